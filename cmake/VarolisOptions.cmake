@@ -1,0 +1,55 @@
+# Project-wide compile options: warnings, sanitizers, fuzzing instrumentation.
+add_library(varolis_options INTERFACE)
+target_compile_options(varolis_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(VAROLIS_WERROR)
+  target_compile_options(varolis_options INTERFACE -Werror)
+endif()
+target_include_directories(varolis_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+if(VAROLIS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(VAROLIS_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VAROLIS_FUZZ needs clang (-fsanitize=fuzzer)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# varolis_add_library(name SOURCES_DIR dir DEPENDS libs...)
+# One static library per subsystem folder, made of every .cpp file in it.
+function(varolis_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources} ${headers})
+  target_link_libraries(${name} PUBLIC varolis_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+endfunction()
+
+# varolis_add_test_folder(name DEPENDS libs...)
+# One test program per test folder, made of every *_test.cpp file in it.
+function(varolis_add_test_folder name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE varolis_options varolis_testing ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VAROLIS_SOURCE_DIR=${PROJECT_SOURCE_DIR};VAROLIS_CORPUS_DIR=${PROJECT_SOURCE_DIR}/../shared/corpus")
+endfunction()
+
+# varolis_add_fuzzer(name source DEPENDS libs...)
+# A libFuzzer target; ctest runs it over its seed corpus folder fuzz/corpus/<name>.
+function(varolis_add_fuzzer name source)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE varolis_options ${ARG_DEPENDS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(VAROLIS_TESTS)
+    add_test(NAME fuzz_seeds.${name}
+      COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DCORPUS=${corpus}
+              -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzSeeds.cmake)
+  endif()
+endfunction()

@@ -1,0 +1,45 @@
+#include "tests/testing/ScratchDir.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace varolis::testing {
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "varolis-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("ScratchDir: mkdtemp failed");
+    path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path ScratchDir::Write(std::string_view name, std::string_view bytes) const {
+    std::filesystem::path file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("ScratchDir: cannot write " + file.string());
+    return file;
+}
+
+std::string ScratchDir::Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("ScratchDir: cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+static std::filesystem::path FromEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::filesystem::path(value) : std::filesystem::path();
+}
+
+std::filesystem::path CorpusDir() { return FromEnv("VAROLIS_CORPUS_DIR"); }
+std::filesystem::path SourceDir() { return FromEnv("VAROLIS_SOURCE_DIR"); }
+
+}  // namespace varolis::testing
