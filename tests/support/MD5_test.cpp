@@ -29,7 +29,8 @@ TEST(MD5, MatchesTheRfcTestSuiteInBothTextForms) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Digest(c.input), c.hex) << c.input;
-        EXPECT_EQ(CMD5Checksum::GetMD5(c.input.data(), static_cast<std::uint32_t>(c.input.size())), c.hex);
+        EXPECT_EQ(CMD5Checksum::GetMD5(c.input.data(), static_cast<std::uint32_t>(c.input.size())),
+                  c.hex);
     }
 }
 
@@ -37,10 +38,8 @@ TEST(MD5, BlockBoundariesAndLongInputs) {
     // 55, 56, 63, 64 and 65 bytes straddle the padding and block edges; 70000 bytes exceed
     // any 16-bit length, which must not be truncated.
     const std::pair<std::size_t, const char*> cases[] = {
-        {55, "ef1772b6dff9a122358552954ad0df65"},
-        {56, "3b0c8ac703f828b04c6c197006d17218"},
-        {64, "014842d480b571495a4a0363793f7367"},
-        {65, "c743a45e0d2e6a95cb859adae0248435"},
+        {55, "ef1772b6dff9a122358552954ad0df65"},    {56, "3b0c8ac703f828b04c6c197006d17218"},
+        {64, "014842d480b571495a4a0363793f7367"},    {65, "c743a45e0d2e6a95cb859adae0248435"},
         {70000, "0b21388e04a856f824a29c58d71c8d40"},
     };
     for (const auto& [size, hex] : cases) {
