@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "support/FontEncoding.h"
 #include "support/Paths.h"
 #include "support/StreamSettings.h"
 #include "support/V5R_Exception.h"
@@ -52,6 +53,31 @@ void V5R_Filebuf::SetCacheMgr(V5R_CacheMgr* manager) {
 V5R_CacheMgr* V5R_Filebuf::GetCacheMgr() const {
     if (!useCache_) return nullptr;
     return cacheMgr_ ? cacheMgr_ : v5r::GetStreamCacheMgr();
+}
+
+void V5R_Filebuf::AttachEncoding(int encodingMode, int conversionMode) {
+    encoding_ = std::make_unique<v5r::FontEncoding>();
+    encoding_->SetMode(encodingMode);
+    v5r::FontEncoding winAnsi;
+    winAnsi.SetMode(v5r::FontEncoding::kWinAnsi);
+    for (std::uint16_t code = 0; code < 256; ++code) {
+        std::uint16_t replacement = 0;
+        if (code != '\n' && encoding_->HasGlyph(code)) {
+            if (conversionMode == 1) {
+                replacement = encoding_->ToStandardCode(code);
+            } else if (conversionMode == 2) {
+                const std::string name = winAnsi.GlyphName(code);
+                if (!name.empty()) replacement = encoding_->CodeFromGlyphName(name.substr(1));
+            }
+        }
+        // A byte without a standard code keeps its value rather than becoming a NUL.
+        recode_[code] = replacement != 0 ? replacement : code;
+    }
+    // Attached right after opening: the bytes of the header read are still unread.
+    if (TextMode() && eback() && gptr() == eback() && egptr() - eback() <= kBufferSize / 2) {
+        const std::size_t length = Recode(eback(), static_cast<std::size_t>(egptr() - eback()));
+        setg(eback(), eback(), eback() + length);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -159,7 +185,7 @@ bool V5R_Filebuf::ReadHeader(bool raw) {
 
     // The bytes just read are the start of the content.
     std::size_t length = static_cast<std::size_t>(read);
-    if (TextMode()) length = ConvertText(data, length, read < 8);
+    if (TextMode()) length = Recode(data, ConvertText(data, length, read < 8));
     setg(data, data, data + length);
     return true;
 }
@@ -228,6 +254,7 @@ void V5R_Filebuf::open_like(const V5R_Filebuf& other) {
     useCache_ = other.useCache_;
     reportProgress_ = other.reportProgress_;
     ResetBufferState();
+    encoding_.reset();
     if (other.is_open()) reopen();
 }
 
@@ -313,7 +340,9 @@ V5R_Filebuf::int_type V5R_Filebuf::FillPlain() {
         pendingCR_ = false;
         if (carry) data[0] = '\r';
         const std::int64_t payloadOffset = fdPos_ - headerLength_;
-        std::int64_t read = ReadSource(data + carry, kBufferSize - 1 - carry);
+        // Ligatures may double the bytes of an encoded fill: leave room for that.
+        const std::size_t room = (encoding_ && TextMode()) ? kBufferSize / 2 : kBufferSize;
+        std::int64_t read = ReadSource(data + carry, room - 1 - carry);
         if (read < 0) read = 0;
         const auto fresh = static_cast<std::size_t>(read);
         if (kind_ == kEnciphered) cipher_.Apply(data + carry, fresh, payloadOffset);
@@ -323,7 +352,8 @@ V5R_Filebuf::int_type V5R_Filebuf::FillPlain() {
             sourceMap_.clear();
             return traits_type::eof();
         }
-        const std::size_t length = TextMode() ? ConvertText(data, total, fresh == 0) : total;
+        std::size_t length = total;
+        if (TextMode()) length = Recode(data, ConvertText(data, total, fresh == 0));
         if (!TextMode()) sourceMap_.clear();
         if (length > 0) {
             setg(data, data, data + length);
@@ -356,6 +386,31 @@ std::size_t V5R_Filebuf::ConvertText(char* data, std::size_t length, bool atEnd)
     }
     sourceMap_.push_back(static_cast<std::int32_t>(in));
     return out;
+}
+
+// Replaces bytes through the attached encoding, from the back so that a two-byte
+// replacement can widen the text in place; both bytes keep the source offset of their byte.
+std::size_t V5R_Filebuf::Recode(char* data, std::size_t length) {
+    if (!encoding_) return length;
+    std::size_t wide = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (recode_[static_cast<unsigned char>(data[i])] > 255) ++wide;
+    }
+    const std::int32_t end = sourceMap_.back();
+    sourceMap_.resize(length + wide + 1);
+    sourceMap_[length + wide] = end;
+    std::size_t to = length + wide;
+    for (std::size_t from = length; from-- > 0;) {
+        const std::uint16_t code = recode_[static_cast<unsigned char>(data[from])];
+        const std::int32_t source = sourceMap_[from];
+        data[--to] = static_cast<char>(code & 0xFF);
+        sourceMap_[to] = source;
+        if (code > 255) {
+            data[--to] = static_cast<char>(code >> 8);
+            sourceMap_[to] = source;
+        }
+    }
+    return length + wide;
 }
 
 // ---------------------------------------------------------------------------------------------

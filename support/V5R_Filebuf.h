@@ -12,6 +12,7 @@
 // of the source, so a line feed made from CR LF counts two. The header of a recognised kind
 // is not counted.
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -24,6 +25,10 @@
 #include "support/KvCipher.h"
 
 class V5R_CacheMgr;
+
+namespace v5r {
+class FontEncoding;
+}
 
 class V5R_Filebuf : public std::streambuf {
 public:
@@ -84,6 +89,14 @@ public:
     // The cache manager in force: none without the use-cache flag, else the own manager or
     // the process default.
     V5R_CacheMgr* GetCacheMgr() const;
+    // Text mode only: runs every byte read through a font encoding of the given mode
+    // (v5r::FontEncoding::SetMode). Conversion mode 1 turns each byte the encoding defines
+    // into its standard code (two bytes, high first, for a ligature); conversion mode 2 turns
+    // a standard code into this encoding's code of the same glyph. Line feeds and bytes
+    // without a replacement pass unchanged.
+    void AttachEncoding(int encodingMode, int conversionMode);
+    const v5r::FontEncoding* GetEncoding() const { return encoding_.get(); }
+
     void SetReportProgress(int flag) { reportProgress_ = flag; }
     int GetReportProgress() const { return reportProgress_; }
 
@@ -121,6 +134,7 @@ private:
 
     int_type FillPlain();
     std::size_t ConvertText(char* data, std::size_t length, bool atEnd);
+    std::size_t Recode(char* data, std::size_t length);
     int FlushPut();
     std::int64_t GetAreaPosition(const char* at) const;
     std::int64_t BufferEnd() const;
@@ -146,6 +160,9 @@ private:
     // Text mode: for each byte of the get area the offset of its source bytes from bufferPos_,
     // plus one entry for the end; empty in binary mode, where the two are the same.
     std::vector<std::int32_t> sourceMap_;
+    // Attached encoding and the replacement of each byte it gives (above 255: two bytes).
+    std::unique_ptr<v5r::FontEncoding> encoding_;
+    std::array<std::uint16_t, 256> recode_{};
 
     // Announced ranges not yet reached by a seek: start and inclusive end in source offsets.
     std::deque<std::int64_t> rangeStarts_;

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "support/FontEncoding.h"
 #include "support/StreamSettings.h"
 #include "support/V5R_Fstream.h"
 #include "tests/testing/ScratchDir.h"
@@ -213,6 +214,32 @@ TEST_F(V5R_FilebufEnciphered, AppendingToAnExistingFileIsRefused) {
     out.open(path, ios_base::out | ios_base::app);
     EXPECT_FALSE(out.is_open());
     EXPECT_EQ(ScratchDir::Read(path), "existing");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(V5R_FilebufText, AttachedEncodingRecodesTextBytes) {
+    ScratchDir dir;
+    // MacRoman: 0x8E eacute, 0xDE the fi ligature; CR LF still ends the line.
+    const std::string path = dir.Write("mac.txt", "caf\x8E\r\n\xDEne").string();
+    V5R_Fstream in(path, ios_base::in);
+    in.rdbuf()->AttachEncoding(v5r::FontEncoding::kMacRoman, 1);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "caf\xE9");
+    EXPECT_EQ(static_cast<std::streamoff>(in.tellg()), 6);
+    std::getline(in, line);
+    EXPECT_EQ(line, "fine");
+
+    // The other way: WinAnsi text into MacRoman codes.
+    const std::string win = dir.Write("win.txt", std::string(20000, 'x') + "caf\xE9").string();
+    V5R_Fstream back(win, ios_base::in);
+    back.rdbuf()->AttachEncoding(v5r::FontEncoding::kMacRoman, 2);
+    std::string all;
+    std::getline(back, all);
+    EXPECT_EQ(all, std::string(20000, 'x') + "caf\x8E");
 }
 
 }  // namespace
