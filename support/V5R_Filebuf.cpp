@@ -99,6 +99,7 @@ V5R_Filebuf* V5R_Filebuf::OpenSource(const std::string& path, ios_base::openmode
     ResetBufferState();
     kind_ = kPlain;
     headerLength_ = 0;
+    readError_ = false;
     const bool opened = v5r::IsUrl(path_) ? OpenUrl(mode) : OpenLocal(mode);
     if (!opened) return nullptr;
 
@@ -285,6 +286,7 @@ std::int64_t V5R_Filebuf::ReadSource(char* to, std::size_t length) {
         const ssize_t got = ::read(fd_, to + done, length - done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
+            readError_ = true;
             if (done == 0) return -1;
             break;
         }

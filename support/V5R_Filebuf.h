@@ -58,6 +58,9 @@ public:
     V5R_Filebuf* OpenRaw(const std::string& path);
 
     bool is_open() const { return fd_ >= 0; }
+    // True once reading the source failed (as opposed to reaching its end); readers see end
+    // of file either way, copies use this to tell a truncated source from a whole one.
+    bool ReadFailed() const { return readError_; }
 
     // Size of the decoded content (stored size less the header of a recognised kind); -1 when
     // closed or unknown.
@@ -150,6 +153,7 @@ private:
     std::string lastModified_;
     std::time_t modTime_ = 0;
     int fd_ = -1;
+    bool readError_ = false;
     std::int64_t fdPos_ = 0;  // offset of the descriptor in the stored file
     std::unique_ptr<char[]> buffer_;
     FileKind outputKind_ = kPlain;
