@@ -1,0 +1,29 @@
+#include "support/V5R_Index.h"
+
+#include "support/V5R_Exception.h"
+
+V5R_Index::V5R_Index() = default;
+V5R_Index::~V5R_Index() = default;
+
+bool V5R_Index::Open(const std::string& indexPath, const std::string& dataPath,
+                     int keyEncodingMode) {
+    dataPath_ = dataPath;
+    return Attach(indexPath, keyEncodingMode);
+}
+
+std::uint32_t V5R_Index::DataWord(int n, int at, const char* method) {
+    if (!IsValidRecord(n)) throw V5R_EXCEPTION(method);
+    // A record whose data are too short for the pair is damaged, not a pointer to read.
+    if (V5R_MapFile::GetDataLen(n) < 8) throw V5R_EXCEPTION(method);
+    const auto* p = reinterpret_cast<const unsigned char*>(V5R_MapFile::GetData(n)) + at;
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
+}
+
+int V5R_Index::GetDataLen(int n) {
+    return static_cast<int>(DataWord(n, 0, "V5R_Index::GetDataLen()"));
+}
+
+int V5R_Index::GetDataOffset(int n) {
+    return static_cast<int>(DataWord(n, 4, "V5R_Index::GetDataOffset()"));
+}

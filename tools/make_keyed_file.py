@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Writes a keyed data file of any version (0 to 3) from records, independently of the
+program's own builder, for the tests that read such files back.
+
+    make_keyed_file.py OUTPUT --version N [--flag F] [--text T] [--block-size B] < records
+
+Each input line is one record: the key, a tab, the data (bytes as in the line, UTF-8 free:
+the line is read as Latin-1). Records are sorted by key as unsigned bytes and packed into
+blocks of at most B raw bytes (4096 by default). Version 0 stores blocks raw; versions 1 to 3
+store a 4-byte raw length and a zlib stream. Version 2 has a header text, version 3 a flag
+and a header text.
+"""
+
+import argparse
+import struct
+import sys
+import zlib
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("output")
+    ap.add_argument("--version", type=int, required=True, choices=range(4))
+    ap.add_argument("--flag", type=int, default=0)
+    ap.add_argument("--text", default="")
+    ap.add_argument("--block-size", type=int, default=4096)
+    args = ap.parse_args()
+
+    records = []
+    for line in sys.stdin.buffer.read().split(b"\n"):
+        if not line:
+            continue
+        key, _, data = line.partition(b"\t")
+        records.append((key, data))
+    records.sort(key=lambda r: r[0])
+
+    blocks = []  # (first key, first record number, raw bytes)
+    raw, first_key, first_number = b"", None, 1
+    for number, (key, data) in enumerate(records, start=1):
+        rec = struct.pack(">I", len(key)) + key + struct.pack(">I", len(data)) + data
+        if raw and len(raw) + len(rec) > args.block_size:
+            blocks.append((first_key, first_number, raw))
+            raw = b""
+        if not raw:
+            first_key, first_number = key, number
+        raw += rec
+    if raw or not blocks:
+        blocks.append((first_key or b"", first_number, raw))
+
+    header = struct.pack(">III", args.version, len(blocks), len(records))
+    text = args.text.encode("latin-1")
+    if args.version >= 3:
+        header += struct.pack(">I", args.flag)
+    if args.version >= 2:
+        header += struct.pack(">I", len(text)) + text
+
+    index, body = b"", b""
+    for key, number, raw in blocks:
+        index += struct.pack(">I", len(key)) + key + struct.pack(">III", 0, number, len(body))
+        body += raw if args.version == 0 else struct.pack(">I", len(raw)) + zlib.compress(raw)
+
+    with open(args.output, "wb") as out:
+        out.write(header + index + body)
+
+
+if __name__ == "__main__":
+    main()
