@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "support/BlockCompressed.h"
 #include "support/FontEncoding.h"
 #include "support/Paths.h"
 #include "support/StreamSettings.h"
@@ -21,12 +22,6 @@ using std::ios_base;
 // Text written in one put area may double when every byte is a line feed; half the buffer
 // leaves room for that expansion in place.
 constexpr int kPutAreaSize = V5R_Filebuf::kBufferSize / 2;
-
-constexpr unsigned char kBlockSignature[8] = {0x43, 0x07, 0xD0, 0x2B, 0x04, 0x08, 0x07, 0xC3};
-
-bool IsBlockSignature(const char* bytes, std::int64_t length) {
-    return length == 8 && std::memcmp(bytes, kBlockSignature, 8) == 0;
-}
 
 bool Writes(ios_base::openmode mode) { return (mode & (ios_base::out | ios_base::app)) != 0; }
 
@@ -169,16 +164,15 @@ bool V5R_Filebuf::ReadHeader(bool raw) {
     if (read < 0) return false;
 
     const bool enciphered = cipher_.Recognize(data, static_cast<std::size_t>(read));
-    if (IsBlockSignature(data, read)) {
+    if (v5r::blockfile::IsSignature(data, read)) {
         kind_ = kBlockCompressed;
     } else if (enciphered) {
         kind_ = kEnciphered;
     }
     if (kind_ != kPlain && !raw) {
-        // Block-compressed files are read by the block reader; until it is in place they
-        // open only raw.
-        if (kind_ == kBlockCompressed) return false;
-        headerLength_ = static_cast<int>(v5r::KvCipher::kHeaderLength);
+        headerLength_ =
+            static_cast<int>(kind_ == kBlockCompressed ? v5r::blockfile::kSignatureLength
+                                                       : v5r::KvCipher::kHeaderLength);
         return true;
     }
     kind_ = kPlain;
@@ -194,10 +188,14 @@ bool V5R_Filebuf::ReadHeader(bool raw) {
 bool V5R_Filebuf::WriteHeader() {
     kind_ = outputKind_;
     if (kind_ == kPlain) return true;
-    // The block-compressed writer comes with the block reader.
-    if (kind_ == kBlockCompressed) return false;
     // Appending after an existing file would put a second header in its middle.
     if ((mode_ & ios_base::app) && SourceEnd() != 0) return false;
+    if (kind_ == kBlockCompressed) {
+        const auto* signature = reinterpret_cast<const char*>(v5r::blockfile::kSignature);
+        if (!WriteSource(signature, v5r::blockfile::kSignatureLength)) return false;
+        headerLength_ = static_cast<int>(v5r::blockfile::kSignatureLength);
+        return true;
+    }
     char header[v5r::KvCipher::kHeaderLength];
     cipher_.MakeHeader(v5r::KvCipher::kWriteVersion, header);
     if (!WriteSource(header, sizeof header)) return false;
@@ -235,6 +233,7 @@ V5R_Filebuf* V5R_Filebuf::reopen() {
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0 || AllocateBuffer() < 0) return nullptr;
     fdPos_ = 0;
+    if (kind_ == kBlockCompressed) return RewindBlocks() ? this : nullptr;
     if (SeekTo(0) == pos_type(-1)) return nullptr;
     return this;
 }
@@ -330,8 +329,80 @@ V5R_Filebuf::int_type V5R_Filebuf::underflow() {
     if (AllocateBuffer() < 0) return traits_type::eof();
     if (pptr() > pbase() && FlushPut() < 0) return traits_type::eof();
     setp(nullptr, nullptr);
-    // The block-compressed kind fills from its blocks; it is opened only raw until then.
+    if (kind_ == kBlockCompressed) return FillBlock();
     return FillPlain();
+}
+
+// One block of a block-compressed file becomes the get area. Positions count the decoded
+// content; anything damaged or short reads as the end of the file.
+V5R_Filebuf::int_type V5R_Filebuf::FillBlock() {
+    char* data = Data();
+    for (;;) {
+        bufferPos_ = BufferEnd();
+        setg(data, data, data);
+        sourceMap_.clear();
+        char header[v5r::blockfile::kHeaderLength];
+        if (ReadSource(header, sizeof header) != static_cast<std::int64_t>(sizeof header)) {
+            return traits_type::eof();
+        }
+        const std::size_t stored = v5r::blockfile::ReadHeader(header).stored;
+        if (stored > v5r::blockfile::kStoredLimit) return traits_type::eof();
+        blockStore_.resize(stored);
+        if (ReadSource(blockStore_.data(), stored) != static_cast<std::int64_t>(stored)) {
+            return traits_type::eof();
+        }
+        // An attached encoding may widen every byte to two: leave it room.
+        const std::size_t room = encoding_ ? kBufferSize / 2 : kBufferSize;
+        const std::int64_t inflated =
+            v5r::blockfile::Decode(blockStore_.data(), stored, data, room);
+        if (inflated < 0) return traits_type::eof();
+        auto length = static_cast<std::size_t>(inflated);
+        if (TextMode()) {
+            // The writer expands line ends inside a block, so no pair straddles two blocks.
+            length = Recode(data, ConvertText(data, length, true));
+            sourceMap_.clear();
+        }
+        setg(data, data, data + length);
+        if (length > 0) return traits_type::to_int_type(*gptr());
+    }
+}
+
+bool V5R_Filebuf::RewindBlocks() {
+    setg(nullptr, nullptr, nullptr);
+    sourceMap_.clear();
+    bufferPos_ = 0;
+    return PositionSource(headerLength_);
+}
+
+// Walks the block headers from the first block to the one holding the target and decodes it.
+V5R_Filebuf::pos_type V5R_Filebuf::SeekBlock(std::int64_t target) {
+    if (target < 0 || source_ == kUrl || pptr() > pbase()) return pos_type(-1);
+    if (eback() && target >= bufferPos_ && target < BufferEnd()) {
+        setg(eback(), eback() + (target - bufferPos_), egptr());
+        return target;
+    }
+    if (!RewindBlocks()) return pos_type(-1);
+    if (target == 0) return 0;
+    std::int64_t running = 0;
+    char header[v5r::blockfile::kHeaderLength];
+    while (ReadSource(header, sizeof header) == static_cast<std::int64_t>(sizeof header)) {
+        const v5r::blockfile::BlockHeader block = v5r::blockfile::ReadHeader(header);
+        if (target < running + block.content) {
+            if (!PositionSource(fdPos_ - static_cast<std::int64_t>(sizeof header))) break;
+            bufferPos_ = running;
+            setg(nullptr, nullptr, nullptr);
+            if (traits_type::eq_int_type(FillBlock(), traits_type::eof()) ||
+                target - running >= egptr() - eback()) {
+                break;
+            }
+            setg(eback(), eback() + (target - running), egptr());
+            return target;
+        }
+        if (!PositionSource(fdPos_ + block.stored)) break;
+        running += block.content;
+    }
+    RewindBlocks();
+    return pos_type(-1);
 }
 
 V5R_Filebuf::int_type V5R_Filebuf::FillPlain() {
@@ -421,6 +492,7 @@ std::size_t V5R_Filebuf::Recode(char* data, std::size_t length) {
 V5R_Filebuf::int_type V5R_Filebuf::overflow(int_type c) {
     if (!Writes(mode_) || !is_open()) return traits_type::eof();
     if (AllocateBuffer() < 0) return traits_type::eof();
+    if (eback() && kind_ == kBlockCompressed) return traits_type::eof();
     if (eback()) {
         // Switching from reading to writing: writes go where the reader stands.
         const std::int64_t position = CurrentPosition();
@@ -431,7 +503,9 @@ V5R_Filebuf::int_type V5R_Filebuf::overflow(int_type c) {
         if (!PositionSource(position + headerLength_)) return traits_type::eof();
     }
     if (pptr() > pbase() && FlushPut() < 0) return traits_type::eof();
-    setp(Data(), Data() + kPutAreaSize);
+    const auto putArea = static_cast<std::ptrdiff_t>(
+        kind_ == kBlockCompressed ? v5r::blockfile::kContentLimit : kPutAreaSize);
+    setp(Data(), Data() + putArea);
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     *pptr() = traits_type::to_char_type(c);
     pbump(1);
@@ -441,6 +515,7 @@ V5R_Filebuf::int_type V5R_Filebuf::overflow(int_type c) {
 int V5R_Filebuf::FlushPut() {
     char* data = pbase();
     std::size_t length = static_cast<std::size_t>(pptr() - pbase());
+    const std::size_t contentLength = length;
     setp(nullptr, nullptr);
     if (length == 0) return 0;
     if (TextMode()) {
@@ -456,6 +531,12 @@ int V5R_Filebuf::FlushPut() {
     if (mode_ & ios_base::app) {
         fdPos_ = SourceEnd();
         bufferPos_ = fdPos_ - headerLength_;
+    }
+    if (kind_ == kBlockCompressed) {
+        const bool written = v5r::blockfile::Encode(data, length, contentLength, blockStore_) &&
+                             WriteSource(blockStore_.data(), blockStore_.size());
+        bufferPos_ += static_cast<std::int64_t>(contentLength);
+        return written ? 0 : -1;
     }
     if (kind_ == kEnciphered) cipher_.Apply(data, length, fdPos_ - headerLength_);
     const bool written = WriteSource(data, length);
@@ -494,7 +575,12 @@ std::int64_t V5R_Filebuf::CurrentPosition() const {
 
 V5R_Filebuf::pos_type V5R_Filebuf::seekoff(off_type offset, ios_base::seekdir direction,
                                            ios_base::openmode) {
-    if (!is_open() || kind_ == kBlockCompressed) return pos_type(-1);
+    if (!is_open()) return pos_type(-1);
+    if (kind_ == kBlockCompressed) {
+        if (direction == ios_base::end) return pos_type(-1);
+        if (direction == ios_base::cur && offset == 0) return CurrentPosition();
+        return SeekBlock(direction == ios_base::beg ? offset : CurrentPosition() + offset);
+    }
     if (direction == ios_base::beg) return SeekTo(offset);
     if (direction == ios_base::cur) {
         if (offset == 0) return CurrentPosition();
@@ -507,13 +593,14 @@ V5R_Filebuf::pos_type V5R_Filebuf::seekoff(off_type offset, ios_base::seekdir di
 }
 
 V5R_Filebuf::pos_type V5R_Filebuf::seekpos(pos_type position, ios_base::openmode) {
-    if (!is_open() || kind_ == kBlockCompressed) return pos_type(-1);
+    if (!is_open()) return pos_type(-1);
     if (!rangeStarts_.empty()) {
         // An absolute seek reaches the next announced range; with the download cache its
         // piece is served or recorded from here.
         rangeStarts_.pop_front();
         rangeEnds_.pop_front();
     }
+    if (kind_ == kBlockCompressed) return SeekBlock(static_cast<std::int64_t>(position));
     return SeekTo(static_cast<std::int64_t>(position));
 }
 

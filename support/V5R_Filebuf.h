@@ -136,6 +136,10 @@ private:
     std::int64_t SourceEnd();
 
     int_type FillPlain();
+    // The block-compressed kind: one block per fill, seeks walk the block headers.
+    int_type FillBlock();
+    bool RewindBlocks();
+    pos_type SeekBlock(std::int64_t target);
     std::size_t ConvertText(char* data, std::size_t length, bool atEnd);
     std::size_t Recode(char* data, std::size_t length);
     int FlushPut();
@@ -160,6 +164,7 @@ private:
     FileKind kind_ = kPlain;
     int headerLength_ = 0;
     v5r::KvCipher cipher_;
+    std::vector<char> blockStore_;  // stored bytes of one block of the block-compressed kind
     bool pendingCR_ = false;
     // Text mode: for each byte of the get area the offset of its source bytes from bufferPos_,
     // plus one entry for the end; empty in binary mode, where the two are the same.

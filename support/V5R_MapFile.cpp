@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "support/V5R_Exception.h"
+#include "support/V5R_Fstream.h"
 
 namespace v5r {
 namespace {
@@ -90,8 +90,13 @@ V5R_MapFile::~V5R_MapFile() {
 }
 
 void V5R_MapFile::OpenStream() {
-    if (!stream_) stream_ = std::make_unique<std::ifstream>();
-    if (stream_->is_open()) return;
+    if (stream_ && stream_->is_open()) return;
+    if (stream_) {
+        stream_->reopen();
+        return;
+    }
+    stream_ = std::make_unique<V5R_Fstream>(1);
+    stream_->rdbuf()->SetCacheMgr(v5r::GetMapFileCacheMgr());
     stream_->open(path_, std::ios::in | std::ios::binary);
 }
 
@@ -103,11 +108,14 @@ void V5R_MapFile::CloseIfIdle() {
     if (useCount_ == 0) CloseStream();
 }
 
+// Reads one range, announced first so that a URL source fetches it as one byte range.
 bool V5R_MapFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::vector<char>& into) {
     OpenStream();
     if (!stream_->is_open()) return false;
     into.resize(length);
     stream_->clear();
+    stream_->rdbuf()->RequestRange(static_cast<std::int64_t>(offset),
+                                   static_cast<std::int64_t>(length));
     stream_->seekg(static_cast<std::streamoff>(offset));
     stream_->read(into.data(), static_cast<std::streamsize>(length));
     return static_cast<std::uint64_t>(stream_->gcount()) == length;
@@ -135,8 +143,9 @@ bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
 
 void V5R_MapFile::ReadHeader() {
     const std::string damaged = "V5R_MapFile::Attach(). Could not open: " + path_;
-    stream_->seekg(0, std::ios::end);
-    fileSize_ = static_cast<std::uint64_t>(stream_->tellg());
+    const std::int64_t size = stream_->rdbuf()->GetFileSize();
+    if (size < 0) throw V5R_EXCEPTION(damaged);
+    fileSize_ = static_cast<std::uint64_t>(size);
     auto refill = [](void* self, std::uint64_t offset, std::uint64_t length,
                      std::vector<char>& into) {
         return static_cast<V5R_MapFile*>(self)->ReadAt(offset, length, into);
@@ -193,6 +202,7 @@ void V5R_MapFile::Detach() {
     records_.clear();
     useCount_ = 0;
     CloseStream();
+    stream_.reset();
     path_.clear();
     recordCount_ = 0;
     blockReads_ = 0;

@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -136,7 +135,7 @@ private:
     const Record& RecordOf(int n, const char* method);
 
     std::string path_;
-    std::unique_ptr<std::ifstream> stream_;
+    std::unique_ptr<V5R_Fstream> stream_;
     int useCount_ = 0;
     v5r::FontEncoding keyEncoding_;
     v5r::FontEncoding probeEncoding_;

@@ -1,0 +1,30 @@
+// Opens arbitrary bytes as a keyed data file and looks keys up in it: a damaged file must be
+// refused with the program's exception, never read out of bounds.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/FuzzFile.h"
+#include "support/V5R_Exception.h"
+#include "support/V5R_MapFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string& path = varolis::fuzz::WriteInput(data, size);
+    V5R_MapFile map;
+    try {
+        map.Attach(path, 1);
+        map.BeginAccess();
+        int record = 0, count = 0;
+        for (const char* key : {"", "A", "SMITH", "\xFF\xFF"}) {
+            const int length = static_cast<int>(std::char_traits<char>::length(key));
+            map.Find(length, key, record);
+            map.FindRange(length, key, count);
+        }
+        for (int n = 1; map.IsValidRecord(n) && n <= 2000; ++n) {
+            map.GetKey(n);
+            map.GetData(n);
+        }
+        map.EndAccess();
+    } catch (const V5R_EXCEPTION&) {
+    }
+    return 0;
+}
