@@ -112,7 +112,14 @@ bool V5R_Filebuf::OpenLocal(ios_base::openmode mode) {
     source_ = kLocalFile;
     const bool in = (mode & ios_base::in) != 0;
     const bool out = Writes(mode);
-    if (in && !(mode & ios_base::trunc)) path_ = v5r::ResolvePathNoCase(path_);
+    // Names from book data were written on a case-insensitive file system: find the file,
+    // or for a new file its folder, whatever the case of the name.
+    if (in && !(mode & (ios_base::trunc | ios_base::app))) {
+        path_ = v5r::ResolvePathNoCase(path_);
+    } else if (const std::size_t slash = path_.rfind('/');
+               slash != 0 && slash != std::string::npos) {
+        path_ = v5r::ResolvePathNoCase(path_.substr(0, slash)) + path_.substr(slash);
+    }
 
     int flags = O_RDONLY;
     if (in && out) {

@@ -105,6 +105,10 @@ TEST(V5R_Fstream, NamesFromBookDataFindFilesWhoseCaseDiffers) {
     ASSERT_TRUE(in.is_open());
     EXPECT_EQ(ReadAll(in), "page");
     EXPECT_EQ(in.rdbuf()->GetPath(), (dir / "Books/S01/WP0001.KVF").string());
+
+    V5R_Fstream out(dir.path().string() + "\\BOOKS\\s01\\notes.kvq", ios_base::out);
+    ASSERT_TRUE(out.is_open());
+    EXPECT_EQ(out.rdbuf()->GetPath(), (dir / "Books/S01/notes.kvq").string());
 }
 
 TEST(V5R_Fstream, OpenModesTruncateAppendAndReadWrite) {
