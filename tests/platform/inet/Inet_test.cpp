@@ -1,0 +1,175 @@
+#include "platform/inet/Inet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/testing/InProcessHttpServer.h"
+#include "tests/testing/NginxServer.h"
+#include "tests/testing/Process.h"
+
+namespace {
+
+namespace inet = platform::inet;
+using varolis::testing::InProcessHttpServer;
+using varolis::testing::NginxServer;
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7919 + i / 251) & 0xff);
+    return bytes;
+}
+
+std::string ReadAll(inet::Request& request, std::size_t piece) {
+    std::string body;
+    std::vector<char> buffer(piece);
+    while (std::size_t n = request.Read(buffer.data(), buffer.size()))
+        body.append(buffer.data(), n);
+    return body;
+}
+
+TEST(InetUrl, SplitsHttpAndHttpsUrlsOnly) {
+    auto parts = inet::ParseUrl("https://Books.example.com:8443/a/b.pdf?x=1");
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->scheme, "https");
+    EXPECT_EQ(parts->host, "books.example.com");
+    EXPECT_EQ(parts->port, 8443);
+    EXPECT_EQ(parts->path, "/a/b.pdf?x=1");
+    auto plain = inet::ParseUrl("http://host");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->port, 80);
+    EXPECT_EQ(plain->path, "/");
+    EXPECT_FALSE(inet::ParseUrl("ftp://host/file"));
+    EXPECT_FALSE(inet::ParseUrl("not a url"));
+}
+
+TEST(InetUrl, CredentialsAreRemovedForDisplay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://user:secret@host/a", "http://host/a"},
+        {"https://user@host:81/a?b=c@d", "https://host:81/a?b=c@d"},
+        {"http://host/a@b", "http://host/a@b"},
+        {"http://us@er:pa@ss@host", "http://host"},
+        {"c:\\books\\x.pdf", "c:\\books\\x.pdf"},
+    };
+    for (const auto& [url, shown] : cases) EXPECT_EQ(inet::WithoutCredentials(url), shown) << url;
+}
+
+TEST(InetRequest, GetsAWholeFileInSmallReadsOverOneKeptConnection) {
+    NginxServer server;
+    std::string content = Pattern(3 * 1024 * 1024 + 17);
+    server.Put("big.bin", content);
+    inet::Session session("Varolis");
+    for (int round = 0; round < 2; ++round) {
+        inet::Request request(session, inet::Method::Get, server.Url("big.bin"), {});
+        request.Send();
+        EXPECT_EQ(request.Status(), 200);
+        EXPECT_EQ(ReadAll(request, 1000), content);
+    }
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].connection, requests[1].connection);
+    EXPECT_EQ(requests[0].userAgent, "Varolis");
+    EXPECT_EQ(requests[0].acceptEncoding, "");
+}
+
+TEST(InetRequest, HeadReportsHeadersAndStatus) {
+    NginxServer server;
+    server.Put("a.txt", "hello");
+    inet::Session session("Varolis");
+    inet::Request head(session, inet::Method::Head, server.Url("a.txt"), {});
+    head.Send();
+    EXPECT_EQ(head.Status(), 200);
+    EXPECT_EQ(head.Header("content-length"), "5");
+    EXPECT_TRUE(head.Header("Last-Modified"));
+    EXPECT_TRUE(head.RawHeaders().starts_with("HTTP/1.1 200"));
+    inet::Request missing(session, inet::Method::Head, server.Url("none.txt"), {});
+    missing.Send();
+    EXPECT_EQ(missing.Status(), 404);
+}
+
+TEST(InetRequest, HttpsVerifiesPeerAgainstTheTrustedCa) {
+    NginxServer server(NginxServer::Options{.https = true});
+    server.Put("a.txt", "secure");
+    inet::Session session("Varolis");
+    {
+        inet::Request untrusted(session, inet::Method::Get, server.Url("a.txt"), {});
+        EXPECT_THROW(untrusted.Send(), inet::Error);
+    }
+    inet::SetCaBundle(server.CaFile());
+    inet::Request trusted(session, inet::Method::Get, server.Url("a.txt"), {});
+    trusted.Send();
+    EXPECT_EQ(ReadAll(trusted, 100), "secure");
+    inet::SetCaBundle({});
+}
+
+TEST(InetRequest, HttpsRefusesACertificateForAnotherName) {
+    NginxServer server(NginxServer::Options{.https = true, .certificateName = "elsewhere.test"});
+    server.Put("a.txt", "secure");
+    inet::SetCaBundle(server.CaFile());
+    inet::Session session("Varolis");
+    inet::Request request(session, inet::Method::Get, server.Url("a.txt"), {});
+    EXPECT_THROW(request.Send(), inet::Error);
+    inet::SetCaBundle({});
+}
+
+TEST(InetRequest, AStalledServerTimesOut) {
+    varolis::testing::ServeOptions options;
+    options.stallBody = true;
+    InProcessHttpServer server(varolis::testing::ServeContent("abcdef", options));
+    inet::Session session("Varolis");
+    session.SetStallTimeout(std::chrono::milliseconds(300));
+    inet::Request request(session, inet::Method::Get, server.Url("/f"), {});
+    try {
+        request.Send();
+        char buffer[16];
+        request.Read(buffer, sizeof buffer);
+        FAIL() << "no time-out";
+    } catch (const inet::Error& error) {
+        EXPECT_EQ(error.kind(), inet::ErrorKind::TimedOut);
+    }
+}
+
+TEST(InetRequest, ADroppedConnectionFailsTheRead) {
+    varolis::testing::ServeOptions options;
+    options.dropAfter = 1000;
+    InProcessHttpServer server(varolis::testing::ServeContent(Pattern(5000), options));
+    inet::Session session("Varolis");
+    inet::Request request(session, inet::Method::Get, server.Url("/f"), {});
+    request.Send();
+    EXPECT_THROW(ReadAll(request, 100), inet::Error);
+}
+
+TEST(InetRequest, AClosedPortCannotConnect) {
+    inet::Session session("Varolis");
+    int port = varolis::testing::FreePort();
+    inet::Request request(session, inet::Method::Head,
+                          "http://127.0.0.1:" + std::to_string(port) + "/x", {});
+    try {
+        request.Send();
+        FAIL() << "connected";
+    } catch (const inet::Error& error) {
+        EXPECT_EQ(error.kind(), inet::ErrorKind::CannotConnect);
+    }
+}
+
+TEST(InetRequest, ReportsConnectionEvents) {
+    NginxServer server;
+    server.Put("a.txt", "hello");
+    inet::Session session("Varolis");
+    std::vector<inet::Event> events;
+    session.SetEventCallback([&](inet::Event event) { events.push_back(event); });
+    inet::Request request(session, inet::Method::Get, server.Url("a.txt"), {});
+    request.Send();
+    ReadAll(request, 100);
+    auto has = [&](inet::Event event) {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    };
+    EXPECT_TRUE(has(inet::Event::Connecting));
+    EXPECT_TRUE(has(inet::Event::SendingRequest));
+    EXPECT_TRUE(has(inet::Event::ResponseReceived));
+    EXPECT_TRUE(has(inet::Event::RequestComplete));
+}
+
+}  // namespace
