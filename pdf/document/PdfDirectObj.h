@@ -1,0 +1,178 @@
+#pragma once
+// One PDF value: read from a file, nested inside another value, or built by the program.
+//
+// A value keeps the text it was read from and converts it to a number, boolean or byte
+// string only on first use, caching the result, so large dictionaries and content streams
+// are parsed once into text and converted only where they are read. Values own their
+// elements, their entries and their stream data.
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PdfXrefTable;
+class PdfDocument;
+
+class PdfDirectObj {
+public:
+    // Kind numbers are part of the interface (Assign takes them).
+    enum Kind : std::int16_t {
+        kNull = 1,
+        kName = 2,
+        kBoolean = 3,
+        kInteger = 4,
+        kReal = 5,
+        kString = 6,
+        kHexString = 7,
+        kArray = 8,
+        kDict = 9,
+        kStream = 10,
+        kRef = 11,
+        kKeyword = 12,
+    };
+
+    using Elements = std::vector<std::unique_ptr<PdfDirectObj>>;
+    using Entries = std::map<std::string, std::unique_ptr<PdfDirectObj>, std::less<>>;
+
+    // Views: 0 is no view, kDocumentView keeps an object while the document is open.
+    static constexpr std::int32_t kDocumentView = 2147483647;
+    // Containers nested deeper than this are refused, so a hostile file cannot exhaust the stack.
+    static constexpr int kMaxNesting = 256;
+    // No decoder output grows beyond this many bytes.
+    static constexpr std::size_t kMaxDecodedSize = 256u * 1024 * 1024;
+
+    PdfDirectObj(PdfXrefTable* table, std::int32_t objectNumber, std::int32_t ownerNumber);
+    explicit PdfDirectObj(std::string_view text);
+    explicit PdfDirectObj(std::int32_t value);
+    PdfDirectObj();
+    PdfDirectObj(const PdfDirectObj& other);
+    PdfDirectObj& operator=(const PdfDirectObj& other);
+    ~PdfDirectObj();
+
+    void CopyValue(const PdfDirectObj& other);
+    void Clear();
+    void SetInteger(std::int32_t value);
+    void SetReal(double value);
+
+    // Reading from text.
+    void Read(std::istream& in);
+    void ReadDict(std::istream& in);
+    void ReadArray(std::istream& in);
+    void ReadRef(std::istream& in);
+    void Parse(std::string_view text);
+    void Assign(int kind, std::string_view text);
+    void AssignText(int kind, const char* text);
+    // The number reader of the content interpreter's path operators: answers the token text.
+    static std::string ReadNumberFast(std::istream& in);
+
+    // Typed access.
+    std::int16_t GetKind() const { return kind_; }
+    std::int32_t GetInteger();
+    double GetReal();
+    std::int32_t GetBoolean();
+    double GetPdfUnit();
+    bool IsNumber() const { return kind_ == kInteger || kind_ == kReal; }
+    const std::string& GetText() const { return text_; }
+    void CopyText(std::string& out) const { out = text_; }
+    std::int32_t GetRefNum();
+    std::int32_t GetRefGen();
+    std::string GetRefString() const;
+    // The decoded bytes of a hex string; null for an empty one or another kind.
+    const std::string* GetHexString();
+    unsigned char GetHexChar(std::size_t index);
+    std::uint32_t GetHexCode16(std::size_t index);
+    std::size_t GetHexCode16Count();
+
+    // Containers.
+    PdfDirectObj& operator[](int index);
+    const PdfDirectObj& operator[](int index) const;
+    PdfDirectObj& operator[](std::string_view key);
+    PdfDirectObj& operator[](const char* key) { return (*this)[std::string_view(key)]; }
+    Entries::iterator Find(std::string_view key) { return entries_.find(key); }
+    Entries::const_iterator Find(std::string_view key) const { return entries_.find(key); }
+    Entries::iterator End() { return entries_.end(); }
+    Entries::const_iterator End() const { return entries_.end(); }
+    // The entry's value, or null when the key is absent or its value is missing.
+    PdfDirectObj* Get(std::string_view key) const;
+    PdfDirectObj& Append();
+    void UpdateDictKey(std::string_view key, const PdfDirectObj& value);
+    void SetStreamData(const void* bytes, std::size_t length);
+    std::size_t GetElementCount() const { return elements_.size(); }
+    const Elements& GetElements() const { return elements_; }
+    const Entries& GetEntries() const { return entries_; }
+
+    // Streams: decodes once through /Filter and answers the decoded bytes ("/Length" of them).
+    const std::string& GetStream();
+    const std::string& GetStreamData() const { return data_; }
+    bool IsConverted() const { return converted_ != 0; }
+    void FlateDecode(int index);
+    void Ascii85Decode(int index);
+    void AsciiHexDecode(int index);
+    void RunLengthDecode(int index);
+    void LZWDecode(int index);
+    void DCTDecode(int index);
+    void CCITTFaxDecode(int index);
+    // The data with the predictor of the parameters undone, or null when there is none.
+    static std::unique_ptr<std::string> ApplyPredictor(const std::string& data,
+                                                       PdfDirectObj* parms);
+    void ReadImage(std::istream& in);
+    static void ExpandAbbreviation(std::string& name);
+
+    // References, documents and views.
+    PdfDirectObj* GetRefObject(std::int32_t viewId);
+    bool IsRefObjectAvail();
+    PdfDocument* GetDocument() const;
+    PdfXrefTable* GetTable() const { return table_; }
+    std::int32_t GetObjectNumber() const { return objectNumber_; }
+    std::int32_t GetOwnerNumber() const { return ownerNumber_; }
+    void MarkDirty();
+    void MarkUsed(std::int32_t viewId);
+    int RemoveViewRef(std::int32_t viewId);
+    std::int32_t MarkRecursive(bool report);
+
+private:
+    void ReadValue(std::istream& in, int depth);
+    void ReadDictAt(std::istream& in, int depth);
+    void ReadArrayAt(std::istream& in, int depth);
+    void ReadName(std::istream& in);
+    void ReadNumber(std::istream& in);
+    void ReadString(std::istream& in);
+    void ReadHexString(std::istream& in);
+    void ReadKeyword(std::istream& in);
+    void ReadBoolean(std::istream& in);
+    void ReadNull(std::istream& in);
+    void ReadElements(std::istream& in, int depth, char closing, const char* eofText);
+    void TakeDictPairs();
+    void ReadStreamData(std::istream& in);
+    void ReadStreamByLength(std::istream& in, std::int64_t length);
+    void ReadStreamByScan(std::istream& in);
+    std::int64_t ResolveStreamLength(std::istream& in);
+    std::unique_ptr<PdfDirectObj> NewChild();
+
+    void CopyFrom(const PdfDirectObj& other);
+    void ApplyFilter(const std::string& name, int index);
+    PdfDirectObj* DecodeParms(int index);
+    void ReplaceData(std::string data);
+    static std::int32_t ParmInteger(PdfDirectObj* parms, std::string_view key,
+                                    std::int32_t fallback);
+    static bool ParmBoolean(PdfDirectObj* parms, std::string_view key, bool fallback);
+
+    std::int16_t kind_ = kNull;
+    std::string text_;
+    Elements elements_;
+    Entries entries_;
+    std::int32_t converted_ = 0;
+    std::int32_t integer_ = 0;
+    double real_ = 0.0;
+    std::int32_t refGen_ = 0;
+    std::unique_ptr<std::string> hex_;
+    std::string data_;
+    PdfXrefTable* table_ = nullptr;
+    std::int32_t objectNumber_ = 0;
+    std::int32_t ownerNumber_ = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// Line and white-space reading shared by the lexer, the cross-reference table and the opener.
+
+#include <cstddef>
+#include <istream>
+#include <string>
+
+// True for the bytes the C locale counts as white space (9 to 13 and 32).
+inline bool IsPdfWhiteSpace(int c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// True for the bytes that end a name or a keyword.
+bool IsPdfDelimiter(int c);
+
+// Reads bytes up to CR, LF or CR LF (the line end is consumed, not stored), keeping at most
+// maxBytes of them; a longer line stops there, the rest staying in the stream.
+std::string ReadLine(std::istream& in, std::size_t maxBytes = 255);
+
+// Skips white-space bytes until the next other byte or the end of the stream.
+void SkipWhiteSpace(std::istream& in);
+
+// Skips white space and comments (from '%' to the end of the line) alike.
+void SkipWhiteSpaceAndComments(std::istream& in);

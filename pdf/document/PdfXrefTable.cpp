@@ -1,0 +1,542 @@
+#include "pdf/document/PdfXrefTable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <thread>
+
+#include "pdf/document/PdfDocument.h"
+#include "pdf/document/PdfTextReading.h"
+#include "support/V5R_Exception.h"
+
+namespace {
+
+constexpr std::size_t kSpareEntries = 1000;
+constexpr std::size_t kNewObjectGrowth = 100;
+constexpr std::uint16_t kSpareGeneration = 65535;
+// The shortest entry line a section can hold: offset, blank, generation, blank, type.
+constexpr std::int64_t kShortestEntryLine = 14;
+// Sections along /Prev beyond this are taken for a loop the offsets do not show.
+constexpr int kMaxSections = 4096;
+// Objects fetched while another is read (indirect /Length): a deeper chain is hostile.
+constexpr std::size_t kMaxNestedFetches = 32;
+
+// Numbers of the objects this thread is reading, so a stream whose /Length refers to the
+// object itself (or a loop of such) is refused instead of recursing without end.
+thread_local std::vector<std::pair<const PdfXrefTable*, std::int32_t>> fetchesInProgress;
+
+class FetchGuard {
+public:
+    FetchGuard(const PdfXrefTable* table, std::int32_t n) {
+        auto key = std::make_pair(table, n);
+        if (fetchesInProgress.size() >= kMaxNestedFetches ||
+            std::find(fetchesInProgress.begin(), fetchesInProgress.end(), key) !=
+                fetchesInProgress.end()) {
+            throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
+        }
+        fetchesInProgress.push_back(key);
+    }
+    ~FetchGuard() { fetchesInProgress.pop_back(); }
+    FetchGuard(const FetchGuard&) = delete;
+    FetchGuard& operator=(const FetchGuard&) = delete;
+};
+
+const char* SkipBlanks(const char* p, const char* end) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    return p;
+}
+
+// "%d %d" at the start of a text; false when either number is missing.
+bool ScanTwoIntegers(const std::string& text, std::int64_t& first, std::int64_t& second) {
+    const char* p = SkipBlanks(text.data(), text.data() + text.size());
+    const char* end = text.data() + text.size();
+    auto r1 = std::from_chars(p, end, first);
+    if (r1.ec != std::errc()) return false;
+    p = SkipBlanks(r1.ptr, end);
+    auto r2 = std::from_chars(p, end, second);
+    return r2.ec == std::errc();
+}
+
+std::int64_t StreamSize(std::istream& in) {
+    std::istream::pos_type here = in.tellg();
+    in.seekg(0, std::ios::end);
+    std::int64_t size = in.tellg();
+    in.clear();
+    in.seekg(here);
+    return size;
+}
+
+bool IsKeyword(const PdfDirectObj& value, std::string_view word) {
+    return value.GetKind() == PdfDirectObj::kKeyword && value.GetText() == word;
+}
+
+std::string TrimEnd(std::string line) {
+    while (!line.empty() && IsPdfWhiteSpace(static_cast<unsigned char>(line.back()))) {
+        line.pop_back();
+    }
+    return line;
+}
+
+}  // namespace
+
+PdfXrefTable::PdfXrefTable(PdfDocument* document) : document_(document) {}
+
+PdfXrefTable::~PdfXrefTable() = default;
+
+void PdfXrefTable::Reset(PdfDocument* document, std::int32_t count) {
+    Lock lock(lock_);
+    for (auto& entry : entries_) entry.object.reset();
+    Resize(static_cast<std::size_t>(std::max(count, 0)) + 1);
+    PdfXrefEntry& head = entries_[0];
+    head = PdfXrefEntry{};
+    head.isFree = true;
+    head.generation = kSpareGeneration;
+    document_ = document;
+    sectionCount_ = 0;
+}
+
+void PdfXrefTable::Resize(std::size_t size) { entries_.resize(size); }
+
+PdfXrefEntry* PdfXrefTable::EntryAt(std::int32_t n) {
+    if (n < 0 || static_cast<std::size_t>(n) >= entries_.size()) return nullptr;
+    return &entries_[n];
+}
+
+void PdfXrefTable::GrowWithSpares(std::size_t size) {
+    Lock lock(lock_);
+    if (entries_.size() >= size) return;
+    Resize(size);
+    std::size_t firstSpare = size - kSpareEntries;
+    for (std::size_t i = firstSpare; i < size; ++i) {
+        PdfXrefEntry& spare = entries_[i];
+        spare.parsed = spare.isFree = spare.modified = spare.isNew = true;
+        spare.generation = kSpareGeneration;
+        spare.offset = i + 1 < size ? static_cast<std::int32_t>(i + 1) : 0;
+    }
+    entries_[0].offset = static_cast<std::int32_t>(firstSpare);
+}
+
+void PdfXrefTable::ReadSection(std::istream& in, bool main) {
+    std::int64_t fileSize = StreamSize(in);
+    SkipWhiteSpace(in);
+    while (in.peek() >= '0' && in.peek() <= '9') {
+        std::int64_t first = 0;
+        std::int64_t count = 0;
+        if (!ScanTwoIntegers(ReadLine(in, 255), first, count)) {
+            throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
+        }
+        // A count the rest of the file cannot hold is damage, not a reason to allocate.
+        std::int64_t remaining = fileSize - static_cast<std::int64_t>(in.tellg());
+        if (first < 0 || count < 0 || count > remaining / kShortestEntryLine ||
+            first + count + static_cast<std::int64_t>(kSpareEntries) >
+                std::numeric_limits<std::int32_t>::max()) {
+            throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
+        }
+        if (main) {
+            firstSectionStart_ = static_cast<std::int32_t>(first);
+            firstSectionCount_ = static_cast<std::int32_t>(count);
+            sectionCount_ = 0;
+        }
+        GrowWithSpares(static_cast<std::size_t>(first + count) + kSpareEntries);
+        for (std::int64_t k = first; k < first + count; ++k) {
+            std::string line = ReadLine(in, 255);
+            Lock lock(lock_);
+            PdfXrefEntry& entry = entries_[static_cast<std::size_t>(k)];
+            if (!entry.line.empty()) continue;
+            entry.line = std::move(line);
+            entry.parsed = entry.modified = entry.isNew = false;
+        }
+        SkipWhiteSpace(in);
+    }
+    ++sectionCount_;
+}
+
+void PdfXrefTable::ReadXrefTable(std::istream& in, PdfDirectObj& trailer) {
+    std::vector<std::int64_t> visited;
+    bool first = true;
+    while (true) {
+        std::int64_t position = in.tellg();
+        if (std::find(visited.begin(), visited.end(), position) != visited.end() ||
+            visited.size() >= kMaxSections) {
+            throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
+        }
+        visited.push_back(position);
+        SkipWhiteSpace(in);
+        if (TrimEnd(ReadLine(in, 255)) != "xref")
+            throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
+        ReadSection(in, false);
+        PdfDirectObj keyword(this, 0, 0);
+        keyword.Read(in);
+        if (!IsKeyword(keyword, "trailer")) throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
+        PdfDirectObj dictionary(this, 0, 0);
+        dictionary.Read(in);
+        if (dictionary.GetKind() != PdfDirectObj::kDict) {
+            throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
+        }
+        PdfDirectObj* prev = dictionary.Get("/Prev");
+        bool follow = prev && (!first || prev->GetKind() == PdfDirectObj::kInteger);
+        std::int64_t prevOffset = follow ? prev->GetInteger() : 0;
+        if (first) trailer = dictionary;
+        first = false;
+        if (!follow) return;
+        if (prevOffset < 0) throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
+        in.clear();
+        in.seekg(prevOffset);
+        if (!in) throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
+    }
+}
+
+void PdfXrefTable::SetMainSection(std::int64_t position, std::int32_t highestNumber) {
+    mainSectionPosition_ = position;
+    mainHighestNumber_ = highestNumber;
+}
+
+void PdfXrefTable::ReadMainXrefSection(std::int32_t first, std::int32_t count) {
+    first = std::max(first, 0);
+    if (mainHighestNumber_ >= 0) count = std::min(count, mainHighestNumber_ + 1 - first);
+    if (count <= 0) return;
+    PdfDocument::StreamUse use(*document_);
+    std::istream* in = use.Stream();
+    if (!in) throw V5R_EXCEPTION("PdfXrefTable::ReadMainXrefSection");
+    {
+        Lock lock(lock_);
+        if (entries_.size() < static_cast<std::size_t>(first) + count + 1) {
+            Resize(static_cast<std::size_t>(first) + count + 1);
+        }
+    }
+    std::int64_t start = mainSectionPosition_ + 1 + 20 * std::int64_t(first);
+    document_->RequestRange(start, std::int64_t(count) * 20 + 20);
+    in->clear();
+    in->seekg(start);
+    for (std::int32_t k = first; k <= first + count; ++k) {
+        std::string line = ReadLine(*in, 255);
+        if (line.rfind("trailer", 0) == 0 || !*in) break;
+        Lock lock(lock_);
+        if (static_cast<std::size_t>(k) >= entries_.size()) break;
+        PdfXrefEntry& entry = entries_[k];
+        entry.line = std::move(line);
+        if (!entry.object) entry.parsed = entry.modified = entry.isNew = false;
+    }
+}
+
+void PdfXrefTable::ParseLocked(PdfXrefEntry& entry) {
+    if (entry.parsed) return;
+    entry.parsed = true;
+    if (entry.line.empty()) return;
+    const char* p = SkipBlanks(entry.line.data(), entry.line.data() + entry.line.size());
+    const char* end = entry.line.data() + entry.line.size();
+    std::int64_t offset = 0;
+    std::int64_t generation = 0;
+    auto r1 = std::from_chars(p, end, offset);
+    p = SkipBlanks(r1.ptr, end);
+    auto r2 = std::from_chars(p, end, generation);
+    p = SkipBlanks(r2.ptr, end);
+    char type = p < end ? *p : 0;
+    entry.offset = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(offset, 0, std::numeric_limits<std::int32_t>::max()));
+    entry.generation = static_cast<std::uint16_t>(std::clamp<std::int64_t>(generation, 0, 65535));
+    entry.isFree = type == 'f';
+}
+
+void PdfXrefTable::ParseEntry(std::int32_t n) {
+    Lock lock(lock_);
+    if (PdfXrefEntry* entry = EntryAt(n)) ParseLocked(*entry);
+}
+
+std::int32_t PdfXrefTable::GetOffset(std::int32_t n) {
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    if (!entry) return 0;
+    ParseLocked(*entry);
+    return entry->offset;
+}
+
+bool PdfXrefTable::IsFree(std::int32_t n) {
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    if (!entry) return true;
+    ParseLocked(*entry);
+    return entry->isFree;
+}
+
+std::uint16_t PdfXrefTable::GetGeneration(std::int32_t n) {
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    if (!entry) return 0;
+    ParseLocked(*entry);
+    return entry->generation;
+}
+
+bool PdfXrefTable::IsObjectLoaded(std::int32_t n) {
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    return entry && entry->object;
+}
+
+bool PdfXrefTable::IsModified(std::int32_t n) {
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    return entry && entry->modified;
+}
+
+void PdfXrefTable::MarkDirty(std::int32_t n) {
+    Lock lock(lock_);
+    if (PdfXrefEntry* entry = EntryAt(n)) entry->modified = true;
+}
+
+std::int32_t PdfXrefTable::GetMark(std::int32_t n) {
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    return entry ? entry->mark : 0;
+}
+
+void PdfXrefTable::SetMark(std::int32_t n, std::int32_t value) {
+    Lock lock(lock_);
+    if (PdfXrefEntry* entry = EntryAt(n)) entry->mark = value;
+}
+
+void PdfXrefTable::ClearMarks() {
+    Lock lock(lock_);
+    for (auto& entry : entries_) entry.mark = 0;
+}
+
+void PdfXrefTable::CountMarkedUse() {
+    Lock lock(lock_);
+    for (auto& entry : entries_) {
+        if (!entry.mark) continue;
+        ++entry.useCount;
+        entry.mark = 0;
+    }
+}
+
+bool PdfXrefTable::IsShared(std::int32_t n) {
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    return entry && entry->useCount > 1;
+}
+
+void PdfXrefTable::AddViewRef(std::int32_t viewId, std::int32_t n) {
+    if (viewId == 0) return;
+    Lock lock(lock_);
+    if (PdfXrefEntry* entry = EntryAt(n)) entry->views.insert(viewId);
+}
+
+int PdfXrefTable::RemoveViewRef(std::int32_t n, std::int32_t viewId) {
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    return entry ? static_cast<int>(entry->views.erase(viewId)) : 0;
+}
+
+std::int32_t PdfXrefTable::GetEntryCount() {
+    Lock lock(lock_);
+    return static_cast<std::int32_t>(entries_.size());
+}
+
+std::int32_t PdfXrefTable::FindFirstObjectAtOffset(std::int64_t offset) {
+    Lock lock(lock_);
+    std::int32_t last = firstSectionStart_ + firstSectionCount_;
+    for (std::int32_t n = firstSectionStart_; n < last; ++n) {
+        PdfXrefEntry* entry = EntryAt(n);
+        if (!entry) break;
+        ParseLocked(*entry);
+        if (entry->offset >= offset) return n;
+    }
+    return last;
+}
+
+PdfDirectObj* PdfXrefTable::FetchObject(std::int32_t n, std::int32_t viewId) {
+    if (n < 0 || n >= GetEntryCount()) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
+    if (!IsObjectLoaded(n)) {
+        FetchGuard guard(this, n);
+        if (document_ && document_->IsLinearRoad()) {
+            LinearizedFailsafe(n, 400, 8192, viewId);
+        } else if (IsFree(n)) {
+            // A reference to a free object is the null object.
+            Lock lock(lock_);
+            PdfXrefEntry& entry = entries_[n];
+            if (!entry.object) entry.object = std::make_unique<PdfDirectObj>(this, n, n);
+        } else {
+            if (!document_) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
+            PdfDocument::StreamUse use(*document_);
+            std::istream* in = use.Stream();
+            if (!in) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
+            in->clear();
+            in->seekg(GetOffset(n));
+            if (ReadObject(*in, viewId) != n) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
+        }
+    }
+    Lock lock(lock_);
+    PdfXrefEntry& entry = entries_[n];
+    if (viewId != 0 && entry.object) entry.views.insert(viewId);
+    return entry.object.get();
+}
+
+std::int32_t PdfXrefTable::ReadObject(std::istream& in, std::int32_t viewId) {
+    std::int64_t position = in.tellg();
+    PdfDirectObj number(this, 0, 0);
+    number.Read(in);
+    if (number.GetKind() != PdfDirectObj::kInteger)
+        throw V5R_EXCEPTION("PdfXrefTable::ReadObject()");
+    std::int32_t n = number.GetInteger();
+    if (n < 0 || n >= GetEntryCount()) throw V5R_EXCEPTION("PdfXrefTable::ReadObject()");
+    PdfDirectObj generation(this, 0, 0);
+    generation.Read(in);
+    PdfDirectObj keyword(this, 0, 0);
+    keyword.Read(in);
+    if (generation.GetKind() != PdfDirectObj::kInteger || !IsKeyword(keyword, "obj")) {
+        throw V5R_EXCEPTION("PdfXrefTable::ReadObject()");
+    }
+    auto object = std::make_unique<PdfDirectObj>(this, n, n);
+    object->Read(in);
+    keyword.Read(in);
+    if (!IsKeyword(keyword, "endobj")) throw V5R_EXCEPTION("PdfXrefTable::ReadObject()");
+    Lock lock(lock_);
+    PdfXrefEntry& entry = entries_[n];
+    if (viewId != 0) entry.views.insert(viewId);
+    if (!entry.object) entry.object = std::move(object);
+    entry.modified = entry.isNew = false;
+    if (entry.offset == 0 && position > 0 && position <= std::numeric_limits<std::int32_t>::max()) {
+        entry.offset = static_cast<std::int32_t>(position);
+    }
+    return n;
+}
+
+void PdfXrefTable::ReadObjects(std::istream& in, std::int32_t count, std::int32_t viewId) {
+    for (std::int32_t i = 0; i < count; ++i) ReadObject(in, viewId);
+}
+
+void PdfXrefTable::UnloadObject(std::int32_t n, bool force) {
+    std::unique_ptr<PdfDirectObj> unloaded;
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    if (!entry || (entry->modified && !force)) return;
+    unloaded = std::move(entry->object);
+    entry->modified = false;
+}
+
+void PdfXrefTable::UnloadUnusedObjects() {
+    Lock lock(lock_);
+    for (std::size_t n = 0; n < entries_.size(); ++n) {
+        PdfXrefEntry& entry = entries_[n];
+        if (entry.object && entry.views.empty() && !entry.modified) entry.object.reset();
+    }
+}
+
+PdfDirectObj* PdfXrefTable::NewObject(std::int32_t& number, std::uint16_t& generation) {
+    Lock lock(lock_);
+    if (entries_.empty()) Reset(document_, 0);
+    ParseLocked(entries_[0]);
+    std::int32_t head = entries_[0].offset;
+    if (head <= 0 || static_cast<std::size_t>(head) >= entries_.size()) {
+        std::size_t first = entries_.size();
+        Resize(first + kNewObjectGrowth);
+        for (std::size_t i = first; i < entries_.size(); ++i) {
+            PdfXrefEntry& spare = entries_[i];
+            spare.parsed = spare.isFree = spare.modified = spare.isNew = true;
+            spare.generation = kSpareGeneration;
+            spare.offset = i + 1 < entries_.size() ? static_cast<std::int32_t>(i + 1) : 0;
+        }
+        head = static_cast<std::int32_t>(first);
+    }
+    PdfXrefEntry& entry = entries_[head];
+    ParseLocked(entry);
+    std::int32_t next = entry.offset;
+    entries_[0].offset = next >= 0 && static_cast<std::size_t>(next) < entries_.size() ? next : 0;
+    entry.offset = 0;
+    entry.isFree = false;
+    entry.modified = entry.isNew = true;
+    entry.generation = static_cast<std::uint16_t>(entry.generation + 1);
+    entry.object = std::make_unique<PdfDirectObj>(this, head, head);
+    number = head;
+    generation = entry.generation;
+    return entry.object.get();
+}
+
+int PdfXrefTable::FreeObject(std::int32_t n) {
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    if (!entry || n == 0) return 1;
+    ParseLocked(*entry);
+    if (entry->isFree) return 1;
+    entry->parsed = entry->isFree = entry->modified = true;
+    entry->views.clear();
+    entry->object.reset();
+    ParseLocked(entries_[0]);
+    entry->offset = entries_[0].offset;
+    entries_[0].offset = n;
+    entry->generation = static_cast<std::uint16_t>(entry->generation + 1);
+    return 0;
+}
+
+void PdfXrefTable::DeleteUnmarkedObjects(bool report, std::int32_t& progress) {
+    if (document_ && document_->IsLinearRoad()) {
+        throw V5R_EXCEPTION("PdfXrefTable::DeleteUnmarkedObjects()");
+    }
+    Lock lock(lock_);
+    std::int32_t count = static_cast<std::int32_t>(entries_.size());
+    for (std::int32_t n = 1; n < count; ++n) {
+        if (entries_[n].mark == 0) FreeObject(n);
+        if (!report || !document_) continue;
+        ++progress;
+        document_->ReportProgress(nullptr, progress, count);
+    }
+    ClearMarks();
+}
+
+void PdfXrefTable::LinearizedFailsafe(std::int32_t n, std::int32_t window, std::int32_t span,
+                                      std::int32_t viewId) {
+    while (document_->GetReaderCount() != 0) std::this_thread::yield();
+    std::int32_t low = n >= window / 2 ? n - window / 2 : 0;
+    auto lineMissing = [&](std::int32_t k) {
+        Lock lock(lock_);
+        PdfXrefEntry* entry = EntryAt(k);
+        return !entry || (entry->line.empty() && !entry->parsed);
+    };
+    if (lineMissing(n)) ReadMainXrefSection(low, window);
+    if (n >= GetEntryCount()) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
+
+    PdfDocument::StreamUse use(*document_);
+    std::istream* in = use.Stream();
+    if (!in) throw V5R_EXCEPTION("PdfXrefTable::LinearizedFailsafe");
+    if (IsFree(n)) return;
+    std::int64_t base = GetOffset(n);
+
+    auto joins = [&](std::int32_t k, std::int64_t from, std::int64_t to) {
+        if (IsFree(k) || IsObjectLoaded(k)) return false;
+        std::int64_t offset = GetOffset(k);
+        return offset >= from && offset <= to;
+    };
+
+    std::int32_t batchFirst = low;
+    for (std::int32_t k = n - 1; k >= low; --k) {
+        if (lineMissing(k) && low != 0) ReadMainXrefSection(std::max(low - window / 2, 0), window);
+        if (!joins(k, base - span / 2, base)) {
+            batchFirst = k + 1;
+            break;
+        }
+    }
+    std::int64_t newBase = GetOffset(batchFirst);
+
+    std::int32_t upper = std::min(batchFirst + window, GetEntryCount() - 1);
+    std::int32_t batchLast = n;
+    std::int64_t bound = -1;
+    std::int32_t k = n + 1;
+    for (; k <= upper; ++k) {
+        if (lineMissing(k)) ReadMainXrefSection(k, upper - k + 1);
+        if (!joins(k, newBase, newBase + span)) break;
+    }
+    if (k > upper) {
+        batchLast = std::max(n, upper - 1);
+        if (upper > n && !IsFree(upper)) bound = GetOffset(upper);
+    } else if (k == n + 1) {
+        batchLast = n;
+        if (!IsFree(k) && GetOffset(k) > newBase) bound = GetOffset(k);
+    } else {
+        batchLast = std::max(n, k - 2);
+        bound = GetOffset(batchLast + 1);
+    }
+    if (bound > newBase) document_->RequestRange(newBase, bound - newBase);
+    in->clear();
+    in->seekg(newBase);
+    for (std::int32_t i = batchFirst; i <= batchLast; ++i) ReadObject(*in, viewId);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The cross-reference table of one document: one entry per object number with the object's
+// place in the file and, once loaded, the object itself.
+//
+// Entry lines are kept raw and parsed on first use, so opening a large file parses nothing it
+// does not need. Loaded objects are tagged with the views (pages) that use them so a page's
+// objects can be released with the page. Every entry access takes the table's recursive
+// lock; the lock is never held while the file is read.
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pdf/document/PdfDirectObj.h"
+
+class PdfDocument;
+
+struct PdfXrefEntry {
+    bool parsed = false;
+    bool isFree = true;
+    bool modified = false;
+    bool isNew = false;
+    std::string line;
+    std::int32_t offset = 0;
+    std::uint16_t generation = 0;
+    std::unique_ptr<PdfDirectObj> object;
+    std::set<std::int32_t> views;
+    std::int32_t mark = 0;
+    std::int32_t useCount = 0;
+};
+
+class PdfXrefTable {
+public:
+    explicit PdfXrefTable(PdfDocument* document = nullptr);
+    ~PdfXrefTable();
+    PdfXrefTable(const PdfXrefTable&) = delete;
+    PdfXrefTable& operator=(const PdfXrefTable&) = delete;
+
+    // Set-up and reading of sections; the stream stands right after the "xref" line.
+    void Reset(PdfDocument* document, std::int32_t count);
+    void ReadSection(std::istream& in, bool main);
+    void ReadFirstSection(std::istream& in) { ReadSection(in, true); }
+    // Reads "xref", the section, "trailer" and its dictionary at the stream's position, then
+    // the older sections along /Prev. The newest trailer is stored in the given value.
+    void ReadXrefTable(std::istream& in, PdfDirectObj& trailer);
+    void SetMainSection(std::int64_t position, std::int32_t highestNumber);
+    void ReadMainXrefSection(std::int32_t first, std::int32_t count);
+
+    // Entries.
+    void ParseEntry(std::int32_t n);
+    std::int32_t GetOffset(std::int32_t n);
+    bool IsFree(std::int32_t n);
+    std::uint16_t GetGeneration(std::int32_t n);
+    bool IsObjectLoaded(std::int32_t n);
+    bool IsModified(std::int32_t n);
+    void MarkDirty(std::int32_t n);
+    std::int32_t GetMark(std::int32_t n);
+    void SetMark(std::int32_t n, std::int32_t value);
+    void ClearMarks();
+    void CountMarkedUse();
+    bool IsShared(std::int32_t n);
+    void AddViewRef(std::int32_t viewId, std::int32_t n);
+    int RemoveViewRef(std::int32_t n, std::int32_t viewId);
+    std::int32_t GetEntryCount();
+    std::int32_t FindFirstObjectAtOffset(std::int64_t offset);
+    std::int32_t GetSectionCount() const { return sectionCount_; }
+    PdfDocument* GetDocument() const { return document_; }
+
+    // Objects.
+    PdfDirectObj* FetchObject(std::int32_t n, std::int32_t viewId);
+    std::int32_t ReadObject(std::istream& in, std::int32_t viewId);
+    void ReadObjects(std::istream& in, std::int32_t count, std::int32_t viewId);
+    void UnloadObject(std::int32_t n, bool force);
+    void UnloadUnusedObjects();
+    PdfDirectObj* NewObject(std::int32_t& number, std::uint16_t& generation);
+    int FreeObject(std::int32_t n);
+    void DeleteUnmarkedObjects(bool report, std::int32_t& progress);
+
+private:
+    using Lock = std::lock_guard<std::recursive_mutex>;
+
+    PdfXrefEntry* EntryAt(std::int32_t n);
+    void ParseLocked(PdfXrefEntry& entry);
+    void GrowWithSpares(std::size_t size);
+    void Resize(std::size_t size);
+    std::string& LineOf(std::int32_t n);
+    void LinearizedFailsafe(std::int32_t n, std::int32_t window, std::int32_t span,
+                            std::int32_t viewId);
+
+    PdfDocument* document_ = nullptr;
+    std::int32_t firstSectionStart_ = 0;
+    std::int32_t firstSectionCount_ = 0;
+    std::int64_t mainSectionPosition_ = 0;
+    std::int32_t mainHighestNumber_ = 0;
+    std::int32_t sectionCount_ = 0;
+    std::vector<PdfXrefEntry> entries_;
+    std::recursive_mutex lock_;
+};
