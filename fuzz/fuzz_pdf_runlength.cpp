@@ -1,0 +1,15 @@
+// RunLengthDecode over arbitrary bytes.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/FuzzStream.h"
+#include "support/V5R_Exception.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        FuzzStream("/Filter /RunLengthDecode", data, size).GetStream();
+    } catch (const V5R_EXCEPTION&) {
+    }
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "tests/testing/PdfFixture.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace varolis::testing {
+
+void PdfFixture::Add(int number, std::string body) {
+    objects_[number] = std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+}
+
+void PdfFixture::AddStream(int number, std::string dictionaryEntries, std::string data) {
+    std::string body = "<< " + dictionaryEntries + " /Length " + std::to_string(data.size()) +
+                       " >>\nstream\n" + data + "\nendstream";
+    Add(number, std::move(body));
+}
+
+std::string PdfFixture::Build() {
+    std::string file = header_;
+    offsets_.clear();
+    int size = objects_.empty() ? 1 : objects_.rbegin()->first + 1;
+    for (const auto& [number, text] : objects_) {
+        offsets_[number] = static_cast<std::int64_t>(file.size());
+        file += text;
+    }
+    xrefOffset_ = static_cast<std::int64_t>(file.size());
+    file += "xref\n0 " + std::to_string(size) + "\n";
+    char line[32];
+    for (int n = 0; n < size; ++n) {
+        auto found = offsets_.find(n);
+        if (found == offsets_.end()) {
+            std::snprintf(line, sizeof line, "%010d %05d f \n", 0, n == 0 ? 65535 : 0);
+        } else {
+            std::snprintf(line, sizeof line, "%010lld %05d n \n",
+                          static_cast<long long>(found->second), 0);
+        }
+        file += line;
+    }
+    file += "trailer\n<< /Size " + std::to_string(size) + " " + trailer_ + " >>\nstartxref\n" +
+            std::to_string(xrefOffset_) + "\n%%EOF\n";
+    return file;
+}
+
+std::string RunTool(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) throw std::runtime_error("RunTool: cannot start " + command);
+    std::string output;
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, got);
+    int status = pclose(pipe.release());
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("RunTool: failed: " + command);
+    }
+    return output;
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+}  // namespace varolis::testing
