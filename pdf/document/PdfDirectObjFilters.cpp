@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pdf/document/JpegDecoder.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/V5R_Exception.h"
 
@@ -370,7 +371,15 @@ void PdfDirectObj::LZWDecode(int) {
 }
 
 void PdfDirectObj::DCTDecode(int) {
-    throw V5R_EXCEPTION("PdfDirectObj::DCTDecode() - no JPEG decoder in this build");
+    JpegDecoder decoder;
+    decoder.Start(reinterpret_cast<const std::uint8_t*>(data_.data()), data_.size());
+    GrowingOutput out(data_.size(), 8, "PdfDirectObj::DCTDecode()");
+    for (int sample = decoder.GetByte(); sample >= 0; sample = decoder.GetByte()) {
+        out.Put(static_cast<char>(sample));
+    }
+    std::string samples = out.Take();
+    if (samples.empty()) throw V5R_EXCEPTION("PdfDirectObj::DCTDecode()");
+    ReplaceData(std::move(samples));
 }
 
 void PdfDirectObj::CCITTFaxDecode(int) {

@@ -83,13 +83,26 @@ TEST(PdfInlineImage, RefusesBrokenImages) {
 
 TEST(PdfInlineImage, ExpandsTheWholeTableAndLeavesOtherNames) {
     const std::pair<const char*, const char*> table[] = {
-        {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"}, {"/BPC", "/BitsPerComponent"},
-        {"/CCF", "/CCITTFaxDecode"}, {"/CS", "/ColorSpace"},     {"/DCT", "/DCTDecode"},
-        {"/D", "/Decode"},           {"/DP", "/DecodeParms"},    {"/CMYK", "/DeviceCMYK"},
-        {"/G", "/DeviceGray"},       {"/RGB", "/DeviceRGB"},     {"/F", "/Filter"},
-        {"/Fl", "/FlateDecode"},     {"/H", "/Height"},          {"/IM", "/ImageMask"},
-        {"/I", "/Indexed"},          {"/LZW", "/LZWDecode"},     {"/RL", "/RunLengthDecode"},
-        {"/W", "/Width"},            {"/Interpolate", "/Interpolate"},
+        {"/AHx", "/ASCIIHexDecode"},
+        {"/A85", "/ASCII85Decode"},
+        {"/BPC", "/BitsPerComponent"},
+        {"/CCF", "/CCITTFaxDecode"},
+        {"/CS", "/ColorSpace"},
+        {"/DCT", "/DCTDecode"},
+        {"/D", "/Decode"},
+        {"/DP", "/DecodeParms"},
+        {"/CMYK", "/DeviceCMYK"},
+        {"/G", "/DeviceGray"},
+        {"/RGB", "/DeviceRGB"},
+        {"/F", "/Filter"},
+        {"/Fl", "/FlateDecode"},
+        {"/H", "/Height"},
+        {"/IM", "/ImageMask"},
+        {"/I", "/Indexed"},
+        {"/LZW", "/LZWDecode"},
+        {"/RL", "/RunLengthDecode"},
+        {"/W", "/Width"},
+        {"/Interpolate", "/Interpolate"},
     };
     for (const auto& [shortName, fullName] : table) {
         std::string name = shortName;

@@ -48,7 +48,8 @@ struct SweepCounts {
 };
 
 void SweepFile(const std::string& file, SweepCounts& counts) {
-    for (std::size_t at = file.find("obj"); at != std::string::npos; at = file.find("obj", at + 3)) {
+    for (std::size_t at = file.find("obj"); at != std::string::npos;
+         at = file.find("obj", at + 3)) {
         std::size_t start = ObjectHeaderStart(file, at);
         if (start == std::string::npos) continue;
         std::string copy = file.substr(start);
@@ -88,7 +89,8 @@ TEST(PdfObjectCorpusSweep, ReadsOrRefusesEveryObjectOfEveryFile) {
     EXPECT_GT(counts.objects, 0);
     std::cout << "files " << counts.files << ", objects read " << counts.objects << ", streams "
               << counts.streams << ", decoded " << counts.decoded << "\n";
-    for (const auto& [text, n] : counts.refused) std::cout << "  refused " << n << ": " << text << "\n";
+    for (const auto& [text, n] : counts.refused)
+        std::cout << "  refused " << n << ": " << text << "\n";
     for (const auto& [text, n] : counts.decodeRefused) {
         std::cout << "  not decoded " << n << ": " << text << "\n";
     }

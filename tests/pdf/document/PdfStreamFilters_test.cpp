@@ -1,6 +1,5 @@
-#include <zlib.h>
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <random>
@@ -85,7 +84,11 @@ std::string PngEncode(const std::string& raw, std::size_t bytesPerRow, std::size
             int a = i >= bpp ? at(start, i - bpp) : 0;
             int b = start >= bytesPerRow ? at(start - bytesPerRow, i) : 0;
             int c = start >= bytesPerRow && i >= bpp ? at(start - bytesPerRow, i - bpp) : 0;
-            int predicted = tag == 1 ? a : tag == 2 ? b : tag == 3 ? (a + b) / 2 : tag == 4 ? PaethPredict(a, b, c) : 0;
+            int predicted = tag == 1   ? a
+                            : tag == 2 ? b
+                            : tag == 3 ? (a + b) / 2
+                            : tag == 4 ? PaethPredict(a, b, c)
+                                       : 0;
             out.push_back(static_cast<char>((x - predicted) & 0xFF));
         }
     }
@@ -193,7 +196,8 @@ TEST(PdfStreamFilters, InflatesAndAcceptsAStreamCutShortByItsLastByte) {
     std::string cut = packed.substr(0, packed.size() - 1);
     PdfDirectObj shortStream = MakeStream("/Filter /FlateDecode", cut);
     EXPECT_NO_THROW(shortStream.GetStream());
-    EXPECT_EQ(shortStream["/Length"].GetInteger(), static_cast<int>(shortStream.GetStream().size()));
+    EXPECT_EQ(shortStream["/Length"].GetInteger(),
+              static_cast<int>(shortStream.GetStream().size()));
     std::string corrupt = packed;
     for (std::size_t i = packed.size() / 3; i < packed.size() / 3 + 40; ++i) corrupt[i] ^= 0x5A;
     EXPECT_EQ(DecodeError("/Filter /FlateDecode", corrupt), "PdfDirectObj::FlateDecode()");
@@ -225,8 +229,8 @@ TEST(PdfStreamFilters, UndoesEachPngPredictorAfterInflating) {
                                 " /Colors " + std::to_string(c.colors) + " /BitsPerComponent " +
                                 std::to_string(c.bitsPerComponent) + " /Columns " +
                                 std::to_string(c.columns) + " >>";
-            PdfDirectObj stream =
-                MakeStream("/Filter /FlateDecode " + parms, Deflate(PngEncode(raw, bytesPerRow, bpp, tag)));
+            PdfDirectObj stream = MakeStream("/Filter /FlateDecode " + parms,
+                                             Deflate(PngEncode(raw, bytesPerRow, bpp, tag)));
             EXPECT_EQ(stream.GetStream(), raw) << "tag " << tag << " columns " << c.columns;
             EXPECT_EQ(stream["/Length"].GetInteger(), static_cast<int>(raw.size()));
         }
@@ -236,16 +240,17 @@ TEST(PdfStreamFilters, UndoesEachPngPredictorAfterInflating) {
 TEST(PdfStreamFilters, OneBitRowsAreTwoBytesAndATag) {
     std::string encoded = std::string("\x00\xAA\xC0\x02\x55\x00", 6);
     PdfDirectObj stream = MakeStream(
-        "/Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors 1 /BitsPerComponent 1 /Columns 10 >>",
+        "/Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors 1 /BitsPerComponent 1 /Columns "
+        "10 >>",
         Deflate(encoded));
     EXPECT_EQ(stream.GetStream(), std::string("\xAA\xC0\xFF\xC0", 4));
 }
 
 TEST(PdfStreamFilters, UndoesTheTiffPredictor) {
     std::string raw = Pattern(3 * 13 * 6, 5);
-    PdfDirectObj stream = MakeStream(
-        "/Filter /FlateDecode /DecodeParms << /Predictor 2 /Colors 3 /Columns 13 >>",
-        Deflate(TiffEncode(raw, 39, 3)));
+    PdfDirectObj stream =
+        MakeStream("/Filter /FlateDecode /DecodeParms << /Predictor 2 /Colors 3 /Columns 13 >>",
+                   Deflate(TiffEncode(raw, 39, 3)));
     EXPECT_EQ(stream.GetStream(), raw);
 }
 
@@ -261,14 +266,15 @@ TEST(PdfStreamFilters, RefusesBadPredictorRowsAndParameters) {
                           Deflate("abc")),
               "PdfDirectObj::ApplyPredictor()");
     // A huge column count with little data decodes the one short row there is.
-    PdfDirectObj wide = MakeStream(
-        "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 2147483647 >>",
-        Deflate(std::string("\x02xyz", 4)));
+    PdfDirectObj wide =
+        MakeStream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 2147483647 >>",
+                   Deflate(std::string("\x02xyz", 4)));
     EXPECT_EQ(wide.GetStream(), "xyz");
 }
 
 TEST(PdfStreamFilters, DecodesAscii85EdgeCases) {
-    EXPECT_EQ(MakeStream("/Filter /ASCII85Decode", "z@:E_W~>").GetStream(), std::string("\0\0\0\0abcd", 8));
+    EXPECT_EQ(MakeStream("/Filter /ASCII85Decode", "z@:E_W~>").GetStream(),
+              std::string("\0\0\0\0abcd", 8));
     EXPECT_EQ(MakeStream("/Filter /ASCII85Decode", "@:E^~>").GetStream(), "abc");
     EXPECT_EQ(MakeStream("/Filter /ASCII85Decode", "@:E_W @:\n~>").GetStream(), "abcda");
     EXPECT_EQ(MakeStream("/Filter /ASCII85Decode", "@~>").GetStream(), "");
@@ -295,9 +301,20 @@ TEST(PdfStreamFilters, DecodesAsciiHexEdgeCases) {
 }
 
 TEST(PdfStreamFilters, DecodesRunLength) {
-    EXPECT_EQ(MakeStream("/Filter /RunLengthDecode", std::string("\x02" "abc" "\xFE" "x" "\x80" "zz", 8)).GetStream(),
+    EXPECT_EQ(MakeStream("/Filter /RunLengthDecode", std::string("\x02"
+                                                                 "abc"
+                                                                 "\xFE"
+                                                                 "x"
+                                                                 "\x80"
+                                                                 "zz",
+                                                                 8))
+                  .GetStream(),
               "abcxxx");
-    EXPECT_EQ(MakeStream("/Filter /RunLengthDecode", std::string("\x05" "ab", 3)).GetStream(), "ab");
+    EXPECT_EQ(MakeStream("/Filter /RunLengthDecode", std::string("\x05"
+                                                                 "ab",
+                                                                 3))
+                  .GetStream(),
+              "ab");
     EXPECT_EQ(MakeStream("/Filter /RunLengthDecode", std::string("\x81", 1)).GetStream(), "");
 }
 
@@ -305,7 +322,8 @@ TEST(PdfStreamFilters, AppliesAFilterChainInOrderWithItsParameters) {
     std::string raw = Pattern(4 * 20, 3);
     std::string data = Ascii85Encode(Deflate(PngEncode(raw, 4, 1, 2)));
     PdfDirectObj stream = MakeStream(
-        "/Filter [/ASCII85Decode /FlateDecode] /DecodeParms [null << /Predictor 12 /Columns 4 >>]", data);
+        "/Filter [/ASCII85Decode /FlateDecode] /DecodeParms [null << /Predictor 12 /Columns 4 >>]",
+        data);
     EXPECT_EQ(stream.GetStream(), raw);
     // A parameter array shorter than the filter array gives the later filters none.
     PdfDirectObj shortParms = MakeStream(
@@ -336,7 +354,8 @@ TEST(PdfStreamFilters, AgreesWithQpdfOnEveryFilter) {
          Deflate(PngEncode(raw, 21, 3, 4))},
         {"/Filter /FlateDecode /DecodeParms << /Predictor 2 /Colors 3 /Columns 7 >>",
          Deflate(TiffEncode(raw, 21, 3))},
-        {"/Filter [/ASCIIHexDecode /FlateDecode] /DecodeParms [null << /Predictor 11 /Colors 3 /Columns 7 >>]",
+        {"/Filter [/ASCIIHexDecode /FlateDecode] /DecodeParms [null << /Predictor 11 /Colors 3 "
+         "/Columns 7 >>]",
          HexEncode(Deflate(PngEncode(raw, 21, 3, 1)))},
     };
     PdfFixture fixture;
@@ -358,8 +377,8 @@ TEST(PdfStreamFilters, AgreesWithQpdfOnEveryFilter) {
         PdfDirectObj stream;
         stream.Read(in);
         const std::string& ours = stream.GetStream();
-        EXPECT_TRUE(ours == theirs) << streams[n - 3].entries << ": " << ours.size() << " bytes, qpdf "
-                                    << theirs.size();
+        EXPECT_TRUE(ours == theirs)
+            << streams[n - 3].entries << ": " << ours.size() << " bytes, qpdf " << theirs.size();
         EXPECT_TRUE(theirs == raw) << streams[n - 3].entries;
     }
 }
