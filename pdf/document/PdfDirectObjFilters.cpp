@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "pdf/document/JpegDecoder.h"
+#include "pdf/document/LZW_Filter.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/V5R_Exception.h"
 
@@ -366,8 +367,18 @@ void PdfDirectObj::RunLengthDecode(int) {
     ReplaceData(out.Take());
 }
 
-void PdfDirectObj::LZWDecode(int) {
-    throw V5R_EXCEPTION("PdfDirectObj::LZWDecode() - no LZW decoder in this build");
+// LZWDecode data is laid out as the PDF standard says (no sub-blocks, most significant bit
+// first, /EarlyChange), not as GIF image data.
+void PdfDirectObj::LZWDecode(int index) {
+    PdfDirectObj* parms = DecodeParms(index);
+    LZW_Filter decoder;
+    decoder.Start(reinterpret_cast<const std::uint8_t*>(data_.data()), data_.size(),
+                  LZW_Filter::Layout::Pdf, ParmInteger(parms, "/EarlyChange", 1) == 0 ? 0 : 1);
+    GrowingOutput out(data_.size(), 4, "PdfDirectObj::LZWDecode()");
+    for (int c = decoder.ReadByte(); c >= 0; c = decoder.ReadByte()) out.Put(static_cast<char>(c));
+    ReplaceData(out.Take());
+    if (!parms) return;
+    if (auto predicted = ApplyPredictor(data_, parms)) ReplaceData(std::move(*predicted));
 }
 
 void PdfDirectObj::DCTDecode(int) {

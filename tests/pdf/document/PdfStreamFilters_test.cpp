@@ -318,6 +318,15 @@ TEST(PdfStreamFilters, DecodesRunLength) {
     EXPECT_EQ(MakeStream("/Filter /RunLengthDecode", std::string("\x81", 1)).GetStream(), "");
 }
 
+TEST(PdfStreamFilters, DecodesLzwInThePdfLayout) {
+    // The example of the PDF standard: most significant bit first, early change.
+    const std::string encoded("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01", 9);
+    EXPECT_EQ(MakeStream("/Filter /LZWDecode", encoded).GetStream(), "-----A---B");
+    EXPECT_EQ(
+        MakeStream("/Filter /LZWDecode /DecodeParms << /EarlyChange 1 >>", encoded).GetStream(),
+        "-----A---B");
+}
+
 TEST(PdfStreamFilters, AppliesAFilterChainInOrderWithItsParameters) {
     std::string raw = Pattern(4 * 20, 3);
     std::string data = Ascii85Encode(Deflate(PngEncode(raw, 4, 1, 2)));
