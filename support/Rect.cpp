@@ -1,6 +1,8 @@
 #include "support/Rect.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace v5r {
@@ -33,6 +35,23 @@ bool Overlap(T a1, T a2, T b1, T b2, T& low, T& high) {
         return false;
     }
     return true;
+}
+
+std::int32_t Clamped(double value) {
+    if (!(value > std::numeric_limits<std::int32_t>::min())) {
+        return value > 0 ? 0 : std::numeric_limits<std::int32_t>::min();
+    }
+    if (value >= std::numeric_limits<std::int32_t>::max()) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+// Adds one half and truncates toward zero, as pixel rectangles have always been rounded (so
+// -1.2 gives 0, not -1). Values beyond 32 bits are clamped, NaN gives 0.
+std::int32_t HalfUpTruncated(double value) {
+    if (std::isnan(value)) return 0;
+    return Clamped(value + 0.5);
 }
 
 }  // namespace
@@ -107,10 +126,10 @@ Rect Rect::Union(double otherX, double otherY, double otherWidth, double otherHe
 IntRect Rect::ToIntRect() const {
     Rect r = *this;
     r.Normalize();
-    const auto left = static_cast<std::int32_t>(r.x + 0.5);
-    const auto top = static_cast<std::int32_t>(r.y + 0.5);
-    return IntRect(left, top, left + static_cast<std::int32_t>(r.width + 0.5),
-                   top + static_cast<std::int32_t>(r.height + 0.5));
+    const std::int32_t left = HalfUpTruncated(r.x);
+    const std::int32_t top = HalfUpTruncated(r.y);
+    return IntRect(left, top, Clamped(double(left) + HalfUpTruncated(r.width)),
+                   Clamped(double(top) + HalfUpTruncated(r.height)));
 }
 
 IntRect::IntRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
@@ -123,12 +142,13 @@ void IntRect::Normalize() {
     if (right < left) std::swap(left, right);
 }
 
+// Edges taken from page data can sit at the ends of the 32-bit range: they stop there.
 void IntRect::Inflate(std::int32_t dx, std::int32_t dy) {
     Normalize();
-    left -= dx;
-    right += dx;
-    top -= dy;
-    bottom += dy;
+    left = Clamped(double(left) - dx);
+    right = Clamped(double(right) + dx);
+    top = Clamped(double(top) - dy);
+    bottom = Clamped(double(bottom) + dy);
 }
 
 IntRect IntRect::Intersect(std::int32_t otherLeft, std::int32_t otherTop, std::int32_t otherRight,

@@ -51,6 +51,7 @@ V5R_CacheMgr* V5R_Filebuf::GetCacheMgr() const {
 }
 
 void V5R_Filebuf::AttachEncoding(int encodingMode, int conversionMode) {
+    const bool first = !encoding_;
     encoding_ = std::make_unique<v5r::FontEncoding>();
     encoding_->SetMode(encodingMode);
     v5r::FontEncoding winAnsi;
@@ -69,7 +70,8 @@ void V5R_Filebuf::AttachEncoding(int encodingMode, int conversionMode) {
         recode_[code] = replacement != 0 ? replacement : code;
     }
     // Attached right after opening: the bytes of the header read are still unread.
-    if (TextMode() && eback() && gptr() == eback() && egptr() - eback() <= kBufferSize / 2) {
+    if (first && TextMode() && eback() && gptr() == eback() &&
+        egptr() - eback() <= kBufferSize / 2) {
         const std::size_t length = Recode(eback(), static_cast<std::size_t>(egptr() - eback()));
         setg(eback(), eback(), eback() + length);
     }

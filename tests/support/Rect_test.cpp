@@ -54,6 +54,8 @@ TEST(Rect, IntersectAndUnion) {
 TEST(Rect, ToIntRectRoundsOriginAndExtentsApart) {
     EXPECT_EQ(Rect(0.4, 0.6, 1.4, 1.5).ToIntRect(), IntRect(0, 1, 1, 3));
     EXPECT_EQ(Rect(-1.2, 0, 2, 2).ToIntRect(), IntRect(0, 0, 2, 2));
+    EXPECT_EQ(Rect(1e12, -1e12, 5, 1e300).ToIntRect(),
+              IntRect(2147483647, -2147483647 - 1, 2147483647, -1));
 }
 
 TEST(IntRect, NormalizeInflateIntersectUnion) {
@@ -62,6 +64,9 @@ TEST(IntRect, NormalizeInflateIntersectUnion) {
     IntRect grown = r;
     grown.Inflate(2, 1);
     EXPECT_EQ(grown, IntRect(-2, -1, 12, 11));
+    IntRect huge(-2147483647 - 1, 0, 2147483647, 0);
+    huge.Inflate(5, 0);
+    EXPECT_EQ(huge, IntRect(-2147483647 - 1, 0, 2147483647, 0));
     EXPECT_TRUE(IntRect(3, 4, 3, 4).IsEmpty());
     EXPECT_FALSE(IntRect(3, 4, 3, 5).IsEmpty());
     EXPECT_EQ(r.Intersect(10, 0, 15, 5), IntRect(10, 0, 10, 5));
