@@ -3,6 +3,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/FontEncoding.h"
 #include "support/StreamSettings.h"
@@ -240,6 +241,76 @@ TEST(V5R_FilebufText, AttachedEncodingRecodesTextBytes) {
     std::string all;
     std::getline(back, all);
     EXPECT_EQ(all, std::string(20000, 'x') + "caf\x8E");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(V5R_FilebufText, LinePositionsHoldAcrossFillsWithMixedLineEnds) {
+    ScratchDir dir;
+    std::mt19937 random(21);
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    std::string stored;
+    std::vector<std::string> lines;
+    while (stored.size() < 120000) {
+        // Not empty: a lone CR and an empty LF line would read as one CR LF.
+        std::string line(1 + random() % 90, 'a');
+        for (char& c : line) c = static_cast<char>('a' + random() % 26);
+        lines.push_back(line);
+        stored += line;
+        stored += ends[random() % 3];
+    }
+    const std::string path = dir.Write("mixed.txt", stored).string();
+
+    V5R_Fstream in(path, ios_base::in);
+    std::vector<std::streamoff> starts;
+    std::string line;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        starts.push_back(in.tellg());
+        ASSERT_TRUE(std::getline(in, line));
+        ASSERT_EQ(line, lines[i]) << i;
+    }
+    EXPECT_FALSE(std::getline(in, line));
+    in.clear();
+    for (int n = 0; n < 300; ++n) {
+        const std::size_t i = random() % lines.size();
+        in.seekg(starts[i]);
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line, lines[i]) << i;
+    }
+}
+
+TEST(V5R_FilebufText, ReadingThenWritingInTextMode) {
+    ScratchDir dir;
+    const std::string path = dir.Write("rw.txt", "first\r\nsecond\r\n").string();
+    V5R_Fstream both(path, ios_base::in | ios_base::out);
+    std::string line;
+    std::getline(both, line);
+    EXPECT_EQ(line, "first");
+    both << "SECOND\n";
+    both.close();
+    EXPECT_TRUE(both.good());
+    EXPECT_EQ(ScratchDir::Read(path), "first\r\nSECOND\r\n");
+}
+
+TEST(V5R_FilebufText, AnEmptyFileOpenedForReadAndWriteGetsTheHeaderOfItsKind) {
+    ScratchDir dir;
+    const std::string path = (dir / "new.kv").string();
+    V5R_Fstream both;
+    both.rdbuf()->SetOutputKind(V5R_Filebuf::kEnciphered);
+    both.open(path, ios_base::in | ios_base::out | ios_base::trunc | ios_base::binary);
+    ASSERT_TRUE(both.is_open());
+    both << "payload";
+    both.seekg(0);
+    std::string back;
+    std::getline(both, back);
+    EXPECT_EQ(back, "payload");
+    both.clear();
+    both.close();
+    EXPECT_TRUE(both.good());
+    EXPECT_EQ(ScratchDir::Read(path).substr(0, 4), "_KV_");
+    EXPECT_EQ(ReadFile(path, kReadBinary), "payload");
 }
 
 }  // namespace
