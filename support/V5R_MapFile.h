@@ -100,6 +100,8 @@ protected:
     const v5r::FontEncoding& KeyEncoding() const { return keyEncoding_; }
     const v5r::FontEncoding& ProbeEncoding() const { return probeEncoding_; }
     int UseCount() const { return useCount_; }
+    // Closes the stream of the attached file; the next read reopens it.
+    void CloseFile() { CloseStream(); }
 
     std::uint32_t version_ = 0;
     std::uint32_t recordCount_ = 0;
