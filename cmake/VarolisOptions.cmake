@@ -28,6 +28,18 @@ function(varolis_add_library name)
   target_link_libraries(${name} PUBLIC varolis_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
 endfunction()
 
+# The shared corpus of real-world files lies beside the checkout; a clone elsewhere finds it in
+# the workplace folder. Tests that need it skip when it is absent.
+set(VAROLIS_CORPUS_DIR "" CACHE PATH "Folder of the shared real-world corpus")
+if(NOT VAROLIS_CORPUS_DIR)
+  foreach(candidate /../shared/corpus /work/shared/corpus)
+    if(IS_DIRECTORY )
+      get_filename_component(VAROLIS_CORPUS_DIR  REALPATH)
+      break()
+    endif()
+  endforeach()
+endif()
+
 # varolis_add_test_folder(name DEPENDS libs...)
 # One test program per test folder, made of every *_test.cpp file in it.
 function(varolis_add_test_folder name)
