@@ -1,10 +1,126 @@
 #include "pdf/document/PdfDocument.h"
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "pdf/document/PdfTextReading.h"
+#include "support/Paths.h"
+#include "support/V5R_Exception.h"
+
+namespace {
+
+constexpr std::int64_t kHeaderRange = 1024;
+// startxref is looked for in this many bytes before the end: producers leave junk after %%EOF.
+constexpr std::int64_t kTailSearch = 1024;
+constexpr int kMaxTreeDepth = 256;
+// Shared-object references over all pages of a hint table beyond this are damage.
+constexpr std::int64_t kMaxSharedReferences = 10'000'000;
+
+std::atomic<std::int32_t> serialCounter{0};
+std::atomic<std::int32_t> viewIdCounter{65536};
+std::atomic<char> readCharacter{'2'};
+V5R_CacheMgr* defaultCacheMgr = nullptr;
+V5R_CacheMgr* defaultAltCacheMgr = nullptr;
+PdfDocument::ProgressCallback defaultProgress;
+
+bool IsKeyword(const PdfDirectObj& value, std::string_view word) {
+    return value.GetKind() == PdfDirectObj::kKeyword && value.GetText() == word;
+}
+
+std::string TrimEnd(std::string line) {
+    while (!line.empty() && IsPdfWhiteSpace(static_cast<unsigned char>(line.back()))) {
+        line.pop_back();
+    }
+    return line;
+}
+
+// An entry of a dictionary resolved through its table, or null.
+PdfDirectObj* Resolved(PdfDirectObj* dictionary, std::string_view key, std::int32_t viewId = 0) {
+    if (!dictionary) return nullptr;
+    PdfDirectObj* value = dictionary->Get(key);
+    return value ? value->GetRefObject(viewId) : nullptr;
+}
+
+std::int32_t IntegerOf(PdfDirectObj* dictionary, std::string_view key, std::int32_t fallback) {
+    PdfDirectObj* value = Resolved(dictionary, key);
+    return value && value->IsNumber() ? value->GetInteger() : fallback;
+}
+
+// Big-endian fields of a hint stream; bytes past its end read as 0.
+struct HintBytes {
+    const std::uint8_t* data;
+    std::size_t size;
+
+    std::uint32_t U32(std::size_t at) const {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | Byte(at + i);
+        return value;
+    }
+    std::uint32_t U16(std::size_t at) const { return Byte(at) << 8 | Byte(at + 1); }
+    std::uint32_t Byte(std::size_t at) const { return at < size ? data[at] : 0; }
+};
+
+// A bit reader over a hint stream.
+class BitCursor {
+public:
+    BitCursor(const HintBytes& bytes, std::size_t start)
+        : at_(bytes.data + std::min(start, bytes.size)), end_(bytes.data + bytes.size) {}
+
+    std::uint32_t Read(std::uint32_t count) {
+        if (count > 32) throw V5R_EXCEPTION("PdfDocument::InitHintTables()");
+        return ReadBits(at_, end_, bit_, static_cast<int>(count));
+    }
+    void Align() {
+        if (bit_ == 0) return;
+        ++at_;
+        bit_ = 0;
+    }
+
+private:
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
+    int bit_ = 0;
+};
+
+}  // namespace
+
+std::uint32_t ReadBits(const std::uint8_t*& bytes, const std::uint8_t* end, int& bitPosition,
+                       int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (bytes >= end) {
+            value <<= 1;
+            continue;
+        }
+        value = value << 1 | ((*bytes >> (7 - bitPosition)) & 1u);
+        if (++bitPosition == 8) {
+            bitPosition = 0;
+            ++bytes;
+        }
+    }
+    return value;
+}
+
+std::int32_t PdfNextViewId() { return ++viewIdCounter; }
+
+std::int32_t PdfCurrentViewId() { return viewIdCounter; }
+
+void PdfRaiseViewIdCounter(std::int32_t value) {
+    std::int32_t current = viewIdCounter.load();
+    while (current < value && !viewIdCounter.compare_exchange_weak(current, value)) {
+    }
+}
+
 PdfDocument::StreamUse::StreamUse(PdfDocument& document) : document_(document) {
     if (!document_.stream_.is_open()) {
         if (document_.path_.empty()) return;
         document_.stream_.open(document_.path_, std::ios::in | std::ios::binary);
-        if (!document_.stream_.is_open()) return;
+        if (!document_.stream_.is_open()) {
+            document_.stream_.clear();
+            return;
+        }
         openedHere_ = true;
     }
     stream_ = &document_.stream_;
@@ -14,12 +130,541 @@ PdfDocument::StreamUse::~StreamUse() {
     if (openedHere_) document_.stream_.close();
 }
 
-PdfDocument::PdfDocument() : xref_(this) {}
+PdfDocument::PdfDocument() : xref_(this), stream_(1) { xref_.Reset(this, 0); }
 
-PdfDocument::~PdfDocument() = default;
+PdfDocument::~PdfDocument() { Close(); }
 
-void PdfDocument::RequestRange(std::int64_t, std::int64_t) {}
+void PdfDocument::SetCacheMgr(V5R_CacheMgr* manager) {
+    cacheSetting_ = manager ? CacheSetting::kManager : CacheSetting::kNone;
+    cacheMgr_ = manager;
+}
+
+void PdfDocument::SetAltCacheMgr(V5R_CacheMgr* manager) {
+    altCacheSetting_ = manager ? CacheSetting::kManager : CacheSetting::kNone;
+    altCacheMgr_ = manager;
+}
+
+void PdfDocument::SetDefaultCacheMgr(V5R_CacheMgr* manager) { defaultCacheMgr = manager; }
+
+void PdfDocument::SetDefaultAltCacheMgr(V5R_CacheMgr* manager) { defaultAltCacheMgr = manager; }
+
+void PdfDocument::SetDefaultProgressCallback(ProgressCallback callback) {
+    defaultProgress = std::move(callback);
+}
+
+void PdfDocument::SetReadCharacter(char value) { readCharacter = value; }
+
+char PdfDocument::GetReadCharacter() { return readCharacter; }
+
+void PdfDocument::ResolveCaches() {
+    auto effective = [](CacheSetting setting, V5R_CacheMgr* own, V5R_CacheMgr* fallback) {
+        if (setting == CacheSetting::kNone) return static_cast<V5R_CacheMgr*>(nullptr);
+        return setting == CacheSetting::kDefault ? fallback : own;
+    };
+    effectiveCache_ = effective(cacheSetting_, cacheMgr_, defaultCacheMgr);
+    effectiveAltCache_ = effective(altCacheSetting_, altCacheMgr_, defaultAltCacheMgr);
+    if (!effectiveAltCache_) {
+        effectiveAltCache_ = effectiveCache_;
+    } else if (!effectiveCache_) {
+        effectiveCache_ = effectiveAltCache_;
+    }
+}
+
+void PdfDocument::RequestRange(std::int64_t offset, std::int64_t length) {
+    if (stream_.is_open() && length > 0) stream_.rdbuf()->RequestRange(offset, length);
+}
 
 void PdfDocument::ReportProgress(const char* message, std::int32_t position, std::int32_t range) {
-    if (progress_) progress_(message, position, range);
+    if (progress_) {
+        progress_(message, position, range);
+    } else if (defaultProgress) {
+        defaultProgress(message, position, range);
+    }
+}
+
+std::int64_t PdfDocument::FileLength() { return stream_.rdbuf()->GetFileSize(); }
+
+bool PdfDocument::IsFileAvailable() const {
+    if (path_.empty()) return false;
+    if (path_.rfind("http://", 0) == 0 || path_.rfind("https://", 0) == 0) return true;
+    std::error_code error;
+    return std::filesystem::exists(path_, error);
+}
+
+bool PdfDocument::Init(const std::string& path, bool forceNonLinear, std::int16_t ringSize) {
+    if (readMode_ == '3' || (readMode_ == '1' && GetReadCharacter() == '3')) forceNonLinear = true;
+    std::string normalized = path;
+    v5r::NormalizeUrl(normalized);
+    if (initialized_ && normalized == path_ && ringSize == ringSize_ &&
+        !(forceNonLinear && linearized_)) {
+        return true;
+    }
+    Close();
+    newFile_ = false;
+    ringSize_ = ringSize;
+    serial_ = ++serialCounter;
+    ResolveCaches();
+    stream_.rdbuf()->SetCacheMgr(effectiveCache_);
+    path_ = normalized;
+    stream_.open(path_, std::ios::in | std::ios::binary);
+    if (!stream_.is_open() || !stream_) {
+        Close();
+        stream_.clear();
+        return false;
+    }
+    std::int64_t length = FileLength();
+    if (length == 0) {
+        newFile_ = true;
+        stream_.close();
+        return true;
+    }
+    RequestRange(0, kHeaderRange);
+    stream_.seekg(0);
+    std::string header = ReadLine(stream_, 255);
+    if (header.rfind("%PDF-", 0) != 0) throw V5R_EXCEPTION("PdfDocument::Init()");
+    version_ = header.substr(5);
+
+    linearized_ = SniffLinearization(stream_);
+    linearRoad_ = linearized_ && !forceNonLinear;
+    forcedNonLinear_ = forceNonLinear;
+    if (linearized_) InitLinear();
+    if (!linearRoad_) InitNonLinear();
+
+    if (PdfDirectObj* version = Resolved(catalog_, "/Version", PdfDirectObj::kDocumentView)) {
+        if (version->GetKind() == PdfDirectObj::kName && version->GetText().size() > 1) {
+            std::string text = version->GetText().substr(1);
+            if (version_ < text) version_ = text;
+        }
+    }
+    stream_.close();
+    initialized_ = true;
+    return true;
+}
+
+// The first object decides: a linearisation dictionary whose /L is the file's length. A file
+// whose first object is something else (Ghostscript starts with a stream whose /Length is an
+// indirect object not yet known here) is simply not linearised.
+bool PdfDocument::SniffLinearization(std::istream& in) {
+    std::istream::pos_type start = in.tellg();
+    try {
+        PdfDirectObj number(&xref_, 0, 0);
+        PdfDirectObj generation(&xref_, 0, 0);
+        PdfDirectObj keyword(&xref_, 0, 0);
+        number.Read(in);
+        generation.Read(in);
+        keyword.Read(in);
+        if (!IsKeyword(keyword, "obj")) throw V5R_EXCEPTION("PdfDocument::Init()");
+        auto dictionary = std::make_unique<PdfDirectObj>(&xref_, 0, 0);
+        dictionary->Read(in);
+        PdfDirectObj after(&xref_, 0, 0);
+        after.Read(in);
+        if (dictionary->GetKind() != PdfDirectObj::kDict || !dictionary->Get("/Linearized")) {
+            throw V5R_EXCEPTION("PdfDocument::Init()");
+        }
+        PdfDirectObj* length = dictionary->Get("/L");
+        if (!length || !length->IsNumber() || length->GetInteger() != FileLength()) return false;
+        linearization_ = std::move(dictionary);
+        return true;
+    } catch (const V5R_EXCEPTION&) {
+        in.clear();
+        in.seekg(start);
+        return false;
+    }
+}
+
+void PdfDocument::InitNonLinear() {
+    std::int64_t length = FileLength();
+    std::int64_t tail = std::max<std::int64_t>(0, length - kTailSearch);
+    RequestRange(tail, length - tail);
+    stream_.clear();
+    stream_.seekg(tail);
+    // The last startxref of the tail counts: an update appended close to the end leaves the
+    // older one in the same window.
+    std::int64_t afterKeyword = -1;
+    while (stream_.good()) {
+        std::string line = TrimEnd(ReadLine(stream_, 255));
+        if (line == "startxref") afterKeyword = stream_.tellg();
+    }
+    if (afterKeyword < 0) throw V5R_EXCEPTION("PdfDocument::InitNonLinear()");
+    stream_.clear();
+    stream_.seekg(afterKeyword);
+    PdfDirectObj offset;
+    offset.Read(stream_);
+    if (offset.GetKind() != PdfDirectObj::kInteger || offset.GetInteger() < 0 ||
+        offset.GetInteger() >= length) {
+        throw V5R_EXCEPTION("PdfDocument::InitNonLinear()");
+    }
+    startXref_ = offset.GetInteger();
+    stream_.clear();
+    stream_.seekg(startXref_);
+    xref_.ReadXrefTable(stream_, trailer_);
+
+    PdfDirectObj* root = trailer_.Get("/Root");
+    if (!root || root->GetKind() != PdfDirectObj::kRef) {
+        throw V5R_EXCEPTION("PdfDocument::InitNonLinear()");
+    }
+    catalog_ = root->GetRefObject(PdfDirectObj::kDocumentView);
+    if (!catalog_ || catalog_->GetKind() != PdfDirectObj::kDict) {
+        throw V5R_EXCEPTION("PdfDocument::InitNonLinear()");
+    }
+    PdfRaiseViewIdCounter(xref_.GetEntryCount());
+}
+
+void PdfDocument::InitLinear() {
+    std::int64_t c = stream_.tellg();
+    PdfDirectObj& lin = *linearization_;
+    std::int64_t e = IntegerOf(&lin, "/E", 0);
+    PdfDirectObj* hints = Resolved(&lin, "/H");
+    if (!hints || hints->GetKind() != PdfDirectObj::kArray || hints->GetElementCount() != 2 ||
+        !(*hints)[0].IsNumber() || !(*hints)[1].IsNumber()) {
+        throw V5R_EXCEPTION("PdfDocument::InitLinear()");
+    }
+    std::int64_t h0 = (*hints)[0].GetInteger();
+    std::int64_t h1 = (*hints)[1].GetInteger();
+    std::int64_t length = FileLength();
+    if (h0 < 0 || h1 < 0 || h0 + h1 > length || e < 0 || e > length) {
+        throw V5R_EXCEPTION("PdfDocument::InitLinear()");
+    }
+    if (e < h0 + h1) {
+        RequestRange(c, e + 5 - c);
+        RequestRange(h0, h1);
+    } else {
+        RequestRange(c, h0 + h1 - c);
+    }
+    stream_.clear();
+    stream_.seekg(c);
+    startXref_ = c;
+    SkipWhiteSpace(stream_);
+    if (TrimEnd(ReadLine(stream_, 255)) != "xref") throw V5R_EXCEPTION("PdfDocument::InitLinear()");
+    xref_.ReadFirstSection(stream_);
+    PdfDirectObj keyword(&xref_, 0, 0);
+    keyword.Read(stream_);
+    PdfDirectObj dictionary(&xref_, 0, 0);
+    dictionary.Read(stream_);
+    if (!IsKeyword(keyword, "trailer") || dictionary.GetKind() != PdfDirectObj::kDict) {
+        throw V5R_EXCEPTION("PdfDocument::InitLinear()");
+    }
+    if (linearRoad_) {
+        trailer_ = dictionary;
+        xref_.SetMainSection(IntegerOf(&lin, "/T", 0), IntegerOf(&dictionary, "/Size", 1) - 1);
+    }
+    std::istream::pos_type beforeNext = stream_.tellg();
+    PdfDirectObj next(&xref_, 0, 0);
+    next.Read(stream_);
+    if (IsKeyword(next, "startxref")) {
+        next.Read(stream_);
+        SkipWhiteSpace(stream_);
+        while (stream_.peek() == '%') {
+            ReadLine(stream_, 255);
+            SkipWhiteSpace(stream_);
+        }
+    } else {
+        stream_.clear();
+        stream_.seekg(beforeNext);
+    }
+
+    std::int64_t until = e < h0 + h1 ? e : h0;
+    while (true) {
+        SkipWhiteSpace(stream_);
+        std::int64_t position = stream_.tellg();
+        if (position < 0 || position >= until) break;
+        xref_.ReadObject(stream_, PdfDirectObj::kDocumentView);
+    }
+    if (e < h0 + h1) {
+        stream_.clear();
+        stream_.seekg(h0);
+    }
+    std::int32_t hintObject = xref_.ReadObject(stream_, 0);
+
+    if (linearRoad_) {
+        PdfDirectObj* root = trailer_.Get("/Root");
+        if (!root || root->GetKind() != PdfDirectObj::kRef) {
+            throw V5R_EXCEPTION("PdfDocument::InitLinear()");
+        }
+        std::int32_t number = root->GetRefNum();
+        if (number > 0 && number < xref_.GetEntryCount() && !xref_.IsObjectLoaded(number) &&
+            !xref_.IsFree(number)) {
+            std::int64_t from = xref_.GetOffset(number);
+            std::int64_t to = number + 1 < xref_.GetEntryCount() ? xref_.GetOffset(number + 1) : 0;
+            if (to > from) RequestRange(from, to - from);
+            stream_.clear();
+            stream_.seekg(from);
+            xref_.ReadObject(stream_, PdfDirectObj::kDocumentView);
+        }
+        catalog_ = root->GetRefObject(PdfDirectObj::kDocumentView);
+        if (!catalog_ || catalog_->GetKind() != PdfDirectObj::kDict) {
+            throw V5R_EXCEPTION("PdfDocument::InitLinear()");
+        }
+    }
+    if (hintObject == 0) throw V5R_EXCEPTION("PdfDocument::InitLinear()");
+    InitHintTables(hintObject);
+    PdfRaiseViewIdCounter(xref_.GetEntryCount());
+    stream_.rdbuf()->SetCacheMgr(effectiveAltCache_);
+}
+
+void PdfDocument::InitHintTables(std::int32_t objectNumber) {
+    PdfDirectObj* stream = xref_.FetchObject(objectNumber, 0);
+    if (!stream || stream->GetKind() != PdfDirectObj::kStream) {
+        throw V5R_EXCEPTION("PdfDocument::InitHintTables()");
+    }
+    const std::string& decoded = stream->GetStream();
+    HintBytes bytes{reinterpret_cast<const std::uint8_t*>(decoded.data()), decoded.size()};
+    PdfDirectObj& lin = *linearization_;
+    PdfDirectObj* hintArray = lin.Get("/H");
+    std::int64_t h0 = (*hintArray)[0].GetInteger();
+    std::int64_t h1 = (*hintArray)[1].GetInteger();
+    auto corrected = [&](std::int64_t offset) { return offset >= h0 ? offset + h1 : offset; };
+
+    std::int64_t pageCount = IntegerOf(&lin, "/N", 0);
+    // Every page takes some bytes of the file; a count beyond that is damage.
+    if (pageCount < 0 || pageCount > FileLength() / 16 + 1) {
+        throw V5R_EXCEPTION("PdfDocument::InitHintTables()");
+    }
+    std::size_t p = static_cast<std::size_t>(std::max(IntegerOf(stream, "/P", 0), 0));
+    std::uint32_t leastObjects = bytes.U32(p);
+    std::int64_t firstLocation = bytes.U32(p + 4);
+    std::uint32_t bitsObjects = bytes.U16(p + 8);
+    std::uint32_t leastLength = bytes.U32(p + 10);
+    std::uint32_t bitsLength = bytes.U16(p + 14);
+    std::uint32_t leastContent = bytes.U32(p + 22);
+    std::uint32_t bitsContent = bytes.U16(p + 26);
+    std::uint32_t bitsSharedCount = bytes.U16(p + 28);
+    std::uint32_t bitsSharedId = bytes.U16(p + 30);
+    std::uint32_t bitsNumerator = bytes.U16(p + 32);
+    fractionDenominator_ = static_cast<std::int32_t>(bytes.U16(p + 34));
+
+    pageHints_.assign(static_cast<std::size_t>(pageCount), PdfPageHint{});
+    BitCursor bits(bytes, p + 36);
+    for (auto& page : pageHints_) page.objectCount = leastObjects + bits.Read(bitsObjects);
+    bits.Align();
+    for (auto& page : pageHints_) page.length = leastLength + bits.Read(bitsLength);
+    bits.Align();
+
+    std::int32_t firstPage = IntegerOf(&lin, "/P", 0);
+    std::int64_t firstPageLocation = corrected(firstLocation);
+    std::int32_t firstPageNumber = xref_.FindFirstObjectAtOffset(firstPageLocation);
+    std::int64_t runningOffset = -1;
+    std::int32_t runningNumber = 1;
+    if (firstPage >= 0 && firstPage < pageCount) {
+        runningOffset = firstLocation + pageHints_[firstPage].length + h1;
+    }
+    for (std::int64_t i = 0; i < pageCount; ++i) {
+        PdfPageHint& page = pageHints_[i];
+        if (i == firstPage) {
+            page.offset = firstPageLocation;
+            page.firstObject = firstPageNumber;
+            continue;
+        }
+        page.offset = runningOffset;
+        page.firstObject = runningNumber;
+        runningOffset += page.length;
+        runningNumber += page.objectCount;
+    }
+
+    std::int64_t sharedTotal = 0;
+    for (auto& page : pageHints_) {
+        page.sharedCount = static_cast<std::int32_t>(bits.Read(bitsSharedCount));
+        sharedTotal += page.sharedCount;
+        if (page.sharedCount < 0 || sharedTotal > kMaxSharedReferences) {
+            throw V5R_EXCEPTION("PdfDocument::InitHintTables()");
+        }
+    }
+    bits.Align();
+    for (auto& page : pageHints_) {
+        for (std::int32_t k = 0; k < page.sharedCount; ++k) {
+            page.sharedIds.push_back(static_cast<std::int32_t>(bits.Read(bitsSharedId)));
+        }
+    }
+    bits.Align();
+    for (auto& page : pageHints_) {
+        for (std::int32_t k = 0; k < page.sharedCount; ++k) {
+            page.sharedNumerators.push_back(static_cast<std::int32_t>(bits.Read(bitsNumerator)));
+        }
+    }
+    bits.Align();
+    for (auto& page : pageHints_) page.contentLength = leastContent + bits.Read(bitsContent);
+
+    std::size_t s = static_cast<std::size_t>(std::max(IntegerOf(stream, "/S", 0), 0));
+    std::int32_t firstShared = static_cast<std::int32_t>(bytes.U32(s));
+    std::int64_t sharedLocation = corrected(bytes.U32(s + 4));
+    std::int64_t firstPageEntries = bytes.U32(s + 8);
+    std::int64_t totalEntries = bytes.U32(s + 12);
+    std::uint32_t bitsGroupObjects = bytes.U16(s + 16);
+    std::uint32_t leastGroupLength = bytes.U32(s + 18);
+    std::uint32_t bitsGroupLength = bytes.U16(s + 22);
+    if (totalEntries > FileLength() || firstPageEntries > totalEntries) {
+        throw V5R_EXCEPTION("PdfDocument::InitHintTables()");
+    }
+    sharedFirstPageCount_ = static_cast<std::int32_t>(firstPageEntries);
+    sharedHints_.assign(static_cast<std::size_t>(totalEntries), PdfSharedObjectHint{});
+    BitCursor groups(bytes, s + 24);
+    std::int64_t offset = firstPageLocation;
+    std::int32_t number = firstPageNumber;
+    for (std::int64_t i = 0; i < totalEntries; ++i) {
+        if (i == firstPageEntries) {
+            offset = sharedLocation;
+            number = firstShared;
+        }
+        PdfSharedObjectHint& group = sharedHints_[i];
+        group.length = static_cast<std::int32_t>(leastGroupLength + groups.Read(bitsGroupLength));
+        group.objectNumber = number;
+        group.offset = offset;
+        offset += group.length;
+        ++number;
+    }
+    groups.Align();
+    for (auto& group : sharedHints_) group.signatureFlag = static_cast<std::int16_t>(groups.Read(1));
+    groups.Align();
+    for (auto& group : sharedHints_) {
+        group.objectCount = static_cast<std::int32_t>(groups.Read(bitsGroupObjects)) + 1;
+    }
+    groups.Align();
+    for (auto& group : sharedHints_) {
+        if (!group.signatureFlag) continue;
+        for (auto& byte : group.signature) byte = static_cast<std::uint8_t>(groups.Read(8));
+    }
+
+    auto generic = [&](std::string_view key) -> std::unique_ptr<PdfGenericHint> {
+        if (!stream->Get(key)) return nullptr;
+        std::size_t at = static_cast<std::size_t>(std::max(IntegerOf(stream, key, 0), 0));
+        auto hint = std::make_unique<PdfGenericHint>();
+        hint->firstObject = static_cast<std::int32_t>(bytes.U32(at));
+        hint->offset = corrected(bytes.U32(at + 4));
+        hint->objectCount = static_cast<std::int32_t>(bytes.U32(at + 8));
+        hint->length = static_cast<std::int32_t>(bytes.U32(at + 12));
+        return hint;
+    };
+    outlineHint_ = generic("/O");
+    threadHint_ = generic("/A");
+    firstPageObject_ = IntegerOf(&lin, "/O", 0);
+}
+
+std::int32_t PdfDocument::GetPageCount() {
+    if (!initialized_) return 0;
+    if (linearRoad_) return IntegerOf(linearization_.get(), "/N", 0);
+    PdfDirectObj* pages = Resolved(catalog_, "/Pages", PdfDirectObj::kDocumentView);
+    return IntegerOf(pages, "/Count", 0);
+}
+
+std::unique_ptr<PdfDirectObj> PdfDocument::GetPageObj(std::int32_t index) {
+    PdfDirectObj* pages = Resolved(catalog_, "/Pages", PdfDirectObj::kDocumentView);
+    if (!pages || pages->GetKind() != PdfDirectObj::kDict || IntegerOf(pages, "/Count", 0) < index) {
+        throw V5R_EXCEPTION("PdfDocument::GetPageObj()");
+    }
+    std::int32_t counter = 1;
+    return Traverse(*pages, index + 1, counter, 0);
+}
+
+std::unique_ptr<PdfDirectObj> PdfDocument::Traverse(PdfDirectObj& node, std::int32_t target,
+                                                    std::int32_t& counter, int depth) {
+    // A tree deeper than this is a loop of /Kids, not a real document.
+    if (depth >= kMaxTreeDepth) throw V5R_EXCEPTION("PdfDocument::Traverse()");
+    PdfDirectObj* kids = Resolved(&node, "/Kids");
+    if (!kids || kids->GetKind() != PdfDirectObj::kArray) {
+        throw V5R_EXCEPTION("PdfDocument::Traverse()");
+    }
+    std::unique_ptr<PdfDirectObj> page;
+    for (std::size_t i = 0; i < kids->GetElementCount() && !page; ++i) {
+        PdfDirectObj* kid = (*kids)[static_cast<int>(i)].GetRefObject(0);
+        PdfDirectObj* type = Resolved(kid, "/Type");
+        std::string typeName = type ? type->GetText() : std::string();
+        if (typeName == "/Pages") {
+            std::int32_t count = IntegerOf(kid, "/Count", 0);
+            if (count >= 0 && target >= static_cast<std::int64_t>(counter) + count) {
+                counter += count;
+                continue;
+            }
+            page = Traverse(*kid, target, counter, depth + 1);
+        } else if (typeName == "/Page") {
+            if (target != counter) {
+                ++counter;
+                continue;
+            }
+            page = std::make_unique<PdfDirectObj>(*kid);
+        } else {
+            throw V5R_EXCEPTION("PdfDocument::Traverse()");
+        }
+    }
+    if (!page) throw V5R_EXCEPTION("PdfDocument::Traverse()");
+    for (const auto& [key, value] : node.GetEntries()) {
+        if (!value || key == "/Kids" || key == "/Count" || page->Get(key)) continue;
+        (*page)[key] = *value;
+    }
+    return page;
+}
+
+std::int32_t PdfDocument::GetLeafNum(PdfDirectObj* pageObject) {
+    std::int32_t leaf = 0;
+    PdfDirectObj* object = pageObject ? pageObject->GetRefObject(0) : nullptr;
+    for (int depth = 0; object; ++depth) {
+        if (depth >= kMaxTreeDepth) throw V5R_EXCEPTION("PdfDocument::GetLeafNum()");
+        PdfDirectObj* parent = Resolved(object, "/Parent");
+        if (!parent) return leaf;
+        PdfDirectObj* kids = Resolved(parent, "/Kids");
+        if (!kids || kids->GetKind() != PdfDirectObj::kArray) {
+            throw V5R_EXCEPTION("PdfDocument::GetLeafNum()");
+        }
+        bool found = false;
+        for (std::size_t i = 0; i < kids->GetElementCount(); ++i) {
+            PdfDirectObj& ref = (*kids)[static_cast<int>(i)];
+            if (ref.GetKind() == PdfDirectObj::kRef && ref.GetRefNum() == object->GetObjectNumber()) {
+                found = true;
+                break;
+            }
+            std::int32_t count = IntegerOf(ref.GetRefObject(0), "/Count", 0);
+            leaf += count > 0 ? count : 1;
+        }
+        if (!found) throw V5R_EXCEPTION("PdfDocument::GetLeafNum()");
+        object = parent;
+    }
+    return leaf;
+}
+
+std::int32_t PdfDocument::GetLinearPageNum(std::int32_t objectNumber) {
+    if (!linearized_ || pageHints_.empty()) throw V5R_EXCEPTION("PdfDocument::GetLinearPageNum()");
+    auto within = [&](const PdfPageHint& page) {
+        return objectNumber >= page.firstObject &&
+               objectNumber < static_cast<std::int64_t>(page.firstObject) + page.objectCount;
+    };
+    if (within(pageHints_[0])) return 0;
+    std::size_t low = 1;
+    std::size_t high = pageHints_.size();
+    while (low < high) {
+        std::size_t middle = (low + high) / 2;
+        if (within(pageHints_[middle])) return static_cast<std::int32_t>(middle);
+        if (objectNumber < pageHints_[middle].firstObject) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    throw V5R_EXCEPTION("PdfDocument::GetLinearPageNum()");
+}
+
+std::int32_t PdfDocument::GetPageNumber(std::int32_t objectNumber) {
+    if (linearRoad_) return GetLinearPageNum(objectNumber);
+    return GetLeafNum(xref_.FetchObject(objectNumber, 0));
+}
+
+void PdfDocument::Close() {
+    while (readerCount_ != 0) std::this_thread::yield();
+    if (stream_.is_open()) stream_.close();
+    stream_.clear();
+    if (!newFile_) path_.clear();
+    catalog_ = nullptr;
+    outlineHint_.reset();
+    threadHint_.reset();
+    initialized_ = false;
+    readerCount_ = 0;
+    xref_.Reset(this, 0);
+    trailer_.Clear();
+    linearization_.reset();
+    linearized_ = linearRoad_ = false;
+}
+
+void PdfDocument::CleanRAM() {
+    std::string path = path_;
+    bool forceNonLinear = !linearRoad_;
+    Close();
+    Init(path, forceNonLinear, ringSize_);
 }

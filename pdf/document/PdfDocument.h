@@ -1,20 +1,61 @@
 #pragma once
 // One open PDF file or URL.
+//
+// Opening reads the header, tells linearised files (whose first object is a linearisation
+// dictionary naming the file's length) from others, and then takes one of two roads: the
+// non-linear road reads the whole cross-reference chain from startxref; the linear road reads
+// only the first-page section, the objects up to the hint stream and the hint tables, so that
+// a URL opens after a few byte-range requests. All file access goes through the document's
+// own V5R_Fstream; the objects live in its cross-reference table.
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfXrefTable.h"
+#include "support/V5R_Fstream.h"
+
+class V5R_CacheMgr;
+
+// One page of the page offset hint table.
+struct PdfPageHint {
+    std::int32_t firstObject = 0;
+    std::int32_t objectCount = 0;
+    std::int64_t offset = 0;
+    std::int32_t length = 0;
+    std::int32_t contentOffset = 0;
+    std::int32_t contentLength = 0;
+    std::int32_t sharedCount = 0;
+    std::vector<std::int32_t> sharedIds;
+    std::vector<std::int32_t> sharedNumerators;
+};
+
+// One group of the shared object hint table.
+struct PdfSharedObjectHint {
+    std::int32_t objectNumber = 0;
+    std::int64_t offset = 0;
+    std::int32_t length = 0;
+    std::int16_t signatureFlag = 0;
+    std::int32_t objectCount = 0;
+    std::uint8_t signature[16] = {};
+};
+
+// A generic hint table (outlines, threads).
+struct PdfGenericHint {
+    std::int32_t firstObject = 0;
+    std::int64_t offset = 0;
+    std::int32_t objectCount = 0;
+    std::int32_t length = 0;
+};
 
 class PdfDocument {
 public:
-    using ProgressCallback =
-        std::function<void(const char* message, std::int32_t position, std::int32_t range)>;
+    using ProgressCallback = std::function<void(const char* message, std::int32_t position,
+                                                std::int32_t range)>;
 
     // Opens the document's stream for one access when it is closed and closes it again
     // afterwards; a stream that was already open stays open.
@@ -38,20 +79,110 @@ public:
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
 
+    // Caches: a null manager means none; the defaults apply to documents left at default.
+    void SetCacheMgr(V5R_CacheMgr* manager);
+    void SetAltCacheMgr(V5R_CacheMgr* manager);
+    static void SetDefaultCacheMgr(V5R_CacheMgr* manager);
+    static void SetDefaultAltCacheMgr(V5R_CacheMgr* manager);
+
+    // True when open; false when the file cannot be opened. Malformed files throw.
+    bool Init(const std::string& path, bool forceNonLinear, std::int16_t ringSize);
+    void Close();
+    void CleanRAM();
+
+    std::int32_t GetPageCount();
+    // A caller-owned copy of a page's dictionary with the inherited entries filled in.
+    std::unique_ptr<PdfDirectObj> GetPageObj(std::int32_t index);
+    std::int32_t GetLeafNum(PdfDirectObj* pageObject);
+    std::int32_t GetLinearPageNum(std::int32_t objectNumber);
+    std::int32_t GetPageNumber(std::int32_t objectNumber);
+    bool IsFileAvailable() const;
+
     const std::string& GetPath() const { return path_; }
+    const std::string& GetVersion() const { return version_; }
     PdfXrefTable& GetXrefTable() { return xref_; }
+    PdfDirectObj& GetTrailer() { return trailer_; }
+    PdfDirectObj* GetCatalog() const { return catalog_; }
+    std::int64_t GetStartXref() const { return startXref_; }
+    bool IsInitialized() const { return initialized_; }
+    bool IsNewFile() const { return newFile_; }
+    bool IsLinearized() const { return linearized_; }
     bool IsLinearRoad() const { return linearRoad_; }
+    const PdfDirectObj* GetLinearizationDict() const { return linearization_.get(); }
+    const std::vector<PdfPageHint>& GetPageHints() const { return pageHints_; }
+    const std::vector<PdfSharedObjectHint>& GetSharedObjectHints() const { return sharedHints_; }
+    std::int32_t GetSharedFirstPageCount() const { return sharedFirstPageCount_; }
+    std::int32_t GetFirstPageObjectNumber() const { return firstPageObject_; }
+    const PdfGenericHint* GetOutlineHint() const { return outlineHint_.get(); }
+    const PdfGenericHint* GetThreadHint() const { return threadHint_.get(); }
+    std::int32_t GetSerialNumber() const { return serial_; }
+    std::int16_t GetRingSize() const { return ringSize_; }
     std::int32_t GetReaderCount() const { return readerCount_; }
+    char GetReadMode() const { return readMode_; }
+    void SetReadMode(char mode) { readMode_ = mode; }
+
     // Announces a byte range about to be read, so a URL fetches it in one request.
     void RequestRange(std::int64_t offset, std::int64_t length);
     void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
+    static void SetDefaultProgressCallback(ProgressCallback callback);
     void ReportProgress(const char* message, std::int32_t position, std::int32_t range);
 
+    // The process-wide read character ('2' to '4'); '3' forces the non-linear road.
+    static void SetReadCharacter(char value);
+    static char GetReadCharacter();
+
 private:
+    enum class CacheSetting { kDefault, kNone, kManager };
+
+    void ResolveCaches();
+    bool SniffLinearization(std::istream& in);
+    void InitNonLinear();
+    void InitLinear();
+    void InitHintTables(std::int32_t objectNumber);
+    std::unique_ptr<PdfDirectObj> Traverse(PdfDirectObj& node, std::int32_t target,
+                                           std::int32_t& counter, int depth);
+    std::int64_t FileLength();
+
     std::string path_;
+    std::string version_ = "1.3";
     PdfXrefTable xref_;
+    PdfDirectObj trailer_;
+    std::int64_t startXref_ = 0;
+    PdfDirectObj* catalog_ = nullptr;
+    std::int16_t ringSize_ = 0;
+    bool initialized_ = false;
+    bool newFile_ = false;
+    bool linearized_ = false;
     bool linearRoad_ = false;
-    std::int32_t readerCount_ = 0;
+    bool forcedNonLinear_ = false;
+    std::unique_ptr<PdfDirectObj> linearization_;
+    std::vector<PdfPageHint> pageHints_;
+    std::vector<PdfSharedObjectHint> sharedHints_;
+    std::int32_t sharedFirstPageCount_ = 0;
+    std::int32_t fractionDenominator_ = 0;
+    std::int32_t firstPageObject_ = 0;
+    std::unique_ptr<PdfGenericHint> outlineHint_;
+    std::unique_ptr<PdfGenericHint> threadHint_;
+    CacheSetting cacheSetting_ = CacheSetting::kDefault;
+    CacheSetting altCacheSetting_ = CacheSetting::kDefault;
+    V5R_CacheMgr* cacheMgr_ = nullptr;
+    V5R_CacheMgr* altCacheMgr_ = nullptr;
+    V5R_CacheMgr* effectiveCache_ = nullptr;
+    V5R_CacheMgr* effectiveAltCache_ = nullptr;
+    char readMode_ = '1';
     ProgressCallback progress_;
-    std::ifstream stream_;
+    std::int32_t serial_ = 0;
+    std::int32_t readerCount_ = 0;
+    V5R_Fstream stream_;
 };
+
+// Reads the next count bits (up to 32), most significant first, from the byte pointer and the
+// bit position within it (0 to 7), advancing both; bytes at or past the end read as 0.
+std::uint32_t ReadBits(const std::uint8_t*& bytes, const std::uint8_t* end, int& bitPosition,
+                       int count);
+
+// The process-wide view-id counter: every page view takes the next number.
+std::int32_t PdfNextViewId();
+// Raises the counter to at least the given value; it never moves backwards.
+void PdfRaiseViewIdCounter(std::int32_t value);
+std::int32_t PdfCurrentViewId();

@@ -44,6 +44,35 @@ std::string PdfFixture::Build() {
     return file;
 }
 
+std::string PdfFixture::BuildUpdate(const std::string& base, std::int64_t prevXref, int size) {
+    std::string file = base;
+    offsets_.clear();
+    for (const auto& [number, text] : objects_) {
+        offsets_[number] = static_cast<std::int64_t>(file.size());
+        file += text;
+    }
+    xrefOffset_ = static_cast<std::int64_t>(file.size());
+    file += "xref\n";
+    char line[32];
+    for (auto run = offsets_.begin(); run != offsets_.end();) {
+        auto end = run;
+        int count = 0;
+        while (end != offsets_.end() && end->first == run->first + count) {
+            ++end;
+            ++count;
+        }
+        file += std::to_string(run->first) + " " + std::to_string(count) + "\n";
+        for (auto it = run; it != end; ++it) {
+            std::snprintf(line, sizeof line, "%010lld %05d n \n", static_cast<long long>(it->second), 0);
+            file += line;
+        }
+        run = end;
+    }
+    file += "trailer\n<< /Size " + std::to_string(size) + " /Prev " + std::to_string(prevXref) +
+            " " + trailer_ + " >>\nstartxref\n" + std::to_string(xrefOffset_) + "\n%%EOF\n";
+    return file;
+}
+
 std::string RunTool(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) throw std::runtime_error("RunTool: cannot start " + command);

@@ -22,6 +22,9 @@ public:
 
     // The whole file. Offsets of the objects are known after this call.
     std::string Build();
+    // An incremental update of `base` (whose newest section starts at prevXref): the objects
+    // added to this fixture, one subsection per run of numbers, and a trailer with /Prev.
+    std::string BuildUpdate(const std::string& base, std::int64_t prevXref, int size);
     std::int64_t OffsetOf(int number) const { return offsets_.at(number); }
     std::int64_t XrefOffset() const { return xrefOffset_; }
 

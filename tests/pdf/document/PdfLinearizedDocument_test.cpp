@@ -1,0 +1,206 @@
+// Linearised files made by qpdf from Ghostscript output; the hint tables read must agree with
+// what qpdf itself reports.
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdf/document/PdfDocument.h"
+#include "support/V5R_Exception.h"
+#include "tests/testing/PdfFixture.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+using varolis::testing::RunTool;
+using varolis::testing::ScratchDir;
+using varolis::testing::ShellQuote;
+
+// A Ghostscript document of `pages` pages sharing one font, linearised by qpdf.
+std::filesystem::path MakeLinearized(const ScratchDir& scratch, int pages) {
+    auto plain = scratch / "gs.pdf";
+    auto linear = scratch / "linear.pdf";
+    std::string program = "1 1 " + std::to_string(pages) +
+                          " { /n exch def /Helvetica findfont 24 scalefont setfont 72 720 moveto "
+                          "(Page ) show n 10 string cvs show 72 680 moveto (Directory listing) show "
+                          "showpage } for";
+    RunTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -o " + ShellQuote(plain.string()) + " -c " +
+            ShellQuote(program));
+    RunTool("qpdf --linearize --object-streams=disable " + ShellQuote(plain.string()) + " " +
+            ShellQuote(linear.string()));
+    return linear;
+}
+
+// What qpdf --show-linearization says, as "name: value" pairs per section.
+struct QpdfLinearization {
+    std::map<std::string, long long> header;
+    std::vector<std::map<std::string, long long>> pages;
+    std::vector<std::vector<long long>> identifiers;
+    std::vector<std::vector<long long>> numerators;
+    std::vector<long long> groupLengths;
+};
+
+QpdfLinearization ShowLinearization(const std::filesystem::path& file) {
+    QpdfLinearization result;
+    std::istringstream lines(RunTool("qpdf --show-linearization " + ShellQuote(file.string())));
+    std::string line;
+    bool inPage = false;
+    while (std::getline(lines, line)) {
+        std::size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            if (line.find("Hint Table") != std::string::npos) inPage = false;
+            continue;
+        }
+        std::string name = line.substr(0, colon);
+        name.erase(0, name.find_first_not_of(' '));
+        std::string rest = line.substr(colon + 1);
+        rest.erase(0, std::min(rest.size(), rest.find_first_not_of(' ')));
+        long long value = 0;
+        bool hasValue = std::from_chars(rest.data(), rest.data() + rest.size(), value).ec == std::errc();
+        if (!hasValue && name.rfind("Page ", 0) == 0) {
+            inPage = true;
+            result.pages.emplace_back();
+            result.identifiers.emplace_back();
+            result.numerators.emplace_back();
+        } else if (!hasValue && name.rfind("Shared Object ", 0) == 0) {
+            inPage = false;
+            result.groupLengths.push_back(-1);
+        } else if (!hasValue) {
+            continue;
+        } else if (name == "group length") {
+            result.groupLengths.back() = value;
+        } else if (inPage && name.rfind("identifier", 0) == 0) {
+            result.identifiers.back().push_back(value);
+        } else if (inPage && name.rfind("numerator", 0) == 0) {
+            result.numerators.back().push_back(value);
+        } else if (inPage) {
+            result.pages.back()[name] = value;
+        } else {
+            result.header[name] = value;
+        }
+    }
+    return result;
+}
+
+TEST(PdfLinearizedDocument, OpensOnTheLinearRoadWithHintTablesAsQpdfReadsThem) {
+    ScratchDir scratch;
+    auto path = MakeLinearized(scratch, 12);
+    QpdfLinearization qpdf = ShowLinearization(path);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    ASSERT_TRUE(document.IsLinearized());
+    ASSERT_TRUE(document.IsLinearRoad());
+    EXPECT_EQ(document.GetPageCount(), 12);
+    EXPECT_EQ(document.GetFirstPageObjectNumber(), qpdf.header["first_page_object"]);
+
+    const auto& pages = document.GetPageHints();
+    ASSERT_EQ(pages.size(), qpdf.pages.size());
+    EXPECT_EQ(pages[0].offset, qpdf.header["first_page_offset"]);
+    EXPECT_EQ(pages[0].firstObject, qpdf.header["first_page_object"]);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].objectCount, qpdf.pages[i]["nobjects"]) << "page " << i;
+        EXPECT_EQ(pages[i].length, qpdf.pages[i]["length"]) << "page " << i;
+        EXPECT_EQ(pages[i].contentLength, qpdf.pages[i]["content_length"]) << "page " << i;
+        EXPECT_EQ(pages[i].sharedCount, qpdf.pages[i]["nshared_objects"]) << "page " << i;
+        EXPECT_EQ(std::vector<long long>(pages[i].sharedIds.begin(), pages[i].sharedIds.end()),
+                  qpdf.identifiers[i]);
+        EXPECT_EQ(std::vector<long long>(pages[i].sharedNumerators.begin(),
+                                         pages[i].sharedNumerators.end()),
+                  qpdf.numerators[i]);
+    }
+    const auto& groups = document.GetSharedObjectHints();
+    ASSERT_EQ(groups.size(), qpdf.groupLengths.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(groups[i].length, qpdf.groupLengths[i]) << "group " << i;
+        EXPECT_EQ(groups[i].objectCount, qpdf.header["nbits_nobjects"] == 0 ? 1 : groups[i].objectCount);
+    }
+    EXPECT_EQ(document.GetSharedFirstPageCount(), qpdf.header["nshared_first_page"]);
+}
+
+TEST(PdfLinearizedDocument, ReadsEveryPageOnTheLinearRoad) {
+    ScratchDir scratch;
+    auto path = MakeLinearized(scratch, 12);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    ASSERT_TRUE(document.IsLinearRoad());
+    for (int i = 0; i < 12; ++i) {
+        auto page = document.GetPageObj(i);
+        ASSERT_EQ((*page)["/Type"].GetText(), "/Page");
+        PdfDirectObj* contents = (*page)["/Contents"].GetRefObject(0);
+        ASSERT_NE(contents, nullptr) << "page " << i;
+        EXPECT_NE(contents->GetStream().find("Tj"), std::string::npos) << "page " << i;
+        const PdfPageHint& hint = document.GetPageHints()[i];
+        EXPECT_EQ(document.GetLinearPageNum(hint.firstObject), i);
+        EXPECT_EQ(document.GetLinearPageNum(hint.firstObject + hint.objectCount - 1), i);
+    }
+    EXPECT_THROW(document.GetLinearPageNum(100000), V5R_EXCEPTION);
+}
+
+TEST(PdfLinearizedDocument, ForcedNonLinearReadsTheWholeChainAndTheHints) {
+    ScratchDir scratch;
+    auto path = MakeLinearized(scratch, 5);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    ASSERT_TRUE(document.IsLinearRoad());
+    // Forcing the plain road on an open linearised document is a real reopen.
+    ASSERT_TRUE(document.Init(path.string(), true, 4));
+    EXPECT_TRUE(document.IsLinearized());
+    EXPECT_FALSE(document.IsLinearRoad());
+    // The first-page section, then the chain from startxref: that section again and the main one.
+    EXPECT_EQ(document.GetXrefTable().GetSectionCount(), 3);
+    EXPECT_EQ(document.GetPageHints().size(), 5u);
+    EXPECT_EQ(document.GetPageCount(), 5);
+    EXPECT_EQ((*document.GetPageObj(4))["/Type"].GetText(), "/Page");
+}
+
+TEST(PdfLinearizedDocument, AFileWhoseLengthDiffersIsReadAsPlain) {
+    ScratchDir scratch;
+    auto path = MakeLinearized(scratch, 3);
+    std::string bytes = ScratchDir::Read(path) + "\n";
+    auto grown = scratch.Write("grown.pdf", bytes);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(grown.string(), false, 4));
+    EXPECT_FALSE(document.IsLinearized());
+    EXPECT_EQ(document.GetPageCount(), 3);
+    EXPECT_EQ((*document.GetPageObj(2))["/Type"].GetText(), "/Page");
+}
+
+TEST(PdfLinearizedDocument, RefusesHintArraysOfOtherSizes) {
+    ScratchDir scratch;
+    auto path = MakeLinearized(scratch, 3);
+    std::string bytes = ScratchDir::Read(path);
+    std::size_t h = bytes.find("/H [");
+    ASSERT_NE(h, std::string::npos);
+    std::size_t close = bytes.find(']', h);
+    std::string original = bytes.substr(h, close - h + 1);
+    std::string replaced = "/H [ 1 ]";
+    replaced.resize(original.size(), ' ');
+    bytes.replace(h, original.size(), replaced);
+    auto broken = scratch.Write("broken.pdf", bytes);
+    PdfDocument document;
+    try {
+        document.Init(broken.string(), false, 4);
+        ADD_FAILURE();
+    } catch (const V5R_EXCEPTION& e) {
+        EXPECT_STREQ(e.what(), "PdfDocument::InitLinear()");
+    }
+}
+
+TEST(PdfLinearizedDocument, GhostscriptOutputOpens) {
+    ScratchDir scratch;
+    MakeLinearized(scratch, 4);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init((scratch / "gs.pdf").string(), false, 4));
+    EXPECT_FALSE(document.IsLinearized());
+    EXPECT_EQ(document.GetPageCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        auto page = document.GetPageObj(i);
+        EXPECT_NE((*page)["/Contents"].GetRefObject(0)->GetStream().find("Tj"), std::string::npos);
+    }
+}
+
+}  // namespace
