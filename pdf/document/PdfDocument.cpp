@@ -513,7 +513,8 @@ void PdfDocument::InitHintTables(std::int32_t objectNumber) {
         ++number;
     }
     groups.Align();
-    for (auto& group : sharedHints_) group.signatureFlag = static_cast<std::int16_t>(groups.Read(1));
+    for (auto& group : sharedHints_)
+        group.signatureFlag = static_cast<std::int16_t>(groups.Read(1));
     groups.Align();
     for (auto& group : sharedHints_) {
         group.objectCount = static_cast<std::int32_t>(groups.Read(bitsGroupObjects)) + 1;
@@ -548,7 +549,8 @@ std::int32_t PdfDocument::GetPageCount() {
 
 std::unique_ptr<PdfDirectObj> PdfDocument::GetPageObj(std::int32_t index) {
     PdfDirectObj* pages = Resolved(catalog_, "/Pages", PdfDirectObj::kDocumentView);
-    if (!pages || pages->GetKind() != PdfDirectObj::kDict || IntegerOf(pages, "/Count", 0) < index) {
+    if (!pages || pages->GetKind() != PdfDirectObj::kDict ||
+        IntegerOf(pages, "/Count", 0) < index) {
         throw V5R_EXCEPTION("PdfDocument::GetPageObj()");
     }
     std::int32_t counter = 1;
@@ -607,7 +609,8 @@ std::int32_t PdfDocument::GetLeafNum(PdfDirectObj* pageObject) {
         bool found = false;
         for (std::size_t i = 0; i < kids->GetElementCount(); ++i) {
             PdfDirectObj& ref = (*kids)[static_cast<int>(i)];
-            if (ref.GetKind() == PdfDirectObj::kRef && ref.GetRefNum() == object->GetObjectNumber()) {
+            if (ref.GetKind() == PdfDirectObj::kRef &&
+                ref.GetRefNum() == object->GetObjectNumber()) {
                 found = true;
                 break;
             }

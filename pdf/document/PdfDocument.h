@@ -54,8 +54,8 @@ struct PdfGenericHint {
 
 class PdfDocument {
 public:
-    using ProgressCallback = std::function<void(const char* message, std::int32_t position,
-                                                std::int32_t range)>;
+    using ProgressCallback =
+        std::function<void(const char* message, std::int32_t position, std::int32_t range)>;
 
     // Opens the document's stream for one access when it is closed and closes it again
     // afterwards; a stream that was already open stays open.

@@ -63,7 +63,8 @@ std::string PdfFixture::BuildUpdate(const std::string& base, std::int64_t prevXr
         }
         file += std::to_string(run->first) + " " + std::to_string(count) + "\n";
         for (auto it = run; it != end; ++it) {
-            std::snprintf(line, sizeof line, "%010lld %05d n \n", static_cast<long long>(it->second), 0);
+            std::snprintf(line, sizeof line, "%010lld %05d n \n",
+                          static_cast<long long>(it->second), 0);
             file += line;
         }
         run = end;

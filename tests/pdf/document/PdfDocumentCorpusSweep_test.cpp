@@ -82,7 +82,8 @@ TEST(PdfDocumentCorpusSweep, EveryFileOpensOrFailsWithTheProgramsOwnException) {
               << counts.linearized << "), pages counted " << counts.pages << ", pages walked "
               << counts.pagesWalked << " (refused " << counts.pagesRefused << "), objects read "
               << counts.objects << " (refused " << counts.objectsRefused << ")\n";
-    for (const auto& [text, n] : counts.refused) std::cout << "  not opened " << n << ": " << text << "\n";
+    for (const auto& [text, n] : counts.refused)
+        std::cout << "  not opened " << n << ": " << text << "\n";
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ PdfFixture ThreePages() {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 3 /MediaBox [0 0 612 792] /Rotate 90 >>");
-    f.Add(3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /Resources << /Font << >> >> >>");
+    f.Add(3,
+          "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /Resources << /Font << >> >> "
+          ">>");
     f.Add(4, "<< /Type /Page /Parent 3 0 R /Contents 8 0 R /Rotate 180 >>");
     f.Add(5, "<< /Type /Page /Parent 3 0 R /Label (second) >>");
     f.Add(6, "<< /Type /Page /Parent 2 0 R /Label (third) >>");
@@ -231,8 +233,7 @@ TEST(PdfDocument, OpensAFileWhoseFirstObjectIsAStreamWithAnIndirectLength) {
 
 TEST(PdfDocument, TakesAGreaterCatalogVersionOnly) {
     ScratchDir scratch;
-    for (const auto& [version, expected] :
-         {std::pair{"/1.7", "1.7"}, std::pair{"/1.2", "1.4"}}) {
+    for (const auto& [version, expected] : {std::pair{"/1.7", "1.7"}, std::pair{"/1.2", "1.4"}}) {
         PdfFixture fixture = ThreePages();
         fixture.Add(1, std::string("<< /Type /Catalog /Pages 2 0 R /Version ") + version + " >>");
         auto path = scratch.Write("version.pdf", fixture.Build());

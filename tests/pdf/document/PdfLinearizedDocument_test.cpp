@@ -24,10 +24,11 @@ using varolis::testing::ShellQuote;
 std::filesystem::path MakeLinearized(const ScratchDir& scratch, int pages) {
     auto plain = scratch / "gs.pdf";
     auto linear = scratch / "linear.pdf";
-    std::string program = "1 1 " + std::to_string(pages) +
-                          " { /n exch def /Helvetica findfont 24 scalefont setfont 72 720 moveto "
-                          "(Page ) show n 10 string cvs show 72 680 moveto (Directory listing) show "
-                          "showpage } for";
+    std::string program =
+        "1 1 " + std::to_string(pages) +
+        " { /n exch def /Helvetica findfont 24 scalefont setfont 72 720 moveto "
+        "(Page ) show n 10 string cvs show 72 680 moveto (Directory listing) show "
+        "showpage } for";
     RunTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -o " + ShellQuote(plain.string()) + " -c " +
             ShellQuote(program));
     RunTool("qpdf --linearize --object-streams=disable " + ShellQuote(plain.string()) + " " +
@@ -60,7 +61,8 @@ QpdfLinearization ShowLinearization(const std::filesystem::path& file) {
         std::string rest = line.substr(colon + 1);
         rest.erase(0, std::min(rest.size(), rest.find_first_not_of(' ')));
         long long value = 0;
-        bool hasValue = std::from_chars(rest.data(), rest.data() + rest.size(), value).ec == std::errc();
+        bool hasValue =
+            std::from_chars(rest.data(), rest.data() + rest.size(), value).ec == std::errc();
         if (!hasValue && name.rfind("Page ", 0) == 0) {
             inPage = true;
             result.pages.emplace_back();
@@ -116,7 +118,8 @@ TEST(PdfLinearizedDocument, OpensOnTheLinearRoadWithHintTablesAsQpdfReadsThem) {
     ASSERT_EQ(groups.size(), qpdf.groupLengths.size());
     for (std::size_t i = 0; i < groups.size(); ++i) {
         EXPECT_EQ(groups[i].length, qpdf.groupLengths[i]) << "group " << i;
-        EXPECT_EQ(groups[i].objectCount, qpdf.header["nbits_nobjects"] == 0 ? 1 : groups[i].objectCount);
+        EXPECT_EQ(groups[i].objectCount,
+                  qpdf.header["nbits_nobjects"] == 0 ? 1 : groups[i].objectCount);
     }
     EXPECT_EQ(document.GetSharedFirstPageCount(), qpdf.header["nshared_first_page"]);
 }
