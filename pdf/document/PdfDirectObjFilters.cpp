@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pdf/document/CCITTFaxDecoder.h"
 #include "pdf/document/JpegDecoder.h"
 #include "pdf/document/LZW_Filter.h"
 #include "pdf/document/PdfDirectObj.h"
@@ -393,8 +394,19 @@ void PdfDirectObj::DCTDecode(int) {
     ReplaceData(std::move(samples));
 }
 
-void PdfDirectObj::CCITTFaxDecode(int) {
-    throw V5R_EXCEPTION("PdfDirectObj::CCITTFaxDecode() - no fax decoder in this build");
+// The decoder delivers every row it decodes, the last one included, so no padding row is added
+// behind them: it would make the image one row taller than /Rows (and black with /BlackIs1).
+void PdfDirectObj::CCITTFaxDecode(int index) {
+    PdfDirectObj* parms = DecodeParms(index);
+    CCITTFaxDecoder decoder;
+    decoder.Start(reinterpret_cast<const std::uint8_t*>(data_.data()), data_.size(),
+                  ParmInteger(parms, "/K", 0), ParmBoolean(parms, "/EndOfLine", false),
+                  ParmBoolean(parms, "/EncodedByteAlign", false),
+                  ParmInteger(parms, "/Columns", 1728), ParmInteger(parms, "/Rows", 0),
+                  ParmBoolean(parms, "/EndOfBlock", true), ParmBoolean(parms, "/BlackIs1", false));
+    GrowingOutput out(data_.size(), 4, "PdfDirectObj::CCITTFaxDecode()");
+    for (int c = decoder.GetByte(); c >= 0; c = decoder.GetByte()) out.Put(static_cast<char>(c));
+    ReplaceData(out.Take());
 }
 
 void PdfDirectObj::ExpandAbbreviation(std::string& name) {
