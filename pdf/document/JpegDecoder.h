@@ -108,7 +108,7 @@ private:
 
     int component_ = 0;
     int column_ = 0;
-    int row_ = 0;  // image row of the first row held in the buffers
+    int row_ = 0;  // image row where the next MCU row starts
     int rowInMcu_ = 0;
     int rowsHeld_ = 0;  // rows of the buffered MCU row that belong to the image
     bool done_ = true;

@@ -4,14 +4,16 @@
 
 #include <string>
 
-#include "tests/pdf/document/CodecFixtures.h"
+#include "tests/testing/ImageFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
-using codec_fixtures::Bytes;
-using codec_fixtures::Quote;
-using codec_fixtures::RunTool;
+namespace images = varolis::testing::images;
+
+using images::Bytes;
+using images::Quote;
+using images::RunTool;
 
 struct Parameters {
     int k = 0;
@@ -79,7 +81,7 @@ protected:
 
     Fixture Make(int width, int height, const std::string& compression) {
         const auto pbm = dir_ / "page.pbm";
-        codec_fixtures::WritePnm(pbm, codec_fixtures::DrawBilevel(width, height));
+        images::WritePnm(pbm, images::DrawBilevel(width, height));
         const auto plain = dir_ / "plain.tif";
         const auto fax = dir_ / "fax.tif";
         const auto decoded = dir_ / "decoded.tif";
@@ -88,8 +90,8 @@ protected:
                             " && tiffcp -c " + compression + rows + Quote(plain) + " " +
                             Quote(fax) + " && tiffcp -c none" + rows + Quote(fax) + " " +
                             Quote(decoded)));
-        const codec_fixtures::Tiff packed = codec_fixtures::ReadTiff(fax);
-        const codec_fixtures::Tiff raw = codec_fixtures::ReadTiff(decoded);
+        const images::Tiff packed = images::ReadTiff(fax);
+        const images::Tiff raw = images::ReadTiff(decoded);
         EXPECT_EQ(packed.fillOrder, 1);
         return {packed.data, WithoutPadding(raw.data, width)};
     }

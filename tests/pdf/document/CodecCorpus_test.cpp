@@ -14,15 +14,17 @@
 
 #include "pdf/document/CCITTFaxDecoder.h"
 #include "pdf/document/JpegDecoder.h"
-#include "tests/pdf/document/CodecFixtures.h"
+#include "tests/testing/ImageFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
+namespace images = varolis::testing::images;
+
 using boost::property_tree::ptree;
-using codec_fixtures::Bytes;
-using codec_fixtures::Quote;
-using codec_fixtures::RunTool;
+using images::Bytes;
+using images::Quote;
+using images::RunTool;
 
 const ptree* Child(const ptree& tree, const std::string& key) {
     const auto found = tree.find(key);
@@ -72,12 +74,14 @@ std::map<int, int> PdfImagesByObject(const std::string& listing) {
 
 TEST(CodecCorpus, ImageStreamsDecodeLikeThePublicTools) {
     const auto corpus = varolis::testing::CorpusDir() / "pdf";
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(corpus)) {
+        GTEST_SKIP() << "no corpus at " << corpus;
+    }
     int jpegChecked = 0;
     int faxChecked = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (entry.path().extension() != ".pdf") continue;
-        const Bytes raw = codec_fixtures::ReadFile(entry.path());
+        const Bytes raw = images::ReadFile(entry.path());
         const std::string text(raw.begin(), raw.end());
         if (text.find("DCTDecode") == std::string::npos &&
             text.find("CCITTFaxDecode") == std::string::npos)
@@ -99,7 +103,7 @@ TEST(CodecCorpus, ImageStreamsDecodeLikeThePublicTools) {
 
         RunTool("pdfimages -list " + Quote(entry.path()) + " > " + Quote(dir / "list.txt") +
                 " 2>/dev/null");
-        const Bytes listing = codec_fixtures::ReadFile(dir / "list.txt");
+        const Bytes listing = images::ReadFile(dir / "list.txt");
         const auto images = PdfImagesByObject(std::string(listing.begin(), listing.end()));
         bool imagesWritten = false;
 
@@ -109,7 +113,7 @@ TEST(CodecCorpus, ImageStreamsDecodeLikeThePublicTools) {
             const std::string file = Text(stream, "datafile", "");
             if (!dict || file.empty() || !std::filesystem::exists(file)) continue;
             const std::string filter = LastFilter(*dict);
-            const Bytes data = codec_fixtures::ReadFile(file);
+            const Bytes data = images::ReadFile(file);
 
             if (filter == "/DCTDecode" && data.size() > 2 && data[0] == 0xFF && data[1] == 0xD8) {
                 JpegDecoder decoder;
@@ -122,7 +126,7 @@ TEST(CodecCorpus, ImageStreamsDecodeLikeThePublicTools) {
                 const auto log = dir / "djpeg.log";
                 const bool clean = RunTool("djpeg -verbose -dct int -nosmooth -pnm -outfile " +
                                            Quote(pnm) + " " + Quote(file) + " 2> " + Quote(log));
-                const Bytes logBytes = codec_fixtures::ReadFile(log);
+                const Bytes logBytes = images::ReadFile(log);
                 const std::string report(logBytes.begin(), logBytes.end());
                 const bool baseline = report.find("Start Of Frame 0xc0") != std::string::npos;
                 const bool repaired = report.find("Corrupt") != std::string::npos ||
@@ -130,7 +134,7 @@ TEST(CodecCorpus, ImageStreamsDecodeLikeThePublicTools) {
                                       report.find("Warning") != std::string::npos;
                 const bool cmyk = report.find("components=4") != std::string::npos;
                 if (!clean || !baseline || repaired || cmyk) continue;
-                const codec_fixtures::Pnm reference = codec_fixtures::ReadPnm(pnm);
+                const images::Pnm reference = images::ReadPnm(pnm);
                 ASSERT_EQ(ours.size(), reference.samples.size()) << key;
                 int worst = 0;
                 for (std::size_t i = 0; i < ours.size(); ++i) {
@@ -165,7 +169,7 @@ TEST(CodecCorpus, ImageStreamsDecodeLikeThePublicTools) {
                 char name[32];
                 std::snprintf(name, sizeof name, "im-%03d.pbm", image->second);
                 if (!std::filesystem::exists(dir / name)) continue;
-                const codec_fixtures::Pnm reference = codec_fixtures::ReadPnm(dir / name);
+                const images::Pnm reference = images::ReadPnm(dir / name);
                 if (reference.width != columns) continue;
                 const std::size_t rowBytes = (columns + 7) / 8;
                 ASSERT_EQ(ours.size(), reference.samples.size()) << key;

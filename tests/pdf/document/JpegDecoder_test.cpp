@@ -6,15 +6,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/pdf/document/CodecFixtures.h"
+#include "tests/testing/ImageFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
-using codec_fixtures::Bytes;
-using codec_fixtures::Pnm;
-using codec_fixtures::Quote;
-using codec_fixtures::RunTool;
+namespace images = varolis::testing::images;
+
+using images::Bytes;
+using images::Pnm;
+using images::Quote;
+using images::RunTool;
 
 Bytes Decode(const Bytes& jpeg, JpegDecoder& decoder) {
     decoder.Start(jpeg.data(), jpeg.size());
@@ -54,20 +56,20 @@ protected:
     // Compresses a drawn picture with cjpeg and the given switches; answers the JPEG bytes.
     Bytes Compress(int width, int height, int channels, const std::string& options) {
         const auto source = dir_ / "source.pnm";
-        codec_fixtures::WritePnm(source, codec_fixtures::DrawPicture(width, height, channels));
+        images::WritePnm(source, images::DrawPicture(width, height, channels));
         const auto jpeg = dir_ / "picture.jpg";
         EXPECT_TRUE(RunTool("cjpeg " + options + " -outfile " + Quote(jpeg) + " " + Quote(source)));
-        return codec_fixtures::ReadFile(jpeg);
+        return images::ReadFile(jpeg);
     }
 
     // What djpeg makes of the data with replicated chroma and the accurate integer DCT.
     Pnm Reference(const Bytes& jpeg) {
         const auto file = dir_ / "reference.jpg";
-        codec_fixtures::WriteFile(file, jpeg);
+        images::WriteFile(file, jpeg);
         const auto pnm = dir_ / "reference.pnm";
         EXPECT_TRUE(
             RunTool("djpeg -dct int -nosmooth -pnm -outfile " + Quote(pnm) + " " + Quote(file)));
-        return codec_fixtures::ReadPnm(pnm);
+        return images::ReadPnm(pnm);
     }
 
     varolis::testing::ScratchDir dir_;
@@ -133,7 +135,7 @@ TEST_F(JpegFixture, DecodesGhostscriptCmykAndYcckLikeDjpeg) {
         RunTool("gs -q -dNOSAFER -sDEVICE=jpegcmyk -dJPEGQ=90 -r72 -dDEVICEWIDTHPOINTS=40 "
                 "-dDEVICEHEIGHTPOINTS=30 -dFIXEDMEDIA -o " +
                 Quote(jpegFile) + " " + Quote(program)));
-    const Bytes cmyk = codec_fixtures::ReadFile(jpegFile);
+    const Bytes cmyk = images::ReadFile(jpegFile);
 
     // The Adobe segment's last byte chooses the transform: 0 plain CMYK, 2 YCCK.
     Bytes ycck = cmyk;

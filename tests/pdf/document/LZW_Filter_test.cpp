@@ -7,14 +7,16 @@
 
 #include "pdf/document/GifLzwEncoder.h"
 #include "support/V5R_Exception.h"
-#include "tests/pdf/document/CodecFixtures.h"
+#include "tests/testing/ImageFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
-using codec_fixtures::Bytes;
-using codec_fixtures::Quote;
-using codec_fixtures::RunTool;
+namespace images = varolis::testing::images;
+
+using images::Bytes;
+using images::Quote;
+using images::RunTool;
 
 Bytes Decode(const Bytes& data, LZW_Filter::Layout layout, int earlyChange = 1,
              std::size_t limit = LZW_Filter::kDefaultOutputLimit) {
@@ -247,8 +249,7 @@ TEST_F(LzwToolFixture, DecodesTiffcpLzwStrips) {
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.width);
         const auto source = dir_ / "picture.pnm";
-        codec_fixtures::WritePnm(source,
-                                 codec_fixtures::DrawPicture(p.width, p.height, p.channels));
+        images::WritePnm(source, images::DrawPicture(p.width, p.height, p.channels));
         const auto plain = dir_ / "plain.tif";
         const auto lzw = dir_ / "lzw.tif";
         const std::string rows = " -r " + std::to_string(p.height) + " ";
@@ -256,8 +257,8 @@ TEST_F(LzwToolFixture, DecodesTiffcpLzwStrips) {
                             " && tiffcp -c none" + rows + Quote(plain) + " " +
                             Quote(dir_ / "raw.tif") + " && tiffcp -c lzw" + rows + Quote(plain) +
                             " " + Quote(lzw)));
-        const codec_fixtures::Tiff raw = codec_fixtures::ReadTiff(dir_ / "raw.tif");
-        const codec_fixtures::Tiff packed = codec_fixtures::ReadTiff(lzw);
+        const images::Tiff raw = images::ReadTiff(dir_ / "raw.tif");
+        const images::Tiff packed = images::ReadTiff(lzw);
         ASSERT_EQ(packed.compression, 5);
         ASSERT_EQ(raw.data.size(), static_cast<std::size_t>(p.width) * p.height * p.channels);
         EXPECT_EQ(Decode(packed.data, LZW_Filter::Layout::Pdf, 1), raw.data);
@@ -268,15 +269,15 @@ TEST_F(LzwToolFixture, DecodesTiffcpLzwStrips) {
 // grey colour table, so the decoded indexes equal djpeg's own PGM output.
 TEST_F(LzwToolFixture, DecodesDjpegGifImageData) {
     const auto source = dir_ / "picture.pgm";
-    codec_fixtures::WritePnm(source, codec_fixtures::DrawPicture(120, 90, 1));
+    images::WritePnm(source, images::DrawPicture(120, 90, 1));
     const auto jpeg = dir_ / "picture.jpg";
     const auto gifFile = dir_ / "picture.gif";
     const auto pgm = dir_ / "picture-out.pgm";
     ASSERT_TRUE(RunTool("cjpeg -outfile " + Quote(jpeg) + " " + Quote(source) +
                         " && djpeg -gif -outfile " + Quote(gifFile) + " " + Quote(jpeg) +
                         " && djpeg -pnm -outfile " + Quote(pgm) + " " + Quote(jpeg)));
-    const Bytes gif = codec_fixtures::ReadFile(gifFile);
-    const codec_fixtures::Pnm grey = codec_fixtures::ReadPnm(pgm);
+    const Bytes gif = images::ReadFile(gifFile);
+    const images::Pnm grey = images::ReadPnm(pgm);
 
     ASSERT_GT(gif.size(), 13u);
     std::size_t at = 13;

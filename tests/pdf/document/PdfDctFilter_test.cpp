@@ -5,12 +5,12 @@
 
 #include "pdf/document/PdfDirectObj.h"
 #include "support/V5R_Exception.h"
-#include "tests/pdf/document/CodecFixtures.h"
+#include "tests/testing/ImageFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
-using namespace codec_fixtures;
+using namespace varolis::testing::images;
 
 PdfDirectObj DctStream(const Bytes& jpeg) {
     std::string text =

@@ -1,4 +1,4 @@
-#include "tests/pdf/document/CodecFixtures.h"
+#include "tests/testing/ImageFixtures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace codec_fixtures {
+namespace varolis::testing::images {
 
 bool RunTool(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -201,4 +201,4 @@ Tiff ReadTiff(const std::filesystem::path& file) {
     return tiff;
 }
 
-}  // namespace codec_fixtures
+}  // namespace varolis::testing::images

@@ -1,13 +1,13 @@
 #pragma once
-// Fixture helpers of the codec tests: running the public image tools, reading the files they
-// write (PNM images, strips of a TIFF file) and drawing test pictures.
+// Fixture helpers of the image codec tests and benchmarks: running the public image tools,
+// reading the files they write (PNM images, strips of a TIFF file) and drawing test pictures.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace codec_fixtures {
+namespace varolis::testing::images {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -48,4 +48,4 @@ struct Tiff {
 };
 Tiff ReadTiff(const std::filesystem::path& file);
 
-}  // namespace codec_fixtures
+}  // namespace varolis::testing::images
