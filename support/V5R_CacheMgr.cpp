@@ -28,6 +28,7 @@ void V5R_CacheMgr::SetDirectory(const std::string& folder) {
         throw V5R_EXCEPTION(std::string("V5R_CacheMgr::SetDirectory(). ") + error.what());
     }
     folder_ = path;
+    knownTotal_ = -1;
     folderText_ = path.string();
     if (folderText_.empty() || folderText_.back() != '/') folderText_ += '/';
 }
@@ -83,8 +84,15 @@ bool V5R_CacheMgr::Contains(const std::string& path, const std::string& lastModi
 
 bool V5R_CacheMgr::Store(const std::string& name) {
     std::lock_guard lock(mutex_);
+    if (knownTotal_ >= 0) {
+        std::error_code ec;
+        const auto size = fs::file_size(name, ec);
+        knownTotal_ += ec ? 0 : static_cast<std::int64_t>(size);
+        if (knownTotal_ < static_cast<std::int64_t>(sizeLimit_)) return true;
+    }
     std::vector<Entry> entries;
     std::uintmax_t total = List(entries);
+    knownTotal_ = static_cast<std::int64_t>(total);
     if (total < sizeLimit_) return true;
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.lastWrite < b.lastWrite; });
@@ -100,12 +108,14 @@ bool V5R_CacheMgr::Store(const std::string& name) {
         std::error_code ec;
         fs::remove(entry.path, ec);
     }
+    knownTotal_ = static_cast<std::int64_t>(total);
     return total < target;
 }
 
 int V5R_CacheMgr::Clear() {
     std::lock_guard lock(mutex_);
     if (folder_.empty()) return 0;
+    knownTotal_ = -1;
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code entryError;
@@ -117,6 +127,7 @@ int V5R_CacheMgr::Clear() {
 void V5R_CacheMgr::SetSizeLimit(std::uint32_t limit) {
     std::lock_guard lock(mutex_);
     sizeLimit_ = limit;
+    knownTotal_ = -1;
 }
 
 std::uint32_t V5R_CacheMgr::SizeLimit() const {

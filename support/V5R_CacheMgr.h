@@ -75,6 +75,9 @@ private:
     std::uint32_t sizeLimit_ = 0;
     std::string namePrefix_;
     int mode_ = 0;
+    // Sum of the folder's file sizes as last listed plus what was stored since; -1 when unknown.
+    // Saves listing a folder of thousands of pieces at every store while it is below its limit.
+    std::int64_t knownTotal_ = -1;
 };
 
 class V5R_CacheMgr_for_Windows : public V5R_CacheMgr {

@@ -13,7 +13,9 @@
 #include "support/FontEncoding.h"
 #include "support/Paths.h"
 #include "support/StreamSettings.h"
+#include "support/V5R_CacheMgr.h"
 #include "support/V5R_Exception.h"
+#include "support/V5R_HttpProtocol.h"
 
 namespace {
 
@@ -102,8 +104,7 @@ V5R_Filebuf* V5R_Filebuf::OpenSource(const std::string& path, ios_base::openmode
 
     const bool ready = (mode & ios_base::in) ? ReadHeader(raw) : WriteHeader();
     if (!ready || ((mode & ios_base::ate) && seekoff(0, ios_base::end, mode) == pos_type(-1))) {
-        ::close(fd_);
-        fd_ = -1;
+        CloseSource();
         ResetBufferState();
         return nullptr;
     }
@@ -131,8 +132,11 @@ bool V5R_Filebuf::OpenLocal(ios_base::openmode mode) {
         flags = O_WRONLY | O_CREAT | ((mode & ios_base::app) ? 0 : O_TRUNC);
     }
     if (mode & ios_base::app) flags |= O_APPEND | O_CREAT;
-    // Reading through a cache manager of mode 1 or 2 serves a cached copy of the file instead;
-    // that road comes with the download cache.
+    // Reading through a cache manager of mode 1 or 2 serves a cached copy of the file instead.
+    V5R_CacheMgr* cache = GetCacheMgr();
+    if (in && !out && cache && (cache->Mode() == 1 || cache->Mode() == 2)) {
+        return OpenLocalCached(*cache);
+    }
     fd_ = ::open(path_.c_str(), flags | O_CLOEXEC, 0666);
     if (fd_ < 0) return false;
     fdPos_ = 0;
@@ -144,12 +148,6 @@ bool V5R_Filebuf::OpenLocal(ios_base::openmode mode) {
     }
     TakeFileStatus();
     return true;
-}
-
-bool V5R_Filebuf::OpenUrl(ios_base::openmode mode) {
-    // A URL is never written, and that is known before any request is made.
-    if (Writes(mode)) return false;
-    throw V5R_EXCEPTION("V5R_Filebuf::open() - http and https sources are not available yet");
 }
 
 void V5R_Filebuf::TakeFileStatus() {
@@ -169,7 +167,7 @@ void V5R_Filebuf::TakeFileStatus() {
 bool V5R_Filebuf::ReadHeader(bool raw) {
     if (AllocateBuffer() < 0) return false;
     char* data = Data();
-    const std::int64_t read = ReadSource(data, 8);
+    const std::int64_t read = ReadHeaderBytes(data);
     if (read < 0) return false;
 
     const bool enciphered = cipher_.Recognize(data, static_cast<std::size_t>(read));
@@ -220,20 +218,21 @@ void V5R_Filebuf::ResetBufferState() {
     bufferPos_ = 0;
     rangeStarts_.clear();
     rangeEnds_.clear();
+    rangeHanded_.clear();
+    rangeEnd_ = -1;
 }
 
 V5R_Filebuf* V5R_Filebuf::close() {
     if (!is_open()) return nullptr;
     bool ok = !(pptr() > pbase()) || FlushPut() == 0;
-    if (::close(fd_) != 0 && errno != EINTR) ok = false;
-    fd_ = -1;
+    if (!CloseSource()) ok = false;
     ResetBufferState();
     return ok ? this : nullptr;
 }
 
 V5R_Filebuf* V5R_Filebuf::reopen() {
     if (Writes(mode_) || path_.empty()) return nullptr;
-    if (source_ == kUrl) return OpenUrl(mode_) ? this : nullptr;
+    if (source_ == kUrl) return ReopenUrl() ? this : nullptr;
     if (is_open()) {
         ::close(fd_);
         fd_ = -1;
@@ -264,6 +263,7 @@ void V5R_Filebuf::open_like(const V5R_Filebuf& other) {
     reportProgress_ = other.reportProgress_;
     ResetBufferState();
     encoding_.reset();
+    logParams_ = {};
     if (other.is_open()) reopen();
 }
 
@@ -279,16 +279,25 @@ std::int64_t V5R_Filebuf::GetFileSize() {
 
 std::int64_t V5R_Filebuf::RequestRange(std::int64_t offset, std::int64_t length) {
     const std::int64_t start = offset + headerLength_;
+    V5R_CacheMgr* cache = GetCacheMgr();
+    const bool cached = cache && cache->Contains(path_, lastModified_, start, length);
     rangeStarts_.push_back(start);
     rangeEnds_.push_back(start + length - 1);
-    // A URL source hands the range to its HTTP reader here, unless it is a cached piece.
-    return 0;
+    rangeHanded_.push_back(false);
+    // Block positions are not source offsets; those files are read by plain seeks.
+    if (cached || source_ != kUrl || kind_ == kBlockCompressed || length <= 0 ||
+        !V5R_HttpProtocol::batch_ranges || http_->queue_range(start, length) <= 0) {
+        return 0;
+    }
+    rangeHanded_.back() = true;
+    return length;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The source
 
 std::int64_t V5R_Filebuf::ReadSource(char* to, std::size_t length) {
+    if (source_ == kUrl) return ReadUrl(to, length);
     std::size_t done = 0;
     while (done < length) {
         const ssize_t got = ::read(fd_, to + done, length - done);
@@ -318,12 +327,14 @@ bool V5R_Filebuf::WriteSource(const char* from, std::size_t length) {
 }
 
 bool V5R_Filebuf::PositionSource(std::int64_t sourceOffset) {
+    if (source_ == kUrl) return PositionUrl(sourceOffset);
     if (::lseek(fd_, sourceOffset, SEEK_SET) != sourceOffset) return false;
     fdPos_ = sourceOffset;
     return true;
 }
 
 std::int64_t V5R_Filebuf::SourceEnd() {
+    if (source_ == kUrl) return size_;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return -1;
     return st.st_size;
@@ -585,6 +596,10 @@ std::int64_t V5R_Filebuf::CurrentPosition() const {
 V5R_Filebuf::pos_type V5R_Filebuf::seekoff(off_type offset, ios_base::seekdir direction,
                                            ios_base::openmode) {
     if (!is_open()) return pos_type(-1);
+    if (rangeStarts_.empty() && !(direction == ios_base::cur && offset == 0)) {
+        ClosePieceReader();
+        rangeEnd_ = -1;
+    }
     if (kind_ == kBlockCompressed) {
         if (direction == ios_base::end) return pos_type(-1);
         if (direction == ios_base::cur && offset == 0) return CurrentPosition();
@@ -606,8 +621,19 @@ V5R_Filebuf::pos_type V5R_Filebuf::seekpos(pos_type position, ios_base::openmode
     if (!rangeStarts_.empty()) {
         // An absolute seek reaches the next announced range; with the download cache its
         // piece is served or recorded from here.
+        const std::int64_t start = rangeStarts_.front();
+        rangeEnd_ = rangeEnds_.front();
+        const bool handed = rangeHanded_.front();
         rangeStarts_.pop_front();
         rangeEnds_.pop_front();
+        rangeHanded_.pop_front();
+        RequestPiece(start, rangeEnd_ - start + 1, !handed);
+        // The HTTP reader must reach every announced range in turn, even one whose bytes are
+        // already in the buffer.
+        if (source_ == kUrl) DropGetArea();
+    } else {
+        ClosePieceReader();
+        rangeEnd_ = -1;
     }
     if (kind_ == kBlockCompressed) return SeekBlock(static_cast<std::int64_t>(position));
     return SeekTo(static_cast<std::int64_t>(position));

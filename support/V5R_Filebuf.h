@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "support/KvCipher.h"
+#include "support/WebLog.h"
 
 class V5R_CacheMgr;
+class V5R_HttpProtocol;
 
 namespace v5r {
 class FontEncoding;
@@ -57,7 +59,7 @@ public:
     // Opens for reading in|binary but delivers the stored bytes, headers included.
     V5R_Filebuf* OpenRaw(const std::string& path);
 
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_ >= 0 || urlOpen_; }
     // True once reading the source failed (as opposed to reaching its end); readers see end
     // of file either way, copies use this to tell a truncated source from a whole one.
     bool ReadFailed() const { return readError_; }
@@ -69,6 +71,13 @@ public:
     // Announces a range about to be read (offset in stream positions). Answers 0 when it is
     // served locally, else the length handed to the HTTP reader.
     std::int64_t RequestRange(std::int64_t offset, std::int64_t length);
+    // Opens the cached piece (offset, length) of a URL, or starts recording it; only with a
+    // cache of mode 3. Offsets are source offsets; (0, 0) is the header read at open.
+    void RequestPiece(std::int64_t offset, std::int64_t length, bool mayRead = true);
+
+    // Page-view report parameters, sent together to the log host by SendLog.
+    void AddLogParam(const std::string& name, const std::string& value);
+    void SendLog(const std::string& host, std::int32_t port);
 
     // The kind written by the next open for output (kPlain by default).
     void SetOutputKind(FileKind kind) { outputKind_ = kind; }
@@ -121,6 +130,20 @@ private:
     V5R_Filebuf* OpenSource(const std::string& path, std::ios_base::openmode mode, bool raw);
     bool OpenLocal(std::ios_base::openmode mode);
     bool OpenUrl(std::ios_base::openmode mode);
+    bool OpenUrlOffline(V5R_CacheMgr& cache);
+    bool OpenReader();
+    bool ReopenUrl();
+    bool OpenLocalCached(V5R_CacheMgr& cache);
+    bool OpenCachedCopy(const std::string& name);
+    bool CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, int localFd);
+    bool CloseSource();
+    std::int64_t ReadHeaderBytes(char* data);
+    std::int64_t ReadUrl(char* to, std::size_t length);
+    bool PositionUrl(std::int64_t sourceOffset);
+    void ClosePieceReader();
+    void FinishPieceWriter();
+    void RecordPiece(std::int64_t at, const char* data, std::size_t length);
+    void DropGetArea();
     void TakeFileStatus();
     bool ReadHeader(bool raw);
     bool WriteHeader();
@@ -176,6 +199,27 @@ private:
     // Announced ranges not yet reached by a seek: start and inclusive end in source offsets.
     std::deque<std::int64_t> rangeStarts_;
     std::deque<std::int64_t> rangeEnds_;
+    // Whether each was handed to the HTTP reader, which must then reach it in turn.
+    std::deque<bool> rangeHanded_;
+
+    // The URL road: the HTTP reader, the cached piece being read or recorded, and the end of
+    // the announced range being read (source offset, -1 when none).
+    std::unique_ptr<V5R_HttpProtocol> http_;
+    bool urlOpen_ = false;
+    int pieceReader_ = -1;
+    std::int64_t pieceStart_ = 0;
+    std::int64_t pieceLength_ = 0;
+    struct PieceWriter {
+        int fd = -1;
+        std::string temp;
+        std::string name;
+        std::int64_t start = 0;
+        std::int64_t length = 0;
+        std::int64_t recorded = 0;
+        bool failed = false;
+    } writer_;
+    std::int64_t rangeEnd_ = -1;
+    v5r::WebLogParams logParams_;
 
     int useCache_ = 0;
     V5R_CacheMgr* cacheMgr_ = nullptr;

@@ -1,5 +1,19 @@
 #include "support/V5R_Fstream.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<int> httpStartValue{0};
+
+}  // namespace
+
+int V5R_Fstream::startup_http(int value) {
+    // libcurl starts itself with the first session; the value is kept for the record.
+    httpStartValue = value;
+    return 1;
+}
+
 V5R_Fstream::V5R_Fstream() : std::iostream(nullptr) { init(&buf_); }
 
 V5R_Fstream::V5R_Fstream(int useCache) : std::iostream(nullptr), buf_(useCache) { init(&buf_); }

@@ -23,6 +23,10 @@ public:
     void open_like(const V5R_Fstream& other);
 
     bool is_open() const { return buf_.is_open(); }
+
+    // Starts the HTTP layer for the whole process; 1 when it is ready (0 would be a failed
+    // start, which the application reports).
+    static int startup_http(int value);
     V5R_Filebuf* rdbuf() const { return const_cast<V5R_Filebuf*>(&buf_); }
 
 private:

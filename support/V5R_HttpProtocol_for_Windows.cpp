@@ -412,7 +412,8 @@ void V5R_HttpProtocol_for_Windows::EndRangeMode() {
     rangeRemaining_ = 0;
     serving_ = -1;
     located_ = Located::NotYet;
-    if (reply_ == Reply::Multipart) CloseReply(true);
+    // What is left of a reply to range requests is not the entity from here on.
+    if (reply_ != Reply::None) CloseReply(true);
 }
 
 std::size_t V5R_HttpProtocol_for_Windows::Fill() {
@@ -668,7 +669,11 @@ std::int64_t V5R_HttpProtocol_for_Windows::seek(std::int64_t offset, int whence)
     }
     if (index_ >= 0) EndRangeMode();
     if (target < 0 || (length_ >= 0 && target > length_)) return -1;
-    bool streamingThere = reply_ == Reply::Single && !broken_ && segValid_ && segPos_ == target;
+    // A target a little ahead of the running reply is reached by reading on, not by a new
+    // request.
+    bool streamingThere = reply_ == Reply::Single && !broken_ && segValid_ && target >= segPos_ &&
+                          target - segPos_ <= kDrainLimit && target <= segLast_ &&
+                          Skip(target - segPos_);
     if (!streamingThere) CloseReply(true);
     position_ = target;
     return target;

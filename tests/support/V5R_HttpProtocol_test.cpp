@@ -123,10 +123,9 @@ TEST(V5R_HttpProtocol, SeeksWithOpenEndedRanges) {
     EXPECT_EQ(reader.seek(100001, 0), -1);
     EXPECT_EQ(reader.seek(0, 7), -1);
     auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 4u);
+    ASSERT_EQ(requests.size(), 3u) << "a seek a little ahead reads on";
     EXPECT_EQ(requests[1].range, "bytes=99900-");
     EXPECT_EQ(requests[2].range, "bytes=5000-");
-    EXPECT_EQ(requests[3].range, "bytes=5020-");
 }
 
 TEST(V5R_HttpProtocol, AnnouncedRangesTravelInOneMultiRangeRequest) {
