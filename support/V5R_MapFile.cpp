@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/Factory.h"
 #include "support/V5R_Exception.h"
 #include "support/V5R_Fstream.h"
 
@@ -80,8 +81,23 @@ private:
 }  // namespace
 
 V5R_MapFile::V5R_MapFile() {
-    // Keys typed on this platform are WinAnsi text; MacRoman probes are not produced here.
-    probeEncoding_.SetMode(v5r::FontEncoding::kWinAnsi);
+    // Queries are typed in the platform's encoding, which the machine tells; before the
+    // application has made its factory the platform's own answer serves.
+    v5r::Factory* factory = v5r::Factory::Instance();
+    const bool macRoman = factory ? factory->CreateMachineInfo()->UseEncoding2()
+                                  : v5r::MachineInfo_for_Windows().UseEncoding2();
+    probeEncoding_.SetMode(macRoman ? v5r::FontEncoding::kMacRoman : v5r::FontEncoding::kWinAnsi);
+    FillTable(probeTable_, probeEncoding_);
+}
+
+char V5R_MapFile::NormalizedByte(unsigned char byte, const v5r::FontEncoding& encoding) {
+    auto plain = static_cast<std::uint16_t>(encoding.ToPlainChar(byte) & 0xFF);
+    return UpperAscii(static_cast<unsigned char>(encoding.ToStandardCode(plain) & 0xFF));
+}
+
+void V5R_MapFile::FillTable(std::array<char, 256>& table, const v5r::FontEncoding& encoding) {
+    for (int b = 0; b < 256; ++b)
+        table[b] = NormalizedByte(static_cast<unsigned char>(b), encoding);
 }
 
 V5R_MapFile::~V5R_MapFile() {
@@ -124,6 +140,7 @@ bool V5R_MapFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::vector
 bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
     keyEncoding_.Clear();
     keyEncoding_.SetMode(keyEncodingMode);
+    FillTable(keyTable_, keyEncoding_);
     Detach();
     path_ = path;
     OpenStream();
@@ -318,10 +335,12 @@ void V5R_MapFile::NormalizeText(std::string& text, const v5r::FontEncoding& enco
 
 void V5R_MapFile::NormalizeKey(char* bytes, int length, const v5r::FontEncoding& encoding) const {
     if (keyEncoding_.GetMode() == v5r::FontEncoding::kNone) return;
+    const std::array<char, 256>* table = &encoding == &keyEncoding_     ? &keyTable_
+                                         : &encoding == &probeEncoding_ ? &probeTable_
+                                                                        : nullptr;
     for (int i = 0; i < length; ++i) {
-        auto plain = static_cast<std::uint16_t>(
-            encoding.ToPlainChar(static_cast<unsigned char>(bytes[i])) & 0xFF);
-        bytes[i] = UpperAscii(static_cast<unsigned char>(encoding.ToStandardCode(plain) & 0xFF));
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        bytes[i] = table ? (*table)[byte] : NormalizedByte(byte, encoding);
     }
 }
 

@@ -15,6 +15,7 @@
 // The same class builds such files from records given in any order (Create, AddRecord,
 // Finish) through an external merge sort in work files beside the target.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -134,6 +135,8 @@ private:
     int CompareEntry(std::size_t i, const std::string& probe) const;
     int CompareRecord(std::size_t p, const std::string& probe) const;
     std::string Probe(int length, const char* key) const;
+    static char NormalizedByte(unsigned char byte, const v5r::FontEncoding& encoding);
+    static void FillTable(std::array<char, 256>& table, const v5r::FontEncoding& encoding);
     const Record& RecordOf(int n, const char* method);
 
     std::string path_;
@@ -141,6 +144,9 @@ private:
     int useCount_ = 0;
     v5r::FontEncoding keyEncoding_;
     v5r::FontEncoding probeEncoding_;
+    // Normalised form of every byte under the two encodings, made when their modes are set.
+    std::array<char, 256> keyTable_{};
+    std::array<char, 256> probeTable_{};
     bool compressed_ = false;
     std::uint64_t blocksStart_ = 0;
     std::uint64_t fileSize_ = 0;

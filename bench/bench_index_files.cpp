@@ -1,0 +1,315 @@
+// Search-index files against SQLite on the same data.
+//
+// Builds a keyed data file of 1,000,000 listing keys and a free-text index of 1,000,000
+// listings (three words each), then measures warm key lookups (latency and blocks read per
+// lookup) and phrase queries; the same lookups run on an SQLite table with an index and the
+// same queries on an FTS5 table, built from the same listings.
+//
+//   bench_index_files [--benchmark_filter=...]      (VAROLIS_BENCH_LISTINGS overrides the count)
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/V5R_FreeTextIndex.h"
+#include "support/V5R_MapFile.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+using varolis::testing::ScratchDir;
+
+std::size_t ListingCount() {
+    const char* text = std::getenv("VAROLIS_BENCH_LISTINGS");
+    return text ? std::strtoul(text, nullptr, 10) : 1000000;
+}
+
+void PutWord(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
+}
+
+// Pronounceable words from syllables: a few thousand surnames and first names, a few hundred
+// street names, as a directory's listings have them.
+std::string MakeWord(std::mt19937& gen, int syllables) {
+    static const char* kConsonants[] = {"B", "C", "D", "F", "G", "H", "K",  "L",  "M",  "N",
+                                        "P", "R", "S", "T", "V", "W", "CH", "SH", "TR", "ST"};
+    static const char* kVowels[] = {"A", "E", "I", "O", "U", "AI", "EE", "OU"};
+    std::string word;
+    for (int i = 0; i < syllables; ++i) {
+        word += kConsonants[gen() % 20];
+        word += kVowels[gen() % 8];
+    }
+    return word;
+}
+
+struct Listing {
+    std::string surname, first, street;
+};
+
+struct Corpus {
+    ScratchDir dir;
+    std::vector<Listing> listings;
+    std::vector<std::string> keys;  // one unique key per listing
+    std::string mapPath, wordsPath, dataPath, sqlitePath;
+    double mapBuildSeconds = 0, textBuildSeconds = 0, sqliteBuildSeconds = 0;
+    std::uint64_t mapBytes = 0, textBytes = 0, sqliteBytes = 0;
+};
+
+template <typename F>
+double Seconds(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BuildMapFile(Corpus& c) {
+    V5R_MapFile builder;
+    builder.Create(c.mapPath);
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+        std::string data;
+        PutWord(data, 40);
+        PutWord(data, static_cast<std::uint32_t>(i * 40));
+        builder.AddRecord(static_cast<int>(c.keys[i].size()), c.keys[i].data(),
+                          static_cast<int>(data.size()), data.data());
+    }
+    if (!builder.Finish(-1)) std::abort();
+}
+
+void BuildFreeText(Corpus& c) {
+    V5R_MapFile builder;
+    builder.Create(c.wordsPath);
+    std::FILE* data = std::fopen(c.dataPath.c_str(), "wb");
+    std::uint32_t position = 1, offset = 0;
+    for (const Listing& l : c.listings) {
+        const std::string record = l.surname + " " + l.first + "|" + l.street + "|\r";
+        std::fwrite(record.data(), 1, record.size(), data);
+        std::int32_t x = 0;
+        for (const std::string* word : {&l.surname, &l.first, &l.street}) {
+            std::string key = *word;
+            key += '\0';
+            PutWord(key, position++);
+            std::string occurrence("\x01\x00", 2);
+            PutWord(occurrence, 1);
+            for (std::int32_t v : {x, 0, x + 40, 10})
+                PutWord(occurrence, static_cast<std::uint32_t>(v));
+            PutWord(occurrence, static_cast<std::uint32_t>(record.size()));
+            PutWord(occurrence, offset);
+            occurrence += *word;
+            builder.AddRecord(static_cast<int>(key.size()), key.data(),
+                              static_cast<int>(occurrence.size()), occurrence.data());
+            x += 50;
+        }
+        ++position;
+        offset += static_cast<std::uint32_t>(record.size());
+    }
+    std::fclose(data);
+    if (!builder.Finish(-1)) std::abort();
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", error);
+        std::abort();
+    }
+}
+
+void BuildSqlite(Corpus& c) {
+    sqlite3* db = nullptr;
+    sqlite3_open(c.sqlitePath.c_str(), &db);
+    Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    Exec(db, "CREATE TABLE listing(key TEXT, data BLOB);");
+    Exec(db, "CREATE VIRTUAL TABLE words USING fts5(name, street);");
+    Exec(db, "BEGIN;");
+    sqlite3_stmt* insertKey = nullptr;
+    sqlite3_stmt* insertText = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO listing VALUES(?, ?)", -1, &insertKey, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO words VALUES(?, ?)", -1, &insertText, nullptr);
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+        std::string data;
+        PutWord(data, 40);
+        PutWord(data, static_cast<std::uint32_t>(i * 40));
+        sqlite3_bind_text(insertKey, 1, c.keys[i].data(), static_cast<int>(c.keys[i].size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_blob(insertKey, 2, data.data(), 8, SQLITE_TRANSIENT);
+        sqlite3_step(insertKey);
+        sqlite3_reset(insertKey);
+        const Listing& l = c.listings[i];
+        const std::string name = l.surname + " " + l.first;
+        sqlite3_bind_text(insertText, 1, name.data(), static_cast<int>(name.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(insertText, 2, l.street.data(), static_cast<int>(l.street.size()),
+                          SQLITE_STATIC);
+        sqlite3_step(insertText);
+        sqlite3_reset(insertText);
+    }
+    sqlite3_finalize(insertKey);
+    sqlite3_finalize(insertText);
+    Exec(db, "COMMIT;");
+    Exec(db, "CREATE INDEX listing_key ON listing(key);");
+    sqlite3_close(db);
+}
+
+Corpus& TheCorpus() {
+    static Corpus* corpus = [] {
+        auto* c = new Corpus;
+        std::mt19937 gen(20261214);
+        std::vector<std::string> surnames, firsts, streets;
+        for (int i = 0; i < 20000; ++i) surnames.push_back(MakeWord(gen, 3));
+        for (int i = 0; i < 2000; ++i) firsts.push_back(MakeWord(gen, 2));
+        for (int i = 0; i < 500; ++i) streets.push_back(MakeWord(gen, 2) + "ST");
+        const std::size_t n = ListingCount();
+        for (std::size_t i = 0; i < n; ++i) {
+            Listing l{surnames[gen() % surnames.size()], firsts[gen() % firsts.size()],
+                      streets[gen() % streets.size()]};
+            c->keys.push_back(l.surname + " " + l.first + " " + std::to_string(i));
+            c->listings.push_back(std::move(l));
+        }
+        c->mapPath = (c->dir / "names.map").string();
+        c->wordsPath = (c->dir / "words.map").string();
+        c->dataPath = (c->dir / "listings.dat").string();
+        c->sqlitePath = (c->dir / "listings.sqlite").string();
+        c->mapBuildSeconds = Seconds([&] { BuildMapFile(*c); });
+        c->textBuildSeconds = Seconds([&] { BuildFreeText(*c); });
+        c->sqliteBuildSeconds = Seconds([&] { BuildSqlite(*c); });
+        c->mapBytes = std::filesystem::file_size(c->mapPath);
+        c->textBytes =
+            std::filesystem::file_size(c->wordsPath) + std::filesystem::file_size(c->dataPath);
+        c->sqliteBytes = std::filesystem::file_size(c->sqlitePath);
+        return c;
+    }();
+    return *corpus;
+}
+
+void BM_Build(benchmark::State& state) {
+    Corpus& c = TheCorpus();
+    for (auto _ : state) {
+    }
+    state.counters["keys"] = static_cast<double>(c.keys.size());
+    state.counters["map_build_s"] = c.mapBuildSeconds;
+    state.counters["map_MB"] = static_cast<double>(c.mapBytes) / 1e6;
+    state.counters["freetext_build_s"] = c.textBuildSeconds;
+    state.counters["freetext_MB"] = static_cast<double>(c.textBytes) / 1e6;
+    state.counters["sqlite_build_s"] = c.sqliteBuildSeconds;
+    state.counters["sqlite_MB"] = static_cast<double>(c.sqliteBytes) / 1e6;
+}
+BENCHMARK(BM_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Keys looked up: a fixed random sample, so both stores see the same probes.
+std::vector<std::string> Probes(std::size_t count) {
+    Corpus& c = TheCorpus();
+    std::mt19937 gen(7);
+    std::vector<std::string> probes;
+    for (std::size_t i = 0; i < count; ++i) probes.push_back(c.keys[gen() % c.keys.size()]);
+    return probes;
+}
+
+void BM_MapFileLookup(benchmark::State& state) {
+    Corpus& c = TheCorpus();
+    const auto probes = Probes(100000);
+    V5R_MapFile map;
+    map.Attach(c.mapPath, 1);
+    map.BeginAccess();
+    const std::uint64_t readsBefore = map.GetBlockReads();
+    std::size_t i = 0, lookups = 0;
+    for (auto _ : state) {
+        const std::string& key = probes[i++ % probes.size()];
+        int record = 0;
+        if (!map.Find(static_cast<int>(key.size()), key.data(), record))
+            state.SkipWithError("miss");
+        benchmark::DoNotOptimize(map.GetData(record));
+        ++lookups;
+    }
+    state.counters["blocks_per_lookup"] =
+        static_cast<double>(map.GetBlockReads() - readsBefore) / static_cast<double>(lookups);
+    state.counters["blocks"] = map.GetBlockCount();
+    map.EndAccess();
+}
+BENCHMARK(BM_MapFileLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteIndexLookup(benchmark::State& state) {
+    Corpus& c = TheCorpus();
+    const auto probes = Probes(100000);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(c.sqlitePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db, "SELECT data FROM listing WHERE key = ?", -1, &find, nullptr);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& key = probes[i++ % probes.size()];
+        sqlite3_bind_text(find, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (sqlite3_step(find) != SQLITE_ROW) state.SkipWithError("miss");
+        benchmark::DoNotOptimize(sqlite3_column_blob(find, 0));
+        sqlite3_reset(find);
+    }
+    sqlite3_finalize(find);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteIndexLookup)->Unit(benchmark::kMicrosecond);
+
+// Phrase queries: a surname followed by the beginning of a first name, as typed in the pane.
+std::vector<std::string> Phrases(std::size_t count) {
+    Corpus& c = TheCorpus();
+    std::mt19937 gen(11);
+    std::vector<std::string> phrases;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Listing& l = c.listings[gen() % c.listings.size()];
+        phrases.push_back(l.surname + " " + l.first.substr(0, 3));
+    }
+    return phrases;
+}
+
+void BM_FreeTextQuery(benchmark::State& state) {
+    Corpus& c = TheCorpus();
+    const auto phrases = Phrases(1000);
+    V5R_FreeTextIndex index;
+    index.Open(c.wordsPath, c.dataPath, "");
+    index.BeginAccess();
+    std::size_t i = 0, hits = 0, queries = 0;
+    for (auto _ : state) {
+        std::string query = phrases[i++ % phrases.size()];
+        V5R_FreeTextIndex::Hits found;
+        bool allUsed = false, tooMany = false;
+        index.Search(query, found, allUsed, tooMany);
+        hits += found.size();
+        ++queries;
+    }
+    state.counters["hits_per_query"] = static_cast<double>(hits) / static_cast<double>(queries);
+    index.EndAccess();
+}
+BENCHMARK(BM_FreeTextQuery)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteFts5Query(benchmark::State& state) {
+    Corpus& c = TheCorpus();
+    const auto phrases = Phrases(1000);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(c.sqlitePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* match = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM words WHERE words MATCH ? ORDER BY rowid", -1, &match,
+                       nullptr);
+    std::size_t i = 0, hits = 0, queries = 0;
+    for (auto _ : state) {
+        const std::string phrase = "\"" + phrases[i++ % phrases.size()] + "\" *";
+        sqlite3_bind_text(match, 1, phrase.data(), static_cast<int>(phrase.size()),
+                          SQLITE_TRANSIENT);
+        while (sqlite3_step(match) == SQLITE_ROW) ++hits;
+        sqlite3_reset(match);
+        ++queries;
+    }
+    state.counters["hits_per_query"] = static_cast<double>(hits) / static_cast<double>(queries);
+    sqlite3_finalize(match);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteFts5Query)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
