@@ -3,12 +3,12 @@
 #include <string>
 
 #include "pdf/document/PdfDirectObj.h"
-#include "tests/pdf/document/CodecFixtures.h"
+#include "tests/testing/ImageFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
-using namespace codec_fixtures;
+using namespace varolis::testing::images;
 
 // tiffcp writes the fax strip; libtiff's own decode of it is the expected image.
 TEST(PdfCcittFilter, DecodesTiffcpStripsAsLibtiffDoesWithEveryRow) {
