@@ -492,7 +492,7 @@ void PdfDocument::InitHintTables(std::int32_t objectNumber) {
     std::uint32_t bitsGroupObjects = bytes.U16(s + 16);
     std::uint32_t leastGroupLength = bytes.U32(s + 18);
     std::uint32_t bitsGroupLength = bytes.U16(s + 22);
-    if (totalEntries > FileLength() || firstPageEntries > totalEntries) {
+    if (totalEntries > FileLength() / 16 + 1 || firstPageEntries > totalEntries) {
         throw V5R_EXCEPTION("PdfDocument::InitHintTables()");
     }
     sharedFirstPageCount_ = static_cast<std::int32_t>(firstPageEntries);

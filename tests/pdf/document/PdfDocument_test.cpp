@@ -163,6 +163,10 @@ TEST(PdfDocument, RefusesSubsectionCountsTheFileCannotHold) {
     std::string negative = fixture.Build();
     negative.replace(negative.find("xref\n0 9\n"), 9, "xref\n-5 9\n");
     EXPECT_EQ(OpenError(negative), "PdfXrefTable::ReadXrefTable()");
+    // A far first number would size the table by it.
+    std::string far = fixture.Build();
+    far.replace(far.find("xref\n0 9\n"), 9, "xref\n2000000000 9\n");
+    EXPECT_EQ(OpenError(far), "PdfXrefTable::ReadXrefTable()");
 }
 
 TEST(PdfDocument, ReadsSeveralSubsections) {
