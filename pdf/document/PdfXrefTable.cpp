@@ -19,8 +19,9 @@ constexpr std::int64_t kShortestEntryLine = 14;
 // Sections along /Prev beyond this are taken for a loop the offsets do not show.
 constexpr int kMaxSections = 4096;
 // The most object numbers a PDF file may use; a subsection beyond it is damage, and must not
-// size the table.
+// size the table. Nor do real files number objects far beyond their size in bytes.
 constexpr std::int64_t kMaxObjectNumbers = 8388607;
+constexpr std::int64_t kObjectNumbersBeyondSize = 65536;
 // Objects fetched while another is read (indirect /Length): a deeper chain is hostile.
 constexpr std::size_t kMaxNestedFetches = 32;
 
@@ -131,7 +132,7 @@ void PdfXrefTable::ReadSection(std::istream& in, bool main) {
         // A count the rest of the file cannot hold is damage, not a reason to allocate.
         std::int64_t remaining = fileSize - static_cast<std::int64_t>(in.tellg());
         if (first < 0 || count < 0 || count > remaining / kShortestEntryLine ||
-            first + count > kMaxObjectNumbers) {
+            first + count > std::min(kMaxObjectNumbers, fileSize + kObjectNumbersBeyondSize)) {
             throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
         }
         if (main) {
