@@ -55,8 +55,11 @@ void SweepPages(PdfDocument& document, std::int32_t pageCount, Counts& counts) {
 }
 
 TEST(PdfDocumentCorpusSweep, EveryFileOpensOrFailsWithTheProgramsOwnException) {
-    std::filesystem::path folder = varolis::testing::CorpusDir() / "pdf";
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+    std::filesystem::path corpus = varolis::testing::CorpusDir();
+    std::filesystem::path folder = corpus / "pdf";
+    if (corpus.empty() || !std::filesystem::is_directory(folder)) {
+        GTEST_SKIP() << "no corpus at " << folder;
+    }
     Counts counts;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;

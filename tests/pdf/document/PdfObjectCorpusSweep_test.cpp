@@ -77,8 +77,11 @@ void SweepFile(const std::string& file, SweepCounts& counts) {
 }
 
 TEST(PdfObjectCorpusSweep, ReadsOrRefusesEveryObjectOfEveryFile) {
-    std::filesystem::path folder = varolis::testing::CorpusDir() / "pdf";
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+    std::filesystem::path corpus = varolis::testing::CorpusDir();
+    std::filesystem::path folder = corpus / "pdf";
+    if (corpus.empty() || !std::filesystem::is_directory(folder)) {
+        GTEST_SKIP() << "no corpus at " << folder;
+    }
     SweepCounts counts;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
