@@ -4,6 +4,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "support/FileCopy.h"
+#include "support/Paths.h"
+#include "support/V5R_CacheMgr.h"
 #include "support/V5R_Exception.h"
 #include "support/V5R_Fstream.h"
 
@@ -214,9 +217,36 @@ std::string V5R_FreeTextIndex::NormalizeQuery(const std::string& text) const {
     return collapsed;
 }
 
+namespace {
+V5R_CacheMgr* DataCacheMgr() {
+    return v5r::GetIndexCacheMgr() ? v5r::GetIndexCacheMgr() : v5r::GetMapFileCacheMgr();
+}
+}  // namespace
+
+bool V5R_FreeTextIndex::IsCached() {
+    V5R_CacheMgr* manager = DataCacheMgr();
+    if (downloadUrl_.empty() || !v5r::IsUrl(downloadUrl_) || !manager) return true;
+    CloseData();
+    return manager->Contains(downloadUrl_, "", 0, 0);
+}
+
+void V5R_FreeTextIndex::UseCachedData() {
+    V5R_CacheMgr* manager = DataCacheMgr();
+    if (!v5r::IsUrl(dataPath_) || downloadUrl_.empty() || !manager) return;
+    CloseData();
+    std::string name;
+    if (!manager->Lookup(downloadUrl_, "", 0, 0, name)) {
+        // A failed download leaves no file: the records are then read from the URL in ranges.
+        if (name.empty() || v5r::DownloadFile(downloadUrl_, name, 0, 1) != 0) return;
+        manager->Store(name);
+    }
+    dataPath_ = name;
+    data_.reset();
+    firstOpen_ = true;
+}
+
 void V5R_FreeTextIndex::Search(std::string& query, Hits& hits, bool& allUsed, bool& tooMany) {
-    // Downloading the data file of an online index whole into the cache comes with the URL
-    // road; until then its records are read in ranges.
+    UseCachedData();
     Words words;
     std::string normalized = NormalizeQuery(query);
     for (std::size_t at = 0; at < normalized.size();) {

@@ -83,6 +83,8 @@ public:
     virtual void EndAccess();
     virtual void Dump(int record, std::ostream& out);
 
+    // True unless the data file is an online one that the download cache does not hold whole.
+    bool IsCached();
     // The query as the index's keys spell words.
     std::string NormalizeQuery(const std::string& text) const;
     const std::string& GetDataPath() const { return dataPath_; }
@@ -109,6 +111,8 @@ private:
     void MergeWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
     void ScanWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
     void OpenData();
+    // Brings the data file of an online index into the download cache once and reads it there.
+    void UseCachedData();
     void CloseData();
 
     std::unique_ptr<V5R_Fstream> data_;
