@@ -109,7 +109,8 @@ public:
     void AttachEncoding(int encodingMode, int conversionMode);
     const v5r::FontEncoding* GetEncoding() const { return encoding_.get(); }
 
-    void SetReportProgress(int flag) { reportProgress_ = flag; }
+    // Also passed on to the HTTP reader of a URL.
+    void SetReportProgress(int flag);
     int GetReportProgress() const { return reportProgress_; }
 
     // Allocates the buffer (header reserve plus kBufferSize bytes) when it is missing; 1 on

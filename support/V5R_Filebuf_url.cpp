@@ -333,6 +333,11 @@ void V5R_Filebuf::FinishPieceWriter() {
     writer_ = PieceWriter{};
 }
 
+void V5R_Filebuf::SetReportProgress(int flag) {
+    reportProgress_ = flag;
+    if (http_) http_->SetReportProgress(flag);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Page-view reports
 
