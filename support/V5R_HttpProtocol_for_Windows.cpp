@@ -24,6 +24,7 @@ constexpr std::size_t kMaxLine = 8192;
 constexpr std::size_t kMaxRangeHeader = 4000;
 // What is read to the end of a reply so that its connection can serve the next request.
 constexpr std::int64_t kDrainLimit = 64 * 1024;
+constexpr std::chrono::milliseconds kDrainPatience{1000};
 // Unwanted reply data skipped in place rather than dropping the connection.
 constexpr std::int64_t kSkipLimit = 1024 * 1024;
 constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
@@ -142,6 +143,7 @@ V5R_HttpProtocol_for_Windows::~V5R_HttpProtocol_for_Windows() {
 }
 
 void V5R_HttpProtocol_for_Windows::SetStallTimeout(std::chrono::milliseconds timeout) {
+    stallTimeout_ = timeout;
     session_->SetStallTimeout(timeout);
 }
 
@@ -392,6 +394,8 @@ void V5R_HttpProtocol_for_Windows::CloseReply(bool drain) {
         // A reply read to its end leaves its connection open for the next request.
         std::array<char, 16384> scratch{};
         std::int64_t drained = 0;
+        // Worth a moment, not a wait on a server that has stopped sending.
+        session_->SetStallTimeout(std::min(stallTimeout_, kDrainPatience));
         try {
             while (drained < kDrainLimit) {
                 std::size_t n = request_->Read(scratch.data(), scratch.size());
@@ -401,6 +405,7 @@ void V5R_HttpProtocol_for_Windows::CloseReply(bool drain) {
         } catch (const inet::Error&) {
             // The connection is dropped with the request.
         }
+        session_->SetStallTimeout(stallTimeout_);
     }
     ResetReply();
 }

@@ -117,6 +117,7 @@ private:
     int serving_ = -1;  // the chunk serving the current range, -1 for the reply
     enum class Located { NotYet, Yes, Failed } located_ = Located::NotYet;
 
+    std::chrono::milliseconds stallTimeout_{30000};
     std::int64_t bytesRead_ = 0;
     std::int64_t expectedTotal_ = 0;
 };
