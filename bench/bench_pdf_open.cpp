@@ -1,5 +1,6 @@
 // Opening a 500-page linearised directory file: the linear road reads the first-page section
-// and hint tables only, the plain road the whole cross-reference table.
+// and hint tables only, the plain road the whole cross-reference table. Over http (a local
+// nginx) the counters tell how many requests and bytes an open takes against the file's size.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "pdf/document/PdfDocument.h"
+#include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -42,11 +44,39 @@ void Open(benchmark::State& state, bool forceNonLinear) {
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 
+void OpenOverHttp(benchmark::State& state, bool forceNonLinear) {
+    varolis::testing::NginxServer server;
+    server.Put("book.pdf", varolis::testing::ScratchDir::Read(LinearizedFile()));
+    const std::string url = server.Url("book.pdf");
+    std::size_t requests = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        server.ClearRequests();
+        PdfDocument document;
+        document.Init(url, forceNonLinear, 4);
+        benchmark::DoNotOptimize(document.GetPageCount());
+        state.PauseTiming();
+        auto served = server.Requests();
+        requests = served.size();
+        bytes = 0;
+        for (const auto& request : served) bytes += request.bodyBytes;
+        state.ResumeTiming();
+    }
+    state.counters["requests"] = static_cast<double>(requests);
+    state.counters["bytes_fetched"] = static_cast<double>(bytes);
+    state.counters["file_bytes"] =
+        static_cast<double>(std::filesystem::file_size(LinearizedFile()));
+}
+
 void BM_OpenLinearRoad(benchmark::State& state) { Open(state, false); }
+void BM_OpenLinearRoadOverHttp(benchmark::State& state) { OpenOverHttp(state, false); }
+void BM_OpenPlainRoadOverHttp(benchmark::State& state) { OpenOverHttp(state, true); }
 void BM_OpenPlainRoad(benchmark::State& state) { Open(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_OpenLinearRoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPlainRoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLinearRoadOverHttp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPlainRoadOverHttp)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

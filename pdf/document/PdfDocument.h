@@ -121,6 +121,8 @@ public:
     char GetReadMode() const { return readMode_; }
     void SetReadMode(char mode) { readMode_ = mode; }
 
+    // The length of the open file, -1 when none is open.
+    std::int64_t GetFileLength() { return FileLength(); }
     // Announces a byte range about to be read, so a URL fetches it in one request.
     void RequestRange(std::int64_t offset, std::int64_t length);
     void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }

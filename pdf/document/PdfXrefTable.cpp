@@ -121,7 +121,9 @@ void PdfXrefTable::GrowWithSpares(std::size_t size) {
 }
 
 void PdfXrefTable::ReadSection(std::istream& in, bool main) {
-    std::int64_t fileSize = StreamSize(in);
+    // The document knows its length; seeking an online stream to its end would cost a request.
+    std::int64_t fileSize = document_ ? document_->GetFileLength() : -1;
+    if (fileSize < 0) fileSize = StreamSize(in);
     SkipWhiteSpace(in);
     while (in.peek() >= '0' && in.peek() <= '9') {
         std::int64_t first = 0;

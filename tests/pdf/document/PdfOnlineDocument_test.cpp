@@ -1,0 +1,102 @@
+// Documents opened from a real nginx over http: a linearised file opens from its first bytes,
+// first-page section and hint stream alone; a plain file from its tail and its cross-reference
+// chain.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/document/PdfDocument.h"
+#include "support/V5R_Exception.h"
+#include "tests/testing/NginxServer.h"
+#include "tests/testing/PdfFixture.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+using varolis::testing::NginxServer;
+using varolis::testing::RunTool;
+using varolis::testing::ScratchDir;
+using varolis::testing::ShellQuote;
+
+std::string MakeDirectory(const ScratchDir& scratch, int pages, bool linearize) {
+    auto plain = scratch / "gs.pdf";
+    auto linear = scratch / "linear.pdf";
+    RunTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -o " + ShellQuote(plain.string()) + " -c " +
+            ShellQuote("1 1 " + std::to_string(pages) +
+                       " { /n exch def /Helvetica findfont 10 scalefont setfont 0 1 40 { 12 mul "
+                       "40 add 40 exch moveto (JONES Mary 4 Elm Rd 555-0199) show } for 300 20 "
+                       "moveto n 10 string cvs show showpage } for"));
+    if (!linearize) return ScratchDir::Read(plain);
+    RunTool("qpdf --linearize --object-streams=disable " + ShellQuote(plain.string()) + " " +
+            ShellQuote(linear.string()));
+    return ScratchDir::Read(linear);
+}
+
+std::int64_t BodyBytes(const NginxServer& server) {
+    std::int64_t total = 0;
+    for (const auto& request : server.Requests()) total += request.bodyBytes;
+    return total;
+}
+
+TEST(PdfOnlineDocument, ALinearizedFileOpensFromItsFirstPageSectionAndHints) {
+    ScratchDir scratch;
+    std::string bytes = MakeDirectory(scratch, 60, true);
+    NginxServer server;
+    server.Put("book.pdf", bytes);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(server.Url("book.pdf"), false, 4));
+    ASSERT_TRUE(document.IsLinearRoad());
+    EXPECT_EQ(document.GetPageCount(), 60);
+
+    const PdfDirectObj& linearization = *document.GetLinearizationDict();
+    std::int64_t e = const_cast<PdfDirectObj&>(linearization)["/E"].GetInteger();
+    PdfDirectObj& hints = const_cast<PdfDirectObj&>(linearization)["/H"];
+    std::int64_t hintEnd = hints[0].GetInteger() + hints[1].GetInteger();
+    std::int64_t firstPart = std::max<std::int64_t>(e, hintEnd) + 1024;
+    // Nothing behind the first page and the hint stream was fetched: no main section, no
+    // other page.
+    EXPECT_LE(BodyBytes(server), firstPart);
+    EXPECT_LT(BodyBytes(server), static_cast<std::int64_t>(bytes.size()) / 4);
+    for (const auto& request : server.Requests()) {
+        EXPECT_TRUE(request.method == "HEAD" || request.method == "GET") << request.method;
+        EXPECT_LE(request.bodyBytes, firstPart) << request.range;
+    }
+
+    // The walk to the last page reads the page objects before it in batches of neighbours,
+    // each batch one range request of a few kilobytes.
+    server.ClearRequests();
+    auto last = document.GetPageObj(59);
+    PdfDirectObj* contents = (*last)["/Contents"].GetRefObject(0);
+    ASSERT_NE(contents, nullptr);
+    EXPECT_NE(contents->GetStream().find("Tj"), std::string::npos);
+    int batches = 0;
+    for (const auto& request : server.Requests()) {
+        if (request.range.empty() || request.range == "bytes=0-7") continue;
+        ++batches;
+        EXPECT_LE(request.bodyBytes, 8192 + 4096) << request.range;
+    }
+    EXPECT_GT(batches, 0);
+    EXPECT_LT(batches, 60 / 4);
+}
+
+TEST(PdfOnlineDocument, APlainFileOpensOverHttpToo) {
+    ScratchDir scratch;
+    std::string bytes = MakeDirectory(scratch, 5, false);
+    NginxServer server;
+    server.Put("plain.pdf", bytes);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(server.Url("plain.pdf"), false, 4));
+    EXPECT_FALSE(document.IsLinearized());
+    EXPECT_EQ(document.GetPageCount(), 5);
+    EXPECT_EQ((*document.GetPageObj(4))["/Type"].GetText(), "/Page");
+}
+
+TEST(PdfOnlineDocument, AMissingUrlDoesNotOpen) {
+    NginxServer server;
+    PdfDocument document;
+    EXPECT_FALSE(document.Init(server.Url("missing.pdf"), false, 4));
+    EXPECT_FALSE(document.IsInitialized());
+}
+
+}  // namespace
