@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pdf/document/PdfDocument.h"
+#include "platform/inet/Inet.h"
 #include "support/V5R_Exception.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
@@ -90,6 +91,20 @@ TEST(PdfOnlineDocument, APlainFileOpensOverHttpToo) {
     EXPECT_FALSE(document.IsLinearized());
     EXPECT_EQ(document.GetPageCount(), 5);
     EXPECT_EQ((*document.GetPageObj(4))["/Type"].GetText(), "/Page");
+}
+
+TEST(PdfOnlineDocument, ALinearizedFileOpensOverHttps) {
+    ScratchDir scratch;
+    std::string bytes = MakeDirectory(scratch, 6, true);
+    NginxServer server(NginxServer::Options{.https = true});
+    server.Put("book.pdf", bytes);
+    platform::inet::SetCaBundle(server.CaFile());
+    PdfDocument document;
+    bool opened = document.Init(server.Url("book.pdf"), false, 4);
+    platform::inet::SetCaBundle({});
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(document.IsLinearRoad());
+    EXPECT_EQ(document.GetPageCount(), 6);
 }
 
 TEST(PdfOnlineDocument, AMissingUrlDoesNotOpen) {

@@ -112,7 +112,8 @@ TEST_F(PdfXrefTableTest, DeletesUnmarkedObjects) {
 TEST(PdfXrefTable, RefusesObjectsOutsideTheTableOrWithoutKeywords) {
     PdfXrefTable table;
     table.Reset(nullptr, 3);
-    const char* broken[] = {"7 0 obj 1 endobj", "1 0 1 endobj", "1 0 obj 1 end", "x 0 obj 1 endobj"};
+    const char* broken[] = {"7 0 obj 1 endobj", "1 0 1 endobj", "1 0 obj 1 end",
+                            "x 0 obj 1 endobj"};
     for (const char* text : broken) {
         std::istringstream in(text);
         try {
