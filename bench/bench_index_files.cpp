@@ -21,6 +21,7 @@
 
 #include "support/V5R_FreeTextIndex.h"
 #include "support/V5R_MapFile.h"
+#include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -234,6 +235,38 @@ void BM_MapFileLookup(benchmark::State& state) {
     map.EndAccess();
 }
 BENCHMARK(BM_MapFileLookup)->Unit(benchmark::kMicrosecond);
+
+// The same lookups on the file served by a local nginx: one byte range per block read.
+void BM_MapFileLookupOverHttp(benchmark::State& state) {
+    Corpus& c = TheCorpus();
+    const auto probes = Probes(100000);
+    varolis::testing::NginxServer server;
+    std::filesystem::create_symlink(c.mapPath, server.Root() / "names.map");
+    V5R_MapFile map;
+    map.Attach(server.Url("names.map"), 1);
+    map.BeginAccess();
+    server.ClearRequests();
+    const std::uint64_t readsBefore = map.GetBlockReads();
+    std::size_t i = 0, lookups = 0;
+    for (auto _ : state) {
+        const std::string& key = probes[i++ % probes.size()];
+        int record = 0;
+        if (!map.Find(static_cast<int>(key.size()), key.data(), record))
+            state.SkipWithError("miss");
+        benchmark::DoNotOptimize(map.GetData(record));
+        ++lookups;
+    }
+    map.EndAccess();
+    std::int64_t bytes = 0;
+    const auto requests = server.Requests();
+    for (const auto& request : requests) bytes += request.bodyBytes;
+    state.counters["blocks_per_lookup"] =
+        static_cast<double>(map.GetBlockReads() - readsBefore) / static_cast<double>(lookups);
+    state.counters["requests_per_lookup"] =
+        static_cast<double>(requests.size()) / static_cast<double>(lookups);
+    state.counters["bytes_per_lookup"] = static_cast<double>(bytes) / static_cast<double>(lookups);
+}
+BENCHMARK(BM_MapFileLookupOverHttp)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void BM_SqliteIndexLookup(benchmark::State& state) {
     Corpus& c = TheCorpus();
