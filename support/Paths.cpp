@@ -81,8 +81,15 @@ void NormalizeUrl(std::string& text) {
         while (host < text.size() && text[host] == '/') ++host;
         std::size_t hostEnd = text.find_first_of("/?#", host);
         if (hostEnd == std::string::npos) hostEnd = text.size();
-        std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(hostEnd),
+        // A user name and password before the host keep their case.
+        const std::size_t at = text.rfind('@', hostEnd - 1);
+        const std::size_t schemeEnd = text.find(':');
+        std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(schemeEnd),
                        text.begin(), Lower);
+        if (at != std::string::npos && at >= host) host = at + 1;
+        std::transform(text.begin() + static_cast<std::ptrdiff_t>(host),
+                       text.begin() + static_cast<std::ptrdiff_t>(hostEnd),
+                       text.begin() + static_cast<std::ptrdiff_t>(host), Lower);
         return;
     }
     if (StartsWithNoCase(text, "file://")) text.erase(0, 7);

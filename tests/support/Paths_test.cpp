@@ -23,6 +23,7 @@ TEST(Paths, NormalizeUrl) {
     const Edit cases[] = {
         {"HTTP://WWW.Example.COM\\Books\\Cat.KVA", "http://www.example.com/Books/Cat.KVA"},
         {"https://Host:8080/A\\B?Q=X", "https://host:8080/A/B?Q=X"},
+        {"HTTP://User:PassWord@Host.COM/X@Y", "http://User:PassWord@host.com/X@Y"},
         {"http:", "http:"},
         {"FILE://C:\\Books\\Cat.kva", "C:/Books/Cat.kva"},
         {"file:///home/u/Books/x.kva", "/home/u/Books/x.kva"},

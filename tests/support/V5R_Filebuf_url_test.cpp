@@ -102,6 +102,18 @@ TEST(V5R_FilebufUrl, ReadsAUrlAsALocalFileInBinaryAndTextMode) {
     EXPECT_EQ(ReadAll(text), "one\ntwo\nthree\n");
 }
 
+TEST(V5R_FilebufUrl, CredentialsInTheUrlKeepTheirCase) {
+    std::string content = Pattern(3000);
+    InProcessHttpServer server(
+        varolis::testing::ServeContent(content, {.basicAuth = "Reader:Open Sesame"}));
+    std::string url = server.Url("/Book.bin");
+    url.insert(7, "Reader:Open%20Sesame@");
+    V5R_Fstream in(url, kBinaryIn);
+    ASSERT_TRUE(in.is_open());
+    EXPECT_TRUE(ReadAll(in) == content);
+    EXPECT_EQ(server.Requests().back().target, "/Book.bin");
+}
+
 TEST(V5R_FilebufUrl, OpeningForOutputOrAMissingUrlFails) {
     NginxServer server;
     server.Put("book.bin", "x");

@@ -146,6 +146,25 @@ TEST(V5R_HttpProtocol, AnnouncedRangesTravelInOneMultiRangeRequest) {
     EXPECT_EQ(requests[1].status, 206);
 }
 
+TEST(V5R_HttpProtocol, RangesReachingPastTheEndAreClipped) {
+    NginxServer server;
+    std::string content = Pattern(100000);
+    server.Put("book.pdf", content);
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    reader.queue_range(10, 10);
+    reader.queue_range(99990, 100);
+    EXPECT_EQ(reader.seek(10, 0), 10);
+    EXPECT_EQ(ReadBytes(reader, 10), content.substr(10, 10));
+    EXPECT_EQ(reader.seek(99990, 0), 99990);
+    EXPECT_EQ(ReadBytes(reader, 100), content.substr(99990));
+    char byte;
+    EXPECT_EQ(reader.read(&byte, 1), -1);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].range, "bytes=10-19,99990-99999");
+}
+
 TEST(V5R_HttpProtocol, SeeksOutOfTheAnnouncedOrderFail) {
     NginxServer server;
     server.Put("book.pdf", Pattern(10000));
@@ -340,6 +359,16 @@ TEST_F(Failures, AStalledBodyFailsTheRead) {
     ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
     char buffer[100];
     EXPECT_THROW(reader.read(buffer, sizeof buffer), V5R_EXCEPTION);
+}
+
+TEST_F(Failures, CredentialsInTheUrlAreUsedAsWritten) {
+    std::string content = Pattern(2000);
+    InProcessHttpServer server(ServeContent(content, {.basicAuth = "Reader:Open Sesame"}));
+    std::string url = server.Url("/book.pdf");
+    url.insert(7, "Reader:Open%20Sesame@");
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(url.c_str(), 1), 0);
+    EXPECT_EQ(ReadBytes(reader, 2000), content);
 }
 
 TEST_F(Failures, CredentialsComeFromThePromptAndNeverShowInMessages) {
