@@ -262,6 +262,9 @@ bool CCITTFaxDecoder::TryEndOfLine() {
     while (pos < bitEnd_ && ((data_[pos >> 3] >> (7 - (pos & 7))) & 1) == 0) ++pos;
     // Eleven 0 bits and a 1; more 0 bits before them are fill.
     if (pos - bitPos_ < 11 || pos >= bitEnd_) return false;
+    // Byte-aligned T.4 data puts its fill so that the code ends on a byte; there the fill
+    // before a row without one could run into the leading 0 bits of the row's first code.
+    if (byteAlign_ && k_ >= 0 && ((pos + 1) & 7) != 0) return false;
     bitPos_ = pos + 1;
     return true;
 }

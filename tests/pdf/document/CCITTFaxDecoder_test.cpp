@@ -191,6 +191,24 @@ TEST(CCITTFaxDecoder, OneBitRowsOfAWidePageStopAtTheOutputLimit) {
     EXPECT_EQ(out.size(), 100000u);
 }
 
+TEST(CCITTFaxDecoder, ByteAlignedRowsWithoutEndOfLineKeepTheirLeadingZeroBits) {
+    // 31 columns, K = 1, rows aligned to bytes and no end-of-line codes. Row 1 (1-D): white 1,
+    // black 1, white 29, 17 bits and 7 fill bits. Row 2: tag 0 (2-D), VR3 (black from 4), V0.
+    // The fill, the tag and VR3 make 13 0 bits before a 1, which is no end-of-line code
+    // because it does not end on a byte.
+    Bytes data;
+    AppendBits(data,
+               "000111"
+               "010"
+               "00000010");
+    AppendBits(data,
+               "0"
+               "0000011"
+               "1");
+    EXPECT_EQ(Decode(data, {1, true, 31, 0, true, false}),
+              (Bytes{0xBF, 0xFF, 0xFF, 0xFE, 0xF0, 0x00, 0x00, 0x00}));
+}
+
 TEST(CCITTFaxDecoder, DecodesHandWrittenTwoDimensionalRows) {
     // 16 columns, each row coded against the one before (the first against a white row).
     Bytes data;
