@@ -235,7 +235,7 @@ void PdfDirectObj::ReadDictAt(std::istream& in, int depth) {
     TakeDictPairs();
     kind_ = kDict;
     if (!Get("/Length")) return;
-    SkipWhiteSpace(in);
+    SkipWhiteSpaceAndComments(in);
     if (in.peek() != 's') return;
     if (ReadLine(in, 256).rfind("stream", 0) != 0) {
         throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 6");

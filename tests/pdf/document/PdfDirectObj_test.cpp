@@ -152,6 +152,10 @@ TEST(PdfDirectObj, AcceptsCommentsWhereverWhiteSpaceIs) {
     EXPECT_EQ(beforeBracket.GetElementCount(), 1u);
     PdfDirectObj beforeClose("<< /A 1 % note\r>>");
     EXPECT_EQ(beforeClose["/A"].GetInteger(), 1);
+    // A comment between the dictionary and its stream keyword.
+    PdfDirectObj stream("<< /Length 2 >>\n% made by convert\nstream\nab\nendstream");
+    EXPECT_EQ(stream.GetKind(), PdfDirectObj::kStream);
+    EXPECT_EQ(stream.GetStream(), "ab");
     PdfDirectObj longComment("%" + std::string(600, 'x') + "\n42");
     EXPECT_EQ(longComment.GetInteger(), 42);
 }
