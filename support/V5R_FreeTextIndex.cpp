@@ -39,6 +39,9 @@ bool IsAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// A listing record is a line of fields; a larger length read from an index is damage.
+constexpr std::uint32_t kMaxRecordLength = 1u << 24;
+
 // Sizes of the two occurrence layouts before their text.
 constexpr std::uint32_t kLayoutA = 30;
 constexpr std::uint32_t kLayoutB = 31;
@@ -104,7 +107,7 @@ std::string V5R_FreeTextIndex::GetData(std::uint32_t offset, std::uint32_t lengt
     // The pair comes from the index file: a record beyond the data file is damage, not a
     // length to allocate.
     const std::int64_t size = data_->rdbuf()->GetFileSize();
-    if (size < 0 || offset > size || length > size - offset) {
+    if (size < 0 || offset > size || length > size - offset || length > kMaxRecordLength) {
         if (UseCount() == 0) CloseData();
         throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData()");
     }

@@ -20,6 +20,12 @@ V5R_CacheMgr* GetMapFileCacheMgr() { return mapFileCacheMgr; }
 namespace {
 
 constexpr std::uint64_t kFirstWindow = 8192;
+// Bounds on what a header may ask for, so that a damaged file or a server that misstates the
+// size cannot make the reader allocate without end: keys are at most 32767 bytes, header
+// texts short, and the index is read in windows of at most a few megabytes.
+constexpr std::uint32_t kMaxKeyLength = 32767;
+constexpr std::uint32_t kMaxTextLength = 1u << 24;
+constexpr std::uint64_t kMaxWindow = 8u << 20;
 
 std::uint32_t BigEndian(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
@@ -178,22 +184,28 @@ void V5R_MapFile::ReadHeader() {
     if (version_ > 1) {
         std::uint32_t textLength = 0;
         if (version_ > 2 && !in.Word(flag_)) throw V5R_EXCEPTION(damaged);
-        if (!in.Word(textLength) || !in.Bytes(textLength, text_)) throw V5R_EXCEPTION(damaged);
+        if (!in.Word(textLength) || textLength > kMaxTextLength || !in.Bytes(textLength, text_)) {
+            throw V5R_EXCEPTION(damaged);
+        }
     }
     // Every index entry takes at least 16 bytes, so the count is bounded by the file size
     // before anything is sized from it.
     if (blockCount == 0 || blockCount > (fileSize_ - in.Position()) / 16) {
         throw V5R_EXCEPTION(damaged);
     }
-    in.SetWindow(std::max<std::uint64_t>(40ull * blockCount, kFirstWindow));
-    blocks_.resize(blockCount);
+    in.SetWindow(std::min(std::max<std::uint64_t>(40ull * blockCount, kFirstWindow), kMaxWindow));
+    // Entries are kept as they are read, so a count that the file does not back up fails at
+    // the first missing entry instead of sizing the index.
+    blocks_.reserve(std::min<std::uint32_t>(blockCount, 65536));
     std::uint32_t keyLength = 0;
-    for (BlockEntry& entry : blocks_) {
-        if (!in.Word(keyLength) || !in.Bytes(keyLength, entry.key) || !in.Word(entry.reserved) ||
-            !in.Word(entry.firstRecord) || !in.Word(entry.offset)) {
+    for (std::uint32_t i = 0; i < blockCount; ++i) {
+        BlockEntry entry;
+        if (!in.Word(keyLength) || keyLength > kMaxKeyLength || !in.Bytes(keyLength, entry.key) ||
+            !in.Word(entry.reserved) || !in.Word(entry.firstRecord) || !in.Word(entry.offset)) {
             throw V5R_EXCEPTION(damaged);
         }
         NormalizeKey(entry.key.data(), static_cast<int>(entry.key.size()), keyEncoding_);
+        blocks_.push_back(std::move(entry));
     }
     blocksStart_ = in.Position();
     compressed_ = version_ >= 1;
