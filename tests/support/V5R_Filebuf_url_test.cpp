@@ -228,6 +228,35 @@ TEST(V5R_FilebufUrl, CacheMode3KeepsAnnouncedRangesAsPieces) {
     EXPECT_EQ(requests[0].method, "HEAD");
 }
 
+TEST(V5R_FilebufUrl, SecondReadersOnOtherThreadsShareThePieceCache) {
+    NginxServer server;
+    std::string content = Pattern(400000);
+    server.Put("book.bin", content);
+    Cache cache(3);
+    V5R_Filebuf base(1);
+    ASSERT_TRUE(base.open(server.Url("book.bin"), kBinaryIn));
+    std::vector<std::thread> readers;
+    std::vector<int> good(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&, t] {
+            V5R_Filebuf mine(1);
+            mine.open_like(base);
+            for (int round = 0; round < 2; ++round) {
+                // Overlapping sets, so threads store and find the same pieces.
+                std::vector<Span> spans{{1000 * (t % 2), 700}, {300000, 5000}, {50000 * t, 123}};
+                auto parts = ReadAnnounced(mine, spans);
+                for (std::size_t i = 0; i < spans.size(); ++i) {
+                    good[t] +=
+                        parts[i] == content.substr(static_cast<std::size_t>(spans[i].offset),
+                                                   static_cast<std::size_t>(spans[i].length));
+                }
+            }
+        });
+    }
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(good, std::vector<int>(4, 6));
+}
+
 TEST(V5R_FilebufUrl, APieceReadOnlyInPartNeverBecomesACacheHit) {
     NginxServer server;
     std::string content = Pattern(100000);
