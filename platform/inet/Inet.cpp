@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <boost/algorithm/string.hpp>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -23,23 +24,6 @@ std::filesystem::path caBundle;
 void InitCurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 ErrorKind KindOf(CURLcode code) {
@@ -318,13 +302,14 @@ std::size_t Request::OnHeader(char* data, std::size_t size, std::size_t count, v
         request->headerFields_.clear();
     }
     request->rawHeaders_.append(line);
-    if (Trim(line).empty()) {
+    if (boost::algorithm::trim_copy(line).empty()) {
         impl.Emit(Event::ResponseReceived);
         return line.size();
     }
     if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-        request->headerFields_.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                            std::string(Trim(line.substr(colon + 1))));
+        request->headerFields_.emplace_back(
+            std::string(boost::algorithm::trim_copy(line.substr(0, colon))),
+            std::string(boost::algorithm::trim_copy(line.substr(colon + 1))));
     }
     return line.size();
 }
@@ -347,7 +332,7 @@ std::size_t Request::OnBody(char* data, std::size_t size, std::size_t count, voi
 
 std::optional<std::string> Request::Header(std::string_view name) const {
     for (const auto& [key, value] : headerFields_) {
-        if (EqualNoCase(key, name)) return value;
+        if (boost::algorithm::iequals(key, name, std::locale::classic())) return value;
     }
     return std::nullopt;
 }

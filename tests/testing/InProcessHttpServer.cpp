@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <boost/algorithm/string.hpp>
 #include <cctype>
 #include <charconv>
 #include <stdexcept>
@@ -17,23 +18,6 @@ namespace {
 
 constexpr std::size_t kMaxRequestHead = 64 * 1024;
 constexpr const char* kBoundary = "VAROLIS_TEST_BOUNDARY";
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 const char* Reason(int status) {
     switch (status) {
@@ -83,8 +67,9 @@ std::optional<HttpRequest> ParseRequestHead(std::string_view head) {
         line = head.substr(start, lineEnd - start);
         std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        request.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                     std::string(Trim(line.substr(colon + 1))));
+        request.headers.emplace_back(
+            std::string(boost::algorithm::trim_copy(line.substr(0, colon))),
+            std::string(boost::algorithm::trim_copy(line.substr(colon + 1))));
     }
     return request;
 }
@@ -112,7 +97,7 @@ std::string ContentRange(const ByteRange& range, std::int64_t shift, std::size_t
 
 std::optional<std::string> HttpRequest::Header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-        if (EqualNoCase(key, name)) return value;
+        if (boost::algorithm::iequals(key, name)) return value;
     }
     return std::nullopt;
 }
@@ -212,7 +197,7 @@ void InProcessHttpServer::Serve(int fd) {
         HttpConnection connection(fd, stopping_);
         handler_(*request, connection);
         auto wanted = request->Header("Connection");
-        if (connection.Closing() || (wanted && EqualNoCase(*wanted, "close"))) break;
+        if (connection.Closing() || (wanted && boost::algorithm::iequals(*wanted, "close"))) break;
     }
     {
         std::lock_guard lock(mutex_);
@@ -222,13 +207,13 @@ void InProcessHttpServer::Serve(int fd) {
 }
 
 std::vector<ByteRange> ParseRangeHeader(std::string_view value, std::int64_t length) {
-    value = Trim(value);
+    value = boost::algorithm::trim_copy(value);
     if (!value.starts_with("bytes=") || length <= 0) return {};
     value.remove_prefix(6);
     std::vector<ByteRange> ranges;
     while (!value.empty()) {
         std::size_t comma = value.find(',');
-        std::string_view spec = Trim(value.substr(0, comma));
+        std::string_view spec = boost::algorithm::trim_copy(value.substr(0, comma));
         value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
         std::size_t dash = spec.find('-');
         if (dash == std::string_view::npos) return {};
