@@ -526,6 +526,16 @@ std::uint16_t MacRomanCode(std::string_view name) {
     return it == MacRomanNames().end() ? 0 : it->second;
 }
 
+// Maps each code a table names to the code that codeOf gives the same glyph name.
+template <std::size_t N>
+void MapNamedCodes(const std::array<const char*, N>& table,
+                   std::uint16_t (*codeOf)(std::string_view),
+                   std::map<std::uint16_t, std::uint16_t>& codes) {
+    for (std::size_t c = 0; c < N; ++c) {
+        if (table[c]) codes[static_cast<std::uint16_t>(c)] = codeOf(table[c]);
+    }
+}
+
 // Standard code → plain character; 0 where a code has no fold.
 const std::array<char, 256>& FoldTable() {
     static const std::array<char, 256> table = [] {
@@ -689,15 +699,9 @@ void FontEncoding::BuildStandardMap() const {
     if (mode_ == kWinAnsi) {
         for (int c = 0; c < 256; ++c) standardCodes_[c] = c;
     } else if (mode_ == kMacRoman) {
-        const NameTable& t = MacRomanTable();
-        for (int c = 0; c < 256; ++c) {
-            if (t[c]) standardCodes_[c] = WinAnsiCode(t[c]);
-        }
+        MapNamedCodes(MacRomanTable(), WinAnsiCode, standardCodes_);
     } else if (mode_ == kStandard) {
-        const auto& t = StandardTable();
-        for (int c = 0; c < kStandardCodeCount; ++c) {
-            if (t[c]) standardCodes_[c] = WinAnsiCode(t[c]);
-        }
+        MapNamedCodes(StandardTable(), WinAnsiCode, standardCodes_);
     }
     if (!differences_) return;
     for (const auto& [code, name] : *differences_) {
@@ -756,15 +760,9 @@ void FontEncoding::BuildMacMap() const {
     if (mode_ == kMacRoman) {
         for (int c = 0; c < 256; ++c) macCodes_[c] = c;
     } else if (mode_ == kWinAnsi) {
-        const NameTable& t = WinAnsiTable();
-        for (int c = 0; c < 256; ++c) {
-            if (t[c]) macCodes_[c] = MacRomanCode(t[c]);
-        }
+        MapNamedCodes(WinAnsiTable(), MacRomanCode, macCodes_);
     } else if (mode_ == kStandard) {
-        const auto& t = StandardTable();
-        for (int c = 0; c < kStandardCodeCount; ++c) {
-            if (t[c]) macCodes_[c] = MacRomanCode(t[c]);
-        }
+        MapNamedCodes(StandardTable(), MacRomanCode, macCodes_);
     }
     if (!differences_) return;
     for (const auto& [code, name] : *differences_) macCodes_[code] = MacRomanCode(name);

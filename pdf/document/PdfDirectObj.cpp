@@ -82,21 +82,14 @@ PdfDirectObj::PdfDirectObj(const PdfDirectObj& other)
 
 PdfDirectObj& PdfDirectObj::operator=(const PdfDirectObj& other) {
     if (this == &other) return *this;
-    PdfDirectObj copy(other);
-    Clear();
-    table_ = copy.table_;
-    objectNumber_ = copy.objectNumber_;
-    ownerNumber_ = copy.ownerNumber_;
-    kind_ = copy.kind_;
-    text_ = std::move(copy.text_);
-    elements_ = std::move(copy.elements_);
-    entries_ = std::move(copy.entries_);
-    converted_ = copy.converted_;
-    integer_ = copy.integer_;
-    real_ = copy.real_;
-    refGen_ = copy.refGen_;
-    hex_ = std::move(copy.hex_);
-    data_ = std::move(copy.data_);
+    // other may be an element of this value, gone once the value is replaced.
+    PdfXrefTable* table = other.table_;
+    const std::int32_t objectNumber = other.objectNumber_;
+    const std::int32_t ownerNumber = other.ownerNumber_;
+    CopyValue(other);
+    table_ = table;
+    objectNumber_ = objectNumber;
+    ownerNumber_ = ownerNumber;
     return *this;
 }
 

@@ -78,6 +78,8 @@ public:
     double GetPdfUnit();
     bool IsNumber() const { return kind_ == kInteger || kind_ == kReal; }
     const std::string& GetText() const { return text_; }
+    // True for the keyword word (obj, endobj, trailer, ...).
+    bool IsKeyword(std::string_view word) const { return kind_ == kKeyword && text_ == word; }
     void CopyText(std::string& out) const { out = text_; }
     std::int32_t GetRefNum();
     std::int32_t GetRefGen();

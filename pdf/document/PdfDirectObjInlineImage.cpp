@@ -9,17 +9,13 @@ namespace {
 constexpr int kEof = std::char_traits<char>::eof();
 constexpr std::size_t kInitialImageBuffer = 4098;
 
-bool IsKeyword(const PdfDirectObj& value, std::string_view word) {
-    return value.GetKind() == PdfDirectObj::kKeyword && value.GetText() == word;
-}
-
 }  // namespace
 
 void PdfDirectObj::ReadImage(std::istream& in) {
     Clear();
     PdfDirectObj token(table_, 0, ownerNumber_);
     token.Read(in);
-    if (!IsKeyword(token, "BI")) throw V5R_EXCEPTION("PdfDirectObj::ReadImage()");
+    if (!token.IsKeyword("BI")) throw V5R_EXCEPTION("PdfDirectObj::ReadImage()");
     kind_ = kDict;
     SkipWhiteSpace(in);
     token.Read(in);
@@ -38,7 +34,7 @@ void PdfDirectObj::ReadImage(std::istream& in) {
         entries_[key] = std::move(value);
         token.Read(in);
     }
-    if (!IsKeyword(token, "ID") || in.peek() == kEof) {
+    if (!token.IsKeyword("ID") || in.peek() == kEof) {
         throw V5R_EXCEPTION("PdfDirectObj::ReadImage()");
     }
 

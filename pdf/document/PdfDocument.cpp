@@ -25,17 +25,6 @@ V5R_CacheMgr* defaultCacheMgr = nullptr;
 V5R_CacheMgr* defaultAltCacheMgr = nullptr;
 PdfDocument::ProgressCallback defaultProgress;
 
-bool IsKeyword(const PdfDirectObj& value, std::string_view word) {
-    return value.GetKind() == PdfDirectObj::kKeyword && value.GetText() == word;
-}
-
-std::string TrimEnd(std::string line) {
-    while (!line.empty() && IsPdfWhiteSpace(static_cast<unsigned char>(line.back()))) {
-        line.pop_back();
-    }
-    return line;
-}
-
 // An entry of a dictionary resolved through its table, or null.
 PdfDirectObj* Resolved(PdfDirectObj* dictionary, std::string_view key, std::int32_t viewId = 0) {
     if (!dictionary) return nullptr;
@@ -253,7 +242,7 @@ bool PdfDocument::SniffLinearization(std::istream& in) {
         number.Read(in);
         generation.Read(in);
         keyword.Read(in);
-        if (!IsKeyword(keyword, "obj")) throw V5R_EXCEPTION("PdfDocument::Init()");
+        if (!keyword.IsKeyword("obj")) throw V5R_EXCEPTION("PdfDocument::Init()");
         auto dictionary = std::make_unique<PdfDirectObj>(&xref_, 0, 0);
         dictionary->Read(in);
         PdfDirectObj after(&xref_, 0, 0);
@@ -282,7 +271,7 @@ void PdfDocument::InitNonLinear() {
     // older one in the same window.
     std::int64_t afterKeyword = -1;
     while (stream_.good()) {
-        std::string line = TrimEnd(ReadLine(stream_, 255));
+        std::string line = ReadTrimmedLine(stream_);
         if (line == "startxref") afterKeyword = stream_.tellg();
     }
     if (afterKeyword < 0) throw V5R_EXCEPTION("PdfDocument::InitNonLinear()");
@@ -335,13 +324,13 @@ void PdfDocument::InitLinear() {
     stream_.seekg(c);
     startXref_ = c;
     SkipWhiteSpace(stream_);
-    if (TrimEnd(ReadLine(stream_, 255)) != "xref") throw V5R_EXCEPTION("PdfDocument::InitLinear()");
+    if (ReadTrimmedLine(stream_) != "xref") throw V5R_EXCEPTION("PdfDocument::InitLinear()");
     xref_.ReadFirstSection(stream_);
     PdfDirectObj keyword(&xref_, 0, 0);
     keyword.Read(stream_);
     PdfDirectObj dictionary(&xref_, 0, 0);
     dictionary.Read(stream_);
-    if (!IsKeyword(keyword, "trailer") || dictionary.GetKind() != PdfDirectObj::kDict) {
+    if (!keyword.IsKeyword("trailer") || dictionary.GetKind() != PdfDirectObj::kDict) {
         throw V5R_EXCEPTION("PdfDocument::InitLinear()");
     }
     if (linearRoad_) {
@@ -351,7 +340,7 @@ void PdfDocument::InitLinear() {
     std::istream::pos_type beforeNext = stream_.tellg();
     PdfDirectObj next(&xref_, 0, 0);
     next.Read(stream_);
-    if (IsKeyword(next, "startxref")) {
+    if (next.IsKeyword("startxref")) {
         next.Read(stream_);
         SkipWhiteSpace(stream_);
         while (stream_.peek() == '%') {

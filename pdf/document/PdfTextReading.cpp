@@ -40,6 +40,14 @@ std::string ReadLine(std::istream& in, std::size_t maxBytes) {
     return line;
 }
 
+std::string ReadTrimmedLine(std::istream& in, std::size_t maxBytes) {
+    std::string line = ReadLine(in, maxBytes);
+    while (!line.empty() && IsPdfWhiteSpace(static_cast<unsigned char>(line.back()))) {
+        line.pop_back();
+    }
+    return line;
+}
+
 void SkipWhiteSpace(std::istream& in) {
     while (in.good()) {
         int c = in.peek();

@@ -15,6 +15,9 @@ bool IsPdfDelimiter(int c);
 // maxBytes of them; a longer line stops there, the rest staying in the stream.
 std::string ReadLine(std::istream& in, std::size_t maxBytes = 255);
 
+// ReadLine without the white space at the line's end.
+std::string ReadTrimmedLine(std::istream& in, std::size_t maxBytes = 255);
+
 // Skips white-space bytes until the next other byte or the end of the stream.
 void SkipWhiteSpace(std::istream& in);
 

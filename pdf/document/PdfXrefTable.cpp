@@ -70,17 +70,6 @@ std::int64_t StreamSize(std::istream& in) {
     return size;
 }
 
-bool IsKeyword(const PdfDirectObj& value, std::string_view word) {
-    return value.GetKind() == PdfDirectObj::kKeyword && value.GetText() == word;
-}
-
-std::string TrimEnd(std::string line) {
-    while (!line.empty() && IsPdfWhiteSpace(static_cast<unsigned char>(line.back()))) {
-        line.pop_back();
-    }
-    return line;
-}
-
 }  // namespace
 
 PdfXrefTable::PdfXrefTable(PdfDocument* document) : document_(document) {}
@@ -167,12 +156,11 @@ void PdfXrefTable::ReadXrefTable(std::istream& in, PdfDirectObj& trailer) {
         }
         visited.push_back(position);
         SkipWhiteSpace(in);
-        if (TrimEnd(ReadLine(in, 255)) != "xref")
-            throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
+        if (ReadTrimmedLine(in) != "xref") throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
         ReadSection(in, false);
         PdfDirectObj keyword(this, 0, 0);
         keyword.Read(in);
-        if (!IsKeyword(keyword, "trailer")) throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
+        if (!keyword.IsKeyword("trailer")) throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
         PdfDirectObj dictionary(this, 0, 0);
         dictionary.Read(in);
         if (dictionary.GetKind() != PdfDirectObj::kDict) {
@@ -388,13 +376,13 @@ std::int32_t PdfXrefTable::ReadObject(std::istream& in, std::int32_t viewId) {
     generation.Read(in);
     PdfDirectObj keyword(this, 0, 0);
     keyword.Read(in);
-    if (generation.GetKind() != PdfDirectObj::kInteger || !IsKeyword(keyword, "obj")) {
+    if (generation.GetKind() != PdfDirectObj::kInteger || !keyword.IsKeyword("obj")) {
         throw V5R_EXCEPTION("PdfXrefTable::ReadObject()");
     }
     auto object = std::make_unique<PdfDirectObj>(this, n, n);
     object->Read(in);
     keyword.Read(in);
-    if (!IsKeyword(keyword, "endobj")) throw V5R_EXCEPTION("PdfXrefTable::ReadObject()");
+    if (!keyword.IsKeyword("endobj")) throw V5R_EXCEPTION("PdfXrefTable::ReadObject()");
     Lock lock(lock_);
     PdfXrefEntry& entry = entries_[n];
     if (viewId != 0) entry.views.insert(viewId);

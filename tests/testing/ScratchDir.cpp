@@ -34,12 +34,17 @@ std::string ScratchDir::Read(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-static std::filesystem::path FromEnv(const char* name) {
+// The environment overrides the folders the build found.
+static std::filesystem::path FromEnv(const char* name, const char* builtIn) {
     const char* value = std::getenv(name);
-    return value ? std::filesystem::path(value) : std::filesystem::path();
+    return std::filesystem::path(value && *value ? value : builtIn);
 }
 
-std::filesystem::path CorpusDir() { return FromEnv("VAROLIS_CORPUS_DIR"); }
-std::filesystem::path SourceDir() { return FromEnv("VAROLIS_SOURCE_DIR"); }
+std::filesystem::path CorpusDir() {
+    return FromEnv("VAROLIS_CORPUS_DIR", VAROLIS_BUILT_IN_CORPUS_DIR);
+}
+std::filesystem::path SourceDir() {
+    return FromEnv("VAROLIS_SOURCE_DIR", VAROLIS_BUILT_IN_SOURCE_DIR);
+}
 
 }  // namespace varolis::testing
