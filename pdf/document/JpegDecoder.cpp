@@ -21,50 +21,99 @@ constexpr int kAPP14 = 0xEE;
 constexpr int kRST0 = 0xD0;
 constexpr int kRST7 = 0xD7;
 
-// Cosines and sines scaled by 4096.
-constexpr std::int64_t kC1 = 4017;  // cos(pi/16)
-constexpr std::int64_t kS1 = 799;   // sin(pi/16)
-constexpr std::int64_t kC3 = 3406;  // cos(3pi/16)
-constexpr std::int64_t kS3 = 2276;  // sin(3pi/16)
-constexpr std::int64_t kC2 = 3784;  // cos(pi/8)
-constexpr std::int64_t kS2 = 1567;  // sin(pi/8)
-constexpr std::int64_t kC4 = 2896;  // cos(pi/4)
+// Constants of the inverse DCT in 13-bit fixed point, rounded to nearest. The names give the
+// real factors; they are the cosine sums of the Loeffler-Ligtenberg-Moschytz factorisation in
+// its variant with 12 multiplications per 8 points.
+constexpr int kConstBits = 13;
+constexpr std::int64_t Fix(double factor) {
+    return static_cast<std::int64_t>(factor * (1 << kConstBits) + 0.5);
+}
+constexpr std::int64_t k0298631336 = Fix(0.298631336);
+constexpr std::int64_t k0390180644 = Fix(0.390180644);
+constexpr std::int64_t k0541196100 = Fix(0.541196100);
+constexpr std::int64_t k0765366865 = Fix(0.765366865);
+constexpr std::int64_t k0899976223 = Fix(0.899976223);
+constexpr std::int64_t k1175875602 = Fix(1.175875602);
+constexpr std::int64_t k1501321110 = Fix(1.501321110);
+constexpr std::int64_t k1847759065 = Fix(1.847759065);
+constexpr std::int64_t k1961570560 = Fix(1.961570560);
+constexpr std::int64_t k2053119869 = Fix(2.053119869);
+constexpr std::int64_t k2562915447 = Fix(2.562915447);
+constexpr std::int64_t k3072711026 = Fix(3.072711026);
 
-// One-dimensional 8-point inverse DCT, even and odd halves apart. Every product carries the
-// factor 4096 of the constants; one rounding shift at the end keeps the error below a level.
-void Idct8(const std::int64_t* in, int inStride, std::int64_t* out, int outStride, int shift) {
-    const std::int64_t x0 = in[0], x1 = in[inStride], x2 = in[2 * inStride], x3 = in[3 * inStride],
-                       x4 = in[4 * inStride], x5 = in[5 * inStride], x6 = in[6 * inStride],
-                       x7 = in[7 * inStride];
-    const std::int64_t e0 = kC4 * (x0 + x4), e1 = kC4 * (x0 - x4);
-    const std::int64_t f0 = kC2 * x2 + kS2 * x6, f1 = kS2 * x2 - kC2 * x6;
-    const std::int64_t even[4] = {e0 + f0, e1 + f1, e1 - f1, e0 - f0};
-    const std::int64_t odd[4] = {
-        kC1 * x1 + kC3 * x3 + kS3 * x5 + kS1 * x7,
-        kC3 * x1 - kS1 * x3 - kC1 * x5 - kS3 * x7,
-        kS3 * x1 - kC1 * x3 + kS1 * x5 + kC3 * x7,
-        kS1 * x1 - kS3 * x3 + kC3 * x5 - kC1 * x7,
-    };
-    const std::int64_t round = std::int64_t{1} << (shift - 1);
-    for (int n = 0; n < 4; ++n) {
-        out[n * outStride] = (even[n] + odd[n] + round) >> shift;
-        out[(7 - n) * outStride] = (even[n] - odd[n] + round) >> shift;
-    }
+// The first pass keeps two fractional bits more than the coefficients carry; the second
+// removes them with the 13 bits of the constants and the factor 8 that two passes of the
+// factorisation (sqrt 8 each) leave in the result.
+constexpr int kPassBits = 2;
+constexpr int kFirstShift = kConstBits - kPassBits;
+constexpr int kSecondShift = kConstBits + kPassBits + 3;
+
+constexpr std::int64_t Descale(std::int64_t value, int shift) {
+    return (value + (std::int64_t{1} << (shift - 1))) >> shift;
 }
 
-// Rows keep four fractional bits (factor 16); columns bring the 2-D result to 16 times the
-// sample, so that each result x gives the sample ((x + 8) >> 4) + 128.
+// One 8-point inverse DCT, results in natural order and not yet descaled. Integer sums are
+// exact, so the only rounding is the caller's descaling; that keeps the samples identical to
+// those of libjpeg's accurate integer method, which rounds at the same two places.
+void Idct8(const std::int64_t* in, int stride, std::array<std::int64_t, 8>& out) {
+    // Even part: inputs 0, 2, 4 and 6 through a rotation by 3pi/8.
+    const std::int64_t x2 = in[2 * stride];
+    const std::int64_t x6 = in[6 * stride];
+    const std::int64_t rotated = (x2 + x6) * k0541196100;
+    const std::int64_t even2 = rotated - x6 * k1847759065;
+    const std::int64_t even3 = rotated + x2 * k0765366865;
+    const std::int64_t even0 = (in[0] + in[4 * stride]) * (std::int64_t{1} << kConstBits);
+    const std::int64_t even1 = (in[0] - in[4 * stride]) * (std::int64_t{1} << kConstBits);
+    const std::int64_t e10 = even0 + even3;
+    const std::int64_t e13 = even0 - even3;
+    const std::int64_t e11 = even1 + even2;
+    const std::int64_t e12 = even1 - even2;
+
+    // Odd part: inputs 7, 5, 3 and 1 through the butterflies and the shared rotation.
+    std::int64_t o0 = in[7 * stride];
+    std::int64_t o1 = in[5 * stride];
+    std::int64_t o2 = in[3 * stride];
+    std::int64_t o3 = in[stride];
+    std::int64_t z1 = o0 + o3;
+    std::int64_t z2 = o1 + o2;
+    std::int64_t z3 = o0 + o2;
+    std::int64_t z4 = o1 + o3;
+    const std::int64_t z5 = (z3 + z4) * k1175875602;
+    o0 *= k0298631336;
+    o1 *= k2053119869;
+    o2 *= k3072711026;
+    o3 *= k1501321110;
+    z1 *= -k0899976223;
+    z2 *= -k2562915447;
+    z3 = z3 * -k1961570560 + z5;
+    z4 = z4 * -k0390180644 + z5;
+    o0 += z1 + z3;
+    o1 += z2 + z4;
+    o2 += z2 + z3;
+    o3 += z1 + z4;
+
+    out = {e10 + o3, e11 + o2, e12 + o1, e13 + o0, e13 - o0, e12 - o1, e11 - o2, e10 - o3};
+}
+
+// Columns first, then rows: the rounding between the passes makes the order visible in the
+// samples, and this is libjpeg's order. A dequantised coefficient is at most 16 bits, so
+// 64-bit sums cannot overflow whatever the data.
 void InverseDct(const std::array<std::int32_t, 64>& coefficients,
                 std::array<std::uint8_t, 64>& samples) {
     std::array<std::int64_t, 64> in;
     std::copy(coefficients.begin(), coefficients.end(), in.begin());
-    std::array<std::int64_t, 64> rows;
-    for (int r = 0; r < 8; ++r) Idct8(&in[r * 8], 1, &rows[r * 8], 1, 8);
-    std::array<std::int64_t, 64> out;
-    for (int c = 0; c < 8; ++c) Idct8(&rows[c], 8, &out[c], 8, 14);
-    for (int i = 0; i < 64; ++i) {
-        samples[i] =
-            static_cast<std::uint8_t>(std::clamp<std::int64_t>(((out[i] + 8) >> 4) + 128, 0, 255));
+    std::array<std::int64_t, 64> work;
+    std::array<std::int64_t, 8> out;
+    for (int c = 0; c < 8; ++c) {
+        Idct8(&in[c], 8, out);
+        for (int r = 0; r < 8; ++r) work[r * 8 + c] = Descale(out[r], kFirstShift);
+    }
+    for (int r = 0; r < 8; ++r) {
+        Idct8(&work[r * 8], 1, out);
+        for (int c = 0; c < 8; ++c) {
+            const std::int64_t value = Descale(out[c], kSecondShift) + 128;
+            samples[r * 8 + c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 255));
+        }
     }
 }
 
@@ -409,8 +458,10 @@ void JpegDecoder::TransformColours() {
         const int luma = y[i];
         const int blue = cb[i] - 128;
         const int red = cr[i] - 128;
+        // JFIF full-range factors 1.402, 0.34414, 0.71414 and 1.772 in 16-bit fixed point,
+        // each rounded to nearest, with one rounding of the sum as libjpeg does.
         int r = ClampSample(luma + ((91881 * red + 32768) >> 16));
-        int g = ClampSample(luma + ((-22553 * blue - 46802 * red + 32768) >> 16));
+        int g = ClampSample(luma + ((-22554 * blue - 46802 * red + 32768) >> 16));
         int b = ClampSample(luma + ((116130 * blue + 32768) >> 16));
         if (ycck) {
             r = 255 - r;

@@ -83,7 +83,9 @@ struct CjpegCase {
     const char* options;
 };
 
-TEST_F(JpegFixture, DecodesCjpegOutputWithinOneLevelOfDjpeg) {
+// The decoder uses the same fixed-point inverse DCT and colour conversion as djpeg's accurate
+// integer path, so planes and RGB both come out identical, not merely close.
+TEST_F(JpegFixture, DecodesCjpegOutputExactlyLikeDjpeg) {
     const CjpegCase cases[] = {
         {"grey", 61, 45, 1, "-quality 85"},
         {"grey with odd sampling", 33, 20, 1, "-sample 2x2"},
@@ -111,13 +113,12 @@ TEST_F(JpegFixture, DecodesCjpegOutputWithinOneLevelOfDjpeg) {
         ASSERT_EQ(planeReference.channels, c.channels);
         const Bytes decodedPlanes = Decode(planes);
         ASSERT_EQ(decodedPlanes.size(), size);
-        EXPECT_LE(MaxDifference(decodedPlanes, planeReference.samples), 1);
+        EXPECT_EQ(MaxDifference(decodedPlanes, planeReference.samples), 0);
 
-        // One level of rounding in Y and Cr can move red by 1.402 + 1 levels.
         const Pnm reference = Reference(jpeg);
         const Bytes decoded = Decode(jpeg);
         ASSERT_EQ(decoded.size(), size);
-        EXPECT_LE(MaxDifference(decoded, reference.samples), 3);
+        EXPECT_EQ(MaxDifference(decoded, reference.samples), 0);
     }
 }
 
@@ -144,7 +145,7 @@ TEST_F(JpegFixture, DecodesGhostscriptCmykAndYcckLikeDjpeg) {
     ASSERT_NE(adobe, ycck.end());
     adobe[11] = 2;
 
-    for (const auto& [jpeg, tolerance] : {std::pair{cmyk, 2}, std::pair{ycck, 4}}) {
+    for (const Bytes& jpeg : {cmyk, ycck}) {
         const Pnm reference = Reference(jpeg);
         const Bytes decoded = Decode(jpeg);
         ASSERT_EQ(decoded.size(), std::size_t{40} * 30 * 4);
@@ -155,7 +156,7 @@ TEST_F(JpegFixture, DecodesGhostscriptCmykAndYcckLikeDjpeg) {
                     static_cast<std::uint8_t>(decoded[i + c] * decoded[i + 3] / 255.0 + 0.5));
             }
         }
-        EXPECT_LE(MaxDifference(rgb, reference.samples), tolerance);
+        EXPECT_EQ(MaxDifference(rgb, reference.samples), 0);
     }
 }
 
@@ -200,7 +201,7 @@ TEST_F(JpegFixture, WrongRestartMarkerEndsTheImageWhereItWasExpected) {
     const Bytes decoded = Decode(damaged);
     ASSERT_EQ(decoded.size(), std::size_t{40} * 16 * 3);
     const Bytes firstRows(reference.samples.begin(), reference.samples.begin() + 40 * 16 * 3);
-    EXPECT_LE(MaxDifference(decoded, firstRows), 1);
+    EXPECT_EQ(MaxDifference(decoded, firstRows), 0);
 }
 
 TEST_F(JpegFixture, TruncatedDataDeliversWholeMcuRowsOnly) {
