@@ -144,7 +144,7 @@ struct Session::Impl {
     }
 };
 
-Session::Session(std::string userAgent) : impl_(std::make_unique<Impl>()) {
+Session::Session(const std::string& userAgent) : impl_(std::make_unique<Impl>()) {
     InitCurl();
     impl_->multi = curl_multi_init();
     impl_->easy = curl_easy_init();

@@ -85,7 +85,7 @@ class Request;
 
 class Session {
 public:
-    explicit Session(std::string userAgent);
+    explicit Session(const std::string& userAgent);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
