@@ -25,8 +25,10 @@ constexpr int kRST7 = 0xD7;
 // real factors; they are the cosine sums of the Loeffler-Ligtenberg-Moschytz factorisation in
 // its variant with 12 multiplications per 8 points.
 constexpr int kConstBits = 13;
+// The factors are positive, so adding one half rounds to nearest (std::lround is not constexpr).
 constexpr std::int64_t Fix(double factor) {
-    return static_cast<std::int64_t>(factor * (1 << kConstBits) + 0.5);
+    return static_cast<std::int64_t>(factor * (1 << kConstBits) +
+                                     0.5);  // NOLINT(bugprone-incorrect-roundings)
 }
 constexpr std::int64_t k0298631336 = Fix(0.298631336);
 constexpr std::int64_t k0390180644 = Fix(0.390180644);
