@@ -8,10 +8,12 @@
 
 #include "support/V5R_Fstream.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/StreamFiles.h"
 
 namespace {
 
 using std::ios_base;
+using varolis::testing::ReadStreamFile;
 using varolis::testing::ScratchDir;
 
 std::string Payload(std::size_t length, bool random) {
@@ -34,13 +36,6 @@ void WriteBlocks(const std::string& path, const std::string& content,
     ASSERT_TRUE(out.good());
 }
 
-std::string ReadAll(const std::string& path,
-                    ios_base::openmode mode = ios_base::in | ios_base::binary) {
-    V5R_Fstream in(path, mode);
-    EXPECT_TRUE(in.good()) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Content lengths of the blocks as stored, walked from the raw bytes.
 std::vector<int> ContentLengths(const std::string& stored) {
     std::vector<int> lengths;
@@ -61,7 +56,7 @@ TEST(BlockCompressed, TenThousandBytesMakeThreeBlocksAndReadBack) {
     EXPECT_EQ(stored.substr(0, 8),
               std::string(reinterpret_cast<const char*>(v5r::blockfile::kSignature), 8));
     EXPECT_EQ(ContentLengths(stored), (std::vector<int>{4096, 4096, 1808}));
-    EXPECT_EQ(ReadAll(path), content);
+    EXPECT_EQ(ReadStreamFile(path), content);
 
     V5R_Fstream in(path, ios_base::in | ios_base::binary);
     EXPECT_EQ(in.rdbuf()->GetCurrentKind(), V5R_Filebuf::kBlockCompressed);
@@ -73,7 +68,7 @@ TEST(BlockCompressed, SignatureAloneReadsEmpty) {
     const std::string path = (dir / "empty.kvc").string();
     WriteBlocks(path, "");
     EXPECT_EQ(ScratchDir::Read(path).size(), 8u);
-    EXPECT_EQ(ReadAll(path), "");
+    EXPECT_EQ(ReadStreamFile(path), "");
     V5R_Fstream in(path, ios_base::in | ios_base::binary);
     EXPECT_EQ(in.rdbuf()->GetFileSize(), 0);
 }
@@ -85,7 +80,7 @@ TEST(BlockCompressed, SeeksWalkBlocksWithLargeStoredLengths) {
     const std::string content = Payload(10000, true);
     WriteBlocks(path, content);
     EXPECT_GT(v5r::blockfile::ReadHeader(ScratchDir::Read(path).data() + 8).stored, 4096);
-    EXPECT_EQ(ReadAll(path), content);
+    EXPECT_EQ(ReadStreamFile(path), content);
 
     V5R_Fstream in(path, ios_base::in | ios_base::binary);
     for (std::streamoff target : {5000, 0, 9999, 4096, 4095, 8192}) {
@@ -110,10 +105,10 @@ TEST(BlockCompressed, TextModeExpandsLineEndsInsideBlocks) {
     std::string text;
     for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\n";
     WriteBlocks(path, text, ios_base::out);
-    EXPECT_EQ(ReadAll(path, ios_base::in), text);
+    EXPECT_EQ(ReadStreamFile(path, ios_base::in), text);
     std::string crlf;
     for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(ReadAll(path), crlf);
+    EXPECT_EQ(ReadStreamFile(path), crlf);
     int total = 0;
     for (int length : ContentLengths(ScratchDir::Read(path))) total += length;
     EXPECT_EQ(total, static_cast<int>(text.size()));
@@ -165,7 +160,7 @@ TEST(BlockCompressed, DamagedBlocksEndTheContent) {
     };
     for (const Case& c : cases) {
         const std::string file = dir.Write("damaged.kvc", c.bytes).string();
-        EXPECT_EQ(ReadAll(file), content.substr(0, c.readable)) << c.what;
+        EXPECT_EQ(ReadStreamFile(file), content.substr(0, c.readable)) << c.what;
         V5R_Fstream in(file, ios_base::in | ios_base::binary);
         in.seekg(c.insideDamage);
         EXPECT_TRUE(in.fail()) << c.what;

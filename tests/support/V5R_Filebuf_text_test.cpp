@@ -9,37 +9,18 @@
 #include "support/StreamSettings.h"
 #include "support/V5R_Fstream.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/StreamFiles.h"
 
 namespace {
 
 using std::ios_base;
+using varolis::testing::ReadAll;
+using varolis::testing::ReadStreamFile;
 using varolis::testing::ScratchDir;
+using varolis::testing::WriteStreamFile;
 
 constexpr ios_base::openmode kReadText = ios_base::in;
 constexpr ios_base::openmode kReadBinary = ios_base::in | ios_base::binary;
-
-std::string ReadAll(V5R_Fstream& in) {
-    std::string bytes;
-    for (int c; (c = in.get()) != EOF;) bytes += static_cast<char>(c);
-    return bytes;
-}
-
-std::string ReadFile(const std::string& path, ios_base::openmode mode) {
-    V5R_Fstream in(path, mode);
-    EXPECT_TRUE(in.is_open()) << path;
-    return ReadAll(in);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes, ios_base::openmode mode,
-               V5R_Filebuf::FileKind kind = V5R_Filebuf::kPlain) {
-    V5R_Fstream out;
-    out.rdbuf()->SetOutputKind(kind);
-    out.open(path, mode);
-    ASSERT_TRUE(out.good()) << path;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    ASSERT_TRUE(out.good()) << path;
-}
 
 TEST(V5R_FilebufText, LineEndsBecomeLineFeeds) {
     struct Case {
@@ -53,8 +34,8 @@ TEST(V5R_FilebufText, LineEndsBecomeLineFeeds) {
     ScratchDir dir;
     for (const Case& c : cases) {
         const std::string path = dir.Write("t.txt", c.stored).string();
-        EXPECT_EQ(ReadFile(path, kReadText), c.read);
-        EXPECT_EQ(ReadFile(path, kReadBinary), c.stored);
+        EXPECT_EQ(ReadStreamFile(path, kReadText), c.read);
+        EXPECT_EQ(ReadStreamFile(path, kReadBinary), c.stored);
     }
 }
 
@@ -65,7 +46,7 @@ TEST(V5R_FilebufText, CrLfStraddlingTwoFillsIsOneLineFeed) {
         std::string stored(crAt, 'x');
         stored += "\r\nend";
         const std::string path = dir.Write("t.txt", stored).string();
-        EXPECT_EQ(ReadFile(path, kReadText), std::string(crAt, 'x') + "\nend") << crAt;
+        EXPECT_EQ(ReadStreamFile(path, kReadText), std::string(crAt, 'x') + "\nend") << crAt;
     }
 }
 
@@ -74,11 +55,11 @@ TEST(V5R_FilebufText, WritingExpandsLineFeeds) {
     const std::string path = (dir / "w.txt").string();
     std::string text;
     for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\n";
-    WriteFile(path, text, ios_base::out);
+    WriteStreamFile(path, text, ios_base::out);
     std::string expected;
     for (int i = 0; i < 5000; ++i) expected += "line " + std::to_string(i) + "\r\n";
     EXPECT_EQ(ScratchDir::Read(path), expected);
-    EXPECT_EQ(ReadFile(path, kReadText), text);
+    EXPECT_EQ(ReadStreamFile(path, kReadText), text);
 }
 
 TEST(V5R_FilebufText, PositionsCountSourceBytesAndSeekBack) {
@@ -115,7 +96,7 @@ TEST(V5R_FilebufText, TellpCountsTheExpandedBytes) {
 TEST(V5R_FilebufText, AppendingTextAddsToTheEnd) {
     ScratchDir dir;
     const std::string path = dir.Write("log.txt", "1 first\r\n").string();
-    WriteFile(path, "2 second\n", ios_base::out | ios_base::app);
+    WriteStreamFile(path, "2 second\n", ios_base::out | ios_base::app);
     EXPECT_EQ(ScratchDir::Read(path), "1 first\r\n2 second\r\n");
 }
 
@@ -131,7 +112,7 @@ TEST_F(V5R_FilebufEnciphered, WritesHeaderAndReadsBackThePayload) {
     const std::string path = (dir_ / "e.kv").string();
     std::string payload;
     for (int i = 0; i < 3000; ++i) payload += "record " + std::to_string(i) + "|";
-    WriteFile(path, payload, ios_base::out | ios_base::binary, V5R_Filebuf::kEnciphered);
+    WriteStreamFile(path, payload, ios_base::out | ios_base::binary, V5R_Filebuf::kEnciphered);
 
     const std::string stored = ScratchDir::Read(path);
     ASSERT_EQ(stored.size(), payload.size() + 8);
@@ -156,7 +137,7 @@ TEST_F(V5R_FilebufEnciphered, SeeksCountPayloadBytes) {
     std::string payload(40000, '\0');
     std::mt19937 random(9);
     for (char& c : payload) c = static_cast<char>(random());
-    WriteFile(path, payload, ios_base::out | ios_base::binary, V5R_Filebuf::kEnciphered);
+    WriteStreamFile(path, payload, ios_base::out | ios_base::binary, V5R_Filebuf::kEnciphered);
 
     V5R_Fstream in(path, kReadBinary);
     in.seekg(0, ios_base::end);
@@ -170,13 +151,13 @@ TEST_F(V5R_FilebufEnciphered, SeeksCountPayloadBytes) {
 
 TEST_F(V5R_FilebufEnciphered, TextModeAndAnEmptyPayload) {
     const std::string path = (dir_ / "e.txt").string();
-    WriteFile(path, "one\ntwo\n", ios_base::out, V5R_Filebuf::kEnciphered);
+    WriteStreamFile(path, "one\ntwo\n", ios_base::out, V5R_Filebuf::kEnciphered);
     EXPECT_EQ(ScratchDir::Read(path).size(), 8u + 10u);
-    EXPECT_EQ(ReadFile(path, kReadText), "one\ntwo\n");
-    EXPECT_EQ(ReadFile(path, kReadBinary), "one\r\ntwo\r\n");
+    EXPECT_EQ(ReadStreamFile(path, kReadText), "one\ntwo\n");
+    EXPECT_EQ(ReadStreamFile(path, kReadBinary), "one\r\ntwo\r\n");
 
     const std::string empty = (dir_ / "empty.kv").string();
-    WriteFile(empty, "", ios_base::out | ios_base::binary, V5R_Filebuf::kEnciphered);
+    WriteStreamFile(empty, "", ios_base::out | ios_base::binary, V5R_Filebuf::kEnciphered);
     V5R_Fstream in(empty, kReadBinary);
     EXPECT_EQ(in.rdbuf()->GetFileSize(), 0);
     in.seekg(0, ios_base::end);
@@ -187,17 +168,17 @@ TEST_F(V5R_FilebufEnciphered, TheKeySettingAndTheVersionWordSelectTheTransform) 
     const std::string payload = "the same payload under two keys";
     const std::string first = (dir_ / "a.kv").string();
     const std::string second = (dir_ / "b.kv").string();
-    WriteFile(first, payload, ios_base::out | ios_base::binary, V5R_Filebuf::kEnciphered);
+    WriteStreamFile(first, payload, ios_base::out | ios_base::binary, V5R_Filebuf::kEnciphered);
     v5r::SetCipherKey("another installation");
-    WriteFile(second, payload, ios_base::out | ios_base::binary, V5R_Filebuf::kEnciphered);
+    WriteStreamFile(second, payload, ios_base::out | ios_base::binary, V5R_Filebuf::kEnciphered);
     EXPECT_NE(ScratchDir::Read(first), ScratchDir::Read(second));
-    EXPECT_EQ(ReadFile(second, kReadBinary), payload);
-    EXPECT_NE(ReadFile(first, kReadBinary), payload);
+    EXPECT_EQ(ReadStreamFile(second, kReadBinary), payload);
+    EXPECT_NE(ReadStreamFile(first, kReadBinary), payload);
 
     std::string version1 = ScratchDir::Read(second);
     version1[6] = 1;
     const std::string other = dir_.Write("v1.kv", version1).string();
-    EXPECT_NE(ReadFile(other, kReadBinary), payload);
+    EXPECT_NE(ReadStreamFile(other, kReadBinary), payload);
 }
 
 TEST_F(V5R_FilebufEnciphered, PdfFilesAreMarkedAndStayPlain) {
@@ -310,7 +291,7 @@ TEST(V5R_FilebufText, AnEmptyFileOpenedForReadAndWriteGetsTheHeaderOfItsKind) {
     both.close();
     EXPECT_TRUE(both.good());
     EXPECT_EQ(ScratchDir::Read(path).substr(0, 4), "_KV_");
-    EXPECT_EQ(ReadFile(path, kReadBinary), "payload");
+    EXPECT_EQ(ReadStreamFile(path, kReadBinary), "payload");
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 
 #include "support/V5R_Fstream.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/StreamFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using std::ios_base;
 using varolis::testing::CorpusDir;
+using varolis::testing::ReadAll;
 using varolis::testing::ScratchDir;
 
 // What text mode must deliver: CR LF and lone CR become LF.
@@ -26,15 +28,6 @@ std::string AsText(const std::string& bytes) {
         if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     }
     return text;
-}
-
-std::string ReadAll(V5R_Fstream& in) {
-    std::string bytes;
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    return bytes;
 }
 
 TEST(V5R_FstreamCorpus, EveryPdfReadsWholeInBothModesAndSeeksToItsTrailer) {

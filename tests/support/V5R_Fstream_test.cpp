@@ -8,11 +8,15 @@
 
 #include "support/V5R_Exception.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/StreamFiles.h"
 
 namespace {
 
 using std::ios_base;
+using varolis::testing::ReadAll;
+using varolis::testing::ReadStreamFile;
 using varolis::testing::ScratchDir;
+using varolis::testing::WriteStreamFile;
 
 constexpr ios_base::openmode kReadBinary = ios_base::in | ios_base::binary;
 constexpr ios_base::openmode kWriteBinary = ios_base::out | ios_base::binary;
@@ -24,39 +28,13 @@ std::string Pattern(std::size_t length, unsigned seed = 1) {
     return bytes;
 }
 
-std::string ReadAll(V5R_Fstream& in) {
-    std::string bytes;
-    char chunk[1000];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    return bytes;
-}
-
-std::string ReadFile(const std::string& path, ios_base::openmode mode) {
-    V5R_Fstream in(path, mode);
-    EXPECT_TRUE(in.is_open()) << path;
-    return ReadAll(in);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes, ios_base::openmode mode,
-               V5R_Filebuf::FileKind kind = V5R_Filebuf::kPlain) {
-    V5R_Fstream out;
-    out.rdbuf()->SetOutputKind(kind);
-    out.open(path, mode);
-    ASSERT_TRUE(out.good()) << path;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    ASSERT_TRUE(out.good()) << path;
-}
-
 TEST(V5R_Fstream, BinaryRoundTripAcrossManyBuffers) {
     ScratchDir dir;
     const std::string path = (dir / "data.bin").string();
     const std::string bytes = Pattern(100000);
-    WriteFile(path, bytes, kWriteBinary);
+    WriteStreamFile(path, bytes, kWriteBinary);
     EXPECT_EQ(ScratchDir::Read(path), bytes);
-    EXPECT_EQ(ReadFile(path, kReadBinary), bytes);
+    EXPECT_EQ(ReadStreamFile(path, kReadBinary), bytes);
 
     V5R_Fstream in(path, kReadBinary);
     EXPECT_EQ(in.rdbuf()->GetFileSize(), 100000);
@@ -114,9 +92,9 @@ TEST(V5R_Fstream, NamesFromBookDataFindFilesWhoseCaseDiffers) {
 TEST(V5R_Fstream, OpenModesTruncateAppendAndReadWrite) {
     ScratchDir dir;
     const std::string path = dir.Write("f.txt", "0123456789").string();
-    WriteFile(path, "ab", kWriteBinary);
+    WriteStreamFile(path, "ab", kWriteBinary);
     EXPECT_EQ(ScratchDir::Read(path), "ab");
-    WriteFile(path, "cd", ios_base::out | ios_base::app | ios_base::binary);
+    WriteStreamFile(path, "cd", ios_base::out | ios_base::app | ios_base::binary);
     EXPECT_EQ(ScratchDir::Read(path), "abcd");
 
     // in|out needs an existing file and writes where the reader stands.
@@ -156,7 +134,7 @@ TEST(V5R_Fstream, ShortFileIsPlainWithItsBytes) {
     EXPECT_EQ(in.rdbuf()->GetCurrentKind(), V5R_Filebuf::kPlain);
     EXPECT_EQ(ReadAll(in), "_KV_");
     const std::string empty = dir.Write("empty", "").string();
-    EXPECT_EQ(ReadFile(empty, kReadBinary), "");
+    EXPECT_EQ(ReadStreamFile(empty, kReadBinary), "");
 }
 
 TEST(V5R_Fstream, CloseReportsAFailedWrite) {
