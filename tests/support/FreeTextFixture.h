@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/V5R_FreeTextIndex.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace varolis::testing {
@@ -37,5 +38,19 @@ FreeTextFiles BuildFreeText(const ScratchDir& dir, const std::vector<Listing>& l
 
 // One word per blank-separated item of text, each with a box of its own.
 Listing MakeListing(const std::string& record, const std::string& words);
+
+// Sets the process-wide hit limit of the free-text indexes for one test.
+class HitLimit {
+public:
+    explicit HitLimit(int limit) : saved_(V5R_FreeTextIndex::hitLimit) {
+        V5R_FreeTextIndex::hitLimit = limit;
+    }
+    ~HitLimit() { V5R_FreeTextIndex::hitLimit = saved_; }
+    HitLimit(const HitLimit&) = delete;
+    HitLimit& operator=(const HitLimit&) = delete;
+
+private:
+    int saved_;
+};
 
 }  // namespace varolis::testing

@@ -14,21 +14,10 @@
 namespace {
 
 using varolis::testing::BuildFreeText;
+using varolis::testing::HitLimit;
 using varolis::testing::Listing;
 using varolis::testing::MakeListing;
 using varolis::testing::ScratchDir;
-
-// Sets the process-wide hit limit for one test.
-class HitLimit {
-public:
-    explicit HitLimit(int limit) : saved_(V5R_FreeTextIndex::hitLimit) {
-        V5R_FreeTextIndex::hitLimit = limit;
-    }
-    ~HitLimit() { V5R_FreeTextIndex::hitLimit = saved_; }
-
-private:
-    int saved_;
-};
 
 std::vector<Listing> Listings() {
     return {

@@ -14,20 +14,10 @@
 namespace {
 
 using varolis::testing::BuildFreeText;
+using varolis::testing::HitLimit;
 using varolis::testing::Listing;
 using varolis::testing::MakeListing;
 using varolis::testing::ScratchDir;
-
-class HitLimit {
-public:
-    explicit HitLimit(int limit) : saved_(V5R_FreeTextIndex::hitLimit) {
-        V5R_FreeTextIndex::hitLimit = limit;
-    }
-    ~HitLimit() { V5R_FreeTextIndex::hitLimit = saved_; }
-
-private:
-    int saved_;
-};
 
 // A listing record: name, heading, number, box, unused, flag, rank, number 2, box 2.
 std::string Record(const std::string& name, const std::string& heading, const std::string& flag,
