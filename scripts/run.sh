@@ -8,5 +8,6 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varolis-ccache}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLIS_TESTS=OFF -DVAROLIS_BENCH=OFF
 cmake --build build -j "$(nproc)"
 
-echo "Varolis has no window yet: the support library, the PDF object layer and the index"
-echo "files are being built first. There is nothing to run yet; see README.md for what works."
+echo "Varolis has no window yet. The libraries are built (streams over files and URLs, the"
+echo "download cache, index files, PDF objects and documents); the page interpreter, rendering"
+echo "and the window come next. There is nothing to run yet; see README.md for what works."
