@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <boost/iterator/counting_iterator.hpp>
 #include <cstring>
 
 #include "support/Factory.h"
@@ -83,6 +84,16 @@ private:
     std::uint64_t start_ = 0;
     std::size_t used_ = 0;
 };
+
+// Index of the last of count sorted items for which atOrBefore holds (it holds for a prefix
+// of the items); 0 when it holds for none.
+template <typename Predicate>
+std::size_t LastAtOrBefore(std::size_t count, Predicate atOrBefore) {
+    const std::size_t firstAfter =
+        *std::partition_point(boost::make_counting_iterator(std::size_t{0}),
+                              boost::make_counting_iterator(count), atOrBefore);
+    return firstAfter == 0 ? 0 : firstAfter - 1;
+}
 
 }  // namespace
 
@@ -376,30 +387,14 @@ int V5R_MapFile::CompareRecord(std::size_t p, const std::string& probe) const {
 
 // Greatest block whose first key sorts before or matches the probe; 0 when there is none.
 std::size_t V5R_MapFile::SearchBlocks(const std::string& probe) const {
-    std::size_t lo = 0, hi = blocks_.size();
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        if (CompareEntry(mid, probe) <= 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    return lo == 0 ? 0 : lo - 1;
+    return LastAtOrBefore(blocks_.size(),
+                          [&](std::size_t i) { return CompareEntry(i, probe) <= 0; });
 }
 
 // The same over the records of the loaded block.
 std::size_t V5R_MapFile::SearchRecords(const std::string& probe) const {
-    std::size_t lo = 0, hi = records_.size();
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        if (CompareRecord(mid, probe) <= 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    return lo == 0 ? 0 : lo - 1;
+    return LastAtOrBefore(records_.size(),
+                          [&](std::size_t i) { return CompareRecord(i, probe) <= 0; });
 }
 
 bool V5R_MapFile::Find(int length, const char* key, int& record) {
