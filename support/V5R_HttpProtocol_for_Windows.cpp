@@ -27,6 +27,8 @@ constexpr std::int64_t kDrainLimit = 64 * 1024;
 constexpr std::chrono::milliseconds kDrainPatience{1000};
 // Unwanted reply data skipped in place rather than dropping the connection.
 constexpr std::int64_t kSkipLimit = 1024 * 1024;
+// A reply part kept for a later range; a larger one is asked for again when its turn comes.
+constexpr std::int64_t kMaxKept = 64 * 1024 * 1024;
 constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -536,7 +538,11 @@ bool V5R_HttpProtocol_for_Windows::KeepOrSkipRestOfSegment() {
         segValid_ = false;
         return skipped;
     }
-    // Sized from a Content-Range already checked against the entity's length.
+    // The size comes from the server's Content-Range, unchecked when the length is unknown.
+    if (size > kMaxKept) {
+        broken_ = true;
+        return false;
+    }
     Chunk chunk{first, std::string(static_cast<std::size_t>(size), '\0')};
     for (std::int64_t done = 0; done < size;) {
         std::int64_t n = ReadSegment(chunk.bytes.data() + done, size - done);

@@ -226,6 +226,31 @@ TEST(V5R_HttpProtocol, AWrongContentRangeIsAFailedReadNeverWrongBytes) {
     EXPECT_EQ(plain.read(buffer, 20), -1);
 }
 
+TEST(V5R_HttpProtocol, AnEarlyPartClaimingAHugeSpanIsAFailedRead) {
+    // No length in the HEAD reply, so nothing bounds the span a part claims.
+    InProcessHttpServer server([](const varolis::testing::HttpRequest& request,
+                                  varolis::testing::HttpConnection& connection) {
+        connection.Close();
+        if (request.method == "HEAD") {
+            connection.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            return;
+        }
+        connection.Send(
+            "HTTP/1.1 206 Partial Content\r\nConnection: close\r\n"
+            "Content-Type: multipart/byteranges; boundary=XX\r\n\r\n"
+            "\r\n--XX\r\nContent-Range: bytes 6000-999999999999999/*\r\n\r\n" +
+            Pattern(2000));
+    });
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(reader.length(), -1);
+    reader.queue_range(5000, 10);
+    reader.queue_range(7000, 10);
+    EXPECT_EQ(reader.seek(5000, 0), 5000);
+    char buffer[10];
+    EXPECT_EQ(reader.read(buffer, 10), -1);
+}
+
 TEST(V5R_HttpProtocol, A200ReplyToASeekSkipsToTheWantedOffset) {
     std::string content = Pattern(50000);
     InProcessHttpServer server(ServeContent(content, {.ignoreRange = true}));
