@@ -124,8 +124,8 @@ void V5R_MapFile::Create(const std::string& targetPath) {
 }
 
 bool V5R_MapFile::AddRecord(int keyLength, const char* key, int dataLength, const char* data) {
-    if (!unsortedFile_ || keyLength < 0 || dataLength < 0 ||
-        keyLength + dataLength + 8 > kMaxRecordSize) {
+    if (!unsortedFile_ || keyLength < 0 || dataLength < 0 || keyLength > kMaxRecordSize - 8 ||
+        dataLength > kMaxRecordSize - 8 - keyLength) {
         buildFailed_ = true;
         return false;
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -327,6 +328,7 @@ TEST(V5R_MapFile, FailedBuildsReportAndLeaveNothingBehind) {
         builder.Create((dir / "big.map").string());
         std::string data(4096, 'x');
         EXPECT_FALSE(builder.AddRecord(1, "K", static_cast<int>(data.size()), data.data()));
+        EXPECT_FALSE(builder.AddRecord(1, "K", std::numeric_limits<int>::max(), data.data()));
         EXPECT_FALSE(builder.Finish(-1));
     }
     {
