@@ -12,19 +12,13 @@
 #include <random>
 #include <system_error>
 
+#include "support/StringUtils.h"
+
 namespace v5r {
 
 namespace {
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(text[i]) != Lower(prefix[i])) return false;
-    }
-    return true;
-}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 

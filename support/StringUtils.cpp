@@ -28,6 +28,12 @@ int CompareNoCaseN(const char* a, const char* b, std::size_t n) {
     return 0;
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char a, char b) { return Lower(a) == Lower(b); });
+}
+
 int CompareNoCase(const char* a, const char* b) {
     for (std::size_t i = 0;; ++i) {
         const int difference = Lower(a[i]) - Lower(b[i]);

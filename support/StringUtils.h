@@ -13,6 +13,9 @@ namespace v5r {
 // the n characters equals one that continues (a prefix test needs the full prefix present).
 int CompareNoCaseN(const char* a, const char* b, std::size_t n);
 
+// True when text begins with prefix, letter case ignored.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
 // Compares whole strings, lower-cased, terminators included: 0 only for equal strings.
 int CompareNoCase(const char* a, const char* b);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -10,8 +9,10 @@
 
 #include "platform/inet/Inet.h"
 #include "support/NetworkFailure.h"
+#include "support/StringUtils.h"
 
 namespace inet = platform::inet;
+using v5r::StartsWithNoCase;
 
 namespace {
 
@@ -30,17 +31,6 @@ constexpr std::int64_t kSkipLimit = 1024 * 1024;
 // A reply part kept for a later range; a larger one is asked for again when its turn comes.
 constexpr std::int64_t kMaxKept = 64 * 1024 * 1024;
 constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
