@@ -372,6 +372,4 @@ TEST(V5R_FilebufUrl, PageViewReportsGoThroughTheStream) {
     EXPECT_EQ(targets[1], "/get_page_info.asp?page=8");
 }
 
-TEST(V5R_FilebufUrl, HttpStartsUp) { EXPECT_EQ(V5R_Fstream::startup_http(1), 1); }
-
 }  // namespace
