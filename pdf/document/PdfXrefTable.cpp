@@ -123,7 +123,7 @@ void PdfXrefTable::ReadSection(std::istream& in, bool main) {
         // A count the rest of the file cannot hold is damage, not a reason to allocate.
         std::int64_t remaining = fileSize - static_cast<std::int64_t>(in.tellg());
         if (first < 0 || count < 0 || count > remaining / kShortestEntryLine ||
-            first + count > std::min(kMaxObjectNumbers, fileSize + kObjectNumbersBeyondSize)) {
+            first > std::min(kMaxObjectNumbers, fileSize + kObjectNumbersBeyondSize) - count) {
             throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
         }
         if (main) {

@@ -167,6 +167,10 @@ TEST(PdfDocument, RefusesSubsectionCountsTheFileCannotHold) {
     std::string far = fixture.Build();
     far.replace(far.find("xref\n0 9\n"), 9, "xref\n2000000000 9\n");
     EXPECT_EQ(OpenError(far), "PdfXrefTable::ReadXrefTable()");
+    // A first number at the top of the integer range must not wrap when the count is added.
+    std::string top = fixture.Build();
+    top.replace(top.find("xref\n0 9\n"), 9, "xref\n9223372036854775807 9\n");
+    EXPECT_EQ(OpenError(top), "PdfXrefTable::ReadXrefTable()");
 }
 
 TEST(PdfDocument, ReadsSeveralSubsections) {
