@@ -419,8 +419,14 @@ PdfDirectObj* PdfXrefTable::NewObject(std::int32_t& number, std::uint16_t& gener
     Lock lock(lock_);
     if (entries_.empty()) Reset(document_, 0);
     ParseLocked(entries_[0]);
+    // A damaged free list may name an object in use; handing that out would replace it.
+    auto isFreeAt = [&](std::int32_t k) {
+        if (k <= 0 || static_cast<std::size_t>(k) >= entries_.size()) return false;
+        ParseLocked(entries_[k]);
+        return entries_[k].isFree;
+    };
     std::int32_t head = entries_[0].offset;
-    if (head <= 0 || static_cast<std::size_t>(head) >= entries_.size()) {
+    if (!isFreeAt(head)) {
         std::size_t first = entries_.size();
         Resize(first + kNewObjectGrowth);
         for (std::size_t i = first; i < entries_.size(); ++i) {

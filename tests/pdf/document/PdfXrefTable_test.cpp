@@ -84,6 +84,33 @@ TEST_F(PdfXrefTableTest, HandsOutAndFreesObjectNumbers) {
     EXPECT_EQ(generation, 2);
 }
 
+TEST(PdfXrefTable, ANewObjectNeverTakesAnObjectInUseFromADamagedFreeList) {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    f.SetTrailer("/Root 1 0 R");
+    std::string bytes = f.Build();
+    // Entry 0 heads the free list; point it at the catalog, which is in use.
+    std::size_t head = bytes.find("0000000000 65535 f");
+    ASSERT_NE(head, std::string::npos);
+    bytes.replace(head, 10, "0000000001");
+    ScratchDir scratch;
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(scratch.Write("freelist.pdf", bytes).string(), false, 4));
+    PdfXrefTable& table = document.GetXrefTable();
+    std::int64_t catalogOffset = table.GetOffset(1);
+    PdfDirectObj* catalog = table.FetchObject(1, 0);
+
+    std::int32_t number = 0;
+    std::uint16_t generation = 0;
+    ASSERT_NE(table.NewObject(number, generation), nullptr);
+    EXPECT_NE(number, 1);
+    EXPECT_FALSE(table.IsFree(1));
+    EXPECT_EQ(table.GetOffset(1), catalogOffset);
+    EXPECT_EQ(table.FetchObject(1, 0), catalog);
+    EXPECT_EQ((*catalog)["/Type"].GetText(), "/Catalog");
+}
+
 TEST_F(PdfXrefTableTest, MarksEveryReachableObjectOnceThroughLoops) {
     PdfDirectObj* catalog = document_.GetCatalog();
     ASSERT_NE(catalog, nullptr);
