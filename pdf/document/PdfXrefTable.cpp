@@ -95,17 +95,27 @@ PdfXrefEntry* PdfXrefTable::EntryAt(std::int32_t n) {
     return &entries_[n];
 }
 
+PdfXrefEntry* PdfXrefTable::ParsedEntryAt(std::int32_t n) {
+    PdfXrefEntry* entry = EntryAt(n);
+    if (entry) ParseLocked(*entry);
+    return entry;
+}
+
+void PdfXrefTable::ChainSpares(std::size_t first) {
+    for (std::size_t i = first; i < entries_.size(); ++i) {
+        PdfXrefEntry& spare = entries_[i];
+        spare.parsed = spare.isFree = spare.modified = spare.isNew = true;
+        spare.generation = kSpareGeneration;
+        spare.offset = i + 1 < entries_.size() ? static_cast<std::int32_t>(i + 1) : 0;
+    }
+}
+
 void PdfXrefTable::GrowWithSpares(std::size_t size) {
     Lock lock(lock_);
     if (entries_.size() >= size) return;
     Resize(size);
     std::size_t firstSpare = size - kSpareEntries;
-    for (std::size_t i = firstSpare; i < size; ++i) {
-        PdfXrefEntry& spare = entries_[i];
-        spare.parsed = spare.isFree = spare.modified = spare.isNew = true;
-        spare.generation = kSpareGeneration;
-        spare.offset = i + 1 < size ? static_cast<std::int32_t>(i + 1) : 0;
-    }
+    ChainSpares(firstSpare);
     entries_[0].offset = static_cast<std::int32_t>(firstSpare);
 }
 
@@ -233,31 +243,25 @@ void PdfXrefTable::ParseLocked(PdfXrefEntry& entry) {
 
 void PdfXrefTable::ParseEntry(std::int32_t n) {
     Lock lock(lock_);
-    if (PdfXrefEntry* entry = EntryAt(n)) ParseLocked(*entry);
+    ParsedEntryAt(n);
 }
 
 std::int32_t PdfXrefTable::GetOffset(std::int32_t n) {
     Lock lock(lock_);
-    PdfXrefEntry* entry = EntryAt(n);
-    if (!entry) return 0;
-    ParseLocked(*entry);
-    return entry->offset;
+    PdfXrefEntry* entry = ParsedEntryAt(n);
+    return entry ? entry->offset : 0;
 }
 
 bool PdfXrefTable::IsFree(std::int32_t n) {
     Lock lock(lock_);
-    PdfXrefEntry* entry = EntryAt(n);
-    if (!entry) return true;
-    ParseLocked(*entry);
-    return entry->isFree;
+    PdfXrefEntry* entry = ParsedEntryAt(n);
+    return !entry || entry->isFree;
 }
 
 std::uint16_t PdfXrefTable::GetGeneration(std::int32_t n) {
     Lock lock(lock_);
-    PdfXrefEntry* entry = EntryAt(n);
-    if (!entry) return 0;
-    ParseLocked(*entry);
-    return entry->generation;
+    PdfXrefEntry* entry = ParsedEntryAt(n);
+    return entry ? entry->generation : 0;
 }
 
 bool PdfXrefTable::IsObjectLoaded(std::int32_t n) {
@@ -329,9 +333,8 @@ std::int32_t PdfXrefTable::FindFirstObjectAtOffset(std::int64_t offset) {
     Lock lock(lock_);
     std::int32_t last = firstSectionStart_ + firstSectionCount_;
     for (std::int32_t n = firstSectionStart_; n < last; ++n) {
-        PdfXrefEntry* entry = EntryAt(n);
+        PdfXrefEntry* entry = ParsedEntryAt(n);
         if (!entry) break;
-        ParseLocked(*entry);
         if (entry->offset >= offset) return n;
     }
     return last;
@@ -419,26 +422,16 @@ PdfDirectObj* PdfXrefTable::NewObject(std::int32_t& number, std::uint16_t& gener
     Lock lock(lock_);
     if (entries_.empty()) Reset(document_, 0);
     ParseLocked(entries_[0]);
-    // A damaged free list may name an object in use; handing that out would replace it.
-    auto isFreeAt = [&](std::int32_t k) {
-        if (k <= 0 || static_cast<std::size_t>(k) >= entries_.size()) return false;
-        ParseLocked(entries_[k]);
-        return entries_[k].isFree;
-    };
     std::int32_t head = entries_[0].offset;
-    if (!isFreeAt(head)) {
+    // A damaged free list may name an object in use; handing that out would replace it.
+    PdfXrefEntry* candidate = head > 0 ? ParsedEntryAt(head) : nullptr;
+    if (!candidate || !candidate->isFree) {
         std::size_t first = entries_.size();
         Resize(first + kNewObjectGrowth);
-        for (std::size_t i = first; i < entries_.size(); ++i) {
-            PdfXrefEntry& spare = entries_[i];
-            spare.parsed = spare.isFree = spare.modified = spare.isNew = true;
-            spare.generation = kSpareGeneration;
-            spare.offset = i + 1 < entries_.size() ? static_cast<std::int32_t>(i + 1) : 0;
-        }
+        ChainSpares(first);
         head = static_cast<std::int32_t>(first);
     }
     PdfXrefEntry& entry = entries_[head];
-    ParseLocked(entry);
     std::int32_t next = entry.offset;
     entries_[0].offset = next >= 0 && static_cast<std::size_t>(next) < entries_.size() ? next : 0;
     entry.offset = 0;

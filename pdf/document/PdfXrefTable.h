@@ -84,7 +84,11 @@ private:
     using Lock = std::lock_guard<std::recursive_mutex>;
 
     PdfXrefEntry* EntryAt(std::int32_t n);
+    // The entry with its line parsed, or null outside the table; the caller holds the lock.
+    PdfXrefEntry* ParsedEntryAt(std::int32_t n);
     void ParseLocked(PdfXrefEntry& entry);
+    // Makes the entries from first to the end a chain of free spares, the last ending it.
+    void ChainSpares(std::size_t first);
     void GrowWithSpares(std::size_t size);
     void Resize(std::size_t size);
     std::string& LineOf(std::int32_t n);
