@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "pdf/document/PdfTextReading.h"
@@ -433,7 +434,7 @@ void PdfDocument::InitHintTables(std::int32_t objectNumber) {
     std::int64_t firstPageLocation = corrected(firstLocation);
     std::int32_t firstPageNumber = xref_.FindFirstObjectAtOffset(firstPageLocation);
     std::int64_t runningOffset = -1;
-    std::int32_t runningNumber = 1;
+    std::int64_t runningNumber = 1;
     if (firstPage >= 0 && firstPage < pageCount) {
         runningOffset = firstLocation + pageHints_[firstPage].length + h1;
     }
@@ -444,8 +445,12 @@ void PdfDocument::InitHintTables(std::int32_t objectNumber) {
             page.firstObject = firstPageNumber;
             continue;
         }
+        // Object numbers the table cannot hold are damage.
+        if (runningNumber > std::numeric_limits<std::int32_t>::max()) {
+            throw V5R_EXCEPTION("PdfDocument::InitHintTables()");
+        }
         page.offset = runningOffset;
-        page.firstObject = runningNumber;
+        page.firstObject = static_cast<std::int32_t>(runningNumber);
         runningOffset += page.length;
         runningNumber += page.objectCount;
     }
@@ -488,15 +493,18 @@ void PdfDocument::InitHintTables(std::int32_t objectNumber) {
     sharedHints_.assign(static_cast<std::size_t>(totalEntries), PdfSharedObjectHint{});
     BitCursor groups(bytes, s + 24);
     std::int64_t offset = firstPageLocation;
-    std::int32_t number = firstPageNumber;
+    std::int64_t number = firstPageNumber;
     for (std::int64_t i = 0; i < totalEntries; ++i) {
         if (i == firstPageEntries) {
             offset = sharedLocation;
             number = firstShared;
         }
+        if (number > std::numeric_limits<std::int32_t>::max()) {
+            throw V5R_EXCEPTION("PdfDocument::InitHintTables()");
+        }
         PdfSharedObjectHint& group = sharedHints_[i];
         group.length = static_cast<std::int32_t>(leastGroupLength + groups.Read(bitsGroupLength));
-        group.objectNumber = number;
+        group.objectNumber = static_cast<std::int32_t>(number);
         group.offset = offset;
         offset += group.length;
         ++number;
@@ -506,7 +514,7 @@ void PdfDocument::InitHintTables(std::int32_t objectNumber) {
         group.signatureFlag = static_cast<std::int16_t>(groups.Read(1));
     groups.Align();
     for (auto& group : sharedHints_) {
-        group.objectCount = static_cast<std::int32_t>(groups.Read(bitsGroupObjects)) + 1;
+        group.objectCount = static_cast<std::int32_t>(groups.Read(bitsGroupObjects) + 1u);
     }
     groups.Align();
     for (auto& group : sharedHints_) {

@@ -2,8 +2,11 @@
 // what qpdf itself reports.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -190,6 +193,86 @@ TEST(PdfLinearizedDocument, RefusesHintArraysOfOtherSizes) {
         ADD_FAILURE();
     } catch (const V5R_EXCEPTION& e) {
         EXPECT_STREQ(e.what(), "PdfDocument::InitLinear()");
+    }
+}
+
+// The integer following `key` at or after `from`.
+std::int64_t IntegerAfter(const std::string& bytes, const std::string& key, std::size_t from) {
+    std::size_t at = bytes.find(key, from);
+    std::int64_t value = -1;
+    if (at != std::string::npos) {
+        const char* begin = bytes.data() + at + key.size();
+        std::from_chars(begin, bytes.data() + bytes.size(), value);
+    }
+    return value;
+}
+
+void PutU32(std::string& data, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// Fixed Huffman codes: a few dozen bytes pack smaller without a code table of their own.
+std::string Deflate(const std::string& plain) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, 15, 9, Z_FIXED), Z_OK);
+    std::string packed(deflateBound(&zs, plain.size()), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    zs.avail_in = static_cast<uInt>(plain.size());
+    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+    zs.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    packed.resize(zs.total_out);
+    deflateEnd(&zs);
+    return packed;
+}
+
+// Rewrites the hint stream of a qpdf-linearised file in place: its data is inflated, changed
+// by `edit` (given the stream dictionary's /S), and deflated into no more bytes than before,
+// so no offset in the file moves.
+std::string EditHintStream(std::string bytes,
+                           const std::function<void(std::string&, std::size_t)>& edit) {
+    std::size_t hint = static_cast<std::size_t>(IntegerAfter(bytes, "/H [ ", 0));
+    std::size_t data = bytes.find("stream\n", hint) + 7;
+    std::size_t length = static_cast<std::size_t>(IntegerAfter(bytes, "/Length ", hint));
+    std::size_t shared = static_cast<std::size_t>(IntegerAfter(bytes, "/S ", hint));
+    EXPECT_LT(hint + length, data + length);
+    std::string plain(1 << 16, '\0');
+    uLongf plainSize = plain.size();
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
+                         reinterpret_cast<const Bytef*>(bytes.data() + data), length),
+              Z_OK);
+    plain.resize(plainSize);
+    edit(plain, shared);
+    std::string packed = Deflate(plain);
+    EXPECT_LE(packed.size(), length);
+    packed.resize(length, '\0');
+    bytes.replace(data, length, packed);
+    return bytes;
+}
+
+TEST(PdfLinearizedDocument, RefusesHintTablesWhoseObjectNumbersOverflow) {
+    ScratchDir scratch;
+    std::string bytes = ScratchDir::Read(MakeLinearized(scratch, 4));
+    // A least object count per page near half the largest object number, then a huge first shared
+    // object after no first-page groups: both run past the largest object number.
+    const std::function<void(std::string&, std::size_t)> edits[] = {
+        [](std::string& hints, std::size_t) { PutU32(hints, 0, 0x7fff0000); },
+        [](std::string& hints, std::size_t shared) {
+            // Zero per-page items leave room for the less compressible number.
+            std::fill(hints.begin() + 36, hints.begin() + shared, '\0');
+            PutU32(hints, shared, 0x7fffffff);
+            PutU32(hints, shared + 8, 0);
+        },
+    };
+    for (const auto& edit : edits) {
+        auto broken = scratch.Write("overflow.pdf", EditHintStream(bytes, edit));
+        PdfDocument document;
+        try {
+            document.Init(broken.string(), false, 4);
+            ADD_FAILURE();
+        } catch (const V5R_EXCEPTION& e) {
+            EXPECT_STREQ(e.what(), "PdfDocument::InitHintTables()");
+        }
     }
 }
 
