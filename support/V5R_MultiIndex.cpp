@@ -141,10 +141,14 @@ void V5R_MultiIndex::SearchKind(std::string& query, Hits& hits, bool& allUsed, b
     hits.clear();
     if (!searched_ || query != lastQuery_) {
         BeginAccess();
+        // Damaged data throws out of the search; the files must still close when idle.
+        struct EndOnExit {
+            V5R_MultiIndex* self;
+            ~EndOnExit() { self->EndAccess(); }
+        } end{this};
         kept_.clear();
         Search(query, kept_, lastAllUsed_, lastTooMany_);
         PrefetchAll(kept_);
-        EndAccess();
         lastQuery_ = query;
         searched_ = true;
     }

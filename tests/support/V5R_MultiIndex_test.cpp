@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/V5R_Exception.h"
 #include "tests/support/FreeTextFixture.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -43,6 +45,17 @@ std::vector<std::string> Names(V5R_MultiIndex& index, V5R_MultiIndex::Hits& hits
 }
 
 using ::testing::ElementsAre;
+
+// Descriptors of this process open on the file.
+int DescriptorsOn(const std::filesystem::path& file) {
+    const std::filesystem::path target = std::filesystem::canonical(file);
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec) == target) ++count;
+    }
+    return count;
+}
 
 TEST(MultiIndex, KindsFilterAndOrderTheHitsOfOneSearch) {
     ScratchDir dir;
@@ -139,6 +152,27 @@ TEST(MultiIndex, RunningNumbersKeepHitOrderPastTenThousandHitsAndAcrossQueries) 
             ASSERT_LT(hits[i - 1].position, hits[i].position) << text << " " << i;
         }
     }
+}
+
+TEST(MultiIndex, ASearchThatFailsLeavesNoFileOpenAfterLaterSearches) {
+    ScratchDir dir;
+    auto files =
+        BuildFreeText(dir, {MakeListing(Record("PIZZA", "PIZZA", "0"), "PIZZA")}, -1, "multi");
+    const std::filesystem::path kept = files.data.string() + ".kept";
+    std::filesystem::rename(files.data, kept);
+    V5R_MultiIndex index;
+    index.Open(files.occurrences.string(), files.data.string(), "");
+    V5R_MultiIndex::Hits hits;
+    bool allUsed = false, tooMany = false;
+    std::string query = "pizza";
+    EXPECT_THROW(index.QueryKind1(query, hits, allUsed, tooMany), V5R_EXCEPTION);
+
+    std::filesystem::rename(kept, files.data);
+    query = "pizza";
+    index.QueryKind4(query, hits, allUsed, tooMany);
+    EXPECT_EQ(hits.size(), 1u);
+    EXPECT_EQ(DescriptorsOn(files.occurrences), 0);
+    EXPECT_EQ(DescriptorsOn(files.data), 0);
 }
 
 }  // namespace
