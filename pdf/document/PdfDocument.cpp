@@ -593,7 +593,7 @@ std::unique_ptr<PdfDirectObj> PdfDocument::Traverse(PdfDirectObj& node, std::int
 }
 
 std::int32_t PdfDocument::GetLeafNum(PdfDirectObj* pageObject) {
-    std::int32_t leaf = 0;
+    std::int64_t leaf = 0;
     PdfDirectObj* object = pageObject ? pageObject->GetRefObject(0) : nullptr;
     for (int depth = 0; object; ++depth) {
         if (depth >= kMaxTreeDepth) throw V5R_EXCEPTION("PdfDocument::GetLeafNum()");
@@ -614,10 +614,13 @@ std::int32_t PdfDocument::GetLeafNum(PdfDirectObj* pageObject) {
             std::int32_t count = IntegerOf(ref.GetRefObject(0), "/Count", 0);
             leaf += count > 0 ? count : 1;
         }
-        if (!found) throw V5R_EXCEPTION("PdfDocument::GetLeafNum()");
+        // Sibling counts past any page number are damage.
+        if (!found || leaf > std::numeric_limits<std::int32_t>::max()) {
+            throw V5R_EXCEPTION("PdfDocument::GetLeafNum()");
+        }
         object = parent;
     }
-    return leaf;
+    return static_cast<std::int32_t>(leaf);
 }
 
 std::int32_t PdfDocument::GetLinearPageNum(std::int32_t objectNumber) {

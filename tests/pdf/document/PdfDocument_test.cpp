@@ -320,4 +320,24 @@ TEST(PdfDocument, RefusesPageTreesThatLoop) {
     EXPECT_THROW(document.GetLeafNum(document.GetXrefTable().FetchObject(3, 0)), V5R_EXCEPTION);
 }
 
+TEST(PdfDocument, RefusesSiblingPageCountsPastAnyPageNumber) {
+    ScratchDir scratch;
+    PdfFixture fixture;
+    fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    fixture.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+    fixture.Add(3, "<< /Type /Pages /Parent 2 0 R /Kids [] /Count 2147483647 >>");
+    fixture.Add(4, "<< /Type /Pages /Parent 2 0 R /Kids [] /Count 2147483647 >>");
+    fixture.Add(5, "<< /Type /Page /Parent 2 0 R >>");
+    fixture.SetTrailer("/Root 1 0 R");
+    auto path = scratch.Write("counts.pdf", fixture.Build());
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    try {
+        document.GetPageNumber(5);
+        ADD_FAILURE();
+    } catch (const V5R_EXCEPTION& e) {
+        EXPECT_STREQ(e.what(), "PdfDocument::GetLeafNum()");
+    }
+}
+
 }  // namespace
