@@ -336,7 +336,9 @@ void PdfDocument::InitLinear() {
     }
     if (linearRoad_) {
         trailer_ = dictionary;
-        xref_.SetMainSection(IntegerOf(&lin, "/T", 0), IntegerOf(&dictionary, "/Size", 1) - 1);
+        // Any size below 1 leaves the highest number unknown (negative).
+        std::int32_t size = std::max(IntegerOf(&dictionary, "/Size", 1), 0);
+        xref_.SetMainSection(IntegerOf(&lin, "/T", 0), size - 1);
     }
     std::istream::pos_type beforeNext = stream_.tellg();
     PdfDirectObj next(&xref_, 0, 0);

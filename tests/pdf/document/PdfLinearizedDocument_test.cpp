@@ -146,6 +146,25 @@ TEST(PdfLinearizedDocument, ReadsEveryPageOnTheLinearRoad) {
     EXPECT_THROW(document.GetLinearPageNum(100000), V5R_EXCEPTION);
 }
 
+TEST(PdfLinearizedDocument, ReadsPastAFirstPageTrailerWithTheLeastSize) {
+    ScratchDir scratch;
+    std::string bytes = ScratchDir::Read(MakeLinearized(scratch, 3));
+    // qpdf pads the first-page trailer with blanks; the longer number takes some of them.
+    std::size_t size = bytes.find("/Size ", bytes.find("trailer"));
+    std::size_t end = bytes.find(' ', size + 6);
+    std::size_t padding = bytes.find("          ", end);
+    ASSERT_NE(padding, std::string::npos);
+    std::string least = "/Size -2147483648";
+    std::size_t grown = least.size() - (end - size);
+    bytes.erase(padding, grown);
+    bytes.replace(size, end - size, least);
+    auto path = scratch.Write("least.pdf", bytes);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    ASSERT_TRUE(document.IsLinearRoad());
+    EXPECT_EQ((*document.GetPageObj(2))["/Type"].GetText(), "/Page");
+}
+
 TEST(PdfLinearizedDocument, ForcedNonLinearReadsTheWholeChainAndTheHints) {
     ScratchDir scratch;
     auto path = MakeLinearized(scratch, 5);
