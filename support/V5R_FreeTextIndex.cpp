@@ -22,11 +22,7 @@ int V5R_FreeTextIndex::hitLimit = 1000;
 
 namespace {
 
-std::uint32_t BigEndian(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) |
-           std::uint32_t(b[3]);
-}
+using v5r::BigEndianWord;
 
 std::string BigEndianBytes(std::uint32_t v) {
     return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
@@ -167,17 +163,17 @@ void V5R_FreeTextIndex::ReadHit(int record, int wordIndex, V5R_FreeTextHit& hit)
         throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
     }
     hit = V5R_FreeTextHit{};
-    hit.position = BigEndian(key + keyLength - 4) - static_cast<std::uint32_t>(wordIndex);
+    hit.position = BigEndianWord(key + keyLength - 4) - static_cast<std::uint32_t>(wordIndex);
     const char* p = data + 2;
     if (flag_) hit.byte = static_cast<std::int8_t>(*p++);
-    hit.number = BigEndian(p);
-    const auto x1 = static_cast<std::int32_t>(BigEndian(p + 4));
-    const auto y1 = static_cast<std::int32_t>(BigEndian(p + 8));
-    const auto x2 = static_cast<std::int32_t>(BigEndian(p + 12));
-    const auto y2 = static_cast<std::int32_t>(BigEndian(p + 16));
+    hit.number = BigEndianWord(p);
+    const auto x1 = static_cast<std::int32_t>(BigEndianWord(p + 4));
+    const auto y1 = static_cast<std::int32_t>(BigEndianWord(p + 8));
+    const auto x2 = static_cast<std::int32_t>(BigEndianWord(p + 12));
+    const auto y2 = static_cast<std::int32_t>(BigEndianWord(p + 16));
     hit.rects.emplace_back(x1, y1, double(x2) - x1, double(y2) - y1);
-    hit.dataLength = BigEndian(p + 20);
-    hit.dataOffset = BigEndian(p + 24);
+    hit.dataLength = BigEndianWord(p + 20);
+    hit.dataOffset = BigEndianWord(p + 24);
     hit.keyText.assign(data + head, static_cast<std::size_t>(dataLength) - head);
 }
 

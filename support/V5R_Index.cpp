@@ -15,9 +15,7 @@ std::uint32_t V5R_Index::DataWord(int n, int at, const char* method) {
     if (!IsValidRecord(n)) throw V5R_EXCEPTION(method);
     // A record whose data are too short for the pair is damaged, not a pointer to read.
     if (V5R_MapFile::GetDataLen(n) < 8) throw V5R_EXCEPTION(method);
-    const auto* p = reinterpret_cast<const unsigned char*>(V5R_MapFile::GetData(n)) + at;
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           std::uint32_t(p[3]);
+    return v5r::BigEndianWord(V5R_MapFile::GetData(n) + at);
 }
 
 int V5R_Index::GetDataLen(int n) {

@@ -20,6 +20,8 @@ V5R_CacheMgr* GetMapFileCacheMgr() { return mapFileCacheMgr; }
 
 namespace {
 
+using v5r::BigEndianWord;
+
 constexpr std::uint64_t kFirstWindow = 8192;
 // Bounds on what a header may ask for, so that a damaged file or a server that misstates the
 // size cannot make the reader allocate without end: keys are at most 32767 bytes, header
@@ -27,12 +29,6 @@ constexpr std::uint64_t kFirstWindow = 8192;
 constexpr std::uint32_t kMaxKeyLength = 32767;
 constexpr std::uint32_t kMaxTextLength = 1u << 24;
 constexpr std::uint64_t kMaxWindow = 8u << 20;
-
-std::uint32_t BigEndian(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) |
-           std::uint32_t(b[3]);
-}
 
 char UpperAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
@@ -61,7 +57,7 @@ public:
 
     bool Word(std::uint32_t& value) {
         if (!Need(4)) return false;
-        value = BigEndian(buffer_.data() + used_);
+        value = BigEndianWord(buffer_.data() + used_);
         used_ += 4;
         return true;
     }
@@ -261,7 +257,7 @@ bool V5R_MapFile::ParseBlock(const std::vector<char>& raw, std::uint32_t count) 
     std::size_t at = 0;
     auto word = [&](std::uint32_t& value) {
         if (raw.size() - at < 4) return false;
-        value = BigEndian(raw.data() + at);
+        value = BigEndianWord(raw.data() + at);
         at += 4;
         return true;
     };
@@ -303,7 +299,7 @@ bool V5R_MapFile::LoadBlock(std::size_t i) {
     if (!read) return false;
     if (compressed_) {
         if (compressedBuffer_.size() < 4) return false;
-        std::uint32_t rawLength = BigEndian(compressedBuffer_.data());
+        std::uint32_t rawLength = BigEndianWord(compressedBuffer_.data());
         if (rawLength > kMaxRawBlock) return false;
         raw.resize(rawLength);
         uLongf inflated = rawLength;

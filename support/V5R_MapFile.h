@@ -33,6 +33,13 @@ namespace v5r {
 // Process-wide default download cache of keyed data files; null for none.
 void SetMapFileCacheMgr(V5R_CacheMgr* manager);
 V5R_CacheMgr* GetMapFileCacheMgr();
+
+// An unsigned 32-bit big-endian word of the file.
+inline std::uint32_t BigEndianWord(const void* bytes) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) |
+           std::uint32_t(b[3]);
+}
 }  // namespace v5r
 
 class V5R_MapFile {

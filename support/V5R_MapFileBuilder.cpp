@@ -39,11 +39,6 @@ void PutWord(unsigned char* p, std::uint32_t v) {
     p[3] = static_cast<unsigned char>(v);
 }
 
-std::uint32_t GetWord(const unsigned char* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           std::uint32_t(p[3]);
-}
-
 bool WriteWord(std::FILE* f, std::uint32_t v) {
     unsigned char b[4];
     PutWord(b, v);
@@ -66,10 +61,10 @@ int ReadWorkRecord(std::FILE* f, WorkRecord& r) {
     std::size_t got = std::fread(r.bytes.data(), 1, 4, f);
     if (got == 0 && std::feof(f)) return 0;
     if (got != 4) return -1;
-    r.keyLength = GetWord(r.bytes.data());
+    r.keyLength = v5r::BigEndianWord(r.bytes.data());
     if (r.keyLength > V5R_MapFile::kMaxRecordSize - 8) return -1;
     if (std::fread(&r.bytes[4], 1, r.keyLength + 4, f) != r.keyLength + 4) return -1;
-    std::uint32_t dataLength = GetWord(&r.bytes[4 + r.keyLength]);
+    std::uint32_t dataLength = v5r::BigEndianWord(&r.bytes[4 + r.keyLength]);
     if (dataLength > V5R_MapFile::kMaxRecordSize - 8 - r.keyLength) return -1;
     if (std::fread(&r.bytes[8 + r.keyLength], 1, dataLength, f) != dataLength) return -1;
     r.size = r.keyLength + dataLength + 8;
@@ -245,7 +240,7 @@ bool V5R_MapFile::WriteSorted(const std::string& unsorted, const std::string& ta
     std::vector<unsigned char> packed(compressBound(kMaxRecordSize));
     std::uint32_t blockLength = 0, inBlock = 0, blockCount = 0, written = 0, bodyOffset = 0;
     auto flush = [&]() {
-        std::uint32_t keyLength = inBlock ? GetWord(block.data()) : 0;
+        std::uint32_t keyLength = inBlock ? v5r::BigEndianWord(block.data()) : 0;
         uLongf packedLength = static_cast<uLongf>(packed.size());
         bool ok = WriteWord(index.get(), keyLength) &&
                   std::fwrite(block.data() + 4, 1, keyLength, index.get()) == keyLength &&
