@@ -148,7 +148,7 @@ bool V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, in
             const std::int64_t got = localFd >= 0 ? ReadFd(localFd, chunk.data(), chunk.size())
                                                   : http_->read(chunk.data(), kBufferSize);
             if (got <= 0) {
-                ok = got == 0 || localFd < 0;
+                ok = localFd >= 0 ? got == 0 : !http_->read_failed();
                 break;
             }
             if (!WriteAll(fd, chunk.data(), static_cast<std::size_t>(got), total)) {

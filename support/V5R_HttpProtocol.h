@@ -30,6 +30,8 @@ public:
     // Bytes read, or -1 when nothing more can be read.
     virtual std::int64_t read(char* buffer, std::int64_t count) = 0;
     virtual std::int64_t write(const char* buffer, std::int64_t count) { return -1; }
+    // True when the -1 of the last read was a failure rather than the end of the entity.
+    virtual bool read_failed() const { return false; }
     // whence 0 from the start, 1 from the current position, 2 from the end; the new
     // position or -1.
     virtual std::int64_t seek(std::int64_t offset, int whence) = 0;

@@ -36,6 +36,8 @@ public:
     std::int64_t seek(std::int64_t offset, int whence) override;
     std::int64_t queue_range(std::int64_t start, std::int64_t length) override;
 
+    // A GET answered 404 or a broken multi-range reply cannot serve the bytes asked for.
+    bool read_failed() const override { return broken_; }
     // 0 once a HEAD reply showed a server that mishandles multi-range requests.
     int ranges_allowed() const { return rangesAllowed_; }
     // How long a request may wait for the server without receiving anything.

@@ -330,6 +330,24 @@ TEST(V5R_FilebufUrl, AShortDownloadNeverEntersTheCache) {
     }
 }
 
+// Without a length from the HEAD only the reply itself tells a failed download from a whole one.
+TEST(V5R_FilebufUrl, AMissingBodyNeverEntersTheCacheWhenTheLengthIsUnknown) {
+    InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
+                                   varolis::testing::HttpConnection& connection) {
+        if (request.method == "HEAD") {
+            connection.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        } else {
+            connection.Send(varolis::testing::HttpReply(404, {}, "not here"));
+        }
+    });
+    for (int mode : {1, 2}) {
+        Cache cache(mode);
+        V5R_Fstream in(server.Url("/book.bin"), kBinaryIn, 1);
+        EXPECT_FALSE(in.is_open()) << mode;
+        EXPECT_EQ(cache.Files(), 0u) << mode;
+    }
+}
+
 TEST(V5R_FilebufUrl, ADroppedDownloadLeavesNoFileInTheCache) {
     InProcessHttpServer server(
         varolis::testing::ServeContent(Pattern(100000), {.dropAfter = 3000}));
