@@ -14,10 +14,16 @@
 
 namespace {
 
-// The document reads through its file stream, so the bytes go into a file of this process.
+// The document reads through its file stream, so the bytes go into a file of this process,
+// removed when the process ends.
+struct ScratchPath {
+    std::string path = "/tmp/fuzz_pdf_document_" + std::to_string(getpid()) + ".pdf";
+    ~ScratchPath() { std::remove(path.c_str()); }
+};
+
 const std::string& ScratchFile() {
-    static const std::string path = "/tmp/fuzz_pdf_document_" + std::to_string(getpid()) + ".pdf";
-    return path;
+    static const ScratchPath scratch;
+    return scratch.path;
 }
 
 }  // namespace
