@@ -213,24 +213,30 @@ std::vector<std::string> Probes(std::size_t count) {
     return probes;
 }
 
+// Looks the probes up in turn for as long as the benchmark runs; counts blocks per lookup.
+std::size_t RunLookups(benchmark::State& state, V5R_MapFile& map,
+                       const std::vector<std::string>& probes) {
+    const std::uint64_t readsBefore = map.GetBlockReads();
+    std::size_t lookups = 0;
+    for (auto _ : state) {
+        const std::string& key = probes[lookups++ % probes.size()];
+        int record = 0;
+        if (!map.Find(static_cast<int>(key.size()), key.data(), record))
+            state.SkipWithError("miss");
+        benchmark::DoNotOptimize(map.GetData(record));
+    }
+    state.counters["blocks_per_lookup"] =
+        static_cast<double>(map.GetBlockReads() - readsBefore) / static_cast<double>(lookups);
+    return lookups;
+}
+
 void BM_MapFileLookup(benchmark::State& state) {
     Corpus& c = TheCorpus();
     const auto probes = Probes(100000);
     V5R_MapFile map;
     map.Attach(c.mapPath, 1);
     map.BeginAccess();
-    const std::uint64_t readsBefore = map.GetBlockReads();
-    std::size_t i = 0, lookups = 0;
-    for (auto _ : state) {
-        const std::string& key = probes[i++ % probes.size()];
-        int record = 0;
-        if (!map.Find(static_cast<int>(key.size()), key.data(), record))
-            state.SkipWithError("miss");
-        benchmark::DoNotOptimize(map.GetData(record));
-        ++lookups;
-    }
-    state.counters["blocks_per_lookup"] =
-        static_cast<double>(map.GetBlockReads() - readsBefore) / static_cast<double>(lookups);
+    RunLookups(state, map, probes);
     state.counters["blocks"] = map.GetBlockCount();
     map.EndAccess();
 }
@@ -246,25 +252,13 @@ void BM_MapFileLookupOverHttp(benchmark::State& state) {
     map.Attach(server.Url("names.map"), 1);
     map.BeginAccess();
     server.ClearRequests();
-    const std::uint64_t readsBefore = map.GetBlockReads();
-    std::size_t i = 0, lookups = 0;
-    for (auto _ : state) {
-        const std::string& key = probes[i++ % probes.size()];
-        int record = 0;
-        if (!map.Find(static_cast<int>(key.size()), key.data(), record))
-            state.SkipWithError("miss");
-        benchmark::DoNotOptimize(map.GetData(record));
-        ++lookups;
-    }
+    const double lookups = static_cast<double>(RunLookups(state, map, probes));
     map.EndAccess();
     std::int64_t bytes = 0;
     const auto requests = server.Requests();
     for (const auto& request : requests) bytes += request.bodyBytes;
-    state.counters["blocks_per_lookup"] =
-        static_cast<double>(map.GetBlockReads() - readsBefore) / static_cast<double>(lookups);
-    state.counters["requests_per_lookup"] =
-        static_cast<double>(requests.size()) / static_cast<double>(lookups);
-    state.counters["bytes_per_lookup"] = static_cast<double>(bytes) / static_cast<double>(lookups);
+    state.counters["requests_per_lookup"] = static_cast<double>(requests.size()) / lookups;
+    state.counters["bytes_per_lookup"] = static_cast<double>(bytes) / lookups;
 }
 BENCHMARK(BM_MapFileLookupOverHttp)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
