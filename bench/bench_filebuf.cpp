@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "support/V5R_Fstream.h"
+#include "support/streams/V5R_Fstream.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "support/V5R_FreeTextIndex.h"
-#include "support/V5R_MapFile.h"
+#include "support/keyed/V5R_FreeTextIndex.h"
+#include "support/keyed/V5R_MapFile.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 

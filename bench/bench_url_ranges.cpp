@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "support/StreamSettings.h"
-#include "support/V5R_CacheMgr.h"
-#include "support/V5R_Filebuf.h"
-#include "support/V5R_HttpProtocol.h"
+#include "support/streams/StreamSettings.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "support/streams/V5R_Filebuf.h"
+#include "support/online/V5R_HttpProtocol.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/FuzzFile.h"
-#include "support/BlockCompressed.h"
-#include "support/V5R_Fstream.h"
+#include "support/streams/BlockCompressed.h"
+#include "support/streams/V5R_Fstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string signature(reinterpret_cast<const char*>(v5r::blockfile::kSignature),

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/FontEncoding.h"
-#include "support/V5R_Fstream.h"
+#include "support/core/FontEncoding.h"
+#include "support/streams/V5R_Fstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > (1 << 20)) return 0;

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "support/V5R_Exception.h"
-#include "support/V5R_HttpProtocol_for_Windows.h"
+#include "support/core/V5R_Exception.h"
+#include "support/online/V5R_HttpProtocol_for_Windows.h"
 #include "tests/testing/InProcessHttpServer.h"
 
 namespace {

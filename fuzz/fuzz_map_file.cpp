@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fuzz/FuzzFile.h"
-#include "support/V5R_Exception.h"
-#include "support/V5R_MapFile.h"
+#include "support/core/V5R_Exception.h"
+#include "support/keyed/V5R_MapFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = varolis::fuzz::WriteInput(data, size);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/FuzzStream.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;

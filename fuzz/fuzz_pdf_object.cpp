@@ -7,7 +7,7 @@
 
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/bstreambuf.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/FuzzStream.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

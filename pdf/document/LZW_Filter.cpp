@@ -1,6 +1,6 @@
 #include "pdf/document/LZW_Filter.h"
 
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 void LZW_Filter::Start(const std::uint8_t* data, std::size_t length, Layout layout,
                        int earlyChange) {

@@ -9,7 +9,7 @@
 
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfXrefTable.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 

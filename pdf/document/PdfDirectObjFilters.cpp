@@ -9,7 +9,7 @@
 #include "pdf/document/JpegDecoder.h"
 #include "pdf/document/LZW_Filter.h"
 #include "pdf/document/PdfDirectObj.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 

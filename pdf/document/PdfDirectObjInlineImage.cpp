@@ -2,7 +2,7 @@
 
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfTextReading.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 

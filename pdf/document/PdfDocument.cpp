@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "pdf/document/PdfTextReading.h"
-#include "support/Paths.h"
-#include "support/V5R_Exception.h"
+#include "support/core/Paths.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfXrefTable.h"
-#include "support/V5R_Fstream.h"
+#include "support/streams/V5R_Fstream.h"
 
 class V5R_CacheMgr;
 

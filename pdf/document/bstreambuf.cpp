@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 bstreambuf::bstreambuf()
     : capacity_(kInitialCapacity), buffer_(new char[kInitialCapacity]()), owned_(true) {

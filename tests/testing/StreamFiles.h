@@ -4,8 +4,8 @@
 #include <ios>
 #include <string>
 
-#include "support/V5R_Filebuf.h"
-#include "support/V5R_Fstream.h"
+#include "support/streams/V5R_Filebuf.h"
+#include "support/streams/V5R_Fstream.h"
 
 namespace varolis::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pdf/document/PdfDirectObj.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 #include "tests/testing/ImageFixtures.h"
 #include "tests/testing/ScratchDir.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pdf/document/PdfDocument.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/bstreambuf.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pdf/document/PdfDocument.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
 

@@ -13,7 +13,7 @@
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfTextReading.h"
 #include "pdf/document/bstreambuf.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "pdf/document/PdfDocument.h"
 #include "platform/inet/Inet.h"
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"

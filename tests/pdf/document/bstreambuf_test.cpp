@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "support/V5R_Exception.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 

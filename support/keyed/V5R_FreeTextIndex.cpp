@@ -1,0 +1,456 @@
+#include "support/keyed/V5R_FreeTextIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "support/streams/FileCopy.h"
+#include "support/core/Paths.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "support/core/V5R_Exception.h"
+#include "support/streams/V5R_Fstream.h"
+
+namespace v5r {
+namespace {
+V5R_CacheMgr* indexCacheMgr = nullptr;
+}
+void SetIndexCacheMgr(V5R_CacheMgr* manager) { indexCacheMgr = manager; }
+V5R_CacheMgr* GetIndexCacheMgr() { return indexCacheMgr; }
+}  // namespace v5r
+
+int V5R_FreeTextIndex::hitLimit = 1000;
+
+namespace {
+
+using v5r::BigEndianWord;
+
+std::string BigEndianBytes(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+char UpperAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+
+bool IsAsciiAlnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A listing record is a line of fields; a larger length read from an index is damage.
+constexpr std::uint32_t kMaxRecordLength = 1u << 24;
+
+// Sizes of the two occurrence layouts before their text.
+constexpr std::uint32_t kLayoutA = 30;
+constexpr std::uint32_t kLayoutB = 31;
+
+}  // namespace
+
+void V5R_FreeTextHit::AppendRects(const V5R_FreeTextHit& other) {
+    rects.insert(rects.end(), other.rects.begin(), other.rects.end());
+}
+
+void V5R_FreeTextHit::SetPlace(std::uint32_t newNumber, const v5r::Rect& rect) {
+    number = newNumber;
+    rects.assign(1, rect);
+}
+
+V5R_FreeTextIndex::V5R_FreeTextIndex() = default;
+V5R_FreeTextIndex::~V5R_FreeTextIndex() = default;
+
+bool V5R_FreeTextIndex::Open(const std::string& occurrencePath, const std::string& dataPath,
+                             const std::string& downloadUrl) {
+    dataPath_ = dataPath;
+    downloadUrl_ = downloadUrl;
+    firstOpen_ = true;
+    return Attach(occurrencePath, v5r::FontEncoding::kNone);
+}
+
+void V5R_FreeTextIndex::Close() {
+    Detach();
+    CloseData();
+    data_.reset();
+    dataPath_.clear();
+}
+
+void V5R_FreeTextIndex::BeginAccess() { V5R_MapFile::BeginAccess(); }
+
+void V5R_FreeTextIndex::EndAccess() {
+    V5R_MapFile::EndAccess();
+    if (UseCount() == 0) CloseData();
+}
+
+void V5R_FreeTextIndex::OpenData() {
+    if (data_ && data_->is_open()) return;
+    if (firstOpen_ || !data_) {
+        data_ = std::make_unique<V5R_Fstream>(1);
+        data_->rdbuf()->SetCacheMgr(v5r::GetIndexCacheMgr() ? v5r::GetIndexCacheMgr()
+                                                            : v5r::GetMapFileCacheMgr());
+        data_->open(dataPath_, std::ios::in | std::ios::binary);
+        firstOpen_ = false;
+    } else {
+        data_->reopen();
+    }
+    if (!data_->is_open()) {
+        throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData(). Could not open: " + dataPath_);
+    }
+}
+
+void V5R_FreeTextIndex::CloseData() {
+    if (data_ && data_->is_open()) data_->close();
+}
+
+std::string V5R_FreeTextIndex::GetData(std::uint32_t offset, std::uint32_t length) {
+    OpenData();
+    // The pair comes from the index file: a record beyond the data file is damage, not a
+    // length to allocate.
+    const std::int64_t size = data_->rdbuf()->GetFileSize();
+    if (size < 0 || offset > size || length > size - offset || length > kMaxRecordLength) {
+        if (UseCount() == 0) CloseData();
+        throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData()");
+    }
+    std::string bytes(length, '\0');
+    data_->clear();
+    data_->seekg(static_cast<std::streamoff>(offset));
+    data_->read(bytes.data(), static_cast<std::streamsize>(length));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(data_->gcount(), 0)));
+    if (UseCount() == 0) CloseData();
+    return bytes;
+}
+
+std::string V5R_FreeTextIndex::GetHitText(V5R_FreeTextHit& hit) {
+    if (!hit.textLoaded) {
+        hit.text = GetData(hit.dataOffset, hit.dataLength);
+        hit.textLoaded = true;
+    }
+    return hit.text;
+}
+
+void V5R_FreeTextIndex::PrefetchHits(Hits& hits, std::size_t first, std::size_t last) {
+    CloseFile();
+    OpenData();
+    last = std::min(last, hits.size());
+    for (std::size_t i = first; i < last; ++i) {
+        if (hits[i].textLoaded) continue;
+        data_->rdbuf()->RequestRange(hits[i].dataOffset, hits[i].dataLength);
+    }
+}
+
+void V5R_FreeTextIndex::NormalizeText(std::string& text, const v5r::FontEncoding& encoding) const {
+    if (KeyEncoding().GetMode() == v5r::FontEncoding::kNone) return;
+    for (char& c : text) {
+        if (c == '\0') break;
+        auto plain = encoding.ToPlainChar(static_cast<unsigned char>(c));
+        c = UpperAscii(static_cast<unsigned char>(encoding.ToStandardCode(plain) & 0xFF));
+    }
+}
+
+void V5R_FreeTextIndex::NormalizeKey(char* bytes, int length,
+                                     const v5r::FontEncoding& encoding) const {
+    if (KeyEncoding().GetMode() == v5r::FontEncoding::kNone) return;
+    for (int i = 0; i < length && bytes[i] != '\0'; ++i) {
+        auto plain = encoding.ToPlainChar(static_cast<unsigned char>(bytes[i]));
+        bytes[i] = UpperAscii(static_cast<unsigned char>(encoding.ToStandardCode(plain) & 0xFF));
+    }
+}
+
+void V5R_FreeTextIndex::ReadHit(int record, int wordIndex, V5R_FreeTextHit& hit) {
+    const int keyLength = GetKeyLen(record);
+    const int dataLength = GetDataLen(record);
+    const char* key = GetKey(record);
+    const char* data = V5R_MapFile::GetData(record);
+    const std::uint32_t head = flag_ ? kLayoutB : kLayoutA;
+    // A key without its NUL and position, or data shorter than the layout, is damage.
+    if (keyLength < 5 || dataLength < 0 || static_cast<std::uint32_t>(dataLength) < head) {
+        throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+    }
+    hit = V5R_FreeTextHit{};
+    hit.position = BigEndianWord(key + keyLength - 4) - static_cast<std::uint32_t>(wordIndex);
+    const char* p = data + 2;
+    if (flag_) hit.byte = static_cast<std::int8_t>(*p++);
+    hit.number = BigEndianWord(p);
+    const auto x1 = static_cast<std::int32_t>(BigEndianWord(p + 4));
+    const auto y1 = static_cast<std::int32_t>(BigEndianWord(p + 8));
+    const auto x2 = static_cast<std::int32_t>(BigEndianWord(p + 12));
+    const auto y2 = static_cast<std::int32_t>(BigEndianWord(p + 16));
+    hit.rects.emplace_back(x1, y1, double(x2) - x1, double(y2) - y1);
+    hit.dataLength = BigEndianWord(p + 20);
+    hit.dataOffset = BigEndianWord(p + 24);
+    hit.keyText.assign(data + head, static_cast<std::size_t>(dataLength) - head);
+}
+
+void V5R_FreeTextIndex::Dump(int record, std::ostream& out) {
+    V5R_FreeTextHit hit;
+    ReadHit(record, 0, hit);
+    const char* key = GetKey(record);
+    const int keyLength = GetKeyLen(record);
+    const auto* data = reinterpret_cast<const unsigned char*>(V5R_MapFile::GetData(record));
+    out << '|' << std::string(key, static_cast<std::size_t>(keyLength - 5)) << '|' << int(data[0])
+        << '|' << int(data[1]) << '|' << hit.position;
+}
+
+std::string V5R_FreeTextIndex::NormalizeQuery(const std::string& text) const {
+    std::string plain = text;
+    v5r::FontEncoding winAnsi;
+    winAnsi.SetMode(v5r::FontEncoding::kWinAnsi);
+    winAnsi.ToPlainText(plain);
+    std::string result;
+    for (unsigned char c : plain) {
+        if (c == '&') {
+            result += " & ";
+        } else if (c == '\'') {
+            // Older indexes spelt O'BRIEN as two words; those with a flag as one.
+            if (flag_ == 0) result += ' ';
+        } else if (IsAsciiAlnum(c)) {
+            result += UpperAscii(c);
+        } else {
+            result += ' ';
+        }
+    }
+    result.erase(0, result.find_first_not_of(' ') == std::string::npos
+                        ? result.size()
+                        : result.find_first_not_of(' '));
+    std::string collapsed;
+    for (char c : result) {
+        if (c == ' ' && !collapsed.empty() && collapsed.back() == ' ') continue;
+        collapsed += c;
+    }
+    return collapsed;
+}
+
+namespace {
+V5R_CacheMgr* DataCacheMgr() {
+    return v5r::GetIndexCacheMgr() ? v5r::GetIndexCacheMgr() : v5r::GetMapFileCacheMgr();
+}
+}  // namespace
+
+bool V5R_FreeTextIndex::IsCached() {
+    V5R_CacheMgr* manager = DataCacheMgr();
+    if (downloadUrl_.empty() || !v5r::IsUrl(downloadUrl_) || !manager) return true;
+    CloseData();
+    return manager->Contains(downloadUrl_, "", 0, 0);
+}
+
+void V5R_FreeTextIndex::UseCachedData() {
+    V5R_CacheMgr* manager = DataCacheMgr();
+    if (!v5r::IsUrl(dataPath_) || downloadUrl_.empty() || !manager) return;
+    CloseData();
+    std::string name;
+    if (!manager->Lookup(downloadUrl_, "", 0, 0, name)) {
+        // A failed download leaves no file: the records are then read from the URL in ranges.
+        if (name.empty() || v5r::DownloadFile(downloadUrl_, name, 0, 1) != 0) return;
+        manager->Store(name);
+    }
+    dataPath_ = name;
+    data_.reset();
+    firstOpen_ = true;
+}
+
+void V5R_FreeTextIndex::Search(std::string& query, Hits& hits, bool& allUsed, bool& tooMany) {
+    UseCachedData();
+    Words words;
+    std::string normalized = NormalizeQuery(query);
+    for (std::size_t at = 0; at < normalized.size();) {
+        std::size_t end = normalized.find(' ', at);
+        if (end == std::string::npos) end = normalized.size();
+        if (end > at) words.push_back(normalized.substr(at, end - at));
+        at = end + 1;
+    }
+    Evaluate(words, hits, allUsed, tooMany);
+    query.clear();
+    for (const std::string& word : words) {
+        if (!query.empty()) query += ' ';
+        query += word;
+    }
+}
+
+int V5R_FreeTextIndex::CountOf(const std::string& key) {
+    int count = 0;
+    FindRange(static_cast<int>(key.size()), key.data(), count);
+    return count;
+}
+
+bool V5R_FreeTextIndex::IsPrefixWord(const Words& words, std::size_t i) const {
+    return i + 1 == words.size() && words[i].size() > 2;
+}
+
+// The word as its occurrence keys begin: whole words end with the NUL before the position.
+std::string V5R_FreeTextIndex::SearchKey(const Words& words, std::size_t i) const {
+    std::string key = words[i];
+    NormalizeText(key, ProbeEncoding());
+    if (!IsPrefixWord(words, i)) key += '\0';
+    return key;
+}
+
+void V5R_FreeTextIndex::CountTerms(Words& words, Counts& counts, bool& allUsed) {
+    counts.clear();
+    allUsed = true;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i].empty()) continue;
+        for (;;) {
+            const int count = CountOf(SearchKey(words, i));
+            if (count > 0) {
+                counts.emplace(count, i);
+                break;
+            }
+            allUsed = false;
+            words.resize(i + 1);
+            if (!IsPrefixWord(words, i)) {
+                counts.emplace(0, i);
+                return;
+            }
+            words[i].pop_back();
+        }
+    }
+}
+
+void V5R_FreeTextIndex::CollectHits(const std::string& word, int wordIndex, Hits& hits,
+                                    bool& tooMany) {
+    int record = 0;
+    if (!Find(static_cast<int>(word.size()), word.data(), record)) return;
+    for (; IsValidRecord(record); ++record) {
+        const int keyLength = GetKeyLen(record);
+        if (keyLength < static_cast<int>(word.size()) ||
+            std::memcmp(GetKey(record), word.data(), word.size()) != 0) {
+            return;
+        }
+        hits.emplace_back();
+        ReadHit(record, wordIndex, hits.back());
+        if (hits.size() > static_cast<std::size_t>(hitLimit)) {
+            tooMany = true;
+            return;
+        }
+    }
+}
+
+void V5R_FreeTextIndex::SpreadRects(Hits& hits, std::size_t n, std::size_t wordIndex) {
+    for (V5R_FreeTextHit& hit : hits) {
+        v5r::Rect collected = hit.rects.empty() ? v5r::Rect() : hit.rects[0];
+        hit.rects.assign(std::max(n, wordIndex + 1), v5r::Rect());
+        hit.rects[wordIndex] = collected;
+    }
+}
+
+// Looks the word up at the position each accumulated hit needs; keeps only the hits found.
+void V5R_FreeTextIndex::ProbeWord(const std::string& key, std::size_t wordIndex, std::size_t n,
+                                  Hits& hits) {
+    Hits kept;
+    for (V5R_FreeTextHit& hit : hits) {
+        const std::string probe =
+            key + BigEndianBytes(hit.position + static_cast<std::uint32_t>(wordIndex));
+        int record = 0;
+        if (!Find(static_cast<int>(probe.size()), probe.data(), record)) continue;
+        V5R_FreeTextHit found;
+        ReadHit(record, static_cast<int>(wordIndex), found);
+        if (hit.rects.size() < n) hit.rects.resize(n);
+        hit.rects[wordIndex] = found.rects[0];
+        kept.push_back(std::move(hit));
+    }
+    hits = std::move(kept);
+}
+
+// Walks both position-ordered lists together; hits without the word at their place go.
+void V5R_FreeTextIndex::MergeWord(const std::string& key, std::size_t wordIndex, std::size_t n,
+                                  Hits& hits) {
+    Hits other;
+    bool unused = false;
+    CollectHits(key, static_cast<int>(wordIndex), other, unused);
+    std::stable_sort(other.begin(), other.end());
+    Hits kept;
+    std::size_t j = 0;
+    for (V5R_FreeTextHit& hit : hits) {
+        while (j < other.size() && other[j].position < hit.position) ++j;
+        if (j == other.size()) break;
+        if (other[j].position != hit.position || other[j].dataOffset != hit.dataOffset) continue;
+        if (hit.rects.size() < n) hit.rects.resize(n);
+        hit.rects[wordIndex] = other[j].rects[0];
+        kept.push_back(std::move(hit));
+    }
+    hits = std::move(kept);
+}
+
+// A prefix word too frequent to collect: its occurrences are walked once and matched to the
+// accumulated hits by position, without holding them. Probing by key cannot serve a prefix,
+// as the position follows the whole word in every key.
+void V5R_FreeTextIndex::ScanWord(const std::string& key, std::size_t wordIndex, std::size_t n,
+                                 Hits& hits) {
+    std::unordered_map<std::uint32_t, std::size_t> byPosition;
+    for (std::size_t i = 0; i < hits.size(); ++i) byPosition.emplace(hits[i].position, i);
+    std::vector<bool> matched(hits.size(), false);
+    int record = 0;
+    if (Find(static_cast<int>(key.size()), key.data(), record)) {
+        for (; IsValidRecord(record); ++record) {
+            if (GetKeyLen(record) < static_cast<int>(key.size()) ||
+                std::memcmp(GetKey(record), key.data(), key.size()) != 0) {
+                break;
+            }
+            V5R_FreeTextHit found;
+            ReadHit(record, static_cast<int>(wordIndex), found);
+            auto it = byPosition.find(found.position);
+            if (it == byPosition.end() || hits[it->second].dataOffset != found.dataOffset) continue;
+            V5R_FreeTextHit& hit = hits[it->second];
+            if (hit.rects.size() < n) hit.rects.resize(n);
+            hit.rects[wordIndex] = found.rects[0];
+            matched[it->second] = true;
+        }
+    }
+    Hits kept;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (matched[i]) kept.push_back(std::move(hits[i]));
+    }
+    hits = std::move(kept);
+}
+
+void V5R_FreeTextIndex::Evaluate(Words& words, Hits& hits, bool& allUsed, bool& tooMany) {
+    allUsed = true;
+    tooMany = false;
+    hits.clear();
+    if (words.empty()) return;
+    if (words.size() == 1) {
+        std::string& word = words[0];
+        if (word.size() >= 6 && word.ends_with("IES")) {
+            word.resize(word.size() - 3);
+        } else if (word.size() >= 4 && word.back() == 'S') {
+            word.pop_back();
+        }
+    }
+    CloseData();
+    BeginAccess();
+    struct EndOnExit {
+        V5R_FreeTextIndex* self;
+        ~EndOnExit() { self->EndAccess(); }
+    } end{this};
+
+    Counts counts;
+    CountTerms(words, counts, allUsed);
+    tooMany = false;
+    const std::size_t n = words.size();
+    Hits accumulated;
+    bool first = true;
+    for (const auto& [count, i] : counts) {
+        const std::string key = SearchKey(words, i);
+        if (first) {
+            first = false;
+            CollectHits(key, static_cast<int>(i), accumulated, tooMany);
+            std::stable_sort(accumulated.begin(), accumulated.end());
+            if (i != 0) SpreadRects(accumulated, n, i);
+            if (tooMany) break;
+            continue;
+        }
+        const int wordCount = CountOf(key);
+        const bool prefix = IsPrefixWord(words, i);
+        if (wordCount >= hitLimit && prefix) {
+            ScanWord(key, i, n, accumulated);
+        } else if ((static_cast<std::size_t>(wordCount / 100 + 1) >= accumulated.size() &&
+                    !prefix) ||
+                   wordCount >= hitLimit) {
+            ProbeWord(key, i, n, accumulated);
+        } else {
+            MergeWord(key, i, n, accumulated);
+        }
+    }
+    hits = std::move(accumulated);
+    if (hits.empty() && words.size() >= 2) {
+        words.pop_back();
+        Evaluate(words, hits, allUsed, tooMany);
+        allUsed = false;
+    }
+}

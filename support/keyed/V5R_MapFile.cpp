@@ -1,0 +1,474 @@
+#include "support/keyed/V5R_MapFile.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <boost/iterator/counting_iterator.hpp>
+#include <cstring>
+
+#include "support/online/Factory.h"
+#include "support/core/V5R_Exception.h"
+#include "support/streams/V5R_Fstream.h"
+
+namespace v5r {
+namespace {
+V5R_CacheMgr* mapFileCacheMgr = nullptr;
+}
+void SetMapFileCacheMgr(V5R_CacheMgr* manager) { mapFileCacheMgr = manager; }
+V5R_CacheMgr* GetMapFileCacheMgr() { return mapFileCacheMgr; }
+}  // namespace v5r
+
+namespace {
+
+using v5r::BigEndianWord;
+
+constexpr std::uint64_t kFirstWindow = 8192;
+// Bounds on what a header may ask for, so that a damaged file or a server that misstates the
+// size cannot make the reader allocate without end: keys are at most 32767 bytes, header
+// texts short, and the index is read in windows of at most a few megabytes.
+constexpr std::uint32_t kMaxKeyLength = 32767;
+constexpr std::uint32_t kMaxTextLength = 1u << 24;
+constexpr std::uint64_t kMaxWindow = 8u << 20;
+
+char UpperAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+
+// Reads big-endian words and byte runs out of a window, refilling it from the stream when
+// the bytes wanted lie beyond it; a run that the file does not hold fails the read.
+class Cursor {
+public:
+    using Refill = bool (*)(void* owner, std::uint64_t offset, std::uint64_t length,
+                            std::vector<char>& into);
+
+    Cursor(void* owner, Refill refill, std::uint64_t fileSize, std::uint64_t window)
+        : owner_(owner), refill_(refill), fileSize_(fileSize), window_(window) {}
+
+    std::uint64_t Position() const { return start_ + used_; }
+
+    bool Need(std::uint64_t n) {
+        if (buffer_.size() - used_ >= n) return true;
+        std::uint64_t at = Position();
+        if (n > fileSize_ - std::min(at, fileSize_)) return false;
+        std::uint64_t length = std::min(std::max(window_, n), fileSize_ - at);
+        if (!refill_(owner_, at, length, buffer_) || buffer_.size() < n) return false;
+        start_ = at;
+        used_ = 0;
+        return true;
+    }
+
+    bool Word(std::uint32_t& value) {
+        if (!Need(4)) return false;
+        value = BigEndianWord(buffer_.data() + used_);
+        used_ += 4;
+        return true;
+    }
+
+    bool Bytes(std::uint64_t n, std::string& into) {
+        if (!Need(n)) return false;
+        into.assign(buffer_.data() + used_, n);
+        used_ += n;
+        return true;
+    }
+
+    void SetWindow(std::uint64_t window) { window_ = window; }
+
+private:
+    void* owner_;
+    Refill refill_;
+    std::uint64_t fileSize_;
+    std::uint64_t window_;
+    std::vector<char> buffer_;
+    std::uint64_t start_ = 0;
+    std::size_t used_ = 0;
+};
+
+// Index of the last of count sorted items for which atOrBefore holds (it holds for a prefix
+// of the items); 0 when it holds for none.
+template <typename Predicate>
+std::size_t LastAtOrBefore(std::size_t count, Predicate atOrBefore) {
+    const std::size_t firstAfter =
+        *std::partition_point(boost::make_counting_iterator(std::size_t{0}),
+                              boost::make_counting_iterator(count), atOrBefore);
+    return firstAfter == 0 ? 0 : firstAfter - 1;
+}
+
+}  // namespace
+
+V5R_MapFile::V5R_MapFile() {
+    // Queries are typed in the platform's encoding, which the machine tells; before the
+    // application has made its factory the platform's own answer serves.
+    v5r::Factory* factory = v5r::Factory::Instance();
+    const bool macRoman = factory ? factory->CreateMachineInfo()->UseEncoding2()
+                                  : v5r::MachineInfo_for_Windows().UseEncoding2();
+    probeEncoding_.SetMode(macRoman ? v5r::FontEncoding::kMacRoman : v5r::FontEncoding::kWinAnsi);
+    FillTable(probeTable_, probeEncoding_);
+}
+
+char V5R_MapFile::NormalizedByte(unsigned char byte, const v5r::FontEncoding& encoding) {
+    auto plain = static_cast<std::uint16_t>(encoding.ToPlainChar(byte) & 0xFF);
+    return UpperAscii(static_cast<unsigned char>(encoding.ToStandardCode(plain) & 0xFF));
+}
+
+void V5R_MapFile::FillTable(std::array<char, 256>& table, const v5r::FontEncoding& encoding) {
+    for (int b = 0; b < 256; ++b)
+        table[b] = NormalizedByte(static_cast<unsigned char>(b), encoding);
+}
+
+V5R_MapFile::~V5R_MapFile() {
+    Detach();
+    if (unsortedFile_) std::fclose(unsortedFile_);
+}
+
+void V5R_MapFile::OpenStream() {
+    if (stream_ && stream_->is_open()) return;
+    if (stream_) {
+        stream_->reopen();
+        return;
+    }
+    stream_ = std::make_unique<V5R_Fstream>(1);
+    stream_->rdbuf()->SetCacheMgr(v5r::GetMapFileCacheMgr());
+    stream_->open(path_, std::ios::in | std::ios::binary);
+}
+
+void V5R_MapFile::CloseStream() {
+    if (stream_ && stream_->is_open()) stream_->close();
+}
+
+void V5R_MapFile::CloseIfIdle() {
+    if (useCount_ == 0) CloseStream();
+}
+
+// Reads one range, announced first so that a URL source fetches it as one byte range.
+bool V5R_MapFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::vector<char>& into) {
+    OpenStream();
+    if (!stream_->is_open()) return false;
+    into.resize(length);
+    stream_->clear();
+    stream_->rdbuf()->RequestRange(static_cast<std::int64_t>(offset),
+                                   static_cast<std::int64_t>(length));
+    stream_->seekg(static_cast<std::streamoff>(offset));
+    stream_->read(into.data(), static_cast<std::streamsize>(length));
+    return static_cast<std::uint64_t>(stream_->gcount()) == length;
+}
+
+bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
+    keyEncoding_.Clear();
+    keyEncoding_.SetMode(keyEncodingMode);
+    FillTable(keyTable_, keyEncoding_);
+    Detach();
+    path_ = path;
+    OpenStream();
+    if (!stream_->is_open()) {
+        Detach();
+        throw V5R_EXCEPTION("V5R_MapFile::Attach(). Could not open: " + path);
+    }
+    try {
+        ReadHeader();
+    } catch (...) {
+        Detach();
+        throw;
+    }
+    CloseIfIdle();
+    return true;
+}
+
+void V5R_MapFile::ReadHeader() {
+    const std::string damaged = "V5R_MapFile::Attach(). Could not open: " + path_;
+    const std::int64_t size = stream_->rdbuf()->GetFileSize();
+    if (size < 0) throw V5R_EXCEPTION(damaged);
+    fileSize_ = static_cast<std::uint64_t>(size);
+    auto refill = [](void* self, std::uint64_t offset, std::uint64_t length,
+                     std::vector<char>& into) {
+        return static_cast<V5R_MapFile*>(self)->ReadAt(offset, length, into);
+    };
+    Cursor in(this, refill, fileSize_, kFirstWindow);
+    std::uint32_t blockCount = 0;
+    if (!in.Word(version_) || !in.Word(blockCount) || !in.Word(recordCount_)) {
+        throw V5R_EXCEPTION(damaged);
+    }
+    flag_ = 0;
+    text_.clear();
+    if (version_ > 3) throw V5R_EXCEPTION(damaged);
+    if (version_ > 1) {
+        std::uint32_t textLength = 0;
+        if (version_ > 2 && !in.Word(flag_)) throw V5R_EXCEPTION(damaged);
+        if (!in.Word(textLength) || textLength > kMaxTextLength || !in.Bytes(textLength, text_)) {
+            throw V5R_EXCEPTION(damaged);
+        }
+    }
+    // Every index entry takes at least 16 bytes, so the count is bounded by the file size
+    // before anything is sized from it.
+    if (blockCount == 0 || blockCount > (fileSize_ - in.Position()) / 16) {
+        throw V5R_EXCEPTION(damaged);
+    }
+    in.SetWindow(std::min(std::max<std::uint64_t>(40ull * blockCount, kFirstWindow), kMaxWindow));
+    // Entries are kept as they are read, so a count that the file does not back up fails at
+    // the first missing entry instead of sizing the index.
+    blocks_.reserve(std::min<std::uint32_t>(blockCount, 65536));
+    std::uint32_t keyLength = 0;
+    for (std::uint32_t i = 0; i < blockCount; ++i) {
+        BlockEntry entry;
+        if (!in.Word(keyLength) || keyLength > kMaxKeyLength || !in.Bytes(keyLength, entry.key) ||
+            !in.Word(entry.reserved) || !in.Word(entry.firstRecord) || !in.Word(entry.offset)) {
+            throw V5R_EXCEPTION(damaged);
+        }
+        NormalizeKey(entry.key.data(), static_cast<int>(entry.key.size()), keyEncoding_);
+        blocks_.push_back(std::move(entry));
+    }
+    blocksStart_ = in.Position();
+    compressed_ = version_ >= 1;
+    // Blocks must follow one another inside the file and number their records from 1 on.
+    std::uint64_t bodySize = fileSize_ - blocksStart_;
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        const BlockEntry& entry = blocks_[i];
+        std::uint32_t nextOffset = i + 1 < blocks_.size() ? blocks_[i + 1].offset : bodySize;
+        std::uint32_t nextFirst =
+            i + 1 < blocks_.size() ? blocks_[i + 1].firstRecord : recordCount_ + 1;
+        bool sound = entry.offset <= nextOffset && nextOffset <= bodySize &&
+                     entry.firstRecord <= nextFirst && (i > 0 || entry.firstRecord == 1);
+        if (!sound || bodySize > UINT32_MAX) throw V5R_EXCEPTION(damaged);
+    }
+}
+
+void V5R_MapFile::Detach() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    blockLoaded_ = false;
+    block_.clear();
+    blockKeys_.clear();
+    records_.clear();
+    useCount_ = 0;
+    CloseStream();
+    stream_.reset();
+    path_.clear();
+    recordCount_ = 0;
+    blockReads_ = 0;
+}
+
+void V5R_MapFile::BeginAccess() { ++useCount_; }
+
+void V5R_MapFile::EndAccess() {
+    if (useCount_ > 0) --useCount_;
+    CloseIfIdle();
+}
+
+bool V5R_MapFile::ParseBlock(const std::vector<char>& raw, std::uint32_t count) {
+    records_.clear();
+    blockKeys_.clear();
+    std::size_t at = 0;
+    auto word = [&](std::uint32_t& value) {
+        if (raw.size() - at < 4) return false;
+        value = BigEndianWord(raw.data() + at);
+        at += 4;
+        return true;
+    };
+    for (std::uint32_t r = 0; r < count; ++r) {
+        Record rec{};
+        if (!word(rec.keyLength) || raw.size() - at < rec.keyLength) return false;
+        rec.keyOffset = static_cast<std::uint32_t>(at);
+        at += rec.keyLength;
+        if (!word(rec.dataLength) || raw.size() - at < rec.dataLength) return false;
+        rec.dataOffset = static_cast<std::uint32_t>(at);
+        at += rec.dataLength;
+        rec.normOffset = static_cast<std::uint32_t>(blockKeys_.size());
+        blockKeys_.append(raw.data() + rec.keyOffset, rec.keyLength);
+        NormalizeKey(blockKeys_.data() + rec.normOffset, static_cast<int>(rec.keyLength),
+                     keyEncoding_);
+        records_.push_back(rec);
+    }
+    return true;
+}
+
+bool V5R_MapFile::LoadBlock(std::size_t i) {
+    if (i >= blocks_.size()) return false;
+    if (blockLoaded_ && blockIndex_ == i) return true;
+    blockLoaded_ = false;
+    const BlockEntry& entry = blocks_[i];
+    bool last = i + 1 == blocks_.size();
+    std::uint64_t start = blocksStart_ + entry.offset;
+    std::uint64_t length = (last ? fileSize_ - blocksStart_ : blocks_[i + 1].offset) - entry.offset;
+    std::uint32_t count =
+        (last ? recordCount_ + 1 : blocks_[i + 1].firstRecord) - entry.firstRecord;
+    // Each record takes at least 8 raw bytes: a count or length beyond the largest block
+    // cannot be right, and must not size a buffer.
+    std::uint64_t maxStored = compressed_ ? compressBound(kMaxRawBlock) + 4 : kMaxRawBlock;
+    if (count > kMaxRawBlock / 8 || length > maxStored) return false;
+    std::vector<char> raw;
+    bool read = compressed_ ? ReadAt(start, length, compressedBuffer_) : ReadAt(start, length, raw);
+    ++blockReads_;
+    CloseIfIdle();
+    if (!read) return false;
+    if (compressed_) {
+        if (compressedBuffer_.size() < 4) return false;
+        std::uint32_t rawLength = BigEndianWord(compressedBuffer_.data());
+        if (rawLength > kMaxRawBlock) return false;
+        raw.resize(rawLength);
+        uLongf inflated = rawLength;
+        int rc = uncompress(reinterpret_cast<Bytef*>(raw.data()), &inflated,
+                            reinterpret_cast<const Bytef*>(compressedBuffer_.data() + 4),
+                            static_cast<uLong>(compressedBuffer_.size() - 4));
+        if (rc != Z_OK || inflated != rawLength) return false;
+    }
+    if (!ParseBlock(raw, count)) return false;
+    block_ = std::move(raw);
+    blockLoaded_ = true;
+    blockIndex_ = i;
+    blockFirst_ = entry.firstRecord;
+    blockLast_ = entry.firstRecord + count - 1;
+    return true;
+}
+
+std::size_t V5R_MapFile::BlockOfRecord(int n) const {
+    auto it = std::upper_bound(
+        blocks_.begin(), blocks_.end(), static_cast<std::uint32_t>(n),
+        [](std::uint32_t record, const BlockEntry& e) { return record < e.firstRecord; });
+    return it == blocks_.begin() ? 0 : static_cast<std::size_t>(it - blocks_.begin()) - 1;
+}
+
+bool V5R_MapFile::LoadRecord(int n) {
+    if (blockLoaded_ && static_cast<std::uint32_t>(n) >= blockFirst_ &&
+        static_cast<std::uint32_t>(n) <= blockLast_ && n >= 1) {
+        return true;
+    }
+    if (!IsValidRecord(n)) return false;
+    if (!LoadBlock(BlockOfRecord(n))) return false;
+    return static_cast<std::uint32_t>(n) >= blockFirst_ &&
+           static_cast<std::uint32_t>(n) <= blockLast_;
+}
+
+int V5R_MapFile::CompareKey(int entryLength, const char* entry, int probeLength,
+                            const char* probe) const {
+    int n = std::min(entryLength, probeLength);
+    for (int i = 0; i < n; ++i) {
+        auto a = static_cast<unsigned char>(entry[i]);
+        auto b = static_cast<unsigned char>(probe[i]);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return entryLength < probeLength ? -1 : 0;
+}
+
+void V5R_MapFile::NormalizeText(std::string& text, const v5r::FontEncoding& encoding) const {
+    if (keyEncoding_.GetMode() == v5r::FontEncoding::kNone) return;
+    encoding.ToPlainText(text);
+    for (char& c : text) c = UpperAscii(static_cast<unsigned char>(c));
+}
+
+void V5R_MapFile::NormalizeKey(char* bytes, int length, const v5r::FontEncoding& encoding) const {
+    if (keyEncoding_.GetMode() == v5r::FontEncoding::kNone) return;
+    const std::array<char, 256>* table = &encoding == &keyEncoding_     ? &keyTable_
+                                         : &encoding == &probeEncoding_ ? &probeTable_
+                                                                        : nullptr;
+    for (int i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        bytes[i] = table ? (*table)[byte] : NormalizedByte(byte, encoding);
+    }
+}
+
+std::string V5R_MapFile::Probe(int length, const char* key) const {
+    std::string probe(key, static_cast<std::size_t>(std::max(length, 0)));
+    NormalizeKey(probe.data(), static_cast<int>(probe.size()), probeEncoding_);
+    return probe;
+}
+
+int V5R_MapFile::CompareEntry(std::size_t i, const std::string& probe) const {
+    const std::string& key = blocks_[i].key;
+    return CompareKey(static_cast<int>(key.size()), key.data(), static_cast<int>(probe.size()),
+                      probe.data());
+}
+
+int V5R_MapFile::CompareRecord(std::size_t p, const std::string& probe) const {
+    const Record& r = records_[p];
+    return CompareKey(static_cast<int>(r.keyLength), blockKeys_.data() + r.normOffset,
+                      static_cast<int>(probe.size()), probe.data());
+}
+
+// Greatest block whose first key sorts before or matches the probe; 0 when there is none.
+std::size_t V5R_MapFile::SearchBlocks(const std::string& probe) const {
+    return LastAtOrBefore(blocks_.size(),
+                          [&](std::size_t i) { return CompareEntry(i, probe) <= 0; });
+}
+
+// The same over the records of the loaded block.
+std::size_t V5R_MapFile::SearchRecords(const std::string& probe) const {
+    return LastAtOrBefore(records_.size(),
+                          [&](std::size_t i) { return CompareRecord(i, probe) <= 0; });
+}
+
+bool V5R_MapFile::Find(int length, const char* key, int& record) {
+    if (blocks_.empty() || length < 0) return false;
+    std::string probe = Probe(length, key);
+    std::size_t mid = SearchBlocks(probe);
+    // Matching records may begin at the end of the block before the first matching one.
+    while (mid > 0 && CompareEntry(mid, probe) == 0) --mid;
+    if (!LoadBlock(mid)) return false;
+    if (records_.empty()) {
+        record = static_cast<int>(blockFirst_);
+        return false;
+    }
+    std::size_t p = SearchRecords(probe);
+    record = static_cast<int>(blockFirst_ + p);
+    if (static_cast<std::uint32_t>(record) == blockLast_ && CompareRecord(p, probe) < 0) {
+        if (IsValidRecord(record + 1)) {
+            ++record;
+            if (!LoadRecord(record)) return false;
+            p = 0;
+        }
+        if (CompareRecord(p, probe) > 0) {
+            --record;
+            if (!LoadRecord(record)) return false;
+            p = records_.size() - 1;
+        }
+    }
+    bool found = CompareRecord(p, probe) == 0;
+    if (found) {
+        while (p > 0 && CompareRecord(p - 1, probe) == 0) --p;
+    }
+    record = static_cast<int>(blockFirst_ + p);
+    return found;
+}
+
+bool V5R_MapFile::FindRange(int length, const char* key, int& count) {
+    count = 0;
+    int first = 0;
+    if (!Find(length, key, first)) return false;
+    std::string probe = Probe(length, key);
+    // The matches run on from first; blocks whose first key still matches are wholly
+    // matching, so only the last of them needs reading to find where the matches end.
+    std::size_t lo = blockIndex_ + 1, hi = blocks_.size();
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (CompareEntry(mid, probe) == 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    std::size_t lastBlock = lo - 1;
+    if (!LoadBlock(lastBlock)) return false;
+    std::size_t p = static_cast<std::uint32_t>(first) > blockFirst_ ? first - blockFirst_ : 0;
+    while (p < records_.size() && CompareRecord(p, probe) == 0) ++p;
+    count = static_cast<int>(blockFirst_ + p) - first;
+    return true;
+}
+
+const V5R_MapFile::Record& V5R_MapFile::RecordOf(int n, const char* method) {
+    if (!IsValidRecord(n) || !LoadRecord(n)) throw V5R_EXCEPTION(method);
+    return records_[static_cast<std::uint32_t>(n) - blockFirst_];
+}
+
+const char* V5R_MapFile::GetKey(int n) {
+    std::uint32_t offset = RecordOf(n, "V5R_MapFile::GetKey()").keyOffset;
+    return block_.data() + offset;
+}
+
+int V5R_MapFile::GetKeyLen(int n) {
+    return static_cast<int>(RecordOf(n, "V5R_MapFile::GetKeyLen()").keyLength);
+}
+
+const char* V5R_MapFile::GetData(int n) {
+    std::uint32_t offset = RecordOf(n, "V5R_MapFile::GetData()").dataOffset;
+    return block_.data() + offset;
+}
+
+int V5R_MapFile::GetDataLen(int n) {
+    return static_cast<int>(RecordOf(n, "V5R_MapFile::GetDataLen()").dataLength);
+}

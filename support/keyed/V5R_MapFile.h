@@ -1,0 +1,184 @@
+#pragma once
+// The keyed data file: a sorted store of (key, data) records.
+//
+// Layout (all integers unsigned 32-bit big-endian): a header (version, block count, record
+// count, from version 3 a flag, from version 2 a text), the block index (per block its first
+// key, a reserved word, its first record number and its offset from the end of the index),
+// then the blocks. From version 1 on a block is its raw length and a zlib stream; version 0
+// stores the raw records. A record is key length, key, data length, data.
+//
+// A reader reads header and block index once and then one block, rarely two, per lookup,
+// each block a single byte range of the stream, so lookups over HTTP stay cheap. Everything
+// read from the file is checked against what was read: a damaged file fails the lookup and
+// never reads outside its buffers.
+//
+// The same class builds such files from records given in any order (Create, AddRecord,
+// Finish) through an external merge sort in work files beside the target.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/core/FontEncoding.h"
+
+class V5R_CacheMgr;
+class V5R_Fstream;
+
+namespace v5r {
+// Process-wide default download cache of keyed data files; null for none.
+void SetMapFileCacheMgr(V5R_CacheMgr* manager);
+V5R_CacheMgr* GetMapFileCacheMgr();
+
+// An unsigned 32-bit big-endian word of the file.
+inline std::uint32_t BigEndianWord(const void* bytes) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) |
+           std::uint32_t(b[3]);
+}
+}  // namespace v5r
+
+class V5R_MapFile {
+public:
+    // Largest raw block the reader accepts. The builder writes blocks of at most 4096 bytes;
+    // the bound keeps a damaged length from sizing a huge buffer.
+    static constexpr std::uint32_t kMaxRawBlock = 1u << 20;
+    // Largest record (key length + data length + 8) the builder takes.
+    static constexpr int kMaxRecordSize = 4096;
+
+    V5R_MapFile();
+    virtual ~V5R_MapFile();
+    V5R_MapFile(const V5R_MapFile&) = delete;
+    V5R_MapFile& operator=(const V5R_MapFile&) = delete;
+
+    // Reading.
+    // Opens the file and reads header and block index; throws V5R_EXCEPTION when the file
+    // cannot be opened or is not a sound keyed data file.
+    bool Attach(const std::string& path, int keyEncodingMode);
+    void Detach();
+    void BeginAccess();
+    void EndAccess();
+    bool IsAttached() const { return !blocks_.empty(); }
+    bool IsValidRecord(int n) const {
+        return n >= 1 && static_cast<std::uint32_t>(n) <= recordCount_;
+    }
+    // First record whose key starts with key; otherwise false with a neighbouring record.
+    bool Find(int length, const char* key, int& record);
+    // Number of records whose key starts with key.
+    bool FindRange(int length, const char* key, int& count);
+    // Record n's bytes; valid until another block is loaded or the file is detached.
+    const char* GetKey(int n);
+    int GetKeyLen(int n);
+    const char* GetData(int n);
+    int GetDataLen(int n);
+
+    std::uint32_t GetVersion() const { return version_; }
+    std::uint32_t GetBlockCount() const { return static_cast<std::uint32_t>(blocks_.size()); }
+    std::uint32_t GetRecordCountOfFile() const { return recordCount_; }
+    std::uint32_t GetFlag() const { return flag_; }
+    const std::string& GetText() const { return text_; }
+    const std::string& GetPath() const { return path_; }
+    // Blocks read from the stream since Attach.
+    std::uint64_t GetBlockReads() const { return blockReads_; }
+
+    // Building.
+    void Create(const std::string& targetPath);
+    // Appends one record; false for a record larger than kMaxRecordSize or a failed write,
+    // which also makes Finish fail.
+    bool AddRecord(int keyLength, const char* key, int dataLength, const char* data);
+    // Sorts the records and writes the target: version 1 for a negative flag, else version 3
+    // with flag and text. False when the build failed; no target and no work file remain then.
+    bool Finish(int flag, int textLength = 0, const char* text = nullptr);
+
+    // Name of a work file: the path cut at its last '.' followed by the suffix.
+    static std::string WorkFileName(const std::string& source, std::string_view suffix);
+    // Keys per sort run.
+    static constexpr std::size_t kRunSize = 200000;
+
+protected:
+    virtual int CompareKey(int entryLength, const char* entry, int probeLength,
+                           const char* probe) const;
+    virtual void NormalizeText(std::string& text, const v5r::FontEncoding& encoding) const;
+    virtual void NormalizeKey(char* bytes, int length, const v5r::FontEncoding& encoding) const;
+
+    const v5r::FontEncoding& KeyEncoding() const { return keyEncoding_; }
+    const v5r::FontEncoding& ProbeEncoding() const { return probeEncoding_; }
+    int UseCount() const { return useCount_; }
+    // Closes the stream of the attached file; the next read reopens it.
+    void CloseFile() { CloseStream(); }
+
+    std::uint32_t version_ = 0;
+    std::uint32_t recordCount_ = 0;
+    std::uint32_t flag_ = 0;
+    std::string text_;
+
+private:
+    struct BlockEntry {
+        std::string key;  // normalised first key
+        std::uint32_t reserved = 0;
+        std::uint32_t firstRecord = 0;
+        std::uint32_t offset = 0;
+    };
+    struct Record {
+        std::uint32_t keyOffset, keyLength, dataOffset, dataLength, normOffset;
+    };
+
+    // Reading.
+    void ReadHeader();
+    void OpenStream();
+    void CloseStream();
+    void CloseIfIdle();
+    bool ReadAt(std::uint64_t offset, std::uint64_t length, std::vector<char>& into);
+    bool LoadBlock(std::size_t i);
+    bool LoadRecord(int n);
+    bool ParseBlock(const std::vector<char>& raw, std::uint32_t count);
+    std::size_t BlockOfRecord(int n) const;
+    std::size_t SearchBlocks(const std::string& probe) const;
+    std::size_t SearchRecords(const std::string& probe) const;
+    int CompareEntry(std::size_t i, const std::string& probe) const;
+    int CompareRecord(std::size_t p, const std::string& probe) const;
+    std::string Probe(int length, const char* key) const;
+    static char NormalizedByte(unsigned char byte, const v5r::FontEncoding& encoding);
+    static void FillTable(std::array<char, 256>& table, const v5r::FontEncoding& encoding);
+    const Record& RecordOf(int n, const char* method);
+
+    std::string path_;
+    std::unique_ptr<V5R_Fstream> stream_;
+    int useCount_ = 0;
+    v5r::FontEncoding keyEncoding_;
+    v5r::FontEncoding probeEncoding_;
+    // Normalised form of every byte under the two encodings, made when their modes are set.
+    std::array<char, 256> keyTable_{};
+    std::array<char, 256> probeTable_{};
+    bool compressed_ = false;
+    std::uint64_t blocksStart_ = 0;
+    std::uint64_t fileSize_ = 0;
+    std::vector<BlockEntry> blocks_;
+    // The loaded block.
+    bool blockLoaded_ = false;
+    std::size_t blockIndex_ = 0;
+    std::uint32_t blockFirst_ = 0;
+    std::uint32_t blockLast_ = 0;
+    std::vector<char> block_;
+    std::string blockKeys_;  // normalised keys, back to back
+    std::vector<Record> records_;
+    std::vector<char> compressedBuffer_;
+    std::uint64_t blockReads_ = 0;
+
+    // Building.
+    using SortRun = std::multimap<std::string, long>;  // key → position in the unsorted file
+    bool SortWorkFile(const std::string& input, const std::string& output);
+    bool FlushRun(std::FILE* random, const std::string& input, SortRun& run);
+    bool WriteSorted(const std::string& unsorted, const std::string& target, int flag,
+                     std::string_view text);
+    void RemoveWorkFiles() const;
+
+    std::string target_;
+    std::string unsorted_;
+    std::FILE* unsortedFile_ = nullptr;
+    bool buildFailed_ = false;
+};

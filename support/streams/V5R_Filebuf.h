@@ -1,0 +1,228 @@
+#pragma once
+// The stream buffer under every file the program reads or writes.
+//
+// One buffer reads a local file (and, through the HTTP reader, an http or https URL) and
+// hands the caller decoded bytes: on opening for reading it recognises the stored file kinds
+// by their first eight bytes (block-compressed, enciphered "_KV_") and from then on decodes
+// them; in text mode it turns CR LF and lone CR into LF on reading and LF into CR LF on
+// writing. Callers that know which byte ranges they will read announce them first with
+// RequestRange and then reach each with an absolute seek, in the announced order.
+//
+// Positions: in binary mode a position counts decoded bytes; in text mode it counts the bytes
+// of the source, so a line feed made from CR LF counts two. The header of a recognised kind
+// is not counted.
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <ios>
+#include <memory>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "support/streams/KvCipher.h"
+#include "support/online/WebLog.h"
+
+class V5R_CacheMgr;
+class V5R_HttpProtocol;
+
+namespace v5r {
+class FontEncoding;
+}
+
+class V5R_Filebuf : public std::streambuf {
+public:
+    enum SourceKind { kLocalFile = 0, kUrl = 1 };
+    // Stored file kinds, recognised on reading and chosen with SetOutputKind for writing.
+    enum FileKind { kPlain = 0, kBlockCompressed = 1, kEnciphered = 2 };
+
+    static constexpr int kHeaderReserve = 4;
+    static constexpr int kBufferSize = 16384;
+
+    V5R_Filebuf();
+    explicit V5R_Filebuf(int useCache);
+    ~V5R_Filebuf() override;
+    V5R_Filebuf(const V5R_Filebuf&) = delete;
+    V5R_Filebuf& operator=(const V5R_Filebuf&) = delete;
+
+    // Opens a path or URL with the iostream mode bits; null on failure.
+    V5R_Filebuf* open(const std::string& path, std::ios_base::openmode mode);
+    // Writes what is buffered and closes; null when writing or closing failed (the bytes may
+    // not have reached the file).
+    V5R_Filebuf* close();
+    // Opens the last path again for reading; null on failure or for a buffer opened for output.
+    V5R_Filebuf* reopen();
+    // Becomes a second, independent reader of what other reads (same path, kind and settings).
+    void open_like(const V5R_Filebuf& other);
+    // Opens for reading in|binary but delivers the stored bytes, headers included.
+    V5R_Filebuf* OpenRaw(const std::string& path);
+
+    bool is_open() const { return fd_ >= 0 || urlOpen_; }
+    // True once reading the source failed (as opposed to reaching its end); readers see end
+    // of file either way, copies use this to tell a truncated source from a whole one.
+    bool ReadFailed() const { return readError_; }
+
+    // Size of the decoded content (stored size less the header of a recognised kind); -1 when
+    // closed or unknown.
+    std::int64_t GetFileSize();
+
+    // Announces a range about to be read (offset in stream positions). Answers 0 when it is
+    // served locally, else the length handed to the HTTP reader.
+    std::int64_t RequestRange(std::int64_t offset, std::int64_t length);
+    // Opens the cached piece (offset, length) of a URL, or starts recording it; only with a
+    // cache of mode 3. Offsets are source offsets; (0, 0) is the header read at open.
+    void RequestPiece(std::int64_t offset, std::int64_t length, bool mayRead = true);
+
+    // Page-view report parameters, sent together to the log host by SendLog.
+    void AddLogParam(const std::string& name, const std::string& value);
+    void SendLog(const std::string& host, std::int32_t port);
+
+    // The kind written by the next open for output (kPlain by default).
+    void SetOutputKind(FileKind kind) { outputKind_ = kind; }
+    FileKind GetOutputKind() const { return outputKind_; }
+    // The kind recognised when opened for reading, or the output kind when writing.
+    FileKind GetCurrentKind() const { return kind_; }
+    // True when the source begins with "%PDF".
+    bool IsPdf() const { return cipher_.IsPdf(); }
+
+    SourceKind GetSourceKind() const { return source_; }
+    std::ios_base::openmode GetMode() const { return mode_; }
+    const std::string& GetPath() const { return path_; }
+    // Last modification as the C library's ctime text (ending in a line feed); empty when
+    // unknown.
+    const std::string& GetLastModified() const { return lastModified_; }
+    std::time_t GetModificationTime() const { return modTime_; }
+
+    // Own download cache; null falls back to the process default, and also clears the
+    // use-cache flag.
+    void SetCacheMgr(V5R_CacheMgr* manager);
+    // The cache manager in force: none without the use-cache flag, else the own manager or
+    // the process default.
+    V5R_CacheMgr* GetCacheMgr() const;
+    // Text mode only: runs every byte read through a font encoding of the given mode
+    // (v5r::FontEncoding::SetMode). Conversion mode 1 turns each byte the encoding defines
+    // into its standard code (two bytes, high first, for a ligature); conversion mode 2 turns
+    // a standard code into this encoding's code of the same glyph. Line feeds and bytes
+    // without a replacement pass unchanged.
+    void AttachEncoding(int encodingMode, int conversionMode);
+    const v5r::FontEncoding* GetEncoding() const { return encoding_.get(); }
+
+    // Also passed on to the HTTP reader of a URL.
+    void SetReportProgress(int flag);
+    int GetReportProgress() const { return reportProgress_; }
+
+    // Allocates the buffer (header reserve plus kBufferSize bytes) when it is missing; 1 on
+    // success, -1 when the allocation fails.
+    virtual int AllocateBuffer();
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize showmanyc() override { return 0; }
+    int_type underflow() override;
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
+                     std::ios_base::openmode which) override;
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+    int sync() override;
+    void imbue(const std::locale&) override {}
+
+private:
+    V5R_Filebuf* OpenSource(const std::string& path, std::ios_base::openmode mode, bool raw);
+    bool OpenLocal(std::ios_base::openmode mode);
+    bool OpenUrl(std::ios_base::openmode mode);
+    bool OpenUrlOffline(V5R_CacheMgr& cache);
+    bool OpenReader();
+    bool ReopenUrl();
+    bool OpenLocalCached(V5R_CacheMgr& cache);
+    bool OpenCachedCopy(const std::string& name);
+    bool CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, int localFd);
+    bool CloseSource();
+    std::int64_t ReadHeaderBytes(char* data);
+    std::int64_t ReadUrl(char* to, std::size_t length);
+    bool PositionUrl(std::int64_t sourceOffset);
+    void ClosePieceReader();
+    void FinishPieceWriter();
+    void RecordPiece(std::int64_t at, const char* data, std::size_t length);
+    void DropGetArea();
+    void TakeFileStatus();
+    bool ReadHeader(bool raw);
+    bool WriteHeader();
+    void ResetBufferState();
+
+    bool TextMode() const { return !(mode_ & std::ios_base::binary); }
+    char* Data() const { return buffer_.get() + kHeaderReserve; }
+
+    // Source access: every read and write of the file goes through these.
+    std::int64_t ReadSource(char* to, std::size_t length);
+    bool WriteSource(const char* from, std::size_t length);
+    bool PositionSource(std::int64_t sourceOffset);
+    std::int64_t SourceEnd();
+
+    int_type FillPlain();
+    // The block-compressed kind: one block per fill, seeks walk the block headers.
+    int_type FillBlock();
+    bool RewindBlocks();
+    pos_type SeekBlock(std::int64_t target);
+    std::size_t ConvertText(char* data, std::size_t length, bool atEnd);
+    std::size_t Recode(char* data, std::size_t length);
+    int FlushPut();
+    std::int64_t GetAreaPosition(const char* at) const;
+    std::int64_t BufferEnd() const;
+    std::int64_t CurrentPosition() const;
+    pos_type SeekTo(std::int64_t target);
+
+    SourceKind source_ = kLocalFile;
+    std::ios_base::openmode mode_{};
+    // Stream position of the first byte of the current buffer contents (get or put area).
+    std::int64_t bufferPos_ = 0;
+    std::string path_;
+    std::int64_t size_ = -1;
+    std::string lastModified_;
+    std::time_t modTime_ = 0;
+    int fd_ = -1;
+    bool readError_ = false;
+    std::int64_t fdPos_ = 0;  // offset of the descriptor in the stored file
+    std::unique_ptr<char[]> buffer_;
+    FileKind outputKind_ = kPlain;
+    FileKind kind_ = kPlain;
+    int headerLength_ = 0;
+    v5r::KvCipher cipher_;
+    std::vector<char> blockStore_;  // stored bytes of one block of the block-compressed kind
+    bool pendingCR_ = false;
+    // Text mode: for each byte of the get area the offset of its source bytes from bufferPos_,
+    // plus one entry for the end; empty in binary mode, where the two are the same.
+    std::vector<std::int32_t> sourceMap_;
+    // Attached encoding and the replacement of each byte it gives (above 255: two bytes).
+    std::unique_ptr<v5r::FontEncoding> encoding_;
+    std::array<std::uint16_t, 256> recode_{};
+
+    // Announced ranges not yet reached by a seek: start and inclusive end in source offsets.
+    std::deque<std::int64_t> rangeStarts_;
+    std::deque<std::int64_t> rangeEnds_;
+    // Whether each was handed to the HTTP reader, which must then reach it in turn.
+    std::deque<bool> rangeHanded_;
+
+    // The URL road: the HTTP reader, the cached piece being read or recorded, and the end of
+    // the announced range being read (source offset, -1 when none).
+    std::unique_ptr<V5R_HttpProtocol> http_;
+    bool urlOpen_ = false;
+    int pieceReader_ = -1;
+    std::int64_t pieceStart_ = 0;
+    std::int64_t pieceLength_ = 0;
+    struct PieceWriter {
+        int fd = -1;
+        std::string temp;
+        std::string name;
+        std::int64_t start = 0;
+        std::int64_t length = 0;
+        std::int64_t recorded = 0;
+        bool failed = false;
+    } writer_;
+    std::int64_t rangeEnd_ = -1;
+    v5r::WebLogParams logParams_;
+
+    int useCache_ = 0;
+    V5R_CacheMgr* cacheMgr_ = nullptr;
+    int reportProgress_ = 1;
+};

@@ -1,0 +1,175 @@
+// Index files served by a real nginx: every lookup is one byte range of one request.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/streams/FileCopy.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "support/keyed/V5R_FreeTextIndex.h"
+#include "support/streams/V5R_Fstream.h"
+#include "support/keyed/V5R_MapFile.h"
+#include "tests/support/keyed/FreeTextFixture.h"
+#include "tests/testing/NginxServer.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+using varolis::testing::MakeListing;
+using varolis::testing::NginxServer;
+using varolis::testing::ScratchDir;
+
+std::string Key(int i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "LISTING%06d", i);
+    return key;
+}
+
+// A keyed data file of 20,000 records in a few hundred blocks, served as "names.map".
+std::string ServeMapFile(const NginxServer& server, const ScratchDir& dir) {
+    V5R_MapFile builder;
+    const auto path = dir / "names.map";
+    builder.Create(path.string());
+    for (int i = 0; i < 20000; ++i) {
+        const std::string key = Key(i), data = "data of " + key;
+        builder.AddRecord(static_cast<int>(key.size()), key.data(), static_cast<int>(data.size()),
+                          data.data());
+    }
+    EXPECT_TRUE(builder.Finish(-1));
+    server.Put("names.map", ScratchDir::Read(path));
+    return server.Url("names.map");
+}
+
+TEST(V5R_MapFileOnline, EachLookupIsOneRangeOfOneRequest) {
+    NginxServer server;
+    ScratchDir dir;
+    V5R_MapFile map;
+    ASSERT_TRUE(map.Attach(ServeMapFile(server, dir), 0));
+    ASSERT_GT(map.GetBlockCount(), 100u);
+    map.BeginAccess();
+    server.ClearRequests();
+    const int keys[] = {0, 19999, 7000, 12345, 5};
+    for (int k : keys) {
+        const std::string key = Key(k);
+        int record = 0;
+        ASSERT_TRUE(map.Find(static_cast<int>(key.size()), key.data(), record)) << key;
+        EXPECT_EQ(std::string(map.GetData(record), map.GetDataLen(record)), "data of " + key);
+    }
+    map.EndAccess();
+    // The stream closed after Attach; the first block load opens it again with a HEAD.
+    auto requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().method, "HEAD");
+    requests.erase(requests.begin());
+    ASSERT_EQ(requests.size(), std::size(keys));
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.status, 206);
+        EXPECT_THAT(request.range, ::testing::StartsWith("bytes="));
+        EXPECT_THAT(request.range, ::testing::Not(::testing::HasSubstr(",")));
+        EXPECT_LE(request.bodyBytes, 4096);
+    }
+}
+
+TEST(V5R_MapFileOnline, ATruncatedFileFailsItsLastBlocksLookups) {
+    NginxServer server;
+    ScratchDir dir;
+    std::string url = ServeMapFile(server, dir);
+    const std::string bytes = ScratchDir::Read(dir / "names.map");
+    server.Put("names.map", bytes.substr(0, bytes.size() - 100));
+    V5R_MapFile map;
+    ASSERT_TRUE(map.Attach(url, 0));
+    const std::string last = Key(19999), first = Key(0);
+    int record = 0;
+    EXPECT_FALSE(map.Find(static_cast<int>(last.size()), last.data(), record));
+    EXPECT_TRUE(map.Find(static_cast<int>(first.size()), first.data(), record));
+}
+
+TEST(V5R_FreeTextIndexOnline, RecordsAreReadInRangesOrFromTheDownloadedDataFile) {
+    NginxServer server;
+    ScratchDir dir;
+    auto files = varolis::testing::BuildFreeText(
+        dir,
+        {MakeListing("JOE'S DINER|12 MAIN STREET|", "JOES DINER 12 MAIN STREET"),
+         MakeListing("ACME BATTERY|4 MAIN STRAND|", "ACME BATTERY 4 MAIN STRAND")},
+        -1, "words");
+    server.Put("words.map", ScratchDir::Read(files.occurrences));
+    server.Put("words.dat", ScratchDir::Read(files.data));
+
+    V5R_FreeTextIndex online;
+    online.Open(server.Url("words.map"), server.Url("words.dat"), "");
+    V5R_FreeTextIndex::Hits hits;
+    bool allUsed = false, tooMany = false;
+    std::string query = "main str";
+    online.Search(query, hits, allUsed, tooMany);
+    ASSERT_EQ(hits.size(), 2u);
+    online.BeginAccess();
+    online.PrefetchAll(hits);
+    server.ClearRequests();
+    EXPECT_EQ(online.GetHitText(hits[0]), "JOE'S DINER|12 MAIN STREET|");
+    EXPECT_EQ(online.GetHitText(hits[1]), "ACME BATTERY|4 MAIN STRAND|");
+    online.EndAccess();
+    // Both records came in one request of two ranges.
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_THAT(server.Requests()[0].range, ::testing::HasSubstr(","));
+
+    // With a download URL and a cache the data file is fetched whole once and read locally.
+    ScratchDir cacheDir;
+    V5R_CacheMgr_for_Windows cache;
+    cache.SetDirectory((cacheDir / "cache").string());
+    cache.SetMode(1);
+    cache.SetSizeLimit(10 * 1000 * 1000);
+    v5r::SetIndexCacheMgr(&cache);
+    V5R_FreeTextIndex downloaded;
+    downloaded.Open(server.Url("words.map"), server.Url("words.dat"), server.Url("words.dat"));
+    EXPECT_FALSE(downloaded.IsCached());
+    query = "main str";
+    downloaded.Search(query, hits, allUsed, tooMany);
+    EXPECT_TRUE(downloaded.IsCached());
+    EXPECT_THAT(downloaded.GetDataPath(), ::testing::StartsWith((cacheDir / "cache").string()));
+    server.ClearRequests();
+    EXPECT_EQ(downloaded.GetHitText(hits[0]), "JOE'S DINER|12 MAIN STREET|");
+    for (const auto& request : server.Requests()) {
+        EXPECT_EQ(request.target.find("words.dat"), std::string::npos) << request.target;
+    }
+    v5r::SetIndexCacheMgr(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockCompressedOnline, ReadsWholeFromAUrlButDoesNotSeek) {
+    NginxServer server;
+    ScratchDir dir;
+    std::string content;
+    for (int i = 0; i < 3000; ++i) content += "record " + std::to_string(i) + "\n";
+    {
+        V5R_Fstream out;
+        out.rdbuf()->SetOutputKind(V5R_Filebuf::kBlockCompressed);
+        out.open((dir / "flat.kvc").string(), std::ios::out | std::ios::binary);
+        out << content;
+        out.close();
+    }
+    server.Put("flat.kvc", ScratchDir::Read(dir / "flat.kvc"));
+    V5R_Fstream in(server.Url("flat.kvc"), std::ios::in | std::ios::binary);
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(in.rdbuf()->GetCurrentKind(), V5R_Filebuf::kBlockCompressed);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              content);
+    in.clear();
+    in.seekg(10);
+    EXPECT_TRUE(in.fail());
+
+    // A raw download keeps the stored bytes; a copy writes the decoded content.
+    EXPECT_EQ(v5r::DownloadFile(server.Url("flat.kvc"), (dir / "raw.kvc").string(), 0, 0), 0);
+    EXPECT_EQ(ScratchDir::Read(dir / "raw.kvc"), ScratchDir::Read(dir / "flat.kvc"));
+    EXPECT_EQ(v5r::CopyFile((dir / "flat.kvc").string(), (dir / "plain.txt").string(), 0, 0), 1);
+    EXPECT_EQ(ScratchDir::Read(dir / "plain.txt"), content);
+}
+
+}  // namespace

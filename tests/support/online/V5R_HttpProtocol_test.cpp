@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/inet/Inet.h"
+#include "support/online/NetworkFailure.h"
+#include "support/core/V5R_Exception.h"
+#include "support/online/V5R_HttpProtocol_for_Windows.h"
+#include "tests/testing/InProcessHttpServer.h"
+#include "tests/testing/NginxServer.h"
+
+namespace {
+
+using varolis::testing::InProcessHttpServer;
+using varolis::testing::NginxServer;
+using varolis::testing::ServeContent;
+using varolis::testing::ServeOptions;
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 509) & 0xff);
+    return bytes;
+}
+
+// Reads exactly count bytes (or until the reader gives up).
+std::string ReadBytes(V5R_HttpProtocol& reader, std::int64_t count, int piece = 4096) {
+    std::string out;
+    std::vector<char> buffer(static_cast<std::size_t>(piece));
+    while (static_cast<std::int64_t>(out.size()) < count) {
+        std::int64_t want =
+            std::min<std::int64_t>(piece, count - static_cast<std::int64_t>(out.size()));
+        std::int64_t n = reader.read(buffer.data(), want);
+        if (n <= 0) break;
+        out.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+struct Span {
+    std::int64_t start;
+    std::int64_t length;
+};
+
+// Announces every span, then seeks to and reads each in order, as the streams do.
+std::vector<std::string> ReadRanges(V5R_HttpProtocol& reader, const std::vector<Span>& spans) {
+    for (const auto& span : spans) reader.queue_range(span.start, span.length);
+    std::vector<std::string> parts;
+    for (const auto& span : spans) {
+        EXPECT_EQ(reader.seek(span.start, 0), span.start);
+        parts.push_back(ReadBytes(reader, span.length, 1000));
+    }
+    return parts;
+}
+
+class Failures : public ::testing::Test {
+protected:
+    void TearDown() override { v5r::SetNetworkFailureHandler({}); }
+};
+
+TEST(V5R_HttpProtocol, OpenTakesLengthAndLastModifiedFromTheHead) {
+    NginxServer server;
+    server.Put("book.pdf", Pattern(12345));
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(reader.is_open(), 1);
+    EXPECT_EQ(reader.length(), 12345);
+    EXPECT_NE(reader.last_modified().find("GMT"), std::string::npos);
+    EXPECT_EQ(V5R_HttpProtocol::head_ok, 1);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "HEAD");
+    EXPECT_EQ(requests[0].userAgent, "Varolis");
+    reader.close();
+    EXPECT_EQ(V5R_HttpProtocol::head_ok, 0);
+}
+
+TEST(V5R_HttpProtocol, OpenFailsQuietlyForMissingUnreachableAndForeignUrls) {
+    NginxServer server;
+    V5R_HttpProtocol_for_Windows reader;
+    EXPECT_EQ(reader.open(server.Url("none.pdf").c_str(), 1), -1);
+    EXPECT_EQ(V5R_HttpProtocol::head_ok, 0);
+    EXPECT_EQ(reader.is_open(), 0);
+    EXPECT_EQ(reader.open(server.Url("none.pdf").c_str(), 2), -1);
+    EXPECT_EQ(reader.open("ftp://127.0.0.1/x", 1), -1);
+    EXPECT_EQ(reader.open("http://127.0.0.1:1/x", 1), -1);
+    EXPECT_EQ(reader.open("http://no-such-host.invalid/x", 1), -1);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(V5R_HttpProtocol, ReadsTheWholeEntityWithOneGet) {
+    NginxServer server;
+    std::string content = Pattern(200000);
+    server.Put("book.pdf", content);
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(ReadBytes(reader, 300000), content);
+    char byte;
+    EXPECT_EQ(reader.read(&byte, 1), -1);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_EQ(requests[1].range, "");
+    EXPECT_EQ(requests[1].cacheControl, "max-age=0");
+    EXPECT_EQ(requests[1].connection, requests[0].connection);
+}
+
+TEST(V5R_HttpProtocol, SeeksWithOpenEndedRanges) {
+    NginxServer server;
+    std::string content = Pattern(100000);
+    server.Put("book.pdf", content);
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(reader.seek(-100, 2), 99900);
+    EXPECT_EQ(ReadBytes(reader, 100), content.substr(99900));
+    EXPECT_EQ(reader.seek(5000, 0), 5000);
+    EXPECT_EQ(ReadBytes(reader, 10), content.substr(5000, 10));
+    EXPECT_EQ(reader.seek(0, 1), 5010);
+    EXPECT_EQ(reader.seek(10, 1), 5020);
+    EXPECT_EQ(ReadBytes(reader, 10), content.substr(5020, 10));
+    EXPECT_EQ(reader.seek(-1, 0), -1);
+    EXPECT_EQ(reader.seek(100001, 0), -1);
+    EXPECT_EQ(reader.seek(0, 7), -1);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u) << "a seek a little ahead reads on";
+    EXPECT_EQ(requests[1].range, "bytes=99900-");
+    EXPECT_EQ(requests[2].range, "bytes=5000-");
+}
+
+TEST(V5R_HttpProtocol, AnnouncedRangesTravelInOneMultiRangeRequest) {
+    NginxServer server;
+    std::string content = Pattern(300000);
+    server.Put("book.pdf", content);
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    std::vector<Span> spans{{100, 50}, {20000, 7000}, {150000, 1}, {299990, 10}};
+    auto parts = ReadRanges(reader, spans);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        EXPECT_EQ(parts[i], content.substr(static_cast<std::size_t>(spans[i].start),
+                                           static_cast<std::size_t>(spans[i].length)));
+    }
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].range, "bytes=100-149,20000-26999,150000-150000,299990-299999");
+    EXPECT_EQ(requests[1].status, 206);
+}
+
+TEST(V5R_HttpProtocol, RangesReachingPastTheEndAreClipped) {
+    NginxServer server;
+    std::string content = Pattern(100000);
+    server.Put("book.pdf", content);
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    reader.queue_range(10, 10);
+    reader.queue_range(99990, 100);
+    EXPECT_EQ(reader.seek(10, 0), 10);
+    EXPECT_EQ(ReadBytes(reader, 10), content.substr(10, 10));
+    EXPECT_EQ(reader.seek(99990, 0), 99990);
+    EXPECT_EQ(ReadBytes(reader, 100), content.substr(99990));
+    char byte;
+    EXPECT_EQ(reader.read(&byte, 1), -1);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].range, "bytes=10-19,99990-99999");
+}
+
+TEST(V5R_HttpProtocol, SeeksOutOfTheAnnouncedOrderFail) {
+    NginxServer server;
+    server.Put("book.pdf", Pattern(10000));
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    reader.queue_range(100, 10);
+    reader.queue_range(500, 10);
+    EXPECT_EQ(reader.seek(500, 0), -1);
+    EXPECT_EQ(reader.seek(100, 0), 100);
+    EXPECT_EQ(ReadBytes(reader, 5).size(), 5u);
+    EXPECT_EQ(reader.seek(500, 0), -1) << "the current range is not read to its end";
+    EXPECT_EQ(ReadBytes(reader, 5).size(), 5u);
+    EXPECT_EQ(reader.seek(500, 0), 500);
+}
+
+struct Misbehaviour {
+    const char* name;
+    ServeOptions options;
+};
+
+TEST(V5R_HttpProtocol, RangesAreServedInTheAnnouncedOrderWhateverTheServerDoes) {
+    std::string content = Pattern(50000);
+    std::vector<Span> spans{{40000, 100}, {1000, 200}, {1200, 300}, {1500, 10}, {30000, 5000}};
+    const Misbehaviour cases[] = {
+        {"well-behaved", {}},
+        {"reversed parts", {.reverseParts = true}},
+        {"merged adjacent ranges", {.mergeAdjacent = true}},
+        {"one part spanning all", {.singlePartForMany = true}},
+        {"Range ignored", {.ignoreRange = true}},
+    };
+    for (const auto& c : cases) {
+        InProcessHttpServer server(ServeContent(content, c.options));
+        V5R_HttpProtocol_for_Windows reader;
+        ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0) << c.name;
+        auto parts = ReadRanges(reader, spans);
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(parts[i], content.substr(static_cast<std::size_t>(spans[i].start),
+                                               static_cast<std::size_t>(spans[i].length)))
+                << c.name << " range " << i;
+        }
+        EXPECT_LE(server.RequestCount(), 1u + spans.size()) << c.name;
+    }
+}
+
+TEST(V5R_HttpProtocol, AWrongContentRangeIsAFailedReadNeverWrongBytes) {
+    std::string content = Pattern(50000);
+    InProcessHttpServer server(ServeContent(content, {.wrongContentRange = true}));
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    reader.queue_range(49950, 20);
+    reader.queue_range(100, 20);
+    EXPECT_EQ(reader.seek(49950, 0), 49950);
+    char buffer[20];
+    EXPECT_EQ(reader.read(buffer, 20), -1);
+    // An open-ended range whose reply claims to start elsewhere fails the same way.
+    V5R_HttpProtocol_for_Windows plain;
+    ASSERT_EQ(plain.open(server.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(plain.seek(1000, 0), 1000);
+    EXPECT_EQ(plain.read(buffer, 20), -1);
+}
+
+TEST(V5R_HttpProtocol, AnEarlyPartClaimingAHugeSpanIsAFailedRead) {
+    // No length in the HEAD reply, so nothing bounds the span a part claims.
+    InProcessHttpServer server([](const varolis::testing::HttpRequest& request,
+                                  varolis::testing::HttpConnection& connection) {
+        connection.Close();
+        if (request.method == "HEAD") {
+            connection.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            return;
+        }
+        connection.Send(
+            "HTTP/1.1 206 Partial Content\r\nConnection: close\r\n"
+            "Content-Type: multipart/byteranges; boundary=XX\r\n\r\n"
+            "\r\n--XX\r\nContent-Range: bytes 6000-999999999999999/*\r\n\r\n" +
+            Pattern(2000));
+    });
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(reader.length(), -1);
+    reader.queue_range(5000, 10);
+    reader.queue_range(7000, 10);
+    EXPECT_EQ(reader.seek(5000, 0), 5000);
+    char buffer[10];
+    EXPECT_EQ(reader.read(buffer, 10), -1);
+}
+
+TEST(V5R_HttpProtocol, A200ReplyToASeekSkipsToTheWantedOffset) {
+    std::string content = Pattern(50000);
+    InProcessHttpServer server(ServeContent(content, {.ignoreRange = true}));
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(reader.seek(40000, 0), 40000);
+    EXPECT_EQ(ReadBytes(reader, 100), content.substr(40000, 100));
+}
+
+TEST(V5R_HttpProtocol, ApacheServersGetNoMultiRangeRequests) {
+    std::string content = Pattern(5000);
+    InProcessHttpServer server(ServeContent(content, {.server = "apache/2.4"}));
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(reader.ranges_allowed(), 0);
+    EXPECT_EQ(reader.queue_range(100, 10), 0);
+    EXPECT_EQ(reader.seek(100, 0), 100);
+    EXPECT_EQ(ReadBytes(reader, 10), content.substr(100, 10));
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].Header("Range"), "bytes=100-");
+}
+
+TEST(V5R_HttpProtocol, AGetAnswered404IsAFailedRead) {
+    NginxServer server;
+    auto file = server.Put("book.pdf", Pattern(100));
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    std::filesystem::remove(file);
+    char buffer[100];
+    EXPECT_EQ(reader.read(buffer, sizeof buffer), -1);
+}
+
+TEST(V5R_HttpProtocol, ProgressIsReportedOnlyWhenAsked) {
+    static std::vector<std::int32_t> codes;
+    codes.clear();
+    NginxServer server;
+    server.Put("book.pdf", Pattern(30000));
+    V5R_HttpProtocol_for_Windows reader;
+    reader.SetProgressCallback([](std::int32_t code, std::int32_t value, std::int32_t total) {
+        codes.push_back(code);
+        if (code == 14) EXPECT_EQ(total, 30000);
+    });
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    ReadBytes(reader, 30000);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 14), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 5), codes.end());
+    codes.clear();
+    reader.SetReportProgress(0);
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    ReadBytes(reader, 30000);
+    EXPECT_TRUE(codes.empty());
+}
+
+TEST(V5R_HttpProtocol, HttpsReadsWithTheTrustedCa) {
+    NginxServer server(NginxServer::Options{.https = true});
+    std::string content = Pattern(40000);
+    server.Put("book.pdf", content);
+    platform::inet::SetCaBundle(server.CaFile());
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    auto parts = ReadRanges(reader, {{10, 10}, {30000, 100}});
+    EXPECT_EQ(parts[1], content.substr(30000, 100));
+    platform::inet::SetCaBundle({});
+}
+
+TEST_F(Failures, AnUntrustedCertificateEndsTheProgramThroughTheHandler) {
+    NginxServer server(NginxServer::Options{.https = true});
+    server.Put("book.pdf", "x");
+    V5R_HttpProtocol_for_Windows reader;
+    EXPECT_THROW(reader.open(server.Url("book.pdf").c_str(), 1), V5R_EXCEPTION);
+}
+
+TEST_F(Failures, AServerErrorGoesToTheHandlerWithTheReplyHeaders) {
+    InProcessHttpServer server(ServeContent("x", {.status = 500}));
+    std::vector<std::pair<v5r::NetworkFailureKind, std::string>> seen;
+    v5r::SetNetworkFailureHandler(
+        {.end = [&](v5r::NetworkFailureKind kind, const std::string& text) {
+            seen.emplace_back(kind, text);
+        }});
+    V5R_HttpProtocol_for_Windows reader;
+    try {
+        reader.open(server.Url("/book.pdf").c_str(), 1);
+        FAIL() << "no failure";
+    } catch (const V5R_EXCEPTION& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("HTTP error returned from server:\n\n"));
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, v5r::NetworkFailureKind::ServerError);
+    EXPECT_NE(seen[0].second.find("HTTP/1.1 500"), std::string::npos);
+    EXPECT_TRUE(seen[0].second.ends_with("******************************"));
+}
+
+TEST_F(Failures, AConnectionDroppedMidBodyEndsTheRead) {
+    InProcessHttpServer server(ServeContent(Pattern(100000), {.dropAfter = 5000}));
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    try {
+        ReadBytes(reader, 100000);
+        FAIL() << "no failure";
+    } catch (const V5R_EXCEPTION& error) {
+        EXPECT_NE(std::string(error.what()).find("V5R_HttpProtocol_for_Windows::read0"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(Failures, ATimedOutHeadAsksWhetherToRetry) {
+    InProcessHttpServer server(ServeContent("x", {.stallAll = true}));
+    int asked = 0;
+    std::vector<v5r::NetworkFailureKind> ended;
+    v5r::SetNetworkFailureHandler(
+        {.end = [&](v5r::NetworkFailureKind kind, const std::string&) { ended.push_back(kind); },
+         .askRetry =
+             [&](const std::string& text) {
+                 EXPECT_NE(text.find("Would you like to retry?"), std::string::npos);
+                 return ++asked < 2;
+             }});
+    V5R_HttpProtocol_for_Windows reader;
+    reader.SetStallTimeout(std::chrono::milliseconds(200));
+    EXPECT_THROW(reader.open(server.Url("/book.pdf").c_str(), 1), V5R_EXCEPTION);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(server.RequestCount(), 2u);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], v5r::NetworkFailureKind::TimedOut);
+}
+
+TEST_F(Failures, AStalledBodyFailsTheRead) {
+    InProcessHttpServer server(ServeContent(Pattern(1000), {.stallBody = true}));
+    V5R_HttpProtocol_for_Windows reader;
+    reader.SetStallTimeout(std::chrono::milliseconds(200));
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    char buffer[100];
+    EXPECT_THROW(reader.read(buffer, sizeof buffer), V5R_EXCEPTION);
+}
+
+TEST_F(Failures, CredentialsInTheUrlAreUsedAsWritten) {
+    std::string content = Pattern(2000);
+    InProcessHttpServer server(ServeContent(content, {.basicAuth = "Reader:Open Sesame"}));
+    std::string url = server.Url("/book.pdf");
+    url.insert(7, "Reader:Open%20Sesame@");
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(url.c_str(), 1), 0);
+    EXPECT_EQ(ReadBytes(reader, 2000), content);
+}
+
+TEST_F(Failures, CredentialsComeFromThePromptAndNeverShowInMessages) {
+    std::string content = Pattern(3000);
+    InProcessHttpServer server(ServeContent(content, {.basicAuth = "reader:open sesame"}));
+    int prompts = 0;
+    platform::inet::SetAuthenticationPrompt([&](const std::string& url, bool proxy) {
+        ++prompts;
+        EXPECT_FALSE(proxy);
+        EXPECT_EQ(url.find("hunter2"), std::string::npos);
+        return std::optional(platform::inet::Credentials{"reader", "open sesame"});
+    });
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(ReadBytes(reader, 3000), content);
+    EXPECT_EQ(prompts, 1);
+
+    platform::inet::SetAuthenticationPrompt({});
+    std::string url = server.Url("/book.pdf");
+    url.insert(7, "someone:hunter2@");
+    V5R_HttpProtocol_for_Windows refused;
+    try {
+        refused.open(url.c_str(), 1);
+        FAIL() << "no failure";
+    } catch (const V5R_EXCEPTION& error) {
+        EXPECT_EQ(std::string(error.what()).find("hunter2"), std::string::npos) << error.what();
+    }
+}
+
+}  // namespace

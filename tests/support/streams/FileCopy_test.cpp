@@ -1,0 +1,160 @@
+#include "support/streams/FileCopy.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "support/streams/Log.h"
+#include "support/streams/V5R_Fstream.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::ios_base;
+using varolis::testing::ScratchDir;
+
+std::string Pattern(std::size_t length) {
+    std::mt19937 random(11);
+    std::string bytes(length, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+void WriteEnciphered(const std::string& path, const std::string& payload) {
+    V5R_Fstream out;
+    out.rdbuf()->SetOutputKind(V5R_Filebuf::kEnciphered);
+    out.open(path, ios_base::out | ios_base::binary);
+    out << payload;
+    out.close();
+    ASSERT_TRUE(out.good());
+}
+
+TEST(FileCopy, DownloadKeepsStoredBytesAndCopyDecodes) {
+    ScratchDir dir;
+    const std::string source = (dir / "data.kv").string();
+    const std::string payload = Pattern(70000);
+    WriteEnciphered(source, payload);
+
+    const std::string raw = (dir / "raw.kv").string();
+    EXPECT_EQ(v5r::DownloadFile(source, raw, 0, 1), 0);
+    EXPECT_EQ(ScratchDir::Read(raw), ScratchDir::Read(source));
+
+    const std::string decoded = (dir / "decoded.bin").string();
+    EXPECT_EQ(v5r::CopyFile(source, decoded, 0, 1), 1);
+    EXPECT_EQ(ScratchDir::Read(decoded), payload);
+}
+
+TEST(FileCopy, FailuresAreReportedByResult) {
+    ScratchDir dir;
+    const std::string source = dir.Write("a.txt", "content").string();
+    const std::string missing = (dir / "none.txt").string();
+    const std::string badTarget = (dir / "no/such/folder/x").string();
+    EXPECT_EQ(v5r::DownloadFile(missing, (dir / "t").string(), 0, 0), -1);
+    EXPECT_FALSE(fs::exists(dir / "t"));
+    EXPECT_EQ(v5r::DownloadFile(source, badTarget, 0, 0), 1);
+    EXPECT_EQ(v5r::CopyFile(missing, (dir / "t").string(), 0, 0), 0);
+    EXPECT_EQ(v5r::CopyFile(source, badTarget, 0, 0), 0);
+    EXPECT_EQ(v5r::CopyFile(source, std::string(300, 'x'), 0, 0), 0);
+}
+
+TEST(FileCopy, AWriteFailureRemovesThePartlyWrittenTarget) {
+    ScratchDir dir;
+    const std::string source = dir.Write("big.bin", Pattern(200000)).string();
+    const std::string target = (dir / "copy.bin").string();
+    // A file-size limit makes the target's writes fail half way, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 50000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int downloaded = v5r::DownloadFile(source, target, 0, 0);
+    const bool downloadLeftTarget = fs::exists(target);
+    const int copied = v5r::CopyFile(source, target, 0, 0);
+    const bool copyLeftTarget = fs::exists(target);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    EXPECT_EQ(downloaded, 1);
+    EXPECT_FALSE(downloadLeftTarget);
+    EXPECT_EQ(copied, 0);
+    EXPECT_FALSE(copyLeftTarget);
+}
+
+TEST(FileCopy, AFailedCopyOntoADeviceLeavesTheDevice) {
+    ScratchDir dir;
+    const std::string source = dir.Write("a.bin", Pattern(1000)).string();
+    EXPECT_EQ(v5r::DownloadFile(source, "/dev/full", 0, 0), 1);
+    EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+TEST(FileCopy, CharwiseCopyEnciphersTheTarget) {
+    ScratchDir dir;
+    const std::string source = dir.Write("a.txt", "line one\r\nline two\r\n").string();
+    const std::string target = (dir / "a.kv").string();
+    EXPECT_EQ(v5r::CopyFileCharwise(source, target, ios_base::binary), 1);
+    EXPECT_EQ(ScratchDir::Read(target).substr(0, 4), "_KV_");
+    V5R_Fstream in(target, ios_base::in);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "line one");
+    EXPECT_EQ(v5r::CopyFileCharwise((dir / "none").string(), target, ios_base::binary), 0);
+    EXPECT_EQ(v5r::CopyFileCharwise(source, "/dev/full", ios_base::binary), 0);
+}
+
+TEST(FileCopy, CopyDirectoryCopiesTheTreeAndReplacesReadOnlyFiles) {
+    ScratchDir dir;
+    dir.Write("src/a.txt", "new a");
+    dir.Write("src/sub/b.bin", Pattern(30000));
+    dir.Write("src/sub/deeper/c.txt", "c");
+    const fs::path readOnly = dir.Write("dst/a.txt", "old a");
+    fs::permissions(readOnly, fs::perms::owner_read, fs::perm_options::replace);
+
+    const std::string src = (dir / "src").string();
+    const std::string dst = (dir / "dst").string();
+    ASSERT_EQ(v5r::CopyDirectory(src, dst), 1);
+    EXPECT_EQ(ScratchDir::Read(dir / "dst/a.txt"), "new a");
+    EXPECT_EQ(ScratchDir::Read(dir / "dst/sub/b.bin"), Pattern(30000));
+    EXPECT_EQ(ScratchDir::Read(dir / "dst/sub/deeper/c.txt"), "c");
+
+    // A target that is a file becomes a folder; a folder in the way of a file fails.
+    dir.Write("file-target", "x");
+    EXPECT_EQ(v5r::CopyDirectory(src, (dir / "file-target").string()), 1);
+    EXPECT_TRUE(fs::is_directory(dir / "file-target"));
+    fs::create_directories(dir / "blocked/a.txt");
+    EXPECT_EQ(v5r::CopyDirectory(src, (dir / "blocked").string()), 0);
+    EXPECT_EQ(v5r::CopyDirectory((dir / "src/a.txt").string(), dst), 0);
+}
+
+TEST(FileCopy, CopyDirectoryStopsAtALinkBackUpTheTree) {
+    ScratchDir dir;
+    dir.Write("src/a.txt", "a");
+    fs::create_directory_symlink(dir / "src", dir / "src/loop");
+    EXPECT_EQ(v5r::CopyDirectory((dir / "src").string(), (dir / "dst").string()), 0);
+}
+
+TEST(SupportLog, AppendsTimeStampedLinesWithCrLf) {
+    ScratchDir dir;
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir.path());
+    v5r::Log("first message");
+    v5r::Log("second");
+    fs::current_path(saved);
+    const std::string log = ScratchDir::Read(dir / "v5rlog.txt");
+    const std::size_t firstEnd = log.find("\r\n");
+    ASSERT_NE(firstEnd, std::string::npos);
+    const std::string first = log.substr(0, firstEnd);
+    const std::size_t blank = first.find(' ');
+    ASSERT_NE(blank, std::string::npos);
+    EXPECT_GT(std::stoll(first.substr(0, blank)), 1600000000);
+    EXPECT_EQ(first.substr(blank), " first message");
+    EXPECT_TRUE(log.ends_with(" second\r\n"));
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/streams/StreamSettings.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "support/core/V5R_Exception.h"
+#include "support/streams/V5R_Filebuf.h"
+#include "support/streams/V5R_Fstream.h"
+#include "support/online/V5R_HttpProtocol.h"
+#include "tests/testing/InProcessHttpServer.h"
+#include "tests/testing/NginxServer.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::ios_base;
+using varolis::testing::InProcessHttpServer;
+using varolis::testing::NginxServer;
+using varolis::testing::ScratchDir;
+
+constexpr auto kBinaryIn = ios_base::in | ios_base::binary;
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + i / 97) & 0xff);
+    return bytes;
+}
+
+std::string ReadAll(std::istream& in) {
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadAt(V5R_Filebuf& buf, std::int64_t offset, std::int64_t length) {
+    std::string out(static_cast<std::size_t>(length), '\0');
+    if (buf.pubseekpos(offset) != std::streampos(offset)) return "seek failed";
+    out.resize(static_cast<std::size_t>(buf.sgetn(out.data(), length)));
+    return out;
+}
+
+// A cache folder of the given mode, made the streams' default for the test.
+struct Cache {
+    ScratchDir dir;
+    V5R_CacheMgr_for_Windows mgr;
+    explicit Cache(int mode) {
+        mgr.SetDirectory((dir / "cache").string());
+        mgr.SetMode(mode);
+        mgr.SetSizeLimit(100 * 1000 * 1000);
+        v5r::SetStreamCacheMgr(&mgr);
+    }
+    ~Cache() { v5r::SetStreamCacheMgr(nullptr); }
+    std::size_t Files() const {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(dir / "cache"), fs::directory_iterator()));
+    }
+};
+
+struct Span {
+    std::int64_t offset;
+    std::int64_t length;
+};
+
+std::vector<std::string> ReadAnnounced(V5R_Filebuf& buf, const std::vector<Span>& spans) {
+    for (const auto& span : spans) buf.RequestRange(span.offset, span.length);
+    std::vector<std::string> parts;
+    for (const auto& span : spans) parts.push_back(ReadAt(buf, span.offset, span.length));
+    return parts;
+}
+
+const std::vector<Span> kSpans{{10, 100}, {70000, 5000}, {20000, 3}, {199000, 1000}};
+
+void ExpectSpans(const std::vector<std::string>& parts, const std::string& content) {
+    ASSERT_EQ(parts.size(), kSpans.size());
+    for (std::size_t i = 0; i < kSpans.size(); ++i) {
+        EXPECT_TRUE(parts[i] == content.substr(static_cast<std::size_t>(kSpans[i].offset),
+                                               static_cast<std::size_t>(kSpans[i].length)))
+            << "span " << i << " read " << parts[i].size() << " bytes";
+    }
+}
+
+TEST(V5R_FilebufUrl, ReadsAUrlAsALocalFileInBinaryAndTextMode) {
+    NginxServer server;
+    std::string content = Pattern(100000);
+    server.Put("book.bin", content);
+    server.Put("Dir/Notes.txt", "one\r\ntwo\rthree\n");
+    V5R_Fstream binary(server.Url("book.bin"), kBinaryIn);
+    ASSERT_TRUE(binary.is_open());
+    EXPECT_EQ(binary.rdbuf()->GetSourceKind(), V5R_Filebuf::kUrl);
+    EXPECT_EQ(binary.rdbuf()->GetFileSize(), 100000);
+    EXPECT_TRUE(ReadAll(binary) == content);
+    std::string url = server.Url("Dir\\Notes.txt");
+    url.replace(0, 4, "HTTP");
+    V5R_Fstream text(url, ios_base::in);
+    ASSERT_TRUE(text.is_open());
+    EXPECT_EQ(ReadAll(text), "one\ntwo\nthree\n");
+}
+
+TEST(V5R_FilebufUrl, CredentialsInTheUrlKeepTheirCase) {
+    std::string content = Pattern(3000);
+    InProcessHttpServer server(
+        varolis::testing::ServeContent(content, {.basicAuth = "Reader:Open Sesame"}));
+    std::string url = server.Url("/Book.bin");
+    url.insert(7, "Reader:Open%20Sesame@");
+    V5R_Fstream in(url, kBinaryIn);
+    ASSERT_TRUE(in.is_open());
+    EXPECT_TRUE(ReadAll(in) == content);
+    EXPECT_EQ(server.Requests().back().target, "/Book.bin");
+}
+
+TEST(V5R_FilebufUrl, OpeningForOutputOrAMissingUrlFails) {
+    NginxServer server;
+    server.Put("book.bin", "x");
+    V5R_Fstream out;
+    out.open(server.Url("book.bin"), ios_base::out | ios_base::binary);
+    EXPECT_FALSE(out.is_open());
+    EXPECT_TRUE(out.fail());
+    EXPECT_TRUE(server.Requests().empty());
+    V5R_Fstream missing(server.Url("none.bin"), kBinaryIn);
+    EXPECT_FALSE(missing.is_open());
+}
+
+TEST(V5R_FilebufUrl, SeeksFromEveryDirection) {
+    NginxServer server;
+    std::string content = Pattern(60000);
+    server.Put("book.bin", content);
+    V5R_Filebuf buf;
+    ASSERT_TRUE(buf.open(server.Url("book.bin"), kBinaryIn));
+    EXPECT_EQ(buf.pubseekoff(-10, ios_base::end), std::streampos(59990));
+    std::string tail(10, '\0');
+    EXPECT_EQ(buf.sgetn(tail.data(), 10), 10);
+    EXPECT_EQ(tail, content.substr(59990));
+    EXPECT_EQ(ReadAt(buf, 30000, 50), content.substr(30000, 50));
+    EXPECT_EQ(buf.pubseekoff(0, ios_base::cur), std::streampos(30050));
+    EXPECT_EQ(ReadAt(buf, 30010, 5), content.substr(30010, 5)) << "inside the buffer";
+}
+
+TEST(V5R_FilebufUrl, AnnouncedRangesAreFetchedInOneRequest) {
+    NginxServer server;
+    std::string content = Pattern(200000);
+    server.Put("book.bin", content);
+    V5R_Filebuf buf;
+    ASSERT_TRUE(buf.open(server.Url("book.bin"), kBinaryIn));
+    server.ClearRequests();
+    ExpectSpans(ReadAnnounced(buf, kSpans), content);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].range, "bytes=10-109,70000-74999,20000-20002,199000-199999");
+}
+
+TEST(V5R_FilebufUrl, ReopenAndSecondReadersReadTheUrlAgain) {
+    NginxServer server;
+    std::string content = Pattern(50000);
+    server.Put("book.bin", content);
+    V5R_Fstream first(server.Url("book.bin"), kBinaryIn);
+    ASSERT_TRUE(first.is_open());
+    V5R_Fstream second;
+    second.open_like(first);
+    ASSERT_TRUE(second.is_open());
+    EXPECT_TRUE(ReadAll(second) == content);
+    first.close();
+    first.reopen();
+    ASSERT_TRUE(first.is_open());
+    EXPECT_EQ(ReadAt(*first.rdbuf(), 40000, 100), content.substr(40000, 100));
+}
+
+TEST(V5R_FilebufUrl, StoredFileKindsReadOverHttpAsFromDisk) {
+    NginxServer server;
+    std::string content = Pattern(150000);
+    for (auto kind :
+         {V5R_Filebuf::kPlain, V5R_Filebuf::kEnciphered, V5R_Filebuf::kBlockCompressed}) {
+        fs::path file = server.Root() / ("kind" + std::to_string(kind) + ".bin");
+        {
+            V5R_Fstream out;
+            out.rdbuf()->SetOutputKind(kind);
+            out.open(file.string(), ios_base::out | ios_base::binary);
+            out.write(content.data(), static_cast<std::streamsize>(content.size()));
+            out.close();
+            ASSERT_FALSE(out.fail());
+        }
+        V5R_Filebuf local;
+        V5R_Filebuf remote;
+        ASSERT_TRUE(local.open(file.string(), kBinaryIn));
+        ASSERT_TRUE(remote.open(server.Url(file.filename().string()), kBinaryIn)) << kind;
+        EXPECT_EQ(remote.GetCurrentKind(), kind);
+        EXPECT_EQ(remote.GetFileSize(), local.GetFileSize());
+        if (kind == V5R_Filebuf::kBlockCompressed) {
+            // Blocks are found by walking their headers, which a URL does not allow.
+            std::string all(content.size() + 1, '\0');
+            all.resize(static_cast<std::size_t>(remote.sgetn(all.data(), all.size())));
+            EXPECT_TRUE(all == content);
+            EXPECT_EQ(remote.pubseekpos(100), std::streampos(-1));
+            continue;
+        }
+        auto remoteParts = ReadAnnounced(remote, {{100, 10}, {120000, 2000}, {5, 5}});
+        auto localParts = ReadAnnounced(local, {{100, 10}, {120000, 2000}, {5, 5}});
+        EXPECT_TRUE(remoteParts == localParts) << kind << " " << remoteParts[0].size();
+        EXPECT_TRUE(remoteParts[1] == content.substr(120000, 2000)) << kind;
+    }
+}
+
+TEST(V5R_FilebufUrl, CacheMode3KeepsAnnouncedRangesAsPieces) {
+    NginxServer server;
+    std::string content = Pattern(200000);
+    server.Put("book.bin", content);
+    Cache cache(3);
+    {
+        V5R_Filebuf cold(1);
+        ASSERT_TRUE(cold.open(server.Url("book.bin"), kBinaryIn));
+        ExpectSpans(ReadAnnounced(cold, kSpans), content);
+    }
+    EXPECT_EQ(cache.Files(), kSpans.size() + 1) << "one piece per range and the header";
+    server.ClearRequests();
+    V5R_Filebuf warm(1);
+    ASSERT_TRUE(warm.open(server.Url("book.bin"), kBinaryIn));
+    for (const auto& span : kSpans) EXPECT_EQ(warm.RequestRange(span.offset, span.length), 0);
+    std::vector<std::string> parts;
+    for (const auto& span : kSpans) parts.push_back(ReadAt(warm, span.offset, span.length));
+    ExpectSpans(parts, content);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "HEAD");
+}
+
+TEST(V5R_FilebufUrl, SecondReadersOnOtherThreadsShareThePieceCache) {
+    NginxServer server;
+    std::string content = Pattern(400000);
+    server.Put("book.bin", content);
+    Cache cache(3);
+    V5R_Filebuf base(1);
+    ASSERT_TRUE(base.open(server.Url("book.bin"), kBinaryIn));
+    std::vector<std::thread> readers;
+    std::vector<int> good(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&, t] {
+            V5R_Filebuf mine(1);
+            mine.open_like(base);
+            for (int round = 0; round < 2; ++round) {
+                // Overlapping sets, so threads store and find the same pieces.
+                std::vector<Span> spans{{1000 * (t % 2), 700}, {300000, 5000}, {50000 * t, 123}};
+                auto parts = ReadAnnounced(mine, spans);
+                for (std::size_t i = 0; i < spans.size(); ++i) {
+                    good[t] +=
+                        parts[i] == content.substr(static_cast<std::size_t>(spans[i].offset),
+                                                   static_cast<std::size_t>(spans[i].length));
+                }
+            }
+        });
+    }
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(good, std::vector<int>(4, 6));
+}
+
+TEST(V5R_FilebufUrl, APieceReadOnlyInPartNeverBecomesACacheHit) {
+    NginxServer server;
+    std::string content = Pattern(100000);
+    server.Put("book.bin", content);
+    Cache cache(3);
+    {
+        V5R_Filebuf buf(1);
+        ASSERT_TRUE(buf.open(server.Url("book.bin"), kBinaryIn));
+        buf.RequestRange(50000, 30000);
+        EXPECT_EQ(ReadAt(buf, 50000, 100), content.substr(50000, 100));
+    }
+    V5R_Filebuf again(1);
+    ASSERT_TRUE(again.open(server.Url("book.bin"), kBinaryIn));
+    EXPECT_EQ(again.RequestRange(50000, 30000), 30000);
+    EXPECT_EQ(ReadAt(again, 50000, 30000), content.substr(50000, 30000));
+}
+
+TEST(V5R_FilebufUrl, CacheMode1DownloadsOnceAndServesTheCopy) {
+    NginxServer server;
+    std::string content = Pattern(70000);
+    server.Put("book.bin", content);
+    Cache cache(1);
+    for (int round = 0; round < 2; ++round) {
+        V5R_Fstream in(server.Url("book.bin"), kBinaryIn, 1);
+        ASSERT_TRUE(in.is_open());
+        EXPECT_EQ(in.rdbuf()->GetSourceKind(), V5R_Filebuf::kLocalFile);
+        EXPECT_EQ(fs::path(in.rdbuf()->GetPath()).parent_path(), cache.dir / "cache");
+        EXPECT_TRUE(ReadAll(in) == content);
+    }
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].method, "HEAD");
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_EQ(requests[2].method, "HEAD");
+    EXPECT_EQ(cache.Files(), 1u);
+}
+
+TEST(V5R_FilebufUrl, CacheMode2OpensACachedUrlWithoutAnyRequest) {
+    NginxServer server;
+    std::string content = Pattern(70000);
+    server.Put("book.bin", content);
+    Cache cache(2);
+    {
+        V5R_Fstream first(server.Url("book.bin"), kBinaryIn, 1);
+        ASSERT_TRUE(first.is_open());
+        EXPECT_TRUE(ReadAll(first) == content);
+    }
+    server.ClearRequests();
+    V5R_Fstream second(server.Url("book.bin"), kBinaryIn, 1);
+    ASSERT_TRUE(second.is_open());
+    EXPECT_TRUE(ReadAll(second) == content);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(V5R_FilebufUrl, AShortDownloadNeverEntersTheCache) {
+    std::string content = Pattern(5000);
+    // The HEAD promises more than the GET delivers.
+    InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
+                                   varolis::testing::HttpConnection& connection) {
+        if (request.method == "HEAD") {
+            connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\n");
+        } else {
+            connection.Send(varolis::testing::HttpReply(200, {}, content));
+        }
+    });
+    for (int mode : {1, 2}) {
+        Cache cache(mode);
+        V5R_Fstream in(server.Url("/book.bin"), kBinaryIn, 1);
+        EXPECT_FALSE(in.is_open()) << mode;
+        EXPECT_EQ(cache.Files(), 0u) << mode;
+    }
+}
+
+// Without a length from the HEAD only the reply itself tells a failed download from a whole one.
+TEST(V5R_FilebufUrl, AMissingBodyNeverEntersTheCacheWhenTheLengthIsUnknown) {
+    InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
+                                   varolis::testing::HttpConnection& connection) {
+        if (request.method == "HEAD") {
+            connection.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        } else {
+            connection.Send(varolis::testing::HttpReply(404, {}, "not here"));
+        }
+    });
+    for (int mode : {1, 2}) {
+        Cache cache(mode);
+        V5R_Fstream in(server.Url("/book.bin"), kBinaryIn, 1);
+        EXPECT_FALSE(in.is_open()) << mode;
+        EXPECT_EQ(cache.Files(), 0u) << mode;
+    }
+}
+
+TEST(V5R_FilebufUrl, ADroppedDownloadLeavesNoFileInTheCache) {
+    InProcessHttpServer server(
+        varolis::testing::ServeContent(Pattern(100000), {.dropAfter = 3000}));
+    Cache cache(2);
+    EXPECT_THROW(V5R_Fstream(server.Url("/book.bin"), kBinaryIn, 1), V5R_EXCEPTION);
+    EXPECT_EQ(cache.Files(), 0u);
+}
+
+TEST(V5R_FilebufUrl, CacheMode1ServesLocalFilesFromTheirCachedCopy) {
+    ScratchDir dir;
+    std::string content = Pattern(20000);
+    fs::path file = dir.Write("book.bin", content);
+    Cache cache(1);
+    V5R_Fstream in(file.string(), kBinaryIn, 1);
+    ASSERT_TRUE(in.is_open());
+    EXPECT_EQ(fs::path(in.rdbuf()->GetPath()).parent_path(), cache.dir / "cache");
+    EXPECT_TRUE(ReadAll(in) == content);
+    EXPECT_EQ(cache.Files(), 1u);
+}
+
+TEST(V5R_FilebufUrl, PageViewReportsGoThroughTheStream) {
+    InProcessHttpServer server([](const auto&, auto& connection) {
+        connection.Send(varolis::testing::HttpReply(200, {}, ""));
+    });
+    V5R_Filebuf buf;
+    buf.SendLog("127.0.0.1", server.Port());
+    buf.AddLogParam("book", "Metro");
+    buf.AddLogParam("page", "7");
+    buf.SendLog("127.0.0.1", server.Port());
+    buf.AddLogParam("page", "8");
+    buf.SendLog("127.0.0.1", server.Port());
+    for (int i = 0; i < 400 && server.RequestCount() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    std::vector<std::string> targets{requests[0].target, requests[1].target};
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets[0], "/get_page_info.asp?book=Metro&page=7");
+    EXPECT_EQ(targets[1], "/get_page_info.asp?page=8");
+}
+
+}  // namespace
