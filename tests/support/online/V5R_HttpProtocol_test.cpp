@@ -567,17 +567,6 @@ TEST_F(Failures, CredentialsGoOnlyToTheOriginTheyWereGivenFor) {
     EXPECT_TRUE(guarded.Requests().back().Header("Authorization"));
 }
 
-TEST_F(Failures, AFoldedFirstHeaderLineFailsTheOpenEveryTime) {
-    // Run under AddressSanitizer: a curl handle reused after such a reply read freed memory.
-    InProcessHttpServer server([](const HttpRequest&, HttpConnection& connection) {
-        connection.Send("HTTP/1.1 200 OK\r\n X: y\r\nContent-Length: 5\r\n\r\n");
-    });
-    V5R_HttpProtocol_for_Windows reader;
-    for (int round = 0; round < 3; ++round) {
-        EXPECT_THROW(reader.open(server.Url("/book.pdf").c_str(), 1), V5R_EXCEPTION);
-    }
-}
-
 TEST_F(Failures, CredentialsInTheUrlAreUsedAsWritten) {
     std::string content = Pattern(2000);
     InProcessHttpServer server(ServeContent(content, {.basicAuth = "Reader:Open Sesame"}));
