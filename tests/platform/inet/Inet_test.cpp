@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/testing/InProcessHttpServer.h"
@@ -138,6 +140,32 @@ TEST(InetRequest, GetsAWholeFileInSmallReadsOverOneKeptConnection) {
     EXPECT_EQ(requests[0].connection, requests[1].connection);
     EXPECT_EQ(requests[0].userAgent, "Varolis");
     EXPECT_EQ(requests[0].acceptEncoding, "");
+}
+
+TEST(InetRequest, SessionsOnSeveralThreadsShareThePool) {
+    NginxServer server;
+    std::string content = Pattern(70000);
+    server.Put("a.bin", content);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 10;
+    std::vector<int> good(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            inet::Session session("Varolis");
+            for (int round = 0; round < kRounds; ++round) {
+                inet::Request request(session, inet::Method::Get, server.Url("a.bin"), {});
+                request.Send();
+                if (ReadAll(request, 4096) == content) ++good[static_cast<std::size_t>(t)];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(good[static_cast<std::size_t>(t)], kRounds) << t;
+    std::set<std::int64_t> connections;
+    for (const auto& request : server.Requests()) connections.insert(request.connection);
+    EXPECT_LE(connections.size(), static_cast<std::size_t>(kThreads))
+        << "a kept connection serves the next request of any thread";
 }
 
 TEST(InetRequest, HeadReportsHeadersAndStatus) {
