@@ -1,6 +1,7 @@
 // Opening a 500-page linearised directory file: the linear road reads the first-page section
 // and hint tables only, the plain road the whole cross-reference table. Over http (a local
-// nginx) the counters tell how many requests and bytes an open takes against the file's size.
+// nginx) the counters tell how many requests, connections and bytes an open takes against the
+// file's size.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "pdf/document/PdfDocument.h"
+#include "platform/inet/Inet.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -50,8 +52,10 @@ void OpenOverHttp(benchmark::State& state, bool forceNonLinear) {
     const std::string url = server.Url("book.pdf");
     std::size_t requests = 0;
     std::int64_t bytes = 0;
+    std::int64_t connections = 0;
     for (auto _ : state) {
         server.ClearRequests();
+        std::int64_t opened = platform::inet::ConnectionsOpened();
         PdfDocument document;
         document.Init(url, forceNonLinear, 4);
         benchmark::DoNotOptimize(document.GetPageCount());
@@ -60,10 +64,12 @@ void OpenOverHttp(benchmark::State& state, bool forceNonLinear) {
         requests = served.size();
         bytes = 0;
         for (const auto& request : served) bytes += request.bodyBytes;
+        connections = platform::inet::ConnectionsOpened() - opened;
         state.ResumeTiming();
     }
     state.counters["requests"] = static_cast<double>(requests);
     state.counters["bytes_fetched"] = static_cast<double>(bytes);
+    state.counters["connections"] = static_cast<double>(connections);
     state.counters["file_bytes"] =
         static_cast<double>(std::filesystem::file_size(LinearizedFile()));
 }

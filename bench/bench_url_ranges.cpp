@@ -1,6 +1,7 @@
 // Reading scattered byte ranges of a large file from a local nginx through V5R_Filebuf:
-// requests made and body bytes sent against the minimum (the ranges' own total), with no
-// cache, with a piece cache cold and warm, range by range, and a second open in offline mode.
+// requests made, connections opened and body bytes sent against the minimum (the ranges' own
+// total), with no cache, with a piece cache cold and warm, range by range, and a second open
+// in offline mode.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "support/streams/StreamSettings.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "support/streams/V5R_Filebuf.h"
+#include "platform/inet/Inet.h"
 #include "support/online/V5R_HttpProtocol.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
@@ -82,13 +84,16 @@ void Measure(benchmark::State& state, V5R_CacheMgr* cache, bool clearEachTime, R
     v5r::SetStreamCacheMgr(cache);
     std::int64_t requests = 0;
     std::int64_t bytes = 0;
+    std::int64_t connections = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (cache && clearEachTime) cache->Clear();
         world.server.ClearRequests();
+        std::int64_t opened = platform::inet::ConnectionsOpened();
         state.ResumeTiming();
         read(world);
         state.PauseTiming();
+        connections += platform::inet::ConnectionsOpened() - opened;
         for (const auto& request : world.server.Requests()) {
             ++requests;
             bytes += request.bodyBytes;
@@ -98,6 +103,7 @@ void Measure(benchmark::State& state, V5R_CacheMgr* cache, bool clearEachTime, R
     v5r::SetStreamCacheMgr(nullptr);
     const auto runs = static_cast<double>(state.iterations());
     state.counters["requests"] = static_cast<double>(requests) / runs;
+    state.counters["connections"] = static_cast<double>(connections) / runs;
     state.counters["body_bytes"] = static_cast<double>(bytes) / runs;
     state.counters["minimum_bytes"] = static_cast<double>(world.minimum);
     state.counters["overhead"] =

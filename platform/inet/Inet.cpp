@@ -8,7 +8,11 @@
 #include <boost/algorithm/string.hpp>
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <mutex>
+
+#include "platform/inet/SharedCache.h"
 
 namespace platform::inet {
 
@@ -21,10 +25,9 @@ std::mutex settingsMutex;
 AuthenticationPrompt authenticationPrompt;
 std::filesystem::path caBundle;
 
-void InitCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+constexpr long kMaxRedirects = 10;
+
+void InitCurl() { SharedCache::Handle(); }
 
 ErrorKind KindOf(CURLcode code) {
     switch (code) {
@@ -104,34 +107,66 @@ void SetCaBundle(const std::filesystem::path& file) {
     caBundle = file;
 }
 
+std::string OriginOf(const std::string& url) {
+    auto parts = ParseUrl(url);
+    if (!parts) return {};
+    return parts->scheme + "://" + parts->host + ":" + std::to_string(parts->port);
+}
+
+std::int64_t ConnectionsOpened() { return SharedCache::ConnectionsOpened(); }
+
+bool RedirectAllowed(const std::string& from, const std::string& to) {
+    auto source = ParseUrl(from);
+    auto target = ParseUrl(to);
+    if (!source || !target) return false;
+    return source->scheme != "https" || target->scheme == "https";
+}
+
 struct Session::Impl {
     CURLM* multi = nullptr;
-    CURL* easy = nullptr;
-    CURLSH* share = nullptr;
+    std::string userAgent;
     std::function<void(Event)> onEvent;
     std::chrono::milliseconds stallTimeout{30000};
+    std::int64_t lowSpeedBytes = 1024;
+    std::chrono::milliseconds lowSpeedWindow{20000};
+    std::map<std::string, Credentials> credentials;  // by origin
+    std::optional<Credentials> proxyCredentials;
     Request* active = nullptr;
     bool openedSocket = false;
-    char errorText[CURL_ERROR_SIZE] = {};
+
+    // The session whose curl call runs on this thread: a pooled connection may be closed by
+    // any session's call, and its socket events go to the session that caused them.
+    static thread_local Impl* current;
+
+    // Makes a curl call that may take or return pooled connections.
+    template <typename Call>
+    auto Locked(Call call) {
+        auto lock = SharedCache::CallLock();
+        Impl* previous = std::exchange(current, this);
+        auto result = call();
+        current = previous;
+        return result;
+    }
 
     void Emit(Event event) const {
         if (onEvent) onEvent(event);
     }
 
-    static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
-        auto* impl = static_cast<Impl*>(self);
-        impl->Emit(Event::ResolvingName);
-        impl->Emit(Event::NameResolved);
-        impl->Emit(Event::Connecting);
-        impl->openedSocket = true;
+    static curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* address) {
+        SharedCache::CountConnection();
+        if (current) {
+            current->Emit(Event::ResolvingName);
+            current->Emit(Event::NameResolved);
+            current->Emit(Event::Connecting);
+            current->openedSocket = true;
+        }
         return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     }
 
-    static int CloseSocket(void* self, curl_socket_t socket) {
-        auto* impl = static_cast<Impl*>(self);
-        impl->Emit(Event::ClosingConnection);
+    static int CloseSocket(void*, curl_socket_t socket) {
+        if (current) current->Emit(Event::ClosingConnection);
         int result = close(socket);
-        impl->Emit(Event::ConnectionClosed);
+        if (current) current->Emit(Event::ConnectionClosed);
         return result;
     }
 
@@ -144,60 +179,39 @@ struct Session::Impl {
     }
 };
 
+thread_local Session::Impl* Session::Impl::current = nullptr;
+
 Session::Session(const std::string& userAgent) : impl_(std::make_unique<Impl>()) {
     InitCurl();
     impl_->multi = curl_multi_init();
-    impl_->easy = curl_easy_init();
-    impl_->share = curl_share_init();
-    if (!impl_->multi || !impl_->easy || !impl_->share) throw std::bad_alloc();
-    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    CURL* easy = impl_->easy;
-    curl_easy_setopt(easy, CURLOPT_SHARE, impl_->share);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
-    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl_->errorText);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::OpenSocket);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, impl_.get());
-    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
-    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, impl_.get());
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::BeforeRequest);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, impl_.get());
-    SetStallTimeout(impl_->stallTimeout);
+    if (!impl_->multi) throw std::bad_alloc();
+    impl_->userAgent = userAgent;
 }
 
 Session::~Session() {
     if (impl_->active) impl_->active->Close();
     impl_->onEvent = nullptr;
-    curl_multi_cleanup(impl_->multi);
-    curl_easy_cleanup(impl_->easy);
-    curl_share_cleanup(impl_->share);
+    impl_->Locked([&] { return curl_multi_cleanup(impl_->multi); });
 }
 
 void Session::SetEventCallback(std::function<void(Event)> callback) {
     impl_->onEvent = std::move(callback);
 }
 
-void Session::SetStallTimeout(std::chrono::milliseconds timeout) {
-    impl_->stallTimeout = timeout;
-    curl_easy_setopt(impl_->easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout.count()));
+void Session::SetStallTimeout(std::chrono::milliseconds timeout) { impl_->stallTimeout = timeout; }
+
+void Session::SetLowSpeedLimit(std::int64_t bytes, std::chrono::milliseconds window) {
+    impl_->lowSpeedBytes = bytes;
+    impl_->lowSpeedWindow = window;
 }
 
-void Session::SetCredentials(const Credentials& credentials, bool proxy) {
-    CURL* easy = impl_->easy;
-    curl_easy_setopt(easy, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME,
-                     credentials.user.c_str());
-    curl_easy_setopt(easy, proxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD,
-                     credentials.password.c_str());
+void Session::SetCredentials(const std::string& url, const Credentials& credentials) {
+    std::string origin = OriginOf(url);
+    if (!origin.empty()) impl_->credentials[origin] = credentials;
+}
+
+void Session::SetProxyCredentials(const Credentials& credentials) {
+    impl_->proxyCredentials = credentials;
 }
 
 Request::Request(Session& session, Method method, std::string url, std::vector<std::string> headers)
@@ -209,15 +223,65 @@ Request::~Request() {
 }
 
 void Request::Send() {
+    for (long hops = 0;; ++hops) {
+        Start();
+        if (status_ < 300 || status_ >= 400) return;
+        std::string target = RedirectTarget();
+        if (target.empty()) return;
+        Close();
+        if (hops == kMaxRedirects) {
+            throw Error(ErrorKind::Other, CURLE_TOO_MANY_REDIRECTS, "too many redirects");
+        }
+        if (!RedirectAllowed(url_, target)) {
+            throw Error(ErrorKind::Other, CURLE_UNSUPPORTED_PROTOCOL,
+                        "redirect refused: " + WithoutCredentials(target));
+        }
+        url_ = std::move(target);
+    }
+}
+
+std::string Request::RedirectTarget() const {
+    char* location = nullptr;
+    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_REDIRECT_URL, &location);
+    return location ? std::string(location) : std::string();
+}
+
+void Request::Start() {
     Session::Impl& impl = *session_.impl_;
     if (impl.active && impl.active != this) impl.active->Close();
     Close();
-    CURL* easy = impl.easy;
+    CURL* easy = curl_easy_init();
+    if (!easy) throw Error(ErrorKind::Other, CURLE_FAILED_INIT, "cannot start the request");
+    easy_ = easy;
     curl_slist* list = nullptr;
     for (const auto& line : headers_) list = curl_slist_append(list, line.c_str());
     curl_slist_free_all(static_cast<curl_slist*>(headerList_));
     headerList_ = list;
+    curl_easy_setopt(easy, CURLOPT_SHARE, SharedCache::Handle());
     curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, impl.userAgent.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText_);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Session::Impl::OpenSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Session::Impl::CloseSocket);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Session::Impl::BeforeRequest);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &impl);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(impl.stallTimeout.count()));
+    if (auto found = impl.credentials.find(OriginOf(url_)); found != impl.credentials.end()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, found->second.user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, found->second.password.c_str());
+    }
+    if (impl.proxyCredentials) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, impl.proxyCredentials->user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, impl.proxyCredentials->password.c_str());
+    }
     if (method_ == Method::Head) {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else {
@@ -232,15 +296,18 @@ void Request::Send() {
         std::lock_guard lock(settingsMutex);
         curl_easy_setopt(easy, CURLOPT_CAINFO, caBundle.empty() ? nullptr : caBundle.c_str());
     }
-    impl.errorText[0] = '\0';
+    errorText_[0] = '\0';
     done_ = bodyStarted_ = paused_ = false;
     result_ = CURLE_OK;
     status_ = 0;
+    contentLength_ = -1;
+    received_ = bodyReceived_ = windowStart_ = 0;
+    waited_ = {};
     rawHeaders_.clear();
     headerFields_.clear();
     body_.clear();
     bodyRead_ = 0;
-    if (curl_multi_add_handle(impl.multi, easy) != CURLM_OK) {
+    if (impl.Locked([&] { return curl_multi_add_handle(impl.multi, easy); }) != CURLM_OK) {
         throw Error(ErrorKind::Other, CURLE_FAILED_INIT, "cannot start the request");
     }
     attached_ = true;
@@ -250,25 +317,34 @@ void Request::Send() {
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     status_ = static_cast<int>(code);
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    contentLength_ = method_ == Method::Get ? length : -1;
 }
 
 template <typename Done>
 void Request::Pump(Done done) {
     Session::Impl& impl = *session_.impl_;
     auto quietSince = std::chrono::steady_clock::now();
+    auto last = quietSince;
     activity_ = false;
     while (!done() && !done_) {
-        int running = 0;
-        curl_multi_perform(impl.multi, &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(impl.multi, &left)) {
-            if (message->msg != CURLMSG_DONE || message->easy_handle != impl.easy) continue;
-            done_ = true;
-            result_ = message->data.result;
-            impl.Emit(Event::RequestComplete);
-        }
-        if (done() || done_) return;
+        impl.Locked([&] {
+            int running = 0;
+            curl_multi_perform(impl.multi, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(impl.multi, &left)) {
+                if (message->msg != CURLMSG_DONE || message->easy_handle != easy_) continue;
+                done_ = true;
+                result_ = message->data.result;
+                impl.Emit(Event::RequestComplete);
+            }
+            return 0;
+        });
         auto now = std::chrono::steady_clock::now();
+        CheckSpeed(now - last);
+        last = now;
+        if (done() || done_) return;
         if (activity_) {
             quietSince = now;
             activity_ = false;
@@ -281,11 +357,27 @@ void Request::Pump(Done done) {
     }
 }
 
+// Only time spent waiting for the server counts: a caller that pauses between reads does not
+// make the transfer slow.
+void Request::CheckSpeed(std::chrono::steady_clock::duration waited) {
+    Session::Impl& impl = *session_.impl_;
+    waited_ += waited;
+    if (done_ || waited_ < impl.lowSpeedWindow) return;
+    if (received_ - windowStart_ < impl.lowSpeedBytes) {
+        Close();
+        throw Error(ErrorKind::TimedOut, CURLE_OPERATION_TIMEDOUT,
+                    "the server sends too slowly: less than " +
+                        std::to_string(impl.lowSpeedBytes) + " bytes in " +
+                        std::to_string(impl.lowSpeedWindow.count()) + " ms");
+    }
+    waited_ = {};
+    windowStart_ = received_;
+}
+
 void Request::ThrowIfFailed() const {
     if (result_ == CURLE_OK) return;
-    const char* text = session_.impl_->errorText;
     auto code = static_cast<CURLcode>(result_);
-    throw Error(KindOf(code), result_, *text ? text : curl_easy_strerror(code));
+    throw Error(KindOf(code), result_, *errorText_ ? errorText_ : curl_easy_strerror(code));
 }
 
 std::size_t Request::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -293,6 +385,7 @@ std::size_t Request::OnHeader(char* data, std::size_t size, std::size_t count, v
     Session::Impl& impl = *request->session_.impl_;
     std::string_view line(data, size * count);
     request->activity_ = true;
+    request->received_ += static_cast<std::int64_t>(line.size());
     if (line.starts_with("HTTP/")) {
         if (request->rawHeaders_.empty()) {
             impl.Emit(Event::RequestSent);
@@ -327,6 +420,8 @@ std::size_t Request::OnBody(char* data, std::size_t size, std::size_t count, voi
         request->bodyRead_ = 0;
     }
     request->body_.append(data, size * count);
+    request->received_ += static_cast<std::int64_t>(size * count);
+    request->bodyReceived_ += static_cast<std::int64_t>(size * count);
     return size * count;
 }
 
@@ -337,12 +432,19 @@ std::optional<std::string> Request::Header(std::string_view name) const {
     return std::nullopt;
 }
 
+std::int64_t Request::Unreceived() const {
+    if (done_) return 0;
+    if (contentLength_ < 0) return -1;
+    return std::max<std::int64_t>(0, contentLength_ - bodyReceived_);
+}
+
 std::size_t Request::Read(char* buffer, std::size_t count) {
     if (count == 0 || !attached_) return 0;
     if (bodyRead_ == body_.size() && !done_) {
         if (paused_) {
             paused_ = false;
-            curl_easy_pause(session_.impl_->easy, CURLPAUSE_CONT);
+            Session::Impl& impl = *session_.impl_;
+            impl.Locked([&] { return curl_easy_pause(static_cast<CURL*>(easy_), CURLPAUSE_CONT); });
         }
         Pump([this] { return bodyRead_ < body_.size(); });
     }
@@ -358,10 +460,16 @@ std::size_t Request::Read(char* buffer, std::size_t count) {
 
 void Request::Close() {
     Session::Impl& impl = *session_.impl_;
-    if (attached_) {
-        curl_multi_remove_handle(impl.multi, impl.easy);
-        attached_ = false;
+    if (easy_) {
+        auto* easy = static_cast<CURL*>(easy_);
+        impl.Locked([&] {
+            if (attached_) curl_multi_remove_handle(impl.multi, easy);
+            curl_easy_cleanup(easy);
+            return 0;
+        });
+        easy_ = nullptr;
     }
+    attached_ = false;
     if (impl.active == this) impl.active = nullptr;
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 // HTTP and HTTPS requests for the program's readers.
 //
-// A Session owns one connection pool (connections are kept alive and reused between requests
-// to the same server) and runs one Request at a time. A Request is sent, then its reply body is
-// pulled by the caller in pieces, so a large download never sits in memory: the transfer is
-// paused while the caller is not reading. Redirects are followed, proxies come from the usual
-// environment variables, no compression is asked for (byte ranges address the raw entity) and
-// HTTPS always verifies the peer and its host name.
+// A Session runs one Request at a time; connections are kept alive in the process-wide pool
+// (SharedCache.h) and reused by every session. A Request is sent on a curl handle of its own,
+// then its reply body is pulled by the caller in pieces, so a large download never sits in
+// memory: the transfer is paused while the caller is not reading. Redirects are followed, never
+// from https to http; credentials go only to the origin (scheme, host, port) they were given
+// for. Proxies come from the usual environment variables, no compression is asked for (byte
+// ranges address the raw entity) and HTTPS always verifies the peer and its host name.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -81,6 +83,16 @@ std::optional<Credentials> AskCredentials(const std::string& url, bool proxy);
 // Trust anchors for HTTPS in place of the system's (a PEM file); empty restores the system's.
 void SetCaBundle(const std::filesystem::path& file);
 
+// "scheme://host:port" of an http or https URL; empty for anything else.
+std::string OriginOf(const std::string& url);
+
+// Whether a reply from one URL may send the request on to another: only to http or https, and
+// never from https to http.
+bool RedirectAllowed(const std::string& from, const std::string& to);
+
+// Connections this process has opened so far, by every session.
+std::int64_t ConnectionsOpened();
+
 class Request;
 
 class Session {
@@ -93,8 +105,12 @@ public:
     void SetEventCallback(std::function<void(Event)> callback);
     // How long a request may wait for the server without receiving anything.
     void SetStallTimeout(std::chrono::milliseconds timeout);
-    // Credentials for later requests to servers (proxy false) or the proxy; kept in memory only.
-    void SetCredentials(const Credentials& credentials, bool proxy);
+    // A request fails when fewer than bytes arrive while its caller waits for a whole window.
+    void SetLowSpeedLimit(std::int64_t bytes, std::chrono::milliseconds window);
+    // Credentials for later requests to the origin of url only; kept in memory only.
+    void SetCredentials(const std::string& url, const Credentials& credentials);
+    // Credentials for the proxy.
+    void SetProxyCredentials(const Credentials& credentials);
 
 private:
     friend class Request;
@@ -110,9 +126,16 @@ public:
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
 
-    // Sends the request and waits for the reply's status and headers. Throws Error.
+    // Sends the request, following redirects, and waits for the reply's status and headers.
+    // Throws Error.
     void Send();
     int Status() const { return status_; }
+    // The URL that gave the reply, after redirects.
+    const std::string& Url() const { return url_; }
+    // The reply body's size as announced, -1 when the reply did not say.
+    std::int64_t ContentLength() const { return contentLength_; }
+    // Announced body bytes not yet received from the server, -1 when the size is unknown.
+    std::int64_t Unreceived() const;
     // The reply's header lines with their line ends, status line first.
     const std::string& RawHeaders() const { return rawHeaders_; }
     // The value of the reply's first header of that name (any case), blanks trimmed.
@@ -126,14 +149,18 @@ private:
     friend struct Session::Impl;
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    void Start();
+    std::string RedirectTarget() const;
     template <typename Done>
     void Pump(Done done);
+    void CheckSpeed(std::chrono::steady_clock::duration waited);
     void ThrowIfFailed() const;
 
     Session& session_;
     Method method_;
     std::string url_;
     std::vector<std::string> headers_;
+    void* easy_ = nullptr;
     void* headerList_ = nullptr;
     bool attached_ = false;
     bool done_ = false;
@@ -142,10 +169,16 @@ private:
     bool paused_ = false;
     bool activity_ = false;
     int status_ = 0;
+    std::int64_t contentLength_ = -1;
+    std::int64_t received_ = 0;  // header and body bytes
+    std::int64_t bodyReceived_ = 0;
+    std::chrono::steady_clock::duration waited_{};  // in the current low-speed window
+    std::int64_t windowStart_ = 0;                  // received_ when the window began
     std::string rawHeaders_;
     std::vector<std::pair<std::string, std::string>> headerFields_;
     std::string body_;
     std::size_t bodyRead_ = 0;
+    char errorText_[256] = {};
 };
 
 }  // namespace platform::inet

@@ -23,9 +23,12 @@ constexpr const char* kTimedOut =
 constexpr std::size_t kMaxLine = 8192;
 // Servers refuse request headers past a few kilobytes; later ranges go in a later request.
 constexpr std::size_t kMaxRangeHeader = 4000;
-// What is read to the end of a reply so that its connection can serve the next request.
-constexpr std::int64_t kDrainLimit = 64 * 1024;
+// A reply with no more than this left on the wire is read to its end when it is closed, so
+// that its connection serves the next request; a longer one costs its connection instead.
+constexpr std::int64_t kDrainLimit = 32 * 1024;
 constexpr std::chrono::milliseconds kDrainPatience{1000};
+// A seek this far ahead of the running reply reads on rather than sending a new request.
+constexpr std::int64_t kReadOnLimit = 64 * 1024;
 // Unwanted reply data skipped in place rather than dropping the connection.
 constexpr std::int64_t kSkipLimit = 1024 * 1024;
 // A reply part kept for a later range; a larger one is asked for again when its turn comes.
@@ -139,6 +142,11 @@ void V5R_HttpProtocol_for_Windows::SetStallTimeout(std::chrono::milliseconds tim
     session_->SetStallTimeout(timeout);
 }
 
+void V5R_HttpProtocol_for_Windows::SetLowSpeedLimit(std::int64_t bytes,
+                                                    std::chrono::milliseconds window) {
+    session_->SetLowSpeedLimit(bytes, window);
+}
+
 int V5R_HttpProtocol_for_Windows::open(const char* url, int mode) {
     if (mode != 1 || !url) return -1;
     auto parts = inet::ParseUrl(url);
@@ -170,7 +178,7 @@ int V5R_HttpProtocol_for_Windows::open(const char* url, int mode) {
         }
         int status = head->Status();
         if (status != 401 && status != 407) break;
-        Authenticate(status == 407);
+        Authenticate(head->Url(), status == 407);
     }
     int status = head->Status();
     if (status != 200 && status != 203 && status != 404) {
@@ -187,6 +195,7 @@ int V5R_HttpProtocol_for_Windows::open(const char* url, int mode) {
         if (auto value = TakeNumber(digits); value && digits.empty()) length_ = *value;
     }
     lastModified_ = head->Header("Last-Modified").value_or("");
+    etag_ = head->Header("ETag").value_or("");
     expectedTotal_ = std::max<std::int64_t>(length_, 0);
     bytesRead_ = 0;
     position_ = 0;
@@ -211,16 +220,20 @@ void V5R_HttpProtocol_for_Windows::close() {
     expectedTotal_ = 0;
 }
 
-void V5R_HttpProtocol_for_Windows::Authenticate(bool proxy) {
+void V5R_HttpProtocol_for_Windows::Authenticate(const std::string& asking, bool proxy) {
     Progress(0, 0, 0);
-    auto credentials = inet::AskCredentials(url_, proxy);
+    auto credentials = inet::AskCredentials(asking, proxy);
     if (!credentials) {
         CloseReply(false);
         v5r::EndOnNetworkFailure(v5r::NetworkFailureKind::AuthenticationCancelled,
                                  "V5R_HttpProtocol_for_Windows::open(). No credentials for: " +
-                                     inet::WithoutCredentials(url_));
+                                     inet::WithoutCredentials(asking));
     }
-    session_->SetCredentials(*credentials, proxy);
+    if (proxy) {
+        session_->SetProxyCredentials(*credentials);
+    } else {
+        session_->SetCredentials(asking, *credentials);
+    }
 }
 
 void V5R_HttpProtocol_for_Windows::EndOnStatus() {
@@ -247,7 +260,12 @@ int V5R_HttpProtocol_for_Windows::SendGet(const std::string& range, const char* 
     CloseReply(true);
     where_ = where;
     std::vector<std::string> headers{"Cache-Control: max-age=0"};
-    if (!range.empty()) headers.push_back("Range: bytes=" + range);
+    if (!range.empty()) {
+        headers.push_back("Range: bytes=" + range);
+        // A changed entity then comes back whole, and is refused, rather than mixed in.
+        std::string validator = StrongEtag().empty() ? lastModified_ : StrongEtag();
+        if (!validator.empty()) headers.push_back("If-Range: " + validator);
+    }
     for (;;) {
         request_ = std::make_unique<inet::Request>(*session_, inet::Method::Get, url_, headers);
         try {
@@ -256,10 +274,42 @@ int V5R_HttpProtocol_for_Windows::SendGet(const std::string& range, const char* 
             EndOnTransferError(error, where);
         }
         int status = request_->Status();
-        if (status != 401 && status != 407) return status;
+        if (status != 401 && status != 407) {
+            if (!SameEntity()) broken_ = true;
+            return status;
+        }
+        std::string asking = request_->Url();
         request_.reset();
-        Authenticate(status == 407);
+        Authenticate(asking, status == 407);
     }
+}
+
+std::string V5R_HttpProtocol_for_Windows::StrongEtag() const {
+    return etag_.starts_with("\"") ? etag_ : std::string();
+}
+
+bool V5R_HttpProtocol_for_Windows::SameEntity() {
+    auto same = [](const std::string& head, const std::optional<std::string>& reply) {
+        return head.empty() || !reply || *reply == head;
+    };
+    if (!same(etag_, request_->Header("ETag")) ||
+        !same(lastModified_, request_->Header("Last-Modified"))) {
+        return false;
+    }
+    std::int64_t size = -1;
+    if (request_->Status() == 200 || request_->Status() == 203) {
+        size = request_->ContentLength();
+    } else if (auto range = ParseContentRange(request_->Header("Content-Range").value_or(""))) {
+        size = range->total;
+    }
+    if (size < 0) return true;
+    if (length_ < 0) {
+        // The HEAD did not say; the GET does.
+        length_ = size;
+        expectedTotal_ = std::max(expectedTotal_, size);
+        return true;
+    }
+    return size == length_;
 }
 
 std::int64_t V5R_HttpProtocol_for_Windows::LastByte() const {
@@ -271,7 +321,7 @@ std::int64_t V5R_HttpProtocol_for_Windows::Clipped(std::int64_t end) const {
 }
 
 bool V5R_HttpProtocol_for_Windows::StartSegment(std::int64_t first, std::int64_t last) {
-    if (first < 0 || first > last || last > LastByte()) {
+    if (broken_ || first < 0 || first > last || last > LastByte()) {
         broken_ = true;
         return false;
     }
@@ -382,17 +432,15 @@ void V5R_HttpProtocol_for_Windows::ResetReply() {
 }
 
 void V5R_HttpProtocol_for_Windows::CloseReply(bool drain) {
-    if (request_ && drain) {
-        // A reply read to its end leaves its connection open for the next request.
+    std::int64_t left = request_ ? request_->Unreceived() : -1;
+    if (drain && left >= 0 && left <= kDrainLimit) {
+        // A reply read to its end leaves its connection open for the next request. What is
+        // read here is the small rest on the wire and what the request holds already.
         std::array<char, 16384> scratch{};
-        std::int64_t drained = 0;
         // Worth a moment, not a wait on a server that has stopped sending.
         session_->SetStallTimeout(std::min(stallTimeout_, kDrainPatience));
         try {
-            while (drained < kDrainLimit) {
-                std::size_t n = request_->Read(scratch.data(), scratch.size());
-                if (n == 0) break;
-                drained += static_cast<std::int64_t>(n);
+            while (request_->Read(scratch.data(), scratch.size()) > 0) {
             }
         } catch (const inet::Error&) {
             // The connection is dropped with the request.
@@ -465,11 +513,31 @@ std::int64_t V5R_HttpProtocol_for_Windows::ReadRaw(char* buffer, std::int64_t co
 
 std::int64_t V5R_HttpProtocol_for_Windows::ReadSegment(char* buffer, std::int64_t count) {
     if (!segValid_ || broken_ || !request_) return 0;
-    count = std::min(count, segLast_ - segPos_ + 1);
-    if (count <= 0) return 0;
+    // The last byte may be unknown (kNoEnd): left + 1 could overflow.
+    std::int64_t left = segLast_ - segPos_;
+    if (left < 0 || count <= 0) return 0;
+    if (left < count) count = left + 1;
     std::int64_t n = ReadRaw(buffer, count);
-    segPos_ += n;
-    return n;
+    if (n > 0) {
+        segPos_ += n;
+        return n;
+    }
+    if (segLast_ == kNoEnd) {
+        // The whole entity of unknown length has been read: now its length is known.
+        length_ = segPos_;
+        expectedTotal_ = std::max(expectedTotal_, length_);
+        segLast_ = segPos_ - 1;
+    } else {
+        // The body ended before the bytes it announced.
+        broken_ = true;
+    }
+    return 0;
+}
+
+bool V5R_HttpProtocol_for_Windows::ReplyRunsOn() {
+    if (!request_ || reply_ != Reply::Single || request_->ContentLength() >= 0) return false;
+    char byte = 0;
+    return ReadRaw(&byte, 1) > 0;
 }
 
 bool V5R_HttpProtocol_for_Windows::Skip(std::int64_t count) {
@@ -610,7 +678,12 @@ std::int64_t V5R_HttpProtocol_for_Windows::ReadRange(char* buffer, std::int64_t 
 }
 
 std::int64_t V5R_HttpProtocol_for_Windows::ReadPlain(char* buffer, std::int64_t count) {
-    if (length_ >= 0 && position_ >= length_) return -1;
+    if (length_ >= 0 && position_ >= length_) {
+        // A reply without a length that goes on past the entity's end belongs to a larger,
+        // changed entity.
+        if (!broken_ && segValid_ && segLast_ == length_ - 1 && ReplyRunsOn()) broken_ = true;
+        return -1;
+    }
     if (reply_ == Reply::None) {
         if (position_ > 0) {
             if (!StartFrom(position_, -1, "send_request0")) return -1;
@@ -620,7 +693,7 @@ std::int64_t V5R_HttpProtocol_for_Windows::ReadPlain(char* buffer, std::int64_t 
             // A missing object is a failed read, not content: its body is an error page.
             if (status == 404) broken_ = true;
             if (status != 200 && status != 203 && status != 404) EndOnStatus();
-            if (status != 404) StartSegment(0, LastByte());
+            if (status != 404 && !broken_) StartSegment(0, LastByte());
         }
     }
     std::int64_t n = ReadSegment(buffer, count);
@@ -673,7 +746,7 @@ std::int64_t V5R_HttpProtocol_for_Windows::seek(std::int64_t offset, int whence)
     // A target a little ahead of the running reply is reached by reading on, not by a new
     // request.
     bool streamingThere = reply_ == Reply::Single && !broken_ && segValid_ && target >= segPos_ &&
-                          target - segPos_ <= kDrainLimit && target <= segLast_ &&
+                          target - segPos_ <= kReadOnLimit && target <= segLast_ &&
                           Skip(target - segPos_);
     if (!streamingThere) CloseReply(true);
     position_ = target;
@@ -689,7 +762,8 @@ std::int64_t V5R_HttpProtocol_for_Windows::queue_range(std::int64_t start, std::
         bytesRead_ = 0;
         expectedTotal_ = 0;
     }
-    ranges_.push_back({start, Clipped(start + length - 1)});
-    expectedTotal_ += length;
+    Range range{start, Clipped(start + length - 1)};
+    ranges_.push_back(range);
+    expectedTotal_ += std::max<std::int64_t>(0, range.end - range.start);
     return expectedTotal_;
 }

@@ -36,12 +36,16 @@ public:
     std::int64_t seek(std::int64_t offset, int whence) override;
     std::int64_t queue_range(std::int64_t start, std::int64_t length) override;
 
-    // A GET answered 404 or a broken multi-range reply cannot serve the bytes asked for.
+    // True when the bytes handed out are not the whole, unchanged entity the HEAD described:
+    // a GET answered 404, a body cut short, a reply of another size or version of the entity,
+    // a broken multi-range reply.
     bool read_failed() const override { return broken_; }
     // 0 once a HEAD reply showed a server that mishandles multi-range requests.
     int ranges_allowed() const { return rangesAllowed_; }
     // How long a request may wait for the server without receiving anything.
     void SetStallTimeout(std::chrono::milliseconds timeout);
+    // A request fails when fewer than bytes arrive while the reader waits a whole window.
+    void SetLowSpeedLimit(std::int64_t bytes, std::chrono::milliseconds window);
 
 private:
     struct Range {
@@ -55,7 +59,10 @@ private:
     enum class Reply { None, Single, Multipart };
 
     int SendGet(const std::string& range, const char* where);
-    void Authenticate(bool proxy);
+    void Authenticate(const std::string& asking, bool proxy);
+    std::string StrongEtag() const;
+    bool SameEntity();
+    bool ReplyRunsOn();
     [[noreturn]] void EndOnStatus();
     [[noreturn]] void EndOnTransferError(const platform::inet::Error& error, const char* where);
 
@@ -95,6 +102,7 @@ private:
     int open_ = 0;
     std::int64_t length_ = 0;
     std::string lastModified_;
+    std::string etag_;
     std::int64_t position_ = 0;
     int rangesAllowed_ = 1;
 

@@ -1,6 +1,7 @@
 #include "tests/testing/InProcessHttpServer.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -102,12 +103,13 @@ std::optional<std::string> HttpRequest::Header(std::string_view name) const {
     return std::nullopt;
 }
 
-void HttpConnection::Send(std::string_view bytes) {
+bool HttpConnection::Send(std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
 }
 
 void HttpConnection::StallUntilClientLeaves() {
@@ -155,20 +157,46 @@ std::string InProcessHttpServer::Url(std::string_view path) const {
 
 std::vector<HttpRequest> InProcessHttpServer::Requests() const {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return {requests_.begin(), requests_.end()};
 }
 
 std::size_t InProcessHttpServer::RequestCount() const {
     std::lock_guard lock(mutex_);
-    return requests_.size();
+    return requestCount_;
+}
+
+std::size_t InProcessHttpServer::ThreadCount() const {
+    std::lock_guard lock(mutex_);
+    return threads_.size();
+}
+
+void InProcessHttpServer::JoinEnded() {
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lock(mutex_);
+        for (std::thread::id id : ended_) {
+            auto found = std::find_if(threads_.begin(), threads_.end(),
+                                      [id](const std::thread& t) { return t.get_id() == id; });
+            if (found == threads_.end()) continue;
+            ended.push_back(std::move(*found));
+            threads_.erase(found);
+        }
+        ended_.clear();
+    }
+    // Each of these has left Serve, so the joins return at once.
+    for (auto& thread : ended) thread.join();
 }
 
 void InProcessHttpServer::Accept() {
     while (!stopping_) {
         pollfd entry{listenFd_, POLLIN, 0};
         if (poll(&entry, 1, 50) <= 0) continue;
+        JoinEnded();
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
+        // Replies are written in pieces (head, then body); each piece goes out at once.
+        int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         std::lock_guard lock(mutex_);
         connections_.push_back(fd);
         threads_.emplace_back([this, fd] { Serve(fd); });
@@ -193,6 +221,8 @@ void InProcessHttpServer::Serve(int fd) {
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(*request);
+            ++requestCount_;
+            if (requests_.size() > kKeptRequests) requests_.pop_front();
         }
         HttpConnection connection(fd, stopping_);
         handler_(*request, connection);
@@ -204,6 +234,8 @@ void InProcessHttpServer::Serve(int fd) {
         std::erase(connections_, fd);
     }
     close(fd);
+    std::lock_guard lock(mutex_);
+    ended_.push_back(std::this_thread::get_id());
 }
 
 std::vector<ByteRange> ParseRangeHeader(std::string_view value, std::int64_t length) {

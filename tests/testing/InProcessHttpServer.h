@@ -2,11 +2,14 @@
 // A small HTTP/1.1 server inside the test process, for what a real server will not do on
 // purpose: drop the connection mid-body, answer 500, stall, ignore Range, merge or clip ranges,
 // send a wrong Content-Range, ask for credentials. Each connection runs on its own thread and
-// hands every request to the test's handler, which writes the reply bytes itself.
+// hands every request to the test's handler, which writes the reply bytes itself. Threads of
+// ended connections are joined as new ones arrive and only the latest requests are kept, so a
+// long fuzzing run stays within bounds.
 // ServeContent() makes a handler that answers like a static file server, with fault switches.
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,8 +34,8 @@ struct HttpRequest {
 class HttpConnection {
 public:
     HttpConnection(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
-    // Writes raw bytes to the client.
-    void Send(std::string_view bytes);
+    // Writes raw bytes to the client; false when the client has gone.
+    bool Send(std::string_view bytes);
     // Ends the connection after this reply.
     void Close() { closing_ = true; }
     bool Closing() const { return closing_; }
@@ -57,11 +60,18 @@ public:
     int Port() const { return port_; }
     // "http://127.0.0.1:port" followed by the path (which starts with '/').
     std::string Url(std::string_view path) const;
+    // The latest requests (at most kKeptRequests), oldest first.
     std::vector<HttpRequest> Requests() const;
+    // Every request served so far.
     std::size_t RequestCount() const;
+    // Connection threads not yet joined.
+    std::size_t ThreadCount() const;
+
+    static constexpr std::size_t kKeptRequests = 1000;
 
 private:
     void Accept();
+    void JoinEnded();
     void Serve(int fd);
 
     Handler handler_;
@@ -70,9 +80,11 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread acceptThread_;
     mutable std::mutex mutex_;
-    std::vector<HttpRequest> requests_;
+    std::deque<HttpRequest> requests_;
+    std::size_t requestCount_ = 0;
     std::vector<int> connections_;
     std::vector<std::thread> threads_;
+    std::vector<std::thread::id> ended_;
 };
 
 struct ByteRange {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/testing/InProcessHttpServer.h"
@@ -56,6 +58,72 @@ TEST(InetUrl, CredentialsAreRemovedForDisplay) {
     for (const auto& [url, shown] : cases) EXPECT_EQ(inet::WithoutCredentials(url), shown) << url;
 }
 
+TEST(InetUrl, RedirectsNeverLowerTheScheme) {
+    const struct {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } cases[] = {
+        {"http://a/x", "http://b/y", true},
+        {"http://a/x", "https://a/x", true},
+        {"https://a/x", "https://b:8443/y", true},
+        {"https://a/x", "http://a/x", false},
+        {"https://a/x", "HTTP://a/x", false},
+        {"http://a/x", "ftp://a/x", false},
+        {"http://a/x", "file:///etc/passwd", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(inet::RedirectAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+    }
+}
+
+TEST(InetUrl, OriginIsSchemeHostAndPort) {
+    EXPECT_EQ(inet::OriginOf("http://user:pw@Host/a?b"), "http://host:80");
+    EXPECT_EQ(inet::OriginOf("https://host/a"), "https://host:443");
+    EXPECT_EQ(inet::OriginOf("http://host:8080/"), "http://host:8080");
+    EXPECT_EQ(inet::OriginOf("ftp://host/"), "");
+}
+
+TEST(InetRequest, AFoldedFirstHeaderLineFailsCleanlyOnEveryRequest) {
+    // Run under AddressSanitizer: a curl handle reused after such a reply read freed memory.
+    InProcessHttpServer server([](const varolis::testing::HttpRequest& request,
+                                  varolis::testing::HttpConnection& connection) {
+        if (request.target == "/folded") {
+            connection.Send("HTTP/1.1 200 OK\r\n X: y\r\nContent-Length: 5\r\n\r\nhello");
+        } else {
+            connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        }
+    });
+    inet::Session session("Varolis");
+    for (int round = 0; round < 3; ++round) {
+        inet::Request folded(session, inet::Method::Get, server.Url("/folded"), {});
+        EXPECT_THROW(folded.Send(), inet::Error);
+        inet::Request plain(session, inet::Method::Get, server.Url("/plain"), {});
+        plain.Send();
+        EXPECT_EQ(ReadAll(plain, 100), "ok");
+    }
+}
+
+TEST(InetRequest, TheTestServerJoinsEndedConnectionsAndKeepsTheLatestRequests) {
+    InProcessHttpServer server(varolis::testing::ServeContent("abc"));
+    inet::Session session("Varolis");
+    const std::size_t total = InProcessHttpServer::kKeptRequests + 50;
+    for (std::size_t i = 0; i < total; ++i) {
+        // Every tenth request ends its connection, so the server sees new ones come and go.
+        std::vector<std::string> headers;
+        if (i % 10 == 0) headers.push_back("Connection: close");
+        inet::Request request(session, inet::Method::Get, server.Url("/" + std::to_string(i)),
+                              headers);
+        request.Send();
+        EXPECT_EQ(ReadAll(request, 100), "abc");
+    }
+    EXPECT_EQ(server.RequestCount(), total);
+    auto kept = server.Requests();
+    ASSERT_EQ(kept.size(), InProcessHttpServer::kKeptRequests);
+    EXPECT_EQ(kept.back().target, "/" + std::to_string(total - 1));
+    EXPECT_LE(server.ThreadCount(), 2u);
+}
+
 TEST(InetRequest, GetsAWholeFileInSmallReadsOverOneKeptConnection) {
     NginxServer server;
     std::string content = Pattern(3 * 1024 * 1024 + 17);
@@ -72,6 +140,32 @@ TEST(InetRequest, GetsAWholeFileInSmallReadsOverOneKeptConnection) {
     EXPECT_EQ(requests[0].connection, requests[1].connection);
     EXPECT_EQ(requests[0].userAgent, "Varolis");
     EXPECT_EQ(requests[0].acceptEncoding, "");
+}
+
+TEST(InetRequest, SessionsOnSeveralThreadsShareThePool) {
+    NginxServer server;
+    std::string content = Pattern(70000);
+    server.Put("a.bin", content);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 10;
+    std::vector<int> good(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            inet::Session session("Varolis");
+            for (int round = 0; round < kRounds; ++round) {
+                inet::Request request(session, inet::Method::Get, server.Url("a.bin"), {});
+                request.Send();
+                if (ReadAll(request, 4096) == content) ++good[static_cast<std::size_t>(t)];
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(good[static_cast<std::size_t>(t)], kRounds) << t;
+    std::set<std::int64_t> connections;
+    for (const auto& request : server.Requests()) connections.insert(request.connection);
+    EXPECT_LE(connections.size(), static_cast<std::size_t>(kThreads))
+        << "a kept connection serves the next request of any thread";
 }
 
 TEST(InetRequest, HeadReportsHeadersAndStatus) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/inet/Inet.h"
@@ -13,6 +15,8 @@
 
 namespace {
 
+using varolis::testing::HttpConnection;
+using varolis::testing::HttpRequest;
 using varolis::testing::InProcessHttpServer;
 using varolis::testing::NginxServer;
 using varolis::testing::ServeContent;
@@ -179,6 +183,129 @@ TEST(V5R_HttpProtocol, SeeksOutOfTheAnnouncedOrderFail) {
     EXPECT_EQ(ReadBytes(reader, 5).size(), 5u);
     EXPECT_EQ(reader.seek(500, 0), 500);
 }
+
+TEST(V5R_HttpProtocol, AnnouncedRangesGrowTheExpectedTotalByEndLessStart) {
+    NginxServer server;
+    server.Put("book.pdf", Pattern(1000));
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(reader.queue_range(10, 10), 9);
+    EXPECT_EQ(reader.queue_range(100, 20), 9 + 19);
+    EXPECT_EQ(reader.queue_range(990, 50), 9 + 19 + 9) << "clipped to the entity";
+}
+
+// A server whose HEAD and GET replies are given as raw text; the GET ends its connection.
+InProcessHttpServer::Handler Scripted(std::string headReply, std::string getReply) {
+    return [headReply, getReply](const HttpRequest& request, HttpConnection& connection) {
+        if (request.method == "HEAD") {
+            connection.Send(headReply);
+            return;
+        }
+        connection.Send(getReply);
+        connection.Close();
+    };
+}
+
+struct EntityCase {
+    const char* name;
+    std::string headLength;  // the HEAD's Content-Length line, if any
+    std::string getReply;
+    bool whole;  // the body read is the entity: no failure, and the length is 1000
+};
+
+TEST(V5R_HttpProtocol, ABodyIsHandedOutWholeAndUnchangedOrTheReadFails) {
+    const std::string content = Pattern(1000);
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string closing = ok + "Connection: close\r\n\r\n";
+    const EntityCase cases[] = {
+        {"no length in the HEAD, the GET has one", "",
+         ok + "Content-Length: 1000\r\n\r\n" + content, true},
+        {"unparsable length in the HEAD, GET to the end", "Content-Length: 1000 bytes\r\n",
+         closing + content, true},
+        {"length 2^63 in the HEAD, GET to the end", "Content-Length: 9223372036854775808\r\n",
+         closing + content, true},
+        {"grown: the GET announces more", "Content-Length: 500\r\n",
+         ok + "Content-Length: 1000\r\n\r\n" + content, false},
+        {"grown: the GET runs on past the HEAD's length", "Content-Length: 500\r\n",
+         closing + content, false},
+        {"cut: the GET ends before the HEAD's length", "Content-Length: 2000\r\n",
+         closing + content, false},
+    };
+    for (const auto& c : cases) {
+        InProcessHttpServer server(Scripted(ok + c.headLength + "\r\n", c.getReply));
+        V5R_HttpProtocol_for_Windows reader;
+        ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0) << c.name;
+        std::string body = ReadBytes(reader, 5000);
+        char byte;
+        EXPECT_EQ(reader.read(&byte, 1), -1) << c.name;
+        EXPECT_EQ(reader.read_failed(), !c.whole) << c.name;
+        if (!c.whole) continue;
+        EXPECT_EQ(body, content) << c.name;
+        EXPECT_EQ(reader.length(), 1000) << c.name;
+    }
+}
+
+TEST(V5R_HttpProtocol, RangeRequestsCarryTheHeadsValidatorAndRefuseAChangedEntity) {
+    // The entity changes after the HEAD (same size, new ETag); the server honours If-Range.
+    const std::string before = Pattern(5000);
+    const std::string after(5000, 'x');
+    std::atomic<int> heads{0};
+    InProcessHttpServer server([&](const HttpRequest& request, HttpConnection& connection) {
+        bool head = request.method == "HEAD";
+        std::string etag = heads > 0 && !head ? "\"v2\"" : "\"v1\"";
+        if (head) ++heads;
+        std::vector<std::string> headers{"ETag: " + etag};
+        auto range = request.Header("Range");
+        if (!range || (request.Header("If-Range") && request.Header("If-Range") != etag)) {
+            connection.Send(varolis::testing::HttpReply(200, headers, head ? before : after, head));
+            return;
+        }
+        auto spans = varolis::testing::ParseRangeHeader(*range, 5000);
+        headers.push_back("Content-Range: bytes " + std::to_string(spans[0].first) + "-" +
+                          std::to_string(spans[0].last) + "/5000");
+        connection.Send(varolis::testing::HttpReply(
+            206, headers,
+            after.substr(static_cast<std::size_t>(spans[0].first),
+                         static_cast<std::size_t>(spans[0].last - spans[0].first + 1))));
+    });
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(reader.seek(1000, 0), 1000);
+    char buffer[100];
+    EXPECT_EQ(reader.read(buffer, sizeof buffer), -1);
+    EXPECT_TRUE(reader.read_failed());
+    reader.queue_range(2000, 10);
+    EXPECT_EQ(reader.seek(2000, 0), 2000);
+    EXPECT_EQ(reader.read(buffer, 10), -1);
+    EXPECT_TRUE(reader.read_failed());
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].Header("If-Range"), "\"v1\"") << i;
+    }
+}
+
+TEST(V5R_HttpProtocol, TenFilesOfOneHostShareOneConnection) {
+    NginxServer server;
+    std::vector<std::string> contents;
+    for (int i = 0; i < 10; ++i) {
+        contents.push_back(Pattern(static_cast<std::size_t>(1000 + i)));
+        server.Put("book" + std::to_string(i) + ".pdf", contents.back());
+    }
+    std::int64_t before = platform::inet::ConnectionsOpened();
+    std::vector<std::unique_ptr<V5R_HttpProtocol_for_Windows>> readers;
+    for (int i = 0; i < 10; ++i) {
+        readers.push_back(std::make_unique<V5R_HttpProtocol_for_Windows>());
+        ASSERT_EQ(readers.back()->open(server.Url("book" + std::to_string(i) + ".pdf").c_str(), 1),
+                  0);
+        EXPECT_EQ(ReadBytes(*readers.back(), 5000), contents[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(platform::inet::ConnectionsOpened() - before, 1);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 20u);
+    for (const auto& request : requests) EXPECT_EQ(request.connection, requests[0].connection);
+}
+
 
 struct Misbehaviour {
     const char* name;
@@ -384,6 +511,60 @@ TEST_F(Failures, AStalledBodyFailsTheRead) {
     ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
     char buffer[100];
     EXPECT_THROW(reader.read(buffer, sizeof buffer), V5R_EXCEPTION);
+}
+
+TEST_F(Failures, AServerTricklingBytesFailsInBoundedTime) {
+    InProcessHttpServer server([](const HttpRequest& request, HttpConnection& connection) {
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+        if (request.method == "HEAD") return;
+        for (int i = 0; i < 100 && connection.Send("x"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        connection.Close();
+    });
+    V5R_HttpProtocol_for_Windows reader;
+    reader.SetLowSpeedLimit(50, std::chrono::milliseconds(300));
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    try {
+        ReadBytes(reader, 100);
+        FAIL() << "a trickle of 50 bytes a second was read to its end";
+    } catch (const V5R_EXCEPTION& error) {
+        EXPECT_NE(std::string(error.what()).find("too slowly"), std::string::npos) << error.what();
+    }
+}
+
+TEST_F(Failures, CredentialsGoOnlyToTheOriginTheyWereGivenFor) {
+    std::string content = Pattern(500);
+    InProcessHttpServer other(ServeContent(content));
+    InProcessHttpServer guarded([&](const HttpRequest& request, HttpConnection& connection) {
+        if (request.target == "/away") {
+            connection.Send(varolis::testing::HttpReply(
+                302, {"Location: " + other.Url("/book.pdf")}, "", request.method == "HEAD"));
+            return;
+        }
+        ServeContent(content, {.basicAuth = "reader:open sesame"})(request, connection);
+    });
+    int prompts = 0;
+    platform::inet::SetAuthenticationPrompt([&](const std::string&, bool) {
+        ++prompts;
+        return std::optional(platform::inet::Credentials{"reader", "open sesame"});
+    });
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(guarded.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(ReadBytes(reader, 500), content);
+    ASSERT_EQ(reader.open(other.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(ReadBytes(reader, 500), content);
+    ASSERT_EQ(reader.open(guarded.Url("/away").c_str(), 1), 0);
+    EXPECT_EQ(ReadBytes(reader, 500), content);
+    ASSERT_EQ(reader.open(guarded.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(prompts, 1);
+    platform::inet::SetAuthenticationPrompt({});
+    auto requests = other.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    for (const auto& request : requests) {
+        EXPECT_FALSE(request.Header("Authorization")) << request.method << " " << request.target;
+    }
+    EXPECT_TRUE(guarded.Requests().back().Header("Authorization"));
 }
 
 TEST_F(Failures, CredentialsInTheUrlAreUsedAsWritten) {
