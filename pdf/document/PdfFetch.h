@@ -1,7 +1,7 @@
 #pragma once
-// The one road by which the page model (matrices aside) reaches objects of a document's table:
-// links, destinations, article threads, beads, notes and page labels resolve every value
-// through these helpers, so a change in how the table hands out objects is one edit here.
+// The one road by which the page model reaches objects of a document's table: links,
+// destinations, article threads, beads, notes and page labels resolve every value through these
+// helpers, so a change in how the table hands out objects is one edit here.
 
 #include <cstdint>
 #include <string_view>

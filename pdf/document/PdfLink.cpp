@@ -46,8 +46,7 @@ PdfLink::PdfLink(PdfDirectObj* object) : object_(PdfFetch(object, kDocumentView)
     ReadRect();
 }
 
-PdfLink::PdfLink(std::string_view text)
-    : object_(nullptr), owned_(std::make_unique<PdfDirectObj>(text)) {
+PdfLink::PdfLink(std::string_view text) : owned_(std::make_unique<PdfDirectObj>(text)) {
     object_ = owned_.get();
     ReadRect();
 }
