@@ -83,6 +83,21 @@ void ReadPage(PdfDocument& document, std::int32_t index, PdfPageLabels& labels, 
     }
 }
 
+void SweepDocument(PdfDocument& document, Counts& counts) {
+    ++counts.opened;
+    PdfPageLabels labels(document.GetCatalog());
+    PdfArticleIndex articles(document);
+    articles.BuildArticleIndex();
+    const std::int32_t pages = std::min(document.GetPageCount(), 2000);
+    for (std::int32_t i = 0; i < pages; ++i) {
+        try {
+            ReadPage(document, i, labels, counts);
+        } catch (const V5R_EXCEPTION& e) {
+            ++counts.refused[e.what()];
+        }
+    }
+}
+
 TEST(PageModelCorpusSweep, EveryPageHasItsLinksNotesBeadsAndLabelRead) {
     const std::filesystem::path folder = varolis::testing::CorpusDir() / "pdf";
     if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) {
@@ -91,26 +106,20 @@ TEST(PageModelCorpusSweep, EveryPageHasItsLinksNotesBeadsAndLabelRead) {
     Counts counts;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        PdfDocument document;
-        try {
-            if (!document.Init(entry.path().string(), false, 4)) continue;
-            ++counts.opened;
-            PdfPageLabels labels(document.GetCatalog());
-            PdfArticleIndex articles(document);
-            articles.BuildArticleIndex();
-            const std::int32_t pages = std::min(document.GetPageCount(), 2000);
-            for (std::int32_t i = 0; i < pages; ++i) {
-                try {
-                    ReadPage(document, i, labels, counts);
-                } catch (const V5R_EXCEPTION& e) {
-                    ++counts.refused[e.what()];
-                }
+        // Linearised files are read on the linear road and again on the plain one.
+        for (bool forceNonLinear : {false, true}) {
+            PdfDocument document;
+            try {
+                if (!document.Init(entry.path().string(), forceNonLinear, 4)) break;
+                SweepDocument(document, counts);
+                if (!document.IsLinearized()) break;
+            } catch (const V5R_EXCEPTION& e) {
+                ++counts.refused[e.what()];
+                break;
             }
-        } catch (const V5R_EXCEPTION& e) {
-            ++counts.refused[e.what()];
         }
     }
-    std::cout << "opened " << counts.opened << ", links " << counts.links << " (to pages "
+    std::cout << "documents read "  << counts.opened << ", links " << counts.links << " (to pages "
               << counts.linksToPages << "), notes " << counts.notes << ", beads " << counts.beads << "\n";
     for (const auto& [text, n] : counts.refused) std::cout << "  refused " << n << ": " << text << "\n";
 }
