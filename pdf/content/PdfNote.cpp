@@ -100,10 +100,12 @@ bool PdfNote::IsLoadable(PdfDirectObj* dictionary) {
 
 void PdfNote::Parse() {
     title_ = TextOf(PdfFetchKey(dictionary_, "/T", kDocumentView));
-    std::transform(title_.begin(), title_.end(), title_.begin(),
-                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    std::transform(title_.begin(), title_.end(), title_.begin(), [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
     PdfDirectObj* contents = PdfFetchKey(dictionary_, "/Contents", kDocumentView);
-    contents_ = contents && contents->GetKind() == PdfDirectObj::kString ? contents->GetText() : std::string();
+    contents_ = contents && contents->GetKind() == PdfDirectObj::kString ? contents->GetText()
+                                                                         : std::string();
     PdfDirectObj* popup = PdfFetchKey(dictionary_, "/Popup", kDocumentView);
     popup_.reset();
     if (popup && popup->GetKind() == PdfDirectObj::kDict) popup_ = std::make_unique<PdfNote>(popup);
@@ -136,7 +138,8 @@ std::string PdfNote::GetSection(std::string_view marker) {
     if (!parsed_) Parse();
     const std::string markerText(marker);
     if (contents_.size() >= 3 && contents_.rfind("** ", 0) != 0) {
-        return v5r::CompareNoCase(markerText.c_str(), "** CONTENTS **") == 0 ? contents_ : std::string();
+        return v5r::CompareNoCase(markerText.c_str(), "** CONTENTS **") == 0 ? contents_
+                                                                             : std::string();
     }
     const std::size_t found = contents_.find(marker);
     if (found == std::string::npos) return {};

@@ -32,8 +32,9 @@ void PdfArticle::LoadTitles() {
     PdfDirectObj* title = PdfFetchKey(info, "/Title", kDocumentView);
     title_ = CompactSpaces(title ? title->GetText() : std::string());
     titleUpper_ = *title_;
-    std::transform(titleUpper_->begin(), titleUpper_->end(), titleUpper_->begin(),
-                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    std::transform(titleUpper_->begin(), titleUpper_->end(), titleUpper_->begin(), [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
 }
 
 void PdfArticle::GetTitle(std::string& out, bool upper) {

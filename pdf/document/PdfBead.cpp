@@ -15,10 +15,18 @@ namespace {
 constexpr std::int32_t kDocumentView = PdfDirectObj::kDocumentView;
 
 constexpr std::array<std::string_view, 12> kMarkerTitles = {
-    "** ALL **",           "** EVEN **",           "** ODD **",
-    "** ALL FULL **",      "** COLUMN SPECS **",   "** HEADING OFFSET **",
-    "** WEB LINK ODD **",  "** WEB LINK EVEN **",  "** X-REF OFFSET **",
-    "** RASTERIZE EVERY **", "** RASTERIZE EVEN **", "** RASTERIZE ODD **",
+    "** ALL **",
+    "** EVEN **",
+    "** ODD **",
+    "** ALL FULL **",
+    "** COLUMN SPECS **",
+    "** HEADING OFFSET **",
+    "** WEB LINK ODD **",
+    "** WEB LINK EVEN **",
+    "** X-REF OFFSET **",
+    "** RASTERIZE EVERY **",
+    "** RASTERIZE EVEN **",
+    "** RASTERIZE ODD **",
 };
 constexpr std::string_view kDisplayAd = "** DISPLAY AD **";
 constexpr std::string_view kInColumnAd = "** INCOLUMN AD **";
@@ -56,11 +64,15 @@ PdfBead::PdfBead(PdfDirectObj* bead) : bead_(PdfFetch(bead, kDocumentView)) {
 std::unique_ptr<PdfBead> PdfBead::GetPrev() const { return BeadAt(bead_, "/V"); }
 std::unique_ptr<PdfBead> PdfBead::GetNext() const { return BeadAt(bead_, "/N"); }
 
-std::string PdfBead::GetPrevRef() const { return RefNumberText(bead_ ? bead_->Get("/V") : nullptr); }
+std::string PdfBead::GetPrevRef() const {
+    return RefNumberText(bead_ ? bead_->Get("/V") : nullptr);
+}
 
 PdfDirectObj* PdfBead::GetPageObject() const { return PdfFetchKey(bead_, "/P", kDocumentView); }
 
-std::string PdfBead::GetPageRef() const { return RefNumberText(bead_ ? bead_->Get("/P") : nullptr); }
+std::string PdfBead::GetPageRef() const {
+    return RefNumberText(bead_ ? bead_->Get("/P") : nullptr);
+}
 
 std::int32_t PdfBead::GetPageNumber() const {
     return PdfPageIndexOfRef(bead_ ? bead_->Get("/P") : nullptr);
@@ -107,7 +119,8 @@ bool PdfBead::IsFiller() { return GetArticle().GetTitleUpper() == kFiller; }
 bool PdfBead::IsMarkerThread() {
     if (!markerClassified_) {
         const std::string& title = GetArticle().GetTitleUpper();
-        marker_ = std::find(kMarkerTitles.begin(), kMarkerTitles.end(), title) != kMarkerTitles.end();
+        marker_ =
+            std::find(kMarkerTitles.begin(), kMarkerTitles.end(), title) != kMarkerTitles.end();
         markerClassified_ = true;
     }
     return marker_;

@@ -59,4 +59,3 @@ private:
     bool articleResolved_ = false;
     PdfArticle article_;
 };
-

@@ -53,7 +53,8 @@ bool ResolveInUrl(const std::string& documentUrl, const std::string& relative, s
     return true;
 }
 
-bool ResolveInFolder(const std::string& documentPath, const std::string& relative, std::string& out) {
+bool ResolveInFolder(const std::string& documentPath, const std::string& relative,
+                     std::string& out) {
     std::error_code error;
     fs::path folder = fs::path(documentPath).parent_path();
     if (folder.empty()) folder = ".";

@@ -140,7 +140,8 @@ void PdfLink::ParseDestination(PdfDirectObj* destination) {
     destRect_ = v5r::Rect(-1, -1, 0, 0);
     if (fit == "/XYZ") {
         destKind_ = kXYZ;
-        destRect_ = v5r::Rect(OptionalNumber(array, 2).value_or(-1), OptionalNumber(array, 3).value_or(-1), 0, 0);
+        destRect_ = v5r::Rect(OptionalNumber(array, 2).value_or(-1),
+                              OptionalNumber(array, 3).value_or(-1), 0, 0);
         zoom_ = OptionalNumber(array, 4).value_or(0);
     } else if (fit == "/Fit" || fit == "/FitB") {
         destKind_ = fit == "/Fit" ? kFit : kFitB;

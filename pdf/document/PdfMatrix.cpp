@@ -19,7 +19,8 @@ double AngleOf(v5r::Point v) {
 v5r::Point Minus(v5r::Point p, v5r::Point q) { return {p.x - q.x, p.y - q.y}; }
 
 bool Differs(v5r::Point p, v5r::Point q) {
-    return std::fabs(p.x - q.x) > kDistortionTolerance || std::fabs(p.y - q.y) > kDistortionTolerance;
+    return std::fabs(p.x - q.x) > kDistortionTolerance ||
+           std::fabs(p.y - q.y) > kDistortionTolerance;
 }
 
 // A full 3x3 matrix in rows (a, b, m13), (c, d, m23), (e, f, m33).
@@ -84,13 +85,14 @@ PdfMatrix PdfMatrix::Multiply(const PdfMatrix& other) const {
 void PdfMatrix::PreMultiply(const PdfMatrix& other) { *this = other.Multiply(*this); }
 
 int PdfMatrix::Invert() {
-    const double det = a_ * (d_ * m33_ - m23_ * f_) - b_ * (c_ * m33_ - m23_ * e_) +
-                       m13_ * (c_ * f_ - d_ * e_);
+    const double det =
+        a_ * (d_ * m33_ - m23_ * f_) - b_ * (c_ * m33_ - m23_ * e_) + m13_ * (c_ * f_ - d_ * e_);
     if (det == 0) return 0;
-    const Full inverse = ToFull(
-        (d_ * m33_ - m23_ * f_) / det, -(b_ * m33_ - m13_ * f_) / det, (b_ * m23_ - m13_ * d_) / det,
-        -(c_ * m33_ - m23_ * e_) / det, (a_ * m33_ - m13_ * e_) / det, -(a_ * m23_ - m13_ * c_) / det,
-        (c_ * f_ - d_ * e_) / det, -(a_ * f_ - b_ * e_) / det, (a_ * d_ - b_ * c_) / det);
+    const Full inverse =
+        ToFull((d_ * m33_ - m23_ * f_) / det, -(b_ * m33_ - m13_ * f_) / det,
+               (b_ * m23_ - m13_ * d_) / det, -(c_ * m33_ - m23_ * e_) / det,
+               (a_ * m33_ - m13_ * e_) / det, -(a_ * m23_ - m13_ * c_) / det,
+               (c_ * f_ - d_ * e_) / det, -(a_ * f_ - b_ * e_) / det, (a_ * d_ - b_ * c_) / det);
     a_ = inverse.m[0][0];
     b_ = inverse.m[0][1];
     m13_ = inverse.m[0][2];
@@ -118,10 +120,10 @@ v5r::Rect PdfMatrix::TransformRect(const v5r::Rect& rect) const {
         const v5r::Point q = TransformPoint({rect.x + rect.width, rect.y + rect.height});
         return v5r::Rect::FromCorners(p.x, p.y, q.x, q.y);
     }
-    const v5r::Point corners[4] = {
-        TransformPoint({rect.x, rect.y}), TransformPoint({rect.x + rect.width, rect.y}),
-        TransformPoint({rect.x + rect.width, rect.y + rect.height}),
-        TransformPoint({rect.x, rect.y + rect.height})};
+    const v5r::Point corners[4] = {TransformPoint({rect.x, rect.y}),
+                                   TransformPoint({rect.x + rect.width, rect.y}),
+                                   TransformPoint({rect.x + rect.width, rect.y + rect.height}),
+                                   TransformPoint({rect.x, rect.y + rect.height})};
     double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const v5r::Point& corner : corners) {
         minX = std::min(minX, corner.x);
@@ -174,9 +176,8 @@ void PdfMatrix::Decompose() const {
     const double angleU = AngleOf(u);
     const double angleV = AngleOf(v);
     const double theta = angleU * kRadiansPerMinusDegree;
-    const PdfMatrix unrotated =
-        linear.Multiply(PdfMatrix(std::cos(theta), std::sin(theta), -std::sin(theta),
-                                  std::cos(theta), 0, 0));
+    const PdfMatrix unrotated = linear.Multiply(
+        PdfMatrix(std::cos(theta), std::sin(theta), -std::sin(theta), std::cos(theta), 0, 0));
     cache_.distorted = Differs(u, Minus(p2, p3)) || Differs(v, Minus(p2, p1));
     cache_.angle = angleU;
     cache_.flippedX = unrotated.a_ < 0;

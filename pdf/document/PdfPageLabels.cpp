@@ -29,7 +29,9 @@ std::string Decimal(std::int64_t value, bool padded) {
     return text;
 }
 
-std::string DefaultLabel(std::int32_t pageIndex) { return Decimal(std::int64_t(pageIndex) + 1, false); }
+std::string DefaultLabel(std::int32_t pageIndex) {
+    return Decimal(std::int64_t(pageIndex) + 1, false);
+}
 
 // A number of the tree (a /Nums key or a /Limits bound), refused when it is not one.
 std::int64_t NumberAt(PdfDirectObj& array, int index) {
@@ -44,7 +46,8 @@ std::string Letters(std::int64_t value, char first) {
     if (value < 1) return {};
     const std::int64_t repeat = (value - 1) / 26 + 1;
     if (repeat > kMaxLetterRepeat) return Decimal(value, false);
-    return std::string(static_cast<std::size_t>(repeat), static_cast<char>(first + (value - 1) % 26));
+    return std::string(static_cast<std::size_t>(repeat),
+                       static_cast<char>(first + (value - 1) % 26));
 }
 
 std::string Styled(char style, std::int64_t value, bool hasPrefix) {
@@ -57,7 +60,8 @@ std::string Styled(char style, std::int64_t value, bool hasPrefix) {
             ToRoman(static_cast<std::int32_t>(std::clamp<std::int64_t>(
                         value, 0, std::numeric_limits<std::int32_t>::max())),
                     numeral);
-            if (style == 'r') std::transform(numeral.begin(), numeral.end(), numeral.begin(), Lower);
+            if (style == 'r')
+                std::transform(numeral.begin(), numeral.end(), numeral.begin(), Lower);
             return numeral;
         case 'A':
             return Letters(value, 'A');
@@ -71,7 +75,9 @@ std::string Styled(char style, std::int64_t value, bool hasPrefix) {
 // The parsed value of an all-digit text, saturated at the largest page number.
 std::int64_t DigitsValue(std::string_view text) {
     std::int64_t value = 0;
-    for (char c : text) value = std::min<std::int64_t>(value * 10 + (c - '0'), std::numeric_limits<std::int32_t>::max());
+    for (char c : text)
+        value = std::min<std::int64_t>(value * 10 + (c - '0'),
+                                       std::numeric_limits<std::int32_t>::max());
     return value;
 }
 
@@ -141,7 +147,8 @@ PdfDirectObj* PdfPageLabels::FindNumsNode(std::int32_t pageIndex, PdfDirectObj* 
     while (node) {
         // A kid that leads back to a node already walked is a loop of the tree, not a document.
         if (!seen.insert(node).second) throw V5R_EXCEPTION("PdfPageLabels::FindNumsNode()");
-        if (node->GetKind() != PdfDirectObj::kDict) throw V5R_EXCEPTION("PdfPageLabels::FindNumsNode()");
+        if (node->GetKind() != PdfDirectObj::kDict)
+            throw V5R_EXCEPTION("PdfPageLabels::FindNumsNode()");
         if (node->Get("/Nums")) return node;
         PdfDirectObj* kids = PdfFetchKey(node, "/Kids", kDocumentView);
         if (!kids || kids->GetKind() != PdfDirectObj::kArray || kids->GetElementCount() == 0) {
@@ -182,7 +189,8 @@ bool PdfPageLabels::GetLabel(std::int32_t pageIndex, std::string& out) {
     }
     const std::int64_t key = NumberAt(*nums, 2 * chosen);
     PdfDirectObj* label = PdfFetch(&(*nums)[2 * chosen + 1], kDocumentView);
-    if (!label || label->GetKind() != PdfDirectObj::kDict) throw V5R_EXCEPTION("PdfPageLabels::GetLabel()");
+    if (!label || label->GetKind() != PdfDirectObj::kDict)
+        throw V5R_EXCEPTION("PdfPageLabels::GetLabel()");
 
     PdfDirectObj* style = PdfFetchKey(label, "/S", kDocumentView);
     PdfDirectObj* prefix = PdfFetchKey(label, "/P", kDocumentView);
@@ -190,7 +198,8 @@ bool PdfPageLabels::GetLabel(std::int32_t pageIndex, std::string& out) {
     const std::string styleName = style ? style->GetText() : "/N";
     const std::int64_t first = start && start->IsNumber() ? start->GetInteger() : 1;
     out = prefix ? prefix->GetText() : std::string();
-    out += Styled(styleName.size() > 1 ? styleName[1] : 'D', first + pageIndex - key, prefix != nullptr);
+    out += Styled(styleName.size() > 1 ? styleName[1] : 'D', first + pageIndex - key,
+                  prefix != nullptr);
     return true;
 }
 
@@ -208,7 +217,8 @@ bool PdfPageLabels::FindPageWithoutTree(std::string_view text, std::int32_t& pag
     if (!AllDigits(text)) return false;
     const std::int64_t number = DigitsValue(text);
     const std::int32_t count = PageCount();
-    pageIndex = static_cast<std::int32_t>(std::clamp<std::int64_t>(number - 1, 0, std::max(count - 1, 0)));
+    pageIndex =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(number - 1, 0, std::max(count - 1, 0)));
     return number >= 1 && number <= count;
 }
 

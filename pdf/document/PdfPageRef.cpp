@@ -11,7 +11,8 @@ std::int32_t PdfPageIndexOfRef(PdfDirectObj* value) {
     // must be a page; the linear road finds the page by the hint table's object ranges.
     if (!document->IsLinearRoad()) {
         PdfDirectObj* type = PdfFetchKey(PdfFetch(value, 0), "/Type", 0);
-        if (!type || type->GetKind() != PdfDirectObj::kName || type->GetText() != "/Page") return -1;
+        if (!type || type->GetKind() != PdfDirectObj::kName || type->GetText() != "/Page")
+            return -1;
     }
     const std::int32_t index = document->GetPageNumber(value->GetRefNum());
     return index >= 0 && index < document->GetPageCount() ? index : -1;

@@ -80,7 +80,8 @@ void PdfPath::Circle(double cx, double cy, double r) {
 
 void PdfPath::Assign(const PdfPath& other) {
     subpaths_.clear();
-    for (const auto& subpath : other.subpaths_) subpaths_.push_back(std::make_unique<Subpath>(*subpath));
+    for (const auto& subpath : other.subpaths_)
+        subpaths_.push_back(std::make_unique<Subpath>(*subpath));
     closed_ = other.closed_;
     current_ = other.current_;
     scratch_ = other.scratch_;
@@ -91,7 +92,9 @@ void PdfPath::Assign(const PdfPath& other) {
     currentSubpath_ = subpaths_.empty() ? nullptr : subpaths_.back().get();
 }
 
-v5r::Rect PdfPath::GetBounds() const { return v5r::Rect(minX_, minY_, maxX_ - minX_, maxY_ - minY_); }
+v5r::Rect PdfPath::GetBounds() const {
+    return v5r::Rect(minX_, minY_, maxX_ - minX_, maxY_ - minY_);
+}
 
 void PdfPath::Grow(v5r::Point p) {
     if (p.x < minX_) minX_ = p.x;

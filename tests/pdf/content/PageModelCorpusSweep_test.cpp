@@ -119,9 +119,11 @@ TEST(PageModelCorpusSweep, EveryPageHasItsLinksNotesBeadsAndLabelRead) {
             }
         }
     }
-    std::cout << "documents read "  << counts.opened << ", links " << counts.links << " (to pages "
-              << counts.linksToPages << "), notes " << counts.notes << ", beads " << counts.beads << "\n";
-    for (const auto& [text, n] : counts.refused) std::cout << "  refused " << n << ": " << text << "\n";
+    std::cout << "documents read " << counts.opened << ", links " << counts.links << " (to pages "
+              << counts.linksToPages << "), notes " << counts.notes << ", beads " << counts.beads
+              << "\n";
+    for (const auto& [text, n] : counts.refused)
+        std::cout << "  refused " << n << ": " << text << "\n";
 }
 
 }  // namespace

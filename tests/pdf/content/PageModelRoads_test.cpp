@@ -32,17 +32,21 @@ constexpr std::int32_t kDocumentView = PdfDirectObj::kDocumentView;
 // the book and carries a note; the third page carries the one bead of an article.
 std::string LinearizedBook(const ScratchDir& scratch) {
     PdfFixture f;
-    f.Add(1, "<< /Type /Catalog /Pages 2 0 R /Threads [20 0 R] "
-             "/PageLabels << /Nums [0 << /S /r >> 2 << /S /D /P (p) >>] >> >>");
+    f.Add(1,
+          "<< /Type /Catalog /Pages 2 0 R /Threads [20 0 R] "
+          "/PageLabels << /Nums [0 << /S /r >> 2 << /S /D /P (p) >>] >> >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 /MediaBox [0 0 612 792] >>");
     f.Add(3, "<< /Type /Page /Parent 2 0 R /Annots [10 0 R 11 0 R 12 0 R] >>");
     f.Add(4, "<< /Type /Page /Parent 2 0 R >>");
     f.Add(5, "<< /Type /Page /Parent 2 0 R /B [21 0 R] >>");
     f.Add(6, "<< /Type /Page /Parent 2 0 R >>");
     f.Add(10, "<< /Type /Annot /Subtype /Link /Rect [10 10 60 30] /Dest [6 0 R /FitH 400] >>");
-    f.Add(11, "<< /Type /Annot /Subtype /Link /Rect [10 40 60 60] /A << /S /URI /URI (./docs/a.pdf?x=1) >> >>");
-    f.Add(12, "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /T (Editor) "
-              "/Contents (** NAME **\\rSmith  -  Jones\\r** CONTENTS **\\rtext) >>");
+    f.Add(11,
+          "<< /Type /Annot /Subtype /Link /Rect [10 40 60 60] /A << /S /URI /URI "
+          "(./docs/a.pdf?x=1) >> >>");
+    f.Add(12,
+          "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /T (Editor) "
+          "/Contents (** NAME **\\rSmith  -  Jones\\r** CONTENTS **\\rtext) >>");
     f.Add(20, "<< /Type /Thread /F 21 0 R /I << /Title (Smith  Hardware) >> >>");
     f.Add(21, "<< /Type /Bead /T 20 0 R /P 5 0 R /N 21 0 R /V 21 0 R /R [50 50 250 150] >>");
     f.SetTrailer("/Root 1 0 R");

@@ -92,7 +92,9 @@ TEST(PdfNote, WritesRectangleAndEscapedTitle) {
 
 TEST(PdfNote, StaysLoadedAndKnowsWhetherItsObjectsAre) {
     PdfFixture fixture = ThreePageFixture("", "/Annots [10 0 R]");
-    fixture.Add(10, "<< /Type /Annot /Subtype /Text /Rect 11 0 R /T (Author) /Contents (** NAME **\\rA) >>");
+    fixture.Add(
+        10,
+        "<< /Type /Annot /Subtype /Text /Rect 11 0 R /T (Author) /Contents (** NAME **\\rA) >>");
     fixture.Add(11, "[10 10 30 30]");
     OpenedFixture opened(fixture);
     PdfDirectObj* annotation = opened.Object(10);

@@ -15,10 +15,12 @@ using varolis::testing::PdfFixture;
 using varolis::testing::ThreePageFixture;
 
 std::string Thread(int first, const std::string& title) {
-    return "<< /Type /Thread /F " + std::to_string(first) + " 0 R /I << /Title (" + title + ") >> >>";
+    return "<< /Type /Thread /F " + std::to_string(first) + " 0 R /I << /Title (" + title +
+           ") >> >>";
 }
 
-std::string Bead(int thread, int page, int next, int prev, const std::string& rect = "[0 0 10 10]") {
+std::string Bead(int thread, int page, int next, int prev,
+                 const std::string& rect = "[0 0 10 10]") {
     std::string text = "<< /Type /Bead ";
     if (thread) text += "/T " + std::to_string(thread) + " 0 R ";
     return text + "/P " + std::to_string(page) + " 0 R /N " + std::to_string(next) + " 0 R /V " +
@@ -162,8 +164,8 @@ TEST(PdfBead, TellsMarkerThreadsFromArticles) {
         bool marker;
     };
     const MarkerCase cases[] = {
-        {31, true, false, false, false, false},  {33, false, true, true, false, false},
-        {34, false, false, false, true, false},  {35, false, false, false, false, false},
+        {31, true, false, false, false, false}, {33, false, true, true, false, false},
+        {34, false, false, false, true, false}, {35, false, false, false, false, false},
         {37, false, false, false, false, true},
     };
     PdfFixture fixture = ThreadFixture();

@@ -23,16 +23,30 @@ namespace fs = std::filesystem;
 
 // Page 3 carries one link of each kind; object 6 is a font, not a page.
 PdfFixture LinkFixture() {
-    PdfFixture f = ThreePageFixture("", "/Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R "
-                                        "17 0 R 18 0 R 19 0 R 20 0 R 21 0 R 22 0 R]");
+    PdfFixture f = ThreePageFixture("",
+                                    "/Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R "
+                                    "17 0 R 18 0 R 19 0 R 20 0 R 21 0 R 22 0 R]");
     f.Add(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    f.Add(10, "<< /Type /Annot /Subtype /Link /Rect [100 200 50 180] /Dest [4 0 R /XYZ null 700 0] >>");
-    f.Add(11, "<< /Type /Annot /Subtype /Link /Rect 30 0 R /A << /S /GoTo /D [5 0 R /FitR 10 20 110 220] >> >>");
-    f.Add(12, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /URI /URI (WwW.example.com/a) >> >>");
-    f.Add(13, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /URI /URI (./docs/a.pdf?x=1) >> >>");
-    f.Add(14, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /URI /URI (./../secret.pdf) >> >>");
-    f.Add(15, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /GoToR /F (dir/sub/file.pdf) /D [3 /Fit] >> >>");
-    f.Add(16, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /Launch /F << /F (../up.sh) >> >> >>");
+    f.Add(10,
+          "<< /Type /Annot /Subtype /Link /Rect [100 200 50 180] /Dest [4 0 R /XYZ null 700 0] >>");
+    f.Add(11,
+          "<< /Type /Annot /Subtype /Link /Rect 30 0 R /A << /S /GoTo /D [5 0 R /FitR 10 20 110 "
+          "220] >> >>");
+    f.Add(12,
+          "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /URI /URI (WwW.example.com/a) "
+          ">> >>");
+    f.Add(13,
+          "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /URI /URI (./docs/a.pdf?x=1) >> "
+          ">>");
+    f.Add(14,
+          "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /URI /URI (./../secret.pdf) >> "
+          ">>");
+    f.Add(15,
+          "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /GoToR /F (dir/sub/file.pdf) /D "
+          "[3 /Fit] >> >>");
+    f.Add(16,
+          "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /Launch /F << /F (../up.sh) >> "
+          ">> >>");
     f.Add(17, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /Dest /Chapter1 >>");
     f.Add(18, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /A << /S /JavaScript /JS (x) >> >>");
     f.Add(19, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] /Dest [7 /Fit] >>");
@@ -182,7 +196,8 @@ TEST(PdfLink, ShortArraysFromTheFileAreRefused) {
 TEST(PdfLink, RectanglesAgreeWithQpdf) {
     PdfFixture fixture = LinkFixture();
     OpenedFixture opened(fixture);
-    std::istringstream json(RunTool("qpdf --json --json-key=qpdf " + ShellQuote(opened.path().string())));
+    std::istringstream json(
+        RunTool("qpdf --json --json-key=qpdf " + ShellQuote(opened.path().string())));
     boost::property_tree::ptree tree;
     boost::property_tree::read_json(json, tree);
     // The second element of "qpdf" holds the objects by "obj:N 0 R".
@@ -191,12 +206,14 @@ TEST(PdfLink, RectanglesAgreeWithQpdf) {
         SCOPED_TRACE(number);
         std::vector<double> corners;
         const std::string key = "obj:" + std::to_string(number) + " 0 R";
-        for (const auto& [unused, value] : objects.get_child(key).get_child("value").get_child("/Rect")) {
+        for (const auto& [unused, value] :
+             objects.get_child(key).get_child("value").get_child("/Rect")) {
             corners.push_back(value.get_value<double>());
         }
         ASSERT_EQ(corners.size(), 4u);
         PdfLink link(opened.Object(number));
-        EXPECT_EQ(link.GetRect(), v5r::Rect::FromCorners(corners[0], corners[1], corners[2], corners[3]));
+        EXPECT_EQ(link.GetRect(),
+                  v5r::Rect::FromCorners(corners[0], corners[1], corners[2], corners[3]));
     }
 }
 

@@ -22,12 +22,18 @@ struct MatrixCase {
 TEST(PdfMatrix, ClassifiesAndDecomposes) {
     const MatrixCase cases[] = {
         {"identity", PdfMatrix(1, 0, 0, 1, 0, 0), true, false, false, false, 0, false, true, false},
-        {"tiny shift", PdfMatrix(1, 0, 0, 1, 0.0001, 0), false, false, false, false, 0, false, true, false},
-        {"quarter turn", PdfMatrix(0, 1, -1, 0, 0, 0), false, true, false, true, 90, false, true, false},
-        {"quarter turn moved", PdfMatrix(0, 1, -1, 0, 5, 0), false, false, false, true, 90, false, true, false},
-        {"minus quarter turn", PdfMatrix(0, -1, 1, 0, 0, 0), false, false, true, true, -90, false, true, false},
-        {"page flip", PdfMatrix(1, 0, 0, -1, 0, 792), false, false, false, false, 0, false, false, false},
-        {"mirror x", PdfMatrix(-2, 0, 0, -1, 0, 0), false, false, false, false, 0, true, false, false},
+        {"tiny shift", PdfMatrix(1, 0, 0, 1, 0.0001, 0), false, false, false, false, 0, false, true,
+         false},
+        {"quarter turn", PdfMatrix(0, 1, -1, 0, 0, 0), false, true, false, true, 90, false, true,
+         false},
+        {"quarter turn moved", PdfMatrix(0, 1, -1, 0, 5, 0), false, false, false, true, 90, false,
+         true, false},
+        {"minus quarter turn", PdfMatrix(0, -1, 1, 0, 0, 0), false, false, true, true, -90, false,
+         true, false},
+        {"page flip", PdfMatrix(1, 0, 0, -1, 0, 792), false, false, false, false, 0, false, false,
+         false},
+        {"mirror x", PdfMatrix(-2, 0, 0, -1, 0, 0), false, false, false, false, 0, true, false,
+         false},
         {"skew", PdfMatrix(1, 0, 1, 1, 0, 0), false, false, false, false, 0, false, true, true},
     };
     for (const MatrixCase& c : cases) {

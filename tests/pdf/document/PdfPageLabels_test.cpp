@@ -39,19 +39,29 @@ TEST(PdfPageLabels, WritesEveryStyle) {
         std::vector<std::string> expected;
     };
     const LabelCase cases[] = {
-        {"roman then decimal", 6, "<< /Nums [0 << /S /r >> 4 << /S /D >>] >>",
+        {"roman then decimal",
+         6,
+         "<< /Nums [0 << /S /r >> 4 << /S /D >>] >>",
          {"i", "ii", "iii", "iv", "     1", "     2"}},
-        {"prefix and start", 3, "<< /Nums [0 << /P (A-) /S /D /St 8 >>] >>", {"A-8", "A-9", "A-10"}},
+        {"prefix and start",
+         3,
+         "<< /Nums [0 << /P (A-) /S /D /St 8 >>] >>",
+         {"A-8", "A-9", "A-10"}},
         {"upper roman from 1994", 2, "<< /Nums [0 << /S /R /St 1994 >>] >>", {"MCMXCIV", "MCMXCV"}},
         {"letters", 3, "<< /Nums [0 << /S /A /St 26 >>] >>", {"Z", "AA", "BB"}},
         {"lower letters", 2, "<< /Nums [0 << /S /a >>] >>", {"a", "b"}},
         {"no style", 2, "<< /Nums [0 << /P (Cover) >> 1 << >>] >>", {"Cover", ""}},
         {"index before the first key", 2, "<< /Nums [1 << /S /D /P (x) >>] >>", {"x0", "x1"}},
-        {"kids with limits", 4,
-         "<< /Kids [<< /Limits [0 1] /Nums [0 << /S /R >>] >> << /Limits [2 3] /Nums [2 << /S /D /P (p) >>] >>] >>",
+        {"kids with limits",
+         4,
+         "<< /Kids [<< /Limits [0 1] /Nums [0 << /S /R >>] >> << /Limits [2 3] /Nums [2 << /S /D "
+         "/P (p) >>] >>] >>",
          {"I", "II", "p1", "p2"}},
         {"node without nums or kids", 2, "<< /Kids [] >>", {"1", "2"}},
-        {"letters past any real book", 1, "<< /Nums [0 << /S /A /St 2000000000 >>] >>", {"2000000000"}},
+        {"letters past any real book",
+         1,
+         "<< /Nums [0 << /S /A /St 2000000000 >>] >>",
+         {"2000000000"}},
         {"roman past 3999", 1, "<< /Nums [0 << /S /R /St 4000 >>] >>", {"4000"}},
     };
     for (const LabelCase& c : cases) {
@@ -75,8 +85,11 @@ TEST(PdfPageLabels, NumbersFromOneWithoutATree) {
         bool found;
         std::int32_t page;
     };
-    const FindCase finds[] = {{"5", true, 4}, {"12", false, 9}, {"", false, 0},
-                              {"99999999999999", false, 9}, {"abc", false, -7}};
+    const FindCase finds[] = {{"5", true, 4},
+                              {"12", false, 9},
+                              {"", false, 0},
+                              {"99999999999999", false, 9},
+                              {"abc", false, -7}};
     for (const FindCase& f : finds) {
         SCOPED_TRACE(f.text);
         std::int32_t page = -7;
@@ -97,15 +110,9 @@ TEST(PdfPageLabels, FindsPagesByLabel) {
     const char* sides = "<< /Nums [0 << /S /D >> 1 << /P (AD-RIGHT) >> 2 << /P (ad-LEFT) >>] >>";
     const char* parts = "<< /Nums [0 << /P (3-) /S /D >> 3 << /P (4-) /S /D >>] >>";
     const FindCase cases[] = {
-        {roman, 6, "1", true, 4},
-        {roman, 6, "II", true, 1},
-        {roman, 6, "zzz", false, 5},
-        {roman, 6, "a", false, 0},
-        {sides, 3, "ad", true, 2},
-        {sides, 3, "Ad-Right", true, 1},
-        {parts, 5, "3-2", true, 1},
-        {parts, 5, "3-7", false, 2},
-        {parts, 5, "4-9", false, 4},
+        {roman, 6, "1", true, 4},   {roman, 6, "II", true, 1},   {roman, 6, "zzz", false, 5},
+        {roman, 6, "a", false, 0},  {sides, 3, "ad", true, 2},   {sides, 3, "Ad-Right", true, 1},
+        {parts, 5, "3-2", true, 1}, {parts, 5, "3-7", false, 2}, {parts, 5, "4-9", false, 4},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(std::string(c.labels) + " " + c.text);
@@ -156,8 +163,9 @@ TEST(PdfPageLabels, RefusesBadTreesAndPagesOutsideTheDocument) {
 
 TEST(PdfPageLabels, WritesRomanNumerals) {
     const std::pair<std::int32_t, const char*> cases[] = {
-        {1, "I"}, {4, "IV"}, {9, "IX"}, {14, "XIV"}, {40, "XL"}, {90, "XC"}, {400, "CD"},
-        {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {0, ""}, {-5, ""}, {4000, "4000"},
+        {1, "I"},   {4, "IV"},      {9, "IX"},         {14, "XIV"},         {40, "XL"},
+        {90, "XC"}, {400, "CD"},    {1994, "MCMXCIV"}, {3999, "MMMCMXCIX"}, {0, ""},
+        {-5, ""},   {4000, "4000"},
     };
     for (const auto& [number, roman] : cases) {
         std::string out = "junk";
@@ -168,9 +176,11 @@ TEST(PdfPageLabels, WritesRomanNumerals) {
 
 TEST(PdfPageLabels, AgreeWithQpdf) {
     PdfFixture fixture = PagesFixture(
-        9, "/PageLabels << /Nums [0 << /S /r >> 3 << /S /R /St 12 >> 5 << /S /D /P (A-) /St 8 >>] >>");
+        9,
+        "/PageLabels << /Nums [0 << /S /r >> 3 << /S /R /St 12 >> 5 << /S /D /P (A-) /St 8 >>] >>");
     OpenedFixture opened(fixture);
-    std::istringstream json(RunTool("qpdf --json --json-key=pages " + ShellQuote(opened.path().string())));
+    std::istringstream json(
+        RunTool("qpdf --json --json-key=pages " + ShellQuote(opened.path().string())));
     boost::property_tree::ptree tree;
     boost::property_tree::read_json(json, tree);
     std::vector<std::string> expected;
