@@ -1,0 +1,69 @@
+#pragma once
+// Base of the output devices. The content interpreter never draws: it drives a device through
+// these operations, and the page model attaches devices to page views.
+//
+// This header lies in the interpreter's layer so that the interpreter and the page model can
+// call it; the concrete devices live in the devices' layer above and derive from it. A device
+// is used by one thread at a time.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "support/core/Rect.h"
+
+class PdfLink;
+
+class PdfDevice {
+public:
+    // Kinds answered by GetKind.
+    static constexpr std::int32_t kRasterKind = 38;
+    static constexpr std::int32_t kTextKind = 39;
+
+    PdfDevice() = default;
+    PdfDevice(const PdfDevice&) = delete;
+    PdfDevice& operator=(const PdfDevice&) = delete;
+    virtual ~PdfDevice();
+
+    // The area about to be drawn in device pixels; zero width and height mean no limit.
+    virtual v5r::Rect& GetClipBox(v5r::Rect& out) = 0;
+    // Limits all further drawing of the page to a rectangle in device pixels.
+    virtual void SetClipRect(v5r::Rect rect) = 0;
+    // Called after every push and pop of the interpreter's save stack.
+    virtual void SaveState() = 0;
+    virtual void RestoreState() = 0;
+    // Clip to, stroke and fill the interpreter's current path.
+    virtual void ClipPath() = 0;
+    virtual void StrokePath() = 0;
+    virtual void FillPath() = 0;
+    virtual std::int32_t GetKind() = 0;
+    // Draws the frame of one link.
+    virtual void DrawLinkFrames(PdfLink& link) = 0;
+    // Tint the first, second and third highlight lists into what was drawn; once per pass.
+    virtual void DrawHighlights() {}
+    virtual void DrawSearchHits() {}
+    virtual void DrawPageHighlights() {}
+    // Counts the occurrences of each distinct warning text of the current page.
+    virtual void LogMessage(const char* text);
+    // Starts a page (the warning counts are emptied) and finishes it.
+    virtual void BeginPage();
+    virtual void EndPage() {}
+    // Called once at the end of a render with the render's outcome.
+    virtual void EndRender(std::int32_t) {}
+    // Nonzero when the render must stop now.
+    virtual std::int32_t IsAborted() { return 0; }
+
+    void SetZoom(double zoom) { zoom_ = zoom; }
+    double GetZoom() const { return zoom_; }
+    // Nonzero sends the warnings of the interpreter, operators and images to LogMessage.
+    std::int32_t GetWarnings() const { return warnings_; }
+    void SetWarnings(std::int32_t warnings) { warnings_ = warnings; }
+    // How often a warning text came this page; 0 when never.
+    std::int32_t GetMessageCount(const std::string& text) const;
+    std::size_t GetDistinctMessageCount() const { return messages_.size(); }
+
+private:
+    double zoom_ = 1;
+    std::int32_t warnings_ = 0;
+    std::map<std::string, std::int32_t> messages_;
+};

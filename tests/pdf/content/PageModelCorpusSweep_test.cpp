@@ -1,0 +1,129 @@
+// Every page of every corpus file that opens has its links, notes, beads and label read; a
+// file may refuse with the program's own exception, never crash, hang or throw anything else.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "pdf/content/PdfNote.h"
+#include "pdf/document/PdfArticleIndex.h"
+#include "pdf/document/PdfBead.h"
+#include "pdf/document/PdfDocument.h"
+#include "pdf/document/PdfFetch.h"
+#include "pdf/document/PdfLink.h"
+#include "pdf/document/PdfPageLabels.h"
+#include "support/core/V5R_Exception.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+constexpr std::int32_t kDocumentView = PdfDirectObj::kDocumentView;
+
+struct Counts {
+    int opened = 0;
+    int links = 0;
+    int linksToPages = 0;
+    int notes = 0;
+    int beads = 0;
+    std::map<std::string, int> refused;
+};
+
+std::string SubtypeOf(PdfDirectObj* annotation) {
+    PdfDirectObj* subtype = PdfFetchKey(annotation, "/Subtype", 0);
+    return subtype ? subtype->GetText() : std::string();
+}
+
+void ReadAnnotation(PdfDirectObj* annotation, Counts& counts) {
+    const std::string subtype = SubtypeOf(annotation);
+    if (subtype == "/Link") {
+        PdfLink link(annotation);
+        link.GetActionType();
+        std::int32_t page = 0;
+        v5r::Rect rect;
+        if (link.GetDestPageIndex(page, rect)) ++counts.linksToPages;
+        ++counts.links;
+    } else if (subtype == "/Text" || subtype == "/Square") {
+        PdfNote note(annotation);
+        note.GetSection("** NAME **");
+        ++counts.notes;
+    }
+}
+
+void ReadPage(PdfDocument& document, std::int32_t index, PdfPageLabels& labels, Counts& counts) {
+    std::unique_ptr<PdfDirectObj> page = document.GetPageObj(index);
+    std::string label;
+    EXPECT_TRUE(labels.GetLabel(index, label));
+    // A page is found by its own label, or by an earlier page carrying the same label.
+    std::int32_t found = -1;
+    if (!label.empty()) {
+        EXPECT_TRUE(labels.FindPage(label, found)) << label;
+        EXPECT_LE(found, index);
+    }
+    for (const char* key : {"/Annots", "/B"}) {
+        PdfDirectObj* list = PdfFetchKey(page.get(), key, kDocumentView);
+        if (!list || list->GetKind() != PdfDirectObj::kArray) continue;
+        for (std::size_t i = 0; i < list->GetElementCount(); ++i) {
+            try {
+                PdfDirectObj* element = PdfFetch(&(*list)[static_cast<int>(i)], kDocumentView);
+                if (std::string(key) == "/B") {
+                    PdfBead bead(element);
+                    bead.IsMarkerThread();
+                    ++counts.beads;
+                } else {
+                    ReadAnnotation(element, counts);
+                }
+            } catch (const V5R_EXCEPTION& e) {
+                ++counts.refused[e.what()];
+            }
+        }
+    }
+}
+
+void SweepDocument(PdfDocument& document, Counts& counts) {
+    ++counts.opened;
+    PdfPageLabels labels(document.GetCatalog());
+    PdfArticleIndex articles(document);
+    articles.BuildArticleIndex();
+    const std::int32_t pages = std::min(document.GetPageCount(), 2000);
+    for (std::int32_t i = 0; i < pages; ++i) {
+        try {
+            ReadPage(document, i, labels, counts);
+        } catch (const V5R_EXCEPTION& e) {
+            ++counts.refused[e.what()];
+        }
+    }
+}
+
+TEST(PageModelCorpusSweep, EveryPageHasItsLinksNotesBeadsAndLabelRead) {
+    const std::filesystem::path folder = varolis::testing::CorpusDir() / "pdf";
+    if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) {
+        GTEST_SKIP() << "no corpus at " << folder;
+    }
+    Counts counts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        // Linearised files are read on the linear road and again on the plain one.
+        for (bool forceNonLinear : {false, true}) {
+            PdfDocument document;
+            try {
+                if (!document.Init(entry.path().string(), forceNonLinear, 4)) break;
+                SweepDocument(document, counts);
+                if (!document.IsLinearized()) break;
+            } catch (const V5R_EXCEPTION& e) {
+                ++counts.refused[e.what()];
+                break;
+            }
+        }
+    }
+    std::cout << "documents read " << counts.opened << ", links " << counts.links << " (to pages "
+              << counts.linksToPages << "), notes " << counts.notes << ", beads " << counts.beads
+              << "\n";
+    for (const auto& [text, n] : counts.refused)
+        std::cout << "  refused " << n << ": " << text << "\n";
+}
+
+}  // namespace
