@@ -194,7 +194,30 @@ TEST(PdfLinearizedDocument, AFileWhoseLengthDiffersIsReadAsPlain) {
     EXPECT_EQ((*document.GetPageObj(2))["/Type"].GetText(), "/Page");
 }
 
-TEST(PdfLinearizedDocument, RefusesHintArraysOfOtherSizes) {
+// A linearised file whose linearisation data fails is opened on the plain road, whose
+// cross-reference chain is intact; so is it when the plain road is asked for.
+void ExpectPlainRoad(const std::filesystem::path& file, int pages) {
+    for (bool force : {false, true}) {
+        PdfDocument document;
+        ASSERT_NO_THROW(ASSERT_TRUE(document.Init(file.string(), force, 4))) << force;
+        EXPECT_FALSE(document.IsLinearRoad()) << force;
+        EXPECT_EQ(document.GetPageCount(), pages) << force;
+        EXPECT_EQ((*document.GetPageObj(pages - 1))["/Type"].GetText(), "/Page") << force;
+    }
+}
+
+TEST(PdfLinearizedDocument, WrongLinearisationDataFallsBackToThePlainRoad) {
+    ScratchDir scratch;
+    std::string bytes = ScratchDir::Read(MakeLinearized(scratch, 3));
+    // /E beyond the file's length, in as many digits.
+    std::size_t e = bytes.find("/E ");
+    ASSERT_NE(e, std::string::npos);
+    std::size_t digits = bytes.find_first_not_of("0123456789", e + 3) - (e + 3);
+    bytes.replace(e + 3, digits, std::string(digits, '9'));
+    ExpectPlainRoad(scratch.Write("far-e.pdf", bytes), 3);
+}
+
+TEST(PdfLinearizedDocument, HintArraysOfOtherSizesFallBackToThePlainRoad) {
     ScratchDir scratch;
     auto path = MakeLinearized(scratch, 3);
     std::string bytes = ScratchDir::Read(path);
@@ -205,14 +228,7 @@ TEST(PdfLinearizedDocument, RefusesHintArraysOfOtherSizes) {
     std::string replaced = "/H [ 1 ]";
     replaced.resize(original.size(), ' ');
     bytes.replace(h, original.size(), replaced);
-    auto broken = scratch.Write("broken.pdf", bytes);
-    PdfDocument document;
-    try {
-        document.Init(broken.string(), false, 4);
-        ADD_FAILURE();
-    } catch (const V5R_EXCEPTION& e) {
-        EXPECT_STREQ(e.what(), "PdfDocument::InitLinear()");
-    }
+    ExpectPlainRoad(scratch.Write("broken.pdf", bytes), 3);
 }
 
 // The integer following `key` at or after `from`.
@@ -269,7 +285,7 @@ std::string EditHintStream(std::string bytes,
     return bytes;
 }
 
-TEST(PdfLinearizedDocument, RefusesHintTablesWhoseObjectNumbersOverflow) {
+TEST(PdfLinearizedDocument, HintTablesWhoseObjectNumbersOverflowFallBackToThePlainRoad) {
     ScratchDir scratch;
     std::string bytes = ScratchDir::Read(MakeLinearized(scratch, 4));
     // A least object count per page near half the largest object number, then a huge first shared
@@ -284,14 +300,35 @@ TEST(PdfLinearizedDocument, RefusesHintTablesWhoseObjectNumbersOverflow) {
         },
     };
     for (const auto& edit : edits) {
-        auto broken = scratch.Write("overflow.pdf", EditHintStream(bytes, edit));
-        PdfDocument document;
-        try {
-            document.Init(broken.string(), false, 4);
-            ADD_FAILURE();
-        } catch (const V5R_EXCEPTION& e) {
-            EXPECT_STREQ(e.what(), "PdfDocument::InitHintTables()");
-        }
+        ExpectPlainRoad(scratch.Write("overflow.pdf", EditHintStream(bytes, edit)), 4);
+    }
+}
+
+TEST(PdfLinearizedDocument, ReadsStreamsWhoseLengthIsWrongOnTheLinearRoad) {
+    ScratchDir scratch;
+    std::string bytes = ScratchDir::Read(MakeLinearized(scratch, 3));
+    // Every direct /Length behind the hint stream made too long, digit for digit.
+    std::size_t hintStart = static_cast<std::size_t>(IntegerAfter(bytes, "/H [ ", 0));
+    std::size_t hintEnd = bytes.find("endobj", hintStart);
+    std::size_t changed = 0;
+    for (std::size_t at = bytes.find("/Length ", hintEnd); at != std::string::npos;
+         at = bytes.find("/Length ", at + 1)) {
+        std::size_t begin = at + 8;
+        std::size_t end = bytes.find_first_not_of("0123456789", begin);
+        if (bytes.compare(end, 4, " 0 R") == 0) continue;
+        bytes.replace(begin, end - begin, std::string(end - begin, '9'));
+        ++changed;
+    }
+    ASSERT_GE(changed, 3u) << "each page's content stream has a direct /Length";
+    auto path = scratch.Write("lengths.pdf", bytes);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    ASSERT_TRUE(document.IsLinearRoad());
+    for (int i = 0; i < 3; ++i) {
+        auto page = document.GetPageObj(i);
+        PdfDirectObj* stream = (*page)["/Contents"].GetRefObject(0);
+        ASSERT_NE(stream, nullptr) << i;
+        EXPECT_NE(stream->GetStream().find("Tj"), std::string::npos) << i;
     }
 }
 
