@@ -56,6 +56,17 @@ std::int32_t RoundToInteger(double value) {
     return static_cast<std::int32_t>(rounded);
 }
 
+std::int32_t TruncateToInteger(double value) {
+    double truncated = std::trunc(value);
+    if (!(truncated > std::numeric_limits<std::int32_t>::min())) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    if (!(truncated < std::numeric_limits<std::int32_t>::max())) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(truncated);
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -200,16 +211,13 @@ double PdfDirectObj::GetPdfUnit() {
 
 std::int32_t PdfDirectObj::GetRefNum() {
     if (kind_ == kRef && !converted_) {
+        // Either number of a folded reference may have been written as a real ("1.0 0 R").
         std::istringstream numbers(text_);
-        long number = 0;
-        long generation = 0;
+        std::string number;
+        std::string generation;
         numbers >> number >> generation;
-        integer_ = static_cast<std::int32_t>(
-            std::clamp<long>(number, std::numeric_limits<std::int32_t>::min(),
-                             std::numeric_limits<std::int32_t>::max()));
-        refGen_ = static_cast<std::int32_t>(
-            std::clamp<long>(generation, std::numeric_limits<std::int32_t>::min(),
-                             std::numeric_limits<std::int32_t>::max()));
+        integer_ = TruncateToInteger(TextToReal(number));
+        refGen_ = TruncateToInteger(TextToReal(generation));
         converted_ = 1;
     }
     return integer_;

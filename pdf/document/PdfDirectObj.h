@@ -64,6 +64,8 @@ public:
     void ReadDict(std::istream& in);
     void ReadArray(std::istream& in);
     void ReadRef(std::istream& in);
+    // Makes this value the reference of the given text ("n g R").
+    void MakeReference(std::string text);
     void Parse(std::string_view text);
     void Assign(int kind, std::string_view text);
     void AssignText(int kind, const char* text);

@@ -26,6 +26,9 @@ bool EndsLiteral(int c) {
            c == '[' || c == ']';
 }
 
+// Bytes of 128 and above are regular characters in a name, as in any other PDF token text.
+bool EndsName(int c) { return c < 128 && IsPdfDelimiter(c); }
+
 // Folds "n g R" at the end of a scratch list into one reference.
 void FoldReference(PdfDirectObj::Elements& list) {
     std::size_t n = list.size();
@@ -33,8 +36,8 @@ void FoldReference(PdfDirectObj::Elements& list) {
     PdfDirectObj& last = *list[n - 1];
     if (last.GetKind() != PdfDirectObj::kKeyword || last.GetText() != "R") return;
     if (!list[n - 3]->IsNumber() || !list[n - 2]->IsNumber()) return;
-    std::string text = list[n - 3]->GetText() + " " + list[n - 2]->GetText() + " R";
-    last.Assign(PdfDirectObj::kRef, text);
+    // Either number may be a real ("1.0 0 R"): the text keeps both as read.
+    last.MakeReference(list[n - 3]->GetText() + " " + list[n - 2]->GetText() + " R");
     list.erase(list.end() - 3, list.end() - 1);
 }
 
@@ -63,7 +66,7 @@ void PdfDirectObj::ReadValue(std::istream& in, int depth) {
 void PdfDirectObj::ReadName(std::istream& in) {
     if (in.peek() != '/') throw V5R_EXCEPTION("PdfDirectObj::ReadName()");
     text_.push_back(static_cast<char>(in.get()));
-    while (!IsPdfDelimiter(in.peek())) text_.push_back(static_cast<char>(in.get()));
+    while (!EndsName(in.peek())) text_.push_back(static_cast<char>(in.get()));
     kind_ = kName;
 }
 
@@ -81,6 +84,8 @@ void PdfDirectObj::ReadNumber(std::istream& in) {
         text_.push_back(static_cast<char>(in.get()));
     }
     kind_ = point ? kReal : kInteger;
+    // Converted at once: a published object is then only read, also by a page-reader thread.
+    GetInteger();
 }
 
 void PdfDirectObj::ReadString(std::istream& in) {
@@ -89,8 +94,12 @@ void PdfDirectObj::ReadString(std::istream& in) {
     int depth = 1;
     int c = in.get();
     while (true) {
-        if (c == kEof || c == '\r' || c == '\n') throw V5R_EXCEPTION("PdfDirectObj::ReadString()");
-        if (c == '(') {
+        if (c == kEof) throw V5R_EXCEPTION("PdfDirectObj::ReadString()");
+        if (c == '\r' || c == '\n') {
+            // A raw line end (CR, LF or CR LF) stands for one line feed.
+            if (c == '\r' && in.peek() == '\n') in.get();
+            c = '\n';
+        } else if (c == '(') {
             ++depth;
         } else if (c == ')') {
             if (--depth == 0) break;
@@ -234,11 +243,18 @@ void PdfDirectObj::ReadDictAt(std::istream& in, int depth) {
     if (in.get() != '>' || in.get() != '>') throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 3");
     TakeDictPairs();
     kind_ = kDict;
-    if (!Get("/Length")) return;
+    bool declared = Get("/Length") != nullptr;
+    // Only a top-level dictionary may carry a stream; one without /Length carries it only when
+    // the "stream" line really follows.
+    if (!declared && depth > 0) return;
     SkipWhiteSpaceAndComments(in);
     if (in.peek() != 's') return;
+    std::istream::pos_type beforeLine = in.tellg();
     if (ReadLine(in, 256).rfind("stream", 0) != 0) {
-        throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 6");
+        if (declared) throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 6");
+        in.clear();
+        in.seekg(beforeLine);
+        return;
     }
     ReadStreamData(in);
 }
@@ -256,17 +272,25 @@ void PdfDirectObj::TakeDictPairs() {
     }
 }
 
+// A /Length that is missing, wrong or not yet known (a reference on the linear road, whose
+// object may not have arrived) leaves the data to the scan for "endstream".
 void PdfDirectObj::ReadStreamData(std::istream& in) {
-    PdfDirectObj& length = *Get("/Length");
+    PdfDirectObj* length = Get("/Length");
     PdfDocument* document = GetDocument();
     bool linearRoad = document && document->IsLinearRoad();
-    if (linearRoad && length.kind_ != kInteger) {
-        if (length.kind_ != kRef) throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 12");
-        ReadStreamByScan(in);
-    } else {
-        ReadStreamByLength(in, ResolveStreamLength(in));
-    }
+    bool trusted = length && (length->kind_ == kInteger ||
+                              (!linearRoad && (length->IsNumber() || length->kind_ == kRef)));
     kind_ = kStream;
+    if (!trusted) return ReadStreamByScan(in);
+    std::istream::pos_type start = in.tellg();
+    try {
+        ReadStreamByLength(in, ResolveStreamLength(in));
+    } catch (const V5R_EXCEPTION&) {
+        data_.clear();
+        in.clear();
+        in.seekg(start);
+        ReadStreamByScan(in);
+    }
 }
 
 std::int64_t PdfDirectObj::ResolveStreamLength(std::istream& in) {
@@ -342,9 +366,15 @@ void PdfDirectObj::ReadRef(std::istream& in) {
         keyword.text_ != "R") {
         throw V5R_EXCEPTION("PdfDirectObj::ReadRef()");
     }
+    MakeReference(number.text_ + " " + generation.text_ + " R");
+}
+
+void PdfDirectObj::MakeReference(std::string text) {
+    Clear();
     kind_ = kRef;
-    text_ = number.text_ + " " + generation.text_ + " R";
-    converted_ = 0;
+    text_ = std::move(text);
+    // Parsed at once, so resolving a published reference never writes into it.
+    GetRefNum();
 }
 
 void PdfDirectObj::AssignText(int kind, const char* text) {
@@ -390,10 +420,11 @@ void PdfDirectObj::Assign(int kind, std::string_view text) {
             ReadKeyword(in);
             break;
     }
+    // Text that is no number reads as an integer with empty text (value 0), so only a real
+    // asked for and not given fails.
     bool mustMatch =
         kind == kInteger || kind == kReal || kind == kDict || kind == kStream || kind == kKeyword;
-    bool emptyNumber = (kind == kInteger || kind == kReal) && text_.empty();
-    if ((mustMatch && kind_ != kind) || emptyNumber) throw V5R_EXCEPTION("PdfDirectObj::Assign()");
+    if (mustMatch && kind_ != kind) throw V5R_EXCEPTION("PdfDirectObj::Assign()");
 }
 
 std::string PdfDirectObj::ReadNumberFast(std::istream& in) {

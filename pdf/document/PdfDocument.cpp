@@ -4,7 +4,6 @@
 #include <atomic>
 #include <filesystem>
 #include <limits>
-#include <thread>
 
 #include "pdf/document/PdfTextReading.h"
 #include "support/core/Paths.h"
@@ -24,6 +23,8 @@ std::atomic<std::int32_t> viewIdCounter{65536};
 std::atomic<char> readCharacter{'2'};
 V5R_CacheMgr* defaultCacheMgr = nullptr;
 V5R_CacheMgr* defaultAltCacheMgr = nullptr;
+// The default callback is set at start-up and may be reported to from any thread.
+std::mutex defaultProgressMutex;
 PdfDocument::ProgressCallback defaultProgress;
 
 // An entry of a dictionary resolved through its table, or null.
@@ -74,6 +75,23 @@ private:
     int bit_ = 0;
 };
 
+constexpr const char* kEncryptedText = "PdfDocument::Init() - the document is encrypted";
+
+// The system does not decrypt: an encrypted document would hand out ciphertext as data.
+void RefuseEncrypted(PdfDirectObj& trailer) {
+    if (trailer.Get("/Encrypt")) throw V5R_EXCEPTION(kEncryptedText);
+}
+
+bool IsEncryptionRefusal(const V5R_EXCEPTION& error) {
+    return std::string_view(error.what()) == kEncryptedText;
+}
+
+bool IsPageLeaf(PdfDirectObj* node) {
+    if (!node || node->GetKind() != PdfDirectObj::kDict) return false;
+    PdfDirectObj* type = Resolved(node, "/Type");
+    return type && type->GetText() == "/Page";
+}
+
 }  // namespace
 
 std::uint32_t ReadBits(const std::uint8_t*& bytes, const std::uint8_t* end, int& bitPosition,
@@ -103,7 +121,8 @@ void PdfRaiseViewIdCounter(std::int32_t value) {
     }
 }
 
-PdfDocument::StreamUse::StreamUse(PdfDocument& document) : document_(document) {
+PdfDocument::StreamUse::StreamUse(PdfDocument& document)
+    : document_(document), lock_(document.streamMutex_) {
     if (!document_.stream_.is_open()) {
         if (document_.path_.empty()) return;
         document_.stream_.open(document_.path_, std::ios::in | std::ios::binary);
@@ -139,7 +158,18 @@ void PdfDocument::SetDefaultCacheMgr(V5R_CacheMgr* manager) { defaultCacheMgr = 
 void PdfDocument::SetDefaultAltCacheMgr(V5R_CacheMgr* manager) { defaultAltCacheMgr = manager; }
 
 void PdfDocument::SetDefaultProgressCallback(ProgressCallback callback) {
+    std::lock_guard<std::mutex> lock(defaultProgressMutex);
     defaultProgress = std::move(callback);
+}
+
+void PdfDocument::SetProgressCallback(ProgressCallback callback) {
+    progressSetting_ = callback ? ProgressSetting::kOwn : ProgressSetting::kNone;
+    progress_ = std::move(callback);
+}
+
+void PdfDocument::UseDefaultProgressCallback() {
+    progressSetting_ = ProgressSetting::kDefault;
+    progress_ = nullptr;
 }
 
 void PdfDocument::SetReadCharacter(char value) { readCharacter = value; }
@@ -165,11 +195,49 @@ void PdfDocument::RequestRange(std::int64_t offset, std::int64_t length) {
 }
 
 void PdfDocument::ReportProgress(const char* message, std::int32_t position, std::int32_t range) {
-    if (progress_) {
-        progress_(message, position, range);
-    } else if (defaultProgress) {
-        defaultProgress(message, position, range);
+    if (progressSetting_ == ProgressSetting::kNone) return;
+    if (progressSetting_ == ProgressSetting::kOwn) return progress_(message, position, range);
+    ProgressCallback callback;
+    {
+        std::lock_guard<std::mutex> lock(defaultProgressMutex);
+        callback = defaultProgress;
     }
+    if (callback) callback(message, position, range);
+}
+
+std::int32_t PdfDocument::GetReaderCount() const {
+    std::lock_guard<std::mutex> lock(readerMutex_);
+    return readerCount_;
+}
+
+bool PdfDocument::IsReaderBusy() const {
+    std::lock_guard<std::mutex> lock(readerMutex_);
+    return readerBusy_;
+}
+
+void PdfDocument::BeginAsyncRead() {
+    std::lock_guard<std::mutex> lock(readerMutex_);
+    ++readerCount_;
+    readerBusy_ = true;
+}
+
+void PdfDocument::EndAsyncRead() {
+    {
+        std::lock_guard<std::mutex> lock(readerMutex_);
+        --readerCount_;
+        readerBusy_ = false;
+    }
+    readersDone_.notify_all();
+}
+
+void PdfDocument::ClearReaderBusy() {
+    std::lock_guard<std::mutex> lock(readerMutex_);
+    readerBusy_ = false;
+}
+
+void PdfDocument::WaitForReaders() const {
+    std::unique_lock<std::mutex> lock(readerMutex_);
+    readersDone_.wait(lock, [this] { return readerCount_ <= 0; });
 }
 
 std::int64_t PdfDocument::FileLength() { return stream_.rdbuf()->GetFileSize(); }
@@ -217,8 +285,7 @@ bool PdfDocument::Init(const std::string& path, bool forceNonLinear, std::int16_
     linearized_ = SniffLinearization(stream_);
     linearRoad_ = linearized_ && !forceNonLinear;
     forcedNonLinear_ = forceNonLinear;
-    if (linearized_) InitLinear();
-    if (!linearRoad_) InitNonLinear();
+    OpenRoads();
 
     if (PdfDirectObj* version = Resolved(catalog_, "/Version", PdfDirectObj::kDocumentView)) {
         if (version->GetKind() == PdfDirectObj::kName && version->GetText().size() > 1) {
@@ -229,6 +296,33 @@ bool PdfDocument::Init(const std::string& path, bool forceNonLinear, std::int16_
     stream_.close();
     initialized_ = true;
     return true;
+}
+
+// A linearised file whose linearisation data fails (a wrong /E, hint tables that do not fit)
+// is opened as a plain file: its cross-reference chain is usually intact.
+void PdfDocument::OpenRoads() {
+    if (linearized_) {
+        try {
+            InitLinear();
+        } catch (const V5R_EXCEPTION& error) {
+            if (IsEncryptionRefusal(error)) throw;
+            ForgetLinearization();
+        }
+    }
+    if (!linearRoad_) InitNonLinear();
+}
+
+void PdfDocument::ForgetLinearization() {
+    xref_.Reset(this, 0);
+    trailer_.Clear();
+    catalog_ = nullptr;
+    pageHints_.clear();
+    sharedHints_.clear();
+    outlineHint_.reset();
+    threadHint_.reset();
+    linearization_.reset();
+    linearized_ = linearRoad_ = false;
+    stream_.clear();
 }
 
 // The first object decides: a linearisation dictionary whose /L is the file's length. A file
@@ -288,6 +382,7 @@ void PdfDocument::InitNonLinear() {
     stream_.clear();
     stream_.seekg(startXref_);
     xref_.ReadXrefTable(stream_, trailer_);
+    RefuseEncrypted(trailer_);
 
     PdfDirectObj* root = trailer_.Get("/Root");
     if (!root || root->GetKind() != PdfDirectObj::kRef) {
@@ -334,6 +429,7 @@ void PdfDocument::InitLinear() {
     if (!keyword.IsKeyword("trailer") || dictionary.GetKind() != PdfDirectObj::kDict) {
         throw V5R_EXCEPTION("PdfDocument::InitLinear()");
     }
+    RefuseEncrypted(dictionary);
     if (linearRoad_) {
         trailer_ = dictionary;
         // Any size below 1 leaves the highest number unknown (negative).
@@ -511,17 +607,32 @@ void PdfDocument::InitHintTables(std::int32_t objectNumber) {
         offset += group.length;
         ++number;
     }
-    groups.Align();
-    for (auto& group : sharedHints_)
-        group.signatureFlag = static_cast<std::int16_t>(groups.Read(1));
-    groups.Align();
-    for (auto& group : sharedHints_) {
-        group.objectCount = static_cast<std::int32_t>(groups.Read(bitsGroupObjects) + 1u);
-    }
-    groups.Align();
-    for (auto& group : sharedHints_) {
-        if (!group.signatureFlag) continue;
-        for (auto& byte : group.signature) byte = static_cast<std::uint8_t>(groups.Read(8));
+    // The flags, counts and signatures follow the lengths either byte-aligned per item group
+    // (as qpdf writes them) or packed without alignment; the reading whose groups land on
+    // their objects is taken, and hints that fit the file neither way are refused.
+    auto readItems = [&](BitCursor cursor, bool aligned) {
+        auto align = [&] {
+            if (aligned) cursor.Align();
+        };
+        align();
+        for (auto& group : sharedHints_) {
+            group.signatureFlag = static_cast<std::int16_t>(cursor.Read(1));
+        }
+        align();
+        for (auto& group : sharedHints_) {
+            group.objectCount = static_cast<std::int32_t>(cursor.Read(bitsGroupObjects) + 1u);
+        }
+        align();
+        for (auto& group : sharedHints_) {
+            if (!group.signatureFlag) continue;
+            for (auto& byte : group.signature) byte = static_cast<std::uint8_t>(cursor.Read(8));
+        }
+    };
+    if (!PageHintsFit(firstPage)) throw V5R_EXCEPTION("PdfDocument::InitHintTables()");
+    readItems(groups, true);
+    if (!SharedHintsFit()) {
+        readItems(groups, false);
+        if (!SharedHintsFit()) throw V5R_EXCEPTION("PdfDocument::InitHintTables()");
     }
 
     auto generic = [&](std::string_view key) -> std::unique_ptr<PdfGenericHint> {
@@ -539,15 +650,85 @@ void PdfDocument::InitHintTables(std::int32_t objectNumber) {
     firstPageObject_ = IntegerOf(&lin, "/O", 0);
 }
 
+// Each page has objects and bytes inside the file, and the first page starts on its object.
+bool PdfDocument::PageHintsFit(std::int32_t firstPage) {
+    std::int64_t length = FileLength();
+    for (std::size_t i = 0; i < pageHints_.size(); ++i) {
+        const PdfPageHint& page = pageHints_[i];
+        if (page.objectCount < 1 || page.length < 1 || page.offset < 0 ||
+            page.offset + page.length > length) {
+            return false;
+        }
+        if (static_cast<std::int64_t>(i) == firstPage &&
+            xref_.GetOffset(page.firstObject) != page.offset) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each group lies inside the file; a group of the first page starts on its first object and
+// holds each of its objects, whose places the first-page section gives.
+bool PdfDocument::SharedHintsFit() {
+    std::int64_t length = FileLength();
+    std::int32_t entries = xref_.GetEntryCount();
+    for (std::size_t i = 0; i < sharedHints_.size(); ++i) {
+        const PdfSharedObjectHint& group = sharedHints_[i];
+        std::int64_t end = group.offset + group.length;
+        if (group.length < 1 || group.offset < 0 || end > length || group.objectCount < 1 ||
+            group.objectCount > entries) {
+            return false;
+        }
+        if (static_cast<std::int32_t>(i) >= sharedFirstPageCount_) continue;
+        if (xref_.GetOffset(group.objectNumber) != group.offset) return false;
+        if (std::int64_t(group.objectNumber) + group.objectCount > entries) return false;
+        for (std::int32_t k = 1; k < group.objectCount; ++k) {
+            std::int64_t at = xref_.GetOffset(group.objectNumber + k);
+            if (at <= group.offset || at >= end) return false;
+        }
+    }
+    return true;
+}
+
+// Every page is an object of its own, so no document has more pages than objects; a root
+// /Count beyond that is checked against the pages the tree really has.
 std::int32_t PdfDocument::GetPageCount() {
     if (!initialized_) return 0;
     if (linearRoad_) return IntegerOf(linearization_.get(), "/N", 0);
     PdfDirectObj* pages = Resolved(catalog_, "/Pages", PdfDirectObj::kDocumentView);
-    return IntegerOf(pages, "/Count", 0);
+    if (IsPageLeaf(pages)) return 1;
+    std::int32_t count = IntegerOf(pages, "/Count", 0);
+    std::int32_t objects =
+        std::min(IntegerOf(&trailer_, "/Size", xref_.GetEntryCount()), xref_.GetEntryCount()) - 1;
+    if (count <= objects) return std::max(count, 0);
+    if (countedPages_ < 0) countedPages_ = CountLeaves(*pages, objects, 0);
+    return countedPages_;
+}
+
+// The leaves under a node, counting at most budget of them; kids that are no page node
+// count nothing.
+std::int32_t PdfDocument::CountLeaves(PdfDirectObj& node, std::int64_t budget, int depth) {
+    PdfDirectObj* kids = Resolved(&node, "/Kids");
+    if (depth >= kMaxTreeDepth || !kids || kids->GetKind() != PdfDirectObj::kArray) return 0;
+    std::int64_t leaves = 0;
+    for (std::size_t i = 0; i < kids->GetElementCount() && leaves < budget; ++i) {
+        PdfDirectObj* kid = (*kids)[static_cast<int>(i)].GetRefObject(0);
+        if (IsPageLeaf(kid)) {
+            ++leaves;
+        } else if (kid && kid->GetKind() == PdfDirectObj::kDict) {
+            leaves += CountLeaves(*kid, budget - leaves, depth + 1);
+        }
+    }
+    return static_cast<std::int32_t>(std::min(leaves, budget));
 }
 
 std::unique_ptr<PdfDirectObj> PdfDocument::GetPageObj(std::int32_t index) {
     PdfDirectObj* pages = Resolved(catalog_, "/Pages", PdfDirectObj::kDocumentView);
+    if (IsPageLeaf(pages)) {
+        // /Pages naming a page itself: a document of that one page.
+        if (index != 0) throw V5R_EXCEPTION("PdfDocument::GetPageObj()");
+        return std::make_unique<PdfDirectObj>(*pages);
+    }
     if (!pages || pages->GetKind() != PdfDirectObj::kDict ||
         IntegerOf(pages, "/Count", 0) < index) {
         throw V5R_EXCEPTION("PdfDocument::GetPageObj()");
@@ -652,7 +833,7 @@ std::int32_t PdfDocument::GetPageNumber(std::int32_t objectNumber) {
 }
 
 void PdfDocument::Close() {
-    while (readerCount_ != 0) std::this_thread::yield();
+    WaitForReaders();
     if (stream_.is_open()) stream_.close();
     stream_.clear();
     if (!newFile_) path_.clear();
@@ -660,7 +841,12 @@ void PdfDocument::Close() {
     outlineHint_.reset();
     threadHint_.reset();
     initialized_ = false;
-    readerCount_ = 0;
+    countedPages_ = -1;
+    {
+        std::lock_guard<std::mutex> lock(readerMutex_);
+        readerCount_ = 0;
+        readerBusy_ = false;
+    }
     xref_.Reset(this, 0);
     trailer_.Clear();
     linearization_.reset();

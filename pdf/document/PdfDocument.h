@@ -8,10 +8,12 @@
 // a URL opens after a few byte-range requests. All file access goes through the document's
 // own V5R_Fstream; the objects live in its cross-reference table.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,8 @@ public:
         std::function<void(const char* message, std::int32_t position, std::int32_t range)>;
 
     // Opens the document's stream for one access when it is closed and closes it again
-    // afterwards; a stream that was already open stays open.
+    // afterwards; a stream that was already open stays open. Holds the document's stream lock
+    // for its whole life, so threads that fetch objects take turns on the one stream.
     class StreamUse {
     public:
         explicit StreamUse(PdfDocument& document);
@@ -70,6 +73,7 @@ public:
 
     private:
         PdfDocument& document_;
+        std::unique_lock<std::recursive_mutex> lock_;
         std::istream* stream_ = nullptr;
         bool openedHere_ = false;
     };
@@ -117,7 +121,17 @@ public:
     const PdfGenericHint* GetThreadHint() const { return threadHint_.get(); }
     std::int32_t GetSerialNumber() const { return serial_; }
     std::int16_t GetRingSize() const { return ringSize_; }
-    std::int32_t GetReaderCount() const { return readerCount_; }
+
+    // Background page readers: the count of running readers and the busy flag, each read and
+    // written under the reader mutex.
+    std::int32_t GetReaderCount() const;
+    bool IsReaderBusy() const;
+    void BeginAsyncRead();
+    void EndAsyncRead();
+    void ClearReaderBusy();
+    // Blocks until no background reader runs.
+    void WaitForReaders() const;
+
     char GetReadMode() const { return readMode_; }
     void SetReadMode(char mode) { readMode_ = mode; }
 
@@ -125,7 +139,10 @@ public:
     std::int64_t GetFileLength() { return FileLength(); }
     // Announces a byte range about to be read, so a URL fetches it in one request.
     void RequestRange(std::int64_t offset, std::int64_t length);
-    void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
+    // The document's own callback; an empty one is none, which also silences the default.
+    void SetProgressCallback(ProgressCallback callback);
+    // Back to the process-wide default callback.
+    void UseDefaultProgressCallback();
     static void SetDefaultProgressCallback(ProgressCallback callback);
     void ReportProgress(const char* message, std::int32_t position, std::int32_t range);
 
@@ -135,12 +152,18 @@ public:
 
 private:
     enum class CacheSetting { kDefault, kNone, kManager };
+    enum class ProgressSetting { kDefault, kNone, kOwn };
 
     void ResolveCaches();
     bool SniffLinearization(std::istream& in);
+    void OpenRoads();
     void InitNonLinear();
     void InitLinear();
+    void ForgetLinearization();
+    std::int32_t CountLeaves(PdfDirectObj& node, std::int64_t budget, int depth);
     void InitHintTables(std::int32_t objectNumber);
+    bool PageHintsFit(std::int32_t firstPage);
+    bool SharedHintsFit();
     std::unique_ptr<PdfDirectObj> Traverse(PdfDirectObj& node, std::int32_t target,
                                            std::int32_t& counter, int depth);
     std::int64_t FileLength();
@@ -172,9 +195,16 @@ private:
     V5R_CacheMgr* effectiveCache_ = nullptr;
     V5R_CacheMgr* effectiveAltCache_ = nullptr;
     char readMode_ = '1';
+    ProgressSetting progressSetting_ = ProgressSetting::kDefault;
     ProgressCallback progress_;
     std::int32_t serial_ = 0;
+    // Pages the tree really has, counted once when its root /Count is beyond belief.
+    std::int32_t countedPages_ = -1;
+    mutable std::mutex readerMutex_;
+    mutable std::condition_variable readersDone_;
     std::int32_t readerCount_ = 0;
+    bool readerBusy_ = false;
+    std::recursive_mutex streamMutex_;
     V5R_Fstream stream_;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <thread>
 
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfTextReading.h"
@@ -77,6 +76,7 @@ PdfXrefTable::PdfXrefTable(PdfDocument* document) : document_(document) {}
 PdfXrefTable::~PdfXrefTable() = default;
 
 void PdfXrefTable::Reset(PdfDocument* document, std::int32_t count) {
+    WaitForReaders();
     Lock lock(lock_);
     for (auto& entry : entries_) entry.object.reset();
     Resize(static_cast<std::size_t>(std::max(count, 0)) + 1);
@@ -137,6 +137,7 @@ void PdfXrefTable::ReadSection(std::istream& in, bool main) {
             throw V5R_EXCEPTION("PdfXrefTable::ReadXrefTable()");
         }
         if (main) {
+            Lock lock(lock_);
             firstSectionStart_ = static_cast<std::int32_t>(first);
             firstSectionCount_ = static_cast<std::int32_t>(count);
             sectionCount_ = 0;
@@ -152,7 +153,13 @@ void PdfXrefTable::ReadSection(std::istream& in, bool main) {
         }
         SkipWhiteSpace(in);
     }
+    Lock lock(lock_);
     ++sectionCount_;
+}
+
+std::int32_t PdfXrefTable::GetSectionCount() {
+    Lock lock(lock_);
+    return sectionCount_;
 }
 
 void PdfXrefTable::ReadXrefTable(std::istream& in, PdfDirectObj& trailer) {
@@ -190,13 +197,19 @@ void PdfXrefTable::ReadXrefTable(std::istream& in, PdfDirectObj& trailer) {
 }
 
 void PdfXrefTable::SetMainSection(std::int64_t position, std::int32_t highestNumber) {
+    Lock lock(lock_);
     mainSectionPosition_ = position;
     mainHighestNumber_ = highestNumber;
 }
 
 void PdfXrefTable::ReadMainXrefSection(std::int32_t first, std::int32_t count) {
     first = std::max(first, 0);
-    if (mainHighestNumber_ >= 0) count = std::min(count, mainHighestNumber_ + 1 - first);
+    std::int64_t start = 0;
+    {
+        Lock lock(lock_);
+        if (mainHighestNumber_ >= 0) count = std::min(count, mainHighestNumber_ + 1 - first);
+        start = mainSectionPosition_ + 1 + 20 * std::int64_t(first);
+    }
     if (count <= 0) return;
     PdfDocument::StreamUse use(*document_);
     std::istream* in = use.Stream();
@@ -207,7 +220,6 @@ void PdfXrefTable::ReadMainXrefSection(std::int32_t first, std::int32_t count) {
             Resize(static_cast<std::size_t>(first) + count + 1);
         }
     }
-    std::int64_t start = mainSectionPosition_ + 1 + 20 * std::int64_t(first);
     document_->RequestRange(start, std::int64_t(count) * 20 + 20);
     in->clear();
     in->seekg(start);
@@ -329,6 +341,10 @@ std::int32_t PdfXrefTable::GetEntryCount() {
     return static_cast<std::int32_t>(entries_.size());
 }
 
+void PdfXrefTable::WaitForReaders() const {
+    if (document_) document_->WaitForReaders();
+}
+
 std::int32_t PdfXrefTable::FindFirstObjectAtOffset(std::int64_t offset) {
     Lock lock(lock_);
     std::int32_t last = firstSectionStart_ + firstSectionCount_;
@@ -402,6 +418,7 @@ void PdfXrefTable::ReadObjects(std::istream& in, std::int32_t count, std::int32_
 }
 
 void PdfXrefTable::UnloadObject(std::int32_t n, bool force) {
+    WaitForReaders();
     std::unique_ptr<PdfDirectObj> unloaded;
     Lock lock(lock_);
     PdfXrefEntry* entry = EntryAt(n);
@@ -411,6 +428,7 @@ void PdfXrefTable::UnloadObject(std::int32_t n, bool force) {
 }
 
 void PdfXrefTable::UnloadUnusedObjects() {
+    WaitForReaders();
     Lock lock(lock_);
     for (std::size_t n = 0; n < entries_.size(); ++n) {
         PdfXrefEntry& entry = entries_[n];
@@ -445,6 +463,7 @@ PdfDirectObj* PdfXrefTable::NewObject(std::int32_t& number, std::uint16_t& gener
 }
 
 int PdfXrefTable::FreeObject(std::int32_t n) {
+    WaitForReaders();
     Lock lock(lock_);
     PdfXrefEntry* entry = EntryAt(n);
     if (!entry || n == 0) return 1;
@@ -464,10 +483,10 @@ void PdfXrefTable::DeleteUnmarkedObjects(bool report, std::int32_t& progress) {
     if (document_ && document_->IsLinearRoad()) {
         throw V5R_EXCEPTION("PdfXrefTable::DeleteUnmarkedObjects()");
     }
-    Lock lock(lock_);
-    std::int32_t count = static_cast<std::int32_t>(entries_.size());
+    // Each object is freed under the lock; the progress callback runs without it.
+    std::int32_t count = GetEntryCount();
     for (std::int32_t n = 1; n < count; ++n) {
-        if (entries_[n].mark == 0) FreeObject(n);
+        if (GetMark(n) == 0) FreeObject(n);
         if (!report || !document_) continue;
         ++progress;
         document_->ReportProgress(nullptr, progress, count);
@@ -477,7 +496,8 @@ void PdfXrefTable::DeleteUnmarkedObjects(bool report, std::int32_t& progress) {
 
 void PdfXrefTable::LinearizedFailsafe(std::int32_t n, std::int32_t window, std::int32_t span,
                                       std::int32_t viewId) {
-    while (document_->GetReaderCount() != 0) std::this_thread::yield();
+    // Both would move the same stream: batch reads wait for the background readers.
+    WaitForReaders();
     std::int32_t low = n >= window / 2 ? n - window / 2 : 0;
     auto lineMissing = [&](std::int32_t k) {
         Lock lock(lock_);

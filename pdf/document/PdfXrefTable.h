@@ -67,7 +67,7 @@ public:
     int RemoveViewRef(std::int32_t n, std::int32_t viewId);
     std::int32_t GetEntryCount();
     std::int32_t FindFirstObjectAtOffset(std::int64_t offset);
-    std::int32_t GetSectionCount() const { return sectionCount_; }
+    std::int32_t GetSectionCount();
     PdfDocument* GetDocument() const { return document_; }
 
     // Objects.
@@ -83,6 +83,9 @@ public:
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
 
+    // Unloading and freeing wait for the document's background readers to end, so an object
+    // a reader fetched lives as long as the reader runs.
+    void WaitForReaders() const;
     PdfXrefEntry* EntryAt(std::int32_t n);
     // The entry with its line parsed, or null outside the table; the caller holds the lock.
     PdfXrefEntry* ParsedEntryAt(std::int32_t n);

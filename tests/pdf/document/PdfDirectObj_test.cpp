@@ -46,6 +46,9 @@ TEST(PdfDirectObj, ReadsEachKindKeepingItsText) {
         {"null", PdfDirectObj::kNull, ""},
         {"/Name", PdfDirectObj::kName, "/Name"},
         {"/A#20B", PdfDirectObj::kName, "/A#20B"},
+        // Bytes of 128 and above are regular characters in a name (CJK font names).
+        {"/\xCB\xCE\xCC\xE5", PdfDirectObj::kName, "/\xCB\xCE\xCC\xE5"},
+        {"/Font\xA0+X", PdfDirectObj::kName, "/Font\xA0+X"},
         {"true", PdfDirectObj::kBoolean, "true"},
         {"false", PdfDirectObj::kBoolean, "false"},
         {"-17", PdfDirectObj::kInteger, "-17"},
@@ -76,6 +79,21 @@ TEST(PdfDirectObj, FoldsReferencesInDictionariesAndArrays) {
     ASSERT_EQ(dict["/C"].GetElementCount(), 1u);
     EXPECT_EQ(dict["/C"][0].GetText(), "1 2 R");
 
+    // Numbers of either kind fold, as the values before R are read.
+    const char* const realCases[][2] = {{"[1.0 0 R]", "1.0 0 R"}, {"[2 0.0 R]", "2 0.0 R"}};
+    for (const auto& [text, kept] : realCases) {
+        PdfDirectObj array(text);
+        ASSERT_EQ(array.GetElementCount(), 1u) << text;
+        ASSERT_EQ(array[0].GetKind(), PdfDirectObj::kRef) << text;
+        EXPECT_EQ(array[0].GetText(), kept);
+        EXPECT_EQ(array[0].GetRefGen(), 0) << text;
+    }
+    EXPECT_EQ(PdfDirectObj("[1.0 0 R]")[0].GetRefNum(), 1);
+    EXPECT_EQ(PdfDirectObj("[2 0.0 R]")[0].GetRefNum(), 2);
+    PdfDirectObj realDict("<< /A 2.0 0 R >>");
+    ASSERT_EQ(realDict["/A"].GetKind(), PdfDirectObj::kRef);
+    EXPECT_EQ(realDict["/A"].GetRefNum(), 2);
+
     PdfDirectObj notRef("[1 /X R]");
     ASSERT_EQ(notRef.GetElementCount(), 3u);
     EXPECT_EQ(notRef[2].GetKind(), PdfDirectObj::kKeyword);
@@ -88,7 +106,11 @@ TEST(PdfDirectObj, ProcessesStringEscapes) {
     EXPECT_EQ(PdfDirectObj("(\\477)").GetText(), std::string("\x27"
                                                              "7"));
     EXPECT_EQ(PdfDirectObj("(\\n\\r\\t\\b\\f\\\\\\q)").GetText(), "\n\r\t\b\f\\q");
-    EXPECT_EQ(ErrorOf("(a\r\nb)"), "PdfDirectObj::ReadString()");
+    // A raw line end of any form stands for one line feed.
+    for (const char* text : {"(a\r\nb)", "(a\nb)", "(a\rb)"}) {
+        EXPECT_EQ(PdfDirectObj(text).GetText(), "a\nb") << text;
+    }
+    EXPECT_EQ(PdfDirectObj("(a\r\rb)").GetText(), "a\n\nb");
     EXPECT_EQ(ErrorOf("(open"), "PdfDirectObj::ReadString()");
     EXPECT_EQ(ErrorOf("(ends in \\"), "PdfDirectObj::ReadString()");
 }
@@ -186,7 +208,17 @@ TEST(PdfDirectObj, AssignsByKind) {
     EXPECT_EQ(value.GetBoolean(), 1);
     value.Assign(PdfDirectObj::kNull, "null");
     EXPECT_EQ(value.GetKind(), PdfDirectObj::kNull);
-    EXPECT_THROW(value.Assign(PdfDirectObj::kInteger, "/N"), V5R_EXCEPTION);
+    // Text that is no number reads as an integer with no digits, worth 0.
+    for (const char* text : {"/N", "abc", ""}) {
+        EXPECT_NO_THROW(value.Assign(PdfDirectObj::kInteger, text)) << text;
+        EXPECT_EQ(value.GetKind(), PdfDirectObj::kInteger) << text;
+        EXPECT_EQ(value.GetInteger(), 0) << text;
+    }
+    value.Assign(PdfDirectObj::kReal, ".");
+    EXPECT_EQ(value.GetKind(), PdfDirectObj::kReal);
+    EXPECT_EQ(value.GetReal(), 0.0);
+    // A real asked for and an integer read (no point) is a result of another kind.
+    EXPECT_THROW(value.Assign(PdfDirectObj::kReal, "abc"), V5R_EXCEPTION);
     EXPECT_THROW(value.Assign(PdfDirectObj::kInteger, "1.5"), V5R_EXCEPTION);
     EXPECT_THROW(value.Assign(PdfDirectObj::kBoolean, "truex"), V5R_EXCEPTION);
     EXPECT_THROW(value.Assign(PdfDirectObj::kNull, "nul"), V5R_EXCEPTION);
@@ -239,13 +271,41 @@ TEST(PdfDirectObj, ReadsStreamsByTheirLength) {
 
 TEST(PdfDirectObj, RefusesBadStreams) {
     EXPECT_EQ(ErrorOf("<< /Length 5 >> strem\nhello endstream"), "PdfDirectObj::ReadDict() - 6");
-    EXPECT_EQ(ErrorOf("<< /Length 50 >> stream\nhello endstream"), "PdfDirectObj::ReadDict() - 7");
-    EXPECT_EQ(ErrorOf("<< /Length -1 >> stream\nhello endstream"), "PdfDirectObj::ReadDict() - 7");
-    EXPECT_EQ(ErrorOf("<< /Length 3 >> stream\nhello endstream"), "PdfDirectObj::ReadDict() - 8");
-    EXPECT_EQ(ErrorOf("<< /Length 2147483647 >> stream\nhello endstream"),
-              "PdfDirectObj::ReadDict() - 7");
-    EXPECT_EQ(ErrorOf("<< /Length 5 0 R >> stream\nhello endstream"),
-              "PdfDirectObj::IsRefObjectAvail()");
+    EXPECT_EQ(ErrorOf("<< /Length 50 >> stream\nhello endstrea"), "PdfDirectObj::ReadDict() - 11");
+    EXPECT_EQ(ErrorOf("<< >> stream\nhello"), "PdfDirectObj::ReadDict() - 11");
+}
+
+// A /Length that is missing, too long, too short, negative, no number or a reference that
+// cannot be resolved leaves the data to the scan for "endstream".
+TEST(PdfDirectObj, ScansForTheEndOfAStreamWhoseLengthIsWrong) {
+    const char* const dictionaries[] = {
+        "<< >>",
+        "<< /Length 50 >>",
+        "<< /Length 3 >>",
+        "<< /Length -1 >>",
+        "<< /Length /X >>",
+        "<< /Length 5 0 R >>",
+        "<< /Length 2147483647 >>",
+    };
+    for (const char* dictionary : dictionaries) {
+        std::istringstream in(std::string(dictionary) + " stream\nhello\nendstream\nendobj");
+        PdfDirectObj stream;
+        ASSERT_NO_THROW(stream.Read(in)) << dictionary;
+        ASSERT_EQ(stream.GetKind(), PdfDirectObj::kStream) << dictionary;
+        EXPECT_EQ(stream.GetStream(), "hello\n") << dictionary;
+        EXPECT_EQ(stream["/Length"].GetInteger(), 6) << dictionary;
+        PdfDirectObj next;
+        next.Read(in);
+        EXPECT_EQ(next.GetText(), "endobj") << dictionary;
+    }
+    // Without /Length, a dictionary followed by something else than a stream stays one.
+    std::istringstream plain("<< /A 1 >> sh");
+    PdfDirectObj dictionary;
+    dictionary.Read(plain);
+    EXPECT_EQ(dictionary.GetKind(), PdfDirectObj::kDict);
+    PdfDirectObj next;
+    next.Read(plain);
+    EXPECT_EQ(next.GetText(), "sh");
 }
 
 TEST(PdfDirectObj, ReadsReferencesAlone) {

@@ -109,7 +109,9 @@ TEST(PdfDocument, ReadsStreamsThroughTheTableAndRefusesDamagedOffsets) {
     }
 }
 
-TEST(PdfDocument, RefusesAStreamWhoseLengthIsItself) {
+// A /Length that refers to its own stream (or a loop of such) is not followed without end:
+// the data is found by its "endstream".
+TEST(PdfDocument, ReadsAStreamWhoseLengthIsItselfByItsEnd) {
     ScratchDir scratch;
     PdfFixture fixture = ThreePages();
     fixture.Add(9, "<< /Length 9 0 R >>\nstream\nq Q\nendstream");
@@ -118,8 +120,9 @@ TEST(PdfDocument, RefusesAStreamWhoseLengthIsItself) {
     auto path = scratch.Write("loop.pdf", fixture.Build());
     PdfDocument document;
     ASSERT_TRUE(document.Init(path.string(), false, 4));
-    EXPECT_THROW(document.GetXrefTable().FetchObject(9, 0), V5R_EXCEPTION);
-    EXPECT_THROW(document.GetXrefTable().FetchObject(10, 0), V5R_EXCEPTION);
+    for (int n : {9, 10, 11}) {
+        EXPECT_EQ(document.GetXrefTable().FetchObject(n, 0)->GetStream(), "q Q\n") << n;
+    }
 }
 
 TEST(PdfDocument, NewerSectionsWinAlongPrev) {
@@ -338,6 +341,97 @@ TEST(PdfDocument, RefusesSiblingPageCountsPastAnyPageNumber) {
     } catch (const V5R_EXCEPTION& e) {
         EXPECT_STREQ(e.what(), "PdfDocument::GetLeafNum()");
     }
+}
+
+TEST(PdfDocument, BoundsARootCountByTheObjectsAndThePagesTheTreeHas) {
+    ScratchDir scratch;
+    for (const char* count : {"9999999999", "2147483647", "9"}) {
+        PdfFixture fixture = ThreePages();
+        fixture.Add(2, std::string("<< /Type /Pages /Kids [3 0 R 6 0 R] /Count ") + count + " >>");
+        auto path = scratch.Write("count.pdf", fixture.Build());
+        PdfDocument document;
+        ASSERT_TRUE(document.Init(path.string(), false, 4));
+        EXPECT_EQ(document.GetPageCount(), 3) << count;
+        EXPECT_EQ((*document.GetPageObj(2))["/Label"].GetText(), "third") << count;
+    }
+}
+
+TEST(PdfDocument, PagesNamingALeafIsADocumentOfOnePage) {
+    ScratchDir scratch;
+    PdfFixture fixture;
+    fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    fixture.Add(2, "<< /Type /Page /MediaBox [0 0 200 300] /Contents 3 0 R >>");
+    fixture.AddStream(3, "", "BT ET");
+    fixture.SetTrailer("/Root 1 0 R");
+    auto path = scratch.Write("leaf.pdf", fixture.Build());
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    EXPECT_EQ(document.GetPageCount(), 1);
+    auto page = document.GetPageObj(0);
+    EXPECT_EQ((*page)["/MediaBox"][3].GetInteger(), 300);
+    EXPECT_EQ(document.GetPageNumber(2), 0);
+    EXPECT_THROW(document.GetPageObj(1), V5R_EXCEPTION);
+}
+
+TEST(PdfDocument, ReadsStreamsWhoseLengthIsMissingOrWrong) {
+    ScratchDir scratch;
+    PdfFixture fixture = ThreePages();
+    fixture.Add(9, "<< >>\nstream\nq Q\nendstream");
+    fixture.Add(10, "<< /Length 400 >>\nstream\nq Q\nendstream");
+    fixture.Add(11, "<< /Length 1 >>\nstream\nq Q\nendstream");
+    fixture.Add(12, "<< /Length 13 0 R >>\nstream\nq Q\nendstream");
+    fixture.Add(13, "/NotANumber");
+    auto path = scratch.Write("lengths.pdf", fixture.Build());
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    for (int n : {9, 10, 11, 12}) {
+        PdfDirectObj* stream = nullptr;
+        ASSERT_NO_THROW(stream = document.GetXrefTable().FetchObject(n, 0)) << n;
+        ASSERT_EQ(stream->GetKind(), PdfDirectObj::kStream) << n;
+        EXPECT_EQ(stream->GetStream(), "q Q\n") << n;
+    }
+}
+
+TEST(PdfDocument, RefusesEncryptedDocumentsAtOpen) {
+    ScratchDir scratch;
+    PdfFixture fixture = ThreePages();
+    fixture.Add(20, "<< /Filter /Standard /V 1 /R 2 /O <00> /U <00> /P -4 >>");
+    fixture.SetTrailer("/Root 1 0 R /Encrypt 20 0 R /ID [<01> <01>]");
+    EXPECT_EQ(OpenError(fixture.Build()), "PdfDocument::Init() - the document is encrypted");
+
+    // The same refusal for files a real encrypting writer made, plain and linearised.
+    auto plain = scratch.Write("plain.pdf", ThreePages().Build());
+    for (const char* options : {"", "--linearize "}) {
+        auto encrypted = scratch / "encrypted.pdf";
+        varolis::testing::RunTool(std::string("qpdf ") + options + "--encrypt '' owner 256 -- " +
+                                  varolis::testing::ShellQuote(plain.string()) + " " +
+                                  varolis::testing::ShellQuote(encrypted.string()));
+        EXPECT_EQ(OpenError(ScratchDir::Read(encrypted)),
+                  "PdfDocument::Init() - the document is encrypted")
+            << options;
+    }
+}
+
+TEST(PdfDocument, OwnProgressCallbackOfNoneSilencesTheDefault) {
+    ScratchDir scratch;
+    int defaultCalls = 0;
+    int ownCalls = 0;
+    PdfDocument::SetDefaultProgressCallback(
+        [&](const char*, std::int32_t, std::int32_t) { ++defaultCalls; });
+    PdfDocument document;
+    document.ReportProgress("a", 0, 1);
+    EXPECT_EQ(defaultCalls, 1);
+    document.SetProgressCallback(nullptr);
+    document.ReportProgress("b", 0, 1);
+    EXPECT_EQ(defaultCalls, 1);
+    document.SetProgressCallback([&](const char*, std::int32_t, std::int32_t) { ++ownCalls; });
+    document.ReportProgress("c", 0, 1);
+    EXPECT_EQ(ownCalls, 1);
+    EXPECT_EQ(defaultCalls, 1);
+    document.UseDefaultProgressCallback();
+    document.ReportProgress("d", 0, 1);
+    EXPECT_EQ(defaultCalls, 2);
+    PdfDocument::SetDefaultProgressCallback(nullptr);
 }
 
 }  // namespace

@@ -194,7 +194,30 @@ TEST(PdfLinearizedDocument, AFileWhoseLengthDiffersIsReadAsPlain) {
     EXPECT_EQ((*document.GetPageObj(2))["/Type"].GetText(), "/Page");
 }
 
-TEST(PdfLinearizedDocument, RefusesHintArraysOfOtherSizes) {
+// A linearised file whose linearisation data fails is opened on the plain road, whose
+// cross-reference chain is intact; so is it when the plain road is asked for.
+void ExpectPlainRoad(const std::filesystem::path& file, int pages) {
+    for (bool force : {false, true}) {
+        PdfDocument document;
+        ASSERT_NO_THROW(ASSERT_TRUE(document.Init(file.string(), force, 4))) << force;
+        EXPECT_FALSE(document.IsLinearRoad()) << force;
+        EXPECT_EQ(document.GetPageCount(), pages) << force;
+        EXPECT_EQ((*document.GetPageObj(pages - 1))["/Type"].GetText(), "/Page") << force;
+    }
+}
+
+TEST(PdfLinearizedDocument, WrongLinearisationDataFallsBackToThePlainRoad) {
+    ScratchDir scratch;
+    std::string bytes = ScratchDir::Read(MakeLinearized(scratch, 3));
+    // /E beyond the file's length, in as many digits.
+    std::size_t e = bytes.find("/E ");
+    ASSERT_NE(e, std::string::npos);
+    std::size_t digits = bytes.find_first_not_of("0123456789", e + 3) - (e + 3);
+    bytes.replace(e + 3, digits, std::string(digits, '9'));
+    ExpectPlainRoad(scratch.Write("far-e.pdf", bytes), 3);
+}
+
+TEST(PdfLinearizedDocument, HintArraysOfOtherSizesFallBackToThePlainRoad) {
     ScratchDir scratch;
     auto path = MakeLinearized(scratch, 3);
     std::string bytes = ScratchDir::Read(path);
@@ -205,14 +228,7 @@ TEST(PdfLinearizedDocument, RefusesHintArraysOfOtherSizes) {
     std::string replaced = "/H [ 1 ]";
     replaced.resize(original.size(), ' ');
     bytes.replace(h, original.size(), replaced);
-    auto broken = scratch.Write("broken.pdf", bytes);
-    PdfDocument document;
-    try {
-        document.Init(broken.string(), false, 4);
-        ADD_FAILURE();
-    } catch (const V5R_EXCEPTION& e) {
-        EXPECT_STREQ(e.what(), "PdfDocument::InitLinear()");
-    }
+    ExpectPlainRoad(scratch.Write("broken.pdf", bytes), 3);
 }
 
 // The integer following `key` at or after `from`.
@@ -230,19 +246,24 @@ void PutU32(std::string& data, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>(value >> (24 - 8 * i));
 }
 
-// Fixed Huffman codes: a few dozen bytes pack smaller without a code table of their own.
+// The smallest of fixed and dynamic Huffman codes: a few dozen bytes often pack smaller
+// without a code table of their own.
 std::string Deflate(const std::string& plain) {
-    z_stream zs{};
-    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, 15, 9, Z_FIXED), Z_OK);
-    std::string packed(deflateBound(&zs, plain.size()), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    zs.avail_in = static_cast<uInt>(plain.size());
-    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
-    zs.avail_out = static_cast<uInt>(packed.size());
-    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-    packed.resize(zs.total_out);
-    deflateEnd(&zs);
-    return packed;
+    std::string best;
+    for (int strategy : {Z_FIXED, Z_DEFAULT_STRATEGY, Z_FILTERED}) {
+        z_stream zs{};
+        EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, 15, 9, strategy), Z_OK);
+        std::string packed(deflateBound(&zs, plain.size()), '\0');
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+        zs.avail_in = static_cast<uInt>(plain.size());
+        zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+        zs.avail_out = static_cast<uInt>(packed.size());
+        EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+        packed.resize(zs.total_out);
+        deflateEnd(&zs);
+        if (best.empty() || packed.size() < best.size()) best = packed;
+    }
+    return best;
 }
 
 // Rewrites the hint stream of a qpdf-linearised file in place: its data is inflated, changed
@@ -269,7 +290,7 @@ std::string EditHintStream(std::string bytes,
     return bytes;
 }
 
-TEST(PdfLinearizedDocument, RefusesHintTablesWhoseObjectNumbersOverflow) {
+TEST(PdfLinearizedDocument, HintTablesWhoseObjectNumbersOverflowFallBackToThePlainRoad) {
     ScratchDir scratch;
     std::string bytes = ScratchDir::Read(MakeLinearized(scratch, 4));
     // A least object count per page near half the largest object number, then a huge first shared
@@ -284,14 +305,35 @@ TEST(PdfLinearizedDocument, RefusesHintTablesWhoseObjectNumbersOverflow) {
         },
     };
     for (const auto& edit : edits) {
-        auto broken = scratch.Write("overflow.pdf", EditHintStream(bytes, edit));
-        PdfDocument document;
-        try {
-            document.Init(broken.string(), false, 4);
-            ADD_FAILURE();
-        } catch (const V5R_EXCEPTION& e) {
-            EXPECT_STREQ(e.what(), "PdfDocument::InitHintTables()");
-        }
+        ExpectPlainRoad(scratch.Write("overflow.pdf", EditHintStream(bytes, edit)), 4);
+    }
+}
+
+TEST(PdfLinearizedDocument, ReadsStreamsWhoseLengthIsWrongOnTheLinearRoad) {
+    ScratchDir scratch;
+    std::string bytes = ScratchDir::Read(MakeLinearized(scratch, 3));
+    // Every direct /Length behind the hint stream made too long, digit for digit.
+    std::size_t hintStart = static_cast<std::size_t>(IntegerAfter(bytes, "/H [ ", 0));
+    std::size_t hintEnd = bytes.find("endobj", hintStart);
+    std::size_t changed = 0;
+    for (std::size_t at = bytes.find("/Length ", hintEnd); at != std::string::npos;
+         at = bytes.find("/Length ", at + 1)) {
+        std::size_t begin = at + 8;
+        std::size_t end = bytes.find_first_not_of("0123456789", begin);
+        if (bytes.compare(end, 4, " 0 R") == 0) continue;
+        bytes.replace(begin, end - begin, std::string(end - begin, '9'));
+        ++changed;
+    }
+    ASSERT_GE(changed, 3u) << "each page's content stream has a direct /Length";
+    auto path = scratch.Write("lengths.pdf", bytes);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    ASSERT_TRUE(document.IsLinearRoad());
+    for (int i = 0; i < 3; ++i) {
+        auto page = document.GetPageObj(i);
+        PdfDirectObj* stream = (*page)["/Contents"].GetRefObject(0);
+        ASSERT_NE(stream, nullptr) << i;
+        EXPECT_NE(stream->GetStream().find("Tj"), std::string::npos) << i;
     }
 }
 
@@ -305,6 +347,74 @@ TEST(PdfLinearizedDocument, GhostscriptOutputOpens) {
     for (int i = 0; i < 4; ++i) {
         auto page = document.GetPageObj(i);
         EXPECT_NE((*page)["/Contents"].GetRefObject(0)->GetStream().find("Tj"), std::string::npos);
+    }
+}
+
+void SetBit(std::string& data, std::size_t bit, bool value) {
+    if (data.size() <= bit / 8) data.resize(bit / 8 + 1, '\0');
+    char mask = static_cast<char>(0x80 >> (bit % 8));
+    data[bit / 8] = static_cast<char>(value ? data[bit / 8] | mask : data[bit / 8] & ~mask);
+}
+
+std::size_t CeilToByte(std::size_t bit) { return (bit + 7) / 8 * 8; }
+
+// One bit per group for the object counts, written without alignment (each group one object);
+// read byte-aligned, the first group would hold two objects, which its bytes do not, and the
+// packed reading is the one that fits the file.
+TEST(PdfLinearizedDocument, SharedGroupItemsPackedWithoutAlignmentAreReadSo) {
+    ScratchDir scratch;
+    std::string bytes = ScratchDir::Read(MakeLinearized(scratch, 4));
+    auto edit = [](std::string& hints, std::size_t shared) {
+        auto u16 = [&](std::size_t at) {
+            return std::size_t(std::uint8_t(hints[at])) << 8 | std::uint8_t(hints[at + 1]);
+        };
+        // Room for the change: the pages lose their shared references and content lengths.
+        std::size_t pageItems = 36 + CeilToByte(4 * u16(8)) / 8 + CeilToByte(4 * u16(14)) / 8;
+        hints[26] = hints[27] = hints[28] = hints[29] = 0;
+        std::fill(hints.begin() + pageItems, hints.begin() + shared, '\0');
+        std::size_t total =
+            std::size_t(std::uint8_t(hints[shared + 14])) << 8 | std::uint8_t(hints[shared + 15]);
+        std::size_t lengthsEnd = 8 * (shared + 24) + total * u16(shared + 22);
+        hints[shared + 16] = 0;
+        hints[shared + 17] = 1;
+        std::size_t alignedCounts = CeilToByte(CeilToByte(lengthsEnd) + total);
+        ASSERT_GE(alignedCounts, lengthsEnd + 2 * total) << "the two readings must not overlap";
+        for (std::size_t k = 0; k < 2 * total; ++k) SetBit(hints, lengthsEnd + k, false);
+        SetBit(hints, alignedCounts, true);
+    };
+    auto path = scratch.Write("packed.pdf", EditHintStream(bytes, edit));
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    ASSERT_TRUE(document.IsLinearRoad());
+    ASSERT_GT(document.GetSharedFirstPageCount(), 0);
+    for (const auto& group : document.GetSharedObjectHints()) EXPECT_EQ(group.objectCount, 1);
+    EXPECT_EQ((*document.GetPageObj(3))["/Type"].GetText(), "/Page");
+}
+
+// Ghostscript's own linearised output: its page and shared-object hints do not fit the file
+// under either reading (pages of no objects, groups 65536 bytes long), so it is read on the
+// plain road, every page intact.
+TEST(PdfLinearizedDocument, GhostscriptFastWebViewOutputIsReadOnThePlainRoad) {
+    ScratchDir scratch;
+    for (int pages : {1, 4, 12}) {
+        auto path = scratch / "fast.pdf";
+        std::string program =
+            "1 1 " + std::to_string(pages) +
+            " { /n exch def /Helvetica findfont 24 scalefont setfont 72 720 moveto "
+            "(Page ) show n 10 string cvs show n 3 mod 0 eq { /Times-Roman findfont 12 "
+            "scalefont setfont 72 600 moveto (Times) show } if showpage } for";
+        RunTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -dFastWebView=true -o " +
+                ShellQuote(path.string()) + " -c " + ShellQuote(program) + " >/dev/null");
+        ASSERT_NE(ScratchDir::Read(path).find("/Linearized"), std::string::npos) << pages;
+        PdfDocument document;
+        ASSERT_TRUE(document.Init(path.string(), false, 4)) << pages;
+        EXPECT_FALSE(document.IsLinearRoad()) << pages;
+        ASSERT_EQ(document.GetPageCount(), pages);
+        for (int i = 0; i < pages; ++i) {
+            auto page = document.GetPageObj(i);
+            std::string content = (*page)["/Contents"].GetRefObject(0)->GetStream();
+            EXPECT_NE(content.find("Tj"), std::string::npos) << pages << " " << i;
+        }
     }
 }
 

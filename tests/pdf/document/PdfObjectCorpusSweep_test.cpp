@@ -1,19 +1,19 @@
 // Every object of every real-world file in the shared corpus is read or refused with the
-// program's own exception, never a crash. The files are lexed from the start: each place
-// where "n g obj" stands is read as an object, and each stream is decoded.
+// program's own exception, never a crash, in the counts the file's manifest line records.
+// The files are lexed from the start: each place where "n g obj" stands is read as an object,
+// and each stream is decoded.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <istream>
-#include <map>
 #include <string>
 
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfTextReading.h"
 #include "pdf/document/bstreambuf.h"
 #include "support/core/V5R_Exception.h"
+#include "tests/pdf/document/CorpusManifest.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -39,12 +39,10 @@ std::size_t ObjectHeaderStart(const std::string& file, std::size_t at) {
 }
 
 struct SweepCounts {
-    int files = 0;
     int objects = 0;
+    int refused = 0;
     int streams = 0;
-    int decoded = 0;
-    std::map<std::string, int> refused;
-    std::map<std::string, int> decodeRefused;
+    int decodeRefused = 0;
 };
 
 void SweepFile(const std::string& file, SweepCounts& counts) {
@@ -60,43 +58,40 @@ void SweepFile(const std::string& file, SweepCounts& counts) {
             for (int i = 0; i < 3; ++i) value.Read(in);
             value.Read(in);
             ++counts.objects;
-        } catch (const V5R_EXCEPTION& e) {
-            ++counts.refused[e.what()];
+        } catch (const V5R_EXCEPTION&) {
+            ++counts.refused;
             continue;
         }
         if (value.GetKind() != PdfDirectObj::kStream) continue;
         ++counts.streams;
         try {
             value.GetStream();
-            ++counts.decoded;
-        } catch (const V5R_EXCEPTION& e) {
-            std::string text = e.what();
-            ++counts.decodeRefused[text.substr(0, text.find(" - no "))];
+        } catch (const V5R_EXCEPTION&) {
+            ++counts.decodeRefused;
         }
     }
 }
 
-TEST(PdfObjectCorpusSweep, ReadsOrRefusesEveryObjectOfEveryFile) {
+std::string Outcome(const SweepCounts& counts) {
+    return "objects " + std::to_string(counts.objects) + ", refused " +
+           std::to_string(counts.refused) + ", streams " + std::to_string(counts.streams) +
+           ", not decoded " + std::to_string(counts.decodeRefused);
+}
+
+TEST(PdfObjectCorpusSweep, EveryFileReadsAsItsManifestRecords) {
     std::filesystem::path corpus = varolis::testing::CorpusDir();
     std::filesystem::path folder = corpus / "pdf";
     if (corpus.empty() || !std::filesystem::is_directory(folder)) {
         GTEST_SKIP() << "no corpus at " << folder;
     }
-    SweepCounts counts;
+    varolis::testing::CorpusManifest manifest("pdf_objects.tsv");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        ++counts.files;
+        SweepCounts counts;
         SweepFile(varolis::testing::ScratchDir::Read(entry.path()), counts);
+        manifest.Check(entry.path().filename().string(), Outcome(counts));
     }
-    EXPECT_GT(counts.files, 0);
-    EXPECT_GT(counts.objects, 0);
-    std::cout << "files " << counts.files << ", objects read " << counts.objects << ", streams "
-              << counts.streams << ", decoded " << counts.decoded << "\n";
-    for (const auto& [text, n] : counts.refused)
-        std::cout << "  refused " << n << ": " << text << "\n";
-    for (const auto& [text, n] : counts.decodeRefused) {
-        std::cout << "  not decoded " << n << ": " << text << "\n";
-    }
+    manifest.CheckAllSeen();
 }
 
 }  // namespace
