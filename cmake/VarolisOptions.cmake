@@ -11,6 +11,17 @@ if(VAROLIS_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer for the tests that start threads (scripts/tsan.sh). It cannot share a build
+# with AddressSanitizer or the fuzzers.
+option(VAROLIS_TSAN "Build with ThreadSanitizer" OFF)
+if(VAROLIS_TSAN)
+  if(VAROLIS_SANITIZE OR VAROLIS_FUZZ)
+    message(FATAL_ERROR "VAROLIS_TSAN cannot be combined with VAROLIS_SANITIZE or VAROLIS_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(VAROLIS_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VAROLIS_FUZZ needs clang (-fsanitize=fuzzer)")
@@ -40,14 +51,21 @@ if(NOT VAROLIS_CORPUS_DIR)
   endforeach()
 endif()
 
-# varolis_add_test_folder(name DEPENDS libs...)
-# One test program per test folder, made of every *_test.cpp file in it.
+# varolis_add_test_folder(name [THREADS] DEPENDS libs...)
+# One test program per test folder, made of every *_test.cpp file in it. THREADS marks a folder
+# whose tests start threads (servers in the test process, background readers): its tests carry
+# the CTest label "threads", which scripts/tsan.sh runs under ThreadSanitizer.
 function(varolis_add_test_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE varolis_options varolis_testing ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(ARG_THREADS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS threads)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # varolis_add_fuzzer(name source DEPENDS libs...)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors, AddressSanitizer and UndefinedBehaviorSanitizer,
-# the fuzz targets included, and runs every test through CTest. Exits non-zero on any failure.
+# the fuzz targets included, and runs every test through CTest; then runs the tests that start
+# threads under ThreadSanitizer (scripts/tsan.sh). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +20,4 @@ cmake -S . -B "$build" -G Ninja \
   -DVAROLIS_WERROR=ON -DVAROLIS_SANITIZE=ON -DVAROLIS_FUZZ=ON
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
+./scripts/tsan.sh

@@ -9,31 +9,14 @@
 
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfXrefTable.h"
+#include "support/core/NumberText.h"
 #include "support/core/V5R_Exception.h"
 
 namespace {
 
 // Integer text beyond 32 bits saturates, as the C library's conversion does, so a huge
 // count or length read from a file fails its range check instead of wrapping.
-std::int32_t TextToInteger(const std::string& text) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    bool negative = first != last && *first == '-';
-    if (first != last && (*first == '-' || *first == '+')) ++first;
-    std::int64_t value = 0;
-    for (; first != last && *first >= '0' && *first <= '9'; ++first) {
-        value = value * 10 + (*first - '0');
-        if (value > std::numeric_limits<std::int32_t>::max()) {
-            value = std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1;
-            break;
-        }
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max()) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int32_t>(value);
-}
+std::int32_t TextToInteger(const std::string& text) { return v5r::ParseLeadingInt(text); }
 
 double TextToReal(const std::string& text) {
     const char* first = text.data();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "support/core/Ascii.h"
 #include "support/core/NumberText.h"
 #include "support/core/StringUtils.h"
 
@@ -17,13 +18,7 @@ const std::string& FieldList::Field(std::size_t i) const {
 
 bool FieldList::IsEmpty(std::size_t i) const { return i >= size() || (*this)[i].empty(); }
 
-std::string FieldList::GetUpper(std::size_t i) const {
-    std::string text = Field(i);
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
+std::string FieldList::GetUpper(std::size_t i) const { return AsciiUpperCopy(Field(i)); }
 
 std::int32_t FieldList::GetInt(std::size_t i) const { return ParseLeadingInt(Field(i)); }
 

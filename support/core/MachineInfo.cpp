@@ -1,10 +1,10 @@
 #include "support/core/MachineInfo.h"
 
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <mutex>
 
+#include "support/core/Ascii.h"
 #include "support/core/MD5.h"
 
 namespace v5r {
@@ -35,7 +35,7 @@ std::string MachineInfo_for_Windows::HashOfAddress(
     MD5 md5;
     md5.Digest(text, 6);
     std::string hash = md5.HexDigest();
-    for (char& c : hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ToAsciiUpper(hash);
     return hash;
 }
 

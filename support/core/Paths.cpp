@@ -5,20 +5,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <random>
 #include <system_error>
 
+#include "support/core/Ascii.h"
 #include "support/core/StringUtils.h"
 
 namespace v5r {
 
 namespace {
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
@@ -79,11 +77,11 @@ void NormalizeUrl(std::string& text) {
         const std::size_t at = text.rfind('@', hostEnd - 1);
         const std::size_t schemeEnd = text.find(':');
         std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(schemeEnd),
-                       text.begin(), Lower);
+                       text.begin(), AsciiLower);
         if (at != std::string::npos && at >= host) host = at + 1;
         std::transform(text.begin() + static_cast<std::ptrdiff_t>(host),
                        text.begin() + static_cast<std::ptrdiff_t>(hostEnd),
-                       text.begin() + static_cast<std::ptrdiff_t>(host), Lower);
+                       text.begin() + static_cast<std::ptrdiff_t>(host), AsciiLower);
         return;
     }
     if (StartsWithNoCase(text, "file://")) text.erase(0, 7);

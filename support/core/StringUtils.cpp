@@ -4,19 +4,15 @@
 #include <boost/tokenizer.hpp>
 #include <cstring>
 
+#include "support/core/Ascii.h"
+
 namespace v5r {
 
 namespace {
 
-int Lower(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? u + ('a' - 'A') : u;
-}
-
-int Upper(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') ? u - ('a' - 'A') : u;
-}
+// Differences are taken between unsigned bytes, as the C library compares.
+int Lower(char c) { return static_cast<unsigned char>(AsciiLower(c)); }
+int Upper(char c) { return static_cast<unsigned char>(AsciiUpper(c)); }
 
 }  // namespace
 

@@ -4,36 +4,27 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "support/streams/FileCopy.h"
+#include "support/core/Ascii.h"
 #include "support/core/Paths.h"
-#include "support/online/V5R_CacheMgr.h"
 #include "support/core/V5R_Exception.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "support/streams/FileCopy.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
 namespace {
-V5R_CacheMgr* indexCacheMgr = nullptr;
+std::atomic<V5R_CacheMgr*> indexCacheMgr{nullptr};
 }
-void SetIndexCacheMgr(V5R_CacheMgr* manager) { indexCacheMgr = manager; }
-V5R_CacheMgr* GetIndexCacheMgr() { return indexCacheMgr; }
+void SetIndexCacheMgr(V5R_CacheMgr* manager) { indexCacheMgr.store(manager); }
+V5R_CacheMgr* GetIndexCacheMgr() { return indexCacheMgr.load(); }
 }  // namespace v5r
 
-int V5R_FreeTextIndex::hitLimit = 1000;
+std::atomic<int> V5R_FreeTextIndex::hitLimit{1000};
 
 namespace {
 
+using v5r::BigEndianBytes;
 using v5r::BigEndianWord;
-
-std::string BigEndianBytes(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-
-char UpperAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
-
-bool IsAsciiAlnum(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // A listing record is a line of fields; a larger length read from an index is damage.
 constexpr std::uint32_t kMaxRecordLength = 1u << 24;
@@ -90,7 +81,7 @@ void V5R_FreeTextIndex::OpenData() {
         data_->reopen();
     }
     if (!data_->is_open()) {
-        throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData(). Could not open: " + dataPath_);
+        throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData(). Could not open: " + Shown(dataPath_));
     }
 }
 
@@ -108,11 +99,19 @@ std::string V5R_FreeTextIndex::GetData(std::uint32_t offset, std::uint32_t lengt
         throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData()");
     }
     std::string bytes(length, '\0');
-    data_->clear();
-    data_->seekg(static_cast<std::streamoff>(offset));
-    data_->read(bytes.data(), static_cast<std::streamsize>(length));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(data_->gcount(), 0)));
+    std::uint64_t got = 0;
+    try {
+        got = ReadChecked(*data_, offset, bytes.data(), length, "V5R_FreeTextIndex::GetData()",
+                          dataPath_);
+    } catch (...) {
+        if (UseCount() == 0) CloseData();
+        throw;
+    }
     if (UseCount() == 0) CloseData();
+    // The size was checked above: a record that still comes short was cut off on its way.
+    if (got < length) {
+        throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData(). Could not read: " + Shown(dataPath_));
+    }
     return bytes;
 }
 
@@ -138,8 +137,7 @@ void V5R_FreeTextIndex::NormalizeText(std::string& text, const v5r::FontEncoding
     if (KeyEncoding().GetMode() == v5r::FontEncoding::kNone) return;
     for (char& c : text) {
         if (c == '\0') break;
-        auto plain = encoding.ToPlainChar(static_cast<unsigned char>(c));
-        c = UpperAscii(static_cast<unsigned char>(encoding.ToStandardCode(plain) & 0xFF));
+        c = NormalizedByte(static_cast<unsigned char>(c), encoding);
     }
 }
 
@@ -147,8 +145,7 @@ void V5R_FreeTextIndex::NormalizeKey(char* bytes, int length,
                                      const v5r::FontEncoding& encoding) const {
     if (KeyEncoding().GetMode() == v5r::FontEncoding::kNone) return;
     for (int i = 0; i < length && bytes[i] != '\0'; ++i) {
-        auto plain = encoding.ToPlainChar(static_cast<unsigned char>(bytes[i]));
-        bytes[i] = UpperAscii(static_cast<unsigned char>(encoding.ToStandardCode(plain) & 0xFF));
+        bytes[i] = NormalizedByte(static_cast<unsigned char>(bytes[i]), encoding);
     }
 }
 
@@ -199,8 +196,8 @@ std::string V5R_FreeTextIndex::NormalizeQuery(const std::string& text) const {
         } else if (c == '\'') {
             // Older indexes spelt O'BRIEN as two words; those with a flag as one.
             if (flag_ == 0) result += ' ';
-        } else if (IsAsciiAlnum(c)) {
-            result += UpperAscii(c);
+        } else if (v5r::IsAsciiAlnum(static_cast<char>(c))) {
+            result += v5r::AsciiUpper(static_cast<char>(c));
         } else {
             result += ' ';
         }
@@ -268,16 +265,16 @@ int V5R_FreeTextIndex::CountOf(const std::string& key) {
     return count;
 }
 
-bool V5R_FreeTextIndex::IsPrefixWord(const Words& words, std::size_t i) const {
+bool V5R_FreeTextIndex::IsPrefixWord(const Words& words, std::size_t i) {
     return i + 1 == words.size() && words[i].size() > 2;
 }
 
 // The word as its occurrence keys begin: whole words end with the NUL before the position.
-std::string V5R_FreeTextIndex::SearchKey(const Words& words, std::size_t i) const {
-    std::string key = words[i];
-    NormalizeText(key, ProbeEncoding());
-    if (!IsPrefixWord(words, i)) key += '\0';
-    return key;
+V5R_FreeTextIndex::Term V5R_FreeTextIndex::MakeTerm(const Words& words, std::size_t i) const {
+    Term term{i, words[i], IsPrefixWord(words, i)};
+    NormalizeText(term.key, ProbeEncoding());
+    if (!term.prefix) term.key += '\0';
+    return term;
 }
 
 void V5R_FreeTextIndex::CountTerms(Words& words, Counts& counts, bool& allUsed) {
@@ -286,15 +283,16 @@ void V5R_FreeTextIndex::CountTerms(Words& words, Counts& counts, bool& allUsed) 
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (words[i].empty()) continue;
         for (;;) {
-            const int count = CountOf(SearchKey(words, i));
+            Term term = MakeTerm(words, i);
+            const int count = CountOf(term.key);
             if (count > 0) {
-                counts.emplace(count, i);
+                counts.emplace(count, std::move(term));
                 break;
             }
             allUsed = false;
             words.resize(i + 1);
-            if (!IsPrefixWord(words, i)) {
-                counts.emplace(0, i);
+            if (!term.prefix) {
+                counts.emplace(0, std::move(term));
                 return;
             }
             words[i].pop_back();
@@ -304,6 +302,11 @@ void V5R_FreeTextIndex::CountTerms(Words& words, Counts& counts, bool& allUsed) 
 
 void V5R_FreeTextIndex::CollectHits(const std::string& word, int wordIndex, Hits& hits,
                                     bool& tooMany) {
+    CollectHits(word, wordIndex, hits, tooMany, hitLimit.load());
+}
+
+void V5R_FreeTextIndex::CollectHits(const std::string& word, int wordIndex, Hits& hits,
+                                    bool& tooMany, int limit) {
     int record = 0;
     if (!Find(static_cast<int>(word.size()), word.data(), record)) return;
     for (; IsValidRecord(record); ++record) {
@@ -314,7 +317,7 @@ void V5R_FreeTextIndex::CollectHits(const std::string& word, int wordIndex, Hits
         }
         hits.emplace_back();
         ReadHit(record, wordIndex, hits.back());
-        if (hits.size() > static_cast<std::size_t>(hitLimit)) {
+        if (hits.size() > static_cast<std::size_t>(std::max(limit, 0))) {
             tooMany = true;
             return;
         }
@@ -419,29 +422,31 @@ void V5R_FreeTextIndex::Evaluate(Words& words, Hits& hits, bool& allUsed, bool& 
         ~EndOnExit() { self->EndAccess(); }
     } end{this};
 
+    const int limit = hitLimit.load();
     Counts counts;
     CountTerms(words, counts, allUsed);
     tooMany = false;
     const std::size_t n = words.size();
     Hits accumulated;
     bool first = true;
-    for (const auto& [count, i] : counts) {
-        const std::string key = SearchKey(words, i);
+    for (const auto& [count, term] : counts) {
+        const std::string& key = term.key;
+        const std::size_t i = term.index;
         if (first) {
             first = false;
-            CollectHits(key, static_cast<int>(i), accumulated, tooMany);
+            CollectHits(key, static_cast<int>(i), accumulated, tooMany, limit);
             std::stable_sort(accumulated.begin(), accumulated.end());
             if (i != 0) SpreadRects(accumulated, n, i);
             if (tooMany) break;
             continue;
         }
         const int wordCount = CountOf(key);
-        const bool prefix = IsPrefixWord(words, i);
-        if (wordCount >= hitLimit && prefix) {
+        const bool prefix = term.prefix;
+        if (wordCount >= limit && prefix) {
             ScanWord(key, i, n, accumulated);
         } else if ((static_cast<std::size_t>(wordCount / 100 + 1) >= accumulated.size() &&
                     !prefix) ||
-                   wordCount >= hitLimit) {
+                   wordCount >= limit) {
             ProbeWord(key, i, n, accumulated);
         } else {
             MergeWord(key, i, n, accumulated);

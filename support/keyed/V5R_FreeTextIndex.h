@@ -6,6 +6,7 @@
 // records. A query's words must occur one after the other in one listing; the last word may
 // be the beginning of a word. Each hit carries the boxes of the matched words on the page.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,8 +48,9 @@ public:
     using Hits = std::vector<V5R_FreeTextHit>;
     using Words = std::vector<std::string>;
 
-    // Most hits a search collects (one more is kept to tell that there were too many).
-    static int hitLimit;
+    // Most hits a search collects (one more is kept to tell that there were too many). Set by
+    // the application at start-up; any thread may read or set it, and a search reads it once.
+    static std::atomic<int> hitLimit;
 
     V5R_FreeTextIndex();
     ~V5R_FreeTextIndex() override;
@@ -97,16 +99,25 @@ protected:
     void ReadHit(int record, int wordIndex, V5R_FreeTextHit& hit);
     // Appends the hits of every occurrence whose key starts with word.
     void CollectHits(const std::string& word, int wordIndex, Hits& hits, bool& tooMany);
+    void CollectHits(const std::string& word, int wordIndex, Hits& hits, bool& tooMany, int limit);
     int CountOf(const std::string& key);
     // Gives every hit n rectangles, the one it has moving to place wordIndex.
     static void SpreadRects(Hits& hits, std::size_t n, std::size_t wordIndex);
 
 private:
-    using Counts = std::multimap<int, std::size_t>;  // occurrence count → word index
+    // A counted query word and the key its occurrences begin with. Whether a word matches as
+    // a prefix is fixed when it is counted: a middle word that drops the words after it stays
+    // a whole word.
+    struct Term {
+        std::size_t index;
+        std::string key;
+        bool prefix;
+    };
+    using Counts = std::multimap<int, Term>;  // occurrence count → word
 
     void CountTerms(Words& words, Counts& counts, bool& allUsed);
-    std::string SearchKey(const Words& words, std::size_t i) const;
-    bool IsPrefixWord(const Words& words, std::size_t i) const;
+    Term MakeTerm(const Words& words, std::size_t i) const;
+    static bool IsPrefixWord(const Words& words, std::size_t i);
     void ProbeWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
     void MergeWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
     void ScanWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);

@@ -3,19 +3,22 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/iterator/counting_iterator.hpp>
 #include <cstring>
 
-#include "support/online/Factory.h"
+#include "platform/inet/Inet.h"
+#include "support/core/Ascii.h"
 #include "support/core/V5R_Exception.h"
+#include "support/online/Factory.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
 namespace {
-V5R_CacheMgr* mapFileCacheMgr = nullptr;
+std::atomic<V5R_CacheMgr*> mapFileCacheMgr{nullptr};
 }
-void SetMapFileCacheMgr(V5R_CacheMgr* manager) { mapFileCacheMgr = manager; }
-V5R_CacheMgr* GetMapFileCacheMgr() { return mapFileCacheMgr; }
+void SetMapFileCacheMgr(V5R_CacheMgr* manager) { mapFileCacheMgr.store(manager); }
+V5R_CacheMgr* GetMapFileCacheMgr() { return mapFileCacheMgr.load(); }
 }  // namespace v5r
 
 namespace {
@@ -29,8 +32,6 @@ constexpr std::uint64_t kFirstWindow = 8192;
 constexpr std::uint32_t kMaxKeyLength = 32767;
 constexpr std::uint32_t kMaxTextLength = 1u << 24;
 constexpr std::uint64_t kMaxWindow = 8u << 20;
-
-char UpperAscii(unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
 // Reads big-endian words and byte runs out of a window, refilling it from the stream when
 // the bytes wanted lie beyond it; a run that the file does not hold fails the read.
@@ -105,7 +106,7 @@ V5R_MapFile::V5R_MapFile() {
 
 char V5R_MapFile::NormalizedByte(unsigned char byte, const v5r::FontEncoding& encoding) {
     auto plain = static_cast<std::uint16_t>(encoding.ToPlainChar(byte) & 0xFF);
-    return UpperAscii(static_cast<unsigned char>(encoding.ToStandardCode(plain) & 0xFF));
+    return v5r::AsciiUpper(static_cast<char>(encoding.ToStandardCode(plain) & 0xFF));
 }
 
 void V5R_MapFile::FillTable(std::array<char, 256>& table, const v5r::FontEncoding& encoding) {
@@ -137,17 +138,44 @@ void V5R_MapFile::CloseIfIdle() {
     if (useCount_ == 0) CloseStream();
 }
 
+std::string V5R_MapFile::Shown(const std::string& path) {
+    return platform::inet::WithoutCredentials(path);
+}
+
+std::uint64_t V5R_MapFile::ReadChecked(V5R_Fstream& stream, std::uint64_t offset, char* into,
+                                       std::uint64_t length, const char* method,
+                                       const std::string& path) {
+    const std::string failed = std::string(method) + ". Could not read: " + Shown(path);
+    stream.clear();
+    // read() catches what the stream buffer throws and sets badbit; with badbit in the
+    // exception mask it passes the buffer's own failure on instead of ending quietly.
+    stream.exceptions(std::ios::badbit);
+    struct QuietAgain {
+        V5R_Fstream& stream;
+        ~QuietAgain() { stream.exceptions(std::ios::goodbit); }
+    } quiet{stream};
+    try {
+        stream.seekg(static_cast<std::streamoff>(offset));
+        stream.read(into, static_cast<std::streamsize>(length));
+    } catch (const std::ios_base::failure&) {
+        throw V5R_EXCEPTION(failed);
+    }
+    const auto got = static_cast<std::uint64_t>(std::max<std::streamsize>(stream.gcount(), 0));
+    if (got < length && stream.rdbuf()->ReadFailed()) throw V5R_EXCEPTION(failed);
+    return got;
+}
+
 // Reads one range, announced first so that a URL source fetches it as one byte range.
 bool V5R_MapFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::vector<char>& into) {
     OpenStream();
-    if (!stream_->is_open()) return false;
+    if (!stream_->is_open()) {
+        throw V5R_EXCEPTION("V5R_MapFile::ReadWindow(). Could not open: " + Shown(path_));
+    }
     into.resize(length);
-    stream_->clear();
     stream_->rdbuf()->RequestRange(static_cast<std::int64_t>(offset),
                                    static_cast<std::int64_t>(length));
-    stream_->seekg(static_cast<std::streamoff>(offset));
-    stream_->read(into.data(), static_cast<std::streamsize>(length));
-    return static_cast<std::uint64_t>(stream_->gcount()) == length;
+    return ReadChecked(*stream_, offset, into.data(), length, "V5R_MapFile::ReadWindow()", path_) ==
+           length;
 }
 
 bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
@@ -159,7 +187,7 @@ bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
     OpenStream();
     if (!stream_->is_open()) {
         Detach();
-        throw V5R_EXCEPTION("V5R_MapFile::Attach(). Could not open: " + path);
+        throw V5R_EXCEPTION("V5R_MapFile::Attach(). Could not open: " + Shown(path));
     }
     try {
         ReadHeader();
@@ -172,7 +200,7 @@ bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
 }
 
 void V5R_MapFile::ReadHeader() {
-    const std::string damaged = "V5R_MapFile::Attach(). Could not open: " + path_;
+    const std::string damaged = "V5R_MapFile::Attach(). Could not open: " + Shown(path_);
     const std::int64_t size = stream_->rdbuf()->GetFileSize();
     if (size < 0) throw V5R_EXCEPTION(damaged);
     fileSize_ = static_cast<std::uint64_t>(size);
@@ -293,7 +321,13 @@ bool V5R_MapFile::LoadBlock(std::size_t i) {
     std::uint64_t maxStored = compressed_ ? compressBound(kMaxRawBlock) + 4 : kMaxRawBlock;
     if (count > kMaxRawBlock / 8 || length > maxStored) return false;
     std::vector<char> raw;
-    bool read = compressed_ ? ReadAt(start, length, compressedBuffer_) : ReadAt(start, length, raw);
+    bool read = false;
+    try {
+        read = compressed_ ? ReadAt(start, length, compressedBuffer_) : ReadAt(start, length, raw);
+    } catch (...) {
+        CloseIfIdle();
+        throw;
+    }
     ++blockReads_;
     CloseIfIdle();
     if (!read) return false;
@@ -349,7 +383,7 @@ int V5R_MapFile::CompareKey(int entryLength, const char* entry, int probeLength,
 void V5R_MapFile::NormalizeText(std::string& text, const v5r::FontEncoding& encoding) const {
     if (keyEncoding_.GetMode() == v5r::FontEncoding::kNone) return;
     encoding.ToPlainText(text);
-    for (char& c : text) c = UpperAscii(static_cast<unsigned char>(c));
+    v5r::ToAsciiUpper(text);
 }
 
 void V5R_MapFile::NormalizeKey(char* bytes, int length, const v5r::FontEncoding& encoding) const {

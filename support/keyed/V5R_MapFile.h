@@ -15,6 +15,7 @@
 // The same class builds such files from records given in any order (Create, AddRecord,
 // Finish) through an external merge sort in work files beside the target.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/core/BigEndian.h"
 #include "support/core/FontEncoding.h"
 
 class V5R_CacheMgr;
@@ -33,13 +35,6 @@ namespace v5r {
 // Process-wide default download cache of keyed data files; null for none.
 void SetMapFileCacheMgr(V5R_CacheMgr* manager);
 V5R_CacheMgr* GetMapFileCacheMgr();
-
-// An unsigned 32-bit big-endian word of the file.
-inline std::uint32_t BigEndianWord(const void* bytes) {
-    const auto* b = static_cast<const unsigned char*>(bytes);
-    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) |
-           std::uint32_t(b[3]);
-}
 }  // namespace v5r
 
 class V5R_MapFile {
@@ -87,6 +82,9 @@ public:
 
     // Building.
     void Create(const std::string& targetPath);
+    // Lowers the largest body a build may write (never above kMaxBodySize), so that the limit
+    // can be reached without writing gigabytes.
+    void SetMaxBodySize(std::uint64_t size) { maxBodySize_ = std::min(size, kMaxBodySize); }
     // Appends one record; false for a record larger than kMaxRecordSize or a failed write,
     // which also makes Finish fail.
     bool AddRecord(int keyLength, const char* key, int dataLength, const char* data);
@@ -98,6 +96,9 @@ public:
     static std::string WorkFileName(const std::string& source, std::string_view suffix);
     // Keys per sort run.
     static constexpr std::size_t kRunSize = 200000;
+    // Largest body (blocks after the block index) a built file may have: block offsets and the
+    // reader's sizes are 32-bit words.
+    static constexpr std::uint64_t kMaxBodySize = UINT32_MAX;
 
 protected:
     virtual int CompareKey(int entryLength, const char* entry, int probeLength,
@@ -105,11 +106,23 @@ protected:
     virtual void NormalizeText(std::string& text, const v5r::FontEncoding& encoding) const;
     virtual void NormalizeKey(char* bytes, int length, const v5r::FontEncoding& encoding) const;
 
+    // A byte of a key in the form keys are compared in: the plain letter of the encoding's
+    // character, upper-cased.
+    static char NormalizedByte(unsigned char byte, const v5r::FontEncoding& encoding);
     const v5r::FontEncoding& KeyEncoding() const { return keyEncoding_; }
     const v5r::FontEncoding& ProbeEncoding() const { return probeEncoding_; }
     int UseCount() const { return useCount_; }
     // Closes the stream of the attached file; the next read reopens it.
     void CloseFile() { CloseStream(); }
+    // Reads up to length bytes at offset; the count read. A failure of the source (a network
+    // failure thrown inside the stream buffer, or a read the buffer reports as failed) throws
+    // V5R_EXCEPTION with method, "Could not read: " and the path, so that a broken transfer
+    // never reads as a short file.
+    static std::uint64_t ReadChecked(V5R_Fstream& stream, std::uint64_t offset, char* into,
+                                     std::uint64_t length, const char* method,
+                                     const std::string& path);
+    // The path or URL as messages show it: without a user name and password.
+    static std::string Shown(const std::string& path);
 
     std::uint32_t version_ = 0;
     std::uint32_t recordCount_ = 0;
@@ -142,7 +155,6 @@ private:
     int CompareEntry(std::size_t i, const std::string& probe) const;
     int CompareRecord(std::size_t p, const std::string& probe) const;
     std::string Probe(int length, const char* key) const;
-    static char NormalizedByte(unsigned char byte, const v5r::FontEncoding& encoding);
     static void FillTable(std::array<char, 256>& table, const v5r::FontEncoding& encoding);
     const Record& RecordOf(int n, const char* method);
 
@@ -181,4 +193,5 @@ private:
     std::string unsorted_;
     std::FILE* unsortedFile_ = nullptr;
     bool buildFailed_ = false;
+    std::uint64_t maxBodySize_ = kMaxBodySize;
 };

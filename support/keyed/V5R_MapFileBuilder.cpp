@@ -32,16 +32,9 @@ bool CloseWritten(File& f) {
     return ok;
 }
 
-void PutWord(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
-
 bool WriteWord(std::FILE* f, std::uint32_t v) {
     unsigned char b[4];
-    PutWord(b, v);
+    v5r::PutBigEndianWord(b, v);
     return std::fwrite(b, 1, 4, f) == 4;
 }
 
@@ -238,18 +231,23 @@ bool V5R_MapFile::WriteSorted(const std::string& unsorted, const std::string& ta
 
     std::array<unsigned char, kMaxRecordSize> block;
     std::vector<unsigned char> packed(compressBound(kMaxRecordSize));
-    std::uint32_t blockLength = 0, inBlock = 0, blockCount = 0, written = 0, bodyOffset = 0;
+    std::uint32_t blockLength = 0, inBlock = 0, blockCount = 0, written = 0;
+    std::uint64_t bodyOffset = 0;
     auto flush = [&]() {
         std::uint32_t keyLength = inBlock ? v5r::BigEndianWord(block.data()) : 0;
         uLongf packedLength = static_cast<uLongf>(packed.size());
+        if (compress(packed.data(), &packedLength, block.data(), blockLength) != Z_OK) return false;
+        // Block offsets and the record count are 32-bit words of the file: a build that
+        // outgrows them is refused here rather than written as a file no reader takes.
+        const std::uint64_t bodyEnd = bodyOffset + 4 + packedLength;
+        if (bodyEnd > maxBodySize_ || inBlock > UINT32_MAX - written) return false;
         bool ok = WriteWord(index.get(), keyLength) &&
                   std::fwrite(block.data() + 4, 1, keyLength, index.get()) == keyLength &&
                   WriteWord(index.get(), 0) && WriteWord(index.get(), written + 1) &&
-                  WriteWord(index.get(), bodyOffset) &&
-                  compress(packed.data(), &packedLength, block.data(), blockLength) == Z_OK &&
+                  WriteWord(index.get(), static_cast<std::uint32_t>(bodyOffset)) &&
                   WriteWord(body.get(), blockLength) &&
                   std::fwrite(packed.data(), 1, packedLength, body.get()) == packedLength;
-        bodyOffset += 4 + static_cast<std::uint32_t>(packedLength);
+        bodyOffset = bodyEnd;
         ++blockCount;
         written += inBlock;
         blockLength = inBlock = 0;

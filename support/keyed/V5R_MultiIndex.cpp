@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "support/core/Ascii.h"
 #include "support/core/StringUtils.h"
 
 namespace {
@@ -40,9 +41,7 @@ std::string V5R_MultiIndex::NormalizeField(const std::string& field) {
     std::string text = field;
     v5r::FontEncoding plain;
     plain.ToPlainText(text);
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
+    v5r::ToAsciiUpper(text);
     return text;
 }
 

@@ -1,10 +1,10 @@
 #include "support/online/WebLog.h"
 
-#include <cctype>
 #include <memory>
 #include <thread>
 
 #include "platform/inet/Inet.h"
+#include "support/core/Ascii.h"
 
 namespace v5r {
 
@@ -14,7 +14,8 @@ std::string PercentEncode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+        if (v5r::IsAsciiAlnum(static_cast<char>(c)) || c == '-' || c == '.' || c == '_' ||
+            c == '~') {
             out += static_cast<char>(c);
             continue;
         }
@@ -29,7 +30,8 @@ std::string PercentEncode(std::string_view text) {
 bool PlainHost(const std::string& host) {
     if (host.empty()) return false;
     for (unsigned char c : host) {
-        if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+        if (!v5r::IsAsciiAlnum(static_cast<char>(c)) && c != '.' && c != '-' && c != '_')
+            return false;
     }
     return true;
 }

@@ -1,12 +1,13 @@
 #include "tests/testing/ImageFixtures.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
+
+#include "support/core/Ascii.h"
 
 namespace varolis::testing::images {
 
@@ -32,7 +33,7 @@ namespace {
 // Reads the next decimal number of a PNM header, skipping white space and comments.
 int HeaderNumber(const Bytes& bytes, std::size_t& at) {
     for (;;) {
-        while (at < bytes.size() && std::isspace(bytes[at])) ++at;
+        while (at < bytes.size() && v5r::IsAsciiSpace(static_cast<char>(bytes[at]))) ++at;
         if (at < bytes.size() && bytes[at] == '#') {
             while (at < bytes.size() && bytes[at] != '\n') ++at;
             continue;
@@ -41,7 +42,7 @@ int HeaderNumber(const Bytes& bytes, std::size_t& at) {
     }
     int value = 0;
     bool any = false;
-    while (at < bytes.size() && std::isdigit(bytes[at])) {
+    while (at < bytes.size() && v5r::IsAsciiDigit(static_cast<char>(bytes[at]))) {
         value = value * 10 + (bytes[at++] - '0');
         any = true;
     }

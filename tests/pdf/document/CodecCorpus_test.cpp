@@ -6,7 +6,6 @@
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -14,6 +13,7 @@
 
 #include "pdf/document/CCITTFaxDecoder.h"
 #include "pdf/document/JpegDecoder.h"
+#include "support/core/Ascii.h"
 #include "tests/testing/ImageFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -65,8 +65,8 @@ std::map<int, int> PdfImagesByObject(const std::string& listing) {
         if (!(words >> page >> num >> type >> w >> h >> color >> comp >> bpc >> enc >> interp >>
               object))
             continue;
-        if (page.empty() || !std::isdigit(static_cast<unsigned char>(page[0]))) continue;
-        if (!std::isdigit(static_cast<unsigned char>(object[0]))) continue;
+        if (page.empty() || !v5r::IsAsciiDigit(page[0])) continue;
+        if (!v5r::IsAsciiDigit(object[0])) continue;
         files.emplace(std::stoi(object), std::stoi(num));
     }
     return files;

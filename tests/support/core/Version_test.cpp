@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <cstdlib>
 #include <sstream>
 
 #include "support/core/NumberText.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
+#include "tests/testing/ScopedLocale.h"
 
 namespace {
 
@@ -104,13 +105,19 @@ TEST(NumberText, IntegersAndRealsIgnoreTheLocale) {
     EXPECT_EQ(v5r::IntToString(0), "0");
     EXPECT_EQ(v5r::ParseLeadingInt("99999999999"), 2147483647);
     EXPECT_EQ(v5r::ParseLeadingInt("-99999999999"), -2147483647 - 1);
-    // A decimal-comma locale must not change how reals are read.
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-        EXPECT_DOUBLE_EQ(v5r::ParseLeadingReal("3.25"), 3.25);
-        std::setlocale(LC_ALL, "C");
-    }
     EXPECT_DOUBLE_EQ(v5r::ParseLeadingReal(" -1.5e2xyz"), -150.0);
     EXPECT_DOUBLE_EQ(v5r::ParseLeadingReal("abc"), 0.0);
+}
+
+// Under a decimal-comma locale the C library reads "3.25" as 3; the numbers of files, keys and
+// settings must not change with the user's locale.
+TEST(NumberText, RealsIgnoreADecimalCommaLocale) {
+    varolis::testing::ScopedLocale german("de_DE.UTF-8");
+    if (!german.IsSet()) GTEST_SKIP() << german.Missing();
+    ASSERT_DOUBLE_EQ(std::strtod("3.25", nullptr), 3.0) << "the locale has no decimal comma";
+    EXPECT_DOUBLE_EQ(v5r::ParseLeadingReal("3.25"), 3.25);
+    EXPECT_DOUBLE_EQ(v5r::ParseLeadingReal(" -1.5e2xyz"), -150.0);
+    EXPECT_EQ(v5r::IntToString(-1234567), "-1234567");
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/core/V5R_Exception.h"
@@ -116,6 +118,26 @@ TEST_F(FreeText, UnknownMiddleWordDropsTheRest) {
     EXPECT_FALSE(allUsed_);
 }
 
+// A middle word without occurrences stays a whole word: it is dropped with the words after it,
+// never shortened and searched as a prefix (MAINX must not become MAIN, STRX not STR).
+TEST_F(FreeText, UnknownMiddleWordIsNeverShortened) {
+    struct Case {
+        const char* query;
+        const char* searched;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"12 MAINX STREET", "12", {"JOE'S DINER"}},
+        {"MAIN STRX ELM", "MAIN", {"JOE'S DINER", "ACME BATTERY", "CORNER SHOP", "BUS DEPOT"}},
+    };
+    for (const Case& c : cases) {
+        std::string query = c.query;
+        EXPECT_EQ(Search(query), c.names) << c.query;
+        EXPECT_EQ(query, c.searched) << c.query;
+        EXPECT_FALSE(allUsed_) << c.query;
+    }
+}
+
 TEST_F(FreeText, WordsOfOneOrTwoLettersMatchWholeWords) {
     EXPECT_THAT(Search("O"), ElementsAre("O BRIEN PUB"));
     EXPECT_THAT(Search("12"), ElementsAre("JOE'S DINER"));
@@ -154,6 +176,20 @@ TEST_F(FreeText, FrequentPrefixAfterARareWordStillMatchesLongerWords) {
     EXPECT_TRUE(allUsed_);
     ASSERT_EQ(hits_.size(), 1u);
     EXPECT_EQ(hits_[0].rects.at(4), v5r::Rect(40, 5, 8, 10));
+}
+
+// The application may set the process-wide limit from another thread while a search runs.
+TEST_F(FreeText, HitLimitMayBeSetWhileASearchRuns) {
+    HitLimit restore(V5R_FreeTextIndex::hitLimit);
+    std::atomic<bool> done{false};
+    std::thread setter([&] {
+        for (int i = 0; !done; ++i) V5R_FreeTextIndex::hitLimit = 1000 + i % 2;
+    });
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_THAT(Search("main str"), ElementsAre("JOE'S DINER", "ACME BATTERY"));
+    }
+    done = true;
+    setter.join();
 }
 
 TEST_F(FreeText, ProbeAndMergeAgree) {

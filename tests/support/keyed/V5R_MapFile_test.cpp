@@ -359,6 +359,38 @@ TEST(V5R_MapFile, FailedBuildsReportAndLeaveNothingBehind) {
     EXPECT_THAT(left, ::testing::UnorderedElementsAre("taken.map"));
 }
 
+// Block offsets are 32-bit words: a body that outgrows them is refused by Finish, not written as
+// a file that Attach refuses. The limit is lowered so that it is reached without gigabytes.
+TEST(V5R_MapFile, BuildWhoseBlocksOutgrowTheOffsetsIsRefused) {
+    ScratchDir dir;
+    const Records records = Numbered(2000);
+    const fs::path whole = Build(dir, records, -1, "", "whole.map");
+    V5R_MapFile reader;
+    ASSERT_TRUE(reader.Attach(whole.string(), 0));
+    ASSERT_GT(reader.GetBlockCount(), 3u);
+    // Header of version 1, then per block its 10-byte first key and four words.
+    const std::uint64_t body = fs::file_size(whole) - 12 - 26 * reader.GetBlockCount();
+    for (const std::uint64_t limit : {body, body - 1, std::uint64_t{100}}) {
+        const fs::path target = dir / ("limited" + std::to_string(limit) + ".map");
+        V5R_MapFile builder;
+        builder.SetMaxBodySize(limit);
+        builder.Create(target.string());
+        for (const auto& [key, data] : records) {
+            builder.AddRecord(static_cast<int>(key.size()), key.data(),
+                              static_cast<int>(data.size()), data.data());
+        }
+        const bool fits = limit >= body;
+        EXPECT_EQ(builder.Finish(-1), fits) << limit;
+        EXPECT_EQ(fs::exists(target), fits) << limit;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(left, ::testing::UnorderedElementsAre("whole.map",
+                                                      "limited" + std::to_string(body) + ".map"));
+}
+
 TEST(V5R_MapFile, ExistingUnsortedFileFailsTheBuildAndIsKept) {
     ScratchDir dir;
     dir.Write("x (unsorted).tmp", "someone else's");

@@ -3,25 +3,33 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "support/streams/FileCopy.h"
-#include "support/online/V5R_CacheMgr.h"
+#include "support/core/V5R_Exception.h"
 #include "support/keyed/V5R_FreeTextIndex.h"
-#include "support/streams/V5R_Fstream.h"
 #include "support/keyed/V5R_MapFile.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "support/streams/FileCopy.h"
+#include "support/streams/V5R_Fstream.h"
 #include "tests/support/keyed/FreeTextFixture.h"
+#include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
+using varolis::testing::HttpConnection;
+using varolis::testing::HttpRequest;
+using varolis::testing::InProcessHttpServer;
 using varolis::testing::MakeListing;
 using varolis::testing::NginxServer;
 using varolis::testing::ScratchDir;
+using varolis::testing::ServeContent;
 
 std::string Key(int i) {
     char key[32];
@@ -29,8 +37,8 @@ std::string Key(int i) {
     return key;
 }
 
-// A keyed data file of 20,000 records in a few hundred blocks, served as "names.map".
-std::string ServeMapFile(const NginxServer& server, const ScratchDir& dir) {
+// A keyed data file of 20,000 records in a few hundred blocks, as "names.map".
+std::string BuildMapFile(const ScratchDir& dir) {
     V5R_MapFile builder;
     const auto path = dir / "names.map";
     builder.Create(path.string());
@@ -40,9 +48,41 @@ std::string ServeMapFile(const NginxServer& server, const ScratchDir& dir) {
                           data.data());
     }
     EXPECT_TRUE(builder.Finish(-1));
-    server.Put("names.map", ScratchDir::Read(path));
+    return ScratchDir::Read(path);
+}
+
+std::string ServeMapFile(const NginxServer& server, const ScratchDir& dir) {
+    server.Put("names.map", BuildMapFile(dir));
     return server.Url("names.map");
 }
+
+// Serves content whole until Cut(); from then on every GET reply breaks off after a few bytes
+// of its body, as a dropped connection does.
+class CuttingServer {
+public:
+    explicit CuttingServer(const std::string& content)
+        : server_([this, whole = ServeContent(content), cut = ServeContent(content, Dropping())](
+                      const HttpRequest& request, HttpConnection& connection) {
+              (cut_ && request.method == "GET" ? cut : whole)(request, connection);
+          }) {}
+
+    void Cut() { cut_ = true; }
+    // The URL of the content with a user name and password in it.
+    std::string UrlWithCredentials(const std::string& path) const {
+        return "http://user:secret@127.0.0.1:" + std::to_string(server_.Port()) + path;
+    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+
+private:
+    static varolis::testing::ServeOptions Dropping() {
+        varolis::testing::ServeOptions options;
+        options.dropAfter = 10;
+        return options;
+    }
+
+    std::atomic<bool> cut_{false};
+    InProcessHttpServer server_;
+};
 
 TEST(V5R_MapFileOnline, EachLookupIsOneRangeOfOneRequest) {
     NginxServer server;
@@ -87,6 +127,67 @@ TEST(V5R_MapFileOnline, ATruncatedFileFailsItsLastBlocksLookups) {
     int record = 0;
     EXPECT_FALSE(map.Find(static_cast<int>(last.size()), last.data(), record));
     EXPECT_TRUE(map.Find(static_cast<int>(first.size()), first.data(), record));
+}
+
+// A reply cut off by the network is a failure of the lookup, never a key that is not there.
+TEST(V5R_MapFileOnline, ACutReplyFailsTheLookup) {
+    ScratchDir dir;
+    CuttingServer server(BuildMapFile(dir));
+    V5R_MapFile map;
+    ASSERT_TRUE(map.Attach(server.Url("/names.map"), 0));
+    const std::string key = Key(12345);
+    int record = 0;
+    server.Cut();
+    EXPECT_THROW(map.Find(static_cast<int>(key.size()), key.data(), record), V5R_EXCEPTION);
+}
+
+TEST(V5R_FreeTextIndexOnline, ACutReplyFailsTheRecordRead) {
+    ScratchDir dir;
+    auto files = varolis::testing::BuildFreeText(
+        dir, {MakeListing("JOE'S DINER|12 MAIN STREET|", "JOES DINER 12 MAIN STREET")}, -1,
+        "words");
+    CuttingServer server(ScratchDir::Read(files.data));
+    V5R_FreeTextIndex index;
+    index.Open(files.occurrences.string(), server.Url("/words.dat"), "");
+    V5R_FreeTextIndex::Hits hits;
+    bool allUsed = false, tooMany = false;
+    std::string query = "diner";
+    index.Search(query, hits, allUsed, tooMany);
+    ASSERT_EQ(hits.size(), 1u);
+    server.Cut();
+    EXPECT_THROW(index.GetHitText(hits[0]), V5R_EXCEPTION);
+}
+
+// Index files named by a URL with a user name and password show the URL without them.
+TEST(V5R_MapFileOnline, MessagesLeaveOutCredentials) {
+    ScratchDir dir;
+    CuttingServer server(BuildMapFile(dir));
+    const std::string shown = server.Url("/missing");
+    auto message = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const V5R_EXCEPTION& e) {
+            return std::string(e.what());
+        }
+        return std::string("no failure");
+    };
+    V5R_MapFile map;
+    EXPECT_EQ(message([&] { map.Attach(server.UrlWithCredentials("/missing"), 0); }),
+              "V5R_MapFile::Attach(). Could not open: " + shown);
+    V5R_FreeTextIndex index;
+    auto files = varolis::testing::BuildFreeText(
+        dir, {MakeListing("JOE'S DINER|12 MAIN STREET|", "JOES DINER 12 MAIN STREET")}, -1,
+        "words");
+    index.Open(files.occurrences.string(), server.UrlWithCredentials("/missing"), "");
+    EXPECT_EQ(message([&] { index.GetData(0, 4); }),
+              "V5R_FreeTextIndex::GetData(). Could not open: " + shown);
+
+    ASSERT_TRUE(map.Attach(server.UrlWithCredentials("/names.map"), 0));
+    server.Cut();
+    const std::string key = Key(12345);
+    int record = 0;
+    EXPECT_THAT(message([&] { map.Find(static_cast<int>(key.size()), key.data(), record); }),
+                ::testing::Not(::testing::HasSubstr("secret")));
 }
 
 TEST(V5R_FreeTextIndexOnline, RecordsAreReadInRangesOrFromTheDownloadedDataFile) {

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <filesystem>
+
+#include "support/core/Ascii.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(MachineInfo, TheMachinesOwnHashIsStableUpperCaseHex) {
     auto info = factory.CreateMachineInfo();
     std::string hash = info->GetMachineHash();
     ASSERT_EQ(hash.size(), 32u);
-    for (char c : hash) EXPECT_TRUE(std::isdigit(c) || (c >= 'A' && c <= 'F')) << hash;
+    for (char c : hash) EXPECT_TRUE(v5r::IsAsciiDigit(c) || (c >= 'A' && c <= 'F')) << hash;
     EXPECT_EQ(factory.CreateMachineInfo()->GetMachineHash(), hash);
     EXPECT_FALSE(info->UseEncoding2());
     EXPECT_TRUE(info->UseEncoding1());

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the tests with ThreadSanitizer (clang) in build-tsan and runs those that start threads
+# (CTest label "threads"). Exits non-zero on a reported race or any failing test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/setup.sh
+
+build=${VAROLIS_TSAN_BUILD_DIR:-build-tsan}
+jobs=${VAROLIS_JOBS:-$(nproc)}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varolis-ccache}
+# A report fails the test that made it.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}
+
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DVAROLIS_WERROR=ON -DVAROLIS_SANITIZE=OFF -DVAROLIS_FUZZ=OFF -DVAROLIS_BENCH=OFF \
+  -DVAROLIS_TSAN=ON
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 -L threads "$@"
