@@ -63,7 +63,8 @@ std::optional<UrlParts> ParseUrl(const std::string& url) {
     parts.scheme = CurlPart(handle.get(), CURLUPART_SCHEME);
     if (parts.scheme != "http" && parts.scheme != "https") return std::nullopt;
     parts.host = CurlPart(handle.get(), CURLUPART_HOST);
-    for (char& c : parts.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Host names compare in ASCII case, whatever the user's locale.
+    boost::algorithm::to_lower(parts.host, std::locale::classic());
     if (parts.host.empty()) return std::nullopt;
     std::string port = CurlPart(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     parts.port = std::atoi(port.c_str());

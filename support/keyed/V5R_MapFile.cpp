@@ -248,7 +248,7 @@ void V5R_MapFile::ReadHeader() {
     std::uint64_t bodySize = fileSize_ - blocksStart_;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         const BlockEntry& entry = blocks_[i];
-        std::uint32_t nextOffset = i + 1 < blocks_.size() ? blocks_[i + 1].offset : bodySize;
+        std::uint64_t nextOffset = i + 1 < blocks_.size() ? blocks_[i + 1].offset : bodySize;
         std::uint32_t nextFirst =
             i + 1 < blocks_.size() ? blocks_[i + 1].firstRecord : recordCount_ + 1;
         bool sound = entry.offset <= nextOffset && nextOffset <= bodySize &&
