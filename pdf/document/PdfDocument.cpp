@@ -9,6 +9,7 @@
 #include "pdf/document/PdfTextReading.h"
 #include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
+#include "support/streams/ProcessSetting.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr std::int64_t kMaxSharedReferences = 10'000'000;
 
 std::atomic<std::int32_t> serialCounter{0};
 std::atomic<std::int32_t> viewIdCounter{65536};
-std::atomic<char> readCharacter{'2'};
+constinit v5r::ProcessSetting<char> readCharacter{'2'};
 V5R_CacheMgr* defaultCacheMgr = nullptr;
 V5R_CacheMgr* defaultAltCacheMgr = nullptr;
 PdfDocument::ProgressCallback defaultProgress;
@@ -142,9 +143,9 @@ void PdfDocument::SetDefaultProgressCallback(ProgressCallback callback) {
     defaultProgress = std::move(callback);
 }
 
-void PdfDocument::SetReadCharacter(char value) { readCharacter = value; }
+void PdfDocument::SetReadCharacter(char value) { readCharacter.Set(value); }
 
-char PdfDocument::GetReadCharacter() { return readCharacter; }
+char PdfDocument::GetReadCharacter() { return readCharacter.Get(); }
 
 void PdfDocument::ResolveCaches() {
     auto effective = [](CacheSetting setting, V5R_CacheMgr* own, V5R_CacheMgr* fallback) {

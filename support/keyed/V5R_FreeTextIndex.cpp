@@ -8,14 +8,15 @@
 #include "support/core/Paths.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "support/core/V5R_Exception.h"
+#include "support/streams/ProcessSetting.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
 namespace {
-V5R_CacheMgr* indexCacheMgr = nullptr;
+constinit ProcessSetting<V5R_CacheMgr*> indexCacheMgr{nullptr};
 }
-void SetIndexCacheMgr(V5R_CacheMgr* manager) { indexCacheMgr = manager; }
-V5R_CacheMgr* GetIndexCacheMgr() { return indexCacheMgr; }
+void SetIndexCacheMgr(V5R_CacheMgr* manager) { indexCacheMgr.Set(manager); }
+V5R_CacheMgr* GetIndexCacheMgr() { return indexCacheMgr.Get(); }
 }  // namespace v5r
 
 int V5R_FreeTextIndex::hitLimit = 1000;

@@ -8,14 +8,15 @@
 
 #include "support/online/Factory.h"
 #include "support/core/V5R_Exception.h"
+#include "support/streams/ProcessSetting.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
 namespace {
-V5R_CacheMgr* mapFileCacheMgr = nullptr;
+constinit ProcessSetting<V5R_CacheMgr*> mapFileCacheMgr{nullptr};
 }
-void SetMapFileCacheMgr(V5R_CacheMgr* manager) { mapFileCacheMgr = manager; }
-V5R_CacheMgr* GetMapFileCacheMgr() { return mapFileCacheMgr; }
+void SetMapFileCacheMgr(V5R_CacheMgr* manager) { mapFileCacheMgr.Set(manager); }
+V5R_CacheMgr* GetMapFileCacheMgr() { return mapFileCacheMgr.Get(); }
 }  // namespace v5r
 
 namespace {
