@@ -152,7 +152,8 @@ bool V5R_Filebuf::OpenLocal(ios_base::openmode mode) {
 
 void V5R_Filebuf::TakeFileStatus() {
     struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) {
+    const int status = fd_ >= 0 ? ::fstat(fd_, &st) : ::stat(path_.c_str(), &st);
+    if (status != 0) {
         size_ = -1;
         lastModified_.clear();
         modTime_ = 0;
@@ -223,7 +224,7 @@ void V5R_Filebuf::ResetBufferState() {
 }
 
 V5R_Filebuf* V5R_Filebuf::close() {
-    if (!is_open()) return nullptr;
+    if (!is_open()) return this;
     bool ok = !(pptr() > pbase()) || FlushPut() == 0;
     if (!CloseSource()) ok = false;
     ResetBufferState();
@@ -396,7 +397,11 @@ bool V5R_Filebuf::RewindBlocks() {
 
 // Walks the block headers from the first block to the one holding the target and decodes it.
 V5R_Filebuf::pos_type V5R_Filebuf::SeekBlock(std::int64_t target) {
-    if (target < 0 || source_ == kUrl || pptr() > pbase()) return pos_type(-1);
+    if (target < 0 || source_ == kUrl) return pos_type(-1);
+    // Written bytes go out as a block first; the walk then reads the blocks back, which a file
+    // opened only for writing does not allow.
+    if (pptr() > pbase() && FlushPut() < 0) return pos_type(-1);
+    if (!(mode_ & ios_base::in)) return pos_type(-1);
     if (eback() && target >= bufferPos_ && target < BufferEnd()) {
         setg(eback(), eback() + (target - bufferPos_), egptr());
         return target;

@@ -135,8 +135,12 @@ private:
     bool OpenReader();
     bool ReopenUrl();
     bool OpenLocalCached(V5R_CacheMgr& cache);
-    bool OpenCachedCopy(const std::string& name);
-    bool CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, int localFd);
+    int OpenWholeHit(V5R_CacheMgr& cache, const std::string& lastModified,
+                     std::int64_t keyLength, std::int64_t expected, std::string& name);
+    bool OpenCachedCopy(int fd, const std::string& name);
+    int CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, int localFd);
+    int DownloadIntoCache(V5R_CacheMgr& cache, const std::string& name);
+    bool CopySource(int fd, int localFd, std::int64_t& total);
     bool CloseSource();
     std::int64_t ReadHeaderBytes(char* data);
     std::int64_t ReadUrl(char* to, std::size_t length);

@@ -63,29 +63,43 @@ bool V5R_Filebuf::OpenUrl(ios_base::openmode mode) {
     if (!OpenReader()) return false;
     if (cacheMode != 1) return true;
     std::string name;
-    bool cached = cache->Lookup(path_, lastModified_, 0, size_, name);
-    if (cached) {
-        cache->Touch(name);
-    } else if (!name.empty()) {
-        cached = CopyIntoCache(*cache, name, -1);
-    }
-    http_->close();
-    urlOpen_ = false;
-    return cached && OpenCachedCopy(name);
+    int fd = OpenWholeHit(*cache, lastModified_, size_, size_, name);
+    if (fd < 0 && !name.empty()) fd = DownloadIntoCache(*cache, name);
+    return OpenCachedCopy(fd, name);
 }
 
 // Cache mode 2 finds a URL cached once without asking the server anything.
 bool V5R_Filebuf::OpenUrlOffline(V5R_CacheMgr& cache) {
     std::string name;
-    if (cache.Lookup(path_, "", 0, 0, name)) {
-        cache.Touch(name);
-        return OpenCachedCopy(name);
-    }
+    int fd = OpenWholeHit(cache, "", 0, -1, name);
+    if (fd >= 0) return OpenCachedCopy(fd, name);
     if (name.empty() || !OpenReader()) return false;
-    const bool copied = CopyIntoCache(cache, name, -1);
+    return OpenCachedCopy(DownloadIntoCache(cache, name), name);
+}
+
+// Downloads the URL whole into the cache and closes the reader; a read-only descriptor of the
+// copy, or -1. Only an entity whose length the HEAD told can be checked for completeness, so
+// without one nothing is downloaded and the open fails.
+int V5R_Filebuf::DownloadIntoCache(V5R_CacheMgr& cache, const std::string& name) {
+    const int fd = size_ >= 0 ? CopyIntoCache(cache, name, -1) : -1;
     http_->close();
     urlOpen_ = false;
-    return copied && OpenCachedCopy(name);
+    return fd;
+}
+
+// A cached whole file, opened and touched in one step with the look-up. It is served only
+// when it has the expected size, or, with the size unknown, is not empty: an entry that does
+// not fit is never handed out and is replaced by a fresh copy.
+int V5R_Filebuf::OpenWholeHit(V5R_CacheMgr& cache, const std::string& lastModified,
+                              std::int64_t keyLength, std::int64_t expected, std::string& name) {
+    const int fd = cache.OpenHit(path_, lastModified, 0, keyLength, name);
+    if (fd < 0) return -1;
+    struct stat st {};
+    const bool fits = ::fstat(fd, &st) == 0 && (expected >= 0 ? st.st_size == expected
+                                                              : st.st_size > 0);
+    if (fits) return fd;
+    ::close(fd);
+    return -1;
 }
 
 bool V5R_Filebuf::OpenReader() {
@@ -111,65 +125,69 @@ bool V5R_Filebuf::OpenLocalCached(V5R_CacheMgr& cache) {
     TakeFileStatus();
     if (size_ < 0) return false;
     std::string name;
-    if (cache.Lookup(path_, lastModified_, 0, size_, name)) {
-        cache.Touch(name);
-        return OpenCachedCopy(name);
-    }
+    int fd = OpenWholeHit(cache, lastModified_, size_, size_, name);
+    if (fd >= 0) return OpenCachedCopy(fd, name);
     if (name.empty()) return false;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool copied = CopyIntoCache(cache, name, fd);
-    ::close(fd);
-    return copied && OpenCachedCopy(name);
+    const int source = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) return false;
+    fd = CopyIntoCache(cache, name, source);
+    ::close(source);
+    return OpenCachedCopy(fd, name);
 }
 
-bool V5R_Filebuf::OpenCachedCopy(const std::string& name) {
+// Serves a cached copy from its descriptor (taken over; -1 fails the open), so a trim that
+// removes the file after it was opened cannot take it away.
+bool V5R_Filebuf::OpenCachedCopy(int fd, const std::string& name) {
+    if (fd < 0) return false;
     source_ = kLocalFile;
     path_ = name;
-    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return false;
+    fd_ = fd;
     fdPos_ = 0;
     TakeFileStatus();
     return true;
 }
 
-// Copies the whole source (the local descriptor, or the URL when it is -1) into the cache.
-// The copy is written under a temporary name and takes its cache name only when complete, so a
-// download cut short can never be found as a cache hit.
-bool V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, int localFd) {
+// Copies the whole source (the local descriptor, or the URL when it is -1) into the cache and
+// answers a read-only descriptor of the copy, or -1. The copy is written under a temporary
+// name and takes its cache name only when complete, so a download cut short can never be
+// found as a cache hit. Complete means: the reader reported no failure, the bytes number what
+// the source announced (and the reader still reports that length), and every byte reached
+// the file.
+int V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, int localFd) {
     std::string temp;
     const int fd = v5r::CreateTempFile(cache.Directory().string(), "", temp);
-    if (fd < 0) return false;
-    std::vector<char> chunk(kBufferSize);
+    if (fd < 0) return -1;
     std::int64_t total = 0;
-    bool ok = true;
+    bool ok = false;
     try {
-        for (;;) {
-            const std::int64_t got = localFd >= 0 ? ReadFd(localFd, chunk.data(), chunk.size())
-                                                  : http_->read(chunk.data(), kBufferSize);
-            if (got <= 0) {
-                ok = localFd >= 0 ? got == 0 : !http_->read_failed();
-                break;
-            }
-            if (!WriteAll(fd, chunk.data(), static_cast<std::size_t>(got), total)) {
-                ok = false;
-                break;
-            }
-            total += got;
-        }
+        ok = CopySource(fd, localFd, total);
     } catch (...) {
         ::close(fd);
         ::unlink(temp.c_str());
         throw;
     }
-    if (::close(fd) != 0) ok = false;
-    if (size_ >= 0 && total != size_) ok = false;
-    if (!ok || ::rename(temp.c_str(), name.c_str()) != 0) {
+    if (::close(fd) != 0 || total != size_) ok = false;
+    if (localFd < 0 && http_->length() != size_) ok = false;
+    const int reader = ok ? ::open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (reader < 0 || ::rename(temp.c_str(), name.c_str()) != 0) {
+        if (reader >= 0) ::close(reader);
         ::unlink(temp.c_str());
-        return false;
+        return -1;
     }
     cache.Store(name);
-    return true;
+    return reader;
+}
+
+// Writes every byte of the source to fd; false when reading or writing failed.
+bool V5R_Filebuf::CopySource(int fd, int localFd, std::int64_t& total) {
+    std::vector<char> chunk(kBufferSize);
+    for (;;) {
+        const std::int64_t got = localFd >= 0 ? ReadFd(localFd, chunk.data(), chunk.size())
+                                              : http_->read(chunk.data(), kBufferSize);
+        if (got <= 0) return localFd >= 0 ? got == 0 : !http_->read_failed();
+        if (!WriteAll(fd, chunk.data(), static_cast<std::size_t>(got), total)) return false;
+        total += got;
+    }
 }
 
 bool V5R_Filebuf::CloseSource() {
@@ -193,12 +211,8 @@ bool V5R_Filebuf::CloseSource() {
 std::int64_t V5R_Filebuf::ReadHeaderBytes(char* data) {
     if (source_ != kUrl) return ReadSource(data, kHeaderPieceLength);
     RequestPiece(0, 0);
-    // Ask for just the header, so that a reader that goes on to announce ranges does not first
-    // start a download of the whole entity.
-    if (pieceReader_ < 0 && size_ > 0 && V5R_HttpProtocol::batch_ranges &&
-        http_->queue_range(0, std::min(size_, kHeaderPieceLength)) > 0) {
-        http_->seek(0, 0);
-    }
+    // The header comes from the start of one plain GET of the entity, which goes on to serve
+    // the bytes after it.
     const std::int64_t read = ReadSource(data, kHeaderPieceLength);
     ClosePieceReader();
     FinishPieceWriter();
@@ -228,7 +242,11 @@ std::int64_t V5R_Filebuf::ReadUrl(char* to, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
         const std::int64_t got = http_->read(to + done, static_cast<std::int64_t>(length - done));
-        if (got <= 0) break;
+        if (got <= 0) {
+            // The bytes handed out so far may not belong to the entity the HEAD described.
+            if (http_->read_failed()) readError_ = true;
+            break;
+        }
         done += static_cast<std::size_t>(got);
     }
     // Nothing where the entity still has bytes, and not at the end of an announced range.
@@ -273,20 +291,19 @@ void V5R_Filebuf::RequestPiece(std::int64_t offset, std::int64_t length, bool ma
     ClosePieceReader();
     FinishPieceWriter();
     std::string name;
-    const bool cached = cache->Lookup(path_, lastModified_, offset, length, name);
-    if (cached && !mayRead) return;
-    if (cached) {
-        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!mayRead) {
+        if (cache->Lookup(path_, lastModified_, offset, length, name)) return;
+    } else if (const int fd = cache->OpenHit(path_, lastModified_, offset, length, name);
+               fd >= 0) {
         struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0) {
-            cache->Touch(name);
+        if (::fstat(fd, &st) == 0) {
             pieceReader_ = fd;
             pieceStart_ = offset;
             pieceLength_ = st.st_size;
             fdPos_ = offset;
             return;
         }
-        if (fd >= 0) ::close(fd);
+        ::close(fd);
     }
     if (name.empty()) return;
     std::int64_t wanted = length > 0 ? length : kHeaderPieceLength;
@@ -319,10 +336,11 @@ void V5R_Filebuf::RecordPiece(std::int64_t at, const char* data, std::size_t len
     writer_.recorded += until - next;
 }
 
-// A piece enters the cache under its name only when every byte of it was recorded.
+// A piece enters the cache under its name only when every byte of it was recorded and no read
+// of the source has failed.
 void V5R_Filebuf::FinishPieceWriter() {
     if (writer_.fd < 0) return;
-    const bool whole = !writer_.failed && writer_.recorded == writer_.length;
+    const bool whole = !writer_.failed && !readError_ && writer_.recorded == writer_.length;
     const bool closed = ::close(writer_.fd) == 0;
     V5R_CacheMgr* cache = GetCacheMgr();
     if (whole && closed && cache && ::rename(writer_.temp.c_str(), writer_.name.c_str()) == 0) {
