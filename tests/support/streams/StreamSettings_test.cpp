@@ -31,8 +31,8 @@ TEST(StreamSettings, AreSetAndReadFromManyThreadsAtOnce) {
             while (!stop) {
                 const std::string key = v5r::GetCipherKey();
                 V5R_CacheMgr* cache = v5r::GetStreamCacheMgr();
-                const bool known = key == savedKey || key == keys[0] || key == keys[1] ||
-                                   key == keys[2];
+                const bool known =
+                    key == savedKey || key == keys[0] || key == keys[1] || key == keys[2];
                 if (!known || (cache != nullptr && cache != &first && cache != &second)) {
                     ++foreign;
                 }
