@@ -44,6 +44,8 @@ public:
     // is left alone and the bytes come from the reader, which expects that range in turn.
     void RequestPiece(V5R_CacheMgr& cache, const std::string& path, const std::string& lastModified,
                       std::int64_t offset, std::int64_t length, bool mayRead);
+    // True while the bytes come from a cached piece.
+    bool ReadsPiece() const { return pieceReader_ >= 0; }
     void ClosePieceReader();
     // A recorded piece enters the cache only when every byte of it was recorded and no read
     // of the source failed.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -175,9 +176,15 @@ bool V5R_Filebuf::CloseSource() {
 
 std::int64_t V5R_Filebuf::ReadHeaderBytes(char* data) {
     if (settings_.source != kUrl) return local_.Read(data, kHeaderLength);
-    // The header comes from the start of one plain GET of the entity, which goes on to serve
-    // the bytes after it; with a cache of mode 3 it is also the piece (0, 0).
+    // With a cache of mode 3 the header is the piece (0, 0). From the network it is asked for
+    // alone, where a plain GET would serve a reader going on from byte 8 in one request: most
+    // readers of URLs (PDF documents, keyed data files, indexes) go on to announce ranges,
+    // and the plain GET's reply, abandoned for them, would cost up to the whole entity.
     RequestPiece(0, 0);
+    if (!url_->ReadsPiece() && settings_.size > 0 &&
+        url_->QueueRange(0, std::min<std::int64_t>(settings_.size, kHeaderLength))) {
+        url_->Position(0);
+    }
     const std::int64_t read = url_->Read(data, kHeaderLength);
     url_->ClosePieceReader();
     url_->FinishPieceWriter();

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "support/streams/StreamSettings.h"
-#include "support/online/V5R_CacheMgr.h"
 #include "support/core/V5R_Exception.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "support/online/V5R_HttpProtocol.h"
+#include "support/streams/StreamSettings.h"
 #include "support/streams/V5R_Filebuf.h"
 #include "support/streams/V5R_Fstream.h"
-#include "support/online/V5R_HttpProtocol.h"
 #include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
@@ -374,8 +374,8 @@ std::optional<std::string> ReadThroughCache(const std::string& url) {
 // caches the whole entity, never an empty one.
 TEST(V5R_FilebufUrl, AHeadWithoutAUsableLengthNeverGivesAnEmptyOrCachedFile) {
     const std::string content = Pattern(6000);
-    for (const char* lengthHeader : {"", "Content-Length: many\r\n",
-                                     "Content-Length: 9223372036854775808\r\n"}) {
+    for (const char* lengthHeader :
+         {"", "Content-Length: many\r\n", "Content-Length: 9223372036854775808\r\n"}) {
         InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
                                        varolis::testing::HttpConnection& connection) {
             if (request.method == "HEAD") {
@@ -478,21 +478,18 @@ TEST(V5R_FilebufUrl, ACacheHitIsServedEvenWhenATrimRemovesItRightAfterTheLookup)
     }
 }
 
-// A plain read from the start needs the HEAD and one GET of the whole entity: the kind header
-// is the start of that GET's reply.
-TEST(V5R_FilebufUrl, ReadingAUrlFromTheStartSendsOnePlainGet) {
+// The kind header is asked for alone: a reader that goes on to announce ranges (a PDF
+// document, a keyed data file) must not first start a download of the whole entity.
+TEST(V5R_FilebufUrl, TheHeaderIsAskedForAloneSoAnnouncedRangesCostOnlyTheirBytes) {
     NginxServer server;
-    const std::string content = Pattern(90000);
+    const std::string content = Pattern(400000);
     server.Put("book.bin", content);
-    V5R_Fstream in(server.Url("book.bin"), kBinaryIn);
-    ASSERT_TRUE(in.is_open());
-    EXPECT_TRUE(ReadAll(in) == content);
-    auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].method, "HEAD");
-    EXPECT_EQ(requests[1].method, "GET");
-    EXPECT_EQ(requests[1].range, "");
-    EXPECT_EQ(requests[1].bodyBytes, 90000);
+    V5R_Filebuf buf;
+    ASSERT_TRUE(buf.open(server.Url("book.bin"), kBinaryIn));
+    ExpectSpans(ReadAnnounced(buf, kSpans), content);
+    std::int64_t bytes = 0;
+    for (const auto& request : server.Requests()) bytes += request.bodyBytes;
+    EXPECT_LT(bytes, 20000) << "the spans and the multipart framing, not the entity";
 }
 
 TEST(V5R_FilebufUrl, ADroppedDownloadLeavesNoFileInTheCache) {
