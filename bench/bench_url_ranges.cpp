@@ -119,9 +119,9 @@ void OpenAndRead(World& world) {
 void BM_RangesNoCache(benchmark::State& state) { Measure(state, nullptr, false, OpenAndRead); }
 
 void BM_RangesOneRequestEach(benchmark::State& state) {
-    V5R_HttpProtocol::batch_ranges = 0;
+    V5R_HttpProtocol::batch_ranges.Set(0);
     Measure(state, nullptr, false, OpenAndRead);
-    V5R_HttpProtocol::batch_ranges = 1;
+    V5R_HttpProtocol::batch_ranges.Set(1);
 }
 
 void BM_RangesPieceCacheCold(benchmark::State& state) {

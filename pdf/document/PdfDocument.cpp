@@ -8,6 +8,7 @@
 #include "pdf/document/PdfTextReading.h"
 #include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
+#include "support/core/ProcessSetting.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ constexpr std::int64_t kMaxSharedReferences = 10'000'000;
 
 std::atomic<std::int32_t> serialCounter{0};
 std::atomic<std::int32_t> viewIdCounter{65536};
-std::atomic<char> readCharacter{'2'};
-V5R_CacheMgr* defaultCacheMgr = nullptr;
-V5R_CacheMgr* defaultAltCacheMgr = nullptr;
+constinit v5r::ProcessSetting<char> readCharacter{'2'};
+constinit v5r::ProcessSetting<V5R_CacheMgr*> defaultCacheMgr{nullptr};
+constinit v5r::ProcessSetting<V5R_CacheMgr*> defaultAltCacheMgr{nullptr};
 // The default callback is set at start-up and may be reported to from any thread.
 std::mutex defaultProgressMutex;
 PdfDocument::ProgressCallback defaultProgress;
@@ -153,9 +154,9 @@ void PdfDocument::SetAltCacheMgr(V5R_CacheMgr* manager) {
     altCacheMgr_ = manager;
 }
 
-void PdfDocument::SetDefaultCacheMgr(V5R_CacheMgr* manager) { defaultCacheMgr = manager; }
+void PdfDocument::SetDefaultCacheMgr(V5R_CacheMgr* manager) { defaultCacheMgr.Set(manager); }
 
-void PdfDocument::SetDefaultAltCacheMgr(V5R_CacheMgr* manager) { defaultAltCacheMgr = manager; }
+void PdfDocument::SetDefaultAltCacheMgr(V5R_CacheMgr* manager) { defaultAltCacheMgr.Set(manager); }
 
 void PdfDocument::SetDefaultProgressCallback(ProgressCallback callback) {
     std::lock_guard<std::mutex> lock(defaultProgressMutex);
@@ -172,17 +173,17 @@ void PdfDocument::UseDefaultProgressCallback() {
     progress_ = nullptr;
 }
 
-void PdfDocument::SetReadCharacter(char value) { readCharacter = value; }
+void PdfDocument::SetReadCharacter(char value) { readCharacter.Set(value); }
 
-char PdfDocument::GetReadCharacter() { return readCharacter; }
+char PdfDocument::GetReadCharacter() { return readCharacter.Get(); }
 
 void PdfDocument::ResolveCaches() {
     auto effective = [](CacheSetting setting, V5R_CacheMgr* own, V5R_CacheMgr* fallback) {
         if (setting == CacheSetting::kNone) return static_cast<V5R_CacheMgr*>(nullptr);
         return setting == CacheSetting::kDefault ? fallback : own;
     };
-    effectiveCache_ = effective(cacheSetting_, cacheMgr_, defaultCacheMgr);
-    effectiveAltCache_ = effective(altCacheSetting_, altCacheMgr_, defaultAltCacheMgr);
+    effectiveCache_ = effective(cacheSetting_, cacheMgr_, defaultCacheMgr.Get());
+    effectiveAltCache_ = effective(altCacheSetting_, altCacheMgr_, defaultAltCacheMgr.Get());
     if (!effectiveAltCache_) {
         effectiveAltCache_ = effectiveCache_;
     } else if (!effectiveCache_) {

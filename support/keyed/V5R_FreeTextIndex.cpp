@@ -9,17 +9,18 @@
 #include "support/core/V5R_Exception.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "support/streams/FileCopy.h"
+#include "support/core/ProcessSetting.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
 namespace {
-std::atomic<V5R_CacheMgr*> indexCacheMgr{nullptr};
+constinit ProcessSetting<V5R_CacheMgr*> indexCacheMgr{nullptr};
 }
-void SetIndexCacheMgr(V5R_CacheMgr* manager) { indexCacheMgr.store(manager); }
-V5R_CacheMgr* GetIndexCacheMgr() { return indexCacheMgr.load(); }
+void SetIndexCacheMgr(V5R_CacheMgr* manager) { indexCacheMgr.Set(manager); }
+V5R_CacheMgr* GetIndexCacheMgr() { return indexCacheMgr.Get(); }
 }  // namespace v5r
 
-std::atomic<int> V5R_FreeTextIndex::hitLimit{1000};
+constinit v5r::ProcessSetting<int> V5R_FreeTextIndex::hitLimit{1000};
 
 namespace {
 
@@ -302,7 +303,7 @@ void V5R_FreeTextIndex::CountTerms(Words& words, Counts& counts, bool& allUsed) 
 
 void V5R_FreeTextIndex::CollectHits(const std::string& word, int wordIndex, Hits& hits,
                                     bool& tooMany) {
-    CollectHits(word, wordIndex, hits, tooMany, hitLimit.load());
+    CollectHits(word, wordIndex, hits, tooMany, hitLimit.Get());
 }
 
 void V5R_FreeTextIndex::CollectHits(const std::string& word, int wordIndex, Hits& hits,
@@ -422,7 +423,7 @@ void V5R_FreeTextIndex::Evaluate(Words& words, Hits& hits, bool& allUsed, bool& 
         ~EndOnExit() { self->EndAccess(); }
     } end{this};
 
-    const int limit = hitLimit.load();
+    const int limit = hitLimit.Get();
     Counts counts;
     CountTerms(words, counts, allUsed);
     tooMany = false;

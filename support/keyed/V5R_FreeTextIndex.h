@@ -6,7 +6,6 @@
 // records. A query's words must occur one after the other in one listing; the last word may
 // be the beginning of a word. Each hit carries the boxes of the matched words on the page.
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/core/ProcessSetting.h"
 #include "support/core/Rect.h"
 #include "support/keyed/V5R_MapFile.h"
 
@@ -50,7 +50,7 @@ public:
 
     // Most hits a search collects (one more is kept to tell that there were too many). Set by
     // the application at start-up; any thread may read or set it, and a search reads it once.
-    static std::atomic<int> hitLimit;
+    static v5r::ProcessSetting<int> hitLimit;
 
     V5R_FreeTextIndex();
     ~V5R_FreeTextIndex() override;

@@ -11,14 +11,15 @@
 #include "support/core/Ascii.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
+#include "support/core/ProcessSetting.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
 namespace {
-std::atomic<V5R_CacheMgr*> mapFileCacheMgr{nullptr};
+constinit ProcessSetting<V5R_CacheMgr*> mapFileCacheMgr{nullptr};
 }
-void SetMapFileCacheMgr(V5R_CacheMgr* manager) { mapFileCacheMgr.store(manager); }
-V5R_CacheMgr* GetMapFileCacheMgr() { return mapFileCacheMgr.load(); }
+void SetMapFileCacheMgr(V5R_CacheMgr* manager) { mapFileCacheMgr.Set(manager); }
+V5R_CacheMgr* GetMapFileCacheMgr() { return mapFileCacheMgr.Get(); }
 }  // namespace v5r
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/shell/TempFiles.h"
 #include "support/core/MD5.h"
@@ -15,9 +16,39 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folder without trailing separators: "cache/" names the target of a link called
+// "cache", where "cache" names the link itself.
+fs::path WithoutTrailingSeparators(const std::string& folder) {
+    std::string text = folder;
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+// Opens the folder itself, never through a symbolic link, and checks that it is a folder of
+// this user.
+void CheckFolderItself(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        throw V5R_EXCEPTION("V5R_CacheMgr::SetDirectory(). not a folder: " + folder.string());
+    }
+    struct stat status {};
+    const bool examined = ::fstat(fd, &status) == 0;
+    ::close(fd);
+    if (!examined || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+        throw V5R_EXCEPTION("V5R_CacheMgr::SetDirectory(). folder belongs to another user: " +
+                            folder.string());
+    }
+}
+
+bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+}  // namespace
+
 void V5R_CacheMgr::SetDirectory(const std::string& folder) {
     std::lock_guard lock(mutex_);
-    fs::path path(folder);
+    const fs::path path = WithoutTrailingSeparators(folder);
     if (fs::exists(path) && !fs::is_directory(path)) {
         throw fs::filesystem_error("path exists and is not a directory", path,
                                    std::make_error_code(std::errc::not_a_directory));
@@ -27,6 +58,7 @@ void V5R_CacheMgr::SetDirectory(const std::string& folder) {
     } catch (const std::exception& error) {
         throw V5R_EXCEPTION(std::string("V5R_CacheMgr::SetDirectory(). ") + error.what());
     }
+    CheckFolderItself(path);
     folder_ = path;
     knownTotal_ = -1;
     folderText_ = path.string();
@@ -82,6 +114,34 @@ bool V5R_CacheMgr::Contains(const std::string& path, const std::string& lastModi
     return Lookup(path, lastModified, offset, length, name);
 }
 
+int V5R_CacheMgr::OpenHit(const std::string& path, const std::string& lastModified,
+                          std::int64_t offset, std::int64_t length, std::string& name) {
+    std::lock_guard lock(mutex_);
+    name.clear();
+    if (folder_.empty() || mode_ == 0) return -1;
+    name = NameFor(path, lastModified, offset, length);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    Touch(name);
+    return fd;
+}
+
+bool V5R_CacheMgr::IsCacheName(const std::string& fileName) const {
+    std::lock_guard lock(mutex_);
+    auto isDigest = [](std::string_view text) {
+        return text.size() == 32 && std::all_of(text.begin(), text.end(), IsLowerHex);
+    };
+    const std::string_view name = fileName;
+    if (isDigest(name)) return true;
+    return !namePrefix_.empty() && name.starts_with(namePrefix_) &&
+           isDigest(name.substr(namePrefix_.size()));
+}
+
 bool V5R_CacheMgr::Store(const std::string& name) {
     std::lock_guard lock(mutex_);
     if (knownTotal_ >= 0) {
@@ -103,7 +163,7 @@ bool V5R_CacheMgr::Store(const std::string& name) {
     for (const Entry& entry : entries) {
         if (total < target) break;
         std::string file = entry.path.filename().string();
-        if (file.starts_with('_') || file == stored) continue;
+        if (file.starts_with('_') || file == stored || !IsCacheName(file)) continue;
         total -= std::min(total, entry.size);
         std::error_code ec;
         fs::remove(entry.path, ec);

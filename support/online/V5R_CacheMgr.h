@@ -30,7 +30,7 @@ public:
 
     // Sets the folder and makes it, with missing parents, private to the user. Throws
     // std::filesystem::filesystem_error when the path is a file, V5R_EXCEPTION when the folder
-    // belongs to someone else.
+    // belongs to someone else or is a symbolic link (however the path ends).
     void SetDirectory(const std::string& folder);
     bool DirectoryExists() const;
     std::filesystem::path Directory() const;
@@ -41,8 +41,14 @@ public:
                 std::int64_t length, std::string& name) const;
     bool Contains(const std::string& path, const std::string& lastModified, std::int64_t offset,
                   std::int64_t length) const;
+    // Looks up, opens read-only and touches a cached file in one step, so that no trim can
+    // remove it in between: the descriptor of the hit (the caller closes it), or -1 on a
+    // miss. The name is formed as by Lookup.
+    int OpenHit(const std::string& path, const std::string& lastModified, std::int64_t offset,
+                std::int64_t length, std::string& name);
     // Called once a file has been placed in the cache under its name: trims the cache, never
-    // deleting that file. True when the cache ends below its target.
+    // deleting that file nor any file whose name the cache does not make. True when the
+    // cache ends below its target.
     bool Store(const std::string& name);
     // Deletes every file of the folder; 0 when no folder is set.
     int Clear();
@@ -65,6 +71,10 @@ public:
 
 protected:
     mutable std::recursive_mutex mutex_;
+
+    // True for a file name of the cache's own making: the name prefix, when one is set, and
+    // 32 lower-case hexadecimal digits.
+    bool IsCacheName(const std::string& fileName) const;
 
 private:
     std::string NameFor(const std::string& path, const std::string& lastModified,

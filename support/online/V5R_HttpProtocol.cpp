@@ -14,7 +14,7 @@ std::int32_t Clamp32(std::int64_t value) {
 
 }  // namespace
 
-std::atomic<int> V5R_HttpProtocol::batch_ranges{1};
+constinit v5r::ProcessSetting<int> V5R_HttpProtocol::batch_ranges{1};
 std::atomic<int> V5R_HttpProtocol::head_ok{0};
 
 void V5R_HttpProtocol::SetDefaultProgressCallback(ProgressCallback callback) {

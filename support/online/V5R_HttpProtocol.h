@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/core/ProcessSetting.h"
+
 class V5R_HttpProtocol {
 public:
     // Download progress: code 0 before a message to the user, 1 to 10 and 13 connection
@@ -43,7 +45,7 @@ public:
     void SetProgressCallback(ProgressCallback callback) { callback_ = callback; }
 
     // Streams hand announced ranges to their readers only while this is 1.
-    static std::atomic<int> batch_ranges;
+    static v5r::ProcessSetting<int> batch_ranges;
     // 1 after a HEAD answered 200 or 203; 0 after a 404, a close, or a new reader.
     static std::atomic<int> head_ok;
     static void SetDefaultProgressCallback(ProgressCallback callback);

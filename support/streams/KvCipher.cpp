@@ -35,7 +35,7 @@ void KvCipher::MakeHeader(std::uint16_t version, char out[kHeaderLength]) {
 // own key stream and the key itself is never kept in the stream's state.
 void KvCipher::SelectVersion(std::uint16_t version) {
     version_ = version;
-    const std::string& key = GetCipherKey();
+    const std::string key = GetCipherKey();
     std::string material;
     material.reserve(key.size() + 2);
     material += static_cast<char>(version & 0xFF);

@@ -2,23 +2,25 @@
 
 #include <utility>
 
+#include "support/core/ProcessSetting.h"
+
 namespace v5r {
 
 namespace {
 
-V5R_CacheMgr* streamCacheMgr = nullptr;
+constinit ProcessSetting<V5R_CacheMgr*> streamCacheMgr{nullptr};
 
-std::string& CipherKey() {
-    static std::string key = "Morvant Software/Varolis/enciphered-kind/1";
+ProcessSetting<std::string>& CipherKey() {
+    static ProcessSetting<std::string> key{"Morvant Software/Varolis/enciphered-kind/1"};
     return key;
 }
 
 }  // namespace
 
-void SetStreamCacheMgr(V5R_CacheMgr* manager) { streamCacheMgr = manager; }
-V5R_CacheMgr* GetStreamCacheMgr() { return streamCacheMgr; }
+void SetStreamCacheMgr(V5R_CacheMgr* manager) { streamCacheMgr.Set(manager); }
+V5R_CacheMgr* GetStreamCacheMgr() { return streamCacheMgr.Get(); }
 
-void SetCipherKey(std::string key) { CipherKey() = std::move(key); }
-const std::string& GetCipherKey() { return CipherKey(); }
+void SetCipherKey(std::string key) { CipherKey().Set(std::move(key)); }
+std::string GetCipherKey() { return CipherKey().Get(); }
 
 }  // namespace v5r

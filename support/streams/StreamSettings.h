@@ -1,5 +1,6 @@
 #pragma once
-// Process-wide settings of the streams, set by the application at start-up.
+// Process-wide settings of the streams, set by the application at start-up. Each may be set
+// and read from any thread (see ProcessSetting).
 
 #include <string>
 
@@ -16,6 +17,6 @@ V5R_CacheMgr* GetStreamCacheMgr();
 // one installation read in another; an installation with its own data sets its own key at
 // start-up. The key is never logged or shown.
 void SetCipherKey(std::string key);
-const std::string& GetCipherKey();
+std::string GetCipherKey();
 
 }  // namespace v5r

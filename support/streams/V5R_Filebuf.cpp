@@ -9,13 +9,12 @@
 #include <cstring>
 #include <new>
 
-#include "support/streams/BlockCompressed.h"
 #include "support/core/FontEncoding.h"
 #include "support/core/Paths.h"
-#include "support/streams/StreamSettings.h"
-#include "support/online/V5R_CacheMgr.h"
 #include "support/core/V5R_Exception.h"
-#include "support/online/V5R_HttpProtocol.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "support/streams/BlockCompressed.h"
+#include "support/streams/StreamSettings.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ bool Writes(ios_base::openmode mode) { return (mode & (ios_base::out | ios_base:
 
 V5R_Filebuf::V5R_Filebuf() = default;
 
-V5R_Filebuf::V5R_Filebuf(int useCache) : useCache_(useCache) {}
+V5R_Filebuf::V5R_Filebuf(int useCache) { settings_.useCache = useCache; }
 
 V5R_Filebuf::~V5R_Filebuf() {
     if (is_open()) close();
@@ -43,13 +42,13 @@ int V5R_Filebuf::AllocateBuffer() {
 }
 
 void V5R_Filebuf::SetCacheMgr(V5R_CacheMgr* manager) {
-    cacheMgr_ = manager;
-    if (!manager) useCache_ = 0;
+    settings_.cacheMgr = manager;
+    if (!manager) settings_.useCache = 0;
 }
 
 V5R_CacheMgr* V5R_Filebuf::GetCacheMgr() const {
-    if (!useCache_) return nullptr;
-    return cacheMgr_ ? cacheMgr_ : v5r::GetStreamCacheMgr();
+    if (!settings_.useCache) return nullptr;
+    return settings_.cacheMgr ? settings_.cacheMgr : v5r::GetStreamCacheMgr();
 }
 
 void V5R_Filebuf::AttachEncoding(int encodingMode, int conversionMode) {
@@ -92,14 +91,13 @@ V5R_Filebuf* V5R_Filebuf::OpenRaw(const std::string& path) {
 
 V5R_Filebuf* V5R_Filebuf::OpenSource(const std::string& path, ios_base::openmode mode, bool raw) {
     if (is_open() || path.size() >= v5r::kMaxPath) return nullptr;
-    path_ = path;
-    v5r::NormalizeUrl(path_);
-    mode_ = mode;
+    settings_.path = path;
+    v5r::NormalizeUrl(settings_.path);
+    settings_.mode = mode;
     ResetBufferState();
-    kind_ = kPlain;
-    headerLength_ = 0;
-    readError_ = false;
-    const bool opened = v5r::IsUrl(path_) ? OpenUrl(mode) : OpenLocal(mode);
+    settings_.kind = kPlain;
+    settings_.headerLength = 0;
+    const bool opened = v5r::IsUrl(settings_.path) ? OpenUrl(mode) : OpenLocal(mode);
     if (!opened) return nullptr;
 
     const bool ready = (mode & ios_base::in) ? ReadHeader(raw) : WriteHeader();
@@ -112,16 +110,17 @@ V5R_Filebuf* V5R_Filebuf::OpenSource(const std::string& path, ios_base::openmode
 }
 
 bool V5R_Filebuf::OpenLocal(ios_base::openmode mode) {
-    source_ = kLocalFile;
+    settings_.source = kLocalFile;
     const bool in = (mode & ios_base::in) != 0;
     const bool out = Writes(mode);
     // Names from book data were written on a case-insensitive file system: find the file,
     // or for a new file its folder, whatever the case of the name.
     if (in && !(mode & (ios_base::trunc | ios_base::app))) {
-        path_ = v5r::ResolvePathNoCase(path_);
-    } else if (const std::size_t slash = path_.rfind('/');
+        settings_.path = v5r::ResolvePathNoCase(settings_.path);
+    } else if (const std::size_t slash = settings_.path.rfind('/');
                slash != 0 && slash != std::string::npos) {
-        path_ = v5r::ResolvePathNoCase(path_.substr(0, slash)) + path_.substr(slash);
+        settings_.path =
+            v5r::ResolvePathNoCase(settings_.path.substr(0, slash)) + settings_.path.substr(slash);
     }
 
     int flags = O_RDONLY;
@@ -137,31 +136,25 @@ bool V5R_Filebuf::OpenLocal(ios_base::openmode mode) {
     if (in && !out && cache && (cache->Mode() == 1 || cache->Mode() == 2)) {
         return OpenLocalCached(*cache);
     }
-    fd_ = ::open(path_.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd_ < 0) return false;
-    fdPos_ = 0;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
-        return false;
-    }
+    if (!local_.Open(settings_.path, flags)) return false;
     TakeFileStatus();
     return true;
 }
 
 void V5R_Filebuf::TakeFileStatus() {
     struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) {
-        size_ = -1;
-        lastModified_.clear();
-        modTime_ = 0;
+    const int status =
+        local_.IsOpen() ? ::fstat(local_.Descriptor(), &st) : ::stat(settings_.path.c_str(), &st);
+    if (status != 0) {
+        settings_.size = -1;
+        settings_.lastModified.clear();
+        settings_.modTime = 0;
         return;
     }
-    size_ = st.st_size;
-    modTime_ = st.st_mtime;
+    settings_.size = st.st_size;
+    settings_.modTime = st.st_mtime;
     char text[32];
-    lastModified_ = ::ctime_r(&modTime_, text) ? text : "";
+    settings_.lastModified = ::ctime_r(&settings_.modTime, text) ? text : "";
 }
 
 bool V5R_Filebuf::ReadHeader(bool raw) {
@@ -170,20 +163,20 @@ bool V5R_Filebuf::ReadHeader(bool raw) {
     const std::int64_t read = ReadHeaderBytes(data);
     if (read < 0) return false;
 
-    const bool enciphered = cipher_.Recognize(data, static_cast<std::size_t>(read));
+    const bool enciphered = settings_.cipher.Recognize(data, static_cast<std::size_t>(read));
     if (v5r::blockfile::IsSignature(data, read)) {
-        kind_ = kBlockCompressed;
+        settings_.kind = kBlockCompressed;
     } else if (enciphered) {
-        kind_ = kEnciphered;
+        settings_.kind = kEnciphered;
     }
-    if (kind_ != kPlain && !raw) {
-        headerLength_ =
-            static_cast<int>(kind_ == kBlockCompressed ? v5r::blockfile::kSignatureLength
-                                                       : v5r::KvCipher::kHeaderLength);
+    if (settings_.kind != kPlain && !raw) {
+        settings_.headerLength =
+            static_cast<int>(settings_.kind == kBlockCompressed ? v5r::blockfile::kSignatureLength
+                                                                : v5r::KvCipher::kHeaderLength);
         return true;
     }
-    kind_ = kPlain;
-    if (read == 0 && Writes(mode_) && outputKind_ != kPlain) return WriteHeader();
+    settings_.kind = kPlain;
+    if (read == 0 && Writes(settings_.mode) && settings_.outputKind != kPlain) return WriteHeader();
 
     // The bytes just read are the start of the content.
     std::size_t length = static_cast<std::size_t>(read);
@@ -193,20 +186,20 @@ bool V5R_Filebuf::ReadHeader(bool raw) {
 }
 
 bool V5R_Filebuf::WriteHeader() {
-    kind_ = outputKind_;
-    if (kind_ == kPlain) return true;
+    settings_.kind = settings_.outputKind;
+    if (settings_.kind == kPlain) return true;
     // Appending after an existing file would put a second header in its middle.
-    if ((mode_ & ios_base::app) && SourceEnd() != 0) return false;
-    if (kind_ == kBlockCompressed) {
+    if ((settings_.mode & ios_base::app) && Source().End() != 0) return false;
+    if (settings_.kind == kBlockCompressed) {
         const auto* signature = reinterpret_cast<const char*>(v5r::blockfile::kSignature);
-        if (!WriteSource(signature, v5r::blockfile::kSignatureLength)) return false;
-        headerLength_ = static_cast<int>(v5r::blockfile::kSignatureLength);
+        if (!Source().Write(signature, v5r::blockfile::kSignatureLength)) return false;
+        settings_.headerLength = static_cast<int>(v5r::blockfile::kSignatureLength);
         return true;
     }
     char header[v5r::KvCipher::kHeaderLength];
-    cipher_.MakeHeader(v5r::KvCipher::kWriteVersion, header);
-    if (!WriteSource(header, sizeof header)) return false;
-    headerLength_ = static_cast<int>(sizeof header);
+    settings_.cipher.MakeHeader(v5r::KvCipher::kWriteVersion, header);
+    if (!Source().Write(header, sizeof header)) return false;
+    settings_.headerLength = static_cast<int>(sizeof header);
     return true;
 }
 
@@ -216,14 +209,12 @@ void V5R_Filebuf::ResetBufferState() {
     sourceMap_.clear();
     pendingCR_ = false;
     bufferPos_ = 0;
-    rangeStarts_.clear();
-    rangeEnds_.clear();
-    rangeHanded_.clear();
-    rangeEnd_ = -1;
+    ranges_.clear();
+    if (url_) url_->SetRangeEnd(-1);
 }
 
 V5R_Filebuf* V5R_Filebuf::close() {
-    if (!is_open()) return nullptr;
+    if (!is_open()) return this;
     bool ok = !(pptr() > pbase()) || FlushPut() == 0;
     if (!CloseSource()) ok = false;
     ResetBufferState();
@@ -231,36 +222,18 @@ V5R_Filebuf* V5R_Filebuf::close() {
 }
 
 V5R_Filebuf* V5R_Filebuf::reopen() {
-    if (Writes(mode_) || path_.empty()) return nullptr;
-    if (source_ == kUrl) return ReopenUrl() ? this : nullptr;
-    if (is_open()) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    if (Writes(settings_.mode) || settings_.path.empty()) return nullptr;
+    if (settings_.source == kUrl) return ReopenUrl() ? this : nullptr;
     ResetBufferState();
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0 || AllocateBuffer() < 0) return nullptr;
-    fdPos_ = 0;
-    if (kind_ == kBlockCompressed) return RewindBlocks() ? this : nullptr;
+    if (!local_.Open(settings_.path, O_RDONLY) || AllocateBuffer() < 0) return nullptr;
+    if (settings_.kind == kBlockCompressed) return RewindBlocks() ? this : nullptr;
     if (SeekTo(0) == pos_type(-1)) return nullptr;
     return this;
 }
 
 void V5R_Filebuf::open_like(const V5R_Filebuf& other) {
     if (is_open()) close();
-    source_ = other.source_;
-    mode_ = other.mode_;
-    path_ = other.path_;
-    size_ = other.size_;
-    lastModified_ = other.lastModified_;
-    modTime_ = other.modTime_;
-    outputKind_ = other.outputKind_;
-    kind_ = other.kind_;
-    headerLength_ = other.headerLength_;
-    cipher_ = other.cipher_;
-    cacheMgr_ = other.cacheMgr_;
-    useCache_ = other.useCache_;
-    reportProgress_ = other.reportProgress_;
+    settings_ = other.settings_;
     ResetBufferState();
     encoding_.reset();
     logParams_ = {};
@@ -269,87 +242,52 @@ void V5R_Filebuf::open_like(const V5R_Filebuf& other) {
 
 std::int64_t V5R_Filebuf::GetFileSize() {
     if (!is_open()) return -1;
-    if (source_ == kLocalFile) {
+    if (settings_.source == kLocalFile) {
         struct stat st {};
-        if (::fstat(fd_, &st) == 0) size_ = st.st_size;
+        if (::fstat(local_.Descriptor(), &st) == 0) settings_.size = st.st_size;
     }
-    if (size_ < 0) return -1;
-    return std::max<std::int64_t>(0, size_ - headerLength_);
+    if (settings_.size < 0) return -1;
+    return std::max<std::int64_t>(0, settings_.size - settings_.headerLength);
 }
 
 std::int64_t V5R_Filebuf::RequestRange(std::int64_t offset, std::int64_t length) {
-    const std::int64_t start = offset + headerLength_;
+    const std::int64_t start = offset + settings_.headerLength;
     V5R_CacheMgr* cache = GetCacheMgr();
-    const bool cached = cache && cache->Contains(path_, lastModified_, start, length);
-    rangeStarts_.push_back(start);
-    rangeEnds_.push_back(start + length - 1);
-    rangeHanded_.push_back(false);
+    const bool cached =
+        cache && cache->Contains(settings_.path, settings_.lastModified, start, length);
+    ranges_.push_back({start, start + length - 1, false});
     // Block positions are not source offsets; those files are read by plain seeks.
-    if (cached || source_ != kUrl || kind_ == kBlockCompressed || length <= 0 ||
-        !V5R_HttpProtocol::batch_ranges || http_->queue_range(start, length) <= 0) {
+    if (cached || settings_.source != kUrl || settings_.kind == kBlockCompressed || length <= 0 ||
+        !url_->QueueRange(start, length)) {
         return 0;
     }
-    rangeHanded_.back() = true;
+    ranges_.back().handed = true;
     return length;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The source
 
-std::int64_t V5R_Filebuf::ReadSource(char* to, std::size_t length) {
-    if (source_ == kUrl) return ReadUrl(to, length);
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::read(fd_, to + done, length - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            readError_ = true;
-            if (done == 0) return -1;
-            break;
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    fdPos_ += static_cast<std::int64_t>(done);
-    return static_cast<std::int64_t>(done);
+v5r::StreamSource& V5R_Filebuf::Source() {
+    if (settings_.source == kUrl && url_) return *url_;
+    return local_;
 }
 
-bool V5R_Filebuf::WriteSource(const char* from, std::size_t length) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t put = ::write(fd_, from + done, length - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-        fdPos_ += put;
-    }
-    return true;
-}
-
-bool V5R_Filebuf::PositionSource(std::int64_t sourceOffset) {
-    if (source_ == kUrl) return PositionUrl(sourceOffset);
-    if (::lseek(fd_, sourceOffset, SEEK_SET) != sourceOffset) return false;
-    fdPos_ = sourceOffset;
-    return true;
-}
-
-std::int64_t V5R_Filebuf::SourceEnd() {
-    if (source_ == kUrl) return size_;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return -1;
-    return st.st_size;
+const v5r::StreamSource& V5R_Filebuf::Source() const {
+    if (settings_.source == kUrl && url_) return *url_;
+    return local_;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reading
 
 V5R_Filebuf::int_type V5R_Filebuf::underflow() {
-    if (!(mode_ & ios_base::in) || !is_open()) return traits_type::eof();
+    if (!(settings_.mode & ios_base::in) || !is_open()) return traits_type::eof();
     if (gptr() && gptr() < egptr()) return traits_type::to_int_type(*gptr());
     if (AllocateBuffer() < 0) return traits_type::eof();
     if (pptr() > pbase() && FlushPut() < 0) return traits_type::eof();
     setp(nullptr, nullptr);
-    if (kind_ == kBlockCompressed) return FillBlock();
+    if (settings_.kind == kBlockCompressed) return FillBlock();
     return FillPlain();
 }
 
@@ -362,13 +300,13 @@ V5R_Filebuf::int_type V5R_Filebuf::FillBlock() {
         setg(data, data, data);
         sourceMap_.clear();
         char header[v5r::blockfile::kHeaderLength];
-        if (ReadSource(header, sizeof header) != static_cast<std::int64_t>(sizeof header)) {
+        if (Source().Read(header, sizeof header) != static_cast<std::int64_t>(sizeof header)) {
             return traits_type::eof();
         }
         const std::size_t stored = v5r::blockfile::ReadHeader(header).stored;
         if (stored > v5r::blockfile::kStoredLimit) return traits_type::eof();
         blockStore_.resize(stored);
-        if (ReadSource(blockStore_.data(), stored) != static_cast<std::int64_t>(stored)) {
+        if (Source().Read(blockStore_.data(), stored) != static_cast<std::int64_t>(stored)) {
             return traits_type::eof();
         }
         // An attached encoding may widen every byte to two: leave it room.
@@ -391,12 +329,16 @@ bool V5R_Filebuf::RewindBlocks() {
     setg(nullptr, nullptr, nullptr);
     sourceMap_.clear();
     bufferPos_ = 0;
-    return PositionSource(headerLength_);
+    return Source().Position(settings_.headerLength);
 }
 
 // Walks the block headers from the first block to the one holding the target and decodes it.
 V5R_Filebuf::pos_type V5R_Filebuf::SeekBlock(std::int64_t target) {
-    if (target < 0 || source_ == kUrl || pptr() > pbase()) return pos_type(-1);
+    if (target < 0 || settings_.source == kUrl) return pos_type(-1);
+    // Written bytes go out as a block first; the walk then reads the blocks back, which a file
+    // opened only for writing does not allow.
+    if (pptr() > pbase() && FlushPut() < 0) return pos_type(-1);
+    if (!(settings_.mode & ios_base::in)) return pos_type(-1);
     if (eback() && target >= bufferPos_ && target < BufferEnd()) {
         setg(eback(), eback() + (target - bufferPos_), egptr());
         return target;
@@ -405,10 +347,11 @@ V5R_Filebuf::pos_type V5R_Filebuf::SeekBlock(std::int64_t target) {
     if (target == 0) return 0;
     std::int64_t running = 0;
     char header[v5r::blockfile::kHeaderLength];
-    while (ReadSource(header, sizeof header) == static_cast<std::int64_t>(sizeof header)) {
+    while (Source().Read(header, sizeof header) == static_cast<std::int64_t>(sizeof header)) {
         const v5r::blockfile::BlockHeader block = v5r::blockfile::ReadHeader(header);
         if (target < running + block.content) {
-            if (!PositionSource(fdPos_ - static_cast<std::int64_t>(sizeof header))) break;
+            if (!Source().Position(Source().Offset() - static_cast<std::int64_t>(sizeof header)))
+                break;
             bufferPos_ = running;
             setg(nullptr, nullptr, nullptr);
             if (traits_type::eq_int_type(FillBlock(), traits_type::eof()) ||
@@ -418,7 +361,7 @@ V5R_Filebuf::pos_type V5R_Filebuf::SeekBlock(std::int64_t target) {
             setg(eback(), eback() + (target - running), egptr());
             return target;
         }
-        if (!PositionSource(fdPos_ + block.stored)) break;
+        if (!Source().Position(Source().Offset() + block.stored)) break;
         running += block.content;
     }
     RewindBlocks();
@@ -432,13 +375,14 @@ V5R_Filebuf::int_type V5R_Filebuf::FillPlain() {
     for (;;) {
         pendingCR_ = false;
         if (carry) data[0] = '\r';
-        const std::int64_t payloadOffset = fdPos_ - headerLength_;
+        const std::int64_t payloadOffset = Source().Offset() - settings_.headerLength;
         // Ligatures may double the bytes of an encoded fill: leave room for that.
         const std::size_t room = (encoding_ && TextMode()) ? kBufferSize / 2 : kBufferSize;
-        std::int64_t read = ReadSource(data + carry, room - 1 - carry);
+        std::int64_t read = Source().Read(data + carry, room - 1 - carry);
         if (read < 0) read = 0;
         const auto fresh = static_cast<std::size_t>(read);
-        if (kind_ == kEnciphered) cipher_.Apply(data + carry, fresh, payloadOffset);
+        if (settings_.kind == kEnciphered)
+            settings_.cipher.Apply(data + carry, fresh, payloadOffset);
         const std::size_t total = carry + fresh;
         if (total == 0) {
             setg(data, data, data);
@@ -510,9 +454,9 @@ std::size_t V5R_Filebuf::Recode(char* data, std::size_t length) {
 // Writing
 
 V5R_Filebuf::int_type V5R_Filebuf::overflow(int_type c) {
-    if (!Writes(mode_) || !is_open()) return traits_type::eof();
+    if (!Writes(settings_.mode) || !is_open()) return traits_type::eof();
     if (AllocateBuffer() < 0) return traits_type::eof();
-    if (eback() && kind_ == kBlockCompressed) return traits_type::eof();
+    if (eback() && settings_.kind == kBlockCompressed) return traits_type::eof();
     if (eback()) {
         // Switching from reading to writing: writes go where the reader stands.
         const std::int64_t position = CurrentPosition();
@@ -520,11 +464,11 @@ V5R_Filebuf::int_type V5R_Filebuf::overflow(int_type c) {
         sourceMap_.clear();
         pendingCR_ = false;
         bufferPos_ = position;
-        if (!PositionSource(position + headerLength_)) return traits_type::eof();
+        if (!Source().Position(position + settings_.headerLength)) return traits_type::eof();
     }
     if (pptr() > pbase() && FlushPut() < 0) return traits_type::eof();
     const auto putArea = static_cast<std::ptrdiff_t>(
-        kind_ == kBlockCompressed ? v5r::blockfile::kContentLimit : kPutAreaSize);
+        settings_.kind == kBlockCompressed ? v5r::blockfile::kContentLimit : kPutAreaSize);
     setp(Data(), Data() + putArea);
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     *pptr() = traits_type::to_char_type(c);
@@ -548,18 +492,20 @@ int V5R_Filebuf::FlushPut() {
         }
         length += feeds;
     }
-    if (mode_ & ios_base::app) {
-        fdPos_ = SourceEnd();
-        bufferPos_ = fdPos_ - headerLength_;
+    if (settings_.mode & ios_base::app) {
+        if (!Source().Position(Source().End())) return -1;
+        bufferPos_ = Source().Offset() - settings_.headerLength;
     }
-    if (kind_ == kBlockCompressed) {
+    if (settings_.kind == kBlockCompressed) {
         const bool written = v5r::blockfile::Encode(data, length, contentLength, blockStore_) &&
-                             WriteSource(blockStore_.data(), blockStore_.size());
+                             Source().Write(blockStore_.data(), blockStore_.size());
         bufferPos_ += static_cast<std::int64_t>(contentLength);
         return written ? 0 : -1;
     }
-    if (kind_ == kEnciphered) cipher_.Apply(data, length, fdPos_ - headerLength_);
-    const bool written = WriteSource(data, length);
+    if (settings_.kind == kEnciphered) {
+        settings_.cipher.Apply(data, length, Source().Offset() - settings_.headerLength);
+    }
+    const bool written = Source().Write(data, length);
     bufferPos_ += static_cast<std::int64_t>(length);
     return written ? 0 : -1;
 }
@@ -596,11 +542,11 @@ std::int64_t V5R_Filebuf::CurrentPosition() const {
 V5R_Filebuf::pos_type V5R_Filebuf::seekoff(off_type offset, ios_base::seekdir direction,
                                            ios_base::openmode) {
     if (!is_open()) return pos_type(-1);
-    if (rangeStarts_.empty() && !(direction == ios_base::cur && offset == 0)) {
-        ClosePieceReader();
-        rangeEnd_ = -1;
+    if (ranges_.empty() && !(direction == ios_base::cur && offset == 0) && url_) {
+        url_->ClosePieceReader();
+        url_->SetRangeEnd(-1);
     }
-    if (kind_ == kBlockCompressed) {
+    if (settings_.kind == kBlockCompressed) {
         if (direction == ios_base::end) return pos_type(-1);
         if (direction == ios_base::cur && offset == 0) return CurrentPosition();
         return SeekBlock(direction == ios_base::beg ? offset : CurrentPosition() + offset);
@@ -611,31 +557,30 @@ V5R_Filebuf::pos_type V5R_Filebuf::seekoff(off_type offset, ios_base::seekdir di
         return SeekTo(CurrentPosition() + offset);
     }
     if (pptr() > pbase() && FlushPut() < 0) return pos_type(-1);
-    const std::int64_t end = SourceEnd();
-    if (end < headerLength_) return pos_type(-1);
-    return SeekTo(end - headerLength_ + offset);
+    const std::int64_t end = Source().End();
+    if (end < settings_.headerLength) return pos_type(-1);
+    return SeekTo(end - settings_.headerLength + offset);
 }
 
 V5R_Filebuf::pos_type V5R_Filebuf::seekpos(pos_type position, ios_base::openmode) {
     if (!is_open()) return pos_type(-1);
-    if (!rangeStarts_.empty()) {
+    if (!ranges_.empty()) {
         // An absolute seek reaches the next announced range; with the download cache its
         // piece is served or recorded from here.
-        const std::int64_t start = rangeStarts_.front();
-        rangeEnd_ = rangeEnds_.front();
-        const bool handed = rangeHanded_.front();
-        rangeStarts_.pop_front();
-        rangeEnds_.pop_front();
-        rangeHanded_.pop_front();
-        RequestPiece(start, rangeEnd_ - start + 1, !handed);
+        const AnnouncedRange range = ranges_.front();
+        ranges_.pop_front();
+        RequestPiece(range.start, range.end - range.start + 1, !range.handed);
         // The HTTP reader must reach every announced range in turn, even one whose bytes are
         // already in the buffer.
-        if (source_ == kUrl) DropGetArea();
-    } else {
-        ClosePieceReader();
-        rangeEnd_ = -1;
+        if (settings_.source == kUrl) {
+            url_->SetRangeEnd(range.end);
+            DropGetArea();
+        }
+    } else if (url_) {
+        url_->ClosePieceReader();
+        url_->SetRangeEnd(-1);
     }
-    if (kind_ == kBlockCompressed) return SeekBlock(static_cast<std::int64_t>(position));
+    if (settings_.kind == kBlockCompressed) return SeekBlock(static_cast<std::int64_t>(position));
     return SeekTo(static_cast<std::int64_t>(position));
 }
 
@@ -661,7 +606,7 @@ V5R_Filebuf::pos_type V5R_Filebuf::SeekTo(std::int64_t target) {
     setp(nullptr, nullptr);
     sourceMap_.clear();
     pendingCR_ = false;
-    if (!PositionSource(target + headerLength_)) return pos_type(-1);
+    if (!Source().Position(target + settings_.headerLength)) return pos_type(-1);
     bufferPos_ = target;
     return target;
 }

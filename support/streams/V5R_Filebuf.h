@@ -22,11 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "support/streams/KvCipher.h"
 #include "support/online/WebLog.h"
+#include "support/streams/KvCipher.h"
+#include "support/streams/LocalSource.h"
+#include "support/streams/UrlSource.h"
 
 class V5R_CacheMgr;
-class V5R_HttpProtocol;
 
 namespace v5r {
 class FontEncoding;
@@ -59,10 +60,10 @@ public:
     // Opens for reading in|binary but delivers the stored bytes, headers included.
     V5R_Filebuf* OpenRaw(const std::string& path);
 
-    bool is_open() const { return fd_ >= 0 || urlOpen_; }
+    bool is_open() const { return local_.IsOpen() || (url_ && url_->IsOpen()); }
     // True once reading the source failed (as opposed to reaching its end); readers see end
     // of file either way, copies use this to tell a truncated source from a whole one.
-    bool ReadFailed() const { return readError_; }
+    bool ReadFailed() const { return Source().ReadFailed(); }
 
     // Size of the decoded content (stored size less the header of a recognised kind); -1 when
     // closed or unknown.
@@ -80,20 +81,20 @@ public:
     void SendLog(const std::string& host, std::int32_t port);
 
     // The kind written by the next open for output (kPlain by default).
-    void SetOutputKind(FileKind kind) { outputKind_ = kind; }
-    FileKind GetOutputKind() const { return outputKind_; }
+    void SetOutputKind(FileKind kind) { settings_.outputKind = kind; }
+    FileKind GetOutputKind() const { return settings_.outputKind; }
     // The kind recognised when opened for reading, or the output kind when writing.
-    FileKind GetCurrentKind() const { return kind_; }
+    FileKind GetCurrentKind() const { return settings_.kind; }
     // True when the source begins with "%PDF".
-    bool IsPdf() const { return cipher_.IsPdf(); }
+    bool IsPdf() const { return settings_.cipher.IsPdf(); }
 
-    SourceKind GetSourceKind() const { return source_; }
-    std::ios_base::openmode GetMode() const { return mode_; }
-    const std::string& GetPath() const { return path_; }
+    SourceKind GetSourceKind() const { return settings_.source; }
+    std::ios_base::openmode GetMode() const { return settings_.mode; }
+    const std::string& GetPath() const { return settings_.path; }
     // Last modification as the C library's ctime text (ending in a line feed); empty when
     // unknown.
-    const std::string& GetLastModified() const { return lastModified_; }
-    std::time_t GetModificationTime() const { return modTime_; }
+    const std::string& GetLastModified() const { return settings_.lastModified; }
+    std::time_t GetModificationTime() const { return settings_.modTime; }
 
     // Own download cache; null falls back to the process default, and also clears the
     // use-cache flag.
@@ -111,7 +112,7 @@ public:
 
     // Also passed on to the HTTP reader of a URL.
     void SetReportProgress(int flag);
-    int GetReportProgress() const { return reportProgress_; }
+    int GetReportProgress() const { return settings_.reportProgress; }
 
     // Allocates the buffer (header reserve plus kBufferSize bytes) when it is missing; 1 on
     // success, -1 when the allocation fails.
@@ -128,6 +129,30 @@ protected:
     void imbue(const std::locale&) override {}
 
 private:
+    // What a second reader made by open_like shares with the first: the source, its kind and
+    // the settings of the stream.
+    struct Settings {
+        SourceKind source = kLocalFile;
+        std::ios_base::openmode mode{};
+        std::string path;
+        std::int64_t size = -1;  // -1 while unknown
+        std::string lastModified;
+        std::time_t modTime = 0;
+        FileKind outputKind = kPlain;
+        FileKind kind = kPlain;
+        int headerLength = 0;
+        v5r::KvCipher cipher;
+        int useCache = 0;
+        V5R_CacheMgr* cacheMgr = nullptr;
+        int reportProgress = 1;
+    };
+    // A range announced by RequestRange and not yet reached by a seek, in source offsets.
+    struct AnnouncedRange {
+        std::int64_t start;
+        std::int64_t end;  // inclusive
+        bool handed;       // handed to the HTTP reader, which must then reach it in turn
+    };
+
     V5R_Filebuf* OpenSource(const std::string& path, std::ios_base::openmode mode, bool raw);
     bool OpenLocal(std::ios_base::openmode mode);
     bool OpenUrl(std::ios_base::openmode mode);
@@ -135,29 +160,23 @@ private:
     bool OpenReader();
     bool ReopenUrl();
     bool OpenLocalCached(V5R_CacheMgr& cache);
-    bool OpenCachedCopy(const std::string& name);
-    bool CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, int localFd);
+    int OpenWholeHit(V5R_CacheMgr& cache, const std::string& lastModified, std::int64_t keyLength,
+                     std::int64_t expected, std::string& name);
+    bool OpenCachedCopy(int fd, const std::string& name);
+    int DownloadIntoCache(V5R_CacheMgr& cache, const std::string& name);
+    int CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, v5r::StreamSource& from);
     bool CloseSource();
     std::int64_t ReadHeaderBytes(char* data);
-    std::int64_t ReadUrl(char* to, std::size_t length);
-    bool PositionUrl(std::int64_t sourceOffset);
-    void ClosePieceReader();
-    void FinishPieceWriter();
-    void RecordPiece(std::int64_t at, const char* data, std::size_t length);
-    void DropGetArea();
     void TakeFileStatus();
     bool ReadHeader(bool raw);
     bool WriteHeader();
     void ResetBufferState();
+    void DropGetArea();
 
-    bool TextMode() const { return !(mode_ & std::ios_base::binary); }
+    bool TextMode() const { return !(settings_.mode & std::ios_base::binary); }
     char* Data() const { return buffer_.get() + kHeaderReserve; }
-
-    // Source access: every read and write of the file goes through these.
-    std::int64_t ReadSource(char* to, std::size_t length);
-    bool WriteSource(const char* from, std::size_t length);
-    bool PositionSource(std::int64_t sourceOffset);
-    std::int64_t SourceEnd();
+    v5r::StreamSource& Source();
+    const v5r::StreamSource& Source() const;
 
     int_type FillPlain();
     // The block-compressed kind: one block per fill, seeks walk the block headers.
@@ -172,22 +191,10 @@ private:
     std::int64_t CurrentPosition() const;
     pos_type SeekTo(std::int64_t target);
 
-    SourceKind source_ = kLocalFile;
-    std::ios_base::openmode mode_{};
+    Settings settings_;
     // Stream position of the first byte of the current buffer contents (get or put area).
     std::int64_t bufferPos_ = 0;
-    std::string path_;
-    std::int64_t size_ = -1;
-    std::string lastModified_;
-    std::time_t modTime_ = 0;
-    int fd_ = -1;
-    bool readError_ = false;
-    std::int64_t fdPos_ = 0;  // offset of the descriptor in the stored file
     std::unique_ptr<char[]> buffer_;
-    FileKind outputKind_ = kPlain;
-    FileKind kind_ = kPlain;
-    int headerLength_ = 0;
-    v5r::KvCipher cipher_;
     std::vector<char> blockStore_;  // stored bytes of one block of the block-compressed kind
     bool pendingCR_ = false;
     // Text mode: for each byte of the get area the offset of its source bytes from bufferPos_,
@@ -196,33 +203,10 @@ private:
     // Attached encoding and the replacement of each byte it gives (above 255: two bytes).
     std::unique_ptr<v5r::FontEncoding> encoding_;
     std::array<std::uint16_t, 256> recode_{};
+    std::deque<AnnouncedRange> ranges_;
 
-    // Announced ranges not yet reached by a seek: start and inclusive end in source offsets.
-    std::deque<std::int64_t> rangeStarts_;
-    std::deque<std::int64_t> rangeEnds_;
-    // Whether each was handed to the HTTP reader, which must then reach it in turn.
-    std::deque<bool> rangeHanded_;
-
-    // The URL road: the HTTP reader, the cached piece being read or recorded, and the end of
-    // the announced range being read (source offset, -1 when none).
-    std::unique_ptr<V5R_HttpProtocol> http_;
-    bool urlOpen_ = false;
-    int pieceReader_ = -1;
-    std::int64_t pieceStart_ = 0;
-    std::int64_t pieceLength_ = 0;
-    struct PieceWriter {
-        int fd = -1;
-        std::string temp;
-        std::string name;
-        std::int64_t start = 0;
-        std::int64_t length = 0;
-        std::int64_t recorded = 0;
-        bool failed = false;
-    } writer_;
-    std::int64_t rangeEnd_ = -1;
+    v5r::LocalSource local_;
+    // Made by the first open of a URL.
+    std::unique_ptr<v5r::UrlSource> url_;
     v5r::WebLogParams logParams_;
-
-    int useCache_ = 0;
-    V5R_CacheMgr* cacheMgr_ = nullptr;
-    int reportProgress_ = 1;
 };

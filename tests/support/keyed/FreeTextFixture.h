@@ -42,10 +42,10 @@ Listing MakeListing(const std::string& record, const std::string& words);
 // Sets the process-wide hit limit of the free-text indexes for one test.
 class HitLimit {
 public:
-    explicit HitLimit(int limit) : saved_(V5R_FreeTextIndex::hitLimit) {
-        V5R_FreeTextIndex::hitLimit = limit;
+    explicit HitLimit(int limit) : saved_(V5R_FreeTextIndex::hitLimit.Get()) {
+        V5R_FreeTextIndex::hitLimit.Set(limit);
     }
-    ~HitLimit() { V5R_FreeTextIndex::hitLimit = saved_; }
+    ~HitLimit() { V5R_FreeTextIndex::hitLimit.Set(saved_); }
     HitLimit(const HitLimit&) = delete;
     HitLimit& operator=(const HitLimit&) = delete;
 

@@ -180,10 +180,10 @@ TEST_F(FreeText, FrequentPrefixAfterARareWordStillMatchesLongerWords) {
 
 // The application may set the process-wide limit from another thread while a search runs.
 TEST_F(FreeText, HitLimitMayBeSetWhileASearchRuns) {
-    HitLimit restore(V5R_FreeTextIndex::hitLimit);
+    HitLimit restore(V5R_FreeTextIndex::hitLimit.Get());
     std::atomic<bool> done{false};
     std::thread setter([&] {
-        for (int i = 0; !done; ++i) V5R_FreeTextIndex::hitLimit = 1000 + i % 2;
+        for (int i = 0; !done; ++i) V5R_FreeTextIndex::hitLimit.Set(1000 + i % 2);
     });
     for (int i = 0; i < 20; ++i) {
         EXPECT_THAT(Search("main str"), ElementsAre("JOE'S DINER", "ACME BATTERY"));

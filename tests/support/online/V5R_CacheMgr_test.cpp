@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -36,6 +37,18 @@ struct Cache {
         fs::path file = dir.Write("cache/" + name, std::string(size, 'x'));
         SetAge(file, age);
         return file;
+    }
+    // A file under a name the cache makes itself: the digest of the label.
+    fs::path PutEntry(const std::string& label, std::size_t size, int age) {
+        return Put(Digest(label), size, age);
+    }
+    bool HasEntry(const std::string& label) const {
+        return fs::exists(dir / "cache" / Digest(label));
+    }
+    static std::string Digest(const std::string& label) {
+        v5r::MD5 md5;
+        md5.Digest(label.data(), label.size());
+        return md5.HexDigest();
     }
 };
 
@@ -81,23 +94,43 @@ TEST(V5R_CacheMgr, LongKeysAreDigestedWhole) {
 TEST(V5R_CacheMgr, StoreTrimsOldestFirstSparingUnderscoreFilesAndTheNewFile) {
     Cache cache(1, 1001);
     cache.Put("_keep", 400, 0);
-    cache.Put("old", 300, 1);
-    cache.Put("middle", 300, 2);
-    cache.Put("young", 300, 3);
-    fs::path stored = cache.Put("stored", 300, -5);  // oldest of all, yet just stored
+    cache.PutEntry("old", 300, 1);
+    cache.PutEntry("middle", 300, 2);
+    cache.PutEntry("young", 300, 3);
+    fs::path stored = cache.PutEntry("stored", 300, -5);  // oldest of all, yet just stored
     EXPECT_TRUE(cache.mgr.Store(stored.string()));
-    auto dir = cache.dir / "cache";
-    EXPECT_TRUE(fs::exists(dir / "_keep"));
+    EXPECT_TRUE(fs::exists(cache.dir / "cache/_keep"));
     EXPECT_TRUE(fs::exists(stored));
-    EXPECT_FALSE(fs::exists(dir / "old"));
-    EXPECT_FALSE(fs::exists(dir / "middle"));
-    EXPECT_TRUE(fs::exists(dir / "young"));
+    EXPECT_FALSE(cache.HasEntry("old"));
+    EXPECT_FALSE(cache.HasEntry("middle"));
+    EXPECT_TRUE(cache.HasEntry("young"));
+}
+
+// The folder may hold files the cache never wrote (the user's own, should the folder be set
+// wrongly): trimming leaves them, however old, and deletes only names of its own making.
+TEST(V5R_CacheMgr, TrimmingDeletesOnlyFilesOfTheCachesOwnNaming) {
+    Cache cache(1, 500);
+    cache.mgr.SetNamePrefix("bk");
+    cache.Put("notes.txt", 300, 0);
+    cache.Put(Cache::Digest("short").substr(1), 300, 0);
+    cache.Put(std::string(32, 'A'), 300, 0);
+    cache.Put("bk" + Cache::Digest("prefixed"), 300, 1);
+    cache.PutEntry("plain", 300, 2);
+    fs::path stored = cache.PutEntry("stored", 100, 3);
+    EXPECT_FALSE(cache.mgr.Store(stored.string())) << "the foreign files keep it above";
+    auto dir = cache.dir / "cache";
+    EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+    EXPECT_TRUE(fs::exists(dir / Cache::Digest("short").substr(1)));
+    EXPECT_TRUE(fs::exists(dir / std::string(32, 'A')));
+    EXPECT_FALSE(fs::exists(dir / ("bk" + Cache::Digest("prefixed"))));
+    EXPECT_FALSE(cache.HasEntry("plain"));
+    EXPECT_TRUE(fs::exists(stored));
 }
 
 TEST(V5R_CacheMgr, PieceCachesFallToHalfTheirLimit) {
     Cache cache(3, 1000);
-    for (int i = 0; i < 10; ++i) cache.Put("piece" + std::to_string(i), 100, i);
-    fs::path stored = cache.Put("new", 100, 20);
+    for (int i = 0; i < 10; ++i) cache.PutEntry("piece" + std::to_string(i), 100, i);
+    fs::path stored = cache.PutEntry("new", 100, 20);
     EXPECT_TRUE(cache.mgr.Store(stored.string()));
     std::vector<V5R_CacheMgr::Entry> entries;
     EXPECT_LT(cache.mgr.List(entries), 500u);
@@ -151,6 +184,60 @@ TEST(V5R_CacheMgr, FoldersAreMadePrivateAndFilesRefused) {
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     fs::path file = dir.Write("file", "x");
     EXPECT_THROW(mgr.SetDirectory(file.string()), fs::filesystem_error);
+}
+
+// A link named as the folder, however its path ends, would let trimming delete files in the
+// link's target; the folder is checked without following links.
+TEST(V5R_CacheMgr, AFolderThatIsASymbolicLinkIsRefusedHoweverItsPathEnds) {
+    ScratchDir dir;
+    fs::path target = dir / "documents";
+    fs::create_directory(target);
+    fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    fs::path kept = dir.Write("documents/" + Cache::Digest("letter"), "the user's letter");
+    fs::create_directory_symlink(target, dir / "cache");
+    for (const char* ending : {"", "/", "//"}) {
+        V5R_CacheMgr_for_Windows mgr;
+        EXPECT_THROW(mgr.SetDirectory((dir / "cache").string() + ending), V5R_EXCEPTION)
+            << '"' << ending << '"';
+        EXPECT_FALSE(mgr.DirectoryExists()) << '"' << ending << '"';
+    }
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::others_read, fs::perms::others_read)
+        << "the target's mode is left alone";
+}
+
+TEST(V5R_CacheMgr, AFolderPathWithTrailingSeparatorsIsTheFolder) {
+    ScratchDir dir;
+    V5R_CacheMgr_for_Windows mgr;
+    mgr.SetDirectory((dir / "cache").string() + "//");
+    EXPECT_TRUE(mgr.DirectoryExists());
+    EXPECT_EQ(mgr.Directory(), dir / "cache");
+}
+
+// A trim that runs between finding an entry and opening it cannot turn the hit into a miss:
+// OpenHit opens the file under the same lock that trimming takes.
+TEST(V5R_CacheMgr, OpenHitHandsOutTheEntryEvenWhenItIsDeletedRightAfter) {
+    Cache cache(2, 1000);
+    std::string name;
+    EXPECT_EQ(cache.mgr.OpenHit("p", "", 0, 0, name), -1);
+    ASSERT_FALSE(name.empty());
+    cache.dir.Write("cache/" + fs::path(name).filename().string(), "entry");
+    SetAge(name, 0);
+    const int fd = cache.mgr.OpenHit("p", "", 0, 0, name);
+    ASSERT_GE(fd, 0);
+    struct stat status {};
+    ASSERT_EQ(stat(name.c_str(), &status), 0);
+    EXPECT_GT(status.st_mtime, 2000000) << "the hit is touched";
+    fs::remove(name);
+    char bytes[8] = {};
+    EXPECT_EQ(read(fd, bytes, sizeof bytes), 5);
+    close(fd);
+    EXPECT_EQ(std::string(bytes), "entry");
+    std::vector<V5R_CacheMgr::Entry> entries;
+    EXPECT_EQ(cache.mgr.List(entries), 0u);
+    Cache off(0, 1000);
+    EXPECT_EQ(off.mgr.OpenHit("p", "", 0, 0, name), -1);
+    EXPECT_TRUE(name.empty());
 }
 
 TEST(V5R_CacheMgr, StoresFromManyThreadsKeepTheCacheConsistent) {

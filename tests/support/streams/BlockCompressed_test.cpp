@@ -99,6 +99,39 @@ TEST(BlockCompressed, SeeksWalkBlocksWithLargeStoredLengths) {
     EXPECT_EQ(in.get(), static_cast<unsigned char>(content[150]));
 }
 
+// Bytes still waiting in the put area become a block of their own before the seek walks the
+// blocks; a file opened only for writing cannot be walked, but keeps every byte written.
+TEST(BlockCompressed, SeekingWithWrittenBytesPendingWritesThemAndWalks) {
+    ScratchDir dir;
+    const std::string content = Payload(10000, true);
+    const std::string both = (dir / "both.kvc").string();
+    {
+        V5R_Fstream file;
+        file.rdbuf()->SetOutputKind(V5R_Filebuf::kBlockCompressed);
+        file.open(both, ios_base::in | ios_base::out | ios_base::trunc | ios_base::binary);
+        ASSERT_TRUE(file.good());
+        file.write(content.data(), static_cast<std::streamsize>(content.size()));
+        for (std::streamoff target : {5000, 9999, 0}) {
+            ASSERT_EQ(static_cast<std::streamoff>(file.seekg(target).tellg()), target);
+            EXPECT_EQ(file.get(), static_cast<unsigned char>(content[target])) << target;
+        }
+    }
+    EXPECT_EQ(ReadStreamFile(both), content);
+
+    const std::string out = (dir / "out.kvc").string();
+    {
+        V5R_Fstream file;
+        file.rdbuf()->SetOutputKind(V5R_Filebuf::kBlockCompressed);
+        file.open(out, ios_base::out | ios_base::binary);
+        file.write(content.data(), 6000);
+        file.seekp(100);
+        EXPECT_TRUE(file.fail());
+        file.clear();
+        file.write(content.data() + 6000, 4000);
+    }
+    EXPECT_EQ(ReadStreamFile(out), content);
+}
+
 TEST(BlockCompressed, TextModeExpandsLineEndsInsideBlocks) {
     ScratchDir dir;
     const std::string path = (dir / "text.kvc").string();

@@ -146,6 +146,21 @@ TEST(V5R_Fstream, CloseReportsAFailedWrite) {
     EXPECT_TRUE(out.bad());
 }
 
+TEST(V5R_Fstream, ClosingAStreamThatIsNotOpenSucceeds) {
+    ScratchDir dir;
+    V5R_Fstream never;
+    never.close();
+    EXPECT_TRUE(never.good());
+    V5R_Fstream twice((dir / "file").string(), kWriteBinary);
+    twice << "bytes";
+    twice.close();
+    twice.close();
+    EXPECT_TRUE(twice.good());
+    EXPECT_EQ(ScratchDir::Read(dir / "file"), "bytes");
+    V5R_Filebuf buf;
+    EXPECT_EQ(buf.close(), &buf);
+}
+
 TEST(V5R_Fstream, ReopenAndOpenLikeReadIndependently) {
     ScratchDir dir;
     const std::string bytes = Pattern(40000, 3);
