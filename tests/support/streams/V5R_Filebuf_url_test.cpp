@@ -398,7 +398,7 @@ TEST(V5R_FilebufUrl, AHeadWithoutAUsableLengthNeverGivesAnEmptyOrCachedFile) {
 }
 
 // The file grows between the HEAD and the GET. Only the HTTP reader sees the GET's own length;
-// once it reports the disagreement, the streams must neither cache nor serve the cut bytes.
+// it reports the disagreement, and the streams must neither cache nor serve the cut bytes.
 TEST(V5R_FilebufUrl, AFileThatGrowsBetweenHeadAndGetIsNeverCachedCut) {
     const std::string content = Pattern(8000);
     InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
@@ -413,10 +413,7 @@ TEST(V5R_FilebufUrl, AFileThatGrowsBetweenHeadAndGetIsNeverCachedCut) {
         V5R_Fstream probe(server.Url("/book.bin"), kBinaryIn);
         ASSERT_TRUE(probe.is_open());
         const std::string got = ReadAll(probe);
-        if (got.size() == 5000 && !probe.rdbuf()->ReadFailed()) {
-            GTEST_SKIP() << "the HTTP reader does not yet fail a GET whose length disagrees "
-                            "with its HEAD";
-        }
+        EXPECT_TRUE(probe.rdbuf()->ReadFailed() || got == content) << got.size();
     }
     for (int mode : {1, 2}) {
         Cache cache(mode);
