@@ -1,6 +1,10 @@
 # Project-wide compile options: warnings, sanitizers, fuzzing instrumentation.
 add_library(varolis_options INTERFACE)
 target_compile_options(varolis_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# A 64-bit value stored in a 32-bit one is a bug unless the code says so with a cast.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(varolis_options INTERFACE -Wshorten-64-to-32)
+endif()
 if(VAROLIS_WERROR)
   target_compile_options(varolis_options INTERFACE -Werror)
 endif()

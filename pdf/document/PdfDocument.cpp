@@ -782,7 +782,7 @@ std::int32_t PdfDocument::GetLeafNum(PdfDirectObj* pageObject) {
     for (int depth = 0; object; ++depth) {
         if (depth >= kMaxTreeDepth) throw V5R_EXCEPTION("PdfDocument::GetLeafNum()");
         PdfDirectObj* parent = Resolved(object, "/Parent");
-        if (!parent) return leaf;
+        if (!parent) return static_cast<std::int32_t>(leaf);
         PdfDirectObj* kids = Resolved(parent, "/Kids");
         if (!kids || kids->GetKind() != PdfDirectObj::kArray) {
             throw V5R_EXCEPTION("PdfDocument::GetLeafNum()");
