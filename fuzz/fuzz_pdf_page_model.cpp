@@ -1,15 +1,13 @@
 // The page model over a document opened from bytes: every page's label, links, notes and
 // beads, and the article index, are read or refused.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "fuzz/FuzzFile.h"
 #include "pdf/content/PdfNote.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
@@ -22,18 +20,6 @@
 namespace {
 
 constexpr std::int32_t kDocumentView = PdfDirectObj::kDocumentView;
-
-// The document reads through its file stream, so the bytes go into a file of this process,
-// removed when the process ends.
-struct ScratchPath {
-    std::string path = "/tmp/fuzz_pdf_page_model_" + std::to_string(getpid()) + ".pdf";
-    ~ScratchPath() { std::remove(path.c_str()); }
-};
-
-const std::string& ScratchFile() {
-    static const ScratchPath scratch;
-    return scratch.path;
-}
 
 void ReadElement(PdfDirectObj* element, bool bead) {
     if (bead) {
@@ -74,13 +60,11 @@ void ReadPage(PdfDocument& document, PdfPageLabels& labels, std::int32_t index) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    {
-        std::ofstream out(ScratchFile(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    // The document reads through its file stream, so the bytes go into a scratch file.
+    const std::string& path = varolis::fuzz::WriteInput(data, size);
     PdfDocument document;
     try {
-        if (!document.Init(ScratchFile(), false, 4)) return 0;
+        if (!document.Init(path, false, 4)) return 0;
         PdfArticleIndex articles(document);
         articles.BuildArticleIndex();
         PdfPageLabels labels(document.GetCatalog());
