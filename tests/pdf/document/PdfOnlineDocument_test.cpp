@@ -93,6 +93,35 @@ TEST(PdfOnlineDocument, APlainFileOpensOverHttpToo) {
     EXPECT_EQ((*document.GetPageObj(4))["/Type"].GetText(), "/Page");
 }
 
+// Each object of a plain file is read as the bounded range from its offset to the next one,
+// and the kids of a page-tree node arrive together: walking every page costs a fraction of a
+// request per page and about the file's size in bytes, not an open-ended reply per object.
+TEST(PdfOnlineDocument, WalkingAPlainFileReadsBoundedRangesTogether) {
+    constexpr int kPages = 300;
+    ScratchDir scratch;
+    std::string bytes = MakeDirectory(scratch, kPages, false);
+    NginxServer server;
+    server.Put("plain.pdf", bytes);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(server.Url("plain.pdf"), false, 4));
+    ASSERT_FALSE(document.IsLinearized());
+    ASSERT_EQ(document.GetPageCount(), kPages);
+    server.ClearRequests();
+    for (std::int32_t i = 0; i < kPages; ++i) {
+        ASSERT_EQ((*document.GetPageObj(i))["/Type"].GetText(), "/Page") << i;
+    }
+    auto requests = server.Requests();
+    EXPECT_LE(requests.size(), static_cast<std::size_t>(kPages / 8)) << "requests";
+    EXPECT_LE(BodyBytes(server), static_cast<std::int64_t>(bytes.size())) << "bytes";
+    int unbounded = 0;
+    for (const auto& request : requests) {
+        if (request.method == "GET" && (request.range.empty() || request.range.back() == '-')) {
+            ++unbounded;
+        }
+    }
+    EXPECT_EQ(unbounded, 0) << "GETs without a bounded range";
+}
+
 TEST(PdfOnlineDocument, ALinearizedFileOpensOverHttps) {
     ScratchDir scratch;
     std::string bytes = MakeDirectory(scratch, 6, true);
