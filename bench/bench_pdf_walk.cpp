@@ -1,6 +1,8 @@
 // Walking every page dictionary of a 7,000-page directory file over http (a local nginx), on the
 // plain road and on the linear road: requests, bytes sent and connections made against the
-// file's size. The files are made by ghostscript and qpdf when the benchmark starts.
+// file's size. The same walk of the local plain file (a flat tree of 7,000 kids) is timed
+// beside `qpdf --show-pages` on it, in the same run. The files are made by ghostscript and
+// qpdf when the benchmark starts.
 
 #include <benchmark/benchmark.h>
 
@@ -88,6 +90,30 @@ void Walk(benchmark::State& state, const std::filesystem::path& file, bool force
 }
 
 void BM_WalkPlainFile(benchmark::State& state) { Walk(state, TheFiles().plain, false); }
+
+// Every page dictionary of the local plain file, in order, on a newly opened document.
+void BM_WalkPlainFileLocal(benchmark::State& state) {
+    const std::string path = TheFiles().plain.string();
+    std::int32_t pages = 0;
+    for (auto _ : state) {
+        PdfDocument document;
+        if (!document.Init(path, false, 4)) {
+            state.SkipWithError("the document does not open");
+            return;
+        }
+        pages = document.GetPageCount();
+        for (std::int32_t i = 0; i < pages; ++i) benchmark::DoNotOptimize(document.GetPageObj(i));
+    }
+    state.counters["pages"] = pages;
+}
+
+// qpdf reading the same file and listing every page with its objects.
+void BM_QpdfShowPages(benchmark::State& state) {
+    const std::string command = "qpdf --show-pages " + ShellQuote(TheFiles().plain.string());
+    std::size_t listed = 0;
+    for (auto _ : state) listed = RunTool(command).size();
+    state.counters["listing_bytes"] = static_cast<double>(listed);
+}
 void BM_WalkLinearFileLinearRoad(benchmark::State& state) {
     Walk(state, TheFiles().linear, false);
 }
@@ -95,6 +121,8 @@ void BM_WalkLinearFilePlainRoad(benchmark::State& state) { Walk(state, TheFiles(
 
 }  // namespace
 
+BENCHMARK(BM_WalkPlainFileLocal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QpdfShowPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WalkPlainFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WalkLinearFileLinearRoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WalkLinearFilePlainRoad)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -16,6 +16,8 @@ constexpr std::int64_t kHeaderRange = 1024;
 // startxref is looked for in this many bytes before the end: producers leave junk after %%EOF.
 constexpr std::int64_t kTailSearch = 1024;
 constexpr int kMaxTreeDepth = 256;
+// Kids of a page-tree node read together over a URL: one request of this many ranges.
+constexpr std::size_t kKidBatch = 64;
 // Shared-object references over all pages of a hint table beyond this are damage.
 constexpr std::int64_t kMaxSharedReferences = 10'000'000;
 
@@ -243,9 +245,13 @@ void PdfDocument::WaitForReaders() const {
 
 std::int64_t PdfDocument::FileLength() { return stream_.rdbuf()->GetFileSize(); }
 
+bool PdfDocument::IsUrl() const {
+    return path_.rfind("http://", 0) == 0 || path_.rfind("https://", 0) == 0;
+}
+
 bool PdfDocument::IsFileAvailable() const {
     if (path_.empty()) return false;
-    if (path_.rfind("http://", 0) == 0 || path_.rfind("https://", 0) == 0) return true;
+    if (IsUrl()) return true;
     std::error_code error;
     return std::filesystem::exists(path_, error);
 }
@@ -730,50 +736,82 @@ std::unique_ptr<PdfDirectObj> PdfDocument::GetPageObj(std::int32_t index) {
         if (index != 0) throw V5R_EXCEPTION("PdfDocument::GetPageObj()");
         return std::make_unique<PdfDirectObj>(*pages);
     }
-    if (!pages || pages->GetKind() != PdfDirectObj::kDict ||
+    if (index < 0 || !pages || pages->GetKind() != PdfDirectObj::kDict ||
         IntegerOf(pages, "/Count", 0) < index) {
         throw V5R_EXCEPTION("PdfDocument::GetPageObj()");
     }
     std::int32_t counter = 1;
-    return Traverse(*pages, index + 1, counter, 0);
+    return Traverse(*pages, KidKey(*catalog_->Get("/Pages")), index + 1, counter, 0);
 }
 
-std::unique_ptr<PdfDirectObj> PdfDocument::Traverse(PdfDirectObj& node, std::int32_t target,
-                                                    std::int32_t& counter, int depth) {
+std::int32_t PdfDocument::KidKey(PdfDirectObj& value) {
+    return value.GetKind() == PdfDirectObj::kRef ? value.GetRefNum() : 0;
+}
+
+std::unique_ptr<PdfDirectObj> PdfDocument::Traverse(PdfDirectObj& node, std::int32_t key,
+                                                    std::int32_t target, std::int32_t& counter,
+                                                    int depth) {
     // A tree deeper than this is a loop of /Kids, not a real document.
     if (depth >= kMaxTreeDepth) throw V5R_EXCEPTION("PdfDocument::Traverse()");
     PdfDirectObj* kids = Resolved(&node, "/Kids");
     if (!kids || kids->GetKind() != PdfDirectObj::kArray) {
         throw V5R_EXCEPTION("PdfDocument::Traverse()");
     }
+    // A direct node has no number to be known by: its kids are looked at afresh.
+    PdfKidIndex scratch;
+    PdfKidIndex& index = key > 0 ? kidIndexes_[key] : scratch;
+    std::size_t found = FindKid(index, *kids, std::int64_t(target) - counter);
+    PdfDirectObj& element = (*kids)[static_cast<int>(found)];
+    PdfDirectObj* kid = element.GetRefObject(0);
+    if (!kid) throw V5R_EXCEPTION("PdfDocument::Traverse()");
     std::unique_ptr<PdfDirectObj> page;
-    for (std::size_t i = 0; i < kids->GetElementCount() && !page; ++i) {
-        PdfDirectObj* kid = (*kids)[static_cast<int>(i)].GetRefObject(0);
-        PdfDirectObj* type = Resolved(kid, "/Type");
-        std::string typeName = type ? type->GetText() : std::string();
-        if (typeName == "/Pages") {
-            std::int32_t count = IntegerOf(kid, "/Count", 0);
-            if (count >= 0 && target >= static_cast<std::int64_t>(counter) + count) {
-                counter += count;
-                continue;
-            }
-            page = Traverse(*kid, target, counter, depth + 1);
-        } else if (typeName == "/Page") {
-            if (target != counter) {
-                ++counter;
-                continue;
-            }
-            page = std::make_unique<PdfDirectObj>(*kid);
-        } else {
-            throw V5R_EXCEPTION("PdfDocument::Traverse()");
-        }
+    if (index[found].isPage) {
+        page = std::make_unique<PdfDirectObj>(*kid);
+    } else {
+        counter = static_cast<std::int32_t>(counter + index[found].start);
+        page = Traverse(*kid, KidKey(element), target, counter, depth + 1);
     }
-    if (!page) throw V5R_EXCEPTION("PdfDocument::Traverse()");
-    for (const auto& [key, value] : node.GetEntries()) {
-        if (!value || key == "/Kids" || key == "/Count" || page->Get(key)) continue;
-        (*page)[key] = *value;
+    for (const auto& [entryKey, value] : node.GetEntries()) {
+        if (!value || entryKey == "/Kids" || entryKey == "/Count" || page->Get(entryKey)) continue;
+        (*page)[entryKey] = *value;
     }
     return page;
+}
+
+// The kids are looked at in order, as far as the wanted page; those looked at before are
+// found again by their page counts.
+std::size_t PdfDocument::FindKid(PdfKidIndex& index, PdfDirectObj& kids, std::int64_t page) {
+    std::size_t count = kids.GetElementCount();
+    index.Check(count);
+    if (auto known = index.Find(page)) {
+        if (index[*known].number == KidKey(kids[static_cast<int>(*known)])) return *known;
+        index.Clear();
+    }
+    for (std::size_t i = index.Known(); i < count; ++i) {
+        PrefetchKids(kids, i);
+        PdfDirectObj* kid = kids[static_cast<int>(i)].GetRefObject(0);
+        PdfDirectObj* type = Resolved(kid, "/Type");
+        std::string typeName = type ? type->GetText() : std::string();
+        bool isPage = typeName == "/Page";
+        if (!isPage && typeName != "/Pages") throw V5R_EXCEPTION("PdfDocument::Traverse()");
+        const PdfKidIndex::Kid& added = index.Add(KidKey(kids[static_cast<int>(i)]), isPage,
+                                                   isPage ? 1 : IntegerOf(kid, "/Count", 0));
+        if (added.end > page) return i;
+    }
+    throw V5R_EXCEPTION("PdfDocument::Traverse()");
+}
+
+// Over a URL each object read is a request: the kids from the next one on are asked for
+// together when the next one is not loaded yet.
+void PdfDocument::PrefetchKids(PdfDirectObj& kids, std::size_t from) {
+    std::int32_t next = KidKey(kids[static_cast<int>(from)]);
+    if (next == 0 || xref_.IsObjectLoaded(next)) return;
+    std::vector<std::int32_t> numbers;
+    std::size_t end = std::min(kids.GetElementCount(), from + kKidBatch);
+    for (std::size_t i = from; i < end; ++i) {
+        if (std::int32_t number = KidKey(kids[static_cast<int>(i)])) numbers.push_back(number);
+    }
+    xref_.PrefetchObjects(numbers, 0);
 }
 
 std::int32_t PdfDocument::GetLeafNum(PdfDirectObj* pageObject) {
@@ -843,6 +881,7 @@ void PdfDocument::Close() {
     threadHint_.reset();
     initialized_ = false;
     countedPages_ = -1;
+    kidIndexes_.clear();
     {
         std::lock_guard<std::mutex> lock(readerMutex_);
         readerCount_ = 0;

@@ -15,9 +15,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/document/PdfDirectObj.h"
+#include "pdf/document/PdfKidIndex.h"
 #include "pdf/document/PdfXrefTable.h"
 #include "support/streams/V5R_Fstream.h"
 
@@ -101,6 +103,8 @@ public:
     std::int32_t GetLinearPageNum(std::int32_t objectNumber);
     std::int32_t GetPageNumber(std::int32_t objectNumber);
     bool IsFileAvailable() const;
+    // True when the path is an http or https URL.
+    bool IsUrl() const;
 
     const std::string& GetPath() const { return path_; }
     const std::string& GetVersion() const { return version_; }
@@ -164,8 +168,14 @@ private:
     void InitHintTables(std::int32_t objectNumber);
     bool PageHintsFit(std::int32_t firstPage);
     bool SharedHintsFit();
-    std::unique_ptr<PdfDirectObj> Traverse(PdfDirectObj& node, std::int32_t target,
-                                           std::int32_t& counter, int depth);
+    // The walk from a node (key: its object number, 0 for a direct node) to the target page,
+    // counting pages from counter.
+    std::unique_ptr<PdfDirectObj> Traverse(PdfDirectObj& node, std::int32_t key,
+                                           std::int32_t target, std::int32_t& counter, int depth);
+    std::size_t FindKid(PdfKidIndex& index, PdfDirectObj& kids, std::int64_t page);
+    void PrefetchKids(PdfDirectObj& kids, std::size_t from);
+    // The object number of a reference, 0 for a direct value.
+    static std::int32_t KidKey(PdfDirectObj& value);
     std::int64_t FileLength();
 
     std::string path_;
@@ -200,6 +210,9 @@ private:
     std::int32_t serial_ = 0;
     // Pages the tree really has, counted once when its root /Count is beyond belief.
     std::int32_t countedPages_ = -1;
+    // What the page-tree walks learnt of each node's kids, by the node's object number; owner
+    // thread only, like the walks.
+    std::unordered_map<std::int32_t, PdfKidIndex> kidIndexes_;
     mutable std::mutex readerMutex_;
     mutable std::condition_variable readersDone_;
     std::int32_t readerCount_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <sstream>
 
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfTextReading.h"
@@ -23,6 +24,10 @@ constexpr std::int64_t kMaxObjectNumbers = 8388607;
 constexpr std::int64_t kObjectNumbersBeyondSize = 65536;
 // Objects fetched while another is read (indirect /Length): a deeper chain is hostile.
 constexpr std::size_t kMaxNestedFetches = 32;
+
+// Wanted objects whose byte ranges lie closer than this are read as one range: the bytes between
+// cost less than another part of a multi-range reply.
+constexpr std::int64_t kRangeMergeGap = 1024;
 
 // Numbers of the objects this thread is reading, so a stream whose /Length refers to the
 // object itself (or a loop of such) is refused instead of recursing without end.
@@ -60,6 +65,61 @@ bool ScanTwoIntegers(const std::string& text, std::int64_t& first, std::int64_t&
     return r2.ec == std::errc();
 }
 
+struct EntryLine {
+    std::int32_t offset = 0;
+    std::uint16_t generation = 0;
+    bool isFree = false;
+};
+
+// An entry line: "%d %d %c", the numbers clamped to their fields.
+EntryLine ParseEntryLine(const std::string& line) {
+    const char* p = SkipBlanks(line.data(), line.data() + line.size());
+    const char* end = line.data() + line.size();
+    std::int64_t offset = 0;
+    std::int64_t generation = 0;
+    auto r1 = std::from_chars(p, end, offset);
+    p = SkipBlanks(r1.ptr, end);
+    auto r2 = std::from_chars(p, end, generation);
+    p = SkipBlanks(r2.ptr, end);
+    char type = p < end ? *p : 0;
+    EntryLine fields;
+    fields.offset = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(offset, 0, std::numeric_limits<std::int32_t>::max()));
+    fields.generation = static_cast<std::uint16_t>(std::clamp<std::int64_t>(generation, 0, 65535));
+    fields.isFree = type == 'f';
+    return fields;
+}
+
+// An object to read and the bytes it takes in the file.
+struct WantedObject {
+    std::int32_t number;
+    std::int64_t offset;
+    std::int64_t end;
+};
+
+// One announced range and the objects it holds.
+struct ReadSpan {
+    std::int64_t start;
+    std::int64_t end;
+    std::vector<WantedObject> objects;
+    std::string bytes;
+};
+
+// Objects sorted by offset, those close together joined into one span.
+std::vector<ReadSpan> JoinIntoSpans(std::vector<WantedObject> wanted) {
+    std::sort(wanted.begin(), wanted.end(),
+              [](const WantedObject& a, const WantedObject& b) { return a.offset < b.offset; });
+    std::vector<ReadSpan> spans;
+    for (const WantedObject& object : wanted) {
+        if (spans.empty() || object.offset > spans.back().end + kRangeMergeGap) {
+            spans.push_back(ReadSpan{object.offset, object.end, {}, {}});
+        }
+        spans.back().end = std::max(spans.back().end, object.end);
+        spans.back().objects.push_back(object);
+    }
+    return spans;
+}
+
 std::int64_t StreamSize(std::istream& in) {
     std::istream::pos_type here = in.tellg();
     in.seekg(0, std::ios::end);
@@ -86,6 +146,8 @@ void PdfXrefTable::Reset(PdfDocument* document, std::int32_t count) {
     head.generation = kSpareGeneration;
     document_ = document;
     sectionCount_ = 0;
+    sectionStarts_.clear();
+    boundaries_.clear();
 }
 
 void PdfXrefTable::Resize(std::size_t size) { entries_.resize(size); }
@@ -123,6 +185,11 @@ void PdfXrefTable::ReadSection(std::istream& in, bool main) {
     // The document knows its length; seeking an online stream to its end would cost a request.
     std::int64_t fileSize = document_ ? document_->GetFileLength() : -1;
     if (fileSize < 0) fileSize = StreamSize(in);
+    {
+        Lock lock(lock_);
+        sectionStarts_.push_back(in.tellg());
+        boundaries_.clear();
+    }
     SkipWhiteSpace(in);
     while (in.peek() >= '0' && in.peek() <= '9') {
         std::int64_t first = 0;
@@ -238,19 +305,33 @@ void PdfXrefTable::ParseLocked(PdfXrefEntry& entry) {
     if (entry.parsed) return;
     entry.parsed = true;
     if (entry.line.empty()) return;
-    const char* p = SkipBlanks(entry.line.data(), entry.line.data() + entry.line.size());
-    const char* end = entry.line.data() + entry.line.size();
-    std::int64_t offset = 0;
-    std::int64_t generation = 0;
-    auto r1 = std::from_chars(p, end, offset);
-    p = SkipBlanks(r1.ptr, end);
-    auto r2 = std::from_chars(p, end, generation);
-    p = SkipBlanks(r2.ptr, end);
-    char type = p < end ? *p : 0;
-    entry.offset = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(offset, 0, std::numeric_limits<std::int32_t>::max()));
-    entry.generation = static_cast<std::uint16_t>(std::clamp<std::int64_t>(generation, 0, 65535));
-    entry.isFree = type == 'f';
+    EntryLine fields = ParseEntryLine(entry.line);
+    entry.offset = fields.offset;
+    entry.generation = fields.generation;
+    entry.isFree = fields.isFree;
+}
+
+std::int64_t PdfXrefTable::ObjectEndLocked(std::int64_t offset, std::int64_t fileLength) {
+    if (boundaries_.empty()) {
+        // Lines are read here without parsing their entries: parsing stays on first use.
+        for (std::size_t n = 1; n < entries_.size(); ++n) {
+            const PdfXrefEntry& entry = entries_[n];
+            EntryLine fields;
+            if (entry.parsed) {
+                fields = EntryLine{entry.offset, entry.generation, entry.isFree};
+            } else if (!entry.line.empty()) {
+                fields = ParseEntryLine(entry.line);
+            } else {
+                continue;
+            }
+            if (!fields.isFree && fields.offset > 0) boundaries_.push_back(fields.offset);
+        }
+        boundaries_.insert(boundaries_.end(), sectionStarts_.begin(), sectionStarts_.end());
+        std::sort(boundaries_.begin(), boundaries_.end());
+        boundaries_.erase(std::unique(boundaries_.begin(), boundaries_.end()), boundaries_.end());
+    }
+    auto next = std::upper_bound(boundaries_.begin(), boundaries_.end(), offset);
+    return next == boundaries_.end() ? fileLength : std::min(*next, fileLength);
 }
 
 void PdfXrefTable::ParseEntry(std::int32_t n) {
@@ -369,12 +450,17 @@ PdfDirectObj* PdfXrefTable::FetchObject(std::int32_t n, std::int32_t viewId) {
             if (!entry.object) entry.object = std::make_unique<PdfDirectObj>(this, n, n);
         } else {
             if (!document_) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
-            PdfDocument::StreamUse use(*document_);
-            std::istream* in = use.Stream();
-            if (!in) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
-            in->clear();
-            in->seekg(GetOffset(n));
-            if (ReadObject(*in, viewId) != n) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
+            PrefetchObjects({n}, viewId);
+            if (!IsObjectLoaded(n)) {
+                PdfDocument::StreamUse use(*document_);
+                std::istream* in = use.Stream();
+                if (!in) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
+                in->clear();
+                in->seekg(GetOffset(n));
+                if (ReadObject(*in, viewId) != n) {
+                    throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
+                }
+            }
         }
     }
     Lock lock(lock_);
@@ -385,11 +471,17 @@ PdfDirectObj* PdfXrefTable::FetchObject(std::int32_t n, std::int32_t viewId) {
 
 std::int32_t PdfXrefTable::ReadObject(std::istream& in, std::int32_t viewId) {
     std::int64_t position = in.tellg();
+    std::int32_t n = 0;
+    std::unique_ptr<PdfDirectObj> object = ParseObject(in, n);
+    return Publish(n, std::move(object), position, viewId);
+}
+
+std::unique_ptr<PdfDirectObj> PdfXrefTable::ParseObject(std::istream& in, std::int32_t& n) {
     PdfDirectObj number(this, 0, 0);
     number.Read(in);
     if (number.GetKind() != PdfDirectObj::kInteger)
         throw V5R_EXCEPTION("PdfXrefTable::ReadObject()");
-    std::int32_t n = number.GetInteger();
+    n = number.GetInteger();
     if (n < 0 || n >= GetEntryCount()) throw V5R_EXCEPTION("PdfXrefTable::ReadObject()");
     PdfDirectObj generation(this, 0, 0);
     generation.Read(in);
@@ -402,6 +494,11 @@ std::int32_t PdfXrefTable::ReadObject(std::istream& in, std::int32_t viewId) {
     object->Read(in);
     keyword.Read(in);
     if (!keyword.IsKeyword("endobj")) throw V5R_EXCEPTION("PdfXrefTable::ReadObject()");
+    return object;
+}
+
+std::int32_t PdfXrefTable::Publish(std::int32_t n, std::unique_ptr<PdfDirectObj> object,
+                                   std::int64_t position, std::int32_t viewId) {
     Lock lock(lock_);
     PdfXrefEntry& entry = entries_[n];
     if (viewId != 0) entry.views.insert(viewId);
@@ -411,6 +508,51 @@ std::int32_t PdfXrefTable::ReadObject(std::istream& in, std::int32_t viewId) {
         entry.offset = static_cast<std::int32_t>(position);
     }
     return n;
+}
+
+void PdfXrefTable::PrefetchObjects(const std::vector<std::int32_t>& numbers,
+                                   std::int32_t viewId) {
+    if (!document_ || document_->IsLinearRoad() || !document_->IsUrl()) return;
+    PdfDocument::StreamUse use(*document_);
+    std::istream* in = use.Stream();
+    if (!in) return;
+    std::int64_t fileLength = document_->GetFileLength();
+    std::vector<WantedObject> wanted;
+    {
+        Lock lock(lock_);
+        for (std::int32_t n : numbers) {
+            PdfXrefEntry* entry = ParsedEntryAt(n);
+            if (!entry || entry->object || entry->isFree || entry->offset <= 0) continue;
+            std::int64_t end = ObjectEndLocked(entry->offset, fileLength);
+            if (end > entry->offset) wanted.push_back(WantedObject{n, entry->offset, end});
+        }
+    }
+    std::vector<ReadSpan> spans = JoinIntoSpans(std::move(wanted));
+    // Every range is announced before the first is reached, and each is then read whole in
+    // the same order, as the stream expects.
+    for (const ReadSpan& span : spans) document_->RequestRange(span.start, span.end - span.start);
+    for (ReadSpan& span : spans) {
+        span.bytes.resize(static_cast<std::size_t>(span.end - span.start));
+        in->clear();
+        in->seekg(span.start);
+        in->read(span.bytes.data(), static_cast<std::streamsize>(span.bytes.size()));
+        span.bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in->gcount(), 0)));
+    }
+    in->clear();
+    for (ReadSpan& span : spans) {
+        std::istringstream bytes(std::move(span.bytes));
+        for (const WantedObject& object : span.objects) {
+            bytes.clear();
+            bytes.seekg(object.offset - span.start);
+            try {
+                std::int32_t n = 0;
+                std::unique_ptr<PdfDirectObj> read = ParseObject(bytes, n);
+                if (n == object.number) Publish(n, std::move(read), object.offset, viewId);
+            } catch (const V5R_EXCEPTION&) {
+                // Left unloaded: FetchObject reads it from the file and reports what is wrong.
+            }
+        }
+    }
 }
 
 void PdfXrefTable::ReadObjects(std::istream& in, std::int32_t count, std::int32_t viewId) {

@@ -73,6 +73,11 @@ public:
     // Objects.
     PdfDirectObj* FetchObject(std::int32_t n, std::int32_t viewId);
     std::int32_t ReadObject(std::istream& in, std::int32_t viewId);
+    // Over a URL on the plain road, reads those of the objects that are in use and not loaded
+    // with one announcement of their byte ranges (each from the object's offset to the next
+    // known offset), so one request brings them all. An object whose bytes do not hold it is
+    // left unloaded for FetchObject to read and report. Elsewhere it does nothing.
+    void PrefetchObjects(const std::vector<std::int32_t>& numbers, std::int32_t viewId);
     void ReadObjects(std::istream& in, std::int32_t count, std::int32_t viewId);
     void UnloadObject(std::int32_t n, bool force);
     void UnloadUnusedObjects();
@@ -97,6 +102,14 @@ private:
     std::string& LineOf(std::int32_t n);
     void LinearizedFailsafe(std::int32_t n, std::int32_t window, std::int32_t span,
                             std::int32_t viewId);
+    // Reads number, generation, "obj", the value and "endobj" at the stream's position.
+    std::unique_ptr<PdfDirectObj> ParseObject(std::istream& in, std::int32_t& n);
+    // Publishes an object read at the position unless another reader was first; returns n.
+    std::int32_t Publish(std::int32_t n, std::unique_ptr<PdfDirectObj> object,
+                         std::int64_t position, std::int32_t viewId);
+    // Where the bytes of an object at the offset end: the next larger offset of an object in
+    // use or of a cross-reference section, else the file's end. The caller holds the lock.
+    std::int64_t ObjectEndLocked(std::int64_t offset, std::int64_t fileLength);
 
     PdfDocument* document_ = nullptr;
     std::int32_t firstSectionStart_ = 0;
@@ -104,6 +117,10 @@ private:
     std::int64_t mainSectionPosition_ = 0;
     std::int32_t mainHighestNumber_ = 0;
     std::int32_t sectionCount_ = 0;
+    // Starts of the cross-reference sections read, and the sorted offsets of objects and
+    // sections (built on first use after the sections change).
+    std::vector<std::int64_t> sectionStarts_;
+    std::vector<std::int64_t> boundaries_;
     std::vector<PdfXrefEntry> entries_;
     std::recursive_mutex lock_;
 };

@@ -1,6 +1,7 @@
 // Every file of the shared corpus opens with the page count its manifest line records, or is
 // refused with the recorded text; then every page dictionary is walked to and every object its
 // cross-reference table lists is fetched, and the counts refused must match the line too.
+// Served by a local nginx, every file has the same outcome over http.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/pdf/document/CorpusManifest.h"
+#include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -45,10 +47,12 @@ int RefusedPages(PdfDocument& document, std::int32_t pageCount) {
 }
 
 // "pages N, pages refused R, objects refused O" or "refused: <text>".
-std::string Outcome(const std::filesystem::path& file) {
+std::string Outcome(const std::string& path) {
     PdfDocument document;
     try {
-        if (!document.Init(file.string(), false, 4)) return "cannot be opened";
+        if (!document.Init(path, false, 4)) return "cannot be opened";
+        // One open stream for the whole sweep: over http each reopening is a request.
+        PdfDocument::StreamUse use(document);
         std::int32_t pages = document.GetPageCount();
         std::string outcome = "pages " + std::to_string(pages);
         outcome += ", pages refused " + std::to_string(RefusedPages(document, pages));
@@ -67,7 +71,24 @@ TEST(PdfDocumentCorpusSweep, EveryFileHasTheOutcomeItsManifestRecords) {
     varolis::testing::CorpusManifest manifest("pdf_documents.tsv");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        manifest.Check(entry.path().filename().string(), Outcome(entry.path()));
+        manifest.Check(entry.path().filename().string(), Outcome(entry.path().string()));
+    }
+    manifest.CheckAllSeen();
+}
+
+TEST(PdfDocumentCorpusSweep, EveryFileHasTheSameOutcomeOverHttp) {
+    std::filesystem::path corpus = varolis::testing::CorpusDir();
+    std::filesystem::path folder = corpus / "pdf";
+    if (corpus.empty() || !std::filesystem::is_directory(folder)) {
+        GTEST_SKIP() << "no corpus at " << folder;
+    }
+    varolis::testing::CorpusManifest manifest("pdf_documents.tsv");
+    varolis::testing::NginxServer server;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = entry.path().filename().string();
+        server.Put(name, varolis::testing::ScratchDir::Read(entry.path()));
+        manifest.Check(name, Outcome(server.Url(name)));
     }
     manifest.CheckAllSeen();
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "pdf/document/PdfDocument.h"
 #include "platform/inet/Inet.h"
@@ -16,6 +19,7 @@
 namespace {
 
 using varolis::testing::NginxServer;
+using varolis::testing::PdfFixture;
 using varolis::testing::RunTool;
 using varolis::testing::ScratchDir;
 using varolis::testing::ShellQuote;
@@ -91,6 +95,158 @@ TEST(PdfOnlineDocument, APlainFileOpensOverHttpToo) {
     EXPECT_FALSE(document.IsLinearized());
     EXPECT_EQ(document.GetPageCount(), 5);
     EXPECT_EQ((*document.GetPageObj(4))["/Type"].GetText(), "/Page");
+}
+
+// Each object of a plain file is read as the bounded range from its offset to the next one,
+// and the kids of a page-tree node arrive together: walking every page costs a fraction of a
+// request per page and about the file's size in bytes, not an open-ended reply per object.
+TEST(PdfOnlineDocument, WalkingAPlainFileReadsBoundedRangesTogether) {
+    constexpr int kPages = 300;
+    ScratchDir scratch;
+    std::string bytes = MakeDirectory(scratch, kPages, false);
+    NginxServer server;
+    server.Put("plain.pdf", bytes);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(server.Url("plain.pdf"), false, 4));
+    ASSERT_FALSE(document.IsLinearized());
+    ASSERT_EQ(document.GetPageCount(), kPages);
+    server.ClearRequests();
+    for (std::int32_t i = 0; i < kPages; ++i) {
+        ASSERT_EQ((*document.GetPageObj(i))["/Type"].GetText(), "/Page") << i;
+    }
+    auto requests = server.Requests();
+    EXPECT_LE(requests.size(), static_cast<std::size_t>(kPages / 8)) << "requests";
+    EXPECT_LE(BodyBytes(server), static_cast<std::int64_t>(bytes.size())) << "bytes";
+    int unbounded = 0;
+    for (const auto& request : requests) {
+        if (request.method == "GET" && (request.range.empty() || request.range.back() == '-')) {
+            ++unbounded;
+        }
+    }
+    EXPECT_EQ(unbounded, 0) << "GETs without a bounded range";
+}
+
+// A value as text, streams with their data, for comparing two reads of one object.
+std::string Describe(const PdfDirectObj& value) {
+    std::string text = std::to_string(value.GetKind()) + ":" + value.GetText();
+    for (const auto& element : value.GetElements()) text += " [" + Describe(*element) + "]";
+    for (const auto& [key, entry] : value.GetEntries()) {
+        text += " " + key + "=" + (entry ? Describe(*entry) : std::string("-"));
+    }
+    return text + (value.GetKind() == PdfDirectObj::kStream ? "|" + value.GetStreamData() : "");
+}
+
+// Every object and page of a file, or the text each is refused with.
+std::vector<std::string> ReadEverything(const std::string& path) {
+    std::vector<std::string> answers;
+    PdfDocument document;
+    try {
+        if (!document.Init(path, false, 4)) return {"cannot be opened"};
+        for (std::int32_t i = 0; i < document.GetPageCount(); ++i) {
+            try {
+                answers.push_back(Describe(*document.GetPageObj(i)));
+            } catch (const V5R_EXCEPTION& e) {
+                answers.push_back(e.what());
+            }
+        }
+        PdfXrefTable& table = document.GetXrefTable();
+        std::int32_t size = document.GetTrailer()["/Size"].GetInteger();
+        for (std::int32_t n = 1; n < size; ++n) {
+            try {
+                PdfDirectObj* object = table.FetchObject(n, 0);
+                answers.push_back(object ? Describe(*object) : "none");
+            } catch (const V5R_EXCEPTION& e) {
+                answers.push_back(e.what());
+            }
+        }
+    } catch (const V5R_EXCEPTION& e) {
+        answers.push_back(e.what());
+    }
+    return answers;
+}
+
+PdfFixture TwoPages() {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 612 792] >>");
+    f.Add(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    f.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+    f.AddStream(5, "", "BT ET");
+    f.Add(6, "<< /Length 7 0 R >>\nstream\nq Q\nendstream");
+    f.Add(7, "4");
+    f.SetTrailer("/Root 1 0 R");
+    return f;
+}
+
+// The file with the cross-reference line of one object pointing elsewhere.
+std::string WithOffset(PdfFixture& fixture, int number, std::int64_t offset) {
+    std::string bytes = fixture.Build();
+    std::size_t line = bytes.find('\n', static_cast<std::size_t>(fixture.XrefOffset()) + 5) + 1;
+    char text[11];
+    std::snprintf(text, sizeof text, "%010lld", static_cast<long long>(offset));
+    bytes.replace(line + 20 * static_cast<std::size_t>(number), 10, text);
+    return bytes;
+}
+
+// Objects read over http as bounded ranges answer as read from the file, damaged ones too.
+TEST(PdfOnlineDocument, EveryObjectReadsOverHttpAsFromTheFile) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"whole", [] { return TwoPages().Build(); }},
+        {"self length",
+         [] {
+             PdfFixture f = TwoPages();
+             f.Add(6, "<< /Length 6 0 R >>\nstream\nq Q\nendstream");
+             return f.Build();
+         }},
+        {"long length",
+         [] {
+             PdfFixture f = TwoPages();
+             f.Add(6, "<< /Length 400 >>\nstream\nq Q\nendstream");
+             return f.Build();
+         }},
+        {"another object's offset",
+         [] {
+             PdfFixture f = TwoPages();
+             f.Build();
+             return WithOffset(f, 4, f.OffsetOf(3));
+         }},
+        {"offset inside an object",
+         [] {
+             PdfFixture f = TwoPages();
+             f.Build();
+             return WithOffset(f, 3, f.OffsetOf(3) + 4);
+         }},
+        {"offset past the end",
+         [] {
+             PdfFixture f = TwoPages();
+             f.Build();
+             return WithOffset(f, 7, 999999);
+         }},
+        {"update",
+         [] {
+             PdfFixture base = TwoPages();
+             std::string original = base.Build();
+             PdfFixture update;
+             update.Add(4, "<< /Type /Page /Parent 2 0 R /Label (changed) >>");
+             update.Add(9, "(new)");
+             update.SetTrailer("/Root 1 0 R");
+             return update.BuildUpdate(original, base.XrefOffset(), 10);
+         }},
+    };
+    ScratchDir scratch;
+    NginxServer server;
+    for (const Case& c : cases) {
+        std::string bytes = c.bytes();
+        auto path = scratch.Write("file.pdf", bytes);
+        server.Put("file.pdf", bytes);
+        std::vector<std::string> local = ReadEverything(path.string());
+        EXPECT_EQ(ReadEverything(server.Url("file.pdf")), local) << c.name;
+        EXPECT_GT(local.size(), 2u) << c.name;
+    }
 }
 
 TEST(PdfOnlineDocument, ALinearizedFileOpensOverHttps) {
