@@ -16,6 +16,10 @@ constexpr std::int64_t kMergeGap = 8191;
 // Groups referred to before the end of the content and shorter than this are read before the
 // page body.
 constexpr std::int32_t kEarlyGroupLength = 2000;
+// Page trees are never deeper than this; a longer /Parent chain is a loop.
+constexpr int kMaxTreeDepth = 256;
+// Bytes asked for at once for one page-tree node.
+constexpr std::int64_t kNodeRange = 4096;
 
 void SkipWhiteSpace(std::istream& in) {
     for (int c = in.peek(); c != EOF; c = in.peek()) {
@@ -29,6 +33,13 @@ const PdfPageHint& HintOf(PdfDocument& document, std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= hints.size())
         throw V5R_EXCEPTION("PdfDocument::GetPage()");
     return hints[static_cast<std::size_t>(index)];
+}
+
+// True when every object of the group is loaded already (the first page's groups are).
+bool Loaded(PdfXrefTable& table, const PdfSharedObjectHint& group) {
+    for (std::int32_t i = 0; i < group.objectCount; ++i)
+        if (!table.IsObjectLoaded(group.objectNumber + i)) return false;
+    return true;
 }
 
 bool Contains(const PdfSharedObjectHint& group, std::int32_t number) {
@@ -109,12 +120,37 @@ std::int32_t PdfPageReader::ReadRange(std::istream& in, std::int64_t begin, std:
 void PdfPageReader::ReadGroup(std::istream& in, const PdfSharedObjectHint& group,
                               bool notify) const {
     PdfXrefTable& table = document_.GetXrefTable();
+    if (Loaded(table, group)) return;
     in.clear();
     in.seekg(group.offset);
     for (std::int32_t i = 0; i < group.objectCount; ++i) {
         SkipWhiteSpace(in);
         table.ReadObject(in, 0);
         if (notify) document_.NotifyObjectLoaded();
+    }
+}
+
+void PdfPageReader::ReadParents(V5R_Fstream& in, std::int32_t pageObject) const {
+    PdfXrefTable& table = document_.GetXrefTable();
+    if (!table.IsObjectLoaded(pageObject)) return;
+    PdfDirectObj* node = table.FetchObject(pageObject, 0);
+    for (int depth = 0; node && depth < kMaxTreeDepth; ++depth) {
+        PdfDirectObj* parent = node->GetKind() == PdfDirectObj::kDict ? node->Get("/Parent") : nullptr;
+        if (!parent || parent->GetKind() != PdfDirectObj::kRef) return;
+        const std::int32_t n = parent->GetRefNum();
+        if (n <= 0 || n >= table.GetEntryCount()) return;
+        if (!table.IsObjectLoaded(n)) {
+            if (table.GetOffset(n) <= 0) table.ReadMainXrefSection(n, 1);
+            const std::int64_t offset = table.GetOffset(n);
+            if (table.IsFree(n) || offset <= 0) return;
+            const std::int64_t size = in.rdbuf()->GetFileSize();
+            in.rdbuf()->RequestRange(offset, std::min(kNodeRange, size - offset));
+            in.clear();
+            in.seekg(offset);
+            if (table.ReadObject(in, 0) != n) return;
+            document_.NotifyObjectLoaded();
+        }
+        node = table.FetchObject(n, 0);
     }
 }
 
@@ -134,6 +170,7 @@ void PdfPageReader::ReadOnCallerThread(std::int32_t index) const {
     }
     std::vector<PdfSharedObjectHint> merged;
     for (const auto& [number, group] : planned) {
+        if (Loaded(table, group)) continue;
         if (!merged.empty()) {
             PdfSharedObjectHint& last = merged.back();
             const std::int64_t end = last.offset + last.length;
@@ -163,6 +200,7 @@ void PdfPageReader::ReadInBackground(std::int32_t index) const {
     const std::vector<std::size_t> groups = SharedGroups(index);
     for (std::size_t k = 0; k < groups.size(); ++k) {
         const std::size_t id = groups[k];
+        if (Loaded(table, shared[id])) continue;
         const auto& numerators = page.sharedNumerators;
         const bool early = k < numerators.size() && numerators[k] < denominator &&
                            shared[id].length < kEarlyGroupLength;
@@ -193,6 +231,7 @@ void PdfPageReader::ReadInBackground(std::int32_t index) const {
             }
         }
     }
+    ReadParents(in, PageObjectNumber(index));
     for (std::size_t id : before) in.rdbuf()->RequestRange(shared[id].offset, shared[id].length);
     in.rdbuf()->RequestRange(page.offset, page.length);
     for (std::size_t id : after) in.rdbuf()->RequestRange(shared[id].offset, shared[id].length);

@@ -12,6 +12,7 @@
 #include <vector>
 
 class PdfDocument;
+class V5R_Fstream;
 struct PdfSharedObjectHint;
 
 class PdfPageReader {
@@ -47,6 +48,9 @@ private:
     std::int32_t ReadRange(std::istream& in, std::int64_t begin, std::int64_t end,
                            bool notify) const;
     void ReadGroup(std::istream& in, const PdfSharedObjectHint& group, bool notify) const;
+    // Reads the page-tree nodes above a page object that are not loaded yet, so the caller
+    // finds the entries the page inherits without waiting for the reader to end.
+    void ReadParents(V5R_Fstream& in, std::int32_t pageObject) const;
 
     PdfDocument& document_;
 };
