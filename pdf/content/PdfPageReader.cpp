@@ -21,8 +21,9 @@ constexpr int kMaxTreeDepth = 256;
 // Bytes asked for at once for one page-tree node.
 constexpr std::int64_t kNodeRange = 4096;
 
-void SkipWhiteSpace(std::istream& in) {
-    for (int c = in.peek(); c != EOF; c = in.peek()) {
+// Stops at end: a byte past the announced range would be fetched on its own.
+void SkipWhiteSpace(std::istream& in, std::int64_t end) {
+    for (int c = EOF; in.tellg() < end && (c = in.peek()) != EOF;) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\0') return;
         in.get();
     }
@@ -107,7 +108,7 @@ std::int32_t PdfPageReader::ReadRange(std::istream& in, std::int64_t begin, std:
     in.seekg(begin);
     std::int32_t count = 0;
     for (;;) {
-        SkipWhiteSpace(in);
+        SkipWhiteSpace(in, end);
         const std::int64_t position = in.tellg();
         if (!in || position < 0 || position >= end) break;
         table.ReadObject(in, 0);
@@ -123,33 +124,45 @@ void PdfPageReader::ReadGroup(std::istream& in, const PdfSharedObjectHint& group
     if (Loaded(table, group)) return;
     in.clear();
     in.seekg(group.offset);
+    const std::int64_t end = group.offset + group.length;
     for (std::int32_t i = 0; i < group.objectCount; ++i) {
-        SkipWhiteSpace(in);
+        SkipWhiteSpace(in, end);
         table.ReadObject(in, 0);
         if (notify) document_.NotifyObjectLoaded();
     }
 }
 
-void PdfPageReader::ReadParents(V5R_Fstream& in, std::int32_t pageObject) const {
+bool PdfPageReader::ReadOneObject(std::istream& in, std::int32_t n, const Request& request) const {
+    PdfXrefTable& table = document_.GetXrefTable();
+    if (n <= 0 || n >= table.GetEntryCount()) return false;
+    if (table.IsObjectLoaded(n)) return true;
+    if (table.GetOffset(n) <= 0 || (n + 1 < table.GetEntryCount() && table.GetOffset(n + 1) <= 0))
+        table.ReadMainXrefSection(n, 2);
+    const std::int64_t offset = table.GetOffset(n);
+    if (table.IsFree(n) || offset <= 0) return false;
+    // Objects follow each other in number order in most files: the next one ends this one.
+    std::int64_t end = std::min(offset + kNodeRange, request.fileLength);
+    if (n + 1 < table.GetEntryCount() && !table.IsFree(n + 1) && table.GetOffset(n + 1) > offset)
+        end = table.GetOffset(n + 1);
+    request.announce(offset, end - offset);
+    in.clear();
+    in.seekg(offset);
+    if (table.ReadObject(in, 0) != n) return false;
+    document_.NotifyObjectLoaded();
+    return true;
+}
+
+void PdfPageReader::ReadParents(std::istream& in, std::int32_t pageObject,
+                                const Request& request) const {
     PdfXrefTable& table = document_.GetXrefTable();
     if (!table.IsObjectLoaded(pageObject)) return;
     PdfDirectObj* node = table.FetchObject(pageObject, 0);
     for (int depth = 0; node && depth < kMaxTreeDepth; ++depth) {
-        PdfDirectObj* parent = node->GetKind() == PdfDirectObj::kDict ? node->Get("/Parent") : nullptr;
+        PdfDirectObj* parent =
+            node->GetKind() == PdfDirectObj::kDict ? node->Get("/Parent") : nullptr;
         if (!parent || parent->GetKind() != PdfDirectObj::kRef) return;
         const std::int32_t n = parent->GetRefNum();
-        if (n <= 0 || n >= table.GetEntryCount()) return;
-        if (!table.IsObjectLoaded(n)) {
-            if (table.GetOffset(n) <= 0) table.ReadMainXrefSection(n, 1);
-            const std::int64_t offset = table.GetOffset(n);
-            if (table.IsFree(n) || offset <= 0) return;
-            const std::int64_t size = in.rdbuf()->GetFileSize();
-            in.rdbuf()->RequestRange(offset, std::min(kNodeRange, size - offset));
-            in.clear();
-            in.seekg(offset);
-            if (table.ReadObject(in, 0) != n) return;
-            document_.NotifyObjectLoaded();
-        }
+        if (!ReadOneObject(in, n, request)) return;
         node = table.FetchObject(n, 0);
     }
 }
@@ -185,6 +198,10 @@ void PdfPageReader::ReadOnCallerThread(std::int32_t index) const {
     for (const auto& group : merged) document_.RequestRange(group.offset, group.length);
     ReadRange(*in, page.offset, page.offset + page.length, false);
     for (const auto& group : merged) ReadGroup(*in, group, false);
+    const Request request{document_.GetFileLength(), [&](std::int64_t offset, std::int64_t length) {
+                              document_.RequestRange(offset, length);
+                          }};
+    ReadParents(*in, PageObjectNumber(index), request);
     TagPage(index, true);
 }
 
@@ -206,19 +223,17 @@ void PdfPageReader::ReadInBackground(std::int32_t index) const {
                            shared[id].length < kEarlyGroupLength;
         (early ? before : after).push_back(id);
     }
-    // The page object first: its /B names the groups the beads need early.
-    const std::int32_t first = page.firstObject;
+    // The page object first: its /B names the groups the beads need early, its /Parent the
+    // nodes it inherits from.
+    const Request request{in.rdbuf()->GetFileSize(), [&](std::int64_t offset, std::int64_t length) {
+                              in.rdbuf()->RequestRange(offset, length);
+                          }};
+    const std::int32_t pageObject = PageObjectNumber(index);
+    if (index != 0) table.ReadMainXrefSection(page.firstObject, page.objectCount);
+    if (!ReadOneObject(in, pageObject, request))
+        throw V5R_EXCEPTION("PdfDocument::ReadPageAsync()");
     if (index != 0) {
-        table.ReadMainXrefSection(first, page.objectCount);
-        const std::int64_t offset = table.GetOffset(first);
-        const std::int64_t next =
-            page.objectCount > 1 ? table.GetOffset(first + 1) : page.offset + page.length;
-        in.rdbuf()->RequestRange(offset, next - offset);
-        in.clear();
-        in.seekg(offset);
-        if (table.ReadObject(in, 0) != first) throw V5R_EXCEPTION("PdfDocument::ReadPageAsync()");
-        document_.NotifyObjectLoaded();
-        PdfDirectObj* beads = table.FetchObject(first, 0)->Get("/B");
+        PdfDirectObj* beads = table.FetchObject(pageObject, 0)->Get("/B");
         if (beads && beads->GetKind() == PdfDirectObj::kArray) {
             for (const auto& element : beads->GetElements()) {
                 if (element->GetKind() != PdfDirectObj::kRef) continue;
@@ -231,7 +246,7 @@ void PdfPageReader::ReadInBackground(std::int32_t index) const {
             }
         }
     }
-    ReadParents(in, PageObjectNumber(index));
+    ReadParents(in, pageObject, request);
     for (std::size_t id : before) in.rdbuf()->RequestRange(shared[id].offset, shared[id].length);
     in.rdbuf()->RequestRange(page.offset, page.length);
     for (std::size_t id : after) in.rdbuf()->RequestRange(shared[id].offset, shared[id].length);

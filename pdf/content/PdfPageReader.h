@@ -8,11 +8,11 @@
 // index + 1), which the page ring takes off again when it lets the page go.
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <vector>
 
 class PdfDocument;
-class V5R_Fstream;
 struct PdfSharedObjectHint;
 
 class PdfPageReader {
@@ -48,9 +48,18 @@ private:
     std::int32_t ReadRange(std::istream& in, std::int64_t begin, std::int64_t end,
                            bool notify) const;
     void ReadGroup(std::istream& in, const PdfSharedObjectHint& group, bool notify) const;
-    // Reads the page-tree nodes above a page object that are not loaded yet, so the caller
-    // finds the entries the page inherits without waiting for the reader to end.
-    void ReadParents(V5R_Fstream& in, std::int32_t pageObject) const;
+    // How a road announces the byte range of one object to its stream.
+    struct Request {
+        std::int64_t fileLength;
+        std::function<void(std::int64_t, std::int64_t)> announce;
+    };
+    // Reads one object not loaded yet on its own, its range ending where the next object
+    // starts; false when it is free, unknown or does not read as itself.
+    bool ReadOneObject(std::istream& in, std::int32_t n, const Request& request) const;
+    // Reads the page-tree nodes above a page object that are not loaded yet, one object each,
+    // so the page finds the entries it inherits without a batch read (or, on the background
+    // road, without waiting for the reader to end).
+    void ReadParents(std::istream& in, std::int32_t pageObject, const Request& request) const;
 
     PdfDocument& document_;
 };
