@@ -91,9 +91,8 @@ double FirstPageFloor(PdfDocument& document) {
     }
     if (!document.GetPageHints().empty()) floor += document.GetPageHints()[0].length;
     const auto& shared = document.GetSharedObjectHints();
-    const std::size_t firstPageGroups =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(document.GetSharedFirstPageCount(), 0)),
-                              shared.size());
+    const std::size_t firstPageGroups = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(document.GetSharedFirstPageCount(), 0)), shared.size());
     for (std::size_t i = 0; i < firstPageGroups; ++i) floor += shared[i].length;
     return floor;
 }

@@ -42,7 +42,6 @@ void AppendFixed2(std::string& out, double value) {
     out.append(text, error == std::errc() ? end : text);
 }
 
-
 }  // namespace
 
 PdfNote::PdfNote(PdfDirectObj* dictionary) : dictionary_(PdfFetch(dictionary, kDocumentView)) {

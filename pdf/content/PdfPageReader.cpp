@@ -79,8 +79,8 @@ std::vector<std::int32_t> PdfPageReader::PageObjectNumbers(std::int32_t index) c
     const std::int32_t entries = document_.GetXrefTable().GetEntryCount();
     std::vector<std::int32_t> numbers;
     auto add = [&](std::int64_t first, std::int64_t count) {
-        for (std::int64_t n = std::max<std::int64_t>(first, 1);
-             n < first + count && n < entries; ++n)
+        for (std::int64_t n = std::max<std::int64_t>(first, 1); n < first + count && n < entries;
+             ++n)
             numbers.push_back(static_cast<std::int32_t>(n));
     };
     add(page.firstObject, page.objectCount);

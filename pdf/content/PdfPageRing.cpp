@@ -78,7 +78,8 @@ bool PdfPageRing::InRing(const PdfPage* page) const {
 }
 
 PdfPage* PdfPageRing::GetPage(std::int32_t index) {
-    const std::size_t size = static_cast<std::size_t>(std::max<std::int16_t>(document_.GetRingSize(), 1));
+    const std::size_t size =
+        static_cast<std::size_t>(std::max<std::int16_t>(document_.GetRingSize(), 1));
     if (slots_.size() != size) {
         Close();
         slots_.assign(size, nullptr);
@@ -165,9 +166,9 @@ PdfPage* PdfPageRing::ReadInBackground(std::int32_t index) {
     document_.WaitForReaders();
     JoinReaders();
     PdfPageReader reader(document_);
-    const bool background = PdfDocument::GetReadCharacter() == '2' &&
-                            (index == 0 || reader.SharedReferenceCount(index) <
-                                               kMaxBackgroundSharedReferences);
+    const bool background =
+        PdfDocument::GetReadCharacter() == '2' &&
+        (index == 0 || reader.SharedReferenceCount(index) < kMaxBackgroundSharedReferences);
     if (!background) return ReadOnCallerThread(index);
     FreeSlot();
     // Counted before the thread starts, so the waits below never see it not yet running.

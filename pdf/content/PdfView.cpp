@@ -434,7 +434,8 @@ bool PdfView::HasNoteInRect(const v5r::Rect& rect, const std::string& author) {
     EnsureNotes();
     for (const auto& note : notes_) {
         const v5r::Rect& r = note->GetRect();
-        const bool inside = r.x >= rect.x && r.y >= rect.y && r.x + r.width <= rect.x + rect.width &&
+        const bool inside = r.x >= rect.x && r.y >= rect.y &&
+                            r.x + r.width <= rect.x + rect.width &&
                             r.y + r.height <= rect.y + rect.height;
         if (inside && (author.empty() || note->GetTitle() == author)) return true;
     }

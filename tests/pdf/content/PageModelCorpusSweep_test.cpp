@@ -157,8 +157,8 @@ std::string FetchPages(PdfDocument& document) {
         }
     }
     std::string outcome = "pages " + std::to_string(fetched) + " of " + std::to_string(pages) +
-                          ", links " + std::to_string(links) + ", notes " +
-                          std::to_string(notes) + ", beads " + std::to_string(beads);
+                          ", links " + std::to_string(links) + ", notes " + std::to_string(notes) +
+                          ", beads " + std::to_string(beads);
     for (const auto& [text, n] : refused) outcome += "; refused " + std::to_string(n) + ": " + text;
     return outcome;
 }

@@ -2,8 +2,9 @@
 // objects released under both view ids, inherited entries on every road, and the background
 // page reader against a throttled nginx and when it fails.
 
-#include <gtest/gtest.h>
+#include "pdf/content/PdfPageRing.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,7 +17,6 @@
 
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageReader.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/NginxServer.h"
@@ -51,9 +51,10 @@ std::string PlainBook(int pages) {
     f.AddStream(3, "", "0 0 m 10 10 l S\n");
     for (int i = 0; i < pages; ++i) {
         const int next = 10 + (i + 1) % pages;
-        f.Add(10 + i, "<< /Type /Page /Parent 2 0 R /Contents 3 0 R /Annots [<< /Subtype /Link "
-                      "/Rect [0 0 10 10] /Dest [" +
-                          std::to_string(next) + " 0 R /Fit] >>] >>");
+        f.Add(10 + i,
+              "<< /Type /Page /Parent 2 0 R /Contents 3 0 R /Annots [<< /Subtype /Link "
+              "/Rect [0 0 10 10] /Dest [" +
+                  std::to_string(next) + " 0 R /Fit] >>] >>");
     }
     f.SetTrailer("/Root 1 0 R");
     return f.Build();
@@ -149,8 +150,9 @@ std::string LinearBook(const ScratchDir& scratch, std::size_t imageBytes) {
     f.AddStream(6, "", "0 0 m 10 10 l S\n");
     f.AddStream(7, "", "q 10 0 0 10 0 0 cm /Im Do Q\n");
     f.Add(8, "<< /Type /Annot /Subtype /Link /Rect [1 1 5 5] /Dest [3 0 R /Fit] >>");
-    f.AddStream(9, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
-                   "/ColorSpace /DeviceGray",
+    f.AddStream(9,
+                "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                "/ColorSpace /DeviceGray",
                 std::string(imageBytes, 'x'));
     f.SetTrailer("/Root 1 0 R");
     const auto plain = scratch.Write("plain.pdf", f.Build());
@@ -158,8 +160,8 @@ std::string LinearBook(const ScratchDir& scratch, std::size_t imageBytes) {
     RunTool("qpdf --linearize --object-streams=disable --stream-data=preserve " +
             ShellQuote(plain.string()) + " " + ShellQuote(linear.string()) + " || test $? = 3");
     std::string bytes = ScratchDir::Read(linear);
-    for (const auto& [from, to] : {std::pair{"/MediaBoy", "/MediaBox"}, {"/CropBoy", "/CropBox"},
-                                   {"/Rotatf", "/Rotate"}}) {
+    for (const auto& [from, to] :
+         {std::pair{"/MediaBoy", "/MediaBox"}, {"/CropBoy", "/CropBox"}, {"/Rotatf", "/Rotate"}}) {
         const std::size_t at = bytes.find(from);
         if (at != std::string::npos) bytes.replace(at, std::string(from).size(), to);
     }
@@ -192,7 +194,8 @@ TEST_F(LinearRoads, PagesKeepTheirInheritedEntriesOnEveryRoad) {
             PdfPage* page = document.GetPage(index);
             EXPECT_EQ(page->GetMediaBox(), v5r::Rect(0, 0, 300, 400));
             EXPECT_EQ(page->GetCropBox(), v5r::Rect(0, 0, 300, 300));
-            EXPECT_EQ(Elements(page->GetRotationMatrix()), (std::vector<double>{0, -1, 1, 0, 0, 0}));
+            EXPECT_EQ(Elements(page->GetRotationMatrix()),
+                      (std::vector<double>{0, -1, 1, 0, 0, 0}));
             EXPECT_EQ(page->GetLinkCount(), index == 0 ? 0 : 1);
         }
         document.WaitForReaders();
@@ -292,8 +295,9 @@ TEST_F(LinearRoads, AReaderThatFailsLeavesNoReaderRunningAndALogLine) {
     EXPECT_EQ(document.GetReaderCount(), 0);
     EXPECT_FALSE(document.IsReaderBusy());
     const std::string log = ScratchDir::Read(scratch / "v5rlog.txt");
-    EXPECT_NE(log.find("AsyncReadPageEntryPoint::catch(V5R_EXCEPTION e)-PdfXrefTable::ReadObject()"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("AsyncReadPageEntryPoint::catch(V5R_EXCEPTION e)-PdfXrefTable::ReadObject()"),
+        std::string::npos)
         << log;
 }
 

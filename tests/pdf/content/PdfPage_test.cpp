@@ -2,13 +2,14 @@
 // and beads, the order of beads, marker-thread beads copied onto other pages, and annotations
 // added from values.
 
+#include "pdf/content/PdfPage.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
@@ -41,7 +42,9 @@ std::string ThrownText(const std::function<void()>& action) {
     return "(nothing thrown)";
 }
 
-std::vector<double> Elements(const PdfMatrix& m) { return {m.a(), m.b(), m.c(), m.d(), m.e(), m.f()}; }
+std::vector<double> Elements(const PdfMatrix& m) {
+    return {m.a(), m.b(), m.c(), m.d(), m.e(), m.f()};
+}
 
 struct RotationCase {
     const char* rotate;
@@ -53,9 +56,14 @@ TEST(PdfPage, RotateSelectsTheMatricesOfItsReducedAngle) {
     const PdfMatrix identity;
     const PdfMatrix r90(0, -1, 1, 0, 0, 0), r180(-1, 0, 0, -1, 0, 0), r270(0, 1, -1, 0, 0, 0);
     const RotationCase cases[] = {
-        {"", identity, identity},  {"/Rotate 90", r90, r270}, {"/Rotate 180", r180, r180},
-        {"/Rotate 270", r270, r90}, {"/Rotate -90", r270, r90}, {"/Rotate 450", r90, r270},
-        {"/Rotate 360", identity, identity}, {"/Rotate 720", identity, identity},
+        {"", identity, identity},
+        {"/Rotate 90", r90, r270},
+        {"/Rotate 180", r180, r180},
+        {"/Rotate 270", r270, r90},
+        {"/Rotate -90", r270, r90},
+        {"/Rotate 450", r90, r270},
+        {"/Rotate 360", identity, identity},
+        {"/Rotate 720", identity, identity},
         {"/Rotate 45", identity, identity},
     };
     for (const RotationCase& c : cases) {
