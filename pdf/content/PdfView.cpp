@@ -59,6 +59,13 @@ PdfView::PdfView() : viewId_(PdfNextViewId()) {}
 
 PdfView::~PdfView() { Clear(); }
 
+// Once no reader runs, a missing object will not arrive by itself: the loaders fetch it.
+bool PdfView::MayStillArrive() const {
+    if (!async_ || !objects_.dictionary) return false;
+    PdfDocument* document = objects_.dictionary->GetDocument();
+    return document && document->GetReaderCount() > 0;
+}
+
 void PdfView::StoreObjects(std::unique_ptr<PdfDirectObj> owned, const PageObjects& objects) {
     ownedDictionary_ = std::move(owned);
     objects_ = objects;
@@ -187,7 +194,7 @@ bool PdfView::CollectAnnots(const char* subtype1, const char* subtype2,
         const std::string subtype = NameOf(PdfFetchKey(annotation, "/Subtype", viewId_));
         return subtype == subtype1 || subtype == subtype2;
     };
-    if (async_) {
+    if (MayStillArrive()) {
         for (const auto& element : annots->GetElements()) {
             if (!PdfIsFetched(element.get())) return false;
             PdfDirectObj* annotation = PdfFetch(element.get(), 0);
@@ -246,7 +253,7 @@ void PdfView::LoadBeads() {
     PdfDirectObj* list = objects_.beads;
     if (!list) return;
     list->MarkUsed(viewId_);
-    if (async_) {
+    if (MayStillArrive()) {
         for (const auto& element : list->GetElements())
             if (!PdfIsFetched(element.get())) return;
     }

@@ -5,8 +5,8 @@
 // document can unload them when the view lets them go.
 //
 // A view is used on the thread that owns its document. While a background reader may still be
-// loading the page's objects (the asynchronous mark), the loaders leave their loaded flag clear
-// when an object they need is missing, and the next query tries again.
+// loading the page's objects (the asynchronous mark, and a reader running), the loaders leave
+// their loaded flag clear when an object they need is missing, and the next query tries again.
 
 #include <cstdint>
 #include <memory>
@@ -108,6 +108,8 @@ protected:
 
 private:
     void StoreObjects(std::unique_ptr<PdfDirectObj> owned, const PageObjects& objects);
+    // True while the asynchronous mark is set and a background reader of the document runs.
+    bool MayStillArrive() const;
     void MarkUsedRecursive(PdfDirectObj* object, int depth);
     void ReleaseRecursive(PdfDirectObj* object, int depth);
     void ReleaseAnnots();

@@ -301,4 +301,36 @@ TEST_F(LinearRoads, AReaderThatFailsLeavesNoReaderRunningAndALogLine) {
         << log;
 }
 
+// While a reader runs, a link whose action is not loaded yet is left for the next query; once
+// no reader runs, the loader fetches what is missing itself.
+TEST(AsyncPage, LinksWaitForTheirObjectsOnlyWhileAReaderRuns) {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 99 99] /Contents [] /Annots [4 0 R] >>");
+    f.Add(4, "<< /Type /Annot /Subtype /Link /Rect [1 1 5 5] /A 5 0 R >>");
+    f.Add(5, "<< /S /URI /URI (http://example.com/) >>");
+    f.SetTrailer("/Root 1 0 R");
+    ScratchDir scratch;
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(scratch.Write("a.pdf", f.Build()).string(), false, 2));
+    PdfXrefTable& table = document.GetXrefTable();
+    PdfDirectObj* dictionary = table.FetchObject(3, 0);
+    table.FetchObject(4, 0);
+    ASSERT_FALSE(table.IsObjectLoaded(5));
+
+    PdfPage page;
+    document.BeginAsyncRead();
+    page.InitFromDict(dictionary, 0);
+    EXPECT_EQ(page.GetLinkCount(), 0);
+    table.FetchObject(5, 0);
+    EXPECT_EQ(page.GetLinkCount(), 1);
+    document.EndAsyncRead();
+
+    table.UnloadObject(5, true);
+    PdfPage later;
+    later.InitFromDict(dictionary, 0);
+    EXPECT_EQ(later.GetLinkCount(), 1);
+}
+
 }  // namespace
