@@ -89,25 +89,30 @@ void PdfPage::Init(Form form, std::unique_ptr<PdfDirectObj> owned, PdfDirectObj*
     if (owned) dictionary = owned.get();
     if (!dictionary || dictionary->GetKind() != PdfDirectObj::kDict)
         throw V5R_EXCEPTION("PdfPage::Init()");
+    AdoptDictionary(std::move(owned), dictionary);
     index_ = index;
     dictionary_ = dictionary;
     inherited_ = inherited;
     dictionary_->MarkUsed(GetViewId());
+    // What was resolved (and tagged) before a failure is stored, so Clear gives it back.
     PageObjects objects;
-    objects.dictionary = dictionary;
-    objects.contents = PdfFetch(Entry("/Contents"), GetViewId());
-    objects.resources = PdfFetch(Entry("/Resources"), GetViewId());
-    objects.annots = PdfFetch(Entry("/Annots"), GetViewId());
-    objects.beads = PdfFetch(Entry("/B"), GetViewId());
+    try {
+        objects.contents = PdfFetch(Entry("/Contents"), GetViewId());
+        objects.resources = PdfFetch(Entry("/Resources"), GetViewId());
+        objects.annots = PdfFetch(Entry("/Annots"), GetViewId());
+        objects.beads = PdfFetch(Entry("/B"), GetViewId());
+    } catch (...) {
+        SetPageObjects(objects);
+        throw;
+    }
     if (!objects.contents) {
-        // The dictionary was tagged above; the view gives the tag back with the page.
-        SetPageObjects(std::move(owned), objects);
+        SetPageObjects(objects);
         throw V5R_EXCEPTION("PdfPage::Init()");
     }
     if (form == Form::kLoad) {
-        AttachPageObjects(std::move(owned), objects);
+        AttachPageObjects(objects);
     } else {
-        SetPageObjects(std::move(owned), objects);
+        SetPageObjects(objects);
     }
     SetRotation();
     SetViewPageRect(GetCropBox());

@@ -66,21 +66,27 @@ bool PdfView::MayStillArrive() const {
     return document && document->GetReaderCount() > 0;
 }
 
-void PdfView::StoreObjects(std::unique_ptr<PdfDirectObj> owned, const PageObjects& objects) {
+void PdfView::AdoptDictionary(std::unique_ptr<PdfDirectObj> owned, PdfDirectObj* dictionary) {
+    Clear();
     ownedDictionary_ = std::move(owned);
+    objects_ = {};
+    objects_.dictionary = ownedDictionary_ ? ownedDictionary_.get() : dictionary;
+    if (!ownedDictionary_ && objects_.dictionary) objects_.dictionary->MarkUsed(viewId_);
+}
+
+void PdfView::StoreObjects(const PageObjects& objects) {
+    PdfDirectObj* dictionary = objects_.dictionary;
     objects_ = objects;
+    objects_.dictionary = dictionary;
     objects_.annots = IsArray(objects.annots) ? objects.annots : nullptr;
     objects_.beads = IsArray(objects.beads) ? objects.beads : nullptr;
     async_ = 0;
 }
 
-void PdfView::SetPageObjects(std::unique_ptr<PdfDirectObj> owned, const PageObjects& objects) {
-    StoreObjects(std::move(owned), objects);
-    if (!ownedDictionary_ && objects_.dictionary) objects_.dictionary->MarkUsed(viewId_);
-}
+void PdfView::SetPageObjects(const PageObjects& objects) { StoreObjects(objects); }
 
-void PdfView::AttachPageObjects(std::unique_ptr<PdfDirectObj> owned, const PageObjects& objects) {
-    StoreObjects(std::move(owned), objects);
+void PdfView::AttachPageObjects(const PageObjects& objects) {
+    StoreObjects(objects);
     MarkUsedRecursive(objects_.resources, 0);
     MarkUsedRecursive(objects_.contents, 0);
     if (objects_.annots) {
@@ -88,7 +94,6 @@ void PdfView::AttachPageObjects(std::unique_ptr<PdfDirectObj> owned, const PageO
         LoadNotes();
     }
     if (objects_.beads) LoadBeads();
-    if (!ownedDictionary_ && objects_.dictionary) objects_.dictionary->MarkUsed(viewId_);
 }
 
 void PdfView::MarkUsedRecursive(PdfDirectObj* object, int depth) {

@@ -49,12 +49,16 @@ public:
     virtual void LoadLinks();
     virtual void LoadNotes();
 
-    // Stores the objects without loading anything; the dictionary, when the view does not own
-    // it, is tagged with the view id. Clears the asynchronous mark.
-    void SetPageObjects(std::unique_ptr<PdfDirectObj> owned, const PageObjects& objects);
+    // Takes the page dictionary before anything else is read, so a failure later leaves the
+    // view holding (and Clear giving back) what it was given. owned, when given, is the
+    // dictionary made for the view, deleted with it; a borrowed one is tagged with the view id.
+    void AdoptDictionary(std::unique_ptr<PdfDirectObj> owned, PdfDirectObj* dictionary);
+    // Stores the objects (of the adopted dictionary) without loading anything. Clears the
+    // asynchronous mark.
+    void SetPageObjects(const PageObjects& objects);
     // Stores the objects and tags everything the resources and contents reach with the view id,
     // then loads links, notes and beads.
-    void AttachPageObjects(std::unique_ptr<PdfDirectObj> owned, const PageObjects& objects);
+    void AttachPageObjects(const PageObjects& objects);
     // Detaches every device and gives the page's objects back to the table.
     void Clear();
 
@@ -107,7 +111,7 @@ protected:
     void AddAnnotationObject(PdfDirectObj* annotation);
 
 private:
-    void StoreObjects(std::unique_ptr<PdfDirectObj> owned, const PageObjects& objects);
+    void StoreObjects(const PageObjects& objects);
     // True while the asynchronous mark is set and a background reader of the document runs.
     bool MayStillArrive() const;
     void MarkUsedRecursive(PdfDirectObj* object, int depth);

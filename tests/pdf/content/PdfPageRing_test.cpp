@@ -122,6 +122,24 @@ TEST_F(RingTest, ClosingTheDocumentEmptiesHeldPagesWithoutDeletingThem) {
     document.ReleasePage(held);
 }
 
+// The page-tree walk makes the page a dictionary of its own; a page whose contents cannot be
+// read must not leave the page pointing at that dictionary once it is gone.
+TEST_F(RingTest, APageWhoseContentsCannotBeReadIsRefusedWhole) {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 10 10] >>");
+    f.Add(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+    f.AddStream(4, "", "0 0 m\n");
+    f.SetTrailer("/Root 1 0 R");
+    std::string bytes = f.Build();
+    // Object 4's entry leads to a body numbered 5.
+    bytes.replace(bytes.find("4 0 obj"), 7, "5 0 obj");
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(Write(bytes), false, 1));
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(ThrownText([&] { document.GetPage(0); }), "PdfXrefTable::FetchObject()");
+}
+
 TEST_F(RingTest, LoopsOfKidsAreRefused) {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
