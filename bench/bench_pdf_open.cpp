@@ -1,13 +1,19 @@
 // Opening a 500-page linearised directory file: the linear road reads the first-page section
 // and hint tables only, the plain road the whole cross-reference table. Over http (a local
 // nginx) the counters tell how many requests, connections and bytes an open takes against the
-// file's size.
+// file's size. The first-page benchmarks add the first page through the page ring, read on the
+// caller's thread or by the background page reader, against a floor of the bytes of the hint
+// stream and of the first page's objects (its own and the shared objects of the first-page
+// section).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "pdf/content/PdfPage.h"
+#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/inet/Inet.h"
 #include "tests/testing/NginxServer.h"
@@ -74,6 +80,56 @@ void OpenOverHttp(benchmark::State& state, bool forceNonLinear) {
         static_cast<double>(std::filesystem::file_size(LinearizedFile()));
 }
 
+// The hint stream (/H of the linearisation dictionary) and the first page's section.
+double FirstPageFloor(PdfDocument& document) {
+    double floor = 0;
+    const PdfDirectObj* linearization = document.GetLinearizationDict();
+    const PdfDirectObj* hint = linearization ? linearization->Get("/H") : nullptr;
+    if (hint && hint->GetElementCount() >= 2) {
+        PdfDirectObj length = (*hint)[1];
+        floor += length.GetInteger();
+    }
+    if (!document.GetPageHints().empty()) floor += document.GetPageHints()[0].length;
+    const auto& shared = document.GetSharedObjectHints();
+    const std::size_t firstPageGroups = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(document.GetSharedFirstPageCount(), 0)), shared.size());
+    for (std::size_t i = 0; i < firstPageGroups; ++i) floor += shared[i].length;
+    return floor;
+}
+
+void FirstPageOverHttp(benchmark::State& state, char readCharacter) {
+    PdfPageRing::Install();
+    PdfDocument::SetReadCharacter(readCharacter);
+    varolis::testing::NginxServer server;
+    server.Put("book.pdf", varolis::testing::ScratchDir::Read(LinearizedFile()));
+    const std::string url = server.Url("book.pdf");
+    std::size_t requests = 0;
+    std::int64_t bytes = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        server.ClearRequests();
+        PdfDocument document;
+        document.Init(url, false, 4);
+        benchmark::DoNotOptimize(document.GetPage(0)->GetLinkCount());
+        state.PauseTiming();
+        document.WaitForReaders();
+        auto served = server.Requests();
+        requests = served.size();
+        bytes = 0;
+        for (const auto& request : served) bytes += request.bodyBytes;
+        floor = FirstPageFloor(document);
+        state.ResumeTiming();
+    }
+    PdfDocument::SetReadCharacter('2');
+    state.counters["requests"] = static_cast<double>(requests);
+    state.counters["bytes_fetched"] = static_cast<double>(bytes);
+    state.counters["floor_bytes"] = floor;
+    state.counters["ratio_to_floor"] = floor > 0 ? static_cast<double>(bytes) / floor : 0;
+}
+
+void BM_FirstPageCallerThreadOverHttp(benchmark::State& state) { FirstPageOverHttp(state, '4'); }
+void BM_FirstPageBackgroundOverHttp(benchmark::State& state) { FirstPageOverHttp(state, '2'); }
+
 void BM_OpenLinearRoad(benchmark::State& state) { Open(state, false); }
 void BM_OpenLinearRoadOverHttp(benchmark::State& state) { OpenOverHttp(state, false); }
 void BM_OpenPlainRoadOverHttp(benchmark::State& state) { OpenOverHttp(state, true); }
@@ -85,4 +141,6 @@ BENCHMARK(BM_OpenLinearRoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPlainRoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenLinearRoadOverHttp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPlainRoadOverHttp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPageCallerThreadOverHttp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPageBackgroundOverHttp)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // The page model over a document opened from bytes: every page's label, links, notes and
-// beads, and the article index, are read or refused.
+// beads, and the article index, are read or refused; then every page comes through the page
+// ring (on the caller's thread) with its boxes, links, notes, beads and keys.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 
 #include "fuzz/FuzzFile.h"
 #include "pdf/content/PdfNote.h"
+#include "pdf/content/PdfPage.h"
+#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
@@ -57,11 +60,33 @@ void ReadPage(PdfDocument& document, PdfPageLabels& labels, std::int32_t index) 
     }
 }
 
+void FetchPage(PdfDocument& document, std::int32_t index) {
+    PdfPage* page = document.GetPage(index);
+    page->GetTrimBox();
+    page->CountNotes("");
+    page->GetPageKey({10, 10});
+    page->EnableThreadBeads();
+    page->GetBeadCount();
+    for (std::int32_t k = 0; k < page->GetLinkCount() && k < 16; ++k) {
+        PdfPage* target = nullptr;
+        v5r::Rect rect;
+        document.AddRefPage(page);
+        document.GetLinkDestination(*page->GetLink(k), target, rect);
+        document.ReleasePage(page);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The document reads through its file stream, so the bytes go into a scratch file.
     const std::string& path = varolis::fuzz::WriteInput(data, size);
+    static const bool installed = [] {
+        PdfPageRing::Install();
+        PdfDocument::SetReadCharacter('4');
+        return true;
+    }();
+    (void)installed;
     PdfDocument document;
     try {
         if (!document.Init(path, false, 4)) return 0;
@@ -72,6 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int32_t i = 0; i < pages && i < 8; ++i) {
             try {
                 ReadPage(document, labels, i);
+            } catch (const V5R_EXCEPTION&) {
+            }
+            try {
+                FetchPage(document, i);
             } catch (const V5R_EXCEPTION&) {
             }
         }

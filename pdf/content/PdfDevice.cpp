@@ -1,6 +1,22 @@
 #include "pdf/content/PdfDevice.h"
 
-PdfDevice::~PdfDevice() = default;
+#include "pdf/content/PdfView.h"
+
+PdfDevice::~PdfDevice() { DetachPage(); }
+
+void PdfDevice::AttachPage(PdfView* page) {
+    if (page == page_) return;
+    DetachPage();
+    if (!page) return;
+    page_ = page;
+    page_->AddDevice(this);
+}
+
+void PdfDevice::DetachPage() {
+    if (!page_) return;
+    page_->RemoveDevice(this);
+    page_ = nullptr;
+}
 
 void PdfDevice::LogMessage(const char* text) {
     if (text) ++messages_[text];

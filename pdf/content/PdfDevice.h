@@ -13,6 +13,7 @@
 #include "support/core/Rect.h"
 
 class PdfLink;
+class PdfView;
 
 class PdfDevice {
 public:
@@ -53,6 +54,13 @@ public:
     // Nonzero when the render must stop now.
     virtual std::int32_t IsAborted() { return 0; }
 
+    // Detaches the previous page and registers the device with the new page's view; null only
+    // detaches.
+    virtual void AttachPage(PdfView* page);
+    // Takes the device off the attached page's list of devices and forgets the page.
+    virtual void DetachPage();
+    PdfView* GetPage() const { return page_; }
+
     void SetZoom(double zoom) { zoom_ = zoom; }
     double GetZoom() const { return zoom_; }
     // Nonzero sends the warnings of the interpreter, operators and images to LogMessage.
@@ -63,6 +71,7 @@ public:
     std::size_t GetDistinctMessageCount() const { return messages_.size(); }
 
 private:
+    PdfView* page_ = nullptr;
     double zoom_ = 1;
     std::int32_t warnings_ = 0;
     std::map<std::string, std::int32_t> messages_;

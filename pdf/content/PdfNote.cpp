@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "pdf/content/PdfLiteralString.h"
 #include "pdf/document/CompactSpaces.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfFetch.h"
@@ -39,25 +40,6 @@ void AppendFixed2(std::string& out, double value) {
     char text[64];
     auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
     out.append(text, error == std::errc() ? end : text);
-}
-
-// A PDF literal string holding the text: backslash and parentheses escaped, and line ends
-// written as escapes because a literal string of this program may not span lines.
-std::string LiteralString(std::string_view text) {
-    std::string out = "(";
-    for (char c : text) {
-        if (c == '\\' || c == '(' || c == ')') {
-            out += '\\';
-            out += c;
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else {
-            out += c;
-        }
-    }
-    return out + ")";
 }
 
 }  // namespace
@@ -168,7 +150,7 @@ int PdfNote::SetRect(double x, double y, double width, double height) {
 
 int PdfNote::SetTitle(std::string_view text) {
     if (!dictionary_) throw V5R_EXCEPTION("PdfNote::SetTitle()");
-    dictionary_->UpdateDictKey("/T", PdfDirectObj(LiteralString(text)));
+    dictionary_->UpdateDictKey("/T", PdfDirectObj(PdfLiteralString(text)));
     dictionary_->MarkDirty();
     return 1;
 }

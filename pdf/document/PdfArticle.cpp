@@ -63,3 +63,8 @@ std::int32_t PdfArticle::GetFirstBeadPageNumber() const {
     std::unique_ptr<PdfBead> first = GetFirstBead();
     return first ? first->GetPageNumber() : -1;
 }
+
+PdfPage* PdfArticle::GetFirstBeadPage() const {
+    std::unique_ptr<PdfBead> first = GetFirstBead();
+    return first ? first->GetPage() : nullptr;
+}

@@ -11,6 +11,7 @@
 
 class PdfBead;
 class PdfDirectObj;
+class PdfPage;
 
 class PdfArticle {
 public:
@@ -32,6 +33,8 @@ public:
     std::unique_ptr<PdfBead> GetFirstBead() const;
     // The page index of the first bead's page; -1 when it names no page of the document.
     std::int32_t GetFirstBeadPageNumber() const;
+    // The page of the first bead from the document's page ring; null when it names no page.
+    PdfPage* GetFirstBeadPage() const;
 
 private:
     void LoadTitles();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pdf/document/PdfDirectObj.h"
+#include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
 #include "pdf/document/PdfPageRef.h"
 #include "support/core/V5R_Exception.h"
@@ -76,6 +77,11 @@ std::string PdfBead::GetPageRef() const {
 
 std::int32_t PdfBead::GetPageNumber() const {
     return PdfPageIndexOfRef(bead_ ? bead_->Get("/P") : nullptr);
+}
+
+PdfPage* PdfBead::GetPage() const {
+    const std::int32_t index = GetPageNumber();
+    return index >= 0 ? bead_->GetDocument()->GetPage(index) : nullptr;
 }
 
 void PdfBead::ResolveArticle() {

@@ -15,6 +15,7 @@
 #include "support/core/Rect.h"
 
 class PdfDirectObj;
+class PdfPage;
 
 class PdfBead {
 public:
@@ -37,6 +38,8 @@ public:
     std::string GetPageRef() const;
     // The index of the bead's page; -1 when /P names no page of the document.
     std::int32_t GetPageNumber() const;
+    // The page of the bead from its document's page ring; null when /P names no page.
+    PdfPage* GetPage() const;
 
     // The thread of the bead: /T, or that of the nearest earlier bead carrying /T.
     PdfArticle& GetArticle();

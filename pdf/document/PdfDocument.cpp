@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "pdf/document/PdfLink.h"
 #include "pdf/document/PdfTextReading.h"
 #include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
@@ -26,6 +27,8 @@ std::atomic<std::int32_t> viewIdCounter{65536};
 constinit v5r::ProcessSetting<char> readCharacter{'2'};
 constinit v5r::ProcessSetting<V5R_CacheMgr*> defaultCacheMgr{nullptr};
 constinit v5r::ProcessSetting<V5R_CacheMgr*> defaultAltCacheMgr{nullptr};
+// Installed once at start-up, before any document serves pages.
+v5r::ProcessSetting<PdfDocument::PageServerMaker> pageServerMaker{nullptr};
 // The default callback is set at start-up and may be reported to from any thread.
 std::mutex defaultProgressMutex;
 PdfDocument::ProgressCallback defaultProgress;
@@ -144,7 +147,39 @@ PdfDocument::StreamUse::~StreamUse() {
 
 PdfDocument::PdfDocument() : xref_(this), stream_(1) { xref_.Reset(this, 0); }
 
-PdfDocument::~PdfDocument() { Close(); }
+PdfDocument::~PdfDocument() {
+    Close();
+    pages_.reset();
+}
+
+void PdfDocument::SetPageServerMaker(PageServerMaker maker) { pageServerMaker.Set(std::move(maker)); }
+
+PdfPage* PdfDocument::GetPage(std::int32_t index) {
+    if (!initialized_ || index < 0 || index >= GetPageCount()) {
+        throw V5R_EXCEPTION("PdfDocument::GetPage()");
+    }
+    if (!pages_) {
+        const PageServerMaker maker = pageServerMaker.Get();
+        if (!maker) throw V5R_EXCEPTION("PdfDocument::GetPage()");
+        pages_ = maker(*this);
+    }
+    return pages_->GetPage(index);
+}
+
+void PdfDocument::AddRefPage(PdfPage* page) {
+    if (pages_ && page) pages_->AddRefPage(page);
+}
+
+void PdfDocument::ReleasePage(PdfPage* page) {
+    if (pages_ && page) pages_->ReleasePage(page);
+}
+
+bool PdfDocument::GetLinkDestination(PdfLink& link, PdfPage*& page, v5r::Rect& rect) {
+    std::int32_t index = -1;
+    if (!link.GetDestPageIndex(index, rect) || index < 0 || index >= GetPageCount()) return false;
+    page = GetPage(index);
+    return true;
+}
 
 void PdfDocument::SetCacheMgr(V5R_CacheMgr* manager) {
     cacheSetting_ = manager ? CacheSetting::kManager : CacheSetting::kNone;
@@ -193,6 +228,13 @@ void PdfDocument::ResolveCaches() {
     }
 }
 
+bool PdfDocument::OpenStreamLike(V5R_Fstream& stream) {
+    StreamUse use(*this);
+    if (!use.Stream()) return false;
+    stream.open_like(stream_);
+    return stream.is_open();
+}
+
 void PdfDocument::RequestRange(std::int64_t offset, std::int64_t length) {
     if (stream_.is_open() && length > 0) stream_.rdbuf()->RequestRange(offset, length);
 }
@@ -234,13 +276,48 @@ void PdfDocument::EndAsyncRead() {
 }
 
 void PdfDocument::ClearReaderBusy() {
-    std::lock_guard<std::mutex> lock(readerMutex_);
-    readerBusy_ = false;
+    {
+        std::lock_guard<std::mutex> lock(readerMutex_);
+        readerBusy_ = false;
+    }
+    readersDone_.notify_all();
 }
 
 void PdfDocument::WaitForReaders() const {
     std::unique_lock<std::mutex> lock(readerMutex_);
     readersDone_.wait(lock, [this] { return readerCount_ <= 0; });
+}
+
+void PdfDocument::WaitWhileReaderBusy() const {
+    std::unique_lock<std::mutex> lock(readerMutex_);
+    readersDone_.wait(lock, [this] { return !readerBusy_ || readerCount_ <= 0; });
+}
+
+void PdfDocument::NotifyObjectLoaded() {
+    {
+        std::lock_guard<std::mutex> lock(readerMutex_);
+        ++readerLoads_;
+    }
+    readersDone_.notify_all();
+}
+
+// The table is tested without the reader mutex (the mutex is never held while the table lock
+// is taken). A reader counts every object it publishes after publishing it, so an object that
+// arrives after the test has moved the count the waiter read before it.
+void PdfDocument::WaitForObject(std::int32_t objectNumber) {
+    for (;;) {
+        std::uint64_t loads = 0;
+        bool running = false;
+        {
+            std::lock_guard<std::mutex> lock(readerMutex_);
+            loads = readerLoads_;
+            running = readerCount_ > 0;
+        }
+        if (xref_.IsObjectLoaded(objectNumber)) return;
+        if (!running) throw V5R_EXCEPTION("PdfDocument::WaitForObject()");
+        std::unique_lock<std::mutex> lock(readerMutex_);
+        readersDone_.wait(lock, [&] { return readerLoads_ != loads || readerCount_ <= 0; });
+    }
 }
 
 std::int64_t PdfDocument::FileLength() { return stream_.rdbuf()->GetFileSize(); }
@@ -873,6 +950,8 @@ std::int32_t PdfDocument::GetPageNumber(std::int32_t objectNumber) {
 
 void PdfDocument::Close() {
     WaitForReaders();
+    // Pages give their objects back while the table still holds them.
+    if (pages_) pages_->Close();
     if (stream_.is_open()) stream_.close();
     stream_.clear();
     if (!newFile_) path_.clear();

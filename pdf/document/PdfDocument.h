@@ -20,10 +20,15 @@
 
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfKidIndex.h"
+#include "pdf/document/PdfPageServer.h"
 #include "pdf/document/PdfXrefTable.h"
+#include "support/core/Rect.h"
 #include "support/streams/V5R_Fstream.h"
 
 class V5R_CacheMgr;
+class PdfLink;
+class PdfPage;
+class PdfPageServer;
 
 // One page of the page offset hint table.
 struct PdfPageHint {
@@ -60,6 +65,7 @@ class PdfDocument {
 public:
     using ProgressCallback =
         std::function<void(const char* message, std::int32_t position, std::int32_t range)>;
+    using PageServerMaker = std::function<std::unique_ptr<PdfPageServer>(PdfDocument&)>;
 
     // Opens the document's stream for one access when it is closed and closes it again
     // afterwards; a stream that was already open stays open. Holds the document's stream lock
@@ -106,6 +112,16 @@ public:
     // True when the path is an http or https URL.
     bool IsUrl() const;
 
+    // Pages: served by the page ring the installed maker makes for the document. Throws
+    // "PdfDocument::GetPage()" for an index outside the document or when no maker is installed.
+    PdfPage* GetPage(std::int32_t index);
+    void AddRefPage(PdfPage* page);
+    void ReleasePage(PdfPage* page);
+    // The page and rectangle a go-to link leads to; false when it names no page of the document.
+    bool GetLinkDestination(PdfLink& link, PdfPage*& page, v5r::Rect& rect);
+    // Installed once at start-up, before documents serve pages.
+    static void SetPageServerMaker(PageServerMaker maker);
+
     const std::string& GetPath() const { return path_; }
     const std::string& GetVersion() const { return version_; }
     PdfXrefTable& GetXrefTable() { return xref_; }
@@ -120,6 +136,8 @@ public:
     const std::vector<PdfPageHint>& GetPageHints() const { return pageHints_; }
     const std::vector<PdfSharedObjectHint>& GetSharedObjectHints() const { return sharedHints_; }
     std::int32_t GetSharedFirstPageCount() const { return sharedFirstPageCount_; }
+    // The denominator of the page hints' shared-object numerators.
+    std::int32_t GetSharedDenominator() const { return fractionDenominator_; }
     std::int32_t GetFirstPageObjectNumber() const { return firstPageObject_; }
     const PdfGenericHint* GetOutlineHint() const { return outlineHint_.get(); }
     const PdfGenericHint* GetThreadHint() const { return threadHint_.get(); }
@@ -135,12 +153,22 @@ public:
     void ClearReaderBusy();
     // Blocks until no background reader runs.
     void WaitForReaders() const;
+    // Blocks while the reader-busy flag is set and a reader runs.
+    void WaitWhileReaderBusy() const;
+    // Returns once the object is loaded; blocks while a reader runs that may still load it and
+    // throws "PdfDocument::WaitForObject()" when none does.
+    void WaitForObject(std::int32_t objectNumber);
+    // A background reader published an object: wakes the threads in WaitForObject.
+    void NotifyObjectLoaded();
 
     char GetReadMode() const { return readMode_; }
     void SetReadMode(char mode) { readMode_ = mode; }
 
     // The length of the open file, -1 when none is open.
     std::int64_t GetFileLength() { return FileLength(); }
+    // Opens a second, independent stream on the document's source with its settings, for a
+    // background reader; false when it cannot be opened.
+    bool OpenStreamLike(V5R_Fstream& stream);
     // Announces a byte range about to be read, so a URL fetches it in one request.
     void RequestRange(std::int64_t offset, std::int64_t length);
     // The document's own callback; an empty one is none, which also silences the default.
@@ -217,6 +245,10 @@ private:
     mutable std::condition_variable readersDone_;
     std::int32_t readerCount_ = 0;
     bool readerBusy_ = false;
+    // Objects published by readers, counted so a waiter cannot miss one between its test of
+    // the table and its wait.
+    std::uint64_t readerLoads_ = 0;
+    std::unique_ptr<PdfPageServer> pages_;
     std::recursive_mutex streamMutex_;
     V5R_Fstream stream_;
 };

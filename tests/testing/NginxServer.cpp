@@ -124,6 +124,7 @@ void NginxServer::WriteConfig() const {
            << "  server {\n"
            << "    listen 127.0.0.1:" << port_ << (options_.https ? " ssl" : "") << ";\n"
            << "    root " << root_.string() << ";\n";
+    if (options_.limitRate > 0) config << "    limit_rate " << options_.limitRate << ";\n";
     if (options_.https) {
         config << "    ssl_certificate " << (dir / "server.pem").string() << ";\n"
                << "    ssl_certificate_key " << (dir / "server.key").string() << ";\n";

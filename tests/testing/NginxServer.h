@@ -38,6 +38,8 @@ public:
         bool https = false;
         // The name the certificate is made out to (https only); the URLs use "localhost".
         std::string certificateName = "localhost";
+        // Bytes per second sent on each connection (nginx limit_rate); 0 sends at full speed.
+        std::int64_t limitRate = 0;
     };
 
     NginxServer();

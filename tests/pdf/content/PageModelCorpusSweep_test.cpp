@@ -10,6 +10,8 @@
 #include <string>
 
 #include "pdf/content/PdfNote.h"
+#include "pdf/content/PdfPage.h"
+#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
@@ -17,6 +19,7 @@
 #include "pdf/document/PdfLink.h"
 #include "pdf/document/PdfPageLabels.h"
 #include "support/core/V5R_Exception.h"
+#include "tests/pdf/document/CorpusManifest.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -124,6 +127,85 @@ TEST(PageModelCorpusSweep, EveryPageHasItsLinksNotesBeadsAndLabelRead) {
               << "\n";
     for (const auto& [text, n] : counts.refused)
         std::cout << "  refused " << n << ": " << text << "\n";
+}
+
+// Every page through the page ring with its links, notes and beads, and the page each go-to
+// link leads to; the outcome names what was read and what was refused.
+std::string FetchPages(PdfDocument& document) {
+    int fetched = 0, links = 0, notes = 0, beads = 0;
+    std::map<std::string, int> refused;
+    const std::int32_t pages = std::min(document.GetPageCount(), 2000);
+    for (std::int32_t i = 0; i < pages; ++i) {
+        try {
+            PdfPage* page = document.GetPage(i);
+            EXPECT_EQ(page->GetPageIndex(), i);
+            ++fetched;
+            notes += page->CountNotes("");
+            beads += page->GetBeadCount();
+            page->GetPageKey({0, 0});
+            document.AddRefPage(page);
+            for (std::int32_t k = 0; k < page->GetLinkCount(); ++k) {
+                ++links;
+                PdfPage* target = nullptr;
+                v5r::Rect rect;
+                if (document.GetLinkDestination(*page->GetLink(k), target, rect))
+                    EXPECT_GE(target->GetPageIndex(), 0);
+            }
+            document.ReleasePage(page);
+        } catch (const V5R_EXCEPTION& e) {
+            ++refused[e.what()];
+        }
+    }
+    std::string outcome = "pages " + std::to_string(fetched) + " of " + std::to_string(pages) +
+                          ", links " + std::to_string(links) + ", notes " + std::to_string(notes) +
+                          ", beads " + std::to_string(beads);
+    for (const auto& [text, n] : refused) outcome += "; refused " + std::to_string(n) + ": " + text;
+    return outcome;
+}
+
+// Linearised files go the linear road twice (background reader, caller's thread) and the
+// plain road, each with the same outcome.
+TEST(PageModelCorpusSweep, EveryPageComesThroughThePageRingOnEveryRoad) {
+    const std::filesystem::path folder = varolis::testing::CorpusDir() / "pdf";
+    if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) {
+        GTEST_SKIP() << "no corpus at " << folder;
+    }
+    PdfPageRing::Install();
+    varolis::testing::CorpusManifest manifest("pdf_pages.tsv");
+    const struct {
+        bool forceNonLinear;
+        char readCharacter;
+    } roads[] = {{false, '2'}, {false, '4'}, {true, '2'}};
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = entry.path().filename().string();
+        std::string first;
+        for (const auto& road : roads) {
+            PdfDocument::SetReadCharacter(road.readCharacter);
+            PdfDocument document;
+            std::string outcome;
+            bool linearized = false;
+            try {
+                outcome = document.Init(entry.path().string(), road.forceNonLinear, 3)
+                              ? FetchPages(document)
+                              : "not opened";
+                linearized = document.IsLinearized() || document.IsLinearRoad();
+            } catch (const V5R_EXCEPTION& e) {
+                outcome = std::string("refused: ") + e.what();
+            }
+            document.WaitForReaders();
+            EXPECT_EQ(document.GetReaderCount(), 0) << name;
+            if (first.empty()) {
+                first = outcome;
+                manifest.Check(name, outcome);
+            } else {
+                EXPECT_EQ(outcome, first) << name << (road.forceNonLinear ? " plain" : " linear");
+            }
+            if (!linearized) break;
+        }
+    }
+    PdfDocument::SetReadCharacter('2');
+    manifest.CheckAllSeen();
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "pdf/content/PdfPage.h"
+
 namespace {
 
 // The least device: every drawing operation does nothing.
@@ -32,6 +36,33 @@ TEST(PdfDevice, CountsWarningsPerPage) {
     device.BeginPage();
     EXPECT_EQ(device.GetDistinctMessageCount(), 0u);
     EXPECT_EQ(device.GetMessageCount("other"), 0);
+}
+
+// A device is on one page's list at a time; clearing the page or deleting the device takes
+// it off.
+TEST(PdfDevice, AttachesToOnePageAtATime) {
+    PdfDirectObj first("<< /MediaBox [0 0 10 10] /Contents [] >>");
+    PdfDirectObj second("<< /MediaBox [0 0 10 10] /Contents [] >>");
+    PdfPage one;
+    PdfPage two;
+    one.Init(PdfPage::Form::kStore, nullptr, &first, 0);
+    two.Init(PdfPage::Form::kStore, nullptr, &second, 1);
+    NullDevice device;
+    device.AttachPage(&one);
+    EXPECT_EQ(one.GetDeviceCount(), 1u);
+    device.AttachPage(&two);
+    EXPECT_EQ(one.GetDeviceCount(), 0u);
+    EXPECT_EQ(two.GetDeviceCount(), 1u);
+    EXPECT_EQ(device.GetPage(), &two);
+    two.Clear();
+    EXPECT_EQ(two.GetDeviceCount(), 0u);
+    EXPECT_EQ(device.GetPage(), nullptr);
+    {
+        NullDevice shortLived;
+        shortLived.AttachPage(&one);
+        EXPECT_EQ(one.GetDeviceCount(), 1u);
+    }
+    EXPECT_EQ(one.GetDeviceCount(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// How a document hands out its pages. The pages (PdfPage) live in the content layer above the
+// document layer, so the document holds its page ring through this interface; the content
+// layer installs the maker of rings once at start-up (PdfPageRing::Install).
+
+#include <cstdint>
+
+class PdfPage;
+
+class PdfPageServer {
+public:
+    PdfPageServer() = default;
+    PdfPageServer(const PdfPageServer&) = delete;
+    PdfPageServer& operator=(const PdfPageServer&) = delete;
+    virtual ~PdfPageServer() = default;
+
+    // The page of an index already checked against the page count; owned by the server.
+    virtual PdfPage* GetPage(std::int32_t index) = 0;
+    // Use counts of callers that hold a page beyond the next GetPage.
+    virtual void AddRefPage(PdfPage* page) = 0;
+    virtual void ReleasePage(PdfPage* page) = 0;
+    // The document is closing (no reader runs any more): every page gives its objects back.
+    virtual void Close() = 0;
+};
