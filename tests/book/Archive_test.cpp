@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/core/V5R_Exception.h"
+#include "tests/book/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -215,6 +216,23 @@ TEST(Archive, SaveReplacesTheFileWhateverItsLetterCase) {
     EXPECT_FALSE(fs::exists(dir / "data/cat/_BKSINST.KVA") && fs::exists(file));
     Archive again(file.string(), true);
     EXPECT_EQ(again.GetMinimumAppVersion(), v5r::Version("1.0.0"));
+}
+
+TEST(Archive, FailedSaveLeavesTheOldFileWhole) {
+    ScratchDir dir;
+    std::string text = "** Books **\n";
+    for (int i = 0; i < 2000; ++i) text += "Book " + std::to_string(i) + "\nB" + std::to_string(i) + "\n";
+    const fs::path file = WriteCatalogue(dir, text, "_BKSINST.KVA");
+    Archive archive(file.string(), true);
+    ASSERT_EQ(archive.GetBookCount(), 2000u);
+    bool ok = true;
+    {
+        varolis::testing::FileSizeLimit limit(4096);
+        ok = archive.Save(v5r::Version("1.0.0"));
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ScratchDir::Read(file), text);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "data/cat"), fs::directory_iterator()), 1);
 }
 
 TEST(Archive, NewBooksGetAutomaticFolders) {

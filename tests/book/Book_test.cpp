@@ -3,13 +3,13 @@
 #include "book/Book.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "book/Preferences.h"
+#include "tests/book/FileSizeLimit.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -117,6 +117,8 @@ TEST(Book, EdgesOfTheBookFileReader) {
         // A one-line section followed by a header takes the header as its record.
         {"** LinkStyle **\n** LinkStyle **\nBOX\n", 0},
         {"** LinkStyle **\nBOX\n** BookType **\n12\n", 3},
+        // Lines written on Windows end with CR LF.
+        {"** LinkStyle **\r\nBOX\r\n", 3},
     };
     for (const auto& [text, style] : styleCases) {
         Book book("T", std::string(), v5r::Version());
@@ -163,16 +165,19 @@ TEST(Book, SaveRefusesTextsThatWouldNotReadBack) {
 }
 
 TEST(Book, FailedSaveLeavesTheOldFileWhole) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     ScratchDir dir;
     fs::create_directories(dir / "B01");
-    dir.Write("B01/B01.kvb", "** CompanyCode **\nOLD\n");
-    Book book("T", (dir / "B01").string(), true);
+    const std::string old = "** CompanyCode **\nOLD\n";
+    dir.Write("B01/B01.kvb", old);
+    Book book(std::string(64 * 1024, 'T'), (dir / "B01").string(), true);
     EXPECT_EQ(book.GetCompanyCode(), "OLD");
-    fs::permissions(dir / "B01", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(book.Save(v5r::Version("1.0.0")));
-    fs::permissions(dir / "B01", fs::perms::owner_all);
-    EXPECT_EQ(ScratchDir::Read(dir / "B01/B01.kvb"), "** CompanyCode **\nOLD\n");
+    bool saved = true;
+    {
+        varolis::testing::FileSizeLimit limit(4096);
+        saved = book.Save(v5r::Version("1.0.0"));
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ScratchDir::Read(dir / "B01/B01.kvb"), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "B01"), fs::directory_iterator()), 1);
 }
 
