@@ -81,6 +81,9 @@ void Archive::EnsureLoaded() {
 }
 
 void Archive::LoadArchiveFile() {
+    // A load that failed part-way may have listed some books; the next one starts afresh.
+    books_.clear();
+    indexes_.clear();
     V5R_Fstream stream(1);
     std::unique_ptr<V5R_CacheMgr> cache;
     V5R_CacheMgr* streamCache = v5r::GetStreamCacheMgr();
@@ -124,8 +127,9 @@ void Archive::ReadBooks(std::istream& in) {
         folderLine.erase(std::remove(folderLine.begin(), folderLine.end(), ' '), folderLine.end());
         std::string folder;
         if (!ResolveInside(folder_, folderLine, folder)) {
-            throw V5R_EXCEPTION("Archive::LoadArchiveFile(). Book folder outside the catalogue: \"" +
-                                folderLine + "\"");
+            throw V5R_EXCEPTION(
+                "Archive::LoadArchiveFile(). Book folder outside the catalogue: \"" + folderLine +
+                "\"");
         }
         auto book = std::make_unique<Book>(title, folder, bookCreation_);
         book->SetCatalogueFolder(folder_);
@@ -395,9 +399,10 @@ void Archive::CheckTexts() const {
         CheckRecordText(index->GetName(), "Archive::Save(). Index name", true);
         CheckRecordText(index->GetWrittenFileName(), "Archive::Save(). Index file", true);
     }
-    if (parent_) CheckRecordText(parent_->GetFilePath(), "Archive::Save(). Parent catalogue", false);
-    for (const std::string* text : {&defaultBookCode_, &logHost_, &deliveryMethod_, &wrapperBase_,
-                                    &nextAutoBookCode_}) {
+    if (parent_)
+        CheckRecordText(parent_->GetFilePath(), "Archive::Save(). Parent catalogue", false);
+    for (const std::string* text :
+         {&defaultBookCode_, &logHost_, &deliveryMethod_, &wrapperBase_, &nextAutoBookCode_}) {
         CheckRecordText(*text, "Archive::Save(). Setting", false);
     }
 }
@@ -465,7 +470,8 @@ bool Archive::Save(const v5r::Version& version, const std::string& folder) {
     if (!folder.empty()) {
         const std::size_t p = LastSeparatorOf(folder);
         const char separator = p == std::string::npos || folder[p] == ':' ? '/' : folder[p];
-        SetPath(folder + (folder.back() == separator ? "" : std::string(1, separator)) + "_BKSINST.KVA");
+        SetPath(folder + (folder.back() == separator ? "" : std::string(1, separator)) +
+                "_BKSINST.KVA");
     } else if (path_.empty()) {
         return false;
     }

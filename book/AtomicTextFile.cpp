@@ -22,7 +22,8 @@ bool SyncFile(const std::string& path, int flags) {
 
 }  // namespace
 
-AtomicTextFile::AtomicTextFile(const std::string& target) : target_(v5r::ResolvePathNoCase(target)) {
+AtomicTextFile::AtomicTextFile(const std::string& target)
+    : target_(v5r::ResolvePathNoCase(target)) {
     std::string folder = target_;
     v5r::StripFileName(folder);
     if (folder.empty()) folder = "./";
@@ -37,9 +38,7 @@ AtomicTextFile::~AtomicTextFile() {
     std::remove(temp_.c_str());
 }
 
-void AtomicTextFile::WriteLine(const std::string& text) {
-    stream_ << text << '\n';
-}
+void AtomicTextFile::WriteLine(const std::string& text) { stream_ << text << '\n'; }
 
 bool AtomicTextFile::Commit() {
     if (!open_) return false;

@@ -46,7 +46,9 @@ void IncrementCode(std::string& code) {
 
 Book::Book(const std::string& title, const std::string& companyCode,
            const v5r::Version& minimumAppVersion)
-    : SectionGroup(title), loaded_(true), minimumAppVersion_(minimumAppVersion),
+    : SectionGroup(title),
+      loaded_(true),
+      minimumAppVersion_(minimumAppVersion),
       companyCode_(companyCode) {
     InitDefaults();
 }
@@ -92,7 +94,8 @@ void Book::EnsureLoaded() {
 }
 
 bool Book::OpenBookFile(V5R_Fstream& stream) {
-    std::string language = Preferences::HasInstance() ? Preferences::GetInstance().GetLanguage() : "enu";
+    std::string language =
+        Preferences::HasInstance() ? Preferences::GetInstance().GetLanguage() : "enu";
     v5r::ToAsciiUpper(language);
     if (language != "ENU") {
         stream.open(folder_ + GetSeparator() + name_ + language + ".kvb", std::ios::in);
@@ -149,7 +152,8 @@ void Book::DeleteFiles() {
     const auto refuse = [this](const char* why) {
         throw V5R_EXCEPTION(std::string("Book::DeleteFiles(). ") + why + ": " + folder_);
     };
-    if (v5r::IsUrl(folder_) || v5r::StartsWithNoCase(folder_, "file:")) refuse("Not a local folder");
+    if (v5r::IsUrl(folder_) || v5r::StartsWithNoCase(folder_, "file:"))
+        refuse("Not a local folder");
     if (catalogueFolder_.empty()) refuse("No catalogue folder");
     std::string folder = folder_;
     std::string container = catalogueFolder_;
@@ -209,10 +213,14 @@ std::int32_t Book::GetLinkStyleOutsideArticles() {
 
 std::string Book::GetLinkStyleText() {
     switch (GetLinkStyle()) {
-    case 1: return "INVISIBLE";
-    case 2: return "UNDERLINE";
-    case 3: return "BOX";
-    default: return std::string();
+        case 1:
+            return "INVISIBLE";
+        case 2:
+            return "UNDERLINE";
+        case 3:
+            return "BOX";
+        default:
+            return std::string();
     }
 }
 
@@ -276,7 +284,8 @@ void Book::IncrementAutoSectionCode() {
     IncrementCode(nextAutoSectionCode_);
 }
 
-void Book::GetFlashLayout(std::int32_t& a, std::int32_t& b, std::int32_t& c, std::int32_t& d) const {
+void Book::GetFlashLayout(std::int32_t& a, std::int32_t& b, std::int32_t& c,
+                          std::int32_t& d) const {
     a = flashLayout_[0];
     b = flashLayout_[5];
     c = flashLayout_[6];

@@ -21,7 +21,8 @@ class AtomicTextFile;
 class Book : public SectionGroup {
 public:
     // A new, empty book (loaded from the start).
-    Book(const std::string& title, const std::string& companyCode, const v5r::Version& minimumAppVersion);
+    Book(const std::string& title, const std::string& companyCode,
+         const v5r::Version& minimumAppVersion);
     // A book of a catalogue, read on first use from the book file in its folder.
     Book(const std::string& title, const std::string& path, bool bookCreation);
     ~Book() override;

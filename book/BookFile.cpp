@@ -50,7 +50,9 @@ void Book::ReadSelectionRGB(std::istream& in) {
     if (std::sscanf(line.c_str(), "RGB(%d,%d,%d)", &values[0], &values[1], &values[2]) != 3) return;
     for (int i = 0; i < 3; ++i) {
         selectionColour_[static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(values[i] < 0 ? 0 : values[i] > 255 ? 255 : values[i]);
+            static_cast<std::uint8_t>(values[i] < 0     ? 0
+                                      : values[i] > 255 ? 255
+                                                        : values[i]);
     }
 }
 

@@ -50,7 +50,8 @@ std::array<std::uint8_t, 3> SkinMgr_for_Windows::GetDefaultColor() {
     int g = 0;
     int b = 0;
     std::sscanf(kDefaultColorText, "RGB(%d,%d,%d)", &r, &g, &b);
-    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
+    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+            static_cast<std::uint8_t>(b)};
 }
 
 std::string SkinMgr_for_Windows::GetImageFitMode() { return kImageFitMode; }

@@ -15,7 +15,8 @@ public:
     // An empty location: nothing set on it yet.
     PageLocation() = default;
     PageLocation(std::int32_t pageIndex, double x, double y);
-    PageLocation(std::int32_t pageIndex, double x, double y, const std::vector<v5r::Rect>& rectangles);
+    PageLocation(std::int32_t pageIndex, double x, double y,
+                 const std::vector<v5r::Rect>& rectangles);
 
     void SetCataloguePath(const std::string& path);
     void SetBookCode(const std::string& code);

@@ -21,7 +21,8 @@ Preferences::~Preferences() {
 
 Preferences& Preferences::GetInstance() {
     Preferences* preferences = instance.load();
-    if (!preferences) throw V5R_EXCEPTION("Kv::Preferences::GetInstance(). No preferences have been made");
+    if (!preferences)
+        throw V5R_EXCEPTION("Kv::Preferences::GetInstance(). No preferences have been made");
     return *preferences;
 }
 

@@ -31,7 +31,8 @@ Preferences_for_windows::Preferences_for_windows()
     : Preferences_for_windows(platform::registry::ModulePath(),
                               platform::registry::Hive::FileOf("HKEY_CURRENT_USER")) {}
 
-Preferences_for_windows::Preferences_for_windows(const fs::path& modulePath, const fs::path& hiveFile)
+Preferences_for_windows::Preferences_for_windows(const fs::path& modulePath,
+                                                 const fs::path& hiveFile)
     : moduleFileName_(modulePath.string()), hive_(hiveFile) {
     applicationName_ = modulePath.stem().string();
     if (applicationName_.empty()) applicationName_ = "Varolis";
@@ -53,12 +54,13 @@ std::optional<std::string> Preferences_for_windows::Lookup(const std::string& gr
     return ini_.Get(group, key);
 }
 
-std::string Preferences_for_windows::GetProfileString(const std::string& group, const std::string& key) {
+std::string Preferences_for_windows::GetProfileString(const std::string& group,
+                                                      const std::string& key) {
     return Lookup(group, key).value_or("");
 }
 
-std::int32_t Preferences_for_windows::GetProfileInt(const std::string& group, const std::string& key,
-                                                     std::int32_t fallback) {
+std::int32_t Preferences_for_windows::GetProfileInt(const std::string& group,
+                                                    const std::string& key, std::int32_t fallback) {
     const std::optional<std::string> value = Lookup(group, key);
     return value ? v5r::ParseLeadingInt(*value) : fallback;
 }

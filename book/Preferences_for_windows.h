@@ -20,7 +20,8 @@ public:
     // The running program's INI file and the user's hive "HKEY_CURRENT_USER".
     Preferences_for_windows();
     // A program path of the caller's choice (its INI file lies beside it) and a hive file.
-    Preferences_for_windows(const std::filesystem::path& modulePath, const std::filesystem::path& hiveFile);
+    Preferences_for_windows(const std::filesystem::path& modulePath,
+                            const std::filesystem::path& hiveFile);
 
     void LoadTearPageSettings(const std::string& dataFolder) override;
     void SaveTearPageSettings(const std::string& dataFolder) override;
@@ -38,7 +39,8 @@ public:
 
 private:
     std::optional<std::string> Lookup(const std::string& group, const std::string& key);
-    std::int32_t GetProfileInt(const std::string& group, const std::string& key, std::int32_t fallback);
+    std::int32_t GetProfileInt(const std::string& group, const std::string& key,
+                               std::int32_t fallback);
     void WriteProfileInt(const std::string& group, const std::string& key, std::int32_t value);
 
     std::string iniPath_;

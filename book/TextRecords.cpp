@@ -29,8 +29,8 @@ void CheckRecordText(const std::string& text, const char* context, bool fieldOfR
         fault = "a '|'";
     }
     if (!fault) return;
-    throw V5R_EXCEPTION(std::string(context) + ". Cannot be written with " + fault + ": \"" +
-                        text + "\"");
+    throw V5R_EXCEPTION(std::string(context) + ". Cannot be written with " + fault + ": \"" + text +
+                        "\"");
 }
 
 }  // namespace Kv

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "book/Book.h"
+#include "book/Factory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A new book takes its display defaults from the factory the application makes.
+    static Kv::Factory_for_Windows factory;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     Kv::Book book("Fuzz", std::string(), v5r::Version());
     book.ReadBookFile(in);

@@ -4,15 +4,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-
-#include <boost/property_tree/ini_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 
 #include "platform/registry/IniFile.h"
 #include "platform/shell/TempFiles.h"
@@ -66,7 +65,8 @@ void WriteAll(int fd, const std::string& bytes, const fs::path& file) {
 // Writes the bytes to a new file beside the target, flushes it to the disk and renames it
 // over the target; the temporary file is removed when any step fails.
 void ReplaceFile(const fs::path& file, const std::string& bytes) {
-    const fs::path temp = shell::CreateUniqueFile(file.parent_path(), file.filename().string() + ".", ".tmp");
+    const fs::path temp =
+        shell::CreateUniqueFile(file.parent_path(), file.filename().string() + ".", ".tmp");
     try {
         Descriptor fd(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (fd.get() < 0) ThrowErrno("open " + temp.string());
@@ -83,8 +83,8 @@ void ReplaceFile(const fs::path& file, const std::string& bytes) {
 }
 
 void CheckName(const std::string& name, const char* what) {
-    if (name.empty() || name.find_first_of("\r\n=[]") != std::string::npos ||
-        name.front() == ';' || name.front() == '#') {
+    if (name.empty() || name.find_first_of("\r\n=[]") != std::string::npos || name.front() == ';' ||
+        name.front() == '#') {
         throw std::invalid_argument(std::string("Registry: invalid ") + what + ": " + name);
     }
 }
@@ -132,9 +132,8 @@ void Hive::Set(const std::string& section, const std::string& key, const std::st
     }
     pt::ptree tree = ReadTree(file_);
     auto found = tree.find(section);
-    pt::ptree& group = found == tree.not_found()
-                           ? tree.push_back({section, pt::ptree()})->second
-                           : found->second;
+    pt::ptree& group =
+        found == tree.not_found() ? tree.push_back({section, pt::ptree()})->second : found->second;
     auto entry = group.find(key);
     if (entry == group.not_found()) {
         group.push_back({key, pt::ptree(value)});

@@ -1,10 +1,9 @@
 #include "platform/registry/IniFile.h"
 
+#include <boost/property_tree/ini_parser.hpp>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-
-#include <boost/property_tree/ini_parser.hpp>
 
 namespace platform::registry {
 

@@ -2,11 +2,10 @@
 // A read-only INI file (sections of key = value lines), such as the settings file that lies
 // beside the program. A missing or unreadable file answers every question with nothing.
 
+#include <boost/property_tree/ptree.hpp>
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include <boost/property_tree/ptree.hpp>
 
 namespace platform::registry {
 

@@ -94,7 +94,8 @@ TEST(Archive, ReadsEverySectionOfAWindowsCatalogue) {
     EXPECT_EQ(archive.NextIndex(), nullptr);
     EXPECT_TRUE(archive.IsOfficial());
     EXPECT_TRUE(archive.IsOnline());
-    EXPECT_EQ(archive.GetParentArchive()->GetFilePath(), "http://example.invalid/parent/_bksinst.kva");
+    EXPECT_EQ(archive.GetParentArchive()->GetFilePath(),
+              "http://example.invalid/parent/_bksinst.kva");
     EXPECT_NE(archive.GetHistoricalArchive(), nullptr);
     EXPECT_TRUE(archive.IsPageViewLogOn());
     EXPECT_EQ(archive.GetPageViewLogHost(), "log.example.invalid");
@@ -166,12 +167,18 @@ TEST(Archive, PathsThatLeaveTheCatalogueAreRefused) {
         Archive archive(WriteCatalogue(dir, text).string(), true);
         EXPECT_THROW(archive.LoadArchiveFile(), V5R_EXCEPTION) << text;
     }
+    // A load refused part-way leaves nothing behind for the next one.
+    Archive archive(WriteCatalogue(dir, "** Books **\nA\nabc01\nB\n../x01\n").string(), true);
+    EXPECT_THROW(archive.GetBookCount(), V5R_EXCEPTION);
+    WriteCatalogue(dir, "** Books **\nA\nabc01\n");
+    EXPECT_EQ(archive.GetBookCount(), 1u);
 }
 
 TEST(Archive, SavedCatalogueReadsBackTheSame) {
     ScratchDir dir;
     WriteCatalogue(dir, kCatalogue);
-    for (const char* folder : {"WHP05", "sub/YEL05"}) fs::create_directories(dir / "data/cat" / folder);
+    for (const char* folder : {"WHP05", "sub/YEL05"})
+        fs::create_directories(dir / "data/cat" / folder);
     Archive archive((dir / "data/cat/_bksinst.kva").string(), true);
     // A catalogue nobody read is not written.
     ASSERT_TRUE(archive.Save(v5r::Version("5.1.0"), (dir / "out").string()));
@@ -221,7 +228,8 @@ TEST(Archive, SaveReplacesTheFileWhateverItsLetterCase) {
 TEST(Archive, FailedSaveLeavesTheOldFileWhole) {
     ScratchDir dir;
     std::string text = "** Books **\n";
-    for (int i = 0; i < 2000; ++i) text += "Book " + std::to_string(i) + "\nB" + std::to_string(i) + "\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "Book " + std::to_string(i) + "\nB" + std::to_string(i) + "\n";
     const fs::path file = WriteCatalogue(dir, text, "_BKSINST.KVA");
     Archive archive(file.string(), true);
     ASSERT_EQ(archive.GetBookCount(), 2000u);
@@ -271,8 +279,7 @@ TEST(Archive, RemoveBookDeletesOnlyAFolderOfTheCatalogue) {
     dir.Write("outside/LINK01/keep.txt", "keep");
     fs::create_directory_symlink(dir / "outside/LINK01", dir / "data/cat/LINK01");
     fs::create_directories(dir / "outside/deep/DEEP01");
-    const char* text =
-        "** Books **\nGood\nGOOD01\nLinked\nLINK01\nNested\nsub/NEST01\n";
+    const char* text = "** Books **\nGood\nGOOD01\nLinked\nLINK01\nNested\nsub/NEST01\n";
     WriteCatalogue(dir, text);
     Archive archive((dir / "data/cat/_bksinst.kva").string(), true);
     ASSERT_EQ(archive.GetBookCount(), 3u);

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "book/Preferences.h"
-#include "tests/book/FileSizeLimit.h"
+#include "book/Preferences_for_windows.h"
 #include "support/core/V5R_Exception.h"
+#include "tests/book/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -108,6 +108,22 @@ TEST(Book, ReadsEveryRecordOfAWindowsBookFile) {
     std::vector<std::string> messages;
     EXPECT_TRUE(book.Validate(messages));
     EXPECT_TRUE(messages.empty());
+}
+
+TEST(Book, ThePreferredLanguageChoosesTheBookFile) {
+    ScratchDir dir;
+    fs::create_directories(dir / "ABC04");
+    dir.Write("ABC04/ABC04.kvb", "** CompanyCode **\nneutral\n");
+    kvwin::Preferences_for_windows prefs(dir / "kvwin.exe", dir / "user.ini");
+    prefs.SetLanguage("fra");
+    Book neutral("T", (dir / "ABC04").string(), true);
+    EXPECT_EQ(neutral.GetCompanyCode(), "NEUTRAL");
+    EXPECT_EQ(neutral.GetLanguage(), "ENU");
+
+    dir.Write("ABC04/ABC04FRA.kvb", "** CompanyCode **\nfrench\n");
+    Book french("T", (dir / "ABC04").string(), true);
+    EXPECT_EQ(french.GetCompanyCode(), "FRENCH");
+    EXPECT_EQ(french.GetLanguage(), "FRA");
 }
 
 TEST(Book, EdgesOfTheBookFileReader) {

@@ -6,10 +6,10 @@
 
 #include "book/Archive.h"
 #include "book/KvApp.h"
+#include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "support/streams/StreamSettings.h"
-#include "support/core/V5R_Exception.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -49,7 +49,8 @@ protected:
 
 TEST_F(OnlineCatalogue, AThousandBooksOpenWithABoundedNumberOfRequests) {
     server_.Put("cat/_bksinst.kva", CatalogueOf(1000));
-    server_.Put("cat/B12305/B12305.kvb", "** CompanyCode **\r\nonline\r\n** LinkStyle **\r\nBOX\r\n");
+    server_.Put("cat/B12305/B12305.kvb",
+                "** CompanyCode **\r\nonline\r\n** LinkStyle **\r\nBOX\r\n");
     const std::string url = server_.Url("cat/_bksinst.kva");
     {
         Kv::Archive archive(url, false);

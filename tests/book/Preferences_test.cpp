@@ -1,7 +1,5 @@
 // Preferences: built-in defaults, the INI file beside the program, the user's profile across
 // a restart, and writers on several threads.
-#include "book/Preferences_for_windows.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "book/Preferences_for_windows.h"
 #include "platform/registry/IniFile.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -54,7 +53,8 @@ TEST_F(PreferencesTest, IniSettingsAndInstallationDefaults) {
         std::string archive;
         std::int32_t client;
     } cases[] = {
-        {"http://books.example.invalid/metro", "2", "http://books.example.invalid/metro/_bksinst.kva", 2},
+        {"http://books.example.invalid/metro", "2",
+         "http://books.example.invalid/metro/_bksinst.kva", 2},
         {"books\\local", "4", (fs::current_path() / "books/local").string() + "/_bksinst.kva", 0},
         {"", "-1", fs::current_path().string() + "/_bksinst.kva", 0},
         {"/srv/books", "3", "/srv/books/_bksinst.kva", 3},
@@ -110,7 +110,8 @@ TEST_F(PreferencesTest, UserChangesSurviveARestartAndOverrideTheIni) {
 }
 
 TEST_F(PreferencesTest, RangesAndClientTypeRules) {
-    Preferences_for_windows prefs(Program("[Settings]\nClientType=2\n[DEFAULTS]\nZOOM_LEVEL=7\n"), Hive());
+    Preferences_for_windows prefs(Program("[Settings]\nClientType=2\n[DEFAULTS]\nZOOM_LEVEL=7\n"),
+                                  Hive());
     prefs.Load("/d/");
     EXPECT_EQ(prefs.GetZoomLevel(), 2);
     EXPECT_FALSE(prefs.IsFirstUseOfArchive("a", "b", "c", "d"));

@@ -92,7 +92,8 @@ TEST_P(GroupMarkers, NestSectionsAndNeverCloseTheBook) {
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, GroupMarkers,
-    ::testing::Values(MarkerCase{{"Yellow Pages>Plumbers", "Roofers<"}, "Yellow Pages(Plumbers,Roofers)"},
+    ::testing::Values(MarkerCase{{"Yellow Pages>Plumbers", "Roofers<"},
+                                 "Yellow Pages(Plumbers,Roofers)"},
                       MarkerCase{{"A>B>x", "y<<", "z"}, "A(B(x,y)),z"},
                       // More closers than open groups stop at the book.
                       MarkerCase{{"G>a<<<", "b"}, "G(a),b"},
@@ -112,8 +113,8 @@ TEST(StateItem, DestroyingTheCurrentItemLeavesNoneCurrent) {
 
 TEST(SkinMgr, CountryCodes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"canada", "ca"}, {"Usa", "us"}, {"US", "us"}, {"nz", "nz"}, {"France", "france"},
-        {"", ""},         {" USA", " usa"}};
+        {"canada", "ca"},     {"Usa", "us"}, {"US", "us"},    {"nz", "nz"},
+        {"France", "france"}, {"", ""},      {" USA", " usa"}};
     for (const auto& [name, code] : cases) EXPECT_EQ(Kv::SkinMgr::CountryCode(name), code) << name;
     Kv::SkinMgr_for_Windows skin;
     EXPECT_EQ(skin.GetDefaultColor(), (std::array<std::uint8_t, 3>{100, 145, 204}));
@@ -123,7 +124,7 @@ TEST(SkinMgr, CountryCodes) {
 
 TEST(AutomaticCodes, CarryAndWrapWithoutGrowing) {
     const std::pair<const char*, const char*> cases[] = {
-        {"AAAAAZ", "AAAABA"}, {"AZZZZZ", "BAAAAA"}, {"ZZZZZZ", "AAAAAA"},
+        {"AAAAAZ", "AAAABA"},     {"AZZZZZ", "BAAAAA"},     {"ZZZZZZ", "AAAAAA"},
         {"AAAAAAAZ", "AAAAAABA"}, {"ZZZZZZZZ", "AAAAAAAA"}, {"A1", "A2"}};
     for (const auto& [from, to] : cases) {
         std::string code = from;

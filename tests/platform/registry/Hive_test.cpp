@@ -35,7 +35,8 @@ TEST(Hive, ValuesSurviveANewHiveObjectAndKeepOtherKeys) {
     EXPECT_FALSE(again.Get("Nothing", "ZOOM_LEVEL"));
     // No temporary file is left beside the hive.
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"user.ini", "user.ini.lock"}));
 }
@@ -76,7 +77,8 @@ TEST(Hive, ConcurrentWritersNeverTearTheFileNorLoseKeys) {
         writers.emplace_back([&file, w] {
             Hive hive(file);
             for (int k = 0; k < kKeys; ++k) {
-                hive.Set("W" + std::to_string(w), "K" + std::to_string(k), std::string(200, 'a' + w));
+                hive.Set("W" + std::to_string(w), "K" + std::to_string(k),
+                         std::string(200, 'a' + w));
             }
         });
     }
@@ -101,7 +103,8 @@ TEST(Hive, ConcurrentWritersNeverTearTheFileNorLoseKeys) {
 
 TEST(IniFile, ReadsWindowsLinesAndNamesTheFileBesideTheProgram) {
     ScratchDir dir;
-    const fs::path file = dir.Write("kvwin.ctl", "[Settings]\r\nPath=http://h/books\r\nClientType = 2\r\n");
+    const fs::path file =
+        dir.Write("kvwin.ctl", "[Settings]\r\nPath=http://h/books\r\nClientType = 2\r\n");
     IniFile ini(file);
     ASSERT_TRUE(ini.IsLoaded());
     EXPECT_EQ(ini.Get("Settings", "Path"), "http://h/books");
@@ -109,8 +112,10 @@ TEST(IniFile, ReadsWindowsLinesAndNamesTheFileBesideTheProgram) {
     EXPECT_FALSE(ini.Get("Settings", "CKey"));
     EXPECT_FALSE(IniFile(dir / "absent.ctl").IsLoaded());
 
-    EXPECT_EQ(platform::registry::ModuleIniPath("/opt/kv/kvwin.exe"), fs::path("/opt/kv/kvwin.ctl"));
-    EXPECT_EQ(platform::registry::ModuleIniPath("/opt/k.v/varolis"), fs::path("/opt/k.v/varolis.ctl"));
+    EXPECT_EQ(platform::registry::ModuleIniPath("/opt/kv/kvwin.exe"),
+              fs::path("/opt/kv/kvwin.ctl"));
+    EXPECT_EQ(platform::registry::ModuleIniPath("/opt/k.v/varolis"),
+              fs::path("/opt/k.v/varolis.ctl"));
     EXPECT_EQ(platform::registry::ModulePath().filename(), "platform_registry_tests");
 }
 
