@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "book/AtomicTextFile.h"
 #include "book/BookPaths.h"
@@ -181,7 +182,7 @@ void Archive::ReadBody(std::istream& in) {
     };
     const auto upperNext = [&] { return v5r::AsciiUpperCopy(next()); };
     while (ReadRecordLine(in, line)) {
-        const std::string header = line;
+        const std::string header = std::move(line);
         if (!NextIsRecord(in)) continue;
         if (header == "** Books **") {
             ReadBooks(in);
