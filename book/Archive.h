@@ -1,0 +1,120 @@
+#pragma once
+// The catalogue of one installation: the books that lie in folders beside the catalogue file
+// "_bksinst.kva" (local or behind an http or https URL), a few catalogue-wide indexes and the
+// settings the rest of the program asks about. The file is read on first use.
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/Book.h"
+#include "book/IndexKVMapFile.h"
+#include "support/core/Version.h"
+
+namespace Kv {
+
+class AtomicTextFile;
+
+class Archive {
+public:
+    // A catalogue read from a file or URL on first use. The first catalogue made while there
+    // is no main catalogue becomes the main one.
+    Archive(const std::string& path, bool bookCreation);
+    // A catalogue made in memory, loaded from the start.
+    Archive(const std::string& name, const v5r::Version& version);
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    // Reads the file; throws "Archive::LoadArchiveFile()" (a C string) when it cannot be read,
+    // V5R_EXCEPTION for a book folder or index file outside the catalogue folder.
+    void LoadArchiveFile();
+
+    Book* FirstBook();
+    Book* NextBook();
+    IndexKVMapFile* FirstIndex();
+    IndexKVMapFile* NextIndex();
+    std::size_t GetBookCount();
+    Book* GetBook(std::size_t index);
+    std::size_t FindBookByCode(const std::string& code, std::int32_t year, bool& found);
+    std::size_t FindBookByName(const std::string& text, bool& found);
+    Book* GetDefaultBook();
+    void AddBook(std::unique_ptr<Book> book);
+    // Deletes the book's folder (see Book::DeleteFiles) and drops it from the list; a folder
+    // that may not be removed throws V5R_EXCEPTION and the book stays.
+    void RemoveBook(std::size_t index);
+
+    bool IsOfficial();
+    static bool IsMainArchiveOfficial();
+    bool IsOnline();
+    bool IsNewerAppRequired(const v5r::Version& appVersion);
+    std::shared_ptr<Archive> GetParentArchive();
+    std::shared_ptr<Archive> GetHistoricalArchive();
+    bool HasShortcut();
+    std::string GetShortcutName();
+    std::string GetShortcutTarget();
+    bool IsPageViewLogOn();
+    std::string GetPageViewLogHost();
+    bool IsUrlWrapping();
+    std::string GetUrlWrapperBase();
+    std::string GetDeliveryMethod();
+    std::string GetDisplayName();
+    std::string GetNextAutoBookCode();
+    v5r::Version GetMinimumAppVersion();
+    v5r::Version GetFileVersion();
+    const std::string& GetFilePath() const { return path_; }
+    // The folder that holds the catalogue folder (names the installation).
+    const std::string& GetPath() const { return dataFolder_; }
+    const std::string& GetFolder() const { return folder_; }
+
+    // Writes the catalogue file "_BKSINST.KVA" (into the folder when one is given) and the book
+    // files of its loaded books. False when there is nowhere to write or a file cannot be
+    // written; the old files then stay whole. Throws V5R_EXCEPTION, writing nothing, for a text
+    // that would not read back.
+    bool Save(const v5r::Version& version, const std::string& folder = std::string());
+
+private:
+    void SetPath(const std::string& path);
+    void EnsureLoaded();
+    bool ReadHeader(std::istream& in);
+    void ReadBody(std::istream& in);
+    void ReadBooks(std::istream& in);
+    void ReadIndexes(std::istream& in);
+    void ReadShortcut(std::istream& in);
+    void CheckTexts() const;
+    void WriteFile(AtomicTextFile& file, const v5r::Version& version);
+    bool SaveBooks(const v5r::Version& version);
+
+    bool loaded_ = false;
+    std::string path_;
+    bool official_ = false;
+    bool onlineProtocol_ = false;
+    bool protocolGiven_ = false;
+    std::vector<std::unique_ptr<Book>> books_;
+    std::size_t bookCursor_ = 0;
+    std::string folder_;
+    std::shared_ptr<Archive> parent_;
+    std::shared_ptr<Archive> historical_;
+    std::vector<std::unique_ptr<IndexKVMapFile>> indexes_;
+    std::size_t indexCursor_ = 0;
+    std::string name_;
+    v5r::Version minimumAppVersion_;
+    v5r::Version fileVersion_;
+    std::string dataFolder_;
+    bool shortcut_ = false;
+    std::string shortcutName_;
+    std::string shortcutTarget_;
+    bool pageViewLog_ = false;
+    std::string logHost_;
+    std::string nextAutoBookCode_ = "AAAAAA";
+    std::string defaultBookCode_;
+    std::string defaultBookName_;
+    std::string deliveryMethod_;
+    bool urlWrapping_ = true;
+    std::string wrapperBase_;
+    bool bookCreation_ = false;
+};
+
+}  // namespace Kv

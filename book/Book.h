@@ -1,0 +1,157 @@
+#pragma once
+// One book of a catalogue: a folder holding the book file (".kvb"), its section folders,
+// images and index files. A catalogue book reads its book file the first time something asks
+// for its content; a new book made by the tools is loaded from the start.
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "book/SectionGroup.h"
+#include "support/core/Version.h"
+
+class V5R_Fstream;
+
+namespace Kv {
+
+class AtomicTextFile;
+
+class Book : public SectionGroup {
+public:
+    // A new, empty book (loaded from the start).
+    Book(const std::string& title, const std::string& companyCode,
+         const v5r::Version& minimumAppVersion);
+    // A book of a catalogue, read on first use from the book file in its folder.
+    Book(const std::string& title, const std::string& path, bool bookCreation);
+    ~Book() override;
+
+    // Folder, name, file name, code and year from the folder path. A name shorter than two
+    // characters has an empty code and takes its year from what there is.
+    void SetPath(const std::string& path);
+    void InitDefaults();
+
+    // The catalogue folder that holds the book's folder; DeleteFiles removes nothing else.
+    void SetCatalogueFolder(const std::string& folder) { catalogueFolder_ = folder; }
+
+    SectionGroup* FirstChild() override;
+    void Unload() override;
+    // The book's validation: "[51]" when the folder is missing, "[52]" when the book file is.
+    virtual bool Validate(std::vector<std::string>& messages);
+
+    // Removes the book folder with everything in it, then unloads. Only a local folder named
+    // by one component directly inside the catalogue folder is removed, never through a
+    // symbolic link: anything else throws V5R_EXCEPTION and removes nothing.
+    void DeleteFiles();
+
+    // Reads the book file; false when it cannot be opened.
+    bool Load();
+    // Reads an open book file to its end.
+    bool ReadBookFile(std::istream& in);
+    // Writes the book file (new path: the book moves there first). False when the book has no
+    // folder or the file cannot be written; the old file then stays whole. Throws V5R_EXCEPTION
+    // for a text that would not read back (see CheckRecordText).
+    bool Save(const v5r::Version& appVersion, const std::string& newPath = std::string());
+
+    // Sections in file order (the flat list; the group tree owns them).
+    std::size_t GetSectionCount();
+    SectionGroup* GetSection(std::size_t index);
+    void AddSection(std::unique_ptr<SectionGroup> section);
+    // Index of the first section whose name equals the text ignoring case; 0 when none.
+    std::size_t FindSectionByName(const std::string& name);
+
+    std::int32_t GetLinkStyle();
+    std::int32_t GetLinkStyleOutsideArticles();
+    std::string GetLinkStyleText();
+    std::array<std::uint8_t, 3> GetSelectionRGB();
+    bool IsNewerAppRequired(const v5r::Version& appVersion);
+    v5r::Version GetMinimumAppVersion();
+    std::string GetCompanyCode();
+    std::string GetProductionMode();
+    std::string GetProductionFile2();
+    std::string GetProductionFile3();
+    std::string GetProductionFile4();
+    std::string GetIYPInfo1();
+    std::string GetIYPInfo2();
+    std::string GetNextAutoSectionCode();
+    void IncrementAutoSectionCode();
+
+    void GetFlashLayout(std::int32_t& a, std::int32_t& b, std::int32_t& c, std::int32_t& d) const;
+    void GetFlashLayout2(std::int32_t& e, std::int32_t& f, std::int32_t& g, std::int32_t& h,
+                         std::int32_t& i) const;
+
+    // These do not load the book.
+    bool IsLoaded() const { return loaded_; }
+    const std::string& GetName() const { return name_; }
+    const std::string& GetCode() const { return code_; }
+    std::int32_t GetYear() const { return year_; }
+    const std::string& GetFolder() const { return folder_; }
+    const std::string& GetFileName() const { return fileName_; }
+    const std::string& GetLanguage() const { return language_; }
+    const std::string& GetCountryCode() const { return countryCode_; }
+    std::int32_t GetBookType() const { return bookType_; }
+    bool GetWrapLinks() const { return wrapLinks_; }
+    void SetWrapLinks(bool wrap) { wrapLinks_ = wrap; }
+    const std::string& GetCatalogueName() const { return catalogueName_; }
+    void SetCatalogueName(const std::string& name) { catalogueName_ = name; }
+    std::array<std::uint8_t, 3> GetBannerBackground() const { return bannerBackground_; }
+    const std::string& GetImageFitMode() const { return imageFitMode_; }
+    std::string GetTitle() const { return SectionGroup::GetName(); }
+
+    // Export folders: base, code, two-digit year and "_db" or "htm", made when missing.
+    // Throws V5R_EXCEPTION for a folder name longer than 255 characters.
+    std::string GetDbExportFolder(const std::string& base);
+    std::string GetHtmlExportFolder(const std::string& base);
+    std::string GetHtmlExportFile(const std::string& base, int n);
+    std::string GetTopCategoryFile(const std::string& base, int n);
+    void EnsureTrailingSeparator(std::string& path) const;
+    // The separator character of the folder path ("\\", "/" or ":"; "/" when it has none).
+    std::string GetSeparator() const;
+
+private:
+    void EnsureLoaded();
+    bool OpenBookFile(V5R_Fstream& stream);
+    std::string ExportFolder(const std::string& base, const char* suffix);
+    void ReadLinkStyle(std::istream& in, std::int32_t& style);
+    void ReadSelectionRGB(std::istream& in);
+    void ReadBookType(std::istream& in);
+    void WriteBookFile(AtomicTextFile& file) const;
+    void CheckTexts() const;
+
+    std::string folder_;
+    std::string name_;
+    std::string fileName_;
+    std::string catalogueFolder_;
+    bool loaded_ = false;
+    std::vector<SectionGroup*> sections_;
+    std::string code_;
+    std::int32_t year_ = 0;
+    std::int32_t linkStyle_ = 0;
+    std::int32_t linkStyleOutsideArticles_ = 0;
+    std::array<std::uint8_t, 3> selectionColour_{255, 0, 0};
+    v5r::Version minimumAppVersion_;
+    std::string companyCode_;
+    std::string productionMode_;
+    std::string productionFile2_;
+    std::string productionFile3_;
+    std::string productionFile4_;
+    std::string iypInfo1_;
+    std::string iypInfo2_;
+    std::string nextAutoSectionCode_ = "AAAAAAAA";
+    bool wrapLinks_ = false;
+    std::string catalogueName_;
+    std::array<std::uint8_t, 3> bannerBackground_{0, 0, 0};
+    std::int32_t bookType_ = 1;
+    std::string imageFitMode_;
+    bool bookCreation_ = false;
+    std::string language_ = "ENU";
+    std::array<std::int32_t, 9> flashLayout_{};
+    std::string countryCode_ = "us";
+};
+
+// Adds one to a code from its last character on, 'Z' wrapping to 'A' with a carry; a carry
+// out of the first character is dropped, so the code never grows.
+void IncrementCode(std::string& code);
+
+}  // namespace Kv

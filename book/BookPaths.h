@@ -1,0 +1,20 @@
+#pragma once
+// Paths taken from book data (catalogue folder lines, book-file records) resolved against the
+// folder or base URL they belong to. Data was written on Windows: '\' and '/' both separate.
+// A path from data may only name something inside its base: absolute paths, drive letters,
+// URLs of any host and ".." that climbs out of the base are refused.
+
+#include <string>
+
+namespace Kv {
+
+// The base (ending with its separator, or empty for the current folder) followed by the
+// relative path with '/' separators, "." and ".." worked out. False for a path that is empty,
+// absolute, names a drive, scheme or host, or leaves the base.
+bool ResolveInside(const std::string& base, const std::string& relative, std::string& out);
+
+// Position of the last separator of a path: the last backslash, else the last '/', else the
+// last ':'; npos when there is none.
+std::size_t LastSeparatorOf(const std::string& path);
+
+}  // namespace Kv

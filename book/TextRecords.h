@@ -1,0 +1,22 @@
+#pragma once
+// The line scheme of the book model's text files (catalogue, book file): a header line
+// "** Name **" opens a section; a list section reads lines while the next character is neither
+// '*' nor the end of the file; fields are separated by '|'.
+
+#include <istream>
+#include <string>
+
+namespace Kv {
+
+// Reads one line; a trailing CR (files written on Windows) is dropped. False at the end of
+// the stream with nothing read.
+bool ReadRecordLine(std::istream& in, std::string& line);
+// True when a further record line of the current list section follows.
+bool NextIsRecord(std::istream& in);
+// Throws V5R_EXCEPTION (the context and the offending text) for a text that would not read
+// back as one record line: a line break, a leading '*' (it would end the section), an empty
+// text where emptiness ends the section, or a '|' where the line is split into fields.
+void CheckRecordText(const std::string& text, const char* context, bool fieldOfRecord,
+                     bool mayBeEmpty = true);
+
+}  // namespace Kv

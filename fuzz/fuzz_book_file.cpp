@@ -1,0 +1,26 @@
+// The book file reader on arbitrary bytes, then every accessor of what it read.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "book/Book.h"
+#include "book/Factory.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A new book takes its display defaults from the factory the application makes.
+    static Kv::Factory_for_Windows factory;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    Kv::Book book("Fuzz", std::string(), v5r::Version());
+    book.ReadBookFile(in);
+    (void)book.GetLinkStyleText();
+    (void)book.GetLinkStyleOutsideArticles();
+    (void)book.GetSelectionRGB();
+    (void)book.GetMinimumAppVersion();
+    (void)book.GetCompanyCode();
+    (void)book.GetProductionFile4();
+    (void)book.GetIYPInfo2();
+    (void)book.GetBookType();
+    book.IncrementAutoSectionCode();
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// One registry hive kept as an INI file under $XDG_CONFIG_HOME/Morvant Software/ (or
+// ~/.config/Morvant Software/): key paths are section names, values are texts.
+//
+// Every write is one read-modify-write of the whole file under an exclusive lock (a mutex for
+// the threads of this process, flock on a lock file beside it for other processes) and
+// replaces the file atomically: temporary file, fsync, rename, fsync of the folder. A reader
+// therefore always sees a whole file, written before or after a change, never a torn one;
+// and two writers never lose each other's keys.
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace platform::registry {
+
+class Hive {
+public:
+    // The hive in the file (see FileOf); its folder is made (mode 0700) on the first write.
+    explicit Hive(std::filesystem::path file);
+
+    const std::filesystem::path& File() const { return file_; }
+
+    // The value as written; nothing when the file, the section or the key is absent.
+    std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+    // Writes one value. Throws std::invalid_argument for a section, key or value that one INI
+    // line cannot hold (line breaks; '=' or brackets in a key), std::system_error when the file
+    // cannot be written; the old file then stays whole.
+    void Set(const std::string& section, const std::string& key, const std::string& value);
+
+    // The folder of the hive files for the current environment.
+    static std::filesystem::path Folder();
+    // The file of a named hive: <Folder()>/<name>.ini.
+    static std::filesystem::path FileOf(const std::string& name);
+
+private:
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace platform::registry

@@ -1,0 +1,40 @@
+#pragma once
+// A read-only INI file (sections of key = value lines), such as the settings file that lies
+// beside the program. A missing or unreadable file answers every question with nothing.
+
+#include <boost/property_tree/ptree.hpp>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform::registry {
+
+class IniFile {
+public:
+    IniFile() = default;
+    // Reads the file once; a missing or malformed file leaves the object empty.
+    explicit IniFile(const std::filesystem::path& path);
+
+    bool IsLoaded() const { return loaded_; }
+    // The value of key in section, exactly as written (blanks around it trimmed).
+    std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+
+    // Parses INI text; false (and an empty tree) when it is malformed.
+    static bool Parse(const std::string& text, boost::property_tree::ptree& tree);
+    // The child of the tree named exactly by name (section and key names may hold '.').
+    static const boost::property_tree::ptree* Child(const boost::property_tree::ptree& tree,
+                                                    const std::string& name);
+
+private:
+    boost::property_tree::ptree tree_;
+    bool loaded_ = false;
+};
+
+// The path of the running program (/proc/self/exe); empty when it cannot be read.
+std::filesystem::path ModulePath();
+
+// The settings file of a program: the program path up to and including the last '.' of its
+// file name, followed by "ctl"; a file name without '.' gets ".ctl" appended.
+std::filesystem::path ModuleIniPath(const std::filesystem::path& modulePath);
+
+}  // namespace platform::registry

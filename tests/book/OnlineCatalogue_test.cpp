@@ -1,0 +1,87 @@
+// A catalogue served by a real nginx and read through the download cache, as an online
+// installation reads it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "book/Archive.h"
+#include "book/KvApp.h"
+#include "support/core/V5R_Exception.h"
+#include "support/online/Factory.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "support/streams/StreamSettings.h"
+#include "tests/testing/NginxServer.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+using varolis::testing::NginxServer;
+using varolis::testing::ScratchDir;
+
+std::string CatalogueOf(int books) {
+    std::string text = "4.0.0\r\n\r\n4.0.0\r\n\r\n** Name **\r\nOnline\r\n** Books **\r\n";
+    for (int i = 0; i < books; ++i) {
+        const std::string n = std::to_string(1000 + i).substr(1);
+        text += "Book " + n + "\r\nB" + n + "05\r\n";
+    }
+    return text + "** Official2 **\r\nTRUE\r\n";
+}
+
+class OnlineCatalogue : public ::testing::Test {
+protected:
+    OnlineCatalogue() {
+        cache_.SetDirectory((dir_ / "cache").string());
+        cache_.SetMode(1);
+        cache_.SetSizeLimit(100 * 1000 * 1000);
+        v5r::SetStreamCacheMgr(&cache_);
+        KvApp::SetFileCacheMgr(&cache_);
+    }
+    ~OnlineCatalogue() override {
+        v5r::SetStreamCacheMgr(nullptr);
+        KvApp::SetFileCacheMgr(nullptr);
+    }
+
+    ScratchDir dir_;
+    v5r::Factory_for_Windows platform_;
+    V5R_CacheMgr_for_Windows cache_;
+    NginxServer server_;
+};
+
+TEST_F(OnlineCatalogue, AThousandBooksOpenWithABoundedNumberOfRequests) {
+    server_.Put("cat/_bksinst.kva", CatalogueOf(1000));
+    server_.Put("cat/B12305/B12305.kvb",
+                "** CompanyCode **\r\nonline\r\n** LinkStyle **\r\nBOX\r\n");
+    const std::string url = server_.Url("cat/_bksinst.kva");
+    {
+        Kv::Archive archive(url, false);
+        ASSERT_EQ(archive.GetBookCount(), 1000u);
+        EXPECT_TRUE(archive.IsOnline());
+        int listed = 0;
+        for (Kv::Book* book = archive.FirstBook(); book; book = archive.NextBook()) {
+            if (!book->GetTitle().empty() && book->GetYear() == 5) ++listed;
+        }
+        EXPECT_EQ(listed, 1000);
+        // Listing the books reads no book file: one HEAD and one GET of the catalogue.
+        EXPECT_LE(server_.Requests().size(), 2u);
+        Kv::Book* book = archive.GetBook(123);
+        EXPECT_EQ(book->GetFolder(), server_.Url("cat/B12305"));
+        EXPECT_EQ(book->GetCompanyCode(), "ONLINE");
+        EXPECT_EQ(book->GetLinkStyle(), 3);
+        EXPECT_LE(server_.Requests().size(), 4u);
+    }
+    server_.ClearRequests();
+    // Opened again, the catalogue comes from the cache after one HEAD.
+    Kv::Archive again(url, false);
+    EXPECT_EQ(again.GetBookCount(), 1000u);
+    const auto requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "HEAD");
+}
+
+TEST_F(OnlineCatalogue, BookFoldersStayUnderTheCatalogueUrl) {
+    server_.Put("cat/_bksinst.kva", "** Books **\r\nEscaping\r\n..\\..\\other\\X05\r\n");
+    Kv::Archive archive(server_.Url("cat/_bksinst.kva"), false);
+    EXPECT_THROW(archive.GetBookCount(), V5R_EXCEPTION);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Makes the sample catalogue from the text sources in tools/sample/.
+
+    make_sample_catalogue.py OUTPUT_FOLDER
+
+It writes, as a publisher's tools on Windows write them (CR LF line ends, upper-case file
+names where the publisher writes them so, backslashes in folder lines):
+  OUTPUT/varolis.ctl               the settings file beside the program ("Path" names books/)
+  OUTPUT/books/_BKSINST.KVA        the catalogue: name, books, index lines, parent, settings
+  OUTPUT/books/<FOLDER>/<NAME>.kvb one book file per book, with every book-wide record (a
+                                   lower-case folder gets an upper-case file name)
+  OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
+  OUTPUT/parent/OLD25/OLD25.kvb
+It writes independently of the program's own writers, so the book tests that read the sample
+back check the readers against a second implementation of the formats.
+"""
+
+import os
+import shutil
+import sys
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
+VERSION = "4.2.0"
+
+
+def source_lines(name):
+    with open(os.path.join(HERE, name), encoding="utf-8") as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+
+def write_lines(path, lines):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode("latin-1"))
+
+
+def book_file(title, company, book_type, link_style, colour, communities, next_code):
+    return [
+        "** Title **", title,
+        "** LinkStyle **", link_style.lower(),
+        "** LinkStyleOutsideArticles **", "INVISIBLE",
+        "** SelectionRGB **", colour,
+        "** MinimumAppVersion **", VERSION,
+        "** CompanyCode **", company.lower(),
+        "** IYPBookInfo **", communities[0] + "|" + ", ".join(communities[1:]),
+        "** NextAutoSectionCode **", next_code,
+        "** BookType **", book_type,
+        "** ProductionMode **", "web|production\\listings.txt||production\\notes.txt",
+    ]
+
+
+def folder_name(folder_line):
+    return folder_line.replace(" ", "").replace("\\", "/").split("/")[-1]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    if os.path.isdir(out):
+        shutil.rmtree(out)
+    communities = source_lines("communities.txt")
+    headings = source_lines("headings.txt")
+    books = [line.split("|") for line in source_lines("books.txt")]
+
+    write_lines(os.path.join(out, "varolis.ctl"),
+                ["[Settings]", "Path=" + os.path.abspath(os.path.join(out, "books")),
+                 "CKey=VAROLIS-SAMPLE", "ClientType=1", "[DEFAULTS]", "ZOOM_LEVEL=1"])
+
+    catalogue = [VERSION, "", VERSION, "", "",
+                 "** Name **", communities[0] + " Directories",
+                 "** Books **"]
+    for index, (title, folder, company, book_type, link_style, colour) in enumerate(books):
+        catalogue += [title, folder]
+        name = folder_name(folder)
+        # A publisher writing on Windows may spell the file name in other letter case.
+        file_name = name.upper() + ".KVB" if name.islower() else name + ".kvb"
+        path = os.path.join(out, "books", *folder.replace(" ", "").split("\\"), file_name)
+        write_lines(path, book_file(title, company, book_type, link_style, colour, communities,
+                                    "AAAAAAA" + "BCD"[index]))
+    catalogue += [
+        "** Index4.0 **",
+        "Headings|4|3|index\\headings.map",
+        "Communities|9|3|index\\communities.map",
+        "** Parent Archive **", os.path.abspath(os.path.join(out, "parent", "_bksinst.kva")),
+        "** Detail **", "ON", "127.0.0.1",
+        "** NextAutoBookCode **", "AAAAAD",
+        "** DefaultBookCode **", "yel",
+        "** DeliveryMethod **", "DOWNLOAD",
+        "** URL Wrapping **", "ON", "http://127.0.0.1/redirect?",
+        "** Shortcut **", "ON", communities[0] + " " + headings[0][0] + "-" + headings[-1][0],
+    ]
+    write_lines(os.path.join(out, "books", "_BKSINST.KVA"), catalogue)
+
+    write_lines(os.path.join(out, "parent", "_bksinst.kva"),
+                [VERSION, "", "1.0.0", "", "", "** Name **", "Earlier Directories",
+                 "** Books **", communities[0] + " White Pages 2025", "OLD25"])
+    write_lines(os.path.join(out, "parent", "OLD25", "OLD25.kvb"),
+                book_file(communities[0] + " White Pages 2025", "MORVANT", "PHONEBOOK", "BOX",
+                          "RGB(255,0,0)", communities, "AAAAAAAA"))
+
+
+if __name__ == "__main__":
+    main()
