@@ -961,6 +961,8 @@ void PdfDocument::Close() {
     initialized_ = false;
     countedPages_ = -1;
     kidIndexes_.clear();
+    sharedTableReady_ = false;
+    sharedFirstPageObjects_.clear();
     {
         std::lock_guard<std::mutex> lock(readerMutex_);
         readerCount_ = 0;

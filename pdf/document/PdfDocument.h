@@ -14,6 +14,7 @@
 #include <istream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -106,6 +107,10 @@ public:
     // A caller-owned copy of a page's dictionary with the inherited entries filled in.
     std::unique_ptr<PdfDirectObj> GetPageObj(std::int32_t index);
     std::int32_t GetLeafNum(PdfDirectObj* pageObject);
+    // True when the object belongs to more than one page; the table is built on first use.
+    bool IsSharedObject(std::int32_t objectNumber);
+    // Counts, for every object, the pages whose /Resources or /Contents reach it.
+    void PrepareSharedObjectTable();
     std::int32_t GetLinearPageNum(std::int32_t objectNumber);
     std::int32_t GetPageNumber(std::int32_t objectNumber);
     bool IsFileAvailable() const;
@@ -236,6 +241,9 @@ private:
     ProgressSetting progressSetting_ = ProgressSetting::kDefault;
     ProgressCallback progress_;
     std::int32_t serial_ = 0;
+    // Shared objects: built on first use of IsSharedObject, dropped by Close.
+    bool sharedTableReady_ = false;
+    std::set<std::int32_t> sharedFirstPageObjects_;
     // Pages the tree really has, counted once when its root /Count is beyond belief.
     std::int32_t countedPages_ = -1;
     // What the page-tree walks learnt of each node's kids, by the node's object number; owner
