@@ -12,6 +12,7 @@
 #include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
 #include "support/core/ProcessSetting.h"
+#include "support/keyed/V5R_RecordSorter.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
@@ -117,7 +118,6 @@ void V5R_MapFile::FillTable(std::array<char, 256>& table, const v5r::FontEncodin
 
 V5R_MapFile::~V5R_MapFile() {
     Detach();
-    if (unsortedFile_) std::fclose(unsortedFile_);
 }
 
 void V5R_MapFile::OpenStream() {

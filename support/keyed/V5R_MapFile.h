@@ -30,6 +30,7 @@
 
 class V5R_CacheMgr;
 class V5R_Fstream;
+class V5R_RecordSorter;
 
 namespace v5r {
 // Process-wide default download cache of keyed data files; null for none.
@@ -94,7 +95,8 @@ public:
 
     // Name of a work file: the path cut at its last '.' followed by the suffix.
     static std::string WorkFileName(const std::string& source, std::string_view suffix);
-    // Keys per sort run.
+    // Equal keys keep their input order within each group of kRunSize records given; a later
+    // group's records come before those of earlier groups.
     static constexpr std::size_t kRunSize = 200000;
     // Largest body (blocks after the block index) a built file may have: block offsets and the
     // reader's sizes are 32-bit words.
@@ -182,16 +184,12 @@ private:
     std::uint64_t blockReads_ = 0;
 
     // Building.
-    using SortRun = std::multimap<std::string, long>;  // key → position in the unsorted file
-    bool SortWorkFile(const std::string& input, const std::string& output);
-    bool FlushRun(std::FILE* random, const std::string& input, SortRun& run);
-    bool WriteSorted(const std::string& unsorted, const std::string& target, int flag,
-                     std::string_view text);
+    bool WriteSorted(const std::string& target, int flag, std::string_view text);
     void RemoveWorkFiles() const;
 
     std::string target_;
     std::string unsorted_;
-    std::FILE* unsortedFile_ = nullptr;
+    std::unique_ptr<V5R_RecordSorter> sorter_;
     bool buildFailed_ = false;
     std::uint64_t maxBodySize_ = kMaxBodySize;
 };
