@@ -8,7 +8,9 @@
 // stores the raw records. A record is key length, key, data length, data.
 //
 // A reader reads header and block index once and then one block, rarely two, per lookup,
-// each block a single byte range of the stream, so lookups over HTTP stay cheap. Everything
+// each block a single byte range of the stream, so lookups over HTTP stay cheap. Decoded
+// blocks stay in a bounded cache (kBlockCacheBytes) until the file is detached, so a block
+// that lookups return to is neither read nor inflated again. Everything
 // read from the file is checked against what was read: a damaged file fails the lookup and
 // never reads outside its buffers.
 //
@@ -27,10 +29,12 @@
 
 #include "support/core/BigEndian.h"
 #include "support/core/FontEncoding.h"
+#include "support/keyed/V5R_BlockCache.h"
 
 class V5R_CacheMgr;
 class V5R_Fstream;
 class V5R_RecordSorter;
+struct z_stream_s;
 
 namespace v5r {
 // Process-wide default download cache of keyed data files; null for none.
@@ -78,8 +82,10 @@ public:
     std::uint32_t GetFlag() const { return flag_; }
     const std::string& GetText() const { return text_; }
     const std::string& GetPath() const { return path_; }
-    // Blocks read from the stream since Attach.
+    // Blocks read from the stream since Attach (blocks found in the block cache are not).
     std::uint64_t GetBlockReads() const { return blockReads_; }
+    // Most bytes of decoded blocks the block cache of one attached file holds.
+    static constexpr std::size_t kBlockCacheBytes = 16u << 20;
 
     // Building.
     void Create(const std::string& targetPath);
@@ -138,10 +144,6 @@ private:
         std::uint32_t firstRecord = 0;
         std::uint32_t offset = 0;
     };
-    struct Record {
-        std::uint32_t keyOffset, keyLength, dataOffset, dataLength, normOffset;
-    };
-
     // Reading.
     void ReadHeader();
     void OpenStream();
@@ -149,16 +151,22 @@ private:
     void CloseIfIdle();
     bool ReadAt(std::uint64_t offset, std::uint64_t length, std::vector<char>& into);
     bool LoadBlock(std::size_t i);
+    V5R_BlockCache::Block DecodeBlock(std::size_t i);
+    bool Inflate(std::vector<char>& raw);
+    bool ParseBlock(V5R_KeyedBlock& block, std::uint32_t count) const;
     bool LoadRecord(int n);
-    bool ParseBlock(const std::vector<char>& raw, std::uint32_t count);
     std::size_t BlockOfRecord(int n) const;
-    std::size_t SearchBlocks(const std::string& probe) const;
-    std::size_t SearchRecords(const std::string& probe) const;
-    int CompareEntry(std::size_t i, const std::string& probe) const;
-    int CompareRecord(std::size_t p, const std::string& probe) const;
-    std::string Probe(int length, const char* key) const;
+    std::size_t SearchBlocks() const;
+    std::size_t SearchRecords() const;
+    int CompareEntry(std::size_t i) const;
+    int CompareRecord(std::size_t p) const;
+    void MakeProbe(int length, const char* key);
     static void FillTable(std::array<char, 256>& table, const v5r::FontEncoding& encoding);
-    const Record& RecordOf(int n, const char* method);
+    const V5R_KeyedBlock::Record& RecordOf(int n, const char* method);
+    bool InBlock(int n) const {
+        return block_ && n >= 1 && static_cast<std::uint32_t>(n) >= block_->first &&
+               static_cast<std::uint32_t>(n) <= block_->last;
+    }
 
     std::string path_;
     std::unique_ptr<V5R_Fstream> stream_;
@@ -172,15 +180,14 @@ private:
     std::uint64_t blocksStart_ = 0;
     std::uint64_t fileSize_ = 0;
     std::vector<BlockEntry> blocks_;
-    // The loaded block.
-    bool blockLoaded_ = false;
+    // The block of the last lookup or record read, and its number.
+    V5R_BlockCache::Block block_;
     std::size_t blockIndex_ = 0;
-    std::uint32_t blockFirst_ = 0;
-    std::uint32_t blockLast_ = 0;
-    std::vector<char> block_;
-    std::string blockKeys_;  // normalised keys, back to back
-    std::vector<Record> records_;
+    V5R_BlockCache cache_{kBlockCacheBytes};
+    // The normalised key of the current lookup, kept to spare an allocation per lookup.
+    std::string probe_;
     std::vector<char> compressedBuffer_;
+    std::unique_ptr<z_stream_s, void (*)(z_stream_s*)> inflater_;
     std::uint64_t blockReads_ = 0;
 
     // Building.
