@@ -13,6 +13,7 @@
 #include "support/online/Factory.h"
 #include "support/core/ProcessSetting.h"
 #include "support/keyed/V5R_RecordSorter.h"
+#include "support/keyed/V5R_WorkerPool.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
@@ -317,24 +318,18 @@ bool V5R_MapFile::ParseBlock(V5R_KeyedBlock& block, std::uint32_t count) const {
     return true;
 }
 
-// Inflates a stored block (raw length, then a zlib stream) from compressedBuffer_ into raw,
-// reusing one inflate state for every block of the file.
-bool V5R_MapFile::Inflate(std::vector<char>& raw) {
-    if (compressedBuffer_.size() < 4) return false;
-    const std::uint32_t rawLength = BigEndianWord(compressedBuffer_.data());
-    if (rawLength > kMaxRawBlock) return false;
-    if (!inflater_) {
-        auto z = std::make_unique<z_stream_s>();
-        if (inflateInit(z.get()) != Z_OK) return false;
-        inflater_.reset(z.release());
-    } else if (inflateReset(inflater_.get()) != Z_OK) {
-        return false;
-    }
+namespace {
+
+// Inflates a stored block (raw length, then a zlib stream) into raw with the inflate state z,
+// which serves block after block.
+bool Inflate(z_stream_s& z, const char* stored, std::uint64_t length, std::vector<char>& raw) {
+    if (length < 4) return false;
+    const std::uint32_t rawLength = BigEndianWord(stored);
+    if (rawLength > V5R_MapFile::kMaxRawBlock || inflateReset(&z) != Z_OK) return false;
     // One byte more than the raw length, so that a stream that inflates to more shows it.
     raw.resize(static_cast<std::size_t>(rawLength) + 1);
-    z_stream_s& z = *inflater_;
-    z.next_in = reinterpret_cast<Bytef*>(compressedBuffer_.data() + 4);
-    z.avail_in = static_cast<uInt>(compressedBuffer_.size() - 4);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored + 4));
+    z.avail_in = static_cast<uInt>(length - 4);
     z.next_out = reinterpret_cast<Bytef*>(raw.data());
     z.avail_out = rawLength + 1;
     const int rc = inflate(&z, Z_FINISH);
@@ -343,39 +338,109 @@ bool V5R_MapFile::Inflate(std::vector<char>& raw) {
     return whole;
 }
 
-// Reads, inflates and parses block i; null when the file does not hold a sound block there.
-V5R_BlockCache::Block V5R_MapFile::DecodeBlock(std::size_t i) {
+std::unique_ptr<z_stream_s, void (*)(z_stream_s*)> NewInflater() {
+    auto z = std::make_unique<z_stream_s>();
+    if (inflateInit(z.get()) != Z_OK) return {nullptr, &EndInflater};
+    return {z.release(), &EndInflater};
+}
+
+}  // namespace
+
+bool V5R_MapFile::Extent(std::size_t i, std::uint64_t& start, std::uint64_t& length,
+                         std::uint32_t& count) const {
     const BlockEntry& entry = blocks_[i];
-    bool last = i + 1 == blocks_.size();
-    std::uint64_t start = blocksStart_ + entry.offset;
-    std::uint64_t length = (last ? fileSize_ - blocksStart_ : blocks_[i + 1].offset) - entry.offset;
-    std::uint32_t count =
-        (last ? recordCount_ + 1 : blocks_[i + 1].firstRecord) - entry.firstRecord;
+    const bool last = i + 1 == blocks_.size();
+    start = blocksStart_ + entry.offset;
+    length = (last ? fileSize_ - blocksStart_ : blocks_[i + 1].offset) - entry.offset;
+    count = (last ? recordCount_ + 1 : blocks_[i + 1].firstRecord) - entry.firstRecord;
     // Each record takes at least 8 raw bytes: a count or length beyond the largest block
     // cannot be right, and must not size a buffer.
-    std::uint64_t maxStored = compressed_ ? compressBound(kMaxRawBlock) + 4 : kMaxRawBlock;
-    if (count > kMaxRawBlock / 8 || length > maxStored) return nullptr;
+    const std::uint64_t maxStored = compressed_ ? compressBound(kMaxRawBlock) + 4 : kMaxRawBlock;
+    return count <= kMaxRawBlock / 8 && length <= maxStored;
+}
+
+// Makes block i out of its stored bytes; null when they are not a sound block. Reads only
+// the file's fixed state, so blocks may be made on several threads at once.
+V5R_BlockCache::Block V5R_MapFile::MakeBlock(std::size_t i, const char* stored,
+                                              std::uint64_t length, z_stream_s* z) const {
+    std::uint64_t start = 0, expected = 0;
+    std::uint32_t count = 0;
+    if (!Extent(i, start, expected, count) || length != expected) return nullptr;
     auto block = std::make_shared<V5R_KeyedBlock>();
+    if (!compressed_) {
+        block->bytes.assign(stored, stored + length);
+    } else if (!z || !Inflate(*z, stored, length, block->bytes)) {
+        return nullptr;
+    }
+    if (!ParseBlock(*block, count)) return nullptr;
+    block->first = blocks_[i].firstRecord;
+    block->last = blocks_[i].firstRecord + count - 1;
+    return block;
+}
+
+bool V5R_MapFile::ReadBlocks(std::uint64_t start, std::uint64_t length, std::size_t blocks) {
     bool read = false;
     try {
-        read = ReadAt(start, length, compressed_ ? compressedBuffer_ : block->bytes);
+        read = ReadAt(start, length, compressedBuffer_);
     } catch (...) {
         CloseIfIdle();
         throw;
     }
-    ++blockReads_;
+    blockReads_ += blocks;
     CloseIfIdle();
-    if (!read || (compressed_ && !Inflate(block->bytes))) return nullptr;
-    if (!ParseBlock(*block, count)) return nullptr;
-    block->first = entry.firstRecord;
-    block->last = entry.firstRecord + count - 1;
-    return block;
+    return read;
+}
+
+// Reads, inflates and parses block i; null when the file does not hold a sound block there.
+V5R_BlockCache::Block V5R_MapFile::DecodeBlock(std::size_t i) {
+    std::uint64_t start = 0, length = 0;
+    std::uint32_t count = 0;
+    if (!Extent(i, start, length, count) || !ReadBlocks(start, length, 1)) return nullptr;
+    if (compressed_ && !inflater_) inflater_ = NewInflater();
+    return MakeBlock(i, compressedBuffer_.data(), length, inflater_.get());
+}
+
+// Blocks [first, last) that the cache lacks, up to the first one it has, are read as one range
+// and made on several threads into the cache. A block that is not sound is left out: loading
+// it then fails as it would have.
+void V5R_MapFile::ReadAheadBlocks(std::size_t first, std::size_t last) {
+    std::uint64_t start = 0, length = 0, span = 0;
+    std::uint32_t count = 0;
+    std::size_t end = first;
+    for (; end < last; ++end) {
+        if (!Extent(end, start, length, count) || span + length > kReadAheadBytes) break;
+        if (end > first && cache_.Get(end)) break;
+        span += length;
+    }
+    if (end - first < 2) return;
+    Extent(first, start, length, count);
+    if (!ReadBlocks(start, span, end - first)) return;
+    std::vector<V5R_BlockCache::Block> made(end - first);
+    if (!pool_) {
+        pool_ = std::make_unique<V5R_WorkerPool>(V5R_RecordSorter::MaxThreads());
+        for (unsigned w = 0; w < pool_->Threads(); ++w) inflaters_.push_back(NewInflater());
+    }
+    pool_->Run(made.size(), [&](std::size_t k, unsigned worker) {
+        std::uint64_t at = 0, size = 0;
+        std::uint32_t records = 0;
+        Extent(first + k, at, size, records);
+        made[k] = MakeBlock(first + k, compressedBuffer_.data() + (at - start), size,
+                            inflaters_[worker].get());
+    });
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        if (made[k]) cache_.Put(first + k, std::move(made[k]));
+    }
 }
 
 bool V5R_MapFile::LoadBlock(std::size_t i) {
     if (i >= blocks_.size()) return false;
     if (block_ && blockIndex_ == i) return true;
     V5R_BlockCache::Block block = cache_.Get(i);
+    if (!block && readAheadLast_ != 0 && blocks_[i].firstRecord <= readAheadLast_) {
+        ReadAheadBlocks(i, std::min(BlockOfRecord(static_cast<int>(readAheadLast_)) + 1,
+                                    i + kReadAheadBlocks));
+        block = cache_.Get(i);
+    }
     if (!block) {
         block_.reset();
         block = DecodeBlock(i);
@@ -385,6 +450,10 @@ bool V5R_MapFile::LoadBlock(std::size_t i) {
     block_ = std::move(block);
     blockIndex_ = i;
     return true;
+}
+
+void V5R_MapFile::ReadAhead(int first, int last) {
+    readAheadLast_ = first >= 1 && last >= first ? static_cast<std::uint32_t>(last) : 0;
 }
 
 std::size_t V5R_MapFile::BlockOfRecord(int n) const {

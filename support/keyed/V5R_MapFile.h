@@ -34,6 +34,7 @@
 class V5R_CacheMgr;
 class V5R_Fstream;
 class V5R_RecordSorter;
+class V5R_WorkerPool;
 struct z_stream_s;
 
 namespace v5r {
@@ -118,6 +119,13 @@ protected:
     // character, upper-cased.
     static char NormalizedByte(unsigned char byte, const v5r::FontEncoding& encoding);
     const v5r::FontEncoding& KeyEncoding() const { return keyEncoding_; }
+    // Announces that records first..last will be read in order: a block of theirs that is not
+    // cached is then read together with the blocks after it (up to kReadAheadBlocks and
+    // kReadAheadBytes stored, as one range of the stream) and they are inflated on several
+    // threads into the block cache. ReadAhead(0, 0) ends it.
+    void ReadAhead(int first, int last);
+    static constexpr std::size_t kReadAheadBlocks = 64;
+    static constexpr std::uint64_t kReadAheadBytes = 1u << 20;
     const v5r::FontEncoding& ProbeEncoding() const { return probeEncoding_; }
     int UseCount() const { return useCount_; }
     // Closes the stream of the attached file; the next read reopens it.
@@ -151,8 +159,13 @@ private:
     void CloseIfIdle();
     bool ReadAt(std::uint64_t offset, std::uint64_t length, std::vector<char>& into);
     bool LoadBlock(std::size_t i);
+    bool Extent(std::size_t i, std::uint64_t& start, std::uint64_t& length,
+                std::uint32_t& count) const;
+    bool ReadBlocks(std::uint64_t start, std::uint64_t length, std::size_t blocks);
     V5R_BlockCache::Block DecodeBlock(std::size_t i);
-    bool Inflate(std::vector<char>& raw);
+    V5R_BlockCache::Block MakeBlock(std::size_t i, const char* stored, std::uint64_t length,
+                                    z_stream_s* z) const;
+    void ReadAheadBlocks(std::size_t first, std::size_t last);
     bool ParseBlock(V5R_KeyedBlock& block, std::uint32_t count) const;
     bool LoadRecord(int n);
     std::size_t BlockOfRecord(int n) const;
@@ -189,6 +202,11 @@ private:
     std::vector<char> compressedBuffer_;
     std::unique_ptr<z_stream_s, void (*)(z_stream_s*)> inflater_;
     std::uint64_t blockReads_ = 0;
+    std::uint32_t readAheadLast_ = 0;  // last record of the read-ahead range; 0 for none
+    // Threads that inflate read-ahead blocks, started at the first read-ahead, and an inflate
+    // state for each of them (the caller's is the first).
+    std::unique_ptr<V5R_WorkerPool> pool_;
+    std::vector<std::unique_ptr<z_stream_s, void (*)(z_stream_s*)>> inflaters_;
 
     // Building.
     bool WriteSorted(const std::string& target, int flag, std::string_view text);

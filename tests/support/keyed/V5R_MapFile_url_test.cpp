@@ -125,6 +125,39 @@ TEST(V5R_MapFileOnline, EachLookupIsOneRangeOfOneRequestAndCachedBlocksCostNone)
     map.EndAccess();
 }
 
+// Reads records in order with their blocks read ahead, as the free-text scans do.
+class ReadingAhead : public V5R_MapFile {
+public:
+    using V5R_MapFile::kReadAheadBlocks;
+    using V5R_MapFile::ReadAhead;
+};
+
+// Records read in order with read-ahead announced come in ranges of many blocks, each block
+// read once and inflated on the pool's threads.
+TEST(V5R_MapFileOnline, ReadAheadFetchesManyBlocksPerRequest) {
+    NginxServer server;
+    ScratchDir dir;
+    ReadingAhead map;
+    ASSERT_TRUE(map.Attach(ServeMapFile(server, dir), 0));
+    const std::uint32_t blocks = map.GetBlockCount();
+    ASSERT_GT(blocks, 2 * ReadingAhead::kReadAheadBlocks);
+    map.BeginAccess();
+    server.ClearRequests();
+    map.ReadAhead(1, 20000);
+    for (int n = 1; n <= 20000; ++n) {
+        const std::string key = Key(n - 1);
+        ASSERT_EQ(std::string(map.GetKey(n), map.GetKeyLen(n)), key);
+        ASSERT_EQ(std::string(map.GetData(n), map.GetDataLen(n)), "data of " + key);
+    }
+    map.ReadAhead(0, 0);
+    map.EndAccess();
+    EXPECT_EQ(map.GetBlockReads(), blocks);
+    // A HEAD, then one range per kReadAheadBlocks blocks.
+    const std::size_t ranges =
+        (blocks + ReadingAhead::kReadAheadBlocks - 1) / ReadingAhead::kReadAheadBlocks;
+    EXPECT_EQ(server.Requests().size(), ranges + 1);
+}
+
 TEST(V5R_MapFileOnline, ATruncatedFileFailsItsLastBlocksLookups) {
     NginxServer server;
     ScratchDir dir;
