@@ -154,7 +154,7 @@ std::string V5R_MapFile::Shown(const std::string& path) {
 std::uint64_t V5R_MapFile::ReadChecked(V5R_Fstream& stream, std::uint64_t offset, char* into,
                                        std::uint64_t length, const char* method,
                                        const std::string& path) {
-    const std::string failed = std::string(method) + ". Could not read: " + Shown(path);
+    auto failed = [&] { return std::string(method) + ". Could not read: " + Shown(path); };
     stream.clear();
     // read() catches what the stream buffer throws and sets badbit; with badbit in the
     // exception mask it passes the buffer's own failure on instead of ending quietly.
@@ -167,10 +167,10 @@ std::uint64_t V5R_MapFile::ReadChecked(V5R_Fstream& stream, std::uint64_t offset
         stream.seekg(static_cast<std::streamoff>(offset));
         stream.read(into, static_cast<std::streamsize>(length));
     } catch (const std::ios_base::failure&) {
-        throw V5R_EXCEPTION(failed);
+        throw V5R_EXCEPTION(failed());
     }
     const auto got = static_cast<std::uint64_t>(std::max<std::streamsize>(stream.gcount(), 0));
-    if (got < length && stream.rdbuf()->ReadFailed()) throw V5R_EXCEPTION(failed);
+    if (got < length && stream.rdbuf()->ReadFailed()) throw V5R_EXCEPTION(failed());
     return got;
 }
 
@@ -271,6 +271,7 @@ void V5R_MapFile::Detach() {
     blocks_.shrink_to_fit();
     block_.reset();
     cache_.Clear();
+    readAheadLast_ = 0;
     useCount_ = 0;
     CloseStream();
     stream_.reset();

@@ -10,12 +10,14 @@
 // A reader reads header and block index once and then one block, rarely two, per lookup,
 // each block a single byte range of the stream, so lookups over HTTP stay cheap. Decoded
 // blocks stay in a bounded cache (kBlockCacheBytes) until the file is detached, so a block
-// that lookups return to is neither read nor inflated again. Everything
-// read from the file is checked against what was read: a damaged file fails the lookup and
-// never reads outside its buffers.
+// that lookups return to is neither read nor inflated again; records announced to be read in
+// order (ReadAhead) come in ranges of many blocks. Everything read from the file is checked
+// against what was read: a damaged file fails the lookup and never reads outside its buffers.
+// A V5R_MapFile is used by one thread at a time.
 //
 // The same class builds such files from records given in any order (Create, AddRecord,
-// Finish) through an external merge sort in work files beside the target.
+// Finish): runs of records are sorted in memory on several threads and spilled into the
+// unsorted work file beside the target, then merged in one pass into compressed blocks.
 
 #include <algorithm>
 #include <array>
