@@ -310,12 +310,9 @@ void V5R_FreeTextIndex::CollectHits(const std::string& word, int wordIndex, Hits
                                     bool& tooMany, int limit) {
     int record = 0;
     if (!Find(static_cast<int>(word.size()), word.data(), record)) return;
+    ReadAheadOccurrences ahead(*this, word, record, std::max(limit, 0) + 1);
     for (; IsValidRecord(record); ++record) {
-        const int keyLength = GetKeyLen(record);
-        if (keyLength < static_cast<int>(word.size()) ||
-            std::memcmp(GetKey(record), word.data(), word.size()) != 0) {
-            return;
-        }
+        if (!StartsWith(record, word)) return;
         hits.emplace_back();
         ReadHit(record, wordIndex, hits.back());
         if (hits.size() > static_cast<std::size_t>(std::max(limit, 0))) {
@@ -324,6 +321,22 @@ void V5R_FreeTextIndex::CollectHits(const std::string& word, int wordIndex, Hits
         }
     }
 }
+
+bool V5R_FreeTextIndex::StartsWith(int record, const std::string& word) {
+    return GetKeyLen(record) >= static_cast<int>(word.size()) &&
+           std::memcmp(GetKey(record), word.data(), word.size()) == 0;
+}
+
+V5R_FreeTextIndex::ReadAheadOccurrences::ReadAheadOccurrences(V5R_FreeTextIndex& index,
+                                                              const std::string& word, int first,
+                                                              int most)
+    : index_(index) {
+    int count = 0;
+    index.FindRange(static_cast<int>(word.size()), word.data(), count);
+    index.ReadAhead(first, first + std::min(count, most) - 1);
+}
+
+V5R_FreeTextIndex::ReadAheadOccurrences::~ReadAheadOccurrences() { index_.ReadAhead(0, 0); }
 
 void V5R_FreeTextIndex::SpreadRects(Hits& hits, std::size_t n, std::size_t wordIndex) {
     for (V5R_FreeTextHit& hit : hits) {
@@ -381,15 +394,18 @@ void V5R_FreeTextIndex::ScanWord(const std::string& key, std::size_t wordIndex, 
     std::vector<bool> matched(hits.size(), false);
     int record = 0;
     if (Find(static_cast<int>(key.size()), key.data(), record)) {
-        for (; IsValidRecord(record); ++record) {
-            if (GetKeyLen(record) < static_cast<int>(key.size()) ||
-                std::memcmp(GetKey(record), key.data(), key.size()) != 0) {
-                break;
-            }
+        ReadAheadOccurrences ahead(*this, key, record, INT32_MAX);
+        for (; IsValidRecord(record) && StartsWith(record, key); ++record) {
+            // The position ends the key: only an occurrence at a hit's place is read whole.
+            const int keyLength = GetKeyLen(record);
+            if (keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+            const std::uint32_t position = BigEndianWord(GetKey(record) + keyLength - 4) -
+                                           static_cast<std::uint32_t>(wordIndex);
+            auto it = byPosition.find(position);
+            if (it == byPosition.end()) continue;
             V5R_FreeTextHit found;
             ReadHit(record, static_cast<int>(wordIndex), found);
-            auto it = byPosition.find(found.position);
-            if (it == byPosition.end() || hits[it->second].dataOffset != found.dataOffset) continue;
+            if (hits[it->second].dataOffset != found.dataOffset) continue;
             V5R_FreeTextHit& hit = hits[it->second];
             if (hit.rects.size() < n) hit.rects.resize(n);
             hit.rects[wordIndex] = found.rects[0];

@@ -121,6 +121,20 @@ private:
     void ProbeWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
     void MergeWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
     void ScanWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
+    bool StartsWith(int record, const std::string& word);
+    // Reads the occurrences of a word ahead (at most `most` of them, from record first on)
+    // while it lives.
+    class ReadAheadOccurrences {
+    public:
+        ReadAheadOccurrences(V5R_FreeTextIndex& index, const std::string& word, int first,
+                             int most);
+        ~ReadAheadOccurrences();
+        ReadAheadOccurrences(const ReadAheadOccurrences&) = delete;
+        ReadAheadOccurrences& operator=(const ReadAheadOccurrences&) = delete;
+
+    private:
+        V5R_FreeTextIndex& index_;
+    };
     void OpenData();
     // Brings the data file of an online index into the download cache once and reads it there.
     void UseCachedData();

@@ -12,6 +12,8 @@
 #include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
 #include "support/core/ProcessSetting.h"
+#include "support/keyed/V5R_RecordSorter.h"
+#include "support/keyed/V5R_WorkerPool.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
@@ -95,7 +97,14 @@ std::size_t LastAtOrBefore(std::size_t count, Predicate atOrBefore) {
 
 }  // namespace
 
-V5R_MapFile::V5R_MapFile() {
+namespace {
+void EndInflater(z_stream_s* z) {
+    inflateEnd(z);
+    delete z;
+}
+}  // namespace
+
+V5R_MapFile::V5R_MapFile() : inflater_(nullptr, &EndInflater) {
     // Queries are typed in the platform's encoding, which the machine tells; before the
     // application has made its factory the platform's own answer serves.
     v5r::Factory* factory = v5r::Factory::Instance();
@@ -117,7 +126,6 @@ void V5R_MapFile::FillTable(std::array<char, 256>& table, const v5r::FontEncodin
 
 V5R_MapFile::~V5R_MapFile() {
     Detach();
-    if (unsortedFile_) std::fclose(unsortedFile_);
 }
 
 void V5R_MapFile::OpenStream() {
@@ -146,7 +154,7 @@ std::string V5R_MapFile::Shown(const std::string& path) {
 std::uint64_t V5R_MapFile::ReadChecked(V5R_Fstream& stream, std::uint64_t offset, char* into,
                                        std::uint64_t length, const char* method,
                                        const std::string& path) {
-    const std::string failed = std::string(method) + ". Could not read: " + Shown(path);
+    auto failed = [&] { return std::string(method) + ". Could not read: " + Shown(path); };
     stream.clear();
     // read() catches what the stream buffer throws and sets badbit; with badbit in the
     // exception mask it passes the buffer's own failure on instead of ending quietly.
@@ -159,10 +167,10 @@ std::uint64_t V5R_MapFile::ReadChecked(V5R_Fstream& stream, std::uint64_t offset
         stream.seekg(static_cast<std::streamoff>(offset));
         stream.read(into, static_cast<std::streamsize>(length));
     } catch (const std::ios_base::failure&) {
-        throw V5R_EXCEPTION(failed);
+        throw V5R_EXCEPTION(failed());
     }
     const auto got = static_cast<std::uint64_t>(std::max<std::streamsize>(stream.gcount(), 0));
-    if (got < length && stream.rdbuf()->ReadFailed()) throw V5R_EXCEPTION(failed);
+    if (got < length && stream.rdbuf()->ReadFailed()) throw V5R_EXCEPTION(failed());
     return got;
 }
 
@@ -261,10 +269,9 @@ void V5R_MapFile::ReadHeader() {
 void V5R_MapFile::Detach() {
     blocks_.clear();
     blocks_.shrink_to_fit();
-    blockLoaded_ = false;
-    block_.clear();
-    blockKeys_.clear();
-    records_.clear();
+    block_.reset();
+    cache_.Clear();
+    readAheadLast_ = 0;
     useCount_ = 0;
     CloseStream();
     stream_.reset();
@@ -280,9 +287,12 @@ void V5R_MapFile::EndAccess() {
     CloseIfIdle();
 }
 
-bool V5R_MapFile::ParseBlock(const std::vector<char>& raw, std::uint32_t count) {
-    records_.clear();
-    blockKeys_.clear();
+// Splits raw record bytes into records; with a normalising key encoding the keys are also
+// kept normalised, once per decoded block.
+bool V5R_MapFile::ParseBlock(V5R_KeyedBlock& block, std::uint32_t count) const {
+    const std::vector<char>& raw = block.bytes;
+    const bool normalizes = keyEncoding_.GetMode() != v5r::FontEncoding::kNone;
+    block.records.reserve(count);
     std::size_t at = 0;
     auto word = [&](std::uint32_t& value) {
         if (raw.size() - at < 4) return false;
@@ -291,65 +301,160 @@ bool V5R_MapFile::ParseBlock(const std::vector<char>& raw, std::uint32_t count) 
         return true;
     };
     for (std::uint32_t r = 0; r < count; ++r) {
-        Record rec{};
+        V5R_KeyedBlock::Record rec{};
         if (!word(rec.keyLength) || raw.size() - at < rec.keyLength) return false;
         rec.keyOffset = static_cast<std::uint32_t>(at);
         at += rec.keyLength;
         if (!word(rec.dataLength) || raw.size() - at < rec.dataLength) return false;
         rec.dataOffset = static_cast<std::uint32_t>(at);
         at += rec.dataLength;
-        rec.normOffset = static_cast<std::uint32_t>(blockKeys_.size());
-        blockKeys_.append(raw.data() + rec.keyOffset, rec.keyLength);
-        NormalizeKey(blockKeys_.data() + rec.normOffset, static_cast<int>(rec.keyLength),
-                     keyEncoding_);
-        records_.push_back(rec);
+        if (normalizes) {
+            rec.normOffset = static_cast<std::uint32_t>(block.normKeys.size());
+            block.normKeys.append(raw.data() + rec.keyOffset, rec.keyLength);
+            NormalizeKey(block.normKeys.data() + rec.normOffset, static_cast<int>(rec.keyLength),
+                         keyEncoding_);
+        }
+        block.records.push_back(rec);
     }
     return true;
 }
 
-bool V5R_MapFile::LoadBlock(std::size_t i) {
-    if (i >= blocks_.size()) return false;
-    if (blockLoaded_ && blockIndex_ == i) return true;
-    blockLoaded_ = false;
+namespace {
+
+// Inflates a stored block (raw length, then a zlib stream) into raw with the inflate state z,
+// which serves block after block.
+bool Inflate(z_stream_s& z, const char* stored, std::uint64_t length, std::vector<char>& raw) {
+    if (length < 4) return false;
+    const std::uint32_t rawLength = BigEndianWord(stored);
+    if (rawLength > V5R_MapFile::kMaxRawBlock || inflateReset(&z) != Z_OK) return false;
+    // One byte more than the raw length, so that a stream that inflates to more shows it.
+    raw.resize(static_cast<std::size_t>(rawLength) + 1);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored + 4));
+    z.avail_in = static_cast<uInt>(length - 4);
+    z.next_out = reinterpret_cast<Bytef*>(raw.data());
+    z.avail_out = rawLength + 1;
+    const int rc = inflate(&z, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && z.total_out == rawLength;
+    raw.resize(rawLength);
+    return whole;
+}
+
+std::unique_ptr<z_stream_s, void (*)(z_stream_s*)> NewInflater() {
+    auto z = std::make_unique<z_stream_s>();
+    if (inflateInit(z.get()) != Z_OK) return {nullptr, &EndInflater};
+    return {z.release(), &EndInflater};
+}
+
+}  // namespace
+
+bool V5R_MapFile::Extent(std::size_t i, std::uint64_t& start, std::uint64_t& length,
+                         std::uint32_t& count) const {
     const BlockEntry& entry = blocks_[i];
-    bool last = i + 1 == blocks_.size();
-    std::uint64_t start = blocksStart_ + entry.offset;
-    std::uint64_t length = (last ? fileSize_ - blocksStart_ : blocks_[i + 1].offset) - entry.offset;
-    std::uint32_t count =
-        (last ? recordCount_ + 1 : blocks_[i + 1].firstRecord) - entry.firstRecord;
+    const bool last = i + 1 == blocks_.size();
+    start = blocksStart_ + entry.offset;
+    length = (last ? fileSize_ - blocksStart_ : blocks_[i + 1].offset) - entry.offset;
+    count = (last ? recordCount_ + 1 : blocks_[i + 1].firstRecord) - entry.firstRecord;
     // Each record takes at least 8 raw bytes: a count or length beyond the largest block
     // cannot be right, and must not size a buffer.
-    std::uint64_t maxStored = compressed_ ? compressBound(kMaxRawBlock) + 4 : kMaxRawBlock;
-    if (count > kMaxRawBlock / 8 || length > maxStored) return false;
-    std::vector<char> raw;
+    const std::uint64_t maxStored = compressed_ ? compressBound(kMaxRawBlock) + 4 : kMaxRawBlock;
+    return count <= kMaxRawBlock / 8 && length <= maxStored;
+}
+
+// Makes block i out of its stored bytes; null when they are not a sound block. Reads only
+// the file's fixed state, so blocks may be made on several threads at once.
+V5R_BlockCache::Block V5R_MapFile::MakeBlock(std::size_t i, const char* stored,
+                                              std::uint64_t length, z_stream_s* z) const {
+    std::uint64_t start = 0, expected = 0;
+    std::uint32_t count = 0;
+    if (!Extent(i, start, expected, count) || length != expected) return nullptr;
+    auto block = std::make_shared<V5R_KeyedBlock>();
+    if (!compressed_) {
+        block->bytes.assign(stored, stored + length);
+    } else if (!z || !Inflate(*z, stored, length, block->bytes)) {
+        return nullptr;
+    }
+    if (!ParseBlock(*block, count)) return nullptr;
+    block->first = blocks_[i].firstRecord;
+    block->last = blocks_[i].firstRecord + count - 1;
+    return block;
+}
+
+bool V5R_MapFile::ReadBlocks(std::uint64_t start, std::uint64_t length, std::size_t blocks) {
     bool read = false;
     try {
-        read = compressed_ ? ReadAt(start, length, compressedBuffer_) : ReadAt(start, length, raw);
+        read = ReadAt(start, length, compressedBuffer_);
     } catch (...) {
         CloseIfIdle();
         throw;
     }
-    ++blockReads_;
+    blockReads_ += blocks;
     CloseIfIdle();
-    if (!read) return false;
-    if (compressed_) {
-        if (compressedBuffer_.size() < 4) return false;
-        std::uint32_t rawLength = BigEndianWord(compressedBuffer_.data());
-        if (rawLength > kMaxRawBlock) return false;
-        raw.resize(rawLength);
-        uLongf inflated = rawLength;
-        int rc = uncompress(reinterpret_cast<Bytef*>(raw.data()), &inflated,
-                            reinterpret_cast<const Bytef*>(compressedBuffer_.data() + 4),
-                            static_cast<uLong>(compressedBuffer_.size() - 4));
-        if (rc != Z_OK || inflated != rawLength) return false;
+    return read;
+}
+
+// Reads, inflates and parses block i; null when the file does not hold a sound block there.
+V5R_BlockCache::Block V5R_MapFile::DecodeBlock(std::size_t i) {
+    std::uint64_t start = 0, length = 0;
+    std::uint32_t count = 0;
+    if (!Extent(i, start, length, count) || !ReadBlocks(start, length, 1)) return nullptr;
+    if (compressed_ && !inflater_) inflater_ = NewInflater();
+    return MakeBlock(i, compressedBuffer_.data(), length, inflater_.get());
+}
+
+// Blocks [first, last) that the cache lacks, up to the first one it has, are read as one range
+// and made on several threads into the cache. A block that is not sound is left out: loading
+// it then fails as it would have.
+void V5R_MapFile::ReadAheadBlocks(std::size_t first, std::size_t last) {
+    std::uint64_t start = 0, length = 0, span = 0;
+    std::uint32_t count = 0;
+    std::size_t end = first;
+    for (; end < last; ++end) {
+        if (!Extent(end, start, length, count) || span + length > kReadAheadBytes) break;
+        if (end > first && cache_.Get(end)) break;
+        span += length;
     }
-    if (!ParseBlock(raw, count)) return false;
-    block_ = std::move(raw);
-    blockLoaded_ = true;
+    if (end - first < 2) return;
+    Extent(first, start, length, count);
+    if (!ReadBlocks(start, span, end - first)) return;
+    std::vector<V5R_BlockCache::Block> made(end - first);
+    if (!pool_) {
+        pool_ = std::make_unique<V5R_WorkerPool>(V5R_RecordSorter::MaxThreads());
+        for (unsigned w = 0; w < pool_->Threads(); ++w) inflaters_.push_back(NewInflater());
+    }
+    pool_->Run(made.size(), [&](std::size_t k, unsigned worker) {
+        std::uint64_t at = 0, size = 0;
+        std::uint32_t records = 0;
+        Extent(first + k, at, size, records);
+        made[k] = MakeBlock(first + k, compressedBuffer_.data() + (at - start), size,
+                            inflaters_[worker].get());
+    });
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        if (made[k]) cache_.Put(first + k, std::move(made[k]));
+    }
+}
+
+bool V5R_MapFile::LoadBlock(std::size_t i) {
+    if (i >= blocks_.size()) return false;
+    if (block_ && blockIndex_ == i) return true;
+    V5R_BlockCache::Block block = cache_.Get(i);
+    if (!block && readAheadLast_ != 0 && blocks_[i].firstRecord <= readAheadLast_) {
+        ReadAheadBlocks(i, std::min(BlockOfRecord(static_cast<int>(readAheadLast_)) + 1,
+                                    i + kReadAheadBlocks));
+        block = cache_.Get(i);
+    }
+    if (!block) {
+        block_.reset();
+        block = DecodeBlock(i);
+        if (!block) return false;
+        cache_.Put(i, block);
+    }
+    block_ = std::move(block);
     blockIndex_ = i;
-    blockFirst_ = entry.firstRecord;
-    blockLast_ = entry.firstRecord + count - 1;
     return true;
+}
+
+void V5R_MapFile::ReadAhead(int first, int last) {
+    readAheadLast_ = first >= 1 && last >= first ? static_cast<std::uint32_t>(last) : 0;
 }
 
 std::size_t V5R_MapFile::BlockOfRecord(int n) const {
@@ -360,14 +465,10 @@ std::size_t V5R_MapFile::BlockOfRecord(int n) const {
 }
 
 bool V5R_MapFile::LoadRecord(int n) {
-    if (blockLoaded_ && static_cast<std::uint32_t>(n) >= blockFirst_ &&
-        static_cast<std::uint32_t>(n) <= blockLast_ && n >= 1) {
-        return true;
-    }
+    if (InBlock(n)) return true;
     if (!IsValidRecord(n)) return false;
     if (!LoadBlock(BlockOfRecord(n))) return false;
-    return static_cast<std::uint32_t>(n) >= blockFirst_ &&
-           static_cast<std::uint32_t>(n) <= blockLast_;
+    return InBlock(n);
 }
 
 int V5R_MapFile::CompareKey(int entryLength, const char* entry, int probeLength,
@@ -398,66 +499,64 @@ void V5R_MapFile::NormalizeKey(char* bytes, int length, const v5r::FontEncoding&
     }
 }
 
-std::string V5R_MapFile::Probe(int length, const char* key) const {
-    std::string probe(key, static_cast<std::size_t>(std::max(length, 0)));
-    NormalizeKey(probe.data(), static_cast<int>(probe.size()), probeEncoding_);
-    return probe;
+void V5R_MapFile::MakeProbe(int length, const char* key) {
+    probe_.assign(key, static_cast<std::size_t>(std::max(length, 0)));
+    NormalizeKey(probe_.data(), static_cast<int>(probe_.size()), probeEncoding_);
 }
 
-int V5R_MapFile::CompareEntry(std::size_t i, const std::string& probe) const {
+int V5R_MapFile::CompareEntry(std::size_t i) const {
     const std::string& key = blocks_[i].key;
-    return CompareKey(static_cast<int>(key.size()), key.data(), static_cast<int>(probe.size()),
-                      probe.data());
+    return CompareKey(static_cast<int>(key.size()), key.data(), static_cast<int>(probe_.size()),
+                      probe_.data());
 }
 
-int V5R_MapFile::CompareRecord(std::size_t p, const std::string& probe) const {
-    const Record& r = records_[p];
-    return CompareKey(static_cast<int>(r.keyLength), blockKeys_.data() + r.normOffset,
-                      static_cast<int>(probe.size()), probe.data());
+int V5R_MapFile::CompareRecord(std::size_t p) const {
+    const V5R_KeyedBlock::Record& r = block_->records[p];
+    return CompareKey(static_cast<int>(r.keyLength), block_->CompareKey(r),
+                      static_cast<int>(probe_.size()), probe_.data());
 }
 
 // Greatest block whose first key sorts before or matches the probe; 0 when there is none.
-std::size_t V5R_MapFile::SearchBlocks(const std::string& probe) const {
-    return LastAtOrBefore(blocks_.size(),
-                          [&](std::size_t i) { return CompareEntry(i, probe) <= 0; });
+std::size_t V5R_MapFile::SearchBlocks() const {
+    return LastAtOrBefore(blocks_.size(), [&](std::size_t i) { return CompareEntry(i) <= 0; });
 }
 
 // The same over the records of the loaded block.
-std::size_t V5R_MapFile::SearchRecords(const std::string& probe) const {
-    return LastAtOrBefore(records_.size(),
-                          [&](std::size_t i) { return CompareRecord(i, probe) <= 0; });
+std::size_t V5R_MapFile::SearchRecords() const {
+    return LastAtOrBefore(block_->records.size(),
+                          [&](std::size_t i) { return CompareRecord(i) <= 0; });
 }
 
 bool V5R_MapFile::Find(int length, const char* key, int& record) {
     if (blocks_.empty() || length < 0) return false;
-    std::string probe = Probe(length, key);
-    std::size_t mid = SearchBlocks(probe);
+    MakeProbe(length, key);
+    std::size_t mid = SearchBlocks();
     // Matching records may begin at the end of the block before the first matching one.
-    while (mid > 0 && CompareEntry(mid, probe) == 0) --mid;
+    while (mid > 0 && CompareEntry(mid) == 0) --mid;
     if (!LoadBlock(mid)) return false;
-    if (records_.empty()) {
-        record = static_cast<int>(blockFirst_);
+    if (block_->records.empty()) {
+        record = static_cast<int>(block_->first);
         return false;
     }
-    std::size_t p = SearchRecords(probe);
-    record = static_cast<int>(blockFirst_ + p);
-    if (static_cast<std::uint32_t>(record) == blockLast_ && CompareRecord(p, probe) < 0) {
+    std::size_t p = SearchRecords();
+    record = static_cast<int>(block_->first + p);
+    if (static_cast<std::uint32_t>(record) == block_->last && CompareRecord(p) < 0) {
         if (IsValidRecord(record + 1)) {
             ++record;
             if (!LoadRecord(record)) return false;
             p = 0;
         }
-        if (CompareRecord(p, probe) > 0) {
+        if (CompareRecord(p) > 0) {
             --record;
             if (!LoadRecord(record)) return false;
-            p = records_.size() - 1;
+            p = block_->records.size() - 1;
         }
     }
-    bool found = CompareRecord(p, probe) == 0;
+    bool found = CompareRecord(p) == 0;
     if (found) {
-        while (p > 0 && CompareRecord(p - 1, probe) == 0) --p;
+        while (p > 0 && CompareRecord(p - 1) == 0) --p;
     }
-    record = static_cast<int>(blockFirst_ + p);
+    record = static_cast<int>(block_->first + p);
     return found;
 }
 
@@ -465,13 +564,12 @@ bool V5R_MapFile::FindRange(int length, const char* key, int& count) {
     count = 0;
     int first = 0;
     if (!Find(length, key, first)) return false;
-    std::string probe = Probe(length, key);
     // The matches run on from first; blocks whose first key still matches are wholly
     // matching, so only the last of them needs reading to find where the matches end.
     std::size_t lo = blockIndex_ + 1, hi = blocks_.size();
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
-        if (CompareEntry(mid, probe) == 0) {
+        if (CompareEntry(mid) == 0) {
             lo = mid + 1;
         } else {
             hi = mid;
@@ -479,20 +577,21 @@ bool V5R_MapFile::FindRange(int length, const char* key, int& count) {
     }
     std::size_t lastBlock = lo - 1;
     if (!LoadBlock(lastBlock)) return false;
-    std::size_t p = static_cast<std::uint32_t>(first) > blockFirst_ ? first - blockFirst_ : 0;
-    while (p < records_.size() && CompareRecord(p, probe) == 0) ++p;
-    count = static_cast<int>(blockFirst_ + p) - first;
+    const std::uint32_t blockFirst = block_->first;
+    std::size_t p = static_cast<std::uint32_t>(first) > blockFirst ? first - blockFirst : 0;
+    while (p < block_->records.size() && CompareRecord(p) == 0) ++p;
+    count = static_cast<int>(blockFirst + p) - first;
     return true;
 }
 
-const V5R_MapFile::Record& V5R_MapFile::RecordOf(int n, const char* method) {
+const V5R_KeyedBlock::Record& V5R_MapFile::RecordOf(int n, const char* method) {
     if (!IsValidRecord(n) || !LoadRecord(n)) throw V5R_EXCEPTION(method);
-    return records_[static_cast<std::uint32_t>(n) - blockFirst_];
+    return block_->records[static_cast<std::uint32_t>(n) - block_->first];
 }
 
 const char* V5R_MapFile::GetKey(int n) {
     std::uint32_t offset = RecordOf(n, "V5R_MapFile::GetKey()").keyOffset;
-    return block_.data() + offset;
+    return block_->bytes.data() + offset;
 }
 
 int V5R_MapFile::GetKeyLen(int n) {
@@ -501,7 +600,7 @@ int V5R_MapFile::GetKeyLen(int n) {
 
 const char* V5R_MapFile::GetData(int n) {
     std::uint32_t offset = RecordOf(n, "V5R_MapFile::GetData()").dataOffset;
-    return block_.data() + offset;
+    return block_->bytes.data() + offset;
 }
 
 int V5R_MapFile::GetDataLen(int n) {

@@ -8,12 +8,16 @@
 // stores the raw records. A record is key length, key, data length, data.
 //
 // A reader reads header and block index once and then one block, rarely two, per lookup,
-// each block a single byte range of the stream, so lookups over HTTP stay cheap. Everything
-// read from the file is checked against what was read: a damaged file fails the lookup and
-// never reads outside its buffers.
+// each block a single byte range of the stream, so lookups over HTTP stay cheap. Decoded
+// blocks stay in a bounded cache (kBlockCacheBytes) until the file is detached, so a block
+// that lookups return to is neither read nor inflated again; records announced to be read in
+// order (ReadAhead) come in ranges of many blocks. Everything read from the file is checked
+// against what was read: a damaged file fails the lookup and never reads outside its buffers.
+// A V5R_MapFile is used by one thread at a time.
 //
 // The same class builds such files from records given in any order (Create, AddRecord,
-// Finish) through an external merge sort in work files beside the target.
+// Finish): runs of records are sorted in memory on several threads and spilled into the
+// unsorted work file beside the target, then merged in one pass into compressed blocks.
 
 #include <algorithm>
 #include <array>
@@ -27,9 +31,13 @@
 
 #include "support/core/BigEndian.h"
 #include "support/core/FontEncoding.h"
+#include "support/keyed/V5R_BlockCache.h"
 
 class V5R_CacheMgr;
 class V5R_Fstream;
+class V5R_RecordSorter;
+class V5R_WorkerPool;
+struct z_stream_s;
 
 namespace v5r {
 // Process-wide default download cache of keyed data files; null for none.
@@ -77,8 +85,10 @@ public:
     std::uint32_t GetFlag() const { return flag_; }
     const std::string& GetText() const { return text_; }
     const std::string& GetPath() const { return path_; }
-    // Blocks read from the stream since Attach.
+    // Blocks read from the stream since Attach (blocks found in the block cache are not).
     std::uint64_t GetBlockReads() const { return blockReads_; }
+    // Most bytes of decoded blocks the block cache of one attached file holds.
+    static constexpr std::size_t kBlockCacheBytes = 16u << 20;
 
     // Building.
     void Create(const std::string& targetPath);
@@ -94,7 +104,8 @@ public:
 
     // Name of a work file: the path cut at its last '.' followed by the suffix.
     static std::string WorkFileName(const std::string& source, std::string_view suffix);
-    // Keys per sort run.
+    // Equal keys keep their input order within each group of kRunSize records given; a later
+    // group's records come before those of earlier groups.
     static constexpr std::size_t kRunSize = 200000;
     // Largest body (blocks after the block index) a built file may have: block offsets and the
     // reader's sizes are 32-bit words.
@@ -110,6 +121,13 @@ protected:
     // character, upper-cased.
     static char NormalizedByte(unsigned char byte, const v5r::FontEncoding& encoding);
     const v5r::FontEncoding& KeyEncoding() const { return keyEncoding_; }
+    // Announces that records first..last will be read in order: a block of theirs that is not
+    // cached is then read together with the blocks after it (up to kReadAheadBlocks and
+    // kReadAheadBytes stored, as one range of the stream) and they are inflated on several
+    // threads into the block cache. ReadAhead(0, 0) ends it.
+    void ReadAhead(int first, int last);
+    static constexpr std::size_t kReadAheadBlocks = 64;
+    static constexpr std::uint64_t kReadAheadBytes = 1u << 20;
     const v5r::FontEncoding& ProbeEncoding() const { return probeEncoding_; }
     int UseCount() const { return useCount_; }
     // Closes the stream of the attached file; the next read reopens it.
@@ -136,10 +154,6 @@ private:
         std::uint32_t firstRecord = 0;
         std::uint32_t offset = 0;
     };
-    struct Record {
-        std::uint32_t keyOffset, keyLength, dataOffset, dataLength, normOffset;
-    };
-
     // Reading.
     void ReadHeader();
     void OpenStream();
@@ -147,16 +161,27 @@ private:
     void CloseIfIdle();
     bool ReadAt(std::uint64_t offset, std::uint64_t length, std::vector<char>& into);
     bool LoadBlock(std::size_t i);
+    bool Extent(std::size_t i, std::uint64_t& start, std::uint64_t& length,
+                std::uint32_t& count) const;
+    bool ReadBlocks(std::uint64_t start, std::uint64_t length, std::size_t blocks);
+    V5R_BlockCache::Block DecodeBlock(std::size_t i);
+    V5R_BlockCache::Block MakeBlock(std::size_t i, const char* stored, std::uint64_t length,
+                                    z_stream_s* z) const;
+    void ReadAheadBlocks(std::size_t first, std::size_t last);
+    bool ParseBlock(V5R_KeyedBlock& block, std::uint32_t count) const;
     bool LoadRecord(int n);
-    bool ParseBlock(const std::vector<char>& raw, std::uint32_t count);
     std::size_t BlockOfRecord(int n) const;
-    std::size_t SearchBlocks(const std::string& probe) const;
-    std::size_t SearchRecords(const std::string& probe) const;
-    int CompareEntry(std::size_t i, const std::string& probe) const;
-    int CompareRecord(std::size_t p, const std::string& probe) const;
-    std::string Probe(int length, const char* key) const;
+    std::size_t SearchBlocks() const;
+    std::size_t SearchRecords() const;
+    int CompareEntry(std::size_t i) const;
+    int CompareRecord(std::size_t p) const;
+    void MakeProbe(int length, const char* key);
     static void FillTable(std::array<char, 256>& table, const v5r::FontEncoding& encoding);
-    const Record& RecordOf(int n, const char* method);
+    const V5R_KeyedBlock::Record& RecordOf(int n, const char* method);
+    bool InBlock(int n) const {
+        return block_ && n >= 1 && static_cast<std::uint32_t>(n) >= block_->first &&
+               static_cast<std::uint32_t>(n) <= block_->last;
+    }
 
     std::string path_;
     std::unique_ptr<V5R_Fstream> stream_;
@@ -170,28 +195,28 @@ private:
     std::uint64_t blocksStart_ = 0;
     std::uint64_t fileSize_ = 0;
     std::vector<BlockEntry> blocks_;
-    // The loaded block.
-    bool blockLoaded_ = false;
+    // The block of the last lookup or record read, and its number.
+    V5R_BlockCache::Block block_;
     std::size_t blockIndex_ = 0;
-    std::uint32_t blockFirst_ = 0;
-    std::uint32_t blockLast_ = 0;
-    std::vector<char> block_;
-    std::string blockKeys_;  // normalised keys, back to back
-    std::vector<Record> records_;
+    V5R_BlockCache cache_{kBlockCacheBytes};
+    // The normalised key of the current lookup, kept to spare an allocation per lookup.
+    std::string probe_;
     std::vector<char> compressedBuffer_;
+    std::unique_ptr<z_stream_s, void (*)(z_stream_s*)> inflater_;
     std::uint64_t blockReads_ = 0;
+    std::uint32_t readAheadLast_ = 0;  // last record of the read-ahead range; 0 for none
+    // Threads that inflate read-ahead blocks, started at the first read-ahead, and an inflate
+    // state for each of them (the caller's is the first).
+    std::unique_ptr<V5R_WorkerPool> pool_;
+    std::vector<std::unique_ptr<z_stream_s, void (*)(z_stream_s*)>> inflaters_;
 
     // Building.
-    using SortRun = std::multimap<std::string, long>;  // key → position in the unsorted file
-    bool SortWorkFile(const std::string& input, const std::string& output);
-    bool FlushRun(std::FILE* random, const std::string& input, SortRun& run);
-    bool WriteSorted(const std::string& unsorted, const std::string& target, int flag,
-                     std::string_view text);
+    bool WriteSorted(const std::string& target, int flag, std::string_view text);
     void RemoveWorkFiles() const;
 
     std::string target_;
     std::string unsorted_;
-    std::FILE* unsortedFile_ = nullptr;
+    std::unique_ptr<V5R_RecordSorter> sorter_;
     bool buildFailed_ = false;
     std::uint64_t maxBodySize_ = kMaxBodySize;
 };

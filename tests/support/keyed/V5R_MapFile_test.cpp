@@ -338,8 +338,8 @@ TEST(V5R_MapFile, FailedBuildsReportAndLeaveNothingBehind) {
         EXPECT_FALSE(builder.Finish(-1));
     }
     {
-        V5R_MapFile builder;  // a stale work file of the sort is never written through
-        dir.Write("stale (unsorted) (sort2).tmp", "stale");
+        V5R_MapFile builder;  // a stale work file of the build is never written through
+        dir.Write("stale (unsorted) (body).tmp", "stale");
         builder.Create((dir / "stale.map").string());
         builder.AddRecord(1, "K", 1, "D");
         EXPECT_FALSE(builder.Finish(-1));

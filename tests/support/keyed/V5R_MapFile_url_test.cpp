@@ -84,7 +84,9 @@ private:
     InProcessHttpServer server_;
 };
 
-TEST(V5R_MapFileOnline, EachLookupIsOneRangeOfOneRequest) {
+// A lookup reads one block in one range of one request; a block read before comes from the
+// block cache without any request.
+TEST(V5R_MapFileOnline, EachLookupIsOneRangeOfOneRequestAndCachedBlocksCostNone) {
     NginxServer server;
     ScratchDir dir;
     V5R_MapFile map;
@@ -92,20 +94,22 @@ TEST(V5R_MapFileOnline, EachLookupIsOneRangeOfOneRequest) {
     ASSERT_GT(map.GetBlockCount(), 100u);
     map.BeginAccess();
     server.ClearRequests();
-    const int keys[] = {0, 19999, 7000, 12345, 5};
-    for (int k : keys) {
-        const std::string key = Key(k);
-        int record = 0;
-        ASSERT_TRUE(map.Find(static_cast<int>(key.size()), key.data(), record)) << key;
-        EXPECT_EQ(std::string(map.GetData(record), map.GetDataLen(record)), "data of " + key);
-    }
-    map.EndAccess();
+    auto lookUp = [&](const std::vector<int>& keys) {
+        for (int k : keys) {
+            const std::string key = Key(k);
+            int record = 0;
+            ASSERT_TRUE(map.Find(static_cast<int>(key.size()), key.data(), record)) << key;
+            EXPECT_EQ(std::string(map.GetData(record), map.GetDataLen(record)), "data of " + key);
+        }
+    };
+    const std::vector<int> keys = {0, 19999, 7000, 12345};
+    lookUp(keys);
     // The stream closed after Attach; the first block load opens it again with a HEAD.
     auto requests = server.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.front().method, "HEAD");
     requests.erase(requests.begin());
-    ASSERT_EQ(requests.size(), std::size(keys));
+    ASSERT_EQ(requests.size(), keys.size());
     for (const auto& request : requests) {
         EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(request.status, 206);
@@ -113,6 +117,45 @@ TEST(V5R_MapFileOnline, EachLookupIsOneRangeOfOneRequest) {
         EXPECT_THAT(request.range, ::testing::Not(::testing::HasSubstr(",")));
         EXPECT_LE(request.bodyBytes, 4096);
     }
+    // Key 5 shares the first block with key 0.
+    server.ClearRequests();
+    lookUp({5, 12345, 0, 19999, 7000});
+    EXPECT_EQ(server.Requests().size(), 0u);
+    EXPECT_EQ(map.GetBlockReads(), keys.size());
+    map.EndAccess();
+}
+
+// Reads records in order with their blocks read ahead, as the free-text scans do.
+class ReadingAhead : public V5R_MapFile {
+public:
+    using V5R_MapFile::kReadAheadBlocks;
+    using V5R_MapFile::ReadAhead;
+};
+
+// Records read in order with read-ahead announced come in ranges of many blocks, each block
+// read once and inflated on the pool's threads.
+TEST(V5R_MapFileOnline, ReadAheadFetchesManyBlocksPerRequest) {
+    NginxServer server;
+    ScratchDir dir;
+    ReadingAhead map;
+    ASSERT_TRUE(map.Attach(ServeMapFile(server, dir), 0));
+    const std::uint32_t blocks = map.GetBlockCount();
+    ASSERT_GT(blocks, 2 * ReadingAhead::kReadAheadBlocks);
+    map.BeginAccess();
+    server.ClearRequests();
+    map.ReadAhead(1, 20000);
+    for (int n = 1; n <= 20000; ++n) {
+        const std::string key = Key(n - 1);
+        ASSERT_EQ(std::string(map.GetKey(n), map.GetKeyLen(n)), key);
+        ASSERT_EQ(std::string(map.GetData(n), map.GetDataLen(n)), "data of " + key);
+    }
+    map.ReadAhead(0, 0);
+    map.EndAccess();
+    EXPECT_EQ(map.GetBlockReads(), blocks);
+    // A HEAD, then one range per kReadAheadBlocks blocks.
+    const std::size_t ranges =
+        (blocks + ReadingAhead::kReadAheadBlocks - 1) / ReadingAhead::kReadAheadBlocks;
+    EXPECT_EQ(server.Requests().size(), ranges + 1);
 }
 
 TEST(V5R_MapFileOnline, ATruncatedFileFailsItsLastBlocksLookups) {

@@ -1,0 +1,235 @@
+#include "support/keyed/V5R_RecordSorter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <queue>
+
+#include "support/core/BigEndian.h"
+
+namespace {
+
+// A spilled record: its sequence number (4 bytes) and then the record itself.
+constexpr std::uint32_t kSequenceBytes = 4;
+// Largest record: key and data of a block-sized record.
+constexpr std::uint32_t kMaxRecord = 4096;
+
+std::uint64_t KeyPrefix(const char* key, std::uint32_t length) {
+    std::uint64_t prefix = 0;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        prefix = prefix << 8 | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+    }
+    return prefix;
+}
+
+int CompareKeys(const unsigned char* a, std::uint32_t aLength, const unsigned char* b,
+                std::uint32_t bLength) {
+    const int c = std::memcmp(a, b, std::min(aLength, bLength));
+    if (c != 0) return c;
+    return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
+}
+
+// The order of two records with equal keys: a later tie group first, else input order.
+bool SequenceBefore(std::uint32_t a, std::uint32_t b, std::size_t tieGroup) {
+    const std::size_t groupA = a / tieGroup, groupB = b / tieGroup;
+    return groupA != groupB ? groupA > groupB : a < b;
+}
+
+// Reads the records of one spilled run through a buffer of its own.
+class RunReader {
+public:
+    RunReader(int fd, std::uint64_t start, std::uint64_t end)
+        : fd_(fd), next_(start), end_(end), buffer_(V5R_RecordSorter::kReadBuffer) {}
+
+    // Moves to the next record; false at the end of the run or on a broken one (Failed).
+    bool Next() {
+        at_ += size_;
+        size_ = 0;
+        if (!Fill(kSequenceBytes + 4)) return false;
+        const unsigned char* p = &buffer_[at_];
+        keyLength_ = v5r::BigEndianWord(p + kSequenceBytes);
+        if (keyLength_ > kMaxRecord - 8 || !Fill(kSequenceBytes + keyLength_ + 8)) {
+            return Fail();
+        }
+        p = &buffer_[at_];
+        const std::uint32_t dataLength = v5r::BigEndianWord(p + kSequenceBytes + 4 + keyLength_);
+        const std::uint32_t size = keyLength_ + dataLength + 8;
+        if (dataLength > kMaxRecord - 8 - keyLength_ || !Fill(kSequenceBytes + size)) {
+            return Fail();
+        }
+        sequence_ = v5r::BigEndianWord(&buffer_[at_]);
+        size_ = kSequenceBytes + size;
+        return true;
+    }
+
+    bool Failed() const { return failed_; }
+    std::uint32_t Sequence() const { return sequence_; }
+    const unsigned char* Record() const { return &buffer_[at_ + kSequenceBytes]; }
+    std::uint32_t RecordSize() const { return size_ - kSequenceBytes; }
+    const unsigned char* Key() const { return Record() + 4; }
+    std::uint32_t KeyLength() const { return keyLength_; }
+
+private:
+    bool Fail() {
+        failed_ = true;
+        return false;
+    }
+
+    // Makes n bytes from at_ on available; false at a clean end, Fail when cut short.
+    bool Fill(std::size_t n) {
+        if (have_ - at_ >= n) return true;
+        std::memmove(buffer_.data(), buffer_.data() + at_, have_ - at_);
+        have_ -= at_;
+        at_ = 0;
+        while (have_ < n && next_ < end_) {
+            const std::size_t want = std::min<std::uint64_t>(buffer_.size() - have_, end_ - next_);
+            const ssize_t got =
+                ::pread(fd_, buffer_.data() + have_, want, static_cast<off_t>(next_));
+            if (got <= 0) return Fail();
+            have_ += static_cast<std::size_t>(got);
+            next_ += static_cast<std::uint64_t>(got);
+        }
+        if (have_ >= n) return true;
+        return have_ == 0 ? false : Fail();
+    }
+
+    int fd_;
+    std::uint64_t next_, end_;
+    std::vector<unsigned char> buffer_;
+    std::size_t at_ = 0, have_ = 0;
+    std::uint32_t size_ = 0, keyLength_ = 0, sequence_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+V5R_RecordSorter::V5R_RecordSorter(std::FILE* spill, std::string spillPath, std::size_t tieGroup)
+    : spill_(spill), spillPath_(std::move(spillPath)), tieGroup_(std::max<std::size_t>(tieGroup, 1)) {
+    StartRun();
+}
+
+V5R_RecordSorter::~V5R_RecordSorter() {
+    JoinAll();
+    if (spill_) std::fclose(spill_);
+}
+
+unsigned V5R_RecordSorter::MaxThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+void V5R_RecordSorter::StartRun() {
+    run_.bytes.clear();
+    run_.bytes.reserve(kRunBytes);
+    run_.entries.clear();
+}
+
+bool V5R_RecordSorter::Add(const char* key, std::uint32_t keyLength, const char* data,
+                           std::uint32_t dataLength) {
+    if (added_ >= UINT32_MAX) return false;
+    const std::uint32_t size = keyLength + dataLength + 8;
+    if (run_.bytes.size() + size > kRunBytes && !run_.entries.empty()) {
+        if (sorting_.size() >= MaxThreads()) {
+            sorting_.front().join();
+            sorting_.erase(sorting_.begin());
+        }
+        sorting_.emplace_back(&V5R_RecordSorter::SortAndSpill, this, std::move(run_));
+        run_ = Run{};
+        StartRun();
+    }
+    const auto offset = static_cast<std::uint32_t>(run_.bytes.size());
+    run_.bytes.resize(offset + size);
+    unsigned char* p = run_.bytes.data() + offset;
+    v5r::PutBigEndianWord(p, keyLength);
+    std::memcpy(p + 4, key, keyLength);
+    v5r::PutBigEndianWord(p + 4 + keyLength, dataLength);
+    std::memcpy(p + 8 + keyLength, data, dataLength);
+    run_.entries.push_back({KeyPrefix(key, keyLength), offset, static_cast<std::uint32_t>(added_)});
+    ++added_;
+    return true;
+}
+
+// Runs on a sorting thread: touches only its own run, and the spill state under spillLock_.
+void V5R_RecordSorter::SortAndSpill(Run run) {
+    const unsigned char* bytes = run.bytes.data();
+    const std::size_t tieGroup = tieGroup_;
+    std::sort(run.entries.begin(), run.entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        const int c = CompareKeys(bytes + a.offset + 4, v5r::BigEndianWord(bytes + a.offset),
+                                  bytes + b.offset + 4, v5r::BigEndianWord(bytes + b.offset));
+        if (c != 0) return c < 0;
+        return SequenceBefore(a.sequence, b.sequence, tieGroup);
+    });
+    std::vector<unsigned char> sorted(run.bytes.size() + kSequenceBytes * run.entries.size());
+    unsigned char* out = sorted.data();
+    for (const Entry& e : run.entries) {
+        const unsigned char* record = bytes + e.offset;
+        const std::uint32_t keyLength = v5r::BigEndianWord(record);
+        const std::uint32_t size =
+            keyLength + v5r::BigEndianWord(record + 4 + keyLength) + 8;
+        v5r::PutBigEndianWord(out, e.sequence);
+        std::memcpy(out + kSequenceBytes, record, size);
+        out += kSequenceBytes + size;
+    }
+    run = Run{};
+    Spill(sorted);
+}
+
+bool V5R_RecordSorter::Spill(const std::vector<unsigned char>& sorted) {
+    std::lock_guard<std::mutex> hold(spillLock_);
+    if (failed_ || !spill_ || std::fwrite(sorted.data(), 1, sorted.size(), spill_) != sorted.size()) {
+        failed_ = true;
+        return false;
+    }
+    spilled_.push_back({spillEnd_, sorted.size()});
+    spillEnd_ += sorted.size();
+    return true;
+}
+
+bool V5R_RecordSorter::JoinAll() {
+    for (std::thread& t : sorting_) t.join();
+    sorting_.clear();
+    return !failed_;
+}
+
+bool V5R_RecordSorter::Merge(const std::function<bool(const unsigned char*, std::uint32_t)>& visit) {
+    if (!run_.entries.empty()) {
+        SortAndSpill(std::move(run_));
+        run_ = Run{};
+    }
+    if (!JoinAll() || !spill_) return false;
+    const bool flushed = std::fflush(spill_) == 0 && !std::ferror(spill_);
+    if (!flushed) return false;
+    const int fd = ::open(spillPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct CloseOnExit {
+        int fd;
+        ~CloseOnExit() { ::close(fd); }
+    } closeOnExit{fd};
+
+    std::vector<RunReader> readers;
+    readers.reserve(spilled_.size());
+    for (const Spilled& s : spilled_) readers.emplace_back(fd, s.offset, s.offset + s.length);
+    const std::size_t tieGroup = tieGroup_;
+    auto after = [&](std::size_t a, std::size_t b) {
+        const RunReader& x = readers[a];
+        const RunReader& y = readers[b];
+        const int c = CompareKeys(x.Key(), x.KeyLength(), y.Key(), y.KeyLength());
+        if (c != 0) return c > 0;
+        return SequenceBefore(y.Sequence(), x.Sequence(), tieGroup);
+    };
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(after)> next(after);
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        if (readers[i].Next()) next.push(i);
+        if (readers[i].Failed()) return false;
+    }
+    while (!next.empty()) {
+        const std::size_t i = next.top();
+        next.pop();
+        if (!visit(readers[i].Record(), readers[i].RecordSize())) return false;
+        if (readers[i].Next()) next.push(i);
+        if (readers[i].Failed()) return false;
+    }
+    return true;
+}

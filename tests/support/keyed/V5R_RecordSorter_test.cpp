@@ -1,0 +1,85 @@
+#include "support/keyed/V5R_RecordSorter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/core/BigEndian.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+using varolis::testing::ScratchDir;
+
+struct Given {
+    std::string key;
+    std::size_t sequence;
+};
+
+// Sorts records of 1000 data bytes, enough for several runs, and returns the sequence numbers
+// (carried in each record's data) in the order the sorter gave them.
+std::vector<std::size_t> SortedSequences(const std::vector<Given>& records, std::size_t tieGroup,
+                                         bool& ok) {
+    ScratchDir dir;
+    const std::string spillPath = (dir / "spill.tmp").string();
+    V5R_RecordSorter sorter(std::fopen(spillPath.c_str(), "wbx"), spillPath, tieGroup);
+    for (const Given& g : records) {
+        std::string data = std::to_string(g.sequence);
+        data.resize(1000, ' ');
+        EXPECT_TRUE(sorter.Add(g.key.data(), static_cast<std::uint32_t>(g.key.size()), data.data(),
+                               static_cast<std::uint32_t>(data.size())));
+    }
+    std::vector<std::size_t> order;
+    ok = sorter.Merge([&](const unsigned char* record, std::uint32_t size) {
+        const std::uint32_t keyLength = v5r::BigEndianWord(record);
+        const char* data = reinterpret_cast<const char*>(record) + 8 + keyLength;
+        EXPECT_EQ(size, keyLength + 1008);
+        order.push_back(std::stoul(std::string(data, 1000)));
+        return true;
+    });
+    return order;
+}
+
+TEST(V5R_RecordSorter, MergesSpilledRunsByKeyAndEqualKeysByGroup) {
+    const std::size_t count = 4 * V5R_RecordSorter::kRunBytes / 1000;  // about four runs
+    std::vector<Given> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Keys of different lengths that share beginnings, with many repeats across runs.
+        const std::size_t k = (i * 7919) % 997;
+        records.push_back({"KEY" + std::string(k % 3, 'A') + std::to_string(k), i});
+    }
+    const std::size_t tieGroup = 5000;
+    std::vector<Given> expected = records;
+    std::stable_sort(expected.begin(), expected.end(), [&](const Given& a, const Given& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.sequence / tieGroup > b.sequence / tieGroup;
+    });
+    std::vector<std::size_t> wanted;
+    for (const Given& g : expected) wanted.push_back(g.sequence);
+    bool ok = false;
+    EXPECT_EQ(SortedSequences(records, tieGroup, ok), wanted);
+    EXPECT_TRUE(ok);
+}
+
+TEST(V5R_RecordSorter, KeysSortAsUnsignedBytesWithPrefixesFirst) {
+    const std::vector<Given> records = {{"\xFF", 0}, {"ABCDEFGHI", 1}, {"ABCDEFGH", 2},
+                                        {"", 3},     {"ABCDEFGH\0", 4}, {"\x7F", 5}};
+    bool ok = false;
+    EXPECT_EQ(SortedSequences(records, 10, ok), (std::vector<std::size_t>{3, 2, 4, 1, 5, 0}));
+    EXPECT_TRUE(ok);
+}
+
+TEST(V5R_RecordSorter, FailedSpillFailsTheMerge) {
+    ScratchDir dir;
+    const std::string spillPath = (dir / "spill.tmp").string();
+    // A spill file opened for reading only refuses every write.
+    std::fclose(std::fopen(spillPath.c_str(), "wb"));
+    V5R_RecordSorter sorter(std::fopen(spillPath.c_str(), "rb"), spillPath, 10);
+    EXPECT_TRUE(sorter.Add("K", 1, "D", 1));
+    EXPECT_FALSE(sorter.Merge([](const unsigned char*, std::uint32_t) { return true; }));
+}
+
+}  // namespace
