@@ -13,22 +13,15 @@
 #include "support/online/Factory.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "support/streams/StreamSettings.h"
+#include "tests/testing/CatalogueFixture.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
+using varolis::testing::CatalogueOf;
 using varolis::testing::NginxServer;
 using varolis::testing::ScratchDir;
-
-std::string CatalogueOf(int books) {
-    std::string text = "4.0.0\r\n\r\n4.0.0\r\n\r\n** Name **\r\nOnline\r\n** Books **\r\n";
-    for (int i = 0; i < books; ++i) {
-        const std::string n = std::to_string(1000 + i).substr(1);
-        text += "Book " + n + "\r\nB" + n + "05\r\n";
-    }
-    return text;
-}
 
 void OpenCatalogue(benchmark::State& state, bool warm) {
     Kv::Factory_for_Windows bookFactory;

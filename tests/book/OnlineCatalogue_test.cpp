@@ -10,6 +10,7 @@
 #include "support/online/Factory.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "support/streams/StreamSettings.h"
+#include "tests/testing/CatalogueFixture.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -18,13 +19,9 @@ namespace {
 using varolis::testing::NginxServer;
 using varolis::testing::ScratchDir;
 
+// The catalogue of `books` books, marked official.
 std::string CatalogueOf(int books) {
-    std::string text = "4.0.0\r\n\r\n4.0.0\r\n\r\n** Name **\r\nOnline\r\n** Books **\r\n";
-    for (int i = 0; i < books; ++i) {
-        const std::string n = std::to_string(1000 + i).substr(1);
-        text += "Book " + n + "\r\nB" + n + "05\r\n";
-    }
-    return text + "** Official2 **\r\nTRUE\r\n";
+    return varolis::testing::CatalogueOf(books) + "** Official2 **\r\nTRUE\r\n";
 }
 
 class OnlineCatalogue : public ::testing::Test {

@@ -22,23 +22,17 @@
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
+
+using varolis::testing::ThrownText;
 
 using varolis::testing::NginxServer;
 using varolis::testing::PdfFixture;
 using varolis::testing::RunTool;
 using varolis::testing::ScratchDir;
 using varolis::testing::ShellQuote;
-
-std::string ThrownText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const V5R_EXCEPTION& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 // Pages that each link to the next one.
 std::string PlainBook(int pages) {

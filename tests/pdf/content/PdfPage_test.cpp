@@ -16,8 +16,11 @@
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
+
+using varolis::testing::ThrownText;
 
 using varolis::testing::PdfFixture;
 using varolis::testing::ScratchDir;
@@ -32,15 +35,6 @@ struct LoosePage {
     PdfDirectObj dictionary;
     PdfPage page;
 };
-
-std::string ThrownText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const V5R_EXCEPTION& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 std::vector<double> Elements(const PdfMatrix& m) {
     return {m.a(), m.b(), m.c(), m.d(), m.e(), m.f()};
