@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <ostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -126,6 +127,17 @@ public:
                                                        PdfDirectObj* parms);
     void ReadImage(std::istream& in);
     static void ExpandAbbreviation(std::string& name);
+
+    // Writing: the value as PDF text, appended to out. Decoded streams are encoded again
+    // through their /Filter first; streams left as read are written byte for byte.
+    void Write(std::ostream& out);
+    // Re-encodes decoded stream data by /Filter and clears the decoded flag.
+    void CompressStream();
+    void FlateEncode();
+    // Without a JPEG encoder a decoded DCT image is stored uncompressed.
+    void DCTEncode();
+    // The text of a real: as many decimals as it needs (up to ten), locale-independent.
+    static std::string FormatReal(double value);
 
     // References, documents and views.
     PdfDirectObj* GetRefObject(std::int32_t viewId);

@@ -137,6 +137,8 @@ public:
     bool IsNewFile() const { return newFile_; }
     bool IsLinearized() const { return linearized_; }
     bool IsLinearRoad() const { return linearRoad_; }
+    bool IsForcedNonLinear() const { return forcedNonLinear_; }
+    void SetStartXref(std::int64_t offset) { startXref_ = offset; }
     const PdfDirectObj* GetLinearizationDict() const { return linearization_.get(); }
     const std::vector<PdfPageHint>& GetPageHints() const { return pageHints_; }
     const std::vector<PdfSharedObjectHint>& GetSharedObjectHints() const { return sharedHints_; }

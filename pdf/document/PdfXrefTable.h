@@ -85,6 +85,15 @@ public:
     int FreeObject(std::int32_t n);
     void DeleteUnmarkedObjects(bool report, std::int32_t& progress);
 
+    // Writing. SaveAs rewrites the whole file into a new temporary file beside path, synced,
+    // and renames it over path only when complete, then reopens the document from path; a
+    // failure leaves the file at path untouched. IncrementalUpdate prepares the modified
+    // objects, a new section and a trailer in memory and appends them to the document's own
+    // file in one write, synced; a failed append is cut off again so the earlier revision
+    // stays whole. Owner thread only.
+    void SaveAs(const std::string& path, bool enciphered);
+    void IncrementalUpdate();
+
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -110,6 +119,14 @@ private:
     // Where the bytes of an object at the offset end: the next larger offset of an object in
     // use or of a cross-reference section, else the file's end. The caller holds the lock.
     std::int64_t ObjectEndLocked(std::int64_t offset, std::int64_t fileLength);
+    // The highest object number in use, 0 when none is.
+    std::int32_t HighestInUse();
+    // Links the free entries up to the highest number in use into one list from entry 0.
+    void RebuildFreeList(std::int32_t highest);
+    // Writes one object ("n g obj", the value, "endobj"); fetches and unloads it when it was
+    // not loaded.
+    void WriteObject(std::ostream& out, std::int32_t n);
+    void WriteFullRewrite(std::ostream& out, bool filler);
 
     PdfDocument* document_ = nullptr;
     std::int32_t firstSectionStart_ = 0;

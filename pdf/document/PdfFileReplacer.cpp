@@ -1,0 +1,65 @@
+#include "pdf/document/PdfFileReplacer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "support/core/V5R_Exception.h"
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+bool SyncFolder(const std::string& folder) {
+    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    bool synced = ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && synced;
+}
+
+}  // namespace
+
+PdfFileReplacer::PdfFileReplacer(const std::string& target, const char* failure)
+    : target_(target), failure_(failure) {
+    std::string pattern = (std::filesystem::path(FolderOf(target)) /
+                           ("." + std::filesystem::path(target).filename().string() + ".XXXXXX.tmp"))
+                              .string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkstemps opens with O_CREAT | O_EXCL, so no other file is ever overwritten.
+    descriptor_ = ::mkstemps(name.data(), 4);
+    if (descriptor_ < 0) throw V5R_EXCEPTION(failure_);
+    temporary_ = name.data();
+    out_.open(temporary_, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!out_.is_open()) Fail();
+}
+
+PdfFileReplacer::~PdfFileReplacer() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    if (!committed_ && !temporary_.empty()) std::remove(temporary_.c_str());
+}
+
+void PdfFileReplacer::Fail() {
+    out_.close();
+    throw V5R_EXCEPTION(failure_);
+}
+
+void PdfFileReplacer::Commit() {
+    out_.flush();
+    if (!out_) Fail();
+    out_.close();
+    if (out_.fail()) Fail();
+    bool synced = ::fsync(descriptor_) == 0;
+    bool closed = ::close(descriptor_) == 0;
+    descriptor_ = -1;
+    if (!synced || !closed) throw V5R_EXCEPTION(failure_);
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) throw V5R_EXCEPTION(failure_);
+    committed_ = true;
+    if (!SyncFolder(FolderOf(target_))) throw V5R_EXCEPTION(failure_);
+}

@@ -1,0 +1,204 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "pdf/document/PdfDocument.h"
+#include "pdf/document/PdfFileReplacer.h"
+#include "pdf/document/PdfXrefTable.h"
+#include "support/core/V5R_Exception.h"
+
+namespace {
+
+constexpr const char* kSaveAsFailure = "PdfXrefTable::SaveAs()";
+constexpr const char* kUpdateFailure =
+    "PdfXrefTable::IncrementalUpdate() - File may already be open in Acrobat or read-only";
+// Blank line after each object of a full rewrite, room for small edits in place.
+constexpr const char* kFillerLine = "                                       \r\n";
+
+void WriteEntryLine(std::ostream& out, std::int64_t offset, unsigned generation, bool isFree) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010lld %05u %c\r\n", static_cast<long long>(offset),
+                  generation, isFree ? 'f' : 'n');
+    out << line;
+}
+
+void WriteTrailer(std::ostream& out, PdfDirectObj trailer, std::int64_t xrefOffset) {
+    // Only classic sections are written, so a cross-reference stream offset must not survive.
+    trailer["/XRefStm"].Clear();
+    out << "trailer\r\n";
+    trailer.Write(out);
+    out << "\r\nstartxref\r\n" << xrefOffset << "\r\n%%EOF\r\n";
+}
+
+bool WriteAll(int descriptor, const std::string& bytes, off_t at) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = ::pwrite(descriptor, bytes.data() + done, bytes.size() - done,
+                                   at + static_cast<off_t>(done));
+        if (written <= 0) return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Appends the bytes to the file in one piece, synced; on any failure the file is cut back to
+// its old length and the failure is thrown.
+void AppendInPlace(const std::string& path, std::int64_t expectedLength, const std::string& bytes) {
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) throw V5R_EXCEPTION(kUpdateFailure);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || status.st_size != expectedLength) {
+        ::close(descriptor);
+        throw V5R_EXCEPTION(kUpdateFailure);
+    }
+    bool written = WriteAll(descriptor, bytes, static_cast<off_t>(expectedLength)) &&
+                   ::fsync(descriptor) == 0;
+    if (!written) {
+        int restored = ::ftruncate(descriptor, static_cast<off_t>(expectedLength));
+        (void)restored;
+    }
+    bool closed = ::close(descriptor) == 0;
+    if (!written || !closed) throw V5R_EXCEPTION(kUpdateFailure);
+}
+
+std::int64_t FileSize(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) throw V5R_EXCEPTION(kUpdateFailure);
+    return status.st_size;
+}
+
+}  // namespace
+
+std::int32_t PdfXrefTable::HighestInUse() {
+    Lock lock(lock_);
+    for (std::int32_t n = static_cast<std::int32_t>(entries_.size()) - 1; n > 0; --n) {
+        if (!ParsedEntryAt(n)->isFree) return n;
+    }
+    return 0;
+}
+
+void PdfXrefTable::RebuildFreeList(std::int32_t highest) {
+    Lock lock(lock_);
+    if (entries_.empty()) return;
+    PdfXrefEntry* previous = ParsedEntryAt(0);
+    previous->isFree = true;
+    previous->offset = 0;
+    for (std::int32_t n = 1; n <= highest; ++n) {
+        PdfXrefEntry* entry = ParsedEntryAt(n);
+        if (!entry->isFree) continue;
+        previous->offset = n;
+        entry->offset = 0;
+        previous = entry;
+    }
+}
+
+void PdfXrefTable::WriteObject(std::ostream& out, std::int32_t n) {
+    const bool loaded = IsObjectLoaded(n);
+    PdfDirectObj* object = FetchObject(n, 0);
+    if (!object) throw V5R_EXCEPTION(kSaveAsFailure);
+    out << n << ' ' << GetGeneration(n) << " obj\r\n";
+    object->Write(out);
+    out << "\r\nendobj\r\n";
+    if (!loaded) UnloadObject(n, false);
+}
+
+void PdfXrefTable::WriteFullRewrite(std::ostream& out, bool filler) {
+    const std::int32_t highest = HighestInUse();
+    RebuildFreeList(highest);
+    out << "%PDF-" << document_->GetVersion() << "\r%\xE2\xE3\xCF\xD3\r\n";
+    std::vector<std::int64_t> offsets(static_cast<std::size_t>(highest) + 1, 0);
+    for (std::int32_t n = 0; n <= highest; ++n) {
+        document_->ReportProgress("Save As...", n, highest);
+        if (n == 0 || IsFree(n)) {
+            offsets[n] = GetOffset(n);
+            continue;
+        }
+        offsets[n] = static_cast<std::int64_t>(out.tellp());
+        WriteObject(out, n);
+        if (filler) out << kFillerLine;
+    }
+    const std::int64_t xrefOffset = static_cast<std::int64_t>(out.tellp());
+    out << "xref\r\n0 " << highest + 1 << "\r\n";
+    for (std::int32_t n = 0; n <= highest; ++n) {
+        const bool isFree = n == 0 || IsFree(n);
+        WriteEntryLine(out, offsets[n], n == 0 ? 65535u : GetGeneration(n), isFree);
+    }
+    PdfDirectObj trailer = document_->GetTrailer();
+    trailer["/Size"].SetInteger(highest + 1);
+    trailer["/Prev"].Clear();
+    WriteTrailer(out, std::move(trailer), xrefOffset);
+}
+
+void PdfXrefTable::SaveAs(const std::string& path, bool enciphered) {
+    if (!document_) throw V5R_EXCEPTION(kSaveAsFailure);
+    document_->ReportProgress("Save As...", 0, 1);
+    if (document_->IsLinearRoad()) throw V5R_EXCEPTION(kSaveAsFailure);
+    {
+        PdfFileReplacer file(path, kSaveAsFailure);
+        WriteFullRewrite(file.Out(), !enciphered);
+        file.Commit();
+    }
+    PdfDocument& document = *document_;
+    const bool forceNonLinear = document.IsForcedNonLinear();
+    const std::int16_t ringSize = document.GetRingSize();
+    document.Close();
+    if (!document.Init(path, forceNonLinear, ringSize)) throw V5R_EXCEPTION(kSaveAsFailure);
+    document.ReportProgress("", 0, 1);
+}
+
+void PdfXrefTable::IncrementalUpdate() {
+    if (!document_) throw V5R_EXCEPTION(kUpdateFailure);
+    document_->ReportProgress("Incremental update...", 0, 1);
+    const std::string& path = document_->GetPath();
+    const std::int64_t base = FileSize(path);
+    const std::int32_t highest = HighestInUse();
+    RebuildFreeList(highest);
+
+    std::ostringstream out(std::ios::binary);
+    std::vector<std::pair<std::int32_t, std::int64_t>> written;
+    for (std::int32_t n = 0; n <= highest; ++n) {
+        document_->ReportProgress("Incremental update...", n, 2 * highest);
+        if (!IsModified(n) || !IsObjectLoaded(n) || IsFree(n)) continue;
+        written.emplace_back(n, base + static_cast<std::int64_t>(out.tellp()));
+        WriteObject(out, n);
+    }
+    const std::int64_t xrefOffset = base + static_cast<std::int64_t>(out.tellp());
+    out << "xref\r\n0 1\r\n";
+    WriteEntryLine(out, GetOffset(0), 65535u, true);
+    std::vector<std::int32_t> sectionNumbers;
+    for (std::int32_t n = 1; n <= highest; ++n) {
+        document_->ReportProgress("Incremental update...", highest + n, 2 * highest);
+        if (!IsModified(n)) continue;
+        sectionNumbers.push_back(n);
+        std::int64_t offset = GetOffset(n);
+        for (const auto& [number, at] : written) {
+            if (number == n) offset = at;
+        }
+        out << n << " 1\r\n";
+        WriteEntryLine(out, offset, GetGeneration(n), IsFree(n));
+    }
+    PdfDirectObj trailer = document_->GetTrailer();
+    trailer["/Size"].SetInteger(highest + 1);
+    trailer["/Prev"].SetInteger(static_cast<std::int32_t>(document_->GetStartXref()));
+    WriteTrailer(out, trailer, xrefOffset);
+
+    AppendInPlace(path, base, out.str());
+
+    // Only now, with the bytes on disk, does the table follow the new revision.
+    Lock lock(lock_);
+    for (const auto& [n, at] : written) EntryAt(n)->offset = static_cast<std::int32_t>(at);
+    for (std::int32_t n : sectionNumbers) {
+        PdfXrefEntry* entry = EntryAt(n);
+        entry->modified = false;
+        entry->isNew = false;
+    }
+    document_->GetTrailer() = std::move(trailer);
+    document_->SetStartXref(xrefOffset);
+    boundaries_.clear();
+    document_->ReportProgress("", 0, 1);
+}
