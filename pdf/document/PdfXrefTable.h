@@ -57,6 +57,8 @@ public:
     std::uint16_t GetGeneration(std::int32_t n);
     bool IsObjectLoaded(std::int32_t n);
     bool IsModified(std::int32_t n);
+    // True for an entry made by this program that no section of the file lists yet.
+    bool IsNew(std::int32_t n);
     void MarkDirty(std::int32_t n);
     std::int32_t GetMark(std::int32_t n);
     void SetMark(std::int32_t n, std::int32_t value);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -27,7 +28,7 @@ void WriteEntryLine(std::ostream& out, std::int64_t offset, unsigned generation,
     out << line;
 }
 
-void WriteTrailer(std::ostream& out, PdfDirectObj trailer, std::int64_t xrefOffset) {
+void WriteTrailer(std::ostream& out, PdfDirectObj& trailer, std::int64_t xrefOffset) {
     // Only classic sections are written, so a cross-reference stream offset must not survive.
     trailer["/XRefStm"].Clear();
     out << "trailer\r\n";
@@ -131,7 +132,7 @@ void PdfXrefTable::WriteFullRewrite(std::ostream& out, bool filler) {
     PdfDirectObj trailer = document_->GetTrailer();
     trailer["/Size"].SetInteger(highest + 1);
     trailer["/Prev"].Clear();
-    WriteTrailer(out, std::move(trailer), xrefOffset);
+    WriteTrailer(out, trailer, xrefOffset);
 }
 
 void PdfXrefTable::SaveAs(const std::string& path, bool enciphered) {
@@ -170,12 +171,18 @@ void PdfXrefTable::IncrementalUpdate() {
     const std::int64_t xrefOffset = base + static_cast<std::int64_t>(out.tellp());
     out << "xref\r\n0 1\r\n";
     WriteEntryLine(out, GetOffset(0), 65535u, true);
+    // Freed numbers above the highest in use are listed too, or the older section would
+    // still give them as in use.
+    const std::int32_t last = GetEntryCount() - 1;
     std::vector<std::int32_t> sectionNumbers;
-    for (std::int32_t n = 1; n <= highest; ++n) {
-        document_->ReportProgress("Incremental update...", highest + n, 2 * highest);
+    for (std::int32_t n = 1; n <= last; ++n) {
+        document_->ReportProgress("Incremental update...", highest + n, highest + last);
         if (!IsModified(n)) continue;
+        // Spare entries made for new objects above the highest number were never in the file.
+        const bool above = n > highest;
+        if (above && IsNew(n)) continue;
         sectionNumbers.push_back(n);
-        std::int64_t offset = GetOffset(n);
+        std::int64_t offset = above ? 0 : GetOffset(n);
         for (const auto& [number, at] : written) {
             if (number == n) offset = at;
         }
@@ -183,7 +190,10 @@ void PdfXrefTable::IncrementalUpdate() {
         WriteEntryLine(out, offset, GetGeneration(n), IsFree(n));
     }
     PdfDirectObj trailer = document_->GetTrailer();
-    trailer["/Size"].SetInteger(highest + 1);
+    const std::int32_t listed = sectionNumbers.empty() ? 0 : sectionNumbers.back();
+    PdfDirectObj* oldSize = trailer.Get("/Size");
+    const std::int32_t previousSize = oldSize ? oldSize->GetInteger() : 0;
+    trailer["/Size"].SetInteger(std::max({highest + 1, listed + 1, previousSize}));
     trailer["/Prev"].SetInteger(static_cast<std::int32_t>(document_->GetStartXref()));
     WriteTrailer(out, trailer, xrefOffset);
 
@@ -201,4 +211,10 @@ void PdfXrefTable::IncrementalUpdate() {
     document_->SetStartXref(xrefOffset);
     boundaries_.clear();
     document_->ReportProgress("", 0, 1);
+}
+
+bool PdfXrefTable::IsNew(std::int32_t n) {
+    Lock lock(lock_);
+    PdfXrefEntry* entry = EntryAt(n);
+    return entry && entry->isNew;
 }

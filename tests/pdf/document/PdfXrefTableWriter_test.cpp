@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "pdf/document/PdfDocument.h"
+#include "pdf/document/PdfXrefTable.h"
+#include "tests/testing/PdfFixture.h"
+#include "tests/testing/Process.h"
+#include "tests/testing/ScratchDir.h"
+#include "tests/testing/Thrown.h"
+
+namespace {
+
+using varolis::testing::PdfFixture;
+using varolis::testing::RunProgram;
+using varolis::testing::ScratchDir;
+using varolis::testing::ThrownText;
+namespace fs = std::filesystem;
+
+constexpr const char* kSaveAsFailure = "PdfXrefTable::SaveAs()";
+constexpr const char* kUpdateFailure =
+    "PdfXrefTable::IncrementalUpdate() - File may already be open in Acrobat or read-only";
+
+// One page with a filled square; numbers 3 and 7 are free, 6 is the highest in use. The
+// trailer carries /Info, /ID and a cross-reference stream offset of a hybrid file.
+PdfFixture OnePage() {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
+    f.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    f.AddStream(5, "", "0 0 1 rg 10.25 10.75 100.5 100 re f");
+    f.Add(6, "<< /Title (Book) /Producer (press) >>");
+    f.Add(8, "null");
+    f.SetTrailer("/Root 1 0 R /Info 6 0 R /ID [<0123456789abcdef> <0123456789abcdef>] "
+                 "/XRefStm 0");
+    return f;
+}
+
+bool QpdfChecks(const fs::path& file) { return RunProgram({"qpdf", "--check", file.string()}) == 0; }
+
+bool Renders(const fs::path& file, const fs::path& prefix) {
+    return RunProgram({"pdftoppm", "-r", "18", "-png", file.string(), prefix.string()}) == 0;
+}
+
+std::string FilesIn(const fs::path& folder) {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(folder)) names += entry.path().filename().string() + " ";
+    return names;
+}
+
+// Limits the size of files this process may write, so a write beyond it fails as on a full
+// disk (the signal the kernel would send is ignored, so the write answers an error).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, previous_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(PdfXrefTableWriter, FullRewriteKeepsTheTrailerAndRebuildsTheFreeList) {
+    ScratchDir scratch;
+    PdfFixture fixture = OnePage();
+    fixture.Add(8, "<< /Unused true >>");
+    auto source = scratch.Write("book.pdf", fixture.Build());
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(source.string(), false, 4));
+    ASSERT_EQ(document.GetXrefTable().FreeObject(8), 0);
+    const fs::path saved = scratch / "saved.pdf";
+    document.GetXrefTable().SaveAs(saved.string(), false);
+
+    EXPECT_EQ(document.GetPath(), saved.string());
+    EXPECT_EQ(document.GetPageCount(), 1);
+    PdfDirectObj& trailer = document.GetTrailer();
+    EXPECT_EQ(trailer["/Size"].GetInteger(), 7);
+    ASSERT_NE(trailer.Get("/Info"), nullptr);
+    EXPECT_EQ((*trailer.Get("/Info")->GetRefObject(0))["/Title"].GetText(), "Book");
+    ASSERT_NE(trailer.Get("/ID"), nullptr);
+    EXPECT_EQ(trailer.Get("/ID")->GetElementCount(), 2u);
+    EXPECT_EQ(trailer.Get("/Prev"), nullptr);
+    EXPECT_EQ(trailer.Get("/XRefStm"), nullptr);
+
+    const std::string bytes = ScratchDir::Read(saved);
+    EXPECT_EQ(bytes.rfind("%PDF-1.4\r%\xE2\xE3\xCF\xD3\r\n", 0), 0u);
+    EXPECT_NE(bytes.find("0000000003 65535 f\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("0000000000 00000 f\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("XRefStm"), std::string::npos);
+    EXPECT_EQ(bytes.find("Unused"), std::string::npos);
+    EXPECT_TRUE(QpdfChecks(saved));
+    EXPECT_TRUE(Renders(saved, scratch / "page"));
+    EXPECT_EQ(FilesIn(scratch.path()).find(".tmp"), std::string::npos);
+}
+
+TEST(PdfXrefTableWriter, ChangedStreamsAreCompressedAgainWhateverTheirSize) {
+    std::mt19937 random(7);
+    for (std::size_t size : {0u, 1u, 150u, 300u, 450u, 70000u}) {
+        ScratchDir scratch;
+        PdfFixture fixture = OnePage();
+        fixture.AddStream(8, "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>",
+                          std::string());
+        auto source = scratch.Write("book.pdf", fixture.Build());
+        PdfDocument document;
+        ASSERT_TRUE(document.Init(source.string(), false, 4));
+        std::string noise(size, '\0');
+        for (char& c : noise) c = static_cast<char>(random());
+        PdfDirectObj* stream = document.GetXrefTable().FetchObject(8, PdfDirectObj::kDocumentView);
+        stream->SetStreamData(noise.data(), noise.size());
+        const fs::path saved = scratch / "saved.pdf";
+        document.GetXrefTable().SaveAs(saved.string(), false);
+
+        PdfDirectObj* reread = document.GetXrefTable().FetchObject(8, 0);
+        EXPECT_EQ(reread->Get("/DecodeParms"), nullptr) << size;
+        EXPECT_EQ((*reread)["/Filter"].GetText(), "/FlateDecode") << size;
+        EXPECT_EQ(reread->GetStream(), noise) << size;
+        EXPECT_TRUE(QpdfChecks(saved)) << size;
+    }
+}
+
+TEST(PdfXrefTableWriter, IncrementalUpdateAppendsAndKeepsTheEarlierRevision) {
+    ScratchDir scratch;
+    PdfFixture fixture = OnePage();
+    fixture.SetTrailer("/Root 1 0 R /Info 6 0 R /ID [<0123456789abcdef> <0123456789abcdef>]");
+    const std::string original = fixture.Build();
+    auto path = scratch.Write("book.pdf", original);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    PdfXrefTable& table = document.GetXrefTable();
+    PdfDirectObj* info = table.FetchObject(6, PdfDirectObj::kDocumentView);
+    info->UpdateDictKey("/Title", PdfDirectObj("(Second edition)"));
+    ASSERT_EQ(table.FreeObject(8), 0);
+    table.IncrementalUpdate();
+
+    const std::string bytes = ScratchDir::Read(path);
+    ASSERT_GT(bytes.size(), original.size());
+    EXPECT_EQ(bytes.substr(0, original.size()), original);
+    const std::string appended = bytes.substr(original.size());
+    EXPECT_NE(appended.find("6 1\r\n"), std::string::npos);
+    EXPECT_NE(appended.find("8 1\r\n"), std::string::npos);
+    EXPECT_EQ(appended.find("8 0 obj"), std::string::npos);
+    EXPECT_NE(appended.find("/Prev " + std::to_string(fixture.XrefOffset())), std::string::npos);
+    EXPECT_FALSE(table.IsModified(6));
+    EXPECT_TRUE(QpdfChecks(path));
+    EXPECT_TRUE(Renders(path, scratch / "page"));
+
+    PdfDocument reopened;
+    ASSERT_TRUE(reopened.Init(path.string(), false, 4));
+    EXPECT_EQ(reopened.GetXrefTable().GetSectionCount(), 2);
+    EXPECT_EQ((*reopened.GetXrefTable().FetchObject(6, 0))["/Title"].GetText(), "Second edition");
+}
+
+TEST(PdfXrefTableWriter, NoCrossReferenceStreamOffsetIsWrittenIntoAClassicSection) {
+    for (bool incremental : {false, true}) {
+        ScratchDir scratch;
+        const std::string original = OnePage().Build();
+        auto path = scratch.Write("book.pdf", original);
+        PdfDocument document;
+        ASSERT_TRUE(document.Init(path.string(), false, 4));
+        ASSERT_NE(document.GetTrailer().Get("/XRefStm"), nullptr);
+        if (incremental) {
+            document.GetXrefTable().IncrementalUpdate();
+        } else {
+            document.GetXrefTable().SaveAs(path.string(), false);
+        }
+        const std::string bytes = ScratchDir::Read(path);
+        const std::size_t written = incremental ? original.size() : 0;
+        EXPECT_EQ(bytes.find("XRefStm", written), std::string::npos) << incremental;
+        const PdfDirectObj* kept = document.GetTrailer().Get("/XRefStm");
+        EXPECT_TRUE(!kept || kept->GetKind() == PdfDirectObj::kNull) << incremental;
+    }
+}
+
+TEST(PdfXrefTableWriter, FailedFullRewritesLeaveTheTargetWhole) {
+    ScratchDir scratch;
+    const std::string original = OnePage().Build();
+    auto source = scratch.Write("book.pdf", original);
+    auto target = scratch.Write("target.pdf", original);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(source.string(), false, 4));
+    PdfDirectObj* content = document.GetXrefTable().FetchObject(5, PdfDirectObj::kDocumentView);
+    std::string big(200000, ' ');
+    content->SetStreamData(big.data(), big.size());
+
+    EXPECT_EQ(ThrownText([&] { document.GetXrefTable().SaveAs((scratch / "no/such.pdf").string(), false); }),
+              kSaveAsFailure);
+    {
+        FileSizeLimit full(4096);
+        EXPECT_EQ(ThrownText([&] { document.GetXrefTable().SaveAs(target.string(), false); }),
+                  kSaveAsFailure);
+    }
+    EXPECT_EQ(ScratchDir::Read(target), original);
+    EXPECT_EQ(FilesIn(scratch.path()).find(".tmp"), std::string::npos) << FilesIn(scratch.path());
+    EXPECT_EQ(document.GetPath(), source.string());
+}
+
+TEST(PdfXrefTableWriter, FailedIncrementalUpdatesLeaveTheFileWhole) {
+    ScratchDir scratch;
+    const std::string original = OnePage().Build();
+    auto path = scratch.Write("book.pdf", original);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    PdfXrefTable& table = document.GetXrefTable();
+    PdfDirectObj* content = table.FetchObject(5, PdfDirectObj::kDocumentView);
+    std::string big(200000, ' ');
+    content->SetStreamData(big.data(), big.size());
+    const std::int64_t startXref = document.GetStartXref();
+    {
+        FileSizeLimit full(original.size() + 1000);
+        EXPECT_EQ(ThrownText([&] { table.IncrementalUpdate(); }), kUpdateFailure);
+    }
+    EXPECT_EQ(ScratchDir::Read(path), original);
+    EXPECT_TRUE(table.IsModified(5));
+    EXPECT_EQ(document.GetStartXref(), startXref);
+
+    fs::permissions(path, fs::perms::owner_read);
+    if (geteuid() != 0) {
+        EXPECT_EQ(ThrownText([&] { table.IncrementalUpdate(); }), kUpdateFailure);
+        EXPECT_EQ(ScratchDir::Read(path), original);
+    }
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+}  // namespace
