@@ -102,6 +102,12 @@ public:
     bool Init(const std::string& path, bool forceNonLinear, std::int16_t ringSize);
     void Close();
     void CleanRAM();
+    // Saving, on the owner thread. SaveAs frees the objects nothing reaches from the trailer
+    // (so /Root, /Info, /ID and whatever else it holds survive) and rewrites the whole file;
+    // Save appends an incremental update to the document's own file, or writes a new file
+    // in full. Both return true; failures throw and leave the file on disk whole.
+    bool SaveAs(const std::string& path, bool enciphered);
+    bool Save();
 
     std::int32_t GetPageCount();
     // A caller-owned copy of a page's dictionary with the inherited entries filled in.

@@ -108,6 +108,29 @@ TEST(PdfXrefTableWriter, FullRewriteKeepsTheTrailerAndRebuildsTheFreeList) {
     EXPECT_EQ(FilesIn(scratch.path()).find(".tmp"), std::string::npos);
 }
 
+// Objects only the trailer reaches (/Info) are kept; objects nothing reaches are dropped.
+TEST(PdfXrefTableWriter, DocumentSaveAsKeepsWhatTheTrailerReaches) {
+    ScratchDir scratch;
+    PdfFixture fixture = OnePage();
+    fixture.Add(7, "<< /Unused true >>");
+    auto source = scratch.Write("book.pdf", fixture.Build());
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(source.string(), false, 4));
+    const fs::path saved = scratch / "saved.pdf";
+    ASSERT_TRUE(document.SaveAs(saved.string(), false));
+
+    PdfDirectObj* info = document.GetTrailer().Get("/Info");
+    ASSERT_NE(info, nullptr);
+    PdfDirectObj* infoObject = info->GetRefObject(0);
+    ASSERT_NE(infoObject, nullptr);
+    ASSERT_EQ(infoObject->GetKind(), PdfDirectObj::kDict);
+    EXPECT_EQ((*infoObject)["/Producer"].GetText(), "press");
+    EXPECT_TRUE(document.GetXrefTable().IsFree(7));
+    EXPECT_EQ(ScratchDir::Read(saved).find("Unused"), std::string::npos);
+    EXPECT_EQ(document.GetPageCount(), 1);
+    EXPECT_TRUE(QpdfChecks(saved));
+}
+
 TEST(PdfXrefTableWriter, ChangedStreamsAreCompressedAgainWhateverTheirSize) {
     std::mt19937 random(7);
     for (std::size_t size : {0u, 1u, 150u, 300u, 450u, 70000u}) {
