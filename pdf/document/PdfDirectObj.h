@@ -174,6 +174,7 @@ private:
     void ApplyFilter(const std::string& name, int index);
     PdfDirectObj* DecodeParms(int index);
     void ReplaceData(std::string data);
+    void MatchLengthToData();
     static std::int32_t ParmInteger(PdfDirectObj* parms, std::string_view key,
                                     std::int32_t fallback);
     static bool ParmBoolean(PdfDirectObj* parms, std::string_view key, bool fallback);

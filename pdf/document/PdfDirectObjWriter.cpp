@@ -1,5 +1,6 @@
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -127,6 +128,7 @@ void PdfDirectObj::Write(std::ostream& out) {
         default:
             throw V5R_EXCEPTION("PdfDirectObj::Write()");
     }
+    if (kind_ == kStream) MatchLengthToData();
     out << " <<\r\n";
     for (const auto& [key, value] : entries_) {
         if (!value || value->kind_ == kNull) continue;
@@ -136,11 +138,21 @@ void PdfDirectObj::Write(std::ostream& out) {
     }
     out << " >>\r\n";
     if (kind_ != kStream) return;
-    const std::size_t length = static_cast<std::size_t>(std::max<std::int32_t>(0, (*this)["/Length"].GetInteger()));
-    if (length > data_.size()) throw V5R_EXCEPTION("PdfDirectObj::Write()");
     out << "\r\nstream\r\n";
-    out.write(data_.data(), static_cast<std::streamsize>(length));
+    out.write(data_.data(), static_cast<std::streamsize>(data_.size()));
     out << "\r\nendstream";
+}
+
+void PdfDirectObj::MatchLengthToData() {
+    // A damaged file's /Length may disagree with the bytes the reader recovered; the bytes
+    // held are what is written, so /Length must count them.
+    PdfDirectObj* length = Get("/Length");
+    PdfDirectObj* resolved = length ? length->GetRefObject(0) : nullptr;
+    if (resolved && resolved->IsNumber() &&
+        static_cast<std::size_t>(std::max<std::int32_t>(0, resolved->GetInteger())) == data_.size()) {
+        return;
+    }
+    (*this)["/Length"].SetInteger(static_cast<std::int32_t>(data_.size()));
 }
 
 void PdfDirectObj::CompressStream() {
