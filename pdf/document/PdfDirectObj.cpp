@@ -103,6 +103,7 @@ void PdfDirectObj::CopyValue(const PdfDirectObj& other) {
     refGen_ = copy.refGen_;
     hex_ = std::move(copy.hex_);
     data_ = std::move(copy.data_);
+    original_ = std::move(copy.original_);
 }
 
 void PdfDirectObj::CopyFrom(const PdfDirectObj& other) {
@@ -126,6 +127,7 @@ void PdfDirectObj::CopyFrom(const PdfDirectObj& other) {
             }
         }
         data_.assign(other.data_, 0, length);
+        if (other.original_) original_ = std::make_unique<std::string>(*other.original_);
     }
     if (!converted_) return;
     integer_ = other.integer_;
@@ -145,6 +147,7 @@ void PdfDirectObj::Clear() {
     refGen_ = 0;
     hex_.reset();
     data_.clear();
+    original_.reset();
 }
 
 void PdfDirectObj::SetInteger(std::int32_t value) {
@@ -312,6 +315,7 @@ void PdfDirectObj::UpdateDictKey(std::string_view key, const PdfDirectObj& value
 
 void PdfDirectObj::SetStreamData(const void* bytes, std::size_t length) {
     data_.assign(static_cast<const char*>(bytes), length);
+    original_.reset();
     (*this)["/Length"].SetInteger(static_cast<std::int32_t>(length));
     converted_ = 1;
     MarkDirty();

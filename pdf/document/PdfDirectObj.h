@@ -189,6 +189,9 @@ private:
     std::int32_t refGen_ = 0;
     std::unique_ptr<std::string> hex_;
     std::string data_;
+    // The bytes of an image stream as read, kept while its decoded data is unchanged so that
+    // saving writes them back instead of encoding the image again (lossy for JPEG).
+    std::unique_ptr<std::string> original_;
     PdfXrefTable* table_ = nullptr;
     std::int32_t objectNumber_ = 0;
     std::int32_t ownerNumber_ = 0;

@@ -164,6 +164,10 @@ const std::string& PdfDirectObj::GetStream() {
     if (filter) {
         PdfDirectObj* resolved = filter->GetRefObject(0);
         if (!resolved) throw V5R_EXCEPTION("PdfDirectObj::GetStream()");
+        PdfDirectObj* subtype = Get("/Subtype");
+        if (subtype && subtype->kind_ == kName && subtype->text_ == "/Image") {
+            original_ = std::make_unique<std::string>(data_);
+        }
         if (resolved->kind_ == kName) {
             ApplyFilter(resolved->text_, -1);
         } else if (resolved->kind_ == kArray) {

@@ -158,6 +158,11 @@ void PdfDirectObj::MatchLengthToData() {
 void PdfDirectObj::CompressStream() {
     if (!converted_) return;
     converted_ = 0;
+    if (original_) {
+        ReplaceData(std::move(*original_));
+        original_.reset();
+        return;
+    }
     PdfDirectObj* filter = Get("/Filter");
     if (!filter) return;
     PdfDirectObj* resolved = filter->GetRefObject(0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <filesystem>
@@ -154,6 +155,38 @@ TEST(PdfXrefTableWriter, ChangedStreamsAreCompressedAgainWhateverTheirSize) {
         EXPECT_EQ(reread->GetStream(), noise) << size;
         EXPECT_TRUE(QpdfChecks(saved)) << size;
     }
+}
+
+// A decoded image that was not changed is written with the bytes it was read with; here they
+// are a stored (uncompressed) zlib stream, which encoding again would never give.
+TEST(PdfXrefTableWriter, UnchangedImagesKeepTheirOriginalBytes) {
+    std::string samples;
+    for (int i = 0; i < 300; ++i) samples.push_back(static_cast<char>(i * 7));
+    uLongf size = compressBound(static_cast<uLong>(samples.size()));
+    std::string stored(size, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(stored.data()), &size,
+                        reinterpret_cast<const Bytef*>(samples.data()),
+                        static_cast<uLong>(samples.size()), Z_NO_COMPRESSION),
+              Z_OK);
+    stored.resize(size);
+    ScratchDir scratch;
+    PdfFixture fixture = OnePage();
+    fixture.AddStream(8,
+                      "/Type /XObject /Subtype /Image /Width 10 /Height 10 /ColorSpace /DeviceRGB "
+                      "/BitsPerComponent 8 /Filter /FlateDecode",
+                      stored);
+    auto source = scratch.Write("book.pdf", fixture.Build());
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(source.string(), false, 4));
+    PdfDirectObj* image = document.GetXrefTable().FetchObject(8, PdfDirectObj::kDocumentView);
+    ASSERT_EQ(image->GetStream(), samples);
+    const fs::path saved = scratch / "saved.pdf";
+    document.GetXrefTable().SaveAs(saved.string(), false);
+
+    EXPECT_NE(ScratchDir::Read(saved).find("stream\r\n" + stored + "\r\nendstream"),
+              std::string::npos);
+    EXPECT_EQ(document.GetXrefTable().FetchObject(8, 0)->GetStream(), samples);
+    EXPECT_TRUE(QpdfChecks(saved));
 }
 
 TEST(PdfXrefTableWriter, IncrementalUpdateAppendsAndKeepsTheEarlierRevision) {
