@@ -1,6 +1,7 @@
 #include "pdf/document/PdfFileReplacer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,6 +37,17 @@ PdfFileReplacer::PdfFileReplacer(const std::string& target, const char* failure)
     descriptor_ = ::mkstemps(name.data(), 4);
     if (descriptor_ < 0) throw V5R_EXCEPTION(failure_);
     temporary_ = name.data();
+    // The new file takes the permissions of the one it replaces, or the usual ones of a new file.
+    struct stat existing {};
+    mode_t mode = 0666;
+    if (::stat(target.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    if (::fchmod(descriptor_, mode) != 0) Fail();
     out_.open(temporary_, std::ios::binary | std::ios::out | std::ios::trunc);
     if (!out_.is_open()) Fail();
 }

@@ -84,9 +84,14 @@ TEST(PdfXrefTableWriter, FullRewriteKeepsTheTrailerAndRebuildsTheFreeList) {
     PdfDocument document;
     ASSERT_TRUE(document.Init(source.string(), false, 4));
     ASSERT_EQ(document.GetXrefTable().FreeObject(8), 0);
-    const fs::path saved = scratch / "saved.pdf";
+    const fs::path saved = scratch.Write("saved.pdf", "older");
+    fs::permissions(saved, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
     document.GetXrefTable().SaveAs(saved.string(), false);
 
+    EXPECT_EQ(fs::status(saved).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
     EXPECT_EQ(document.GetPath(), saved.string());
     EXPECT_EQ(document.GetPageCount(), 1);
     PdfDirectObj& trailer = document.GetTrailer();
