@@ -1,26 +1,11 @@
 #include "book/AtomicTextFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 
+#include "support/core/FileSync.h"
 #include "support/core/Paths.h"
 
 namespace Kv {
-
-namespace {
-
-bool SyncFile(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-}  // namespace
 
 AtomicTextFile::AtomicTextFile(const std::string& target)
     : target_(v5r::ResolvePathNoCase(target)) {
@@ -46,12 +31,10 @@ bool AtomicTextFile::Commit() {
     const bool written = stream_.good();
     stream_.close();
     if (!written || stream_.fail()) return false;
-    if (!SyncFile(temp_, O_RDONLY)) return false;
+    if (!v5r::SyncFile(temp_)) return false;
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
     temp_.clear();
-    std::string folder = target_;
-    v5r::StripFileName(folder);
-    SyncFile(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+    v5r::SyncFolderOf(target_);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/core/FileSync.h"
 #include "support/core/V5R_Exception.h"
 
 namespace {
@@ -17,20 +18,14 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? std::string(".") : folder.string();
 }
 
-bool SyncFolder(const std::string& folder) {
-    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    bool synced = ::fsync(descriptor) == 0;
-    return ::close(descriptor) == 0 && synced;
-}
-
 }  // namespace
 
 PdfFileReplacer::PdfFileReplacer(const std::string& target, const char* failure)
     : target_(target), failure_(failure) {
-    std::string pattern = (std::filesystem::path(FolderOf(target)) /
-                           ("." + std::filesystem::path(target).filename().string() + ".XXXXXX.tmp"))
-                              .string();
+    std::string pattern =
+        (std::filesystem::path(FolderOf(target)) /
+         ("." + std::filesystem::path(target).filename().string() + ".XXXXXX.tmp"))
+            .string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkstemps opens with O_CREAT | O_EXCL, so no other file is ever overwritten.
@@ -73,5 +68,5 @@ void PdfFileReplacer::Commit() {
     if (!synced || !closed) throw V5R_EXCEPTION(failure_);
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) throw V5R_EXCEPTION(failure_);
     committed_ = true;
-    if (!SyncFolder(FolderOf(target_))) throw V5R_EXCEPTION(failure_);
+    if (!v5r::SyncFolderOf(target_)) throw V5R_EXCEPTION(failure_);
 }
