@@ -8,10 +8,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "pdf/document/PdfMatrix.h"
 #include "support/core/Rect.h"
 
+class PdfCmd;
+class PdfColorSpace;
+class PdfEngine;
 class PdfLink;
 class PdfView;
 
@@ -21,7 +27,7 @@ public:
     static constexpr std::int32_t kRasterKind = 38;
     static constexpr std::int32_t kTextKind = 39;
 
-    PdfDevice() = default;
+    PdfDevice();
     PdfDevice(const PdfDevice&) = delete;
     PdfDevice& operator=(const PdfDevice&) = delete;
     virtual ~PdfDevice();
@@ -54,14 +60,31 @@ public:
     // Nonzero when the render must stop now.
     virtual std::int32_t IsAborted() { return 0; }
 
-    // Detaches the previous page and registers the device with the new page's view; null only
-    // detaches.
+    // The device's output colour space: DeviceRGB, made on first use and owned by the device.
+    virtual PdfColorSpace* GetDefaultColorSpace();
+    // Rotation and y flip of the attached page (identity without a page).
+    virtual PdfMatrix GetPageMatrix() { return pageMatrix_; }
+
+    // Detaches the previous page, registers the device with the new page's view and binds the
+    // engine to it (unless it is bound to a page of that view id already); null only detaches.
     virtual void AttachPage(PdfView* page);
     // Takes the device off the attached page's list of devices and forgets the page.
     virtual void DetachPage();
     PdfView* GetPage() const { return page_; }
 
-    void SetZoom(double zoom) { zoom_ = zoom; }
+    // Renders the attached page through the engine with the device's render flags.
+    void Render(std::uint16_t flags);
+    std::uint16_t GetRenderFlags() const { return flags_; }
+    PdfEngine* GetEngine() const { return engine_.get(); }
+    // The engine's command list of the attached page.
+    std::vector<std::unique_ptr<PdfCmd>>* GetCommands();
+    // The page matrix followed by zoom and origin; and its inverse.
+    PdfMatrix GetPageToDeviceMatrix();
+    PdfMatrix GetDeviceToPageMatrix();
+    // The device position of the page's origin after the page matrix and zoom.
+    void SetOrigin(double x, double y);
+
+    void SetZoom(double zoom);
     double GetZoom() const { return zoom_; }
     // Nonzero sends the warnings of the interpreter, operators and images to LogMessage.
     std::int32_t GetWarnings() const { return warnings_; }
@@ -71,6 +94,14 @@ public:
     std::size_t GetDistinctMessageCount() const { return messages_.size(); }
 
 private:
+    void ComputePageMatrix();
+
+    std::unique_ptr<PdfEngine> engine_;
+    std::unique_ptr<PdfColorSpace> defaultSpace_;
+    PdfMatrix pageMatrix_;
+    double originX_ = 0;
+    double originY_ = 0;
+    std::uint16_t flags_ = 0;
     PdfView* page_ = nullptr;
     double zoom_ = 1;
     std::int32_t warnings_ = 0;

@@ -1,27 +1,216 @@
 #include "pdf/content/PdfEngine.h"
 
+#include <thread>
+#include <unordered_map>
+
+#include "pdf/content/PdfCmdTable.h"
+#include "pdf/content/PdfColorSpace.h"
 #include "pdf/content/PdfDevice.h"
+#include "pdf/content/PdfPage.h"
 #include "pdf/document/PdfDirectObj.h"
+#include "pdf/document/PdfLink.h"
+#include "support/core/V5R_Exception.h"
 
-PdfEngine::PdfEngine() = default;
+const std::string PdfEngine::kGrayName = "/DeviceGray";
+const std::string PdfEngine::kRGBName = "/DeviceRGB";
+const std::string PdfEngine::kCMYKName = "/DeviceCMYK";
 
-PdfEngine::~PdfEngine() = default;
+namespace {
+
+// The operator map and the count of live engines: engines are made and deleted on one thread.
+std::unordered_map<std::string_view, PdfCmdFactory>& OperatorMap() {
+    static std::unordered_map<std::string_view, PdfCmdFactory> map;
+    return map;
+}
+std::int32_t liveEngines = 0;
+
+}  // namespace
+
+PdfCmdFactory PdfEngineFindOperator(std::string_view text) {
+    auto found = OperatorMap().find(text);
+    return found == OperatorMap().end() ? nullptr : found->second;
+}
+
+PdfEngine::PdfEngine() {
+    if (OperatorMap().empty()) {
+        for (const PdfCmdRow& row : PdfCmdRows()) OperatorMap().emplace(row.text, row.make);
+    }
+    ++liveEngines;
+}
+
+PdfEngine::~PdfEngine() {
+    ClearPage();
+    if (--liveEngines == 0) OperatorMap().clear();
+}
+
+std::size_t PdfEngine::GetOperatorCount() { return OperatorMap().size(); }
+
+void PdfEngine::SetPage(PdfView* page) {
+    ClearPage();
+    if (!page) return;
+    page_ = page;
+    viewId_ = page->GetViewId();
+    const PdfView::PageObjects& objects = page->GetPageObjects();
+    contents_ = objects.contents;
+    SetResources(objects.resources ? ResolveResource(objects.resources) : nullptr);
+    gray_ = CreatePdfColorSpace(std::string_view(kGrayName), true);
+    rgb_ = CreatePdfColorSpace(std::string_view(kRGBName), true);
+    cmyk_ = CreatePdfColorSpace(std::string_view(kCMYKName), true);
+    saved_.clear();
+    saveBase_ = 0;
+    operands_.clear();
+    ResetGraphicsState();
+    matrixChanged_ = 1;
+}
+
+void PdfEngine::ClearPage() {
+    FreeCommands(commands_);
+    parsedStreams_ = 0;
+    contents_ = nullptr;
+    page_ = nullptr;
+    colorSpaces_ = xObjects_ = extGStates_ = fonts_ = shadings_ = patternResources_ = nullptr;
+    ClearPatternCache();
+    ClearFormCache();
+    // The saved states may point at the spaces about to go.
+    saved_.clear();
+    state_.Reset();
+    lastPaintedPath_ = nullptr;
+    gray_.reset();
+    rgb_.reset();
+    cmyk_.reset();
+}
 
 void PdfEngine::Warn(const char* text) const {
     if (device_ && device_->GetWarnings()) device_->LogMessage(text);
 }
 
 void PdfEngine::SetResources(PdfDirectObj* resources) {
-    if (!resources) return;
+    if (!resources || resources->GetKind() != PdfDirectObj::kDict) return;
     struct Slot {
         const char* key;
         PdfDirectObj*& target;
     };
     const Slot slots[] = {{"/ColorSpace", colorSpaces_}, {"/XObject", xObjects_},
                           {"/ExtGState", extGStates_},   {"/Font", fonts_},
-                          {"/Shading", shadings_},       {"/Pattern", patterns_}};
+                          {"/Shading", shadings_},       {"/Pattern", patternResources_}};
     for (const Slot& slot : slots) {
         PdfDirectObj* entry = resources->Get(slot.key);
-        if (entry) slot.target = ResolveResource(entry);
+        if (!entry) continue;
+        if (IsStillLoading(entry)) {
+            RaiseRetry();
+            continue;
+        }
+        PdfDirectObj* resolved = ResolveResource(entry);
+        if (resolved && resolved->GetKind() == PdfDirectObj::kDict) slot.target = resolved;
+    }
+}
+
+void PdfEngine::ResetGraphicsState() {
+    state_.Reset();
+    compatibilityDepth_ = 0;
+    state_.fillSpace = state_.strokeSpace = rgb_.get();
+    state_.fillSpaceName = state_.strokeSpaceName = &kRGBName;
+}
+
+void PdfEngine::PushGraphicsState() {
+    saved_.push_back(std::make_unique<PdfGraphicsState>(state_));
+    if (device_) device_->SaveState();
+}
+
+void PdfEngine::PopGraphicsState() {
+    if (saved_.empty()) return;
+    state_.Assign(*saved_.back());
+    saved_.pop_back();
+    if (device_) device_->RestoreState();
+}
+
+void PdfEngine::DrawLinks() {
+    PushGraphicsState();
+    const std::int32_t count = page_->GetLinkCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (PdfLink* link = page_->GetLink(i)) device_->DrawLinkFrames(*link);
+    }
+    PopGraphicsState();
+}
+
+bool PdfEngine::IsAborted() const { return device_ && device_->IsAborted() != 0; }
+
+bool PdfEngine::ReadersRunning() const {
+    auto* page = dynamic_cast<PdfPage*>(page_);
+    return page && page->GetReaderCount() > 0;
+}
+
+void PdfEngine::Render(PdfDevice* device, std::uint16_t* flags) {
+    device_ = device;
+    flags_ = *flags;
+    if (!page_) return;
+    if (page_->IsAsync()) flags_ |= kMayBeLoading;
+    if (flags_ & kNoViewUpdate) flags_ |= kRetried;
+    if (flags_ & kTextOnly) flags_ |= kNoXObjects | kNoPathPainting;
+    if (!commands_) parsedStreams_ = 0;
+    bool retriedAfterLoading = false;
+    while (true) {
+        retry_ = 0;
+        const bool loading = ReadersRunning();
+        if (!RenderPass(loading)) return;
+        if (!retry_) return;
+        flags_ |= kRetried;
+        *flags |= kRetried;
+        std::this_thread::yield();
+        if (retriedAfterLoading) {
+            retry_ = 0;
+            return;
+        }
+        if (loading) continue;
+        flags_ &= static_cast<std::uint16_t>(~kMayBeLoading);
+        retriedAfterLoading = true;
+        Warn("PdfEngine::Render() - Acrobat Hint Table bug");
+    }
+}
+
+bool PdfEngine::RenderPass(bool loading) {
+    ResetGraphicsState();
+    device_->BeginPage();
+    const std::size_t depth = saved_.size();
+    saveBase_ = depth;
+    defaultSpace_ = device_->GetDefaultColorSpace();
+    state_.ctm = device_->GetPageToDeviceMatrix();
+    const v5r::Rect pageBox = state_.ctm.TransformRect(page_->GetViewPageRect());
+    v5r::Rect deviceBox;
+    device_->GetClipBox(deviceBox);
+    clipBox_ = deviceBox.IsEmpty() ? pageBox
+                                   : deviceBox.Intersect(pageBox.x, pageBox.y, pageBox.width, pageBox.height);
+    device_->SetClipRect(clipBox_);
+    if (!(flags_ & kNoViewUpdate) && matrixChanged_) page_->SetTransform(state_.ctm);
+    try {
+        PlayPage();
+    } catch (...) {
+        while (saved_.size() > depth) PopGraphicsState();
+        throw;
+    }
+    while (saved_.size() > depth) PopGraphicsState();
+    if (IsAborted()) return false;
+    matrixChanged_ = 0;
+    if ((!loading || !retry_) && !(flags_ & (kTextOnly | kNoViewUpdate))) {
+        ResetGraphicsState();
+        DrawLinks();
+        device_->DrawHighlights();
+        device_->DrawSearchHits();
+        device_->DrawPageHighlights();
+    }
+    device_->EndPage();
+    return true;
+}
+
+void PdfEngine::PlayPage() {
+    if (parsedStreams_ == 0) {
+        ParseContents(commands_, contents_, true);
+        return;
+    }
+    ParseContents(commands_, contents_, false);
+    if (!commands_) return;
+    for (const auto& command : *commands_) {
+        command->Render();
+        if (IsAborted()) return;
     }
 }

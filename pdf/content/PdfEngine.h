@@ -1,22 +1,42 @@
 #pragma once
 // The content-stream interpreter of one page for one output device. Every device owns one
 // engine; the device binds a page, asks for renders, and the engine turns the page's /Contents
-// into a kept list of commands that it plays against its graphics state and the device.
+// into a kept list of commands that it plays against its graphics state and the device. Forms
+// and patterns run as nested contents in contexts of their own.
 //
-// An engine runs on the thread that renders its device.
+// An engine runs on the thread that renders its device; the process-wide operator map is
+// built and emptied by engines made and deleted on one thread.
 
 #include <cstdint>
+#include <deque>
+#include <istream>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "pdf/content/PdfCmd.h"
+#include "pdf/content/PdfGraphicsState.h"
+#include "pdf/content/PdfPatternMgr.h"
+#include "support/core/Rect.h"
+
+class PdfCmd;
 class PdfColorSpace;
 class PdfDevice;
 class PdfDirectObj;
+class PdfMatrix;
 class PdfView;
+class PdfPath;
 
-class PdfEngine {
+// The factory of an operator text, or null for an unknown operator.
+using PdfCmdFactory = std::unique_ptr<PdfCmd> (*)();
+PdfCmdFactory PdfEngineFindOperator(std::string_view text);
+
+class PdfEngine : public PdfPatternMgr {
 public:
+    using CmdList = std::vector<std::unique_ptr<PdfCmd>>;
+
     // Render flags.
     static constexpr std::uint16_t kNoText = 0x0001;
     static constexpr std::uint16_t kNoXObjects = 0x0002;
@@ -27,12 +47,61 @@ public:
     static constexpr std::uint16_t kMayBeLoading = 0x0040;
     static constexpr std::uint16_t kRetried = 0x0100;
 
+    // Nested contents (forms, pattern cells) deeper than this are skipped with a warning.
+    static constexpr std::size_t kMaxContextDepth = 24;
+    // A tiling pattern needing more cells than this for one fill is filled grey instead.
+    static constexpr std::int64_t kMaxTilingCells = 4096;
+
+    static const std::string kGrayName;
+    static const std::string kRGBName;
+    static const std::string kCMYKName;
+
     PdfEngine();
     PdfEngine(const PdfEngine&) = delete;
     PdfEngine& operator=(const PdfEngine&) = delete;
-    ~PdfEngine();
+    virtual ~PdfEngine();
 
-    // The device drawn on; null outside a render.
+    // The process-wide map of operator texts to command factories; built by the first engine.
+    static std::size_t GetOperatorCount();
+
+    // Binds a page (null only unbinds); the page is not owned.
+    void SetPage(PdfView* page);
+    void ClearPage();
+    // Renders the bound page on the device; flags is the caller's render word, which gets
+    // kRetried when a retry pass ran.
+    virtual void Render(PdfDevice* device, std::uint16_t* flags);
+    // The command list, parsed without drawing when there is none yet.
+    CmdList* GetCommands();
+
+    void ParseContents(std::unique_ptr<CmdList>& list, PdfDirectObj* contents, bool render);
+    void ParseCmds(std::unique_ptr<CmdList>& list, std::string_view data, bool render);
+    // The fast path over path construction, entered with the first construction command
+    // initialised; answers the painting command that owns the path, or null.
+    std::unique_ptr<PdfCmd> ParsePath(std::istream& in, std::unique_ptr<PdfCmd> first, bool render);
+    static void FreeCommands(std::unique_ptr<CmdList>& list);
+    // Plays commands; before first only those that set state; last -1 is the list's end.
+    void RenderCommands(CmdList& list, std::int64_t first = 0, std::int64_t last = -1);
+
+    void ResetGraphicsState();
+    void PushGraphicsState();
+    void PopGraphicsState();
+    std::size_t GetSaveDepth() const { return saved_.size(); }
+    // The save-stack depth at which the running nested content (or the page) began.
+    std::size_t GetSaveBase() const { return saveBase_; }
+    void DrawLinks();
+
+    void PushContext(PdfDevice* device, const PdfMatrix* matrix, const v5r::Rect* clip,
+                     PdfDirectObj* resources, PdfColorSpace* defaultSpace, std::uint16_t flags);
+    void PopContext();
+    std::size_t GetContextDepth() const { return contexts_.size(); }
+    // Runs the form XObject of that resource name.
+    void RenderForm(const std::string& name);
+    void GetPattern() override;
+    void ClearFormCache() { forms_.clear(); }
+    void ClearPatternCache() { patterns_.clear(); }
+    std::size_t GetFormCacheSize() const { return forms_.size(); }
+    std::size_t GetPatternCacheSize() const { return patterns_.size(); }
+
     PdfDevice* GetDevice() const { return device_; }
     PdfView* GetPage() const { return page_; }
     std::int32_t GetViewId() const { return viewId_; }
@@ -41,6 +110,19 @@ public:
     // Raised by code that meets an object not loaded yet while objects may still be loading.
     void RaiseRetry() { retry_ = 1; }
     bool GetRetry() const { return retry_ != 0; }
+    // Set when a page is bound or the device's matrix changes; cleared after a whole pass.
+    void InvalidateMatrix() { matrixChanged_ = 1; }
+    bool IsMatrixChanged() const { return matrixChanged_ != 0; }
+
+    PdfGraphicsState& GetState() { return state_; }
+    const v5r::Rect& GetClipBox() const { return clipBox_; }
+    PdfPath* GetLastPaintedPath() const { return lastPaintedPath_; }
+    void SetLastPaintedPath(PdfPath* path) { lastPaintedPath_ = path; }
+    std::int16_t& CompatibilityDepth() { return compatibilityDepth_; }
+    PdfColorSpace* GetGraySpace() const { return gray_.get(); }
+    PdfColorSpace* GetRGBSpace() const { return rgb_.get(); }
+    PdfColorSpace* GetCMYKSpace() const { return cmyk_.get(); }
+    PdfColorSpace* GetDefaultColorSpace() const { return defaultSpace_; }
 
     // Sends a warning to the device when its warnings switch is on.
     void Warn(const char* text) const;
@@ -50,6 +132,9 @@ public:
     // the dictionary, keeps the entry with references resolved; absent keys keep what was there.
     void SetResources(PdfDirectObj* resources);
     PdfDirectObj* GetColorSpaceResources() const { return colorSpaces_; }
+    PdfDirectObj* GetXObjectResources() const { return xObjects_; }
+    PdfDirectObj* GetShadingResources() const { return shadings_; }
+    PdfDirectObj* GetPatternResources() const { return patternResources_; }
 
     // A colour space for a name or array object, or for a name through the /ColorSpace
     // resources. With substitute set, /DeviceGray, /DeviceRGB and /DeviceCMYK are looked up as
@@ -59,20 +144,73 @@ public:
     std::unique_ptr<PdfColorSpace> CreatePdfColorSpace(std::string_view name, bool substitute);
 
 private:
+    struct Context {
+        PdfDevice* device;
+        v5r::Rect clipBox;
+        PdfDirectObj* resources[6];
+        PdfColorSpace* defaultSpace;
+        std::uint16_t flags;
+        std::int32_t matrixChanged;
+        std::size_t saveBase;
+        // The save-stack depth before the context pushed its state.
+        std::size_t depthBefore;
+    };
+
     std::unique_ptr<PdfColorSpace> CreateFromTable(std::string_view name, PdfDirectObj* definition);
     bool IsStillLoading(PdfDirectObj* object);
     PdfDirectObj* ResolveResource(PdfDirectObj* entry);
 
+    void ParseContentArray(std::unique_ptr<CmdList>& list, PdfDirectObj* contents, bool render);
+    void TakeCommand(std::unique_ptr<CmdList>& list, std::unique_ptr<PdfCmd> command,
+                     std::istream& in, bool render);
+    // One pass over the page; false when the device aborted it.
+    bool RenderPass(bool loading);
+    void PlayPage();
+    // The page's document has background page readers running.
+    bool ReadersRunning() const;
+    bool IsAborted() const;
+    // Marks a form or pattern as being played; false (with a warning) when it is already
+    // being played or contexts are nested too deep.
+    bool EnterNested(PdfDirectObj* object, const std::string& what);
+    // Plays a list in a context of its own, then leaves the nested content entered last.
+    void PlayNested(CmdList& list, const PdfMatrix& matrix, const v5r::Rect& clip, PdfDirectObj* resources);
+    void FillGrey(std::int32_t patternType, std::int32_t paintType, const char* reason);
+    void FillTiling(PdfDirectObj* pattern, std::int32_t paintType);
+    void FillShading(PdfDirectObj* pattern);
+
     PdfDevice* device_ = nullptr;
     PdfView* page_ = nullptr;
     std::int32_t viewId_ = 0;
+    PdfDirectObj* contents_ = nullptr;
+    std::unique_ptr<CmdList> commands_;
+    std::size_t parsedStreams_ = 0;
+    PdfOperands operands_;
+    PdfGraphicsState state_;
+    std::deque<std::unique_ptr<PdfGraphicsState>> saved_;
+    std::size_t saveBase_ = 0;
+    v5r::Rect clipBox_;
+    PdfColorSpace* defaultSpace_ = nullptr;
+    std::unique_ptr<PdfColorSpace> gray_;
+    std::unique_ptr<PdfColorSpace> rgb_;
+    std::unique_ptr<PdfColorSpace> cmyk_;
     std::uint16_t flags_ = 0;
     std::int32_t retry_ = 0;
+    std::int32_t matrixChanged_ = 1;
+    std::int16_t compatibilityDepth_ = 0;
+    PdfPath* lastPaintedPath_ = nullptr;
+    std::vector<Context> contexts_;
+    // The forms and patterns whose content is being played, innermost last.
+    std::vector<PdfDirectObj*> active_;
 
     PdfDirectObj* colorSpaces_ = nullptr;
     PdfDirectObj* xObjects_ = nullptr;
     PdfDirectObj* extGStates_ = nullptr;
     PdfDirectObj* fonts_ = nullptr;
     PdfDirectObj* shadings_ = nullptr;
-    PdfDirectObj* patterns_ = nullptr;
+    PdfDirectObj* patternResources_ = nullptr;
+
+    // Parsed nested contents, keyed by the resolved form or pattern object (resource names
+    // are reused for different objects by nested resource dictionaries).
+    std::map<PdfDirectObj*, std::unique_ptr<CmdList>> forms_;
+    std::map<PdfDirectObj*, std::unique_ptr<CmdList>> patterns_;
 };

@@ -1,0 +1,170 @@
+#include "pdf/content/PdfCmd_Do.h"
+
+#include "pdf/content/PdfDevice.h"
+#include "pdf/content/PdfEngine.h"
+#include "pdf/document/PdfDirectObj.h"
+#include "pdf/document/PdfPath.h"
+#include "support/core/V5R_Exception.h"
+
+namespace {
+
+bool SameMatrix(const PdfMatrix& one, const PdfMatrix& other) {
+    return one.a() == other.a() && one.b() == other.b() && one.c() == other.c() && one.d() == other.d() &&
+           one.e() == other.e() && one.f() == other.f();
+}
+
+// The unit square through the CTM.
+v5r::Rect ImagePlacement(const PdfMatrix& ctm) {
+    return ctm.TransformRect(v5r::Rect(0, 0, 1, 1));
+}
+
+bool MissesClipBox(const v5r::Rect& box, const v5r::Rect& clipBox) {
+    if (clipBox.IsEmpty()) return false;
+    return box.Intersect(clipBox.x, clipBox.y, clipBox.width, clipBox.height).IsEmpty();
+}
+
+}  // namespace
+
+PdfCmd_Do::PdfCmd_Do() = default;
+
+PdfCmd_Do::PdfCmd_Do(PdfEngine* engine, std::string name) : name_(std::move(name)) { SetEngine(engine); }
+
+PdfCmd_Do::~PdfCmd_Do() = default;
+
+void PdfCmd_Do::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
+    SetEngine(engine);
+    ExpectCount(operands, 1, "PdfCmd_Do::Init() - #1");
+    name_ = TakeText(operands);
+    entry_ = nullptr;
+}
+
+void PdfCmd_Do::Write(std::ostream& out) { out << ' ' << name_ << " Do\n"; }
+
+bool PdfCmd_Do::FindEntry() {
+    if (entry_) return true;
+    PdfDirectObj* dictionary = GetEngine()->GetXObjectResources();
+    entry_ = dictionary && dictionary->GetKind() == PdfDirectObj::kDict ? dictionary->Get(name_) : nullptr;
+    return entry_ != nullptr;
+}
+
+PdfDirectObj* PdfCmd_Do::GetXObj() {
+    if (!FindEntry()) throw V5R_EXCEPTION("PdfCmd_Do::GetXObj() - " + name_);
+    return entry_->GetRefObject(0);
+}
+
+void PdfCmd_Do::Render() {
+    PdfEngine& engine = *GetEngine();
+    if (!FindEntry()) {
+        // Sent whatever the warnings switch says.
+        engine.GetDevice()->LogMessage(("PdfCmd_Do::Render() - Missing xobject: " + name_).c_str());
+        return;
+    }
+    if (engine.IsLoading() && !entry_->IsRefObjectAvail()) {
+        engine.RaiseRetry();
+        return;
+    }
+    if (!xObject_) {
+        xObject_ = entry_->GetRefObject(engine.GetViewId());
+        PdfDirectObj* subtype = xObject_->Get("/Subtype");
+        subtype_ = subtype ? subtype->GetText() : std::string();
+        if (subtype_ != "/Image" && subtype_ != "/Form") {
+            engine.Warn("PdfCmd_Do::Render() - Skipped unsupported XObject type = " + subtype_);
+        }
+    }
+    if (subtype_ != "/Image" && subtype_ != "/Form") return;
+    GetPlacementBox();
+    if (engine.GetFlags() & PdfEngine::kNoXObjects) return;
+    if (MissesClipBox(*placement_, engine.GetClipBox())) return;
+    if (subtype_ == "/Form") engine.RenderForm(name_);
+}
+
+v5r::Rect PdfCmd_Do::GetPlacementBox() {
+    PdfEngine& engine = *GetEngine();
+    const PdfMatrix& ctm = engine.GetState().ctm;
+    if (!placement_ || engine.IsMatrixChanged() || !SameMatrix(placementCtm_, ctm)) {
+        placementCtm_ = ctm;
+        ComputePlacement();
+    }
+    return *placement_;
+}
+
+void PdfCmd_Do::ComputePlacement() {
+    PdfDirectObj* xObject = GetXObj();
+    if (subtype_.empty()) {
+        PdfDirectObj* subtype = xObject->Get("/Subtype");
+        subtype_ = subtype ? subtype->GetText() : std::string();
+    }
+    const PdfMatrix& ctm = placementCtm_;
+    if (subtype_ != "/Form") {
+        placement_ = std::make_unique<v5r::Rect>(ImagePlacement(ctm));
+        return;
+    }
+    PdfDirectObj* box = xObject->Get("/BBox");
+    if (!box || box->GetKind() != PdfDirectObj::kArray || box->GetElementCount() < 4) {
+        throw V5R_EXCEPTION("Invalid use of PdfDirectObj::operator[](int index)");
+    }
+    double corner[4];
+    for (int i = 0; i < 4; ++i) corner[i] = (*box)[i].GetReal();
+    PdfMatrix form;
+    PdfDirectObj* matrix = xObject->Get("/Matrix");
+    if (matrix && matrix->GetKind() == PdfDirectObj::kArray && matrix->GetElementCount() >= 6) {
+        form.Set((*matrix)[0].GetReal(), (*matrix)[1].GetReal(), (*matrix)[2].GetReal(),
+                 (*matrix)[3].GetReal(), (*matrix)[4].GetReal(), (*matrix)[5].GetReal());
+    }
+    const v5r::Rect rect = v5r::Rect::FromCorners(corner[0], corner[1], corner[2], corner[3]);
+    placement_ = std::make_unique<v5r::Rect>(form.Multiply(ctm).TransformRect(rect));
+}
+
+PdfCmd_BI::PdfCmd_BI() = default;
+
+PdfCmd_BI::~PdfCmd_BI() = default;
+
+void PdfCmd_BI::Init(PdfEngine* engine, PdfOperands& operands, std::istream& in) {
+    SetEngine(engine);
+    if (!operands.empty()) throw V5R_EXCEPTION("PdfCmd_BI::Init()");
+    // The reader stands right after the keyword; the image reader starts at the keyword.
+    in.unget();
+    in.unget();
+    image_ = std::make_unique<PdfDirectObj>();
+    image_->ReadImage(in);
+}
+
+void PdfCmd_BI::Render() {
+    PdfEngine& engine = *GetEngine();
+    const PdfMatrix& ctm = engine.GetState().ctm;
+    if (!placement_ || engine.IsMatrixChanged() || !SameMatrix(placementCtm_, ctm)) {
+        placementCtm_ = ctm;
+        placement_ = std::make_unique<v5r::Rect>(ImagePlacement(ctm));
+    }
+    if (MissesClipBox(*placement_, engine.GetClipBox())) return;
+    SetUp();
+}
+
+bool PdfCmd_BI::SetUp() {
+    if (!enabled_) return false;
+    if (decoded_) return true;
+    // The image as read stays for writing back; the copy is decoded.
+    auto decoded = std::make_unique<PdfDirectObj>(*image_);
+    try {
+        decoded->GetStream();
+    } catch (const V5R_EXCEPTION& failure) {
+        // Disabled like a Do whose image cannot be decoded: tried once, skipped afterwards.
+        enabled_ = 0;
+        GetEngine()->Warn(std::string(failure.what()) + " - Image not displayed");
+        return false;
+    }
+    decoded_ = std::move(decoded);
+    return true;
+}
+
+void PdfCmd_BI::Write(std::ostream& out) {
+    out << " BI";
+    for (const auto& [key, value] : image_->GetEntries()) {
+        if (key == "/Length") continue;
+        out << ' ' << key << ' ';
+        value->Write(out);
+    }
+    out << " ID ";
+    out << image_->GetStreamData();
+    out << "\nEI\n";
+}

@@ -1,0 +1,117 @@
+#include "pdf/content/PdfCmd_Text.h"
+
+#include "pdf/content/PdfCmd_TextState.h"
+#include "pdf/content/PdfEngine.h"
+#include "pdf/document/PdfDirectObj.h"
+#include "support/core/V5R_Exception.h"
+
+std::string PdfCmd_Text::StringOperand(PdfDirectObj& operand) {
+    if (operand.GetKind() != PdfDirectObj::kHexString) return operand.GetText();
+    const std::string* bytes = operand.GetHexString();
+    return bytes ? *bytes : std::string();
+}
+
+void PdfCmd_Text::WriteEscaped(std::ostream& out, const std::string& text) {
+    for (char c : text) {
+        switch (c) {
+            case '\n': out << "\\012"; break;
+            case '\r': out << "\\015"; break;
+            case '(': out << "\\("; break;
+            case ')': out << "\\)"; break;
+            case '\\': out << "\\\\"; break;
+            default: out << c; break;
+        }
+    }
+}
+
+void PdfCmd_Tj::TakeString(PdfOperands& operands) {
+    text_ = StringOperand(*operands.back());
+    operands.clear();
+}
+
+void PdfCmd_Tj::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
+    SetEngine(engine);
+    ExpectCount(operands, 1, "PdfCmd_Tj::Init()");
+    TakeString(operands);
+}
+
+void PdfCmd_Tj::SetEngineAndText(PdfEngine* engine, std::string text) {
+    SetEngine(engine);
+    text_ = std::move(text);
+}
+
+void PdfCmd_Tj::Render() {}
+
+void PdfCmd_Tj::WriteString(std::ostream& out) {
+    out << " (";
+    WriteEscaped(out, text_);
+    out << ')';
+}
+
+void PdfCmd_Tj::Write(std::ostream& out) {
+    WriteString(out);
+    out << " Tj\n";
+}
+
+void PdfCmd_tick::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
+    SetEngine(engine);
+    ExpectCount(operands, 1, "PdfCmd_tick::Init()");
+    TakeString(operands);
+}
+
+void PdfCmd_tick::Render() {
+    PdfGraphicsState& state = GetEngine()->GetState();
+    PdfMoveTextLine(state, 0, -state.leading);
+}
+
+void PdfCmd_tick::Write(std::ostream& out) {
+    WriteString(out);
+    out << " '\n";
+}
+
+void PdfCmd_quote::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
+    SetEngine(engine);
+    ExpectCount(operands, 3, "PdfCmd_quote::Init()");
+    if (!operands[0]->IsNumber() || !operands[1]->IsNumber()) {
+        throw V5R_EXCEPTION("PdfDirectObj::GetPdfUnit()");
+    }
+    wordSpacing_ = operands[0]->GetPdfUnit();
+    charSpacing_ = operands[1]->GetPdfUnit();
+    TakeString(operands);
+}
+
+void PdfCmd_quote::Render() {
+    PdfGraphicsState& state = GetEngine()->GetState();
+    state.wordSpacing = wordSpacing_ * 1000;
+    state.charSpacing = charSpacing_ * 1000;
+    PdfCmd_tick::Render();
+}
+
+void PdfCmd_quote::Write(std::ostream& out) {
+    WriteNumber(out, wordSpacing_);
+    out << ' ';
+    WriteNumber(out, charSpacing_);
+    WriteString(out);
+    out << " \"\n";
+}
+
+PdfCmd_TJ::PdfCmd_TJ() = default;
+
+PdfCmd_TJ::~PdfCmd_TJ() = default;
+
+void PdfCmd_TJ::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
+    SetEngine(engine);
+    ExpectCount(operands, 1, "PdfCmd_TJ::Init()");
+    array_ = TakeObject(operands);
+}
+
+void PdfCmd_TJ::SetEngineAndArray(PdfEngine* engine, const PdfDirectObj& array) {
+    SetEngine(engine);
+    array_ = std::make_unique<PdfDirectObj>(array);
+}
+
+void PdfCmd_TJ::Write(std::ostream& out) {
+    out << ' ';
+    if (array_) array_->Write(out);
+    out << " TJ\n";
+}
