@@ -4,6 +4,7 @@
 #include "pdf/content/PdfEngine.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfPath.h"
+#include "pdf/document/PdfTextReading.h"
 #include "support/core/V5R_Exception.h"
 
 namespace {
@@ -161,10 +162,13 @@ void PdfCmd_BI::Write(std::ostream& out) {
     out << " BI";
     for (const auto& [key, value] : image_->GetEntries()) {
         if (key == "/Length") continue;
-        out << ' ' << key << ' ';
+        out << ' ' << key;
         value->Write(out);
     }
-    out << " ID ";
-    out << image_->GetStreamData();
-    out << "\nEI\n";
+    // The reader keeps the white space before EI in the data, so one is added only when the
+    // data lacks it.
+    const std::string& data = image_->GetStreamData();
+    out << " ID " << data;
+    if (data.empty() || !IsPdfWhiteSpace(static_cast<unsigned char>(data.back()))) out << '\n';
+    out << "EI\n";
 }

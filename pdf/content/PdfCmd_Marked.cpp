@@ -34,8 +34,8 @@ void PdfCmd_Properties<Type>::Init(PdfEngine* engine, PdfOperands& operands, std
 
 template <std::int32_t Type>
 void PdfCmd_Properties<Type>::Write(std::ostream& out) {
-    out << ' ' << tag_;
-    if (!tag_.empty()) out << ' ';
+    // The object writer begins every value with a blank.
+    if (!tag_.empty()) out << ' ' << tag_;
     properties_->Write(out);
     out << (Type == 7 ? " BDC\n" : " DP\n");
 }

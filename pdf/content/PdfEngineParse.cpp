@@ -1,4 +1,5 @@
 // How the engine reads content streams into command lists and plays them.
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <thread>
@@ -20,6 +21,11 @@ bool StartsNumber(int c) { return (c >= '0' && c <= '9') || c == '-' || c == '+'
 std::string_view Unsigned(std::string_view token) {
     if (!token.empty() && token.front() == '+') token.remove_prefix(1);
     return token;
+}
+
+// "+5" and the like, which the object reader takes for a keyword.
+bool IsSignedNumber(std::string_view text) {
+    return text.size() > 1 && text[0] == '+' && (std::isdigit(static_cast<unsigned char>(text[1])) || text[1] == '.');
 }
 
 double ToNumber(std::string_view token) {
@@ -98,6 +104,8 @@ void PdfEngine::ParseCmds(std::unique_ptr<CmdList>& list, std::string_view data,
             object->Read(in);
             if (object->GetKind() != PdfDirectObj::kKeyword) {
                 operands_.push_back(std::move(object));
+            } else if (IsSignedNumber(object->GetText())) {
+                operands_.push_back(std::make_unique<PdfDirectObj>(Unsigned(object->GetText())));
             } else if (PdfCmdFactory make = PdfEngineFindOperator(object->GetText())) {
                 TakeCommand(list, make(), in, render);
             } else {

@@ -1,0 +1,131 @@
+#include "tests/testing/RecordingDevice.h"
+
+#include <cstdio>
+
+#include "pdf/content/PdfColorSpace.h"
+#include "pdf/content/PdfEngine.h"
+#include "pdf/document/PdfPath.h"
+
+namespace varolis::testing {
+
+namespace {
+
+std::string Number(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g", value == 0 ? 0.0 : value);
+    return buffer;
+}
+
+std::string PointText(v5r::Point point) { return Number(point.x) + " " + Number(point.y); }
+
+std::string ColorText(PdfColorSpace* space, const PdfColor& color) {
+    if (!space) return "bytes " + std::to_string(color[0]) + " " + std::to_string(color[1]) + " " +
+                       std::to_string(color[2]);
+    const PdfRGB rgb = space->ColorToRGB(color);
+    return "rgb " + std::to_string(rgb.red) + " " + std::to_string(rgb.green) + " " + std::to_string(rgb.blue);
+}
+
+}  // namespace
+
+RecordingDevice::RecordingDevice() = default;
+
+RecordingDevice::~RecordingDevice() = default;
+
+std::string RecordingDevice::PathText(const PdfPath& path) {
+    std::string text;
+    for (std::size_t i = 0; i < path.GetSubpathCount(); ++i) {
+        const PdfPath::Subpath& subpath = path.GetSubpath(i);
+        if (subpath.empty()) continue;
+        text += " M " + PointText(subpath.front().start);
+        for (const PdfPathSegment& segment : subpath) {
+            const bool straight = segment.control1.x == segment.start.x && segment.control1.y == segment.start.y &&
+                                  segment.control2.x == segment.end.x && segment.control2.y == segment.end.y;
+            if (straight) {
+                text += " L " + PointText(segment.end);
+            } else {
+                text += " C " + PointText(segment.control1) + " " + PointText(segment.control2) + " " +
+                        PointText(segment.end);
+            }
+        }
+        if (path.IsClosed(i)) text += " Z";
+    }
+    return text;
+}
+
+void RecordingDevice::Add(std::string line, bool drawing) {
+    if (drawing) ++drawingCalls_;
+    if (!drawing && drawingOnly_) return;
+    lines_.push_back(std::move(line));
+}
+
+void RecordingDevice::SetClipRect(v5r::Rect rect) {
+    Add("clip-rect " + Number(rect.x) + " " + Number(rect.y) + " " + Number(rect.width) + " " + Number(rect.height),
+        false);
+}
+
+void RecordingDevice::SaveState() { Add("save", false); }
+
+void RecordingDevice::RestoreState() { Add("restore", false); }
+
+void RecordingDevice::ClipPath() {
+    PdfGraphicsState& state = GetEngine()->GetState();
+    Add(std::string("clip ") + (state.clipEvenOdd ? "evenodd" : "nonzero") + PathText(*state.path), true);
+}
+
+std::string RecordingDevice::FillColorText() {
+    PdfGraphicsState& state = GetEngine()->GetState();
+    return ColorText(state.fillSpace, state.fillColor);
+}
+
+std::string RecordingDevice::StrokeColorText() {
+    PdfGraphicsState& state = GetEngine()->GetState();
+    return ColorText(state.strokeSpace, state.strokeColor);
+}
+
+void RecordingDevice::StrokePath() {
+    PdfGraphicsState& state = GetEngine()->GetState();
+    Add("stroke " + StrokeColorText() + " width " + Number(state.lineWidth) + PathText(*state.path), true);
+}
+
+void RecordingDevice::FillPath() {
+    PdfEngine& engine = *GetEngine();
+    PdfGraphicsState& state = engine.GetState();
+    if (state.fillPattern) {
+        Add("fill pattern " + *state.fillPattern + PathText(*state.path), true);
+        engine.GetPattern();
+        return;
+    }
+    Add(std::string("fill ") + (state.fillEvenOdd ? "evenodd " : "nonzero ") + FillColorText() +
+            PathText(*state.path),
+        true);
+}
+
+void RecordingDevice::DrawLinkFrames(PdfLink&) { Add("link", true); }
+
+void RecordingDevice::BeginPage() {
+    PdfDevice::BeginPage();
+    Add("begin", false);
+}
+
+void RecordingDevice::EndPage() { Add("end", false); }
+
+void RecordingDevice::LogMessage(const char* text) {
+    PdfDevice::LogMessage(text);
+    if (text) log_.emplace_back(text);
+}
+
+std::int32_t RecordingDevice::IsAborted() { return abortAfter_ >= 0 && drawingCalls_ >= abortAfter_ ? 1 : 0; }
+
+std::string RecordingDevice::GetText() const {
+    std::string text;
+    for (const std::string& line : lines_) text += line + "\n";
+    return text;
+}
+
+void RecordingDevice::Clear() {
+    lines_.clear();
+    log_.clear();
+    drawingCalls_ = 0;
+}
+
+}  // namespace varolis::testing
