@@ -154,13 +154,23 @@ std::unique_ptr<PdfCmd> PdfEngine::ParsePath(std::istream& in, std::unique_ptr<P
         }
         // A path that the stream ends before painting is dropped.
         if (in.peek() == std::char_traits<char>::eof()) return nullptr;
-        PdfDirectObj keyword;
-        keyword.Read(in);
-        PdfCmdFactory make =
-            keyword.GetKind() == PdfDirectObj::kKeyword ? PdfEngineFindOperator(keyword.GetText()) : nullptr;
+        // Operands other than numbers (a colour-space or pattern name met inside a path) are
+        // read by the object reader up to the operator.
+        PdfOperands others;
+        auto keyword = std::make_unique<PdfDirectObj>();
+        keyword->Read(in);
+        while (keyword->GetKind() != PdfDirectObj::kKeyword || IsSignedNumber(keyword->GetText())) {
+            if (keyword->GetKind() == PdfDirectObj::kKeyword) keyword = std::make_unique<PdfDirectObj>(Unsigned(keyword->GetText()));
+            others.push_back(std::move(keyword));
+            SkipWhiteSpaceAndComments(in);
+            if (in.peek() == std::char_traits<char>::eof()) return nullptr;
+            keyword = std::make_unique<PdfDirectObj>();
+            keyword->Read(in);
+        }
+        PdfCmdFactory make = PdfEngineFindOperator(keyword->GetText());
         if (!make) throw V5R_EXCEPTION("PdfEngine::ParsePath()");
         current = make();
-        if (current->IsPathConstructionOp() && PointCount(current->GetType()) == count) {
+        if (others.empty() && current->IsPathConstructionOp() && PointCount(current->GetType()) == count) {
             current->SetEngineValues(this, numbers, in);
         } else {
             // Other operators keep their operands as read (and check their count).
@@ -168,6 +178,7 @@ std::unique_ptr<PdfCmd> PdfEngine::ParsePath(std::istream& in, std::unique_ptr<P
             for (int i = 0; i < count; ++i) {
                 operands.push_back(std::make_unique<PdfDirectObj>(Unsigned(tokens[i])));
             }
+            for (auto& other : others) operands.push_back(std::move(other));
             current->Init(this, operands, in);
         }
         if (draw && IsAborted()) return nullptr;

@@ -94,7 +94,7 @@ TEST(PdfCmd, WrongOperandsThrowTheClassText) {
         {"1 2 3 cm", "PdfCmd_cm::Init()"},
         {"1 m", "PdfCmd_m::Init()"},
         {"1 0 m 1 2 3 l S", "PdfCmd_l::Init()"},
-        {"0 0 m 1 1 l /N S", "PdfEngine::ParsePath()"},
+        {"0 0 m 1 1 l /N S", "PdfCmd_S::Init()"},
         {"0 0 m 1 1 l xx S", "PdfEngine::ParsePath()"},
         {"/F1 (a) Tf", "PdfDirectObj::GetPdfUnit()"},
         {"1 2 3 sh", "PdfCmd_sh::Init()"},
@@ -140,6 +140,7 @@ TEST(PdfCmd, WriteBackKeepsOperandsAsRead) {
         {"<41 42> Tj", " (AB) Tj\n"},
         {"/Span <</MCID 3>> BDC EMC 500 0 d0", " /Span <<\r\n /MCID 3\r\n >>\r\n BDC\n EMC\n 500.0 0 d0\n"},
         {"/Fm0 Do /Sh0 sh", " /Fm0 Do\n /Sh0 sh\n"},
+        {"0 0 5 5 re /P0 cs 0.5 /P1 scn f", " 0 0 5.0 5.0 re\n /P0 cs\n 0.5 /P1 scn\n f\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(WriteBack(c.content), c.written) << c.content;
 }

@@ -205,6 +205,8 @@ TEST_F(PdfEngineNested, ATilingPatternCoversThePathWithCells) {
     EXPECT_EQ(CountOf(lines, "fill pattern /P0"), 1u);
     EXPECT_EQ(CountOf(lines, "fill nonzero"), 50u);
     EXPECT_NE(lines.find("fill nonzero rgb 0 0 0 M 90 80 L 95 80 L 95 85 L 90 85 L 90 80 Z\n"), std::string::npos);
+    // The cells of the second pass reuse one parsed cell and are placed each on its own.
+    EXPECT_EQ(page.Render(), lines);
 }
 
 // Steps of 0, or so small that the cells would be countless, give the grey fill.
