@@ -49,8 +49,9 @@ bool PdfCmd_Do::FindEntry() {
 }
 
 PdfDirectObj* PdfCmd_Do::GetXObj() {
-    if (!FindEntry()) throw V5R_EXCEPTION("PdfCmd_Do::GetXObj() - " + name_);
-    return entry_->GetRefObject(0);
+    PdfDirectObj* xObject = FindEntry() ? entry_->GetRefObject(0) : nullptr;
+    if (!xObject) throw V5R_EXCEPTION("PdfCmd_Do::GetXObj() - " + name_);
+    return xObject;
 }
 
 void PdfCmd_Do::Render() {
@@ -66,6 +67,7 @@ void PdfCmd_Do::Render() {
     }
     if (!xObject_) {
         xObject_ = entry_->GetRefObject(engine.GetViewId());
+        if (!xObject_) throw V5R_EXCEPTION("PdfCmd_Do::GetXObj() - " + name_);
         PdfDirectObj* subtype = xObject_->Get("/Subtype");
         subtype_ = subtype ? subtype->GetText() : std::string();
         if (subtype_ != "/Image" && subtype_ != "/Form") {

@@ -33,6 +33,7 @@ std::unique_ptr<PdfColorSpace> PdfEngine::CreatePdfColorSpace(PdfDirectObj* obje
         return nullptr;
     }
     object = object->GetRefObject(viewId_);
+    if (!object) throw V5R_EXCEPTION("PdfEngine::CreatePdfColorSpace()");
     if (object->GetKind() == PdfDirectObj::kArray && object->GetElementCount() > 0) {
         return CreateFromTable((*object)[0].GetText(), object);
     }
@@ -51,6 +52,7 @@ std::unique_ptr<PdfColorSpace> PdfEngine::CreatePdfColorSpace(std::string_view n
         return nullptr;
     }
     PdfDirectObj* resolved = ResolveResource(entry);
+    if (!resolved) return CreateFromTable(name, nullptr);
     if (resolved->GetKind() == PdfDirectObj::kName) return CreateFromTable(resolved->GetText(), nullptr);
     if (resolved->GetKind() == PdfDirectObj::kArray && resolved->GetElementCount() > 0) {
         return CreateFromTable((*resolved)[0].GetText(), resolved);

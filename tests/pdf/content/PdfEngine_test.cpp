@@ -90,6 +90,54 @@ TEST(PdfEngine, UnknownOperatorsAreLoggedAndSkippedWithTheirOperands) {
     EXPECT_EQ(page.device().GetMessageCount("PdfEngine::ParseCmds() - Unsupported op code (bar)"), 1);
 }
 
+TEST(PdfEngine, RenderFlagsLeaveOutWhatTheyName) {
+    struct Case {
+        std::uint16_t flags;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {0, "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
+            "fill nonzero rgb 0 0 0 M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n"},
+        {PdfEngine::kNoXObjects, "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"},
+        {PdfEngine::kTextOnly, ""},
+    };
+    for (const Case& c : cases) {
+        ContentPage page("0 0 5 5 re f /Fm0 Do", "/XObject << /Fm0 10 0 R >>");
+        page.fixture().AddStream(10, "/Subtype /Form /BBox [0 0 1 1]", "0 0 1 1 re f");
+        ASSERT_TRUE(page.Open());
+        EXPECT_EQ(page.Render(c.flags), c.lines) << c.flags;
+    }
+}
+
+// Against a device clip box of 100 by 100: a stroke whose width reaches in is drawn by S, while
+// B skips by the bounds of the path alone.
+TEST(PdfEngine, StrokesReachIntoTheClipBoxByTheirWidth) {
+    for (const char* paint : {"S", "B"}) {
+        ContentPage page(std::string("20 w 0 105 m 100 105 l ") + paint);
+        ASSERT_TRUE(page.Open());
+        page.device().SetDeviceClipBox(v5r::Rect(0, 0, 100, 100));
+        EXPECT_EQ(CountOf(page.Render(), "stroke"), paint[0] == 'S' ? 1u : 0u) << paint;
+    }
+}
+
+// A W met outside a path is a command of its own; the next painting command clips with it.
+TEST(PdfEngine, AClipOutsideAPathGoesToTheNextPaintingCommand) {
+    ContentPage page("W* 0 0 5 5 re n 0 0 1 1 re f");
+    ASSERT_TRUE(page.Open());
+    EXPECT_EQ(page.Render(), "clip evenodd M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
+                             "fill nonzero rgb 0 0 0 M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n");
+}
+
+TEST(PdfEngine, PageColourSpacesComeFromTheDefaultResources) {
+    ContentPage page("0 0 1 rg 0 0 5 5 re f /CS0 cs 1 sc 0 0 5 5 re f",
+                     "/ColorSpace << /DefaultRGB /DeviceGray /CS0 [/Lab] >>");
+    ASSERT_TRUE(page.Open());
+    page.device().SetWarnings(1);
+    EXPECT_EQ(page.Render(), "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
+                             "fill nonzero rgb 255 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n");
+    EXPECT_EQ(page.device().GetMessageCount("PdfEngine::CreatePdfColorSpace() - Unsupported colorspace = /Lab"), 1);
+}
+
 TEST(PdfEngine, OneQTooManyFailsAtRenderTime) {
     ContentPage page("q Q Q");
     ASSERT_TRUE(page.Open());
