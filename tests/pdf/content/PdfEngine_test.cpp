@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pdf/content/PdfCmd_Do.h"
 #include "pdf/content/PdfCmd_PathPaint.h"
 #include "tests/pdf/content/ContentPage.h"
@@ -306,6 +308,28 @@ TEST(PdfEngineInlineImage, ABadInlineImageDisablesItself) {
     EXPECT_EQ(*image.GetPlacementBox(), v5r::Rect(0, 0, 10, 10));
     page.Render();
     EXPECT_EQ(page.device().GetLog().size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A page marked as still arriving whose form is not loaded yet: the first pass leaves the form
+// out and asks for a retry; with no reader running, one more pass fetches it.
+TEST(PdfEngineRetry, AnObjectNotLoadedYetIsDrawnByTheLastPass) {
+    ContentPage page("/Fm0 Do", "/XObject 10 0 R");
+    page.fixture().Add(10, "<< /Fm0 11 0 R >>");
+    page.fixture().AddStream(11, "/Subtype /Form /BBox [0 0 10 10]", "0 0 1 1 re f");
+    PdfPage* opened = page.Open();
+    ASSERT_TRUE(opened);
+    opened->SetAsync(true);
+    page.device().SetWarnings(1);
+    const std::string lines = page.Render();
+    EXPECT_EQ(lines, "fill nonzero rgb 0 0 0 M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n");
+    EXPECT_NE(page.device().GetRenderFlags() & PdfEngine::kRetried, 0);
+    EXPECT_EQ(std::count(page.device().GetLog().begin(), page.device().GetLog().end(),
+                         "PdfEngine::Render() - Acrobat Hint Table bug"),
+              1);
 }
 
 }  // namespace
