@@ -88,7 +88,10 @@ void PdfDocument::UpdatePageKeyInt(std::int32_t index, std::string_view key, std
 }
 
 void PdfDocument::UpdatePageContents(std::int32_t index, const PdfDirectObj& value) {
-    EditablePage(index, "PdfDocument::UpdatePageContentsNonLinear()")->UpdateDictKey("/Contents", value);
+    // A reference made apart from the document resolves through this document's table.
+    PdfDirectObj adopted(&xref_, 0, 0);
+    adopted.CopyValue(value);
+    EditablePage(index, "PdfDocument::UpdatePageContentsNonLinear()")->UpdateDictKey("/Contents", adopted);
 }
 
 void PdfDocument::InsertPageBefore(PdfDirectObj& page, std::int32_t index) {
@@ -151,7 +154,8 @@ void PdfDocument::SplitPagesNode(PdfDirectObj& node, int depth) {
             if (!kid || kid->GetKind() != PdfDirectObj::kDict) throw V5R_EXCEPTION(kFailure);
             const std::int32_t kidPages = IntegerOf(kid, "/Count");
             pages += kidPages == 0 ? 1 : kidPages;
-            references += element.GetRefString() + " ";
+            references += std::to_string(element.GetRefNum()) + " " +
+                          std::to_string(element.GetRefGen()) + " R ";
             SetParent(*kid, *made);
         }
         (*made)["/Kids"].Parse("[" + references + "]");
