@@ -140,8 +140,12 @@ public:
     // Re-encodes decoded stream data by /Filter and clears the decoded flag.
     void CompressStream();
     void FlateEncode();
-    // Without a JPEG encoder a decoded DCT image is stored uncompressed.
+    // Encodes 8-bit grey, RGB or CMYK samples as JPEG. The result is kept only when it is
+    // smaller and the program's own decoder reads it back to the samples' size; otherwise the
+    // samples are stored uncompressed. Other images throw "PdfDirectObj::DCTEncode()".
     void DCTEncode();
+    // True when the JPEG data decodes to expected bytes, or up to two fewer.
+    static bool VerifyJpeg(const std::string& jpeg, std::size_t expected);
     // The text of a real: as many decimals as it needs (up to ten), locale-independent.
     static std::string FormatReal(double value);
 
