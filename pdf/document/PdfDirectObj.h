@@ -137,6 +137,9 @@ public:
     // Writing: the value as PDF text, appended to out. Decoded streams are encoded again
     // through their /Filter first; streams left as read are written byte for byte.
     void Write(std::ostream& out);
+    // Writes a stream read by ReadImage back as an inline image: "BI", one entry a line, "ID ",
+    // the data and "EI".
+    void WriteInlineImage(std::ostream& out);
     // Re-encodes decoded stream data by /Filter and clears the decoded flag.
     void CompressStream();
     void FlateEncode();
