@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libboost-dev libcurl4-openssl-dev
+  zlib1g-dev libjpeg62-turbo-dev libboost-dev libcurl4-openssl-dev
   libsqlite3-dev
   nginx-light openssl curl
   qpdf poppler-utils mupdf-tools ghostscript libjpeg-turbo-progs libtiff-tools

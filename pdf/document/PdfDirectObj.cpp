@@ -164,6 +164,12 @@ void PdfDirectObj::SetReal(double value) {
     converted_ = 1;
 }
 
+void PdfDirectObj::SetString(std::string_view bytes) {
+    Clear();
+    kind_ = kString;
+    text_ = bytes;
+}
+
 std::int32_t PdfDirectObj::GetInteger() {
     if (converted_) return kind_ == kReal ? RoundToInteger(real_) : integer_;
     if (kind_ == kInteger) {
@@ -300,6 +306,20 @@ PdfDirectObj& PdfDirectObj::Append() {
     elements_.push_back(NewChild());
     MarkDirty();
     return *elements_.back();
+}
+
+PdfDirectObj& PdfDirectObj::InsertElement(std::size_t at) {
+    if (kind_ != kArray || at > elements_.size()) throw V5R_EXCEPTION("PdfDirectObj::InsertElement()");
+    auto inserted = elements_.insert(elements_.begin() + static_cast<std::ptrdiff_t>(at), NewChild());
+    (*inserted)->ownerNumber_ = ownerNumber_;
+    MarkDirty();
+    return **inserted;
+}
+
+void PdfDirectObj::EraseElement(std::size_t at) {
+    if (kind_ != kArray || at >= elements_.size()) throw V5R_EXCEPTION("PdfDirectObj::EraseElement()");
+    elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(at));
+    MarkDirty();
 }
 
 void PdfDirectObj::UpdateDictKey(std::string_view key, const PdfDirectObj& value) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class PdfXrefTable;
@@ -59,6 +60,8 @@ public:
     void Clear();
     void SetInteger(std::int32_t value);
     void SetReal(double value);
+    // Makes this value a literal string holding the bytes as they are (never read as syntax).
+    void SetString(std::string_view bytes);
 
     // Reading from text.
     void Read(std::istream& in);
@@ -105,6 +108,9 @@ public:
     // The entry's value, or null when the key is absent or its value is missing.
     PdfDirectObj* Get(std::string_view key) const;
     PdfDirectObj& Append();
+    // Array edits: a new null element before position at (at most the size), and removal.
+    PdfDirectObj& InsertElement(std::size_t at);
+    void EraseElement(std::size_t at);
     void UpdateDictKey(std::string_view key, const PdfDirectObj& value);
     void SetStreamData(const void* bytes, std::size_t length);
     std::size_t GetElementCount() const { return elements_.size(); }
@@ -131,13 +137,30 @@ public:
     // Writing: the value as PDF text, appended to out. Decoded streams are encoded again
     // through their /Filter first; streams left as read are written byte for byte.
     void Write(std::ostream& out);
+    // Writes a stream read by ReadImage back as an inline image: "BI", one entry a line, "ID ",
+    // the data and "EI".
+    void WriteInlineImage(std::ostream& out);
     // Re-encodes decoded stream data by /Filter and clears the decoded flag.
     void CompressStream();
     void FlateEncode();
-    // Without a JPEG encoder a decoded DCT image is stored uncompressed.
+    // Encodes 8-bit grey, RGB or CMYK samples as JPEG. The result is kept only when it is
+    // smaller and the program's own decoder reads it back to the samples' size; otherwise the
+    // samples are stored uncompressed. Other images throw "PdfDirectObj::DCTEncode()".
     void DCTEncode();
+    // True when the JPEG data decodes to expected bytes, or up to two fewer.
+    static bool VerifyJpeg(const std::string& jpeg, std::size_t expected);
     // The text of a real: as many decimals as it needs (up to ten), locale-independent.
     static std::string FormatReal(double value);
+
+    // Copying between documents. CopyFrom makes this value (of this table) a copy of a value of
+    // another document's table, with clearMarks starting the source table's marks afresh.
+    // Every object the source reaches by reference is copied once into a new object of this
+    // table (the source marks record the numbers given), so a graph referenced twice is copied
+    // once. /Parent and /Annots entries, and /B of a page, are left out so a page copy does not
+    // pull in its old tree and annotations. Decoded streams stay decoded and are encoded
+    // again when written.
+    void CopyFrom(PdfDirectObj& source, bool clearMarks);
+    void CopyRecursive(PdfDirectObj& source);
 
     // References, documents and views.
     PdfDirectObj* GetRefObject(std::int32_t viewId);
@@ -171,6 +194,12 @@ private:
     std::unique_ptr<PdfDirectObj> NewChild();
 
     void CopyFrom(const PdfDirectObj& other);
+    using CopyQueue = std::vector<std::pair<PdfDirectObj*, PdfDirectObj*>>;
+    // Copies the source's value into this one, renumbering references into this table; objects
+    // met for the first time are queued as (new object, source object) pairs.
+    void CopyRenumbered(const PdfDirectObj& source, CopyQueue& queue);
+    // The text of the reference in this table that stands for the source's reference.
+    std::string ReferenceCopy(const PdfDirectObj& source, CopyQueue& queue);
     void ApplyFilter(const std::string& name, int index);
     PdfDirectObj* DecodeParms(int index);
     void ReplaceData(std::string data);

@@ -68,3 +68,20 @@ void PdfDirectObj::ReadImage(std::istream& in) {
     kind_ = kStream;
     converted_ = 0;
 }
+
+// The data runs up to "EI" with nothing between, as the reader above takes it.
+void PdfDirectObj::WriteInlineImage(std::ostream& out) {
+    if (kind_ != kStream) throw V5R_EXCEPTION("PdfDirectObj::WriteInlineImage()");
+    if (converted_) CompressStream();
+    MatchLengthToData();
+    out << "BI\r\n";
+    for (const auto& [key, value] : entries_) {
+        if (!value || value->kind_ == kNull) continue;
+        out << key;
+        value->Write(out);
+        out << "\r\n";
+    }
+    out << "ID ";
+    out.write(data_.data(), static_cast<std::streamsize>(data_.size()));
+    out << "EI\r\n";
+}

@@ -200,8 +200,3 @@ void PdfDirectObj::FlateEncode() {
     entries_.erase("/DecodeParms");
 }
 
-void PdfDirectObj::DCTEncode() {
-    entries_.erase("/Filter");
-    entries_.erase("/DecodeParms");
-    converted_ = 0;
-}

@@ -344,7 +344,7 @@ bool PdfDocument::Init(const std::string& path, bool forceNonLinear, std::int16_
     Close();
     newFile_ = false;
     ringSize_ = ringSize;
-    serial_ = ++serialCounter;
+    TakeSerialNumber();
     ResolveCaches();
     stream_.rdbuf()->SetCacheMgr(effectiveCache_);
     path_ = normalized;
@@ -958,6 +958,7 @@ void PdfDocument::Close() {
     catalog_ = nullptr;
     outlineHint_.reset();
     threadHint_.reset();
+    outlineRoot_.reset();
     initialized_ = false;
     countedPages_ = -1;
     kidIndexes_.clear();
@@ -973,6 +974,8 @@ void PdfDocument::Close() {
     linearization_.reset();
     linearized_ = linearRoad_ = false;
 }
+
+void PdfDocument::TakeSerialNumber() { serial_ = ++serialCounter; }
 
 void PdfDocument::CleanRAM() {
     std::string path = path_;

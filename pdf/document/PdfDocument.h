@@ -16,11 +16,13 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfKidIndex.h"
+#include "pdf/document/PdfOutlineItem.h"
 #include "pdf/document/PdfPageServer.h"
 #include "pdf/document/PdfXrefTable.h"
 #include "support/core/Rect.h"
@@ -108,6 +110,36 @@ public:
     // in full. Both return true; failures throw and leave the file on disk whole.
     bool SaveAs(const std::string& path, bool enciphered);
     bool Save();
+
+    // Editing, on the owner thread. Edits change loaded objects and mark them modified;
+    // nothing reaches the file before Save or SaveAs. Pages are given by their dictionaries,
+    // since pages themselves belong to the content layer: pass a page's own dictionary, which
+    // on the plain road holds the entries it inherits.
+    //
+    // Sets a key of page index's dictionary to the value read from text (or an integer).
+    void UpdatePageKey(std::int32_t index, std::string_view key, std::string_view text);
+    void UpdatePageKeyInt(std::int32_t index, std::string_view key, std::int32_t value);
+    void UpdatePageContents(std::int32_t index, const PdfDirectObj& value);
+    // Insert a copy of a page of any document, with everything it references, before or
+    // after page index (-1 after: after the last page). A document that is not open becomes a
+    // new document of the page instead. A node of the page tree that gets more than ten kids is
+    // split in two. Refused on the linear road, whose hint tables fix the pages.
+    void InsertPageBefore(PdfDirectObj& page, std::int32_t index);
+    void InsertPageAfter(PdfDirectObj& page, std::int32_t index);
+    // Deleting the last page leaves the document closed, marked as a new file.
+    void DeletePage(std::int32_t index);
+    // Makes this document a new one-page document holding a copy of the page.
+    void CreateDocument(PdfDirectObj& page, std::int16_t ringSize);
+    // A new document holding a copy of page index.
+    std::unique_ptr<PdfDocument> ExtractPage(std::int32_t index);
+
+    // Outlines. The root item is made on first use and owned by the document until Close.
+    bool HasOutline();
+    PdfOutlineItem* GetOutlineRoot();
+    // A new outline root linked as /Outlines of the catalogue, replacing any earlier one.
+    void CreateOutlineRoot(PdfOutlineItem& item);
+    // A new item with an empty title, not yet linked into the tree.
+    void NewOutlineItem(PdfOutlineItem& item);
 
     std::int32_t GetPageCount();
     // A caller-owned copy of a page's dictionary with the inherited entries filled in.
@@ -218,6 +250,14 @@ private:
     // The object number of a reference, 0 for a direct value.
     static std::int32_t KidKey(PdfDirectObj& value);
     std::int64_t FileLength();
+    // Editing helpers.
+    std::int32_t PageObjectNumber(std::int32_t index);
+    PdfDirectObj* EditablePage(std::int32_t index, const char* failure);
+    void InsertPage(PdfDirectObj& page, std::int32_t index, bool after);
+    void SplitPagesNode(PdfDirectObj& node, int depth);
+    // The page tree changed: what was learnt of it is forgotten and pages served move.
+    void PageTreeChanged();
+    void TakeSerialNumber();
 
     std::string path_;
     std::string version_ = "1.3";
@@ -239,6 +279,7 @@ private:
     std::int32_t firstPageObject_ = 0;
     std::unique_ptr<PdfGenericHint> outlineHint_;
     std::unique_ptr<PdfGenericHint> threadHint_;
+    std::unique_ptr<PdfOutlineItem> outlineRoot_;
     CacheSetting cacheSetting_ = CacheSetting::kDefault;
     CacheSetting altCacheSetting_ = CacheSetting::kDefault;
     V5R_CacheMgr* cacheMgr_ = nullptr;

@@ -21,4 +21,8 @@ public:
     virtual void ReleasePage(PdfPage* page) = 0;
     // The document is closing (no reader runs any more): every page gives its objects back.
     virtual void Close() = 0;
+    // Pages were inserted or deleted: pages served before may stand at other indexes now. By
+    // default every page gives its objects back as on Close; a server that can renumber the
+    // pages it holds may keep them instead.
+    virtual void PageTreeChanged() { Close(); }
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <sstream>
 #include <string>
@@ -6,6 +7,7 @@
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/bstreambuf.h"
 #include "support/core/V5R_Exception.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
 
@@ -109,6 +111,46 @@ TEST(PdfInlineImage, ExpandsTheWholeTableAndLeavesOtherNames) {
         PdfDirectObj::ExpandAbbreviation(name);
         EXPECT_EQ(name, fullName);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Written back, an inline image is read again to the same entries and data; decoded data is
+// compressed again first.
+TEST(PdfInlineImage, WrittenBackAsInlineImages) {
+    {
+        std::istringstream in(std::string("BI /W 2 /H 2 /BPC 8 /CS /G ID \x01\x02\x03\x04 EI Q"));
+        PdfDirectObj image;
+        image.ReadImage(in);
+        std::ostringstream out;
+        image.WriteInlineImage(out);
+        EXPECT_EQ(out.str(),
+                  "BI\r\n/BitsPerComponent 8\r\n/ColorSpace /DeviceGray\r\n/Height 2\r\n"
+                  "/Length 5\r\n/Width 2\r\nID \x01\x02\x03\x04 EI\r\n");
+    }
+    const std::string samples(300, '\x7f');
+    uLongf size = compressBound(static_cast<uLong>(samples.size()));
+    std::string packed(size, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+                       reinterpret_cast<const Bytef*>(samples.data()), samples.size()),
+              Z_OK);
+    packed.resize(size);
+    std::istringstream in("BI /W 100 /H 1 /BPC 8 /CS /RGB /F /Fl ID " + packed + "\nEI Q");
+    PdfDirectObj image;
+    image.ReadImage(in);
+    ASSERT_EQ(image.GetStream().substr(0, samples.size()), samples);
+    std::ostringstream out;
+    image.WriteInlineImage(out);
+    std::istringstream again(out.str());
+    PdfDirectObj reread;
+    reread.ReadImage(again);
+    EXPECT_EQ(reread["/Filter"].GetText(), "/FlateDecode");
+    EXPECT_EQ(reread.GetStream().substr(0, samples.size()), samples);
+    PdfDirectObj dictionary("<< /A 1 >>");
+    EXPECT_EQ(varolis::testing::ThrownText([&] { dictionary.WriteInlineImage(out); }),
+              "PdfDirectObj::WriteInlineImage()");
 }
 
 }  // namespace
