@@ -213,6 +213,12 @@ std::vector<std::string> Probes(std::size_t count) {
     return probes;
 }
 
+int FindOrAbort(V5R_MapFile& map, const std::string& key) {
+    int record = 0;
+    if (!map.Find(static_cast<int>(key.size()), key.data(), record)) std::abort();
+    return record;
+}
+
 // Looks the probes up in turn for as long as the benchmark runs; counts blocks per lookup.
 std::size_t RunLookups(benchmark::State& state, V5R_MapFile& map,
                        const std::vector<std::string>& probes) {
@@ -236,8 +242,13 @@ void BM_MapFileLookup(benchmark::State& state) {
     V5R_MapFile map;
     map.Attach(c.mapPath, 1);
     map.BeginAccess();
+    // Warm: every probe looked up once before the timing, as the SQLite lookups below.
+    for (const std::string& key : probes) FindOrAbort(map, key);
+    const double warmUpBlocks = static_cast<double>(map.GetBlockReads());
     RunLookups(state, map, probes);
+    state.counters["warm_up_blocks_per_lookup"] = warmUpBlocks / static_cast<double>(probes.size());
     state.counters["blocks"] = map.GetBlockCount();
+    state.counters["cache_MB"] = static_cast<double>(map.GetCachedBytes()) / 1e6;
     map.EndAccess();
 }
 BENCHMARK(BM_MapFileLookup)->Unit(benchmark::kMicrosecond);
@@ -269,13 +280,17 @@ void BM_SqliteIndexLookup(benchmark::State& state) {
     sqlite3_open_v2(c.sqlitePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* find = nullptr;
     sqlite3_prepare_v2(db, "SELECT data FROM listing WHERE key = ?", -1, &find, nullptr);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const std::string& key = probes[i++ % probes.size()];
+    auto lookUp = [find](const std::string& key) {
         sqlite3_bind_text(find, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (sqlite3_step(find) != SQLITE_ROW) state.SkipWithError("miss");
+        const bool found = sqlite3_step(find) == SQLITE_ROW;
         benchmark::DoNotOptimize(sqlite3_column_blob(find, 0));
         sqlite3_reset(find);
+        return found;
+    };
+    for (const std::string& key : probes) lookUp(key);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        if (!lookUp(probes[i++ % probes.size()])) state.SkipWithError("miss");
     }
     sqlite3_finalize(find);
     sqlite3_close(db);
@@ -301,6 +316,7 @@ void BM_FreeTextQuery(benchmark::State& state) {
     index.Open(c.wordsPath, c.dataPath, "");
     index.BeginAccess();
     std::size_t i = 0, hits = 0, queries = 0;
+    const std::uint64_t readsBefore = index.GetBlockReads();
     for (auto _ : state) {
         std::string query = phrases[i++ % phrases.size()];
         V5R_FreeTextIndex::Hits found;
@@ -310,6 +326,9 @@ void BM_FreeTextQuery(benchmark::State& state) {
         ++queries;
     }
     state.counters["hits_per_query"] = static_cast<double>(hits) / static_cast<double>(queries);
+    state.counters["blocks_per_query"] = static_cast<double>(index.GetBlockReads() - readsBefore) /
+                                         static_cast<double>(queries);
+    state.counters["cache_MB"] = static_cast<double>(index.GetCachedBytes()) / 1e6;
     index.EndAccess();
 }
 BENCHMARK(BM_FreeTextQuery)->Unit(benchmark::kMicrosecond);

@@ -2,40 +2,48 @@
 // Decoded blocks of a keyed data file, and a bounded cache of them shared by the lookups on
 // one file.
 //
-// A block is kept as its raw record bytes, the place of every record in them and, for files
-// whose keys are compared in a normalised form, the normalised keys back to back. Blocks are
-// handed out as shared pointers to const, so a block stays valid for whoever holds it after the
-// cache has dropped it. The cache is thread-safe (one mutex guards its map and its order of
-// use) and holds at most its byte budget of blocks, counted by Footprint; the least recently
-// used blocks go first.
+// A block is kept as its raw record bytes and where each record starts in them; keys are kept
+// as stored (lookups normalise them while comparing), so a block costs little more than its raw
+// bytes. Blocks are handed out as shared pointers to const, so a block stays valid for whoever
+// holds it after the cache has dropped it. The cache is thread-safe (one mutex guards its map and
+// its order of use) and holds at most its byte budget of blocks, counted by Footprint; the least
+// recently used blocks go first.
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "support/core/BigEndian.h"
+
 struct V5R_KeyedBlock {
+    // One record: key length, key, data length, data. The lengths were checked against the
+    // bytes when the block was made.
     struct Record {
-        std::uint32_t keyOffset, keyLength, dataOffset, dataLength, normOffset;
+        const char* key;
+        std::uint32_t keyLength;
+        const char* data;
+        std::uint32_t dataLength;
     };
 
     std::vector<char> bytes;
-    std::string normKeys;  // empty when keys are compared as stored
-    std::vector<Record> records;
-    std::uint32_t first = 0;  // number of the first record
-    std::uint32_t last = 0;   // number of the last record; first - 1 for an empty block
+    std::vector<std::uint32_t> starts;  // offset of every record in bytes
+    std::uint32_t first = 0;            // number of the first record
+    std::uint32_t last = 0;             // number of the last record; first - 1 for an empty block
 
-    // The key bytes compared against probes: normalised when the file normalises keys.
-    const char* CompareKey(const Record& r) const {
-        return normKeys.empty() ? bytes.data() + r.keyOffset : normKeys.data() + r.normOffset;
+    std::size_t Count() const { return starts.size(); }
+    Record At(std::size_t p) const {
+        const char* at = bytes.data() + starts[p];
+        const std::uint32_t keyLength = v5r::BigEndianWord(at);
+        const char* data = at + 8 + keyLength;
+        return {at + 4, keyLength, data, v5r::BigEndianWord(data - 4)};
     }
     std::size_t Footprint() const {
-        return sizeof(V5R_KeyedBlock) + bytes.capacity() + normKeys.capacity() +
-               records.capacity() * sizeof(Record);
+        return sizeof(V5R_KeyedBlock) + bytes.capacity() +
+               starts.capacity() * sizeof(std::uint32_t);
     }
 };
 

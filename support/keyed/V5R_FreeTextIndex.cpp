@@ -45,7 +45,7 @@ void V5R_FreeTextHit::SetPlace(std::uint32_t newNumber, const v5r::Rect& rect) {
     rects.assign(1, rect);
 }
 
-V5R_FreeTextIndex::V5R_FreeTextIndex() = default;
+V5R_FreeTextIndex::V5R_FreeTextIndex() { NormalizeOnlyBeforeNul(); }
 V5R_FreeTextIndex::~V5R_FreeTextIndex() = default;
 
 bool V5R_FreeTextIndex::Open(const std::string& occurrencePath, const std::string& dataPath,
@@ -151,15 +151,14 @@ void V5R_FreeTextIndex::NormalizeKey(char* bytes, int length,
 }
 
 void V5R_FreeTextIndex::ReadHit(int record, int wordIndex, V5R_FreeTextHit& hit) {
-    const int keyLength = GetKeyLen(record);
-    const int dataLength = GetDataLen(record);
-    const char* key = GetKey(record);
-    const char* data = V5R_MapFile::GetData(record);
+    const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
+    const char* key = r.key;
+    const char* data = r.data;
+    const std::uint32_t keyLength = r.keyLength;
+    const std::uint32_t dataLength = r.dataLength;
     const std::uint32_t head = flag_ ? kLayoutB : kLayoutA;
     // A key without its NUL and position, or data shorter than the layout, is damage.
-    if (keyLength < 5 || dataLength < 0 || static_cast<std::uint32_t>(dataLength) < head) {
-        throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
-    }
+    if (keyLength < 5 || dataLength < head) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
     hit = V5R_FreeTextHit{};
     hit.position = BigEndianWord(key + keyLength - 4) - static_cast<std::uint32_t>(wordIndex);
     const char* p = data + 2;
@@ -172,7 +171,7 @@ void V5R_FreeTextIndex::ReadHit(int record, int wordIndex, V5R_FreeTextHit& hit)
     hit.rects.emplace_back(x1, y1, double(x2) - x1, double(y2) - y1);
     hit.dataLength = BigEndianWord(p + 20);
     hit.dataOffset = BigEndianWord(p + 24);
-    hit.keyText.assign(data + head, static_cast<std::size_t>(dataLength) - head);
+    hit.keyText.assign(data + head, dataLength - head);
 }
 
 void V5R_FreeTextIndex::Dump(int record, std::ostream& out) {
@@ -323,8 +322,11 @@ void V5R_FreeTextIndex::CollectHits(const std::string& word, int wordIndex, Hits
 }
 
 bool V5R_FreeTextIndex::StartsWith(int record, const std::string& word) {
-    return GetKeyLen(record) >= static_cast<int>(word.size()) &&
-           std::memcmp(GetKey(record), word.data(), word.size()) == 0;
+    return StartsWith(RecordOf(record, "V5R_MapFile::GetKeyLen()"), word);
+}
+
+bool V5R_FreeTextIndex::StartsWith(const V5R_KeyedBlock::Record& r, const std::string& word) {
+    return r.keyLength >= word.size() && std::memcmp(r.key, word.data(), word.size()) == 0;
 }
 
 V5R_FreeTextIndex::ReadAheadOccurrences::ReadAheadOccurrences(V5R_FreeTextIndex& index,
@@ -395,12 +397,13 @@ void V5R_FreeTextIndex::ScanWord(const std::string& key, std::size_t wordIndex, 
     int record = 0;
     if (Find(static_cast<int>(key.size()), key.data(), record)) {
         ReadAheadOccurrences ahead(*this, key, record, INT32_MAX);
-        for (; IsValidRecord(record) && StartsWith(record, key); ++record) {
+        for (; IsValidRecord(record); ++record) {
+            const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
+            if (!StartsWith(r, key)) break;
             // The position ends the key: only an occurrence at a hit's place is read whole.
-            const int keyLength = GetKeyLen(record);
-            if (keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
-            const std::uint32_t position = BigEndianWord(GetKey(record) + keyLength - 4) -
-                                           static_cast<std::uint32_t>(wordIndex);
+            if (r.keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+            const std::uint32_t position =
+                BigEndianWord(r.key + r.keyLength - 4) - static_cast<std::uint32_t>(wordIndex);
             auto it = byPosition.find(position);
             if (it == byPosition.end()) continue;
             V5R_FreeTextHit found;

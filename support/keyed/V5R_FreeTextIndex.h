@@ -122,6 +122,7 @@ private:
     void MergeWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
     void ScanWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
     bool StartsWith(int record, const std::string& word);
+    static bool StartsWith(const V5R_KeyedBlock::Record& r, const std::string& word);
     // Reads the occurrences of a word ahead (at most `most` of them, from record first on)
     // while it lives.
     class ReadAheadOccurrences {

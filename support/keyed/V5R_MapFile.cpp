@@ -191,6 +191,7 @@ bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
     keyEncoding_.Clear();
     keyEncoding_.SetMode(keyEncodingMode);
     FillTable(keyTable_, keyEncoding_);
+    normalizes_ = keyEncoding_.GetMode() != v5r::FontEncoding::kNone;
     Detach();
     path_ = path;
     OpenStream();
@@ -287,34 +288,23 @@ void V5R_MapFile::EndAccess() {
     CloseIfIdle();
 }
 
-// Splits raw record bytes into records; with a normalising key encoding the keys are also
-// kept normalised, once per decoded block.
+// Finds where each of count records starts in the raw bytes, checking every length against them.
 bool V5R_MapFile::ParseBlock(V5R_KeyedBlock& block, std::uint32_t count) const {
     const std::vector<char>& raw = block.bytes;
-    const bool normalizes = keyEncoding_.GetMode() != v5r::FontEncoding::kNone;
-    block.records.reserve(count);
+    block.starts.reserve(count);
     std::size_t at = 0;
-    auto word = [&](std::uint32_t& value) {
+    auto skip = [&] {
         if (raw.size() - at < 4) return false;
-        value = BigEndianWord(raw.data() + at);
+        const std::uint32_t length = BigEndianWord(raw.data() + at);
         at += 4;
+        if (raw.size() - at < length) return false;
+        at += length;
         return true;
     };
     for (std::uint32_t r = 0; r < count; ++r) {
-        V5R_KeyedBlock::Record rec{};
-        if (!word(rec.keyLength) || raw.size() - at < rec.keyLength) return false;
-        rec.keyOffset = static_cast<std::uint32_t>(at);
-        at += rec.keyLength;
-        if (!word(rec.dataLength) || raw.size() - at < rec.dataLength) return false;
-        rec.dataOffset = static_cast<std::uint32_t>(at);
-        at += rec.dataLength;
-        if (normalizes) {
-            rec.normOffset = static_cast<std::uint32_t>(block.normKeys.size());
-            block.normKeys.append(raw.data() + rec.keyOffset, rec.keyLength);
-            NormalizeKey(block.normKeys.data() + rec.normOffset, static_cast<int>(rec.keyLength),
-                         keyEncoding_);
-        }
-        block.records.push_back(rec);
+        const auto start = static_cast<std::uint32_t>(at);
+        if (!skip() || !skip()) return false;
+        block.starts.push_back(start);
     }
     return true;
 }
@@ -511,9 +501,28 @@ int V5R_MapFile::CompareEntry(std::size_t i) const {
 }
 
 int V5R_MapFile::CompareRecord(std::size_t p) const {
-    const V5R_KeyedBlock::Record& r = block_->records[p];
-    return CompareKey(static_cast<int>(r.keyLength), block_->CompareKey(r),
-                      static_cast<int>(probe_.size()), probe_.data());
+    const V5R_KeyedBlock::Record r = block_->At(p);
+    if (!normalizes_) {
+        return CompareKey(static_cast<int>(r.keyLength), r.key, static_cast<int>(probe_.size()),
+                          probe_.data());
+    }
+    return CompareNormalized(r.key, r.keyLength);
+}
+
+// CompareKey of the normalised form of a stored key against the probe, normalising each byte as
+// it is compared instead of making a copy; with normalizeEndsAtNul_ the bytes from the first NUL
+// on are compared as stored.
+int V5R_MapFile::CompareNormalized(const char* entry, std::uint32_t length) const {
+    const std::size_t n = std::min<std::size_t>(length, probe_.size());
+    bool asStored = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto stored = static_cast<unsigned char>(entry[i]);
+        asStored = asStored || (stored == 0 && normalizeEndsAtNul_);
+        const auto a = asStored ? stored : static_cast<unsigned char>(keyTable_[stored]);
+        const auto b = static_cast<unsigned char>(probe_[i]);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return length < probe_.size() ? -1 : 0;
 }
 
 // Greatest block whose first key sorts before or matches the probe; 0 when there is none.
@@ -523,7 +532,7 @@ std::size_t V5R_MapFile::SearchBlocks() const {
 
 // The same over the records of the loaded block.
 std::size_t V5R_MapFile::SearchRecords() const {
-    return LastAtOrBefore(block_->records.size(),
+    return LastAtOrBefore(block_->Count(),
                           [&](std::size_t i) { return CompareRecord(i) <= 0; });
 }
 
@@ -534,7 +543,7 @@ bool V5R_MapFile::Find(int length, const char* key, int& record) {
     // Matching records may begin at the end of the block before the first matching one.
     while (mid > 0 && CompareEntry(mid) == 0) --mid;
     if (!LoadBlock(mid)) return false;
-    if (block_->records.empty()) {
+    if (block_->Count() == 0) {
         record = static_cast<int>(block_->first);
         return false;
     }
@@ -549,7 +558,7 @@ bool V5R_MapFile::Find(int length, const char* key, int& record) {
         if (CompareRecord(p) > 0) {
             --record;
             if (!LoadRecord(record)) return false;
-            p = block_->records.size() - 1;
+            p = block_->Count() - 1;
         }
     }
     bool found = CompareRecord(p) == 0;
@@ -579,29 +588,23 @@ bool V5R_MapFile::FindRange(int length, const char* key, int& count) {
     if (!LoadBlock(lastBlock)) return false;
     const std::uint32_t blockFirst = block_->first;
     std::size_t p = static_cast<std::uint32_t>(first) > blockFirst ? first - blockFirst : 0;
-    while (p < block_->records.size() && CompareRecord(p) == 0) ++p;
+    while (p < block_->Count() && CompareRecord(p) == 0) ++p;
     count = static_cast<int>(blockFirst + p) - first;
     return true;
 }
 
-const V5R_KeyedBlock::Record& V5R_MapFile::RecordOf(int n, const char* method) {
+V5R_KeyedBlock::Record V5R_MapFile::RecordOf(int n, const char* method) {
     if (!IsValidRecord(n) || !LoadRecord(n)) throw V5R_EXCEPTION(method);
-    return block_->records[static_cast<std::uint32_t>(n) - block_->first];
+    return block_->At(static_cast<std::uint32_t>(n) - block_->first);
 }
 
-const char* V5R_MapFile::GetKey(int n) {
-    std::uint32_t offset = RecordOf(n, "V5R_MapFile::GetKey()").keyOffset;
-    return block_->bytes.data() + offset;
-}
+const char* V5R_MapFile::GetKey(int n) { return RecordOf(n, "V5R_MapFile::GetKey()").key; }
 
 int V5R_MapFile::GetKeyLen(int n) {
     return static_cast<int>(RecordOf(n, "V5R_MapFile::GetKeyLen()").keyLength);
 }
 
-const char* V5R_MapFile::GetData(int n) {
-    std::uint32_t offset = RecordOf(n, "V5R_MapFile::GetData()").dataOffset;
-    return block_->bytes.data() + offset;
-}
+const char* V5R_MapFile::GetData(int n) { return RecordOf(n, "V5R_MapFile::GetData()").data; }
 
 int V5R_MapFile::GetDataLen(int n) {
     return static_cast<int>(RecordOf(n, "V5R_MapFile::GetDataLen()").dataLength);

@@ -87,8 +87,11 @@ public:
     const std::string& GetPath() const { return path_; }
     // Blocks read from the stream since Attach (blocks found in the block cache are not).
     std::uint64_t GetBlockReads() const { return blockReads_; }
-    // Most bytes of decoded blocks the block cache of one attached file holds.
-    static constexpr std::size_t kBlockCacheBytes = 16u << 20;
+    // Most bytes of decoded blocks the block cache of one attached file holds: a file of a
+    // million listings (a 16 MB names file) decodes to about 45 MB, so it fits whole.
+    static constexpr std::size_t kBlockCacheBytes = 64u << 20;
+    // Bytes of decoded blocks the cache holds now.
+    std::size_t GetCachedBytes() const { return cache_.Bytes(); }
 
     // Building.
     void Create(const std::string& targetPath);
@@ -121,6 +124,9 @@ protected:
     // character, upper-cased.
     static char NormalizedByte(unsigned char byte, const v5r::FontEncoding& encoding);
     const v5r::FontEncoding& KeyEncoding() const { return keyEncoding_; }
+    // For subclasses whose NormalizeKey leaves the bytes from the first NUL on as they are: the
+    // records' keys are then compared that way too.
+    void NormalizeOnlyBeforeNul() { normalizeEndsAtNul_ = true; }
     // Announces that records first..last will be read in order: a block of theirs that is not
     // cached is then read together with the blocks after it (up to kReadAheadBlocks and
     // kReadAheadBytes stored, as one range of the stream) and they are inflated on several
@@ -129,6 +135,9 @@ protected:
     static constexpr std::size_t kReadAheadBlocks = 64;
     static constexpr std::uint64_t kReadAheadBytes = 1u << 20;
     const v5r::FontEncoding& ProbeEncoding() const { return probeEncoding_; }
+    // Record n's key and data at once, valid as GetKey's; throws V5R_EXCEPTION naming method
+    // when there is no such record or its block cannot be read.
+    V5R_KeyedBlock::Record RecordOf(int n, const char* method);
     int UseCount() const { return useCount_; }
     // Closes the stream of the attached file; the next read reopens it.
     void CloseFile() { CloseStream(); }
@@ -175,9 +184,9 @@ private:
     std::size_t SearchRecords() const;
     int CompareEntry(std::size_t i) const;
     int CompareRecord(std::size_t p) const;
+    int CompareNormalized(const char* entry, std::uint32_t length) const;
     void MakeProbe(int length, const char* key);
     static void FillTable(std::array<char, 256>& table, const v5r::FontEncoding& encoding);
-    const V5R_KeyedBlock::Record& RecordOf(int n, const char* method);
     bool InBlock(int n) const {
         return block_ && n >= 1 && static_cast<std::uint32_t>(n) >= block_->first &&
                static_cast<std::uint32_t>(n) <= block_->last;
@@ -191,6 +200,8 @@ private:
     // Normalised form of every byte under the two encodings, made when their modes are set.
     std::array<char, 256> keyTable_{};
     std::array<char, 256> probeTable_{};
+    bool normalizes_ = false;  // the key encoding is not kNone
+    bool normalizeEndsAtNul_ = false;
     bool compressed_ = false;
     std::uint64_t blocksStart_ = 0;
     std::uint64_t fileSize_ = 0;

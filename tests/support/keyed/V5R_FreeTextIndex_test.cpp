@@ -269,4 +269,36 @@ TEST_F(FreeText, ShortOccurrenceDataIsRefused) {
     EXPECT_THROW(index.Search(query, hits, allUsed_, tooMany_), V5R_EXCEPTION);
 }
 
+// With a key encoding, occurrence keys are compared in their normalised form up to their NUL
+// only: the position after it keeps its bytes, as in the probes.
+TEST_F(FreeText, NormalisingEncodingLeavesThePositionAsStored) {
+    V5R_MapFile builder;
+    const std::string path = (dir_ / "mixed.map").string();
+    builder.Create(path);
+    for (const std::string& key :
+         {std::string("cafe\0\0\0\0a", 9), std::string("smith\0\0\0\0b", 10)}) {
+        builder.AddRecord(static_cast<int>(key.size()), key.data(), 1, "x");
+    }
+    ASSERT_TRUE(builder.Finish(-1));
+    V5R_FreeTextIndex index;
+    index.Attach(path, v5r::FontEncoding::kWinAnsi);
+    const struct {
+        std::string probe;
+        bool found;
+        int record;
+    } cases[] = {
+        {std::string("CAFE\0\0\0\0a", 9), true, 1},
+        {std::string("cafe\0\0\0\0a", 9), true, 1},
+        {std::string("CAFE\0\0\0\0A", 9), false, 0},
+        {std::string("SMITH\0\0\0\0b", 10), true, 2},
+        {std::string("SMITH\0\0\0\0B", 10), false, 0},
+    };
+    for (const auto& c : cases) {
+        int record = 0;
+        EXPECT_EQ(index.Find(static_cast<int>(c.probe.size()), c.probe.data(), record), c.found)
+            << c.probe;
+        if (c.found) EXPECT_EQ(record, c.record) << c.probe;
+    }
+}
+
 }  // namespace
