@@ -1,5 +1,6 @@
 #include "book/sections/IsOutOfDate.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 

@@ -65,7 +65,8 @@ TEST_F(SampleSections, TheBookFileNamesThreeSectionsWithTheirGroupsAndIndexes) {
     EXPECT_TRUE(Section(1).IsDefaultSection());
     ASSERT_EQ(Section(0).GetSortedBanners().size(), 1u);
     std::vector<std::string> errors;
-    EXPECT_TRUE(Section(0).GetSortedBanners()[0].Validate(errors));
+    Kv::Banner banner = Section(0).GetSortedBanners()[0];
+    EXPECT_TRUE(banner.Validate(errors));
 }
 
 TEST_F(SampleSections, PagesLabelsLinksAndArticlesAgreeWithQpdf) {

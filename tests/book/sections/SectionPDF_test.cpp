@@ -155,8 +155,9 @@ TEST(SectionPdfLinks, LinkKeysAndRelativeLinks) {
     Kv::SectionPDF nested("S", 4, nullptr, "C:\\Books\\B1\\S01\\S02\\Other.pdf", "x", 0, false);
     EXPECT_TRUE(nested.MatchesLinkKey("S02/OTHER.PDF"));
     EXPECT_FALSE(section.MatchesLinkKey("S02/OTHER.PDF"));
-    EXPECT_EQ(section.ResolveRelativeLink("../../x/y.pdf"), "C:\\Books\\x\\y.pdf");
-    EXPECT_EQ(section.ResolveRelativeLink("z.pdf"), "C:\\Books\\B1\\S01\\z.pdf");
+    // The resolved path comes in the program's one form of paths, with '/' separators.
+    EXPECT_EQ(section.ResolveRelativeLink("../../x/y.pdf"), "C:/Books/x/y.pdf");
+    EXPECT_EQ(section.ResolveRelativeLink("z.pdf"), "C:/Books/B1/S01/z.pdf");
     Kv::SectionPDF online("S", 4, nullptr, "http://host/B1/S01/sect.pdf", "x", 0, false);
     EXPECT_EQ(online.ResolveRelativeLink("..\\S02\\z.pdf"), "http://host/B1/S02/z.pdf");
 }
