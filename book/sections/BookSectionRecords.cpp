@@ -1,6 +1,8 @@
 #include "book/sections/BookSectionRecords.h"
 
 #include <charconv>
+#include <functional>
+#include <map>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -88,6 +90,98 @@ std::string RealText(float value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
+}
+
+// A numeric attribute: the setter gets field 2, or the attribute is refused.
+void SetNumber(const v5r::FieldList& fields, Book& book,
+               const std::function<void(std::int32_t)>& set) {
+    std::int32_t number = 0;
+    if (!ParseNumber(Field(fields, 1), number)) {
+        return Refuse(book, "Attribute with a bad number", fields.empty() ? "" : fields[0]);
+    }
+    set(number);
+}
+
+// A file attribute: the setter gets the full path, or the attribute is refused.
+void SetFile(const v5r::FieldList& fields, Book& book,
+             const std::function<void(const std::string&)>& set) {
+    std::string path;
+    if (FullPath(book, Field(fields, 1), path)) set(path);
+}
+
+bool IsOn(const v5r::FieldList& fields) { return v5r::AsciiUpperCopy(Field(fields, 1)) == "ON"; }
+
+void SetOverlay(const v5r::FieldList& fields, Book& book, Section& section) {
+    std::array<int, 3> colour{};
+    if (!ParseColour(Field(fields, 1), colour)) return Refuse(book, "Bad colour", Field(fields, 1));
+    section.SetOverlayRGB(ColourByte(colour[0]), ColourByte(colour[1]), ColourByte(colour[2]));
+}
+
+void AddSmartBookmark(const v5r::FieldList& fields, Book& book, Section& section) {
+    const std::string label = Field(fields, 1);
+    const std::string text = Field(fields, 3);
+    if (label.empty() || Field(fields, 2).empty() || text.empty()) return;
+    SetNumber(v5r::FieldList(Field(fields, 0) + "|" + Field(fields, 2), "|"), book,
+              [&](std::int32_t number) { section.AddSmartBookmark({label, number, text}); });
+}
+
+SectionPDF* AsPdf(Section& section) { return dynamic_cast<SectionPDF*>(&section); }
+
+using Attribute = std::function<void(const v5r::FieldList&, Book&, Section&)>;
+
+// The attribute lines of "** Section4.0 **" records other than banners and indexes.
+const std::map<std::string, Attribute>& Section40Attributes() {
+    static const std::map<std::string, Attribute> attributes = {
+        {"NumberOfColumns",
+         [](const v5r::FieldList& f, Book& b, Section& s) {
+             SetNumber(f, b, [&s](std::int32_t n) { s.SetColumnCount(n); });
+         }},
+        {"AlternateRenderFlags",
+         [](const v5r::FieldList& f, Book& b, Section& s) {
+             SetNumber(f, b, [&s](std::int32_t n) { s.SetAlternateRenderFlags(n); });
+         }},
+        {"SectionGroupType",
+         [](const v5r::FieldList& f, Book& b, Section& s) {
+             SetNumber(f, b, [&s](std::int32_t n) { s.SetGroupType(n); });
+         }},
+        {"DefaultColumnsToDisplay",
+         [](const v5r::FieldList& f, Book&, Section& s) {
+             s.SetColumnsToDisplay(static_cast<float>(f.GetReal(1)));
+         }},
+        {"SectionImage",
+         [](const v5r::FieldList& f, Book& b, Section& s) {
+             SetFile(f, b, [&](const std::string& path) { s.ReadSectionImage(path, f[1]); });
+         }},
+        {"PopularHeading4.0",
+         [](const v5r::FieldList& f, Book& b, Section& s) {
+             SetFile(f, b, [&](const std::string& path) { s.SetPopularHeading(path, f[1]); });
+         }},
+        {"AlternateProductionFile",
+         [](const v5r::FieldList& f, Book& b, Section& s) {
+             SetFile(f, b, [&](const std::string& path) { s.SetAlternateProductionFile(path); });
+         }},
+        {"DefaultSection",
+         [](const v5r::FieldList&, Book&, Section& s) {
+             if (SectionPDF* pdf = AsPdf(s)) pdf->SetDefaultSection(true);
+         }},
+        {"DisableIncrementalAccess",
+         [](const v5r::FieldList&, Book&, Section& s) {
+             if (SectionPDF* pdf = AsPdf(s)) pdf->SetIncrementalAccess(false);
+         }},
+        {"UpperCaseKVView",
+         [](const v5r::FieldList&, Book&, Section& s) { s.SetUpperCaseKvView(true); }},
+        {"DisableFacingPages",
+         [](const v5r::FieldList&, Book&, Section& s) { s.SetFacingPagesAllowed(false); }},
+        {"FacingModeFlipped",
+         [](const v5r::FieldList&, Book&, Section& s) { s.SetFacingModeFlipped(true); }},
+        {"Interactivity",
+         [](const v5r::FieldList& f, Book&, Section& s) { s.SetInteractivity(IsOn(f)); }},
+        {"StripPageLabel",
+         [](const v5r::FieldList& f, Book&, Section& s) { s.SetStripPageLabel(IsOn(f)); }},
+        {"OverlayRGB", SetOverlay},
+        {"SmartBookmark", AddSmartBookmark},
+    };
+    return attributes;
 }
 
 // A section of the group tree with its title and the group markers it is written with.
@@ -245,7 +339,6 @@ void BookSectionRecords::ReadAttributes(Kind kind, std::istream& in, Book& book,
 void BookSectionRecords::ReadAttribute(Kind kind, const v5r::FieldList& fields, Book& book,
                                        Section& section) {
     const std::string first = Field(fields, 0);
-    const std::string second = Field(fields, 1);
     if (first == "General" || (first == "Banner" && (kind == Kind::kSection7 ||
                                                      kind == Kind::kSection40))) {
         AddBannerLine(fields, book, section);
@@ -255,58 +348,15 @@ void BookSectionRecords::ReadAttribute(Kind kind, const v5r::FieldList& fields, 
         std::string path;
         if (!FullPath(book, Field(fields, 2), path)) return;
         section.AddIndex(MakeRecordedIndex("", 1, section.GetSectionType(), Index::kMapFile,
-                                           {path, {}, {}, Field(fields, 2), {}, {}}, false, nullptr));
+                                           {path, {}, {}, Field(fields, 2), {}, {}}, false,
+                                           nullptr));
         return;
     }
     if (kind != Kind::kSection40) return;
-    auto* pdf = dynamic_cast<SectionPDF*>(&section);
-    std::int32_t number = 0;
-    const bool numeric = ParseNumber(second, number);
-    const bool on = v5r::AsciiUpperCopy(second) == "ON";
-    std::string path;
-    if (first == "Index4.0") {
-        AddIndex40(fields, book, section);
-    } else if (first == "NumberOfColumns" || first == "AlternateRenderFlags" ||
-               first == "SectionGroupType") {
-        if (!numeric) return Refuse(book, "Attribute with a bad number", first + "|" + second);
-        if (first == "NumberOfColumns") section.SetColumnCount(number);
-        if (first == "AlternateRenderFlags") section.SetAlternateRenderFlags(number);
-        if (first == "SectionGroupType") section.SetGroupType(number);
-    } else if (first == "DefaultColumnsToDisplay") {
-        section.SetColumnsToDisplay(static_cast<float>(fields.GetReal(1)));
-    } else if (first == "SectionImage") {
-        if (FullPath(book, second, path)) section.ReadSectionImage(path, second);
-    } else if (first == "PopularHeading4.0") {
-        if (FullPath(book, second, path)) section.SetPopularHeading(path, second);
-    } else if (first == "AlternateProductionFile") {
-        if (FullPath(book, second, path)) section.SetAlternateProductionFile(path);
-    } else if (first == "DefaultSection") {
-        if (pdf) pdf->SetDefaultSection(true);
-    } else if (first == "UpperCaseKVView") {
-        section.SetUpperCaseKvView(true);
-    } else if (first == "DisableIncrementalAccess") {
-        if (pdf) pdf->SetIncrementalAccess(false);
-    } else if (first == "DisableFacingPages") {
-        section.SetFacingPagesAllowed(false);
-    } else if (first == "Interactivity") {
-        section.SetInteractivity(on);
-    } else if (first == "StripPageLabel") {
-        section.SetStripPageLabel(on);
-    } else if (first == "FacingModeFlipped") {
-        section.SetFacingModeFlipped(true);
-    } else if (first == "OverlayRGB") {
-        std::array<int, 3> colour{};
-        if (!ParseColour(second, colour)) return Refuse(book, "Bad colour", second);
-        section.SetOverlayRGB(ColourByte(colour[0]), ColourByte(colour[1]), ColourByte(colour[2]));
-    } else if (first == "SmartBookmark") {
-        std::int32_t value = 0;
-        const std::string text = Field(fields, 3);
-        if (second.empty() || Field(fields, 2).empty() || text.empty()) return;
-        if (!ParseNumber(Field(fields, 2), value)) {
-            return Refuse(book, "Attribute with a bad number", first + "|" + second);
-        }
-        section.AddSmartBookmark({second, value, text});
-    }
+    if (first == "Index4.0") return AddIndex40(fields, book, section);
+    const auto& attributes = Section40Attributes();
+    const auto attribute = attributes.find(first);
+    if (attribute != attributes.end()) attribute->second(fields, book, section);
 }
 
 void BookSectionRecords::AddIndex40(const v5r::FieldList& fields, Book& book, Section& section) {

@@ -47,6 +47,7 @@ const std::vector<std::string> kBookFile = {
     "DefaultSection", "Interactivity|off", "OverlayRGB|RGB(10,20,30)",
     "SmartBookmark|Label|3|text", "Banner|B|b.gif|app:x|5", "SectionImage|s01.pdf",
     "DisableIncrementalAccess", "FacingModeFlipped", "SectionGroupType|3",
+    "AlternateRenderFlags|x", "OverlayRGB|red",
     "** Section4.0 **", "Bad|x|s01.pdf",
     "NumberOfColumns|9",
     "** SectionPDF **", "Escape|..\\..\\other.pdf",
@@ -158,6 +159,8 @@ TEST_F(BookSectionRecordsTest, BadRecordsAreRefusedOneByOne) {
     const std::vector<std::string> expected = {
         "Kv::Book::ReadSections(). Index record with a bad number: \"BadRole\"",
         "Kv::Book::ReadSections(). File outside the book folder: \"..\\..\\names.map\"",
+        "Kv::Book::ReadSections(). Attribute with a bad number: \"AlternateRenderFlags\"",
+        "Kv::Book::ReadSections(). Bad colour: \"red\"",
         "Kv::Book::ReadSections(). Section record with a bad number: \"Bad|x|s01.pdf\"",
         "Kv::Book::ReadSections(). File outside the book folder: \"..\\..\\other.pdf\"",
         "Kv::Book::ReadSections(). Section kind not available: \"2\"",
