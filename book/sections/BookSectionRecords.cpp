@@ -1,9 +1,9 @@
 #include "book/sections/BookSectionRecords.h"
 
 #include <charconv>
+#include <cstdio>
 #include <functional>
 #include <map>
-#include <cstdio>
 #include <sstream>
 #include <utility>
 
@@ -51,30 +51,29 @@ void Refuse(Book& book, const std::string& why, const std::string& text) {
 
 bool IsAggregateWord(const std::string& text) {
     const std::string word = v5r::AsciiUpperCopy(text);
-    return word == "AGGREGATE" || word == "AGGREGGATE" || word == "AGREGGATE" ||
-           word == "AGREGATE";
+    return word == "AGGREGATE" || word == "AGGREGGATE" || word == "AGREGGATE" || word == "AGREGATE";
 }
 
 std::unique_ptr<Index> MakeRecordedIndex(std::string name, std::int32_t role, std::int32_t type,
                                          std::int32_t kind, RecordedIndex::Files files,
                                          bool aggregate, Section* owner,
                                          std::string language = "enu") {
-    return std::make_unique<RecordedIndex>(std::move(name), role, type, std::move(language),
-                                           kind, std::move(files), aggregate, owner);
+    return std::make_unique<RecordedIndex>(std::move(name), role, type, std::move(language), kind,
+                                           std::move(files), aggregate, owner);
 }
 
 // The default index of a section whose type the reader decided.
 void AddDefaultIndex(Section& section) {
     const std::int32_t type = section.GetSectionType();
     if (type == 4) {
-        section.AddIndex(MakeRecordedIndex("Business Heading", 2, type, Index::kArticle, {},
-                                           false, &section));
+        section.AddIndex(
+            MakeRecordedIndex("Business Heading", 2, type, Index::kArticle, {}, false, &section));
     } else if (type == 1) {
-        section.AddIndex(MakeRecordedIndex("Table of Contents", 3, type, Index::kOutline, {},
-                                           false, &section));
+        section.AddIndex(
+            MakeRecordedIndex("Table of Contents", 3, type, Index::kOutline, {}, false, &section));
     } else if (type == 3) {
-        section.AddIndex(MakeRecordedIndex("Table of Contents", 2, type, Index::kArticle, {},
-                                           false, &section));
+        section.AddIndex(
+            MakeRecordedIndex("Table of Contents", 2, type, Index::kArticle, {}, false, &section));
     }
 }
 
@@ -122,7 +121,9 @@ void AddSmartBookmark(const v5r::FieldList& fields, Book& book, Section& section
     const std::string text = Field(fields, 3);
     if (label.empty() || Field(fields, 2).empty() || text.empty()) return;
     SetNumber(v5r::FieldList(Field(fields, 0) + "|" + Field(fields, 2), "|"), book,
-              [&](std::int32_t number) { section.AddSmartBookmark({label, number, text}); });
+              [&](std::int32_t number) {
+                  section.AddSmartBookmark({label, number, text});
+              });
 }
 
 SectionPDF* AsPdf(Section& section) { return dynamic_cast<SectionPDF*>(&section); }
@@ -265,9 +266,9 @@ SectionPDF* BookSectionRecords::MakeSectionPDF(Book& book, GroupStack& groups, P
         return nullptr;
     }
     const std::int32_t type =
-        record.typeGiven ? record.type
-                         : ClassifySectionType(record.title, groups.Top().GetName(),
-                                               record.mapIndexFile);
+        record.typeGiven
+            ? record.type
+            : ClassifySectionType(record.title, groups.Top().GetName(), record.mapIndexFile);
     auto section = std::make_unique<SectionPDF>(record.title, type, &book, path, record.file,
                                                 record.recordNumber, record.aggregate);
     std::string mapPath;
@@ -328,8 +329,7 @@ void BookSectionRecords::ReadSection0(std::istream& in, Book& book, GroupStack& 
     ReadAttributes(Kind::kSection0, in, book, section);
 }
 
-void BookSectionRecords::ReadAttributes(Kind kind, std::istream& in, Book& book,
-                                        Section* section) {
+void BookSectionRecords::ReadAttributes(Kind kind, std::istream& in, Book& book, Section* section) {
     std::string line;
     while (NextIsRecord(in) && ReadRecordLine(in, line)) {
         if (section) ReadAttribute(kind, v5r::FieldList(line, "|"), book, *section);
@@ -339,8 +339,8 @@ void BookSectionRecords::ReadAttributes(Kind kind, std::istream& in, Book& book,
 void BookSectionRecords::ReadAttribute(Kind kind, const v5r::FieldList& fields, Book& book,
                                        Section& section) {
     const std::string first = Field(fields, 0);
-    if (first == "General" || (first == "Banner" && (kind == Kind::kSection7 ||
-                                                     kind == Kind::kSection40))) {
+    if (first == "General" ||
+        (first == "Banner" && (kind == Kind::kSection7 || kind == Kind::kSection40))) {
         AddBannerLine(fields, book, section);
         return;
     }
@@ -369,8 +369,8 @@ void BookSectionRecords::AddIndex40(const v5r::FieldList& fields, Book& book, Se
     const std::string language = Field(fields, 5);
     const std::int32_t type = section.GetSectionType();
     if (format == Index::kArticle || format == Index::kOutline) {
-        section.AddIndex(MakeRecordedIndex(name, role, type, format, {}, false, &section,
-                                           language));
+        section.AddIndex(
+            MakeRecordedIndex(name, role, type, format, {}, false, &section, language));
         return;
     }
     RecordedIndex::Files files;
@@ -385,13 +385,12 @@ void BookSectionRecords::AddIndex40(const v5r::FieldList& fields, Book& book, Se
     }
     const bool freeText = format == Index::kFreeText;
     const bool aggregate = format == Index::kMapFile && section.IsAggregate();
-    section.AddIndex(MakeRecordedIndex(name, role, type, freeText ? Index::kFreeText
-                                                                   : Index::kMapFile,
+    section.AddIndex(MakeRecordedIndex(name, role, type,
+                                       freeText ? Index::kFreeText : Index::kMapFile,
                                        std::move(files), aggregate, nullptr, language));
 }
 
-void BookSectionRecords::AddBannerLine(const v5r::FieldList& fields, Book& book,
-                                       Section& section) {
+void BookSectionRecords::AddBannerLine(const v5r::FieldList& fields, Book& book, Section& section) {
     std::string path;
     const std::string file = Field(fields, 2);
     if (!FullPath(book, file, path)) return;
@@ -400,8 +399,8 @@ void BookSectionRecords::AddBannerLine(const v5r::FieldList& fields, Book& book,
         return Refuse(book, "Banner with a bad number", Field(fields, 1));
     }
     const std::string link = Field(fields, 3);
-    auto image = std::make_shared<Image>(path, file, link, book.GetBannerBackground(),
-                                         book.GetWrapLinks());
+    auto image =
+        std::make_shared<Image>(path, file, link, book.GetBannerBackground(), book.GetWrapLinks());
     const bool top = v5r::AsciiUpperCopy(Field(fields, 7)) == "TOP";
     section.AddBanner(Banner(Field(fields, 1), std::move(image), link, seconds,
                              v5r::AsciiUpperCopy(Field(fields, 6)), top ? 1 : 0));
@@ -436,8 +435,8 @@ void BookSectionRecords::WriteSection40(AtomicTextFile& file, Book& book, Sectio
         section.SaveDocument({}, {});
     }
     file.WriteLine("** Section4.0 **");
-    std::string record = title + "|" + std::to_string(section.GetSectionType()) + "|" +
-                         section.GetPdfFileName();
+    std::string record =
+        title + "|" + std::to_string(section.GetSectionType()) + "|" + section.GetPdfFileName();
     if (section.GetRecordNumber() != 0) record += "|" + std::to_string(section.GetRecordNumber());
     file.WriteLine(record);
     for (std::size_t i = 0; i < section.GetIndexCount(); ++i) {

@@ -29,8 +29,7 @@ public:
     // Installs the reader for every book of the process.
     static void Install();
 
-    bool Read(const std::string& header, std::istream& in, Book& book,
-              GroupStack& groups) override;
+    bool Read(const std::string& header, std::istream& in, Book& book, GroupStack& groups) override;
     void Write(Book& book, AtomicTextFile& file) override;
 
     // The section type that a title and the name of its group give.

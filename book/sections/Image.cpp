@@ -31,12 +31,23 @@ std::string EscapeHtml(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -135,8 +146,7 @@ std::int32_t Image::GetWidth() {
 std::string Image::AnchorOpening() const {
     const std::string target = EscapeLink(link_);
     if (IsAppLink(link_)) return "<a href=" + target + ">";
-    return "<a href=\"" + target +
-           "\" onFocus=\"if(this.blur)this.blur( )\" target=\"_blank\" >";
+    return "<a href=\"" + target + "\" onFocus=\"if(this.blur)this.blur( )\" target=\"_blank\" >";
 }
 
 std::string Image::SizeAttributes(std::int32_t width, std::int32_t height) {

@@ -23,8 +23,8 @@ std::string RecordedIndex::Files::Written() const {
 }
 
 std::string RecordedIndex::RecordText() const {
-    std::string text = GetName() + "|" + std::to_string(GetRoleId()) + "|" +
-                       std::to_string(kind_) + "|" + files_.writtenMain + "|" + GetTitle();
+    std::string text = GetName() + "|" + std::to_string(GetRoleId()) + "|" + std::to_string(kind_) +
+                       "|" + files_.writtenMain + "|" + GetTitle();
     if (kind_ == kFreeText) text += "|" + files_.writtenFlat + "|" + files_.writtenCompressedFlat;
     return text;
 }

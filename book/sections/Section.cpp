@@ -72,9 +72,8 @@ Index* Section::FindIndex(std::int32_t roleId, const std::string& languageCode) 
 void Section::AddBanner(Banner banner) {
     const std::string group = banner.GetGroup();
     banners_.push_back(std::move(banner));
-    std::stable_sort(banners_.begin(), banners_.end(), [](const Banner& a, const Banner& b) {
-        return a.GetGroup() < b.GetGroup();
-    });
+    std::stable_sort(banners_.begin(), banners_.end(),
+                     [](const Banner& a, const Banner& b) { return a.GetGroup() < b.GetGroup(); });
     if (!group.empty() &&
         std::find(bannerGroups_.begin(), bannerGroups_.end(), group) == bannerGroups_.end()) {
         bannerGroups_.push_back(group);

@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "book/Book.h"
+#include "book/sections/IsOutOfDate.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
-#include "book/sections/IsOutOfDate.h"
 #include "support/core/Ascii.h"
 #include "support/core/Paths.h"
 
@@ -78,9 +78,8 @@ SectionPDF::SectionPDF(std::string name, std::int32_t sectionType, Book* book,
     MakeEmptyDocument();
 }
 
-SectionPDF::SectionPDF(std::string name, std::int32_t sectionType, Book* book,
-                       std::string pdfPath, std::string pdfFileName, std::int32_t recordNumber,
-                       bool aggregate)
+SectionPDF::SectionPDF(std::string name, std::int32_t sectionType, Book* book, std::string pdfPath,
+                       std::string pdfFileName, std::int32_t recordNumber, bool aggregate)
     : Section(std::move(name), sectionType, book),
       pdfPath_(std::move(pdfPath)),
       pdfFileName_(std::move(pdfFileName)),
@@ -170,7 +169,8 @@ std::shared_ptr<PdfArticle> SectionPDF::GetArticleAt(const PageLocation& locatio
     for (std::int32_t earlier = pageIndex - 1; earlier >= 0; --earlier) {
         PdfPage* before = pdf_->GetPage(earlier);
         const std::int32_t beads = before->GetBeadCount();
-        if (beads > 0) return std::make_shared<PdfArticle>(before->GetBead(beads - 1)->GetArticle());
+        if (beads > 0)
+            return std::make_shared<PdfArticle>(before->GetBead(beads - 1)->GetArticle());
     }
     return nullptr;
 }

@@ -1,6 +1,8 @@
 // The book file's section and index records: sections with their groups, types, default
 // indexes and attributes; records that cannot be used refused one by one; and the records
 // written back and read again.
+#include "book/sections/BookSectionRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "book/Book.h"
-#include "book/sections/BookSectionRecords.h"
 #include "book/sections/RecordedIndex.h"
 #include "book/sections/SectionPDF.h"
 #include "support/core/Version.h"
@@ -28,32 +29,61 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 const std::vector<std::string> kBookFile = {
-    "** Title **", "Test Book",
-    "** SectionPDF **", "Yellow Pages>Plumbers|s01.pdf|||",
+    "** Title **",
+    "Test Book",
+    "** SectionPDF **",
+    "Yellow Pages>Plumbers|s01.pdf|||",
     "General|Spring|spring.gif|http://example.com|15||Seasonal|top",
     "Banner|Ignored|x.gif|http://example.com|15",
-    "** SectionPDF **", "Roofers<|s01.pdf",
-    "** SectionPDF **", "Help|help.pdf",
-    "** Section4.0 **", "Front|1|front.pdf",
-    "** SectionPDF **", "Listings|s01.pdf|||names.map",
-    "** Section4.0 **", "White Pages>Residence|5|s01.pdf|12|aggreggate",
+    "** SectionPDF **",
+    "Roofers<|s01.pdf",
+    "** SectionPDF **",
+    "Help|help.pdf",
+    "** Section4.0 **",
+    "Front|1|front.pdf",
+    "** SectionPDF **",
+    "Listings|s01.pdf|||names.map",
+    "** Section4.0 **",
+    "White Pages>Residence|5|s01.pdf|12|aggreggate",
     "Index4.0|Names|1|3|names.map|enu",
     "Index4.0|Words|8|7|words.idx|enu|words.flat|words.kvz",
     "Index4.0|Five|4|5|five.map|enu",
     "Index4.0|Heads|2|1||enu",
     "Index4.0|BadRole|x|3|names.map|enu",
     "Index4.0|Outside|1|3|..\\..\\names.map|enu",
-    "NumberOfColumns|4", "DefaultColumnsToDisplay|2.5", "PopularHeading4.0|ph.txt",
-    "DefaultSection", "Interactivity|off", "OverlayRGB|RGB(10,20,30)",
-    "SmartBookmark|Label|3|text", "Banner|B|b.gif|app:x|5", "SectionImage|s01.pdf",
-    "DisableIncrementalAccess", "FacingModeFlipped", "SectionGroupType|3",
-    "AlternateRenderFlags|x", "OverlayRGB|red",
-    "** Section4.0 **", "Bad|x|s01.pdf",
+    "NumberOfColumns|4",
+    "DefaultColumnsToDisplay|2.5",
+    "PopularHeading4.0|ph.txt",
+    "DefaultSection",
+    "Interactivity|off",
+    "OverlayRGB|RGB(10,20,30)",
+    "SmartBookmark|Label|3|text",
+    "Banner|B|b.gif|app:x|5",
+    "SectionImage|s01.pdf",
+    "DisableIncrementalAccess",
+    "FacingModeFlipped",
+    "SectionGroupType|3",
+    "AlternateRenderFlags|x",
+    "OverlayRGB|red",
+    "** Section4.0 **",
+    "Bad|x|s01.pdf",
     "NumberOfColumns|9",
-    "** SectionPDF **", "Escape|..\\..\\other.pdf",
-    "** Section4.0 **", "Business<|6|s01.pdf",
-    "** Section0 **", "Pages", "2", "names.lst", "", "",
-    "** Section0 **", "Sect0", "4", "s01.pdf", "", "RGB(1,2,3)",
+    "** SectionPDF **",
+    "Escape|..\\..\\other.pdf",
+    "** Section4.0 **",
+    "Business<|6|s01.pdf",
+    "** Section0 **",
+    "Pages",
+    "2",
+    "names.lst",
+    "",
+    "",
+    "** Section0 **",
+    "Sect0",
+    "4",
+    "s01.pdf",
+    "",
+    "RGB(1,2,3)",
 };
 
 class BookSectionRecordsTest : public ::testing::Test {
@@ -95,9 +125,7 @@ TEST_F(BookSectionRecordsTest, SectionsGetTheirGroupsTypesAndIndexes) {
         {"Roofers", 4, {"Business Heading|2|1"}},
         {"Front", 1, {}},
         {"Listings", 4, {"Business Name|1|3|names.map", "Business Heading|2|1"}},
-        {"Residence",
-         5,
-         {"Names|1|3|names.map", "Words|8|7", "Five|4|3|five.map", "Heads|2|1"}},
+        {"Residence", 5, {"Names|1|3|names.map", "Words|8|7", "Five|4|3|five.map", "Heads|2|1"}},
         {"Business", 6, {}},
         {"Sect0", 1, {"Table of Contents|3|2"}},
     };
@@ -180,13 +208,13 @@ TEST_F(BookSectionRecordsTest, SectionRecordsRoundTripWithGroupsTypesAndIndexes)
         ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
     }
     const std::string written = ScratchDir::Read(dir_ / "B105" / "B105.kvb");
-    for (const char* line : {"Yellow Pages>Plumbers|4|s01.pdf", "Roofers<|4|s01.pdf",
-                             "White Pages>Residence|5|s01.pdf|12", "Business<|6|s01.pdf",
-                             "General|Spring|spring.gif|http://example.com|15",
-                             "PopularHeading4.0|ph.txt", "DefaultSection",
-                             "DefaultColumnsToDisplay|2.5", "SectionImage|s01.pdf"}) {
+    for (const char* line :
+         {"Yellow Pages>Plumbers|4|s01.pdf", "Roofers<|4|s01.pdf",
+          "White Pages>Residence|5|s01.pdf|12", "Business<|6|s01.pdf",
+          "General|Spring|spring.gif|http://example.com|15", "PopularHeading4.0|ph.txt",
+          "DefaultSection", "DefaultColumnsToDisplay|2.5", "SectionImage|s01.pdf"}) {
         EXPECT_NE(written.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n"
-                                                                                << written;
+                                                                               << written;
     }
     Kv::Book again("Test Book", Folder(), false);
     ASSERT_EQ(again.GetSectionCount(), first.size());
@@ -218,11 +246,17 @@ TEST(SectionTypes, TitleAndGroupDecideTheType) {
         const char* map;
         std::int32_t type;
     } cases[] = {
-        {"Residence", "White Pages", "", 5}, {"Business", "White Pages", "", 6},
-        {"Residence/Business", "White Pages", "", 7}, {"Government", "White Pages", "", 3},
-        {"White Pages", "Book", "", 7}, {"X", "Yellow Pages", "", 4},
-        {"Government", "Book", "", 3}, {"Outlying Towns", "Book", "", 7},
-        {"X", "Surrounding", "", 7}, {"X", "Book", "n.map", 4}, {"X", "Book", "", 1},
+        {"Residence", "White Pages", "", 5},
+        {"Business", "White Pages", "", 6},
+        {"Residence/Business", "White Pages", "", 7},
+        {"Government", "White Pages", "", 3},
+        {"White Pages", "Book", "", 7},
+        {"X", "Yellow Pages", "", 4},
+        {"Government", "Book", "", 3},
+        {"Outlying Towns", "Book", "", 7},
+        {"X", "Surrounding", "", 7},
+        {"X", "Book", "n.map", 4},
+        {"X", "Book", "", 1},
         {"residence", "white pages", "", 1},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 // Banners and images: the logo mark, the texts of missing images and the HTML page that shows
 // an image, with what it pastes escaped and only safe links followed.
+#include "book/sections/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "book/sections/Banner.h"
-#include "book/sections/Image.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // The pages an article thread covers, walked bead by bead from the fixture's threads.
+#include "book/sections/PdfArticleRef.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "book/sections/PdfArticleRef.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/book/sections/SectionFixtures.h"

@@ -1,11 +1,12 @@
 // The document of a PDF section: pages, labels and spread modes forwarded to the shared
 // PdfDocument, checked against the fixture and against qpdf's reading of the same file.
+#include "book/sections/PdfDocumentProxy.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "book/sections/PdfDocumentProxy.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/book/sections/SectionFixtures.h"
 #include "tests/testing/PdfFixture.h"

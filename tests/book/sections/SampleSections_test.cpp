@@ -101,9 +101,9 @@ TEST_F(SampleSections, PagesLabelsLinksAndArticlesAgreeWithQpdf) {
             EXPECT_EQ(PdfArticleRef(std::make_shared<PdfArticle>(article)).GetPages(), a.pages);
         }
         // Plumbers stands in the left column of the third listing page.
-        EXPECT_EQ(PdfArticleRef(section.GetArticleAt(Kv::PageLocation(3, 100, 400), false))
-                      .GetTitle(),
-                  "Plumbers");
+        EXPECT_EQ(
+            PdfArticleRef(section.GetArticleAt(Kv::PageLocation(3, 100, 400), false)).GetTitle(),
+            "Plumbers");
     }
 }
 

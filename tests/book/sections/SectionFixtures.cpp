@@ -9,16 +9,14 @@ namespace varolis::testing {
 namespace {
 
 std::string Bead(int thread, int page, const std::string& rect, int next, int previous) {
-    std::string bead = "<< /Type /Bead /P " + std::to_string(page) + " 0 R /R [" + rect +
-                       "] /N " + std::to_string(next) + " 0 R /V " + std::to_string(previous) +
-                       " 0 R";
+    std::string bead = "<< /Type /Bead /P " + std::to_string(page) + " 0 R /R [" + rect + "] /N " +
+                       std::to_string(next) + " 0 R /V " + std::to_string(previous) + " 0 R";
     if (thread) bead += " /T " + std::to_string(thread) + " 0 R";
     return bead + " >>";
 }
 
 std::string Page(const std::string& extra) {
-    return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R " + extra +
-           " >>";
+    return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R " + extra + " >>";
 }
 
 }  // namespace
@@ -37,7 +35,8 @@ std::string ThreadedSectionPdf() {
     pdf.Add(10,
             "<< /Type /Annot /Subtype /Link /Rect [72 700 200 720] /A << /S /URI /URI "
             "(https://example.com/plumbers) >> >>");
-    pdf.Add(11, "<< /Type /Annot /Subtype /Link /Rect [72 600 200 620] /Dest [6 0 R /XYZ 0 792 0] >>");
+    pdf.Add(11,
+            "<< /Type /Annot /Subtype /Link /Rect [72 600 200 620] /Dest [6 0 R /XYZ 0 792 0] >>");
     pdf.Add(20, "<< /Type /Thread /F 30 0 R /I << /Title (Plumbers) >> >>");
     pdf.Add(21, "<< /Type /Thread /F 34 0 R /I << /Title (Roofers) >> >>");
     pdf.Add(22, "<< /Type /Thread /F 35 0 R /I << /Title (Loop) >> >>");

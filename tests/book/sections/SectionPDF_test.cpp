@@ -1,5 +1,7 @@
 // A PDF section of a book: opened on first use, its articles under a point, its link keys,
 // its validation and its saving, and what it does with a file that is missing or damaged.
+#include "book/sections/SectionPDF.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "book/Book.h"
-#include "book/sections/SectionPDF.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfDocument.h"
@@ -33,8 +34,8 @@ protected:
     }
 
     std::unique_ptr<Kv::SectionPDF> Section(const std::string& file) {
-        return std::make_unique<Kv::SectionPDF>("Yellow", 4, &book_, (dir_ / "B105" / file).string(),
-                                                file, 0, false);
+        return std::make_unique<Kv::SectionPDF>("Yellow", 4, &book_,
+                                                (dir_ / "B105" / file).string(), file, 0, false);
     }
 
     static std::string TitleOf(const std::shared_ptr<PdfArticle>& article) {
@@ -76,10 +77,10 @@ TEST_F(SectionPdfTest, ArticlesUnderAPointAndOnEarlierPages) {
     } cases[] = {
         {2, 100, 500, false, "Plumbers"},  // inside a bead
         {3, 400, 200, false, "Roofers"},
-        {3, 5, 5, false, ""},              // outside every bead
-        {3, 5, 5, true, "Loop"},           // the last bead of page 2
-        {0, 5, 5, true, ""},               // no page before the first
-        {9, 5, 5, true, ""},               // outside the document
+        {3, 5, 5, false, ""},     // outside every bead
+        {3, 5, 5, true, "Loop"},  // the last bead of page 2
+        {0, 5, 5, true, ""},      // no page before the first
+        {9, 5, 5, true, ""},      // outside the document
     };
     for (const auto& c : cases) {
         const Kv::PageLocation location(c.page, c.x, c.y);
@@ -109,7 +110,8 @@ TEST_F(SectionPdfTest, AMissingFileIsReportedAndOpensNothing) {
     std::vector<std::string> errors;
     EXPECT_FALSE(section->Validate(errors));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "[64] PDF file missing: " + (dir_ / "B105" / "missing.pdf").string() + ".");
+    EXPECT_EQ(errors[0],
+              "[64] PDF file missing: " + (dir_ / "B105" / "missing.pdf").string() + ".");
 }
 
 TEST_F(SectionPdfTest, ADamagedFileThrowsAndIsTriedAgainOnTheNextAccess) {
