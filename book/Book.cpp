@@ -8,6 +8,7 @@
 
 #include "book/BookPaths.h"
 #include "book/Factory.h"
+#include "book/GroupStack.h"
 #include "book/KvApp.h"
 #include "book/Preferences.h"
 #include "support/core/Ascii.h"
@@ -132,6 +133,7 @@ SectionGroup* Book::FirstChild() {
 void Book::Unload() {
     DeleteChildren();
     sections_.clear();
+    loadMessages_.clear();
     loaded_ = false;
 }
 
@@ -190,6 +192,12 @@ SectionGroup* Book::GetSection(std::size_t index) {
 void Book::AddSection(std::unique_ptr<SectionGroup> section) {
     sections_.push_back(section.get());
     AddChild(std::move(section));
+}
+
+SectionGroup* Book::PlaceSection(GroupStack& groups, std::unique_ptr<SectionGroup> section,
+                                 const std::string& closers) {
+    sections_.push_back(section.get());
+    return groups.PlaceSection(std::move(section), closers);
 }
 
 std::size_t Book::FindSectionByName(const std::string& name) {

@@ -17,6 +17,7 @@ class V5R_Fstream;
 namespace Kv {
 
 class AtomicTextFile;
+class GroupStack;
 
 class Book : public SectionGroup {
 public:
@@ -58,6 +59,13 @@ public:
     std::size_t GetSectionCount();
     SectionGroup* GetSection(std::size_t index);
     void AddSection(std::unique_ptr<SectionGroup> section);
+    // Adds a section read from the book file to the open group on top of the stack and to the
+    // flat list, then closes one group per '<' of the closers.
+    SectionGroup* PlaceSection(GroupStack& groups, std::unique_ptr<SectionGroup> section,
+                               const std::string& closers);
+    // Texts of the records the last load refused, one per record.
+    const std::vector<std::string>& GetLoadMessages() const { return loadMessages_; }
+    void AddLoadMessage(const std::string& message) { loadMessages_.push_back(message); }
     // Index of the first section whose name equals the text ignoring case; 0 when none.
     std::size_t FindSectionByName(const std::string& name);
 
@@ -125,6 +133,7 @@ private:
     std::string catalogueFolder_;
     bool loaded_ = false;
     std::vector<SectionGroup*> sections_;
+    std::vector<std::string> loadMessages_;
     std::string code_;
     std::int32_t year_ = 0;
     std::int32_t linkStyle_ = 0;

@@ -7,6 +7,8 @@
 
 #include "book/AtomicTextFile.h"
 #include "book/Book.h"
+#include "book/GroupStack.h"
+#include "book/SectionRecords.h"
 #include "book/TextRecords.h"
 #include "support/core/Ascii.h"
 #include "support/core/FieldList.h"
@@ -96,9 +98,15 @@ bool Book::ReadBookFile(std::istream& in) {
              productionFile4_ = FieldOr(fields, 3);
          }},
     };
+    const std::shared_ptr<SectionRecords> sectionRecords = SectionRecords::Installed();
+    GroupStack groups(*this);
     while (ReadRecordLine(in, line)) {
         auto reader = readers.find(line);
-        if (reader != readers.end()) reader->second();
+        if (reader != readers.end()) {
+            reader->second();
+        } else if (sectionRecords) {
+            sectionRecords->Read(line, in, *this, groups);
+        }
         if (in.eof()) break;
     }
     return true;
@@ -170,6 +178,9 @@ bool Book::Save(const v5r::Version& appVersion, const std::string& newPath) {
     AtomicTextFile file(v5r::ResolvePathNoCase(folder_) + fileName_);
     if (!file.IsOpen()) return false;
     WriteBookFile(file);
+    if (const std::shared_ptr<SectionRecords> records = SectionRecords::Installed()) {
+        records->Write(*this, file);
+    }
     return file.Commit();
 }
 

@@ -9,6 +9,9 @@ names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/books/_BKSINST.KVA        the catalogue: name, books, index lines, parent, settings
   OUTPUT/books/<FOLDER>/<NAME>.kvb one book file per book, with every book-wide record (a
                                    lower-case folder gets an upper-case file name)
+  OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
+                                   (tools/sample_sections.py), with the book's section and
+                                   index records and a banner image
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -18,6 +21,8 @@ back check the readers against a second implementation of the formats.
 import os
 import shutil
 import sys
+
+import sample_sections
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
 VERSION = "4.2.0"
@@ -49,6 +54,32 @@ def book_file(title, company, book_type, link_style, colour, communities, next_c
     ]
 
 
+# The smallest GIF: one white pixel.
+GIF = bytes.fromhex("47494638396101000100800000ffffff00000021f90401000000002c00000000"
+                    "010001000002024401003b")
+
+
+def section_records():
+    """The yellow pages' sections: a grouped PDF section with a banner, its linearised copy with
+    index records, and a front matter section of the older record kind."""
+    return [
+        "** SectionPDF **", "Yellow Pages>Listings|yellow\\yellow.pdf|||",
+        "General|Spring|banners\\spring.gif|http://127.0.0.1/spring|15||Seasonal|top",
+        "** Section4.0 **", "Linearised Listings<|4|yellow\\yellow_lin.pdf|7",
+        "Index4.0|Headings|2|1||enu",
+        "NumberOfColumns|2",
+        "DefaultSection",
+        "** Section0 **", "Front Matter", "5", "yellow\\yellow.pdf", "", "",
+    ]
+
+
+def add_sections(book_folder, title, headings):
+    sample_sections.make_sections(os.path.join(book_folder, "yellow"), title, headings)
+    os.makedirs(os.path.join(book_folder, "banners"), exist_ok=True)
+    with open(os.path.join(book_folder, "banners", "spring.gif"), "wb") as f:
+        f.write(GIF)
+
+
 def folder_name(folder_line):
     return folder_line.replace(" ", "").replace("\\", "/").split("/")[-1]
 
@@ -76,8 +107,12 @@ def main():
         # A publisher writing on Windows may spell the file name in other letter case.
         file_name = name.upper() + ".KVB" if name.islower() else name + ".kvb"
         path = os.path.join(out, "books", *folder.replace(" ", "").split("\\"), file_name)
-        write_lines(path, book_file(title, company, book_type, link_style, colour, communities,
-                                    "AAAAAAA" + "BCD"[index]))
+        records = book_file(title, company, book_type, link_style, colour, communities,
+                            "AAAAAAA" + "BCD"[index])
+        if name == "yel26":
+            records += section_records()
+            add_sections(os.path.dirname(path), title, headings)
+        write_lines(path, records)
     catalogue += [
         "** Index4.0 **",
         "Headings|4|3|index\\headings.map",

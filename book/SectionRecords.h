@@ -1,0 +1,35 @@
+#pragma once
+// The reader and writer of the book file's section and index records. The sections and their
+// indexes are kinds of a layer above the book model, so that layer installs its reader once at
+// start-up; without one the book reads its other records and skips the section records.
+
+#include <istream>
+#include <memory>
+#include <string>
+
+namespace Kv {
+
+class AtomicTextFile;
+class Book;
+class GroupStack;
+
+class SectionRecords {
+public:
+    SectionRecords() = default;
+    virtual ~SectionRecords() = default;
+    SectionRecords(const SectionRecords&) = delete;
+    SectionRecords& operator=(const SectionRecords&) = delete;
+
+    // Reads the record that the header opens and the attribute lines after it; false when the
+    // header is not one of the section or index headers.
+    virtual bool Read(const std::string& header, std::istream& in, Book& book,
+                      GroupStack& groups) = 0;
+    // Writes the book's section records.
+    virtual void Write(Book& book, AtomicTextFile& file) = 0;
+
+    // The process-wide reader; null when none is installed.
+    static void Install(std::shared_ptr<SectionRecords> records);
+    static std::shared_ptr<SectionRecords> Installed();
+};
+
+}  // namespace Kv

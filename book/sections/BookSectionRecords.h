@@ -1,0 +1,67 @@
+#pragma once
+// The book file's section and index records: the reader that makes PDF sections with their
+// indexes, banners and attributes from "** SectionKVP **", "** SectionPDF **", "** Section7 **",
+// "** Section4.0 **" and "** Section0 **" records, nesting them into groups by the title's
+// markers, and the writer of "** Section4.0 **" records.
+//
+// A record that cannot be used (an unknown section kind, a file that is missing or lies outside
+// the book's folder, a number that is not one) makes nothing; its text goes to the book's load
+// messages and the records after it are read as usual.
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/SectionRecords.h"
+#include "support/core/FieldList.h"
+
+namespace Kv {
+
+class Book;
+class GroupStack;
+class Section;
+class SectionPDF;
+
+class BookSectionRecords : public SectionRecords {
+public:
+    // Installs the reader for every book of the process.
+    static void Install();
+
+    bool Read(const std::string& header, std::istream& in, Book& book, GroupStack& groups) override;
+    void Write(Book& book, AtomicTextFile& file) override;
+
+    // The section type that a title and the name of its group give.
+    static std::int32_t ClassifySectionType(const std::string& title, const std::string& group,
+                                            const std::string& mapIndexFile);
+    static bool IsHelpSection(const std::string& title);
+
+    // The arguments of a PDF section made from a record.
+    struct PdfRecord {
+        std::string title;
+        std::string file;
+        std::int32_t type = 0;
+        bool typeGiven = false;
+        std::string mapIndexFile;
+        std::int32_t recordNumber = 0;
+        bool aggregate = false;
+    };
+    // Null, with a load message, when the record is refused.
+    static SectionPDF* MakeSectionPDF(Book& book, GroupStack& groups, PdfRecord record);
+
+private:
+    enum class Kind { kPdf, kSection7, kSection40, kSection0 };
+
+    static void ReadPdfRecord(Kind kind, std::istream& in, Book& book, GroupStack& groups);
+    static void ReadSection0(std::istream& in, Book& book, GroupStack& groups);
+    static void ReadAttributes(Kind kind, std::istream& in, Book& book, Section* section);
+    static void ReadAttribute(Kind kind, const v5r::FieldList& fields, Book& book,
+                              Section& section);
+    static void AddIndex40(const v5r::FieldList& fields, Book& book, Section& section);
+    static void AddBannerLine(const v5r::FieldList& fields, Book& book, Section& section);
+    static void WriteSection40(AtomicTextFile& file, Book& book, SectionPDF& section,
+                               const std::string& title);
+};
+
+}  // namespace Kv

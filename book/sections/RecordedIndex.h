@@ -1,0 +1,53 @@
+#pragma once
+// An index known by its book-file record: its kind, its files and, for the article and
+// outline kinds, the section whose document it reads. It keeps what the record gives so the
+// book reads and writes back whole; the searches come with each kind's own class.
+
+#include <cstdint>
+#include <string>
+
+#include "book/sections/Index.h"
+
+namespace Kv {
+
+class Section;
+
+class RecordedIndex : public Index {
+public:
+    struct Files {
+        // Full paths: the main file and, for free text, the flat and compressed flat files.
+        std::string main;
+        std::string flat;
+        std::string compressedFlat;
+        // The three files as the book file names them.
+        std::string writtenMain;
+        std::string writtenFlat;
+        std::string writtenCompressedFlat;
+        // The last file field given, as written.
+        std::string Written() const;
+    };
+
+    RecordedIndex(std::string name, std::int32_t roleId, std::int32_t sectionType,
+                  std::string languageCode, std::int32_t kind, Files files, bool aggregate,
+                  Section* owner);
+
+    std::int32_t GetKind() const override { return kind_; }
+    // Map-file indexes add '|' and the file as written.
+    void WriteDescriptor(std::ostream& out) const override;
+    void Unload() override {}
+    // The whole "Index4.0" record after its first field: name, role id, kind, main file,
+    // language code and, for free text, the flat files; all as the book file names them.
+    std::string RecordText() const;
+
+    const Files& GetFiles() const { return files_; }
+    bool IsAggregate() const { return aggregate_; }
+    Section* GetOwner() const { return owner_; }
+
+private:
+    std::int32_t kind_;
+    Files files_;
+    bool aggregate_;
+    Section* owner_;
+};
+
+}  // namespace Kv

@@ -1,0 +1,97 @@
+#include "book/sections/Section.h"
+
+#include <algorithm>
+
+#include "book/sections/IsOutOfDate.h"
+#include "support/core/Ascii.h"
+
+namespace Kv {
+
+Section::Section(std::string name, std::int32_t sectionType, Book* book)
+    : SectionGroup(std::move(name)), sectionType_(sectionType), book_(book) {}
+
+Section::~Section() = default;
+
+void Section::Unload() {
+    for (const std::unique_ptr<Index>& index : indexes_) index->Unload();
+}
+
+void Section::AppendPage(Page*, const std::string&) {}
+void Section::InsertPageBefore(Page*, std::int32_t, const std::string&) {}
+void Section::InsertPageAfter(Page*, std::int32_t, const std::string&) {}
+void Section::DeletePage(std::int32_t) {}
+void Section::SetPageTitle(std::int32_t, const std::string&) {}
+
+bool Section::Validate(std::vector<std::string>&) { return true; }
+
+bool Section::IsExportOutOfDate(const std::string&, bool) { return true; }
+
+void Section::SetOverlayRGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    overlay_ = {red, green, blue};
+    hasOverlay_ = true;
+}
+
+void Section::AddIndex(std::unique_ptr<Index> index) { indexes_.push_back(std::move(index)); }
+
+Index* Section::FirstIndex() {
+    indexCursor_ = 0;
+    indexAtEnd_ = indexes_.empty();
+    return indexAtEnd_ ? nullptr : indexes_.front().get();
+}
+
+Index* Section::NextIndex() {
+    if (indexAtEnd_) return nullptr;
+    if (++indexCursor_ >= indexes_.size()) {
+        indexAtEnd_ = true;
+        return nullptr;
+    }
+    return indexes_[indexCursor_].get();
+}
+
+void Section::NotifyIndexes(const std::function<void(Index&)>& notify) {
+    for (Index* index = FirstIndex(); index; index = NextIndex()) notify(*index);
+}
+
+Index* Section::FindIndexByRole(std::int32_t roleId) const {
+    for (const std::unique_ptr<Index>& index : indexes_) {
+        if (index->GetRoleId() == roleId) return index.get();
+    }
+    return nullptr;
+}
+
+Index* Section::FindIndex(std::int32_t roleId, const std::string& languageCode) const {
+    const std::string wanted = v5r::AsciiUpperCopy(languageCode);
+    for (const std::unique_ptr<Index>& index : indexes_) {
+        if (index->GetRoleId() == roleId && v5r::AsciiUpperCopy(index->GetTitle()) == wanted) {
+            return index.get();
+        }
+    }
+    return nullptr;
+}
+
+void Section::AddBanner(Banner banner) {
+    const std::string group = banner.GetGroup();
+    banners_.push_back(std::move(banner));
+    std::stable_sort(banners_.begin(), banners_.end(),
+                     [](const Banner& a, const Banner& b) { return a.GetGroup() < b.GetGroup(); });
+    if (!group.empty() &&
+        std::find(bannerGroups_.begin(), bannerGroups_.end(), group) == bannerGroups_.end()) {
+        bannerGroups_.push_back(group);
+    }
+}
+
+void Section::ReadSectionImage(const std::string& path, const std::string& name) {
+    const std::size_t dot = path.rfind('.');
+    const std::string extension =
+        dot == std::string::npos ? std::string() : v5r::AsciiUpperCopy(path.substr(dot + 1));
+    const bool pdf = extension == "PDF" || extension == "KVP";
+    sectionImage_ = std::make_shared<Image>(path, name, pdf ? Image::kPdfCover : Image::kBitmap);
+    sectionImageName_ = name;
+}
+
+void Section::SetPopularHeading(const std::string& path, const std::string& name) {
+    popularHeadingFile_ = path;
+    popularHeadingName_ = name;
+}
+
+}  // namespace Kv

@@ -1,0 +1,110 @@
+// The sections of the sample yellow pages (tools/make_sample_catalogue.py), read by the
+// program's own readers and cross-checked with qpdf.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/Book.h"
+#include "book/sections/PdfArticleRef.h"
+#include "book/sections/SectionPDF.h"
+#include "pdf/content/PdfPage.h"
+#include "pdf/document/PdfArticle.h"
+#include "pdf/document/PdfArticleIndex.h"
+#include "pdf/document/PdfDocument.h"
+#include "tests/testing/PdfFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using varolis::testing::RunTool;
+using varolis::testing::ShellQuote;
+
+const fs::path kYellow = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26";
+
+class SampleSections : public ::testing::Test {
+protected:
+    SampleSections() : book_("Harbour City Yellow Pages", kYellow.string(), false) {}
+
+    Kv::SectionPDF& Section(std::size_t i) {
+        return dynamic_cast<Kv::SectionPDF&>(*book_.GetSection(i));
+    }
+
+    Kv::Book book_;
+};
+
+TEST_F(SampleSections, TheBookFileNamesThreeSectionsWithTheirGroupsAndIndexes) {
+    ASSERT_TRUE(fs::exists(kYellow / "yellow" / "yellow.pdf")) << "the build makes the sample";
+    ASSERT_EQ(book_.GetSectionCount(), 3u);
+    EXPECT_TRUE(book_.GetLoadMessages().empty());
+    const struct {
+        const char* name;
+        std::int32_t type;
+        const char* file;
+        const char* index;
+    } cases[] = {
+        {"Listings", 4, "yellow\\yellow.pdf", "Business Heading"},
+        {"Linearised Listings", 4, "yellow\\yellow_lin.pdf", "Headings"},
+        {"Front Matter", 1, "yellow\\yellow.pdf", "Table of Contents"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Kv::SectionPDF& section = Section(i);
+        EXPECT_EQ(section.GetName(), cases[i].name);
+        EXPECT_EQ(section.GetSectionType(), cases[i].type) << cases[i].name;
+        EXPECT_EQ(section.GetPdfFileName(), cases[i].file);
+        ASSERT_EQ(section.GetIndexCount(), 1u) << cases[i].name;
+        EXPECT_EQ(section.GetIndex(0)->GetName(), cases[i].index);
+        std::vector<std::string> errors;
+        EXPECT_TRUE(section.Validate(errors)) << errors.front();
+    }
+    EXPECT_EQ(book_.GetChild(0)->GetName(), "Yellow Pages");
+    EXPECT_EQ(book_.GetChild(0)->GetChildCount(), 2u);
+    EXPECT_EQ(Section(1).GetRecordNumber(), 7);
+    EXPECT_TRUE(Section(1).IsDefaultSection());
+    ASSERT_EQ(Section(0).GetSortedBanners().size(), 1u);
+    std::vector<std::string> errors;
+    Kv::Banner banner = Section(0).GetSortedBanners()[0];
+    EXPECT_TRUE(banner.Validate(errors));
+}
+
+TEST_F(SampleSections, PagesLabelsLinksAndArticlesAgreeWithQpdf) {
+    for (std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+        Kv::SectionPDF& section = Section(i);
+        RunTool("qpdf --check " + ShellQuote(section.GetPdfPath()));
+        std::shared_ptr<Kv::Document> document = section.GetDocument(false);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(section.GetPdfDocument(false)->IsLinearized(), i == 1);
+        const std::vector<std::string> labels = {"i", "Y-1", "Y-2", "Y-3", "A"};
+        ASSERT_EQ(document->GetPageCount(), static_cast<std::int32_t>(labels.size()));
+        const std::string qpdf =
+            RunTool("qpdf --json --json-key=pages " + ShellQuote(section.GetPdfPath()));
+        EXPECT_NE(qpdf.find("\"/P\": \"u:Y-\""), std::string::npos);
+        for (std::size_t page = 0; page < labels.size(); ++page) {
+            std::string label;
+            EXPECT_EQ(document->GetPageLabel(static_cast<std::int32_t>(page), label), 1);
+            EXPECT_EQ(label, labels[page]);
+        }
+        PdfPage* front = section.GetPdfDocument(false)->GetPage(0);
+        ASSERT_EQ(front->GetLinkCount(), 2);
+        EXPECT_EQ(front->GetLink(1)->GetURI(), "http://127.0.0.1/spring");
+        EXPECT_TRUE(section.HasArticles());
+        const struct {
+            const char* heading;
+            std::vector<std::int32_t> pages;
+        } articles[] = {{"Accountants", {1}}, {"Bakers", {1, 2}}, {"Plumbers", {3}}};
+        PdfArticleIndex threads(*section.GetPdfDocument(false));
+        for (const auto& a : articles) {
+            PdfArticle article;
+            ASSERT_TRUE(threads.FindArticle(a.heading, article)) << a.heading;
+            EXPECT_EQ(PdfArticleRef(std::make_shared<PdfArticle>(article)).GetPages(), a.pages);
+        }
+        // Plumbers stands in the left column of the third listing page.
+        EXPECT_EQ(
+            PdfArticleRef(section.GetArticleAt(Kv::PageLocation(3, 100, 400), false)).GetTitle(),
+            "Plumbers");
+    }
+}
+
+}  // namespace
