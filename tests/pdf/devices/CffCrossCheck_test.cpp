@@ -166,7 +166,7 @@ int CrossCheck(const Bytes& cff) {
             sourceGlyph = static_cast<FT_UInt>(std::atoi(name + 3));
         }
         SCOPED_TRACE(name);
-        const FT_UInt index = FT_Get_Name_Index(converted, name);
+        const FT_UInt index = cidKeyed ? glyph : FT_Get_Name_Index(converted, name);
         EXPECT_NE(index, 0u);
         const Rendered expected = Render(source, sourceGlyph);
         const Rendered actual = Render(converted, index);
