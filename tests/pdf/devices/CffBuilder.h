@@ -46,6 +46,7 @@ struct CffSpec {
     std::vector<Bytes> localSubrs;
     Bytes privateDict;                   // entries besides Subrs
     Bytes topDict;                       // entries besides charset, CharStrings, Private
+    int predefinedCharset = -1;          // 0, 1 or 2 instead of the charset above
 };
 
 class CffBuilder {
@@ -76,7 +77,7 @@ public:
         const std::size_t charsetAt = 4 + nameIndex.size() + topIndexSize + stringIndex.size() + globalIndex.size();
         const std::size_t charStringsAt = charsetAt + charset.size();
         const std::size_t privateAt = charStringsAt + charStringIndex.size();
-        const Bytes top = Join({spec.topDict, Long(static_cast<std::int32_t>(charsetAt)), {15},
+        const Bytes top = Join({spec.topDict, Long(static_cast<std::int32_t>(spec.predefinedCharset >= 0 ? static_cast<std::size_t>(spec.predefinedCharset) : charsetAt)), {15},
                                 Long(static_cast<std::int32_t>(charStringsAt)), {17},
                                 Long(static_cast<std::int32_t>(privateDict.size())),
                                 Long(static_cast<std::int32_t>(privateAt)), {18}});
