@@ -140,7 +140,7 @@ CffProgram::Dict CffProgram::ReadDict(std::span<const std::uint8_t> bytes) const
             operand.value = static_cast<std::int32_t>(ReadBigEndian(bytes, at, 4));
             at += 4;
         } else if (b0 == 30) {
-            operand = {ReadReal(bytes, at), true};
+            operand.value = ReadReal(bytes, at);
         } else if (b0 >= 32 && b0 <= 246) {
             operand.value = b0 - 139;
         } else if (b0 >= 247 && b0 <= 254) {

@@ -6,17 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
 #include <vector>
 
 class CffProgram {
 public:
-    // One DICT operand: its value and whether it was written as a real.
+    // One DICT operand.
     struct Operand {
         double value = 0;
-        bool real = false;
     };
     // DICT entries in program order, by operator: b0, or 1200 + b1 for the two-byte
     // operators 12 b1. A later entry of the same operator overrides an earlier one.

@@ -79,23 +79,23 @@ void Type2CharStringConverter::Run(std::span<const std::uint8_t> code, int depth
     while (at < code.size() && !ended_) {
         if (++steps_ > kMaxSteps) Fail("it never ends");
         const std::uint8_t b0 = code[at++];
-        Operand operand{0, false};
+        double operand = 0;
         if (b0 == 28) {
             if (code.size() - at < 2) Fail("number runs past the end");
-            operand.value = static_cast<std::int16_t>(code[at] << 8 | code[at + 1]);
+            operand = static_cast<std::int16_t>(code[at] << 8 | code[at + 1]);
             at += 2;
         } else if (b0 >= 32 && b0 <= 246) {
-            operand.value = b0 - 139;
+            operand = b0 - 139;
         } else if (b0 >= 247 && b0 <= 254) {
             if (at >= code.size()) Fail("number runs past the end");
             const int b1 = code[at++];
-            operand.value = b0 <= 250 ? (b0 - 247) * 256 + b1 + 108 : -(b0 - 251) * 256 - b1 - 108;
+            operand = b0 <= 250 ? (b0 - 247) * 256 + b1 + 108 : -(b0 - 251) * 256 - b1 - 108;
         } else if (b0 == 255) {
             if (code.size() - at < 4) Fail("number runs past the end");
             const auto raw = static_cast<std::int32_t>(static_cast<std::uint32_t>(code[at]) << 24 |
                                                        static_cast<std::uint32_t>(code[at + 1]) << 16 |
                                                        static_cast<std::uint32_t>(code[at + 2]) << 8 | code[at + 3]);
-            operand = {raw / 65536.0, true};
+            operand = raw / 65536.0;
             at += 4;
         } else {
             int op = b0;
@@ -157,7 +157,7 @@ void Type2CharStringConverter::TakeWidth(bool extra) {
     widthDone_ = true;
     double width = fontDict_.defaultWidth;
     if (extra && !stack_.empty()) {
-        width = fontDict_.nominalWidth + stack_.front().value;
+        width = fontDict_.nominalWidth + stack_.front();
         stack_.erase(stack_.begin());
     }
     out_ += static_cast<char>(139);  // side bearing 0
@@ -293,7 +293,7 @@ void Type2CharStringConverter::EndChar() {
 void Type2CharStringConverter::CallSubr(const CffProgram::Entries& subrs, int depth) {
     if (stack_.empty()) Fail("subroutine call without a number");
     if (depth >= kMaxDepth) Fail("subroutines nested too deep");
-    const double number = stack_.back().value + static_cast<double>(Bias(subrs.size()));
+    const double number = stack_.back() + static_cast<double>(Bias(subrs.size()));
     stack_.pop_back();
     if (!(number >= 0) || number >= static_cast<double>(subrs.size())) Fail("missing subroutine");
     Run(subrs[static_cast<std::size_t>(number)], depth + 1);

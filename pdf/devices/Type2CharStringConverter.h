@@ -20,15 +20,10 @@ public:
     // charstring that never ends.
     std::string Convert(std::span<const std::uint8_t> charString);
 
-    // Type 1 number encodings; reals as two integers and div.
+    // Type 1 number encodings: whole numbers as they are, others as two integers and div.
     static void AppendNumber(std::string& out, double value);
 
 private:
-    struct Operand {
-        double value;
-        bool real;
-    };
-
     void Run(std::span<const std::uint8_t> code, int depth);
     // Runs one operator; answers false when the operator returns from a subroutine.
     bool Operator(int op, std::span<const std::uint8_t> code, std::size_t& at, int depth);
@@ -43,11 +38,11 @@ private:
     void EnsureWidth() { TakeWidth(false); }
     void Curve(double dx1, double dy1, double dx2, double dy2, double dx3, double dy3);
     void Emit(std::initializer_list<double> numbers, int op);
-    double Arg(std::size_t k) const { return stack_[k].value; }
+    double Arg(std::size_t k) const { return stack_[k]; }
 
     const CffProgram::Entries& globalSubrs_;
     const CffProgram::FontDict& fontDict_;
-    std::vector<Operand> stack_;
+    std::vector<double> stack_;
     std::string out_;
     int hints_ = 0;
     bool open_ = false;
