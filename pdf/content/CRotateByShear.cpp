@@ -132,6 +132,14 @@ std::optional<CRotateByShear::Picture> CRotateByShear::QuarterTurn(const Picture
     return turned;
 }
 
+void CRotateByShear::SkewRow(const Picture& source, std::int32_t n, Picture& target, std::int32_t m,
+                             std::int32_t offset, double weight, std::uint32_t background, std::uint32_t marker) {
+    if (n <= 0 || m <= 0 || source.size() < static_cast<std::size_t>(n) * 3 || target.size() < static_cast<std::size_t>(m) * 3) return;
+    background_ = background & 0xFFFFFF;
+    marker_ = marker & 0xFFFFFF;
+    Skew({nullptr, &source, n, 1, 0, 0, 1, 0, n}, {&target, nullptr, m, 1, 0, 0, 1, 0, m}, offset, weight);
+}
+
 void CRotateByShear::Skew(const Line& source, const Line& target, std::int32_t offset, double weight) {
     const auto at = [](const Line& line, std::int32_t i, std::int32_t& x, std::int32_t& y) {
         x = line.x + line.dx * i;

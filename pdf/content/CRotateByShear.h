@@ -34,6 +34,11 @@ public:
                                   std::uint32_t background, std::uint32_t marker, std::int32_t& outWidth,
                                   std::int32_t& outHeight);
 
+    // Skews one row of n pixels into a row of m pixels, shifted by offset whole pixels and
+    // blended with its neighbour by the weight (0 to 1).
+    void SkewRow(const Picture& source, std::int32_t n, Picture& target, std::int32_t m, std::int32_t offset,
+                 double weight, std::uint32_t background, std::uint32_t marker);
+
     // Pixel access; callers keep x and y inside the picture.
     virtual std::uint32_t GetPixel(const Picture& picture, std::int32_t width, std::int32_t height, std::int32_t x,
                                    std::int32_t y);
