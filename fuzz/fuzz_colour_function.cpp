@@ -41,11 +41,12 @@ void Evaluate(PdfDirectObj* object, const std::array<std::uint8_t, 32>& componen
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::array<std::uint8_t, 32> components{};
-    for (std::size_t i = 0; i < components.size() && i < size; ++i) components[i] = data[size - 1 - i];
+    for (std::size_t i = 0; i < components.size() && i < size; ++i)
+        components[i] = data[size - 1 - i];
     std::unique_ptr<PdfDirectObj> resources;
     try {
-        resources = std::make_unique<PdfDirectObj>("<< /ColorSpace " +
-                                                   std::string(reinterpret_cast<const char*>(data), size) + " >>");
+        resources = std::make_unique<PdfDirectObj>(
+            "<< /ColorSpace " + std::string(reinterpret_cast<const char*>(data), size) + " >>");
     } catch (const V5R_EXCEPTION&) {
         return 0;
     }
@@ -59,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (space) Convert(*space, components);
         } catch (const V5R_EXCEPTION&) {
         }
-        if (!value || (value->GetKind() != PdfDirectObj::kDict && value->GetKind() != PdfDirectObj::kStream)) continue;
+        if (!value ||
+            (value->GetKind() != PdfDirectObj::kDict && value->GetKind() != PdfDirectObj::kStream))
+            continue;
         try {
             Evaluate(value.get(), components);
         } catch (const V5R_EXCEPTION&) {

@@ -23,7 +23,8 @@ std::uint32_t Part(std::uint32_t colour, double weight) {
 std::uint32_t Blend(std::uint32_t pixel, std::uint32_t part, std::uint32_t carried) {
     std::uint32_t result = 0;
     for (int shift = 0; shift < 24; shift += 8) {
-        const std::uint32_t value = ((pixel >> shift) & 0xFF) - ((part >> shift) & 0xFF) + ((carried >> shift) & 0xFF);
+        const std::uint32_t value =
+            ((pixel >> shift) & 0xFF) - ((part >> shift) & 0xFF) + ((carried >> shift) & 0xFF);
         result |= (value & 0xFF) << shift;
     }
     return result;
@@ -44,23 +45,30 @@ struct CRotateByShear::Line {
     std::int32_t length;
 };
 
-std::uint32_t CRotateByShear::GetPixel(const Picture& picture, std::int32_t width, std::int32_t, std::int32_t x,
-                                       std::int32_t y) {
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return picture[at] | (std::uint32_t{picture[at + 1]} << 8) | (std::uint32_t{picture[at + 2]} << 16);
+std::uint32_t CRotateByShear::GetPixel(const Picture& picture, std::int32_t width, std::int32_t,
+                                       std::int32_t x, std::int32_t y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x)) *
+                           3;
+    return picture[at] | (std::uint32_t{picture[at + 1]} << 8) |
+           (std::uint32_t{picture[at + 2]} << 16);
 }
 
-void CRotateByShear::SetPixel(Picture& picture, std::int32_t width, std::int32_t, std::int32_t x, std::int32_t y,
-                              std::uint32_t colour) {
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+void CRotateByShear::SetPixel(Picture& picture, std::int32_t width, std::int32_t, std::int32_t x,
+                              std::int32_t y, std::uint32_t colour) {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x)) *
+                           3;
     picture[at] = static_cast<std::uint8_t>(colour);
     picture[at + 1] = static_cast<std::uint8_t>(colour >> 8);
     picture[at + 2] = static_cast<std::uint8_t>(colour >> 16);
 }
 
-std::optional<CRotateByShear::Picture> CRotateByShear::AllocImage(std::int32_t width, std::int32_t height) {
+std::optional<CRotateByShear::Picture> CRotateByShear::AllocImage(std::int32_t width,
+                                                                  std::int32_t height) {
     if (width <= 0 || height <= 0) return std::nullopt;
-    const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3;
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3;
     if (bytes > kMaxPictureBytes) return std::nullopt;
     try {
         return Picture(bytes);
@@ -69,7 +77,8 @@ std::optional<CRotateByShear::Picture> CRotateByShear::AllocImage(std::int32_t w
     }
 }
 
-std::optional<CRotateByShear::Picture> CRotateByShear::CopyImage(const Picture& picture, std::int32_t width,
+std::optional<CRotateByShear::Picture> CRotateByShear::CopyImage(const Picture& picture,
+                                                                 std::int32_t width,
                                                                  std::int32_t height) {
     std::optional<Picture> copy = AllocImage(width, height);
     if (copy) std::copy_n(picture.begin(), copy->size(), copy->begin());
@@ -83,15 +92,17 @@ void CRotateByShear::FreeImage(Picture& picture, std::int32_t, std::int32_t) {
 
 bool CRotateByShear::Report(int start, double span, std::int64_t done, std::int64_t total) {
     if (!progress_) return true;
-    return progress_(start + static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * span)) != 0;
+    return progress_(start + static_cast<int>(static_cast<double>(done) /
+                                              static_cast<double>(total) * span)) != 0;
 }
 
-std::optional<CRotateByShear::Picture> CRotateByShear::Rotate(const Picture& picture, std::int32_t width,
-                                                              std::int32_t height, double angle,
-                                                              std::uint32_t background, std::uint32_t marker,
-                                                              std::int32_t& outWidth, std::int32_t& outHeight) {
+std::optional<CRotateByShear::Picture> CRotateByShear::Rotate(
+    const Picture& picture, std::int32_t width, std::int32_t height, double angle,
+    std::uint32_t background, std::uint32_t marker, std::int32_t& outWidth,
+    std::int32_t& outHeight) {
     if (width <= 0 || height <= 0 || !std::isfinite(angle)) return std::nullopt;
-    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3 > picture.size()) return std::nullopt;
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3 > picture.size())
+        return std::nullopt;
     background_ = background & 0xFFFFFF;
     marker_ = marker & 0xFFFFFF;
     angle = std::fmod(angle, 360.0);
@@ -103,17 +114,18 @@ std::optional<CRotateByShear::Picture> CRotateByShear::Rotate(const Picture& pic
     if (quarters == 0) return Shear(picture, width, height, angle, false, outWidth, outHeight);
     std::int32_t turnedWidth = 0;
     std::int32_t turnedHeight = 0;
-    std::optional<Picture> turned = QuarterTurn(picture, width, height, quarters, turnedWidth, turnedHeight);
+    std::optional<Picture> turned =
+        QuarterTurn(picture, width, height, quarters, turnedWidth, turnedHeight);
     if (!turned) return std::nullopt;
-    std::optional<Picture> result =
-        Shear(*turned, turnedWidth, turnedHeight, angle - 90.0 * quarters, true, outWidth, outHeight);
+    std::optional<Picture> result = Shear(*turned, turnedWidth, turnedHeight,
+                                          angle - 90.0 * quarters, true, outWidth, outHeight);
     FreeImage(*turned, turnedWidth, turnedHeight);
     return result;
 }
 
-std::optional<CRotateByShear::Picture> CRotateByShear::QuarterTurn(const Picture& picture, std::int32_t width,
-                                                                   std::int32_t height, int quarters,
-                                                                   std::int32_t& outWidth, std::int32_t& outHeight) {
+std::optional<CRotateByShear::Picture> CRotateByShear::QuarterTurn(
+    const Picture& picture, std::int32_t width, std::int32_t height, int quarters,
+    std::int32_t& outWidth, std::int32_t& outHeight) {
     outWidth = quarters == 2 ? width : height;
     outHeight = quarters == 2 ? height : width;
     std::optional<Picture> turned = AllocImage(outWidth, outHeight);
@@ -122,9 +134,15 @@ std::optional<CRotateByShear::Picture> CRotateByShear::QuarterTurn(const Picture
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint32_t pixel = GetPixel(picture, width, height, x, y);
             switch (quarters) {
-                case 1: SetPixel(*turned, outWidth, outHeight, y, width - 1 - x, pixel); break;
-                case 2: SetPixel(*turned, outWidth, outHeight, width - 1 - x, height - 1 - y, pixel); break;
-                default: SetPixel(*turned, outWidth, outHeight, height - 1 - y, x, pixel); break;
+                case 1:
+                    SetPixel(*turned, outWidth, outHeight, y, width - 1 - x, pixel);
+                    break;
+                case 2:
+                    SetPixel(*turned, outWidth, outHeight, width - 1 - x, height - 1 - y, pixel);
+                    break;
+                default:
+                    SetPixel(*turned, outWidth, outHeight, height - 1 - y, x, pixel);
+                    break;
             }
         }
         if (!Report(0, 50, y + 1, height)) return std::nullopt;
@@ -133,14 +151,19 @@ std::optional<CRotateByShear::Picture> CRotateByShear::QuarterTurn(const Picture
 }
 
 void CRotateByShear::SkewRow(const Picture& source, std::int32_t n, Picture& target, std::int32_t m,
-                             std::int32_t offset, double weight, std::uint32_t background, std::uint32_t marker) {
-    if (n <= 0 || m <= 0 || source.size() < static_cast<std::size_t>(n) * 3 || target.size() < static_cast<std::size_t>(m) * 3) return;
+                             std::int32_t offset, double weight, std::uint32_t background,
+                             std::uint32_t marker) {
+    if (n <= 0 || m <= 0 || source.size() < static_cast<std::size_t>(n) * 3 ||
+        target.size() < static_cast<std::size_t>(m) * 3)
+        return;
     background_ = background & 0xFFFFFF;
     marker_ = marker & 0xFFFFFF;
-    Skew({nullptr, &source, n, 1, 0, 0, 1, 0, n}, {&target, nullptr, m, 1, 0, 0, 1, 0, m}, offset, weight);
+    Skew({nullptr, &source, n, 1, 0, 0, 1, 0, n}, {&target, nullptr, m, 1, 0, 0, 1, 0, m}, offset,
+         weight);
 }
 
-void CRotateByShear::Skew(const Line& source, const Line& target, std::int32_t offset, double weight) {
+void CRotateByShear::Skew(const Line& source, const Line& target, std::int32_t offset,
+                          double weight) {
     const auto at = [](const Line& line, std::int32_t i, std::int32_t& x, std::int32_t& y) {
         x = line.x + line.dx * i;
         y = line.y + line.dy * i;
@@ -173,11 +196,13 @@ void CRotateByShear::Skew(const Line& source, const Line& target, std::int32_t o
     }
     const std::int64_t end = std::int64_t{source.length} + offset;
     put(end, weight < 0.5 ? last : background_);
-    for (std::int64_t i = std::max<std::int64_t>(end + 1, 0); i < target.length; ++i) put(i, background_);
+    for (std::int64_t i = std::max<std::int64_t>(end + 1, 0); i < target.length; ++i)
+        put(i, background_);
 }
 
-std::optional<CRotateByShear::Picture> CRotateByShear::Shear(const Picture& picture, std::int32_t w, std::int32_t h,
-                                                             double angle, bool turned, std::int32_t& outWidth,
+std::optional<CRotateByShear::Picture> CRotateByShear::Shear(const Picture& picture, std::int32_t w,
+                                                             std::int32_t h, double angle,
+                                                             bool turned, std::int32_t& outWidth,
                                                              std::int32_t& outHeight) {
     if (angle == 0) {
         outWidth = w;
@@ -225,8 +250,9 @@ std::optional<CRotateByShear::Picture> CRotateByShear::Shear(const Picture& pict
     offset = s >= 0 ? -((w - 1) * t * s) : ((1 - h2) - (w - 1) * s) * t;
     for (std::int32_t y = 0; y < h2; ++y, offset += t) {
         const double whole = std::floor(offset);
-        Skew({nullptr, &*second, w1, h2, 0, y, 1, 0, w1}, {&*third, nullptr, w3, h2, 0, y, 1, 0, w3},
-             static_cast<std::int32_t>(whole), offset - whole);
+        Skew({nullptr, &*second, w1, h2, 0, y, 1, 0, w1},
+             {&*third, nullptr, w3, h2, 0, y, 1, 0, w3}, static_cast<std::int32_t>(whole),
+             offset - whole);
         if (!Report(starts[2], span, y + 1, h2)) return std::nullopt;
     }
     FreeImage(*second, w1, h2);

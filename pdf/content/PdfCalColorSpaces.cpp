@@ -11,6 +11,10 @@ std::unique_ptr<PdfColorSpace> CloneOf(PdfColorSpace& space) {
 
 }  // namespace
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_CalGray::Clone() { return CloneOf<PdfColorSpace_CalGray>(*this); }
+std::unique_ptr<PdfColorSpace> PdfColorSpace_CalGray::Clone() {
+    return CloneOf<PdfColorSpace_CalGray>(*this);
+}
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_CalRGB::Clone() { return CloneOf<PdfColorSpace_CalRGB>(*this); }
+std::unique_ptr<PdfColorSpace> PdfColorSpace_CalRGB::Clone() {
+    return CloneOf<PdfColorSpace_CalRGB>(*this);
+}

@@ -7,7 +7,8 @@
 // array, or too short.
 inline PdfDirectObj* PdfColorSpaceElement(PdfDirectObj* definition, int index) {
     if (!definition || definition->GetKind() != PdfDirectObj::kArray) return nullptr;
-    if (index < 0 || static_cast<std::size_t>(index) >= definition->GetElementCount()) return nullptr;
+    if (index < 0 || static_cast<std::size_t>(index) >= definition->GetElementCount())
+        return nullptr;
     return definition->GetElements()[static_cast<std::size_t>(index)].get();
 }
 

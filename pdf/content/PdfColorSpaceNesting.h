@@ -18,7 +18,8 @@ public:
     static constexpr std::int32_t kMaxDepth = 8;
 
     explicit PdfColorSpaceNesting(const char* where) {
-        if (depth_ >= kMaxDepth) throw V5R_EXCEPTION(std::string(where) + " - colour spaces nested too deeply");
+        if (depth_ >= kMaxDepth)
+            throw V5R_EXCEPTION(std::string(where) + " - colour spaces nested too deeply");
         ++depth_;
     }
     ~PdfColorSpaceNesting() { --depth_; }

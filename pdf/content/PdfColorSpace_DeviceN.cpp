@@ -29,7 +29,8 @@ PdfRGB PdfColorSpace_DeviceN::ToRGB(const std::uint8_t* components) {
 PdfRGB PdfColorSpace_DeviceN::ColorToRGB(const PdfColor& color) {
     std::array<std::uint8_t, PdfFunction::kMaxArity> components{};
     std::copy_n(color.bytes.begin(), 4, components.begin());
-    const auto count = std::clamp<std::size_t>(static_cast<std::size_t>(GetComponentCount()), 1, components.size());
+    const auto count = std::clamp<std::size_t>(static_cast<std::size_t>(GetComponentCount()), 1,
+                                               components.size());
     return Convert(components.data(), count);
 }
 

@@ -11,10 +11,14 @@ constexpr PdfRGB kWhite{255, 255, 255};
 
 const char* DeviceSpaceOf(std::int32_t components) {
     switch (components) {
-        case 1: return "/DeviceGray";
-        case 3: return "/DeviceRGB";
-        case 4: return "/DeviceCMYK";
-        default: throw V5R_EXCEPTION("PdfColorSpace_ICC::Init()");
+        case 1:
+            return "/DeviceGray";
+        case 3:
+            return "/DeviceRGB";
+        case 4:
+            return "/DeviceCMYK";
+        default:
+            throw V5R_EXCEPTION("PdfColorSpace_ICC::Init()");
     }
 }
 
@@ -37,7 +41,8 @@ PdfColorSpace* PdfColorSpace_ICC::Alternate() {
     PdfEngine* engine = GetEngine();
     if (!engine || !profile_ || PdfIsStillArriving(engine->IsLoading(), profile_)) return nullptr;
     PdfDirectObj* profile = profile_->GetRefObject(engine->GetViewId());
-    if (!profile || (profile->GetKind() != PdfDirectObj::kStream && profile->GetKind() != PdfDirectObj::kDict)) {
+    if (!profile || (profile->GetKind() != PdfDirectObj::kStream &&
+                     profile->GetKind() != PdfDirectObj::kDict)) {
         throw V5R_EXCEPTION("PdfColorSpace_ICC::Init()");
     }
     if (PdfDirectObj* alternate = profile->Get("/Alternate")) {
@@ -47,7 +52,8 @@ PdfColorSpace* PdfColorSpace_ICC::Alternate() {
     PdfDirectObj* n = profile->Get("/N");
     if (PdfIsStillArriving(engine->IsLoading(), n)) return nullptr;
     n = n ? n->GetRefObject(engine->GetViewId()) : nullptr;
-    if (!n || n->GetKind() != PdfDirectObj::kInteger) throw V5R_EXCEPTION("PdfColorSpace_ICC::Init()");
+    if (!n || n->GetKind() != PdfDirectObj::kInteger)
+        throw V5R_EXCEPTION("PdfColorSpace_ICC::Init()");
     alternate_ = engine->CreatePdfColorSpace(DeviceSpaceOf(n->GetInteger()), false);
     return alternate_.get();
 }

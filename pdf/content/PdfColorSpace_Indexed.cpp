@@ -17,13 +17,16 @@ constexpr PdfRGB kWhite{255, 255, 255};
 // The lookup bytes of a string, hexadecimal string or stream; empty for anything else.
 std::string LookupBytes(PdfDirectObj* lookup) {
     switch (lookup->GetKind()) {
-        case PdfDirectObj::kString: return lookup->GetText();
+        case PdfDirectObj::kString:
+            return lookup->GetText();
         case PdfDirectObj::kHexString: {
             const std::string* bytes = lookup->GetHexString();
             return bytes ? *bytes : std::string();
         }
-        case PdfDirectObj::kStream: return lookup->GetStream();
-        default: return {};
+        case PdfDirectObj::kStream:
+            return lookup->GetStream();
+        default:
+            return {};
     }
 }
 
@@ -79,12 +82,15 @@ void PdfColorSpace_Indexed::BuildTable() {
 PdfRGB PdfColorSpace_Indexed::ToRGB(const std::uint8_t* components) {
     PdfColorTable* table = GetTable();
     if (!table || !table->GetBase() || table->GetCount() <= 0) return kWhite;
-    const std::size_t index = std::min<std::size_t>(components[0], static_cast<std::size_t>(table->GetCount()) - 1);
+    const std::size_t index =
+        std::min<std::size_t>(components[0], static_cast<std::size_t>(table->GetCount()) - 1);
     PdfColorSpaceNesting nesting("PdfColorSpace_Indexed::ToRGB()");
     return table->GetBase()->ColorToRGB(table->GetEntries()[index]);
 }
 
-PdfRGB PdfColorSpace_Indexed::ColorToRGB(const PdfColor& color) { return ToRGB(color.bytes.data()); }
+PdfRGB PdfColorSpace_Indexed::ColorToRGB(const PdfColor& color) {
+    return ToRGB(color.bytes.data());
+}
 
 PdfColor PdfColorSpace_Indexed::RGBToColor(std::uint32_t rgb) {
     PdfColor color;
@@ -105,7 +111,9 @@ bool PdfColorSpace_Indexed::IsRGBCompatible() {
     return table->GetBase()->IsRGBCompatible();
 }
 
-void PdfColorSpace_Indexed::SetTable(const PdfColorTable& table) { table_ = std::make_unique<PdfColorTable>(table); }
+void PdfColorSpace_Indexed::SetTable(const PdfColorTable& table) {
+    table_ = std::make_unique<PdfColorTable>(table);
+}
 
 std::int32_t PdfColorSpace_Indexed::SelectLookupCache(std::int32_t mode) {
     return PdfNearestColorCache::Instance().SelectMode(mode);

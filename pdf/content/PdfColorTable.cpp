@@ -34,4 +34,6 @@ void PdfColorTable::Fill(std::unique_ptr<PdfColorSpace> base, std::vector<PdfCol
     base_ = std::move(base);
 }
 
-std::int32_t PdfColorTable::GetBaseComponentCount() const { return base_ ? base_->GetComponentCount() : 0; }
+std::int32_t PdfColorTable::GetBaseComponentCount() const {
+    return base_ ? base_->GetComponentCount() : 0;
+}

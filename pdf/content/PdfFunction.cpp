@@ -64,13 +64,16 @@ struct PdfFunction::Reader {
     }
 
     // The numbers of an array entry; empty when the entry is absent. At most `limit` values.
-    std::vector<double> Numbers(PdfDirectObj* dictionary, const char* key, std::size_t limit) const {
+    std::vector<double> Numbers(PdfDirectObj* dictionary, const char* key,
+                                std::size_t limit) const {
         PdfDirectObj* array = Entry(dictionary, key);
         if (!array) return {};
-        if (array->GetKind() != PdfDirectObj::kArray) throw Refused(std::string(key) + " is not an array");
+        if (array->GetKind() != PdfDirectObj::kArray)
+            throw Refused(std::string(key) + " is not an array");
         if (array->GetElementCount() > limit) throw Refused(std::string(key) + " is too long");
         std::vector<double> values;
-        for (const auto& element : array->GetElements()) values.push_back(Number(element.get(), key));
+        for (const auto& element : array->GetElements())
+            values.push_back(Number(element.get(), key));
         return values;
     }
 };
@@ -113,9 +116,15 @@ void PdfFunction::Read(Reader& reader, PdfDirectObj* object, std::int32_t depth)
     outputCount_ = static_cast<std::int32_t>(range_.size() / 2);
     type_ = ToInteger(reader.Number(object->Get("/FunctionType"), "/FunctionType"));
     switch (type_) {
-        case 0: ReadSampled(reader, object); return;
-        case 2: ReadExponential(reader, object); return;
-        case 3: ReadStitching(reader, object, depth); return;
+        case 0:
+            ReadSampled(reader, object);
+            return;
+        case 2:
+            ReadExponential(reader, object);
+            return;
+        case 3:
+            ReadStitching(reader, object, depth);
+            return;
         default:
             Warn("PdfFunction::Init() - Unsupported type %ld function may cause color problems");
             MakePassThrough();
@@ -162,7 +171,8 @@ void PdfFunction::ReadSampled(Reader& reader, PdfDirectObj* object) {
     if (encode_.size() < 2 * size_.size()) throw Refused("/Encode is too short");
     decode_ = reader.Numbers(object, "/Decode", 2 * kMaxArity);
     if (decode_.empty()) decode_ = range_;
-    if (decode_.size() < 2 * static_cast<std::size_t>(outputCount_)) throw Refused("/Decode is too short");
+    if (decode_.size() < 2 * static_cast<std::size_t>(outputCount_))
+        throw Refused("/Decode is too short");
     samples_.resize(count);
     ReadSampleTable(object);
 }
@@ -190,14 +200,16 @@ void PdfFunction::ReadExponential(Reader& reader, PdfDirectObj* object) {
     if (!object->Get("/C1")) c1_ = {1.0};
     if (c1_.size() < c0_.size()) throw Refused("/C1 is shorter than /C0");
     // A real exponent is rounded to the nearest integer, halves up.
-    if (object->Get("/N")) exponent_ = ToInteger(std::floor(reader.Number(object->Get("/N"), "/N") + 0.5));
+    if (object->Get("/N"))
+        exponent_ = ToInteger(std::floor(reader.Number(object->Get("/N"), "/N") + 0.5));
     if (outputCount_ == 0) outputCount_ = static_cast<std::int32_t>(c0_.size());
 }
 
 void PdfFunction::ReadStitching(Reader& reader, PdfDirectObj* object, std::int32_t depth) {
     if (inputCount_ < 1) throw Refused("no /Domain");
     PdfDirectObj* functions = reader.Entry(object, "/Functions");
-    if (!functions || functions->GetKind() != PdfDirectObj::kArray || functions->GetElementCount() == 0) {
+    if (!functions || functions->GetKind() != PdfDirectObj::kArray ||
+        functions->GetElementCount() == 0) {
         throw Refused("no /Functions");
     }
     for (const auto& element : functions->GetElements()) {
@@ -225,9 +237,15 @@ void PdfFunction::Execute(const std::vector<double>& inputs, std::vector<double>
         if (!std::isfinite(value)) value = 0;
     }
     switch (passThrough_ ? -1 : type_) {
-        case 0: ExecuteSampled(x, outputs); return;
-        case 2: ExecuteExponential(x[0], outputs); return;
-        case 3: ExecuteStitching(x[0], outputs); return;
+        case 0:
+            ExecuteSampled(x, outputs);
+            return;
+        case 2:
+            ExecuteExponential(x[0], outputs);
+            return;
+        case 3:
+            ExecuteStitching(x[0], outputs);
+            return;
         default:
             Warn("PdfFunction::Execute() - Unsupported type %ld function may cause color problems");
     }
@@ -239,7 +257,8 @@ void PdfFunction::ExecuteSampled(const std::vector<double>& x, std::vector<doubl
     double fraction = 0;
     for (std::size_t i = 0; i < size_.size(); ++i) {
         const double clipped = Clip(x[i], domain_[2 * i], domain_[2 * i + 1]);
-        double e = Interpolate(clipped, domain_[2 * i], domain_[2 * i + 1], encode_[2 * i], encode_[2 * i + 1]);
+        double e = Interpolate(clipped, domain_[2 * i], domain_[2 * i + 1], encode_[2 * i],
+                               encode_[2 * i + 1]);
         e = Clip(e, 0, size_[i] - 1.0);
         const auto whole = static_cast<std::size_t>(e);
         if (i == 0) fraction = e - static_cast<double>(whole);
@@ -252,7 +271,8 @@ void PdfFunction::ExecuteSampled(const std::vector<double>& x, std::vector<doubl
         const std::size_t next = (index + 1) * n + j;
         const double s1 = next < samples_.size() ? samples_[next] : s0;
         const double sample = s0 + fraction * (s1 - s0);
-        const double decoded = Interpolate(sample, 0, sampleMax_, decode_[2 * j], decode_[2 * j + 1]);
+        const double decoded =
+            Interpolate(sample, 0, sampleMax_, decode_[2 * j], decode_[2 * j + 1]);
         outputs.push_back(Clip(decoded, range_[2 * j], range_[2 * j + 1]));
     }
 }
@@ -267,7 +287,8 @@ void PdfFunction::ExecuteExponential(double x, std::vector<double>& outputs) con
         return;
     }
     const double power = std::pow(x, exponent_);
-    for (std::size_t j = 0; j < c0_.size(); ++j) outputs.push_back(c0_[j] + power * (c1_[j] - c0_[j]));
+    for (std::size_t j = 0; j < c0_.size(); ++j)
+        outputs.push_back(c0_[j] + power * (c1_[j] - c0_[j]));
 }
 
 void PdfFunction::ExecuteStitching(double x, std::vector<double>& outputs) {
@@ -276,6 +297,7 @@ void PdfFunction::ExecuteStitching(double x, std::vector<double>& outputs) {
     const double low = bounds_[i - 1];
     const double high = bounds_[i];
     const double clipped = Clip(x, std::min(low, high), std::max(low, high));
-    const double encoded = Interpolate(clipped, low, high, stitchEncode_[2 * (i - 1)], stitchEncode_[2 * (i - 1) + 1]);
+    const double encoded =
+        Interpolate(clipped, low, high, stitchEncode_[2 * (i - 1)], stitchEncode_[2 * (i - 1) + 1]);
     functions_[i - 1]->Execute({encoded}, outputs);
 }

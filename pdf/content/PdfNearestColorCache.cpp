@@ -37,14 +37,16 @@ void PdfNearestColorCache::Adopt(const PdfColorTable& table) {
     entries_ = table.GetEntries();
     entryRGB_.clear();
     PdfColorSpace* base = table.GetBase();
-    for (const PdfColor& entry : entries_) entryRGB_.push_back(base ? base->ColorToRGB(entry) : PdfRGB{255, 255, 255});
+    for (const PdfColor& entry : entries_)
+        entryRGB_.push_back(base ? base->ColorToRGB(entry) : PdfRGB{255, 255, 255});
 }
 
 std::uint8_t PdfNearestColorCache::Find(const PdfColorTable& table, std::uint32_t rgb) {
     std::lock_guard lock(mutex_);
     if (count_ != table.GetCount() || lastSerial_ != table.GetSerial()) Adopt(table);
     const PdfRGB colour = UnpackRGB(rgb);
-    const std::size_t cell = (std::size_t{colour.red} >> 3) * 1024 + (std::size_t{colour.green} >> 3) * 32 +
+    const std::size_t cell = (std::size_t{colour.red} >> 3) * 1024 +
+                             (std::size_t{colour.green} >> 3) * 32 +
                              (std::size_t{colour.blue} >> 3);
     if (known_[cell]) return answers_[cell];
     answers_[cell] = Search(colour);

@@ -40,16 +40,16 @@ void PdfOctreeNode::MoveBackIntoOrder() {
     InsertAfter(after);
 }
 
-void PdfOctreeNode::AddColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, PdfOctreeNode* listHead,
-                             std::uint64_t& leafCount) {
+void PdfOctreeNode::AddColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                             PdfOctreeNode* listHead, std::uint64_t& leafCount) {
     PdfOctreeNode* node = this;
     while (true) {
         ++node->pixels_;
         if (node->leaf_) break;
         if (node->next_) node->MoveBackIntoOrder();
         const std::int32_t level = node->level_;
-        const std::size_t index = static_cast<std::size_t>(((red >> level) & 1) * 4 + ((green >> level) & 1) * 2 +
-                                                           ((blue >> level) & 1));
+        const std::size_t index = static_cast<std::size_t>(
+            ((red >> level) & 1) * 4 + ((green >> level) & 1) * 2 + ((blue >> level) & 1));
         auto& child = node->children_[index];
         if (!child) child = std::make_unique<PdfOctreeNode>(level - 1, listHead, leafCount);
         node = child.get();
@@ -96,9 +96,7 @@ void PdfOctreeNode::CollectPalette(std::vector<PdfColor>& palette) const {
     }
 }
 
-PdfOctree::PdfOctree() {
-    root_ = std::make_unique<PdfOctreeNode>(7, &head_, leafCount_);
-}
+PdfOctree::PdfOctree() { root_ = std::make_unique<PdfOctreeNode>(7, &head_, leafCount_); }
 
 void PdfOctree::AddColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     root_->AddColor(red, green, blue, &head_, leafCount_);

@@ -44,7 +44,8 @@ private:
     bool Precedes(const PdfOctreeNode& other) const;
     void InsertAfter(PdfOctreeNode* node);
     void MoveBackIntoOrder();
-    void Gather(std::uint64_t& red, std::uint64_t& green, std::uint64_t& blue, std::uint64_t& leaves) const;
+    void Gather(std::uint64_t& red, std::uint64_t& green, std::uint64_t& blue,
+                std::uint64_t& leaves) const;
 
     bool leaf_ = false;
     std::int32_t level_ = 0;

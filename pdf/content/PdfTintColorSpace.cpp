@@ -51,7 +51,8 @@ PdfRGB PdfTintColorSpace::Convert(const std::uint8_t* components, std::size_t co
         color[0] = components[0];
     } else {
         std::vector<double> inputs;
-        for (std::size_t i = 0; i < count; ++i) inputs.push_back(components[i] * 0.00392156862745098);
+        for (std::size_t i = 0; i < count; ++i)
+            inputs.push_back(components[i] * 0.00392156862745098);
         std::vector<double> outputs;
         tintTransform_->Execute(inputs, outputs);
         for (std::size_t i = 0; i < outputs.size() && i < 4; ++i) color[i] = ToByte(outputs[i]);

@@ -1,11 +1,11 @@
 // Rotation by quarter turns and three shears: sizes, pixel placement, the row skew with its
 // marker rule, progress and cancelling, and pictures that are empty, short or too large.
 
+#include "pdf/content/CRotateByShear.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "pdf/content/CRotateByShear.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ constexpr std::uint32_t kMarker = 0x0000FF;
 Picture Numbered(int width, int height) {
     Picture picture;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) picture.insert(picture.end(), {std::uint8_t(x), std::uint8_t(y), 7});
+        for (int x = 0; x < width; ++x)
+            picture.insert(picture.end(), {std::uint8_t(x), std::uint8_t(y), 7});
     }
     return picture;
 }
@@ -28,7 +29,9 @@ std::uint32_t Pixel(const Picture& picture, int width, int x, int y) {
     return rotator.GetPixel(picture, width, 0, x, y);
 }
 
-std::uint32_t NumberedPixel(int x, int y) { return std::uint32_t(x) | std::uint32_t(y) << 8 | 7u << 16; }
+std::uint32_t NumberedPixel(int x, int y) {
+    return std::uint32_t(x) | std::uint32_t(y) << 8 | 7u << 16;
+}
 
 TEST(CRotateByShear, QuarterTurnsAndFullTurns) {
     const Picture picture = Numbered(3, 2);
@@ -46,9 +49,14 @@ TEST(CRotateByShear, QuarterTurnsAndFullTurns) {
         double angle;
         int width, height;
         int x, y;  // where source pixel (0, 1) lands
-    } turns[] = {{90, 2, 3, 1, 2}, {-270, 2, 3, 1, 2}, {180, 3, 2, 2, 0}, {270, 2, 3, 0, 0}, {-90, 2, 3, 0, 0}};
+    } turns[] = {{90, 2, 3, 1, 2},
+                 {-270, 2, 3, 1, 2},
+                 {180, 3, 2, 2, 0},
+                 {270, 2, 3, 0, 0},
+                 {-90, 2, 3, 0, 0}};
     for (const auto& turn : turns) {
-        auto turned = rotator.Rotate(picture, 3, 2, turn.angle, kBackground, kMarker, width, height);
+        auto turned =
+            rotator.Rotate(picture, 3, 2, turn.angle, kBackground, kMarker, width, height);
         ASSERT_TRUE(turned) << turn.angle;
         EXPECT_EQ(width, turn.width) << turn.angle;
         EXPECT_EQ(height, turn.height) << turn.angle;
@@ -70,7 +78,8 @@ TEST(CRotateByShear, ShearedSizes) {
     for (const auto& c : cases) {
         int width = 0;
         int height = 0;
-        auto rotated = rotator.Rotate(picture, 100, 50, c.angle, kBackground, kMarker, width, height);
+        auto rotated =
+            rotator.Rotate(picture, 100, 50, c.angle, kBackground, kMarker, width, height);
         ASSERT_TRUE(rotated) << c.angle;
         EXPECT_EQ(width, c.width) << c.angle;
         EXPECT_EQ(height, c.height) << c.angle;
@@ -91,7 +100,8 @@ TEST(CRotateByShear, UniformPictureStaysUniform) {
         auto rotated = rotator.Rotate(picture, 40, 30, angle, colour, kMarker, width, height);
         ASSERT_TRUE(rotated);
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) ASSERT_EQ(Pixel(*rotated, width, x, y), colour) << angle << " " << x << "," << y;
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(Pixel(*rotated, width, x, y), colour) << angle << " " << x << "," << y;
         }
     }
 }
@@ -103,7 +113,8 @@ TEST(CRotateByShear, RowSkew) {
     const Picture row = {10, 20, 30, 40, 50, 60, 70, 80, 90};
     Picture target(7 * 3, 1);
     rotator.SkewRow(row, 3, target, 7, 2, 0, kBackground, kMarker);
-    const std::uint32_t shifted[] = {kBackground, kBackground, 0x1E140A, 0x3C3228, 0x5A5046, 0x5A5046, kBackground};
+    const std::uint32_t shifted[] = {kBackground, kBackground, 0x1E140A,   0x3C3228,
+                                     0x5A5046,    0x5A5046,    kBackground};
     for (int x = 0; x < 7; ++x) EXPECT_EQ(Pixel(target, 7, x, 0), shifted[x]) << x;
 
     // Weight 0.5 over (100, 0, 0) (200, 0, 0): each pixel gives half to the next one; the

@@ -32,8 +32,10 @@ struct Counts {
     std::set<const PdfDirectObj*> seen;
 
     std::string Outcome() const {
-        std::string outcome = "spaces " + std::to_string(spaces) + ", functions " + std::to_string(functions);
-        for (const auto& [text, n] : refused) outcome += "; refused " + std::to_string(n) + ": " + text;
+        std::string outcome =
+            "spaces " + std::to_string(spaces) + ", functions " + std::to_string(functions);
+        for (const auto& [text, n] : refused)
+            outcome += "; refused " + std::to_string(n) + ": " + text;
         return outcome;
     }
 };
@@ -83,13 +85,16 @@ void SweepPage(PdfDocument& document, std::int32_t index, Counts& counts) {
     if (!resources || resources->GetKind() != PdfDirectObj::kDict) return;
     PdfEngine engine;
     engine.SetResources(resources);
-    if (PdfDirectObj* spaces = PdfFetchKey(resources, "/ColorSpace", 0); spaces && spaces->GetKind() == PdfDirectObj::kDict) {
+    if (PdfDirectObj* spaces = PdfFetchKey(resources, "/ColorSpace", 0);
+        spaces && spaces->GetKind() == PdfDirectObj::kDict) {
         for (const auto& entry : spaces->GetEntries()) {
-            if (!entry.second || !counts.seen.insert(PdfFetch(entry.second.get(), 0)).second) continue;
+            if (!entry.second || !counts.seen.insert(PdfFetch(entry.second.get(), 0)).second)
+                continue;
             Guarded(counts, [&] { ConvertSpace(engine, entry.first, counts); });
         }
     }
-    if (PdfDirectObj* shadings = PdfFetchKey(resources, "/Shading", 0); shadings && shadings->GetKind() == PdfDirectObj::kDict) {
+    if (PdfDirectObj* shadings = PdfFetchKey(resources, "/Shading", 0);
+        shadings && shadings->GetKind() == PdfDirectObj::kDict) {
         for (const auto& entry : shadings->GetEntries()) {
             if (!entry.second) continue;
             PdfDirectObj* shading = PdfFetch(entry.second.get(), 0);
@@ -113,7 +118,8 @@ TEST(ColourCorpusSweep, EveryColourSpaceAndShadingFunctionIsReadOrRefused) {
             PdfDocument document;
             if (document.Init(entry.path().string(), true, 4)) {
                 const std::int32_t pages = std::min(document.GetPageCount(), 2000);
-                for (std::int32_t i = 0; i < pages; ++i) Guarded(counts, [&] { SweepPage(document, i, counts); });
+                for (std::int32_t i = 0; i < pages; ++i)
+                    Guarded(counts, [&] { SweepPage(document, i, counts); });
                 outcome = counts.Outcome();
             } else {
                 outcome = "not opened";

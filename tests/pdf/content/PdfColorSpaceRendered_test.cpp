@@ -48,7 +48,9 @@ TEST_P(PdfColorSpaceRendered, CentrePixelAgreesWithPdftoppm) {
     varolis::testing::PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 20 20] >>");
-    f.Add(3, "<< /Type /Page /Parent 2 0 R /Resources << /ColorSpace << /CS0 10 0 R >> >> /Contents 4 0 R >>");
+    f.Add(3,
+          "<< /Type /Page /Parent 2 0 R /Resources << /ColorSpace << /CS0 10 0 R >> >> /Contents 4 "
+          "0 R >>");
     f.AddStream(4, "", "/CS0 cs " + std::to_string(c.operand) + " sc 0 0 20 20 re f");
     f.Add(10, c.space);
     if (!c.stream.empty()) {
@@ -59,10 +61,13 @@ TEST_P(PdfColorSpaceRendered, CentrePixelAgreesWithPdftoppm) {
     varolis::testing::OpenedFixture opened(f);
 
     const fs::path prefix = opened.scratch() / "page";
-    ASSERT_EQ(varolis::testing::RunProgram({"pdftoppm", "-r", "72", "-singlefile", opened.path().string(), prefix.string()}), 0);
+    ASSERT_EQ(varolis::testing::RunProgram(
+                  {"pdftoppm", "-r", "72", "-singlefile", opened.path().string(), prefix.string()}),
+              0);
     const images::Pnm picture = images::ReadPnm(prefix.string() + ".ppm");
     ASSERT_EQ(picture.channels, 3);
-    const std::size_t centre = (static_cast<std::size_t>(picture.height / 2) * picture.width + picture.width / 2) * 3;
+    const std::size_t centre =
+        (static_cast<std::size_t>(picture.height / 2) * picture.width + picture.width / 2) * 3;
 
     PdfEngine engine;
     std::unique_ptr<PdfColorSpace> space = engine.CreatePdfColorSpace(opened.Object(10), false);
@@ -79,22 +84,28 @@ TEST_P(PdfColorSpaceRendered, CentrePixelAgreesWithPdftoppm) {
 
 INSTANTIATE_TEST_SUITE_P(
     OneColourPages, PdfColorSpaceRendered,
-    ::testing::Values(
-        Case{"IndexedRGB", "[/Indexed /DeviceRGB 2 <ff0000 30a050 0000ff>]", "", 1},
-        Case{"IndexedGray", "[/Indexed /DeviceGray 3 <00 40 80 c0>]", "", 2},
-        Case{"IndexedLookupStream", "[/Indexed /DeviceRGB 1 11 0 R]", "|\x12\x34\x56\xab\xcd\xef", 1},
-        Case{"SeparationExponential",
-             "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.2 0.4 0.9] /N 1 >>]", "",
-             0.6},
-        Case{"SeparationSampled", "[/Separation /Spot /DeviceRGB 11 0 R]",
-             "/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 8|\xff\xff\xff\x20\x80\x40", 0.4},
-        Case{"SeparationStitched",
-             "[/Separation /Spot /DeviceGray << /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] /Functions ["
-             "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0.5] /N 1 >> "
-             "<< /FunctionType 2 /Domain [0 1] /C0 [0.5] /C1 [0] /N 1 >>] >>]",
-             "", 0.75},
-        Case{"DeviceNExponential",
-             "[/DeviceN [/A] /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [0.1 0.7 0.3] /N 1 >>]", "", 1}),
+    ::testing::Values(Case{"IndexedRGB", "[/Indexed /DeviceRGB 2 <ff0000 30a050 0000ff>]", "", 1},
+                      Case{"IndexedGray", "[/Indexed /DeviceGray 3 <00 40 80 c0>]", "", 2},
+                      Case{"IndexedLookupStream", "[/Indexed /DeviceRGB 1 11 0 R]",
+                           "|\x12\x34\x56\xab\xcd\xef", 1},
+                      Case{"SeparationExponential",
+                           "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 "
+                           "1 1] /C1 [0.2 0.4 0.9] /N 1 >>]",
+                           "", 0.6},
+                      Case{"SeparationSampled", "[/Separation /Spot /DeviceRGB 11 0 R]",
+                           "/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] "
+                           "/BitsPerSample 8|\xff\xff\xff\x20\x80\x40",
+                           0.4},
+                      Case{"SeparationStitched",
+                           "[/Separation /Spot /DeviceGray << /FunctionType 3 /Domain [0 1] "
+                           "/Bounds [0.5] /Encode [0 1 0 1] /Functions ["
+                           "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0.5] /N 1 >> "
+                           "<< /FunctionType 2 /Domain [0 1] /C0 [0.5] /C1 [0] /N 1 >>] >>]",
+                           "", 0.75},
+                      Case{"DeviceNExponential",
+                           "[/DeviceN [/A] /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] "
+                           "/C1 [0.1 0.7 0.3] /N 1 >>]",
+                           "", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

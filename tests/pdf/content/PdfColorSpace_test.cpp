@@ -2,6 +2,8 @@
 // palette and its nearest-colour cache, and colour spaces whose definitions are malformed or
 // refer back to themselves.
 
+#include "pdf/content/PdfColorSpace.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfColorSpace.h"
 #include "pdf/content/PdfColorSpace_Indexed.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/document/PdfDirectObj.h"
@@ -29,7 +30,9 @@ namespace {
 
 using varolis::testing::ThrownText;
 
-std::uint32_t Pack(int r, int g, int b) { return PackRGB({std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)}); }
+std::uint32_t Pack(int r, int g, int b) {
+    return PackRGB({std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
+}
 
 // An engine over a /ColorSpace resource dictionary given as text; spaces are made from
 // definition texts as the colour operators make them.
@@ -87,7 +90,8 @@ TEST_P(PdfColorSpaceToRGB, ConvertsSampleColours) {
 }
 
 const std::string kRedTint = "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0 0] /N 1 >>";
-const std::string kCyanOfFirst = "<< /FunctionType 2 /Domain [0 1 0 1 0 1] /C0 [0 0 0 0] /C1 [1 0 0 0] /N 1 >>";
+const std::string kCyanOfFirst =
+    "<< /FunctionType 2 /Domain [0 1 0 1 0 1] /C0 [0 0 0 0] /C1 [1 0 0 0] /N 1 >>";
 
 INSTANTIATE_TEST_SUITE_P(
     Families, PdfColorSpaceToRGB,
@@ -113,22 +117,71 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"IndexedCMYK", "[/Indexed /DeviceCMYK 0 <ff000000>]", 6, 1, {0}, {0, 165, 255}},
         Case{"IndexedUnknownBase", "[/Indexed /Lab 0 <102030>]", 6, 1, {0}, {16, 32, 48}},
         Case{"IndexedHivalOver255", "[/Indexed /DeviceGray 1000 <0102>]", 6, 1, {1}, {2, 2, 2}},
-        Case{"IndexedNegativeHival", "[/Indexed /DeviceRGB -1 <102030>]", 6, 1, {0}, {255, 255, 255}},
+        Case{"IndexedNegativeHival",
+             "[/Indexed /DeviceRGB -1 <102030>]",
+             6,
+             1,
+             {0},
+             {255, 255, 255}},
         Case{"IndexedWithoutLookup", "[/Indexed /DeviceRGB 0]", 6, 1, {0}, {255, 255, 255}},
-        Case{"SeparationIdentity", "[/Separation /Spot /DeviceCMYK /Identity]", 8, 1, {255}, {0, 165, 255}},
-        Case{"SeparationFullTint", "[/Separation /Spot /DeviceRGB " + kRedTint + "]", 8, 1, {255}, {255, 0, 0}},
-        Case{"SeparationNoTint", "[/Separation /Spot /DeviceRGB " + kRedTint + "]", 8, 1, {0}, {255, 255, 255}},
-        Case{"SeparationPartTint", "[/Separation /Spot /DeviceRGB " + kRedTint + "]", 8, 1, {51}, {255, 204, 204}},
+        Case{"SeparationIdentity",
+             "[/Separation /Spot /DeviceCMYK /Identity]",
+             8,
+             1,
+             {255},
+             {0, 165, 255}},
+        Case{"SeparationFullTint",
+             "[/Separation /Spot /DeviceRGB " + kRedTint + "]",
+             8,
+             1,
+             {255},
+             {255, 0, 0}},
+        Case{"SeparationNoTint",
+             "[/Separation /Spot /DeviceRGB " + kRedTint + "]",
+             8,
+             1,
+             {0},
+             {255, 255, 255}},
+        Case{"SeparationPartTint",
+             "[/Separation /Spot /DeviceRGB " + kRedTint + "]",
+             8,
+             1,
+             {51},
+             {255, 204, 204}},
         Case{"SeparationOutputsClamped",
-             "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [2 -1 0.5] /N 1 >>]", 8, 1,
-             {255}, {255, 0, 127}},
-        Case{"SeparationWithoutTint", "[/Separation /Spot /DeviceRGB]", 8, 1, {255}, {255, 255, 255}},
-        Case{"DeviceNCountsInputs", "[/DeviceN [/A /B] /DeviceCMYK " + kCyanOfFirst + "]", 10, 3, {255, 0, 0}, {0, 165, 255}},
+             "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [2 -1 "
+             "0.5] /N 1 >>]",
+             8,
+             1,
+             {255},
+             {255, 0, 127}},
+        Case{"SeparationWithoutTint",
+             "[/Separation /Spot /DeviceRGB]",
+             8,
+             1,
+             {255},
+             {255, 255, 255}},
+        Case{"DeviceNCountsInputs",
+             "[/DeviceN [/A /B] /DeviceCMYK " + kCyanOfFirst + "]",
+             10,
+             3,
+             {255, 0, 0},
+             {0, 165, 255}},
         Case{"DeviceNIdentity", "[/DeviceN [/A] /DeviceGray /Identity]", 10, 1, {77}, {77, 77, 77}},
-        Case{"DeviceNWithoutTint", "[/DeviceN [/A /B] /DeviceRGB]", 10, 3, {1, 2, 3}, {255, 255, 255}},
+        Case{"DeviceNWithoutTint",
+             "[/DeviceN [/A /B] /DeviceRGB]",
+             10,
+             3,
+             {1, 2, 3},
+             {255, 255, 255}},
         Case{"IccFourAsCMYK", "[/ICCBased << /N 4 >>]", 9, 4, {255, 0, 0, 0}, {0, 165, 255}},
         Case{"IccOneAsGray", "[/ICCBased << /N 1 >>]", 9, 1, {9}, {9, 9, 9}},
-        Case{"IccAlternate", "[/ICCBased << /N 3 /Alternate /DeviceGray >>]", 9, 1, {40}, {40, 40, 40}},
+        Case{"IccAlternate",
+             "[/ICCBased << /N 3 /Alternate /DeviceGray >>]",
+             9,
+             1,
+             {40},
+             {40, 40, 40}},
         Case{"IccWithoutProfile", "[/ICCBased]", 9, 1, {40}, {255, 255, 255}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -136,10 +189,11 @@ TEST(PdfColorSpace, GreyRuleOfGraySpacesAndSeparation) {
     const struct {
         int r, g, b;
         std::uint8_t grey;
-    } cases[] = {{10, 10, 10, 10},  {200, 201, 203, 200}, {255, 0, 0, 63},
+    } cases[] = {{10, 10, 10, 10}, {200, 201, 203, 200}, {255, 0, 0, 63},
                  {0, 255, 0, 159}, {0, 0, 255, 31},      {100, 150, 200, 143}};
     Spaces spaces;
-    for (const char* definition : {"/DeviceGray", "[/CalGray << >>]", "[/Separation /S /DeviceGray /Identity]"}) {
+    for (const char* definition :
+         {"/DeviceGray", "[/CalGray << >>]", "[/Separation /S /DeviceGray /Identity]"}) {
         PdfColorSpace& space = spaces.Make(definition);
         for (const auto& c : cases) {
             EXPECT_EQ(space.RGBToColor(Pack(c.r, c.g, c.b)), (PdfColor{{c.grey, 0, 0, 0, 0}}))
@@ -150,17 +204,22 @@ TEST(PdfColorSpace, GreyRuleOfGraySpacesAndSeparation) {
 
 TEST(PdfColorSpace, RGBToColorOfTheOtherFamilies) {
     Spaces spaces;
-    EXPECT_EQ(spaces.Make("/DeviceRGB").RGBToColor(Pack(1, 2, 3) | 0xFF000000u), (PdfColor{{1, 2, 3, 0, 0}}));
-    EXPECT_EQ(spaces.Make("[/CalRGB << >>]").RGBToColor(Pack(1, 2, 3)), (PdfColor{{1, 2, 3, 0, 0}}));
-    EXPECT_EQ(spaces.Make("[/ICCBased << /N 3 >>]").RGBToColor(Pack(1, 2, 3)), (PdfColor{{1, 2, 3, 0, 0}}));
-    EXPECT_EQ(spaces.Make("[/ICCBased]").RGBToColor(Pack(1, 2, 3)), (PdfColor{{255, 255, 255, 0, 0}}));
+    EXPECT_EQ(spaces.Make("/DeviceRGB").RGBToColor(Pack(1, 2, 3) | 0xFF000000u),
+              (PdfColor{{1, 2, 3, 0, 0}}));
+    EXPECT_EQ(spaces.Make("[/CalRGB << >>]").RGBToColor(Pack(1, 2, 3)),
+              (PdfColor{{1, 2, 3, 0, 0}}));
+    EXPECT_EQ(spaces.Make("[/ICCBased << /N 3 >>]").RGBToColor(Pack(1, 2, 3)),
+              (PdfColor{{1, 2, 3, 0, 0}}));
+    EXPECT_EQ(spaces.Make("[/ICCBased]").RGBToColor(Pack(1, 2, 3)),
+              (PdfColor{{255, 255, 255, 0, 0}}));
     const struct {
         const char* definition;
         const char* error;
-    } throwing[] = {{"/DeviceCMYK", "PdfColorSpace_CMYK::RGBToColor"},
-                    {"/Pattern", "PdfColorSpace_Pattern::RGBToColor"},
-                    {"[/DeviceN [/A] /DeviceGray /Identity]", "PdfColorSpace_DeviceN::RGBToColor()"},
-                    {"[/ICCBased << /N 4 >>]", "PdfColorSpace_CMYK::RGBToColor"}};
+    } throwing[] = {
+        {"/DeviceCMYK", "PdfColorSpace_CMYK::RGBToColor"},
+        {"/Pattern", "PdfColorSpace_Pattern::RGBToColor"},
+        {"[/DeviceN [/A] /DeviceGray /Identity]", "PdfColorSpace_DeviceN::RGBToColor()"},
+        {"[/ICCBased << /N 4 >>]", "PdfColorSpace_CMYK::RGBToColor"}};
     for (const auto& c : throwing) {
         PdfColorSpace& space = spaces.Make(c.definition);
         EXPECT_EQ(ThrownText([&] { space.RGBToColor(0); }), c.error) << c.definition;
@@ -181,7 +240,8 @@ TEST(PdfColorSpace, RGBCompatibilityFollowsBaseAndAlternate) {
                  {"[/DeviceN [/A] /DeviceCMYK /Identity]", false},
                  {"[/DeviceN [/A] /DeviceGray /Identity]", true}};
     Spaces spaces;
-    for (const auto& c : cases) EXPECT_EQ(spaces.Make(c.definition).IsRGBCompatible(), c.compatible) << c.definition;
+    for (const auto& c : cases)
+        EXPECT_EQ(spaces.Make(c.definition).IsRGBCompatible(), c.compatible) << c.definition;
 }
 
 TEST(PdfColorSpace, IccProfileWithoutUsableCountThrowsOnFirstUse) {
@@ -189,7 +249,8 @@ TEST(PdfColorSpace, IccProfileWithoutUsableCountThrowsOnFirstUse) {
     PdfColorSpace& space = spaces.Make("[/ICCBased << /N 2 >>]");
     EXPECT_EQ(space.GetFamily(), 9);
     EXPECT_EQ(ThrownText([&] { space.ColorToRGB(PdfColor{}); }), "PdfColorSpace_ICC::Init()");
-    EXPECT_EQ(ThrownText([&] { spaces.Make("[/ICCBased 7]").GetComponentCount(); }), "PdfColorSpace_ICC::Init()");
+    EXPECT_EQ(ThrownText([&] { spaces.Make("[/ICCBased 7]").GetComponentCount(); }),
+              "PdfColorSpace_ICC::Init()");
 }
 
 // With a tint transform of six inputs a colour value still holds only four component bytes:
@@ -197,7 +258,8 @@ TEST(PdfColorSpace, IccProfileWithoutUsableCountThrowsOnFirstUse) {
 TEST(PdfColorSpace, DeviceNColourReadsOnlyTheBytesItHolds) {
     Spaces spaces;
     PdfColorSpace& space = spaces.Make(
-        "[/DeviceN [/A /B /C /D /E /F] /DeviceRGB << /FunctionType 2 /Domain [0 1 0 1 0 1 0 1 0 1 0 1] "
+        "[/DeviceN [/A /B /C /D /E /F] /DeviceRGB << /FunctionType 2 /Domain [0 1 0 1 0 1 0 1 0 1 "
+        "0 1] "
         "/C0 [0 0 0] /C1 [1 1 1] /N 1 >>]");
     ASSERT_EQ(space.GetComponentCount(), 6);
     auto color = std::make_unique<PdfColor>();
@@ -209,15 +271,21 @@ TEST(PdfColorSpace, DeviceNColourReadsOnlyTheBytesItHolds) {
 // references, end with an error instead of recursing until the stack runs out.
 TEST(PdfColorSpace, SelfReferringSpacesAreRefused) {
     Spaces spaces(
-        "<< /CS0 [/Indexed /CS0 1 <0001>] /CS1 [/Separation /S /CS1 /Identity] /CS2 [/DeviceN [/A] /CS2] "
+        "<< /CS0 [/Indexed /CS0 1 <0001>] /CS1 [/Separation /S /CS1 /Identity] /CS2 [/DeviceN [/A] "
+        "/CS2] "
         "/CS3 [/ICCBased << /Alternate /CS3 >>] >>");
     const std::string nested = "colour spaces nested too deeply";
     std::uint8_t index[1] = {1};
-    EXPECT_NE(ThrownText([&] { spaces.Named("/CS0").ToRGB(index); }).find(nested), std::string::npos);
-    EXPECT_NE(ThrownText([&] { spaces.Named("/CS0").IsRGBCompatible(); }).find(nested), std::string::npos);
-    EXPECT_NE(ThrownText([&] { spaces.Named("/CS1").ToRGB(index); }).find(nested), std::string::npos);
-    EXPECT_NE(ThrownText([&] { spaces.Named("/CS2").GetComponentCount(); }).find(nested), std::string::npos);
-    EXPECT_NE(ThrownText([&] { spaces.Named("/CS3").ToRGB(index); }).find(nested), std::string::npos);
+    EXPECT_NE(ThrownText([&] { spaces.Named("/CS0").ToRGB(index); }).find(nested),
+              std::string::npos);
+    EXPECT_NE(ThrownText([&] { spaces.Named("/CS0").IsRGBCompatible(); }).find(nested),
+              std::string::npos);
+    EXPECT_NE(ThrownText([&] { spaces.Named("/CS1").ToRGB(index); }).find(nested),
+              std::string::npos);
+    EXPECT_NE(ThrownText([&] { spaces.Named("/CS2").GetComponentCount(); }).find(nested),
+              std::string::npos);
+    EXPECT_NE(ThrownText([&] { spaces.Named("/CS3").ToRGB(index); }).find(nested),
+              std::string::npos);
 
     varolis::testing::PdfFixture f = varolis::testing::PagesFixture(1, "");
     f.Add(10, "[/ICCBased 11 0 R]");
@@ -256,7 +324,9 @@ protected:
     PdfColorSpace_Indexed& Indexed(const std::string& definition) {
         return dynamic_cast<PdfColorSpace_Indexed&>(spaces_.Make(definition));
     }
-    static int Nearest(PdfColorSpace& space, int r, int g, int b) { return space.RGBToColor(Pack(r, g, b))[0]; }
+    static int Nearest(PdfColorSpace& space, int r, int g, int b) {
+        return space.RGBToColor(Pack(r, g, b))[0];
+    }
 
     Spaces spaces_;
 };

@@ -1,13 +1,14 @@
 // Functions of types 0, 2 and 3 against hand-computed values, the pass-through kinds, and
 // function objects that are malformed, oversized or contain themselves.
 
+#include "pdf/content/PdfFunction.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "pdf/content/PdfDevice.h"
-#include "pdf/content/PdfFunction.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "tests/pdf/document/OpenedFixture.h"
 #include "tests/testing/Thrown.h"
@@ -41,8 +42,8 @@ std::vector<double> Evaluate(const std::string& text, std::vector<double> inputs
 
 // A sampled function's stream with the given sample bytes.
 std::string Sampled(const std::string& entries, const std::string& bytes) {
-    return "<< /FunctionType 0 " + entries + " /Length " + std::to_string(bytes.size()) + " >> stream\n" +
-           bytes + "\nendstream";
+    return "<< /FunctionType 0 " + entries + " /Length " + std::to_string(bytes.size()) +
+           " >> stream\n" + bytes + "\nendstream";
 }
 
 struct Case {
@@ -60,7 +61,8 @@ TEST_P(PdfFunctionValues, EvaluatesToHandComputedOutputs) {
     const Case& c = GetParam();
     const std::vector<double> outputs = Evaluate(c.function, c.inputs);
     ASSERT_EQ(outputs.size(), c.expected.size());
-    for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_NEAR(outputs[i], c.expected[i], 1e-9) << i;
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        EXPECT_NEAR(outputs[i], c.expected[i], 1e-9) << i;
 }
 
 const std::string kRedRamp = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 0 0] /N 1 >>";
@@ -71,18 +73,23 @@ const std::string kStitched =
     "<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] /Functions ["
     "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> "
     "<< /FunctionType 2 /Domain [0 1] /C0 [10] /C1 [20] /N 1 >>] >>";
-const std::string kOneInput = Sampled("/Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8", std::string("\x00\xff", 2));
+const std::string kOneInput =
+    Sampled("/Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8", std::string("\x00\xff", 2));
 // Samples, first input fastest: (0,0)=0 (1,0)=255 (0,1)=100 (1,1)=200.
 const std::string kTwoInputs =
-    Sampled("/Domain [0 1 0 1] /Range [0 1] /Size [2 2] /BitsPerSample 8", std::string("\x00\xff\x64\xc8", 4));
+    Sampled("/Domain [0 1 0 1] /Range [0 1] /Size [2 2] /BitsPerSample 8",
+            std::string("\x00\xff\x64\xc8", 4));
 const std::string kSixteenBits =
-    Sampled("/Domain [0 1] /Range [0 1 0 1] /Size [2] /BitsPerSample 16", std::string("\x00\x00\xff\xff\xff\xff\x00\x00", 8));
+    Sampled("/Domain [0 1] /Range [0 1 0 1] /Size [2] /BitsPerSample 16",
+            std::string("\x00\x00\xff\xff\xff\xff\x00\x00", 8));
 // Four-bit samples 0, 15, 5 packed into two bytes; /Decode stretches them onto 0 to 30.
 const std::string kFourBits =
-    Sampled("/Domain [0 2] /Range [0 30] /Decode [0 30] /Size [3] /BitsPerSample 4", std::string("\x0f\x50", 2));
+    Sampled("/Domain [0 2] /Range [0 30] /Decode [0 30] /Size [3] /BitsPerSample 4",
+            std::string("\x0f\x50", 2));
 // /Encode reverses the table: input 0 reads the last sample.
 const std::string kReversed =
-    Sampled("/Domain [0 1] /Range [0 1] /Encode [1 0] /Size [2] /BitsPerSample 8", std::string("\x00\xff", 2));
+    Sampled("/Domain [0 1] /Range [0 1] /Encode [1 0] /Size [2] /BitsPerSample 8",
+            std::string("\x00\xff", 2));
 
 INSTANTIATE_TEST_SUITE_P(
     Types, PdfFunctionValues,
@@ -123,15 +130,20 @@ TEST(PdfFunction, IdentityIsPassThroughWithOneInputAndOutput) {
 
 TEST(PdfFunction, UnsupportedTypeWarnsAndPassesThrough) {
     WarningDevice device;
-    PdfDirectObj calculator("<< /FunctionType 4 /Domain [0 1] /Range [0 1] /Length 5 >> stream\n{ 1 }\nendstream");
+    PdfDirectObj calculator(
+        "<< /FunctionType 4 /Domain [0 1] /Range [0 1] /Length 5 >> stream\n{ 1 }\nendstream");
     PdfFunction function;
     ASSERT_TRUE(function.Init(&device, &calculator));
     EXPECT_TRUE(function.IsPassThrough());
     std::vector<double> outputs{9};
     function.Execute({0.5}, outputs);
     EXPECT_TRUE(outputs.empty());
-    EXPECT_EQ(device.GetMessageCount("PdfFunction::Init() - Unsupported type 4 function may cause color problems"), 1);
-    EXPECT_EQ(device.GetMessageCount("PdfFunction::Execute() - Unsupported type 4 function may cause color problems"), 1);
+    EXPECT_EQ(device.GetMessageCount(
+                  "PdfFunction::Init() - Unsupported type 4 function may cause color problems"),
+              1);
+    EXPECT_EQ(device.GetMessageCount(
+                  "PdfFunction::Execute() - Unsupported type 4 function may cause color problems"),
+              1);
 }
 
 struct Bad {
@@ -156,35 +168,56 @@ TEST_P(PdfFunctionRefused, ThrowsWithReason) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, PdfFunctionRefused,
     ::testing::Values(
-        Bad{"SampledWithoutDomain", Sampled("/Range [0 1] /Size [2] /BitsPerSample 8", "ab"), "PdfFunction::Init() - no /Domain"},
-        Bad{"SampledWithoutRange", Sampled("/Domain [0 1] /Size [2] /BitsPerSample 8", "ab"), "PdfFunction::Init() - no /Range"},
-        Bad{"SizeShorterThanDomain", Sampled("/Domain [0 1 0 1] /Range [0 1] /Size [2] /BitsPerSample 8", "abcd"),
+        Bad{"SampledWithoutDomain", Sampled("/Range [0 1] /Size [2] /BitsPerSample 8", "ab"),
+            "PdfFunction::Init() - no /Domain"},
+        Bad{"SampledWithoutRange", Sampled("/Domain [0 1] /Size [2] /BitsPerSample 8", "ab"),
+            "PdfFunction::Init() - no /Range"},
+        Bad{"SizeShorterThanDomain",
+            Sampled("/Domain [0 1 0 1] /Range [0 1] /Size [2] /BitsPerSample 8", "abcd"),
             "PdfFunction::Init() - /Size is too short"},
-        Bad{"ZeroSize", Sampled("/Domain [0 1] /Range [0 1] /Size [0] /BitsPerSample 8", "ab"), "PdfFunction::Init() - bad /Size"},
-        Bad{"HugeTable", Sampled("/Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1] /Size [65536 65536 65536] /BitsPerSample 32", "ab"),
+        Bad{"ZeroSize", Sampled("/Domain [0 1] /Range [0 1] /Size [0] /BitsPerSample 8", "ab"),
+            "PdfFunction::Init() - bad /Size"},
+        Bad{"HugeTable",
+            Sampled("/Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1] /Size [65536 65536 65536] "
+                    "/BitsPerSample 32",
+                    "ab"),
             "PdfFunction::Init() - sample table too large"},
-        Bad{"OddBits", Sampled("/Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 7", "ab"), "PdfFunction::Init() - bad /BitsPerSample"},
-        Bad{"EncodeTooShort", Sampled("/Domain [0 1 0 1] /Range [0 1] /Size [2 2] /Encode [0 1] /BitsPerSample 8", "abcd"),
+        Bad{"OddBits", Sampled("/Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 7", "ab"),
+            "PdfFunction::Init() - bad /BitsPerSample"},
+        Bad{"EncodeTooShort",
+            Sampled("/Domain [0 1 0 1] /Range [0 1] /Size [2 2] /Encode [0 1] /BitsPerSample 8",
+                    "abcd"),
             "PdfFunction::Init() - /Encode is too short"},
-        Bad{"DecodeTooShort", Sampled("/Domain [0 1] /Range [0 1 0 1] /Size [2] /Decode [0 1] /BitsPerSample 8", "abcd"),
+        Bad{"DecodeTooShort",
+            Sampled("/Domain [0 1] /Range [0 1 0 1] /Size [2] /Decode [0 1] /BitsPerSample 8",
+                    "abcd"),
             "PdfFunction::Init() - /Decode is too short"},
-        Bad{"SamplesShorterThanTable", Sampled("/Domain [0 1] /Range [0 1] /Size [200] /BitsPerSample 16", "ab"),
+        Bad{"SamplesShorterThanTable",
+            Sampled("/Domain [0 1] /Range [0 1] /Size [200] /BitsPerSample 16", "ab"),
             "PdfFunction::Init() - sample data too short"},
-        Bad{"SampledWithoutStream", "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8 >>",
+        Bad{"SampledWithoutStream",
+            "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8 >>",
             "PdfFunction::Init() - no sample stream"},
-        Bad{"DomainNotNumbers", "<< /FunctionType 2 /Domain [0 /x] >>", "PdfFunction::Init() - /Domain is not a number"},
-        Bad{"DomainNotArray", "<< /FunctionType 2 /Domain 5 >>", "PdfFunction::Init() - /Domain is not an array"},
+        Bad{"DomainNotNumbers", "<< /FunctionType 2 /Domain [0 /x] >>",
+            "PdfFunction::Init() - /Domain is not a number"},
+        Bad{"DomainNotArray", "<< /FunctionType 2 /Domain 5 >>",
+            "PdfFunction::Init() - /Domain is not an array"},
         Bad{"NoType", "<< /Domain [0 1] >>", "PdfFunction::Init() - /FunctionType is not a number"},
         Bad{"C1ShorterThanC0", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1] /N 1 >>",
             "PdfFunction::Init() - /C1 is shorter than /C0"},
-        Bad{"StitchWithoutFunctions", "<< /FunctionType 3 /Domain [0 1] /Functions [] /Bounds [] /Encode [] >>",
+        Bad{"StitchWithoutFunctions",
+            "<< /FunctionType 3 /Domain [0 1] /Functions [] /Bounds [] /Encode [] >>",
             "PdfFunction::Init() - no /Functions"},
         Bad{"StitchBoundsTooShort",
-            "<< /FunctionType 3 /Domain [0 1] /Functions [/Identity /Identity] /Bounds [] /Encode [0 1 0 1] >>",
+            "<< /FunctionType 3 /Domain [0 1] /Functions [/Identity /Identity] /Bounds [] /Encode "
+            "[0 1 0 1] >>",
             "PdfFunction::Init() - /Bounds does not match /Functions"},
-        Bad{"StitchEncodeTooShort", "<< /FunctionType 3 /Domain [0 1] /Functions [/Identity /Identity] /Bounds [0.5] /Encode [0 1] >>",
+        Bad{"StitchEncodeTooShort",
+            "<< /FunctionType 3 /Domain [0 1] /Functions [/Identity /Identity] /Bounds [0.5] "
+            "/Encode [0 1] >>",
             "PdfFunction::Init() - /Encode does not match /Functions"},
-        Bad{"StitchWithoutDomain", "<< /FunctionType 3 /Functions [/Identity] /Bounds [] /Encode [0 1] >>",
+        Bad{"StitchWithoutDomain",
+            "<< /FunctionType 3 /Functions [/Identity] /Bounds [] /Encode [0 1] >>",
             "PdfFunction::Init() - no /Domain"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -203,7 +236,8 @@ TEST(PdfFunction, SelfContainingStitchingIsRefused) {
     PdfFunction function;
     EXPECT_EQ(ThrownText([&] { function.Init(nullptr, opened.Object(10)); }),
               "PdfFunction::Init() - functions nested too deeply");
-    EXPECT_EQ(ThrownText([&] { function.Init(nullptr, opened.Object(20)); }), "PdfFunction::Init() - too many functions");
+    EXPECT_EQ(ThrownText([&] { function.Init(nullptr, opened.Object(20)); }),
+              "PdfFunction::Init() - too many functions");
 }
 
 }  // namespace

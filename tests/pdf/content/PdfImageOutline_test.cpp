@@ -1,9 +1,9 @@
 // The outline store: subpaths of straight segments kept as cubic ones, closing, the box,
 // clearing and copying.
 
-#include <gtest/gtest.h>
-
 #include "pdf/content/PdfImageOutline.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,7 +25,8 @@ TEST(PdfImageOutline, ClosedQuadrilateralAndItsBox) {
     const auto& subpath = outline.GetSubpaths()[0];
     EXPECT_TRUE(subpath.closed);
     ASSERT_EQ(subpath.segments.size(), 4u);
-    EXPECT_EQ(subpath.segments[0], (PdfImageOutline::Segment{Point{10, 20}, Point{10, 20}, Point{110, 30}, Point{110, 30}}));
+    EXPECT_EQ(subpath.segments[0], (PdfImageOutline::Segment{Point{10, 20}, Point{10, 20},
+                                                             Point{110, 30}, Point{110, 30}}));
     EXPECT_EQ(subpath.segments[3][3], (Point{10, 20}));
     EXPECT_EQ(outline.GetCurrentPoint(), (Point{10, 20}));
     EXPECT_EQ(outline.GetBounds(), v5r::IntRect(0, 20, 110, 130));

@@ -1,11 +1,11 @@
 // The octree quantiser: merged colours, the ordered list of reducible nodes, reduction to a
 // colour count and where reduction stops.
 
+#include "pdf/content/PdfOctree.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
-
-#include "pdf/content/PdfOctree.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ TEST(PdfOctree, ReducesToTheColourCountKeepingTheListOrdered) {
     PdfOctree tree;
     for (int i = 0; i < 64; ++i) {
         const int times = 1 + i % 5;
-        for (int t = 0; t < times; ++t) tree.AddColor(std::uint8_t(i * 4), std::uint8_t(255 - i * 4), std::uint8_t(i * 2));
+        for (int t = 0; t < times; ++t)
+            tree.AddColor(std::uint8_t(i * 4), std::uint8_t(255 - i * 4), std::uint8_t(i * 2));
     }
     EXPECT_EQ(tree.GetLeafCount(), 64u);
     ExpectOrderedList(tree);
@@ -67,7 +68,8 @@ TEST(PdfOctree, ReductionStopsAtTheRoot) {
     PdfOctree tree;
     for (int r = 0; r < 256; r += 17) {
         for (int g = 0; g < 256; g += 51) {
-            for (int b = 0; b < 256; b += 85) tree.AddColor(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b));
+            for (int b = 0; b < 256; b += 85)
+                tree.AddColor(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b));
         }
     }
     tree.ReduceTo(1);
