@@ -106,6 +106,7 @@ void PdfFunction::Read(Reader& reader, PdfDirectObj* object, std::int32_t depth)
     if (object->GetKind() == PdfDirectObj::kName) {
         if (object->GetText() != "/Identity") throw V5R_EXCEPTION("PdfFunction::Init()");
         MakePassThrough();
+        identity_ = true;
         return;
     }
     if (!IsContainer(object)) throw V5R_EXCEPTION("PdfFunction::Init()");
@@ -235,6 +236,10 @@ void PdfFunction::Execute(const std::vector<double>& inputs, std::vector<double>
     x.resize(static_cast<std::size_t>(std::max(inputCount_, 1)), 0.0);
     for (double& value : x) {
         if (!std::isfinite(value)) value = 0;
+    }
+    if (identity_) {
+        outputs.push_back(x[0]);
+        return;
     }
     switch (passThrough_ ? -1 : type_) {
         case 0:

@@ -37,7 +37,7 @@ public:
     // answer is false (the function stays empty and can be initialised again later).
     bool Init(PdfDevice* device, PdfDirectObj* object, std::int32_t viewId = 0,
               bool mayBeLoading = false);
-    // Empties outputs and evaluates; missing inputs count as 0.
+    // Empties outputs and evaluates; missing inputs count as 0. /Identity gives its input.
     void Execute(const std::vector<double>& inputs, std::vector<double>& outputs);
 
     bool IsPassThrough() const { return passThrough_; }
@@ -62,6 +62,7 @@ private:
 
     PdfDevice* device_ = nullptr;
     bool passThrough_ = false;
+    bool identity_ = false;
     std::int32_t type_ = 0;
     std::int32_t inputCount_ = 0;
     std::int32_t outputCount_ = 0;

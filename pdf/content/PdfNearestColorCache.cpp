@@ -29,16 +29,22 @@ bool PdfNearestColorCache::SameEntries(const PdfColorTable& table) const {
 }
 
 void PdfNearestColorCache::Adopt(const PdfColorTable& table) {
-    lastSerial_ = table.GetSerial();
-    if (count_ > 0 && SameEntries(table)) return;
+    if (count_ > 0 && SameEntries(table)) {
+        lastSerial_ = table.GetSerial();
+        return;
+    }
+    // The colours are all converted before anything changes, so a conversion that throws
+    // leaves the cache as it was.
+    std::vector<PdfRGB> colours;
+    PdfColorSpace* base = table.GetBase();
+    for (const PdfColor& entry : table.GetEntries())
+        colours.push_back(base ? base->ColorToRGB(entry) : PdfRGB{255, 255, 255});
     known_.fill(0);
     count_ = table.GetCount();
     baseComponents_ = table.GetBaseComponentCount();
     entries_ = table.GetEntries();
-    entryRGB_.clear();
-    PdfColorSpace* base = table.GetBase();
-    for (const PdfColor& entry : entries_)
-        entryRGB_.push_back(base ? base->ColorToRGB(entry) : PdfRGB{255, 255, 255});
+    entryRGB_ = std::move(colours);
+    lastSerial_ = table.GetSerial();
 }
 
 std::uint8_t PdfNearestColorCache::Find(const PdfColorTable& table, std::uint32_t rgb) {

@@ -73,6 +73,9 @@ const std::string kStitched =
     "<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] /Functions ["
     "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> "
     "<< /FunctionType 2 /Domain [0 1] /C0 [10] /C1 [20] /N 1 >>] >>";
+const std::string kStitchedIdentities =
+    "<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] /Functions [/Identity "
+    "/Identity] >>";
 const std::string kOneInput =
     Sampled("/Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8", std::string("\x00\xff", 2));
 // Samples, first input fastest: (0,0)=0 (1,0)=255 (0,1)=100 (1,1)=200.
@@ -107,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"StitchSecondSegment", kStitched, {0.75}, {15}},
                       Case{"StitchBelowDomain", kStitched, {-1}, {0}},
                       Case{"StitchAboveDomain", kStitched, {2}, {20}},
+                      Case{"IdentityGivesItsInput", "/Identity", {0.3}, {0.3}},
+                      Case{"StitchOfIdentities", kStitchedIdentities, {0.75}, {0.5}},
                       Case{"SampledInterpolated", kOneInput, {0.5}, {0.5}},
                       Case{"SampledClippedToDomain", kOneInput, {7}, {1}},
                       Case{"SampledTwoInputsLowerRow", kTwoInputs, {0.5, 0.5}, {0.5}},
