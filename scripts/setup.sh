@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev
   nginx-light openssl curl
   qpdf poppler-utils mupdf-tools ghostscript libjpeg-turbo-progs libtiff-tools
+  fonts-urw-base35
   python3 locales
 )
 
