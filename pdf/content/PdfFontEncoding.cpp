@@ -147,10 +147,12 @@ void PdfFontEncoding::Init(PdfDirectObj* baseName, PdfDirectObj* differences,
 
 void PdfFontEncoding::InitToUnicode(PdfDirectObj* toUnicode) {
     Reset();
+    // The mode is set first so that a stream that cannot be decoded leaves a usable encoding
+    // with an empty map behind its exception.
+    SetMode(kWinAnsi, UnicodeFoldDifferences());
     if (toUnicode && toUnicode->GetKind() == PdfDirectObj::kStream) {
         toUnicode_.Read(toUnicode->GetStream());
     }
-    SetMode(kWinAnsi, UnicodeFoldDifferences());
 }
 
 std::uint16_t PdfFontEncoding::MapCode(std::uint32_t code) const {

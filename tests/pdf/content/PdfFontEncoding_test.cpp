@@ -1,11 +1,13 @@
 #include "pdf/content/PdfFontEncoding.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <memory>
 #include <string>
 
 #include "pdf/document/PdfDirectObj.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
 
@@ -305,6 +307,30 @@ TEST(PdfFontEncoding, ToUnicodeHugeRangesAreBounded) {
     PdfToUnicodeMap bounded;
     bounded.Read(many);
     EXPECT_EQ(bounded.Size(), PdfToUnicodeMap::kMaxEntries);
+}
+
+TEST(PdfFontEncoding, ToUnicodeStreamsAreDecodedThroughTheirFilters) {
+    const std::string cmap = "1 beginbfchar <0003> <00660069> endbfchar";
+    std::string packed(compressBound(cmap.size()), '\0');
+    uLongf size = packed.size();
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+                       reinterpret_cast<const Bytef*>(cmap.data()), cmap.size()),
+              Z_OK);
+    packed.resize(size);
+    PdfDirectObj stream("<< /Length " + std::to_string(packed.size()) +
+                        " /Filter /FlateDecode >>\nstream\n" + packed + "\nendstream");
+    PdfFontEncoding encoding;
+    encoding.InitToUnicode(&stream);
+    EXPECT_EQ(encoding.GetUnicode(3), u"fi");
+
+    // A stream that cannot be decoded fails with the decoder's text and leaves an encoding
+    // without a map.
+    PdfDirectObj broken("<< /Length 9 /Filter /FlateDecode >>\nstream\nnot zlib!\nendstream");
+    EXPECT_NE(varolis::testing::ThrownText([&] { encoding.InitToUnicode(&broken); }),
+              "(nothing thrown)");
+    EXPECT_TRUE(encoding.GetToUnicodeMap().Empty());
+    EXPECT_EQ(encoding.MapCode(3), 3);
+    EXPECT_EQ(encoding.MapCode(0x2019), 39);
 }
 
 TEST(PdfFontEncoding, InitStartsFromAClearedState) {
