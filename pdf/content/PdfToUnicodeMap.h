@@ -1,0 +1,68 @@
+#pragma once
+// The character codes of a /ToUnicode character map and the UTF-16 text each one stands for.
+//
+// The map is read from the decoded CMap text: its code-space ranges (codes of one to four
+// bytes), "bfchar" entries and "bfrange" entries. A source code is the big-endian value of all
+// its bytes, so <41> and <0041> are both code 0x41 and <010203> is code 0x10203. Every code
+// keeps the first unit of its text for lookups that want one 16-bit value, and the whole text
+// (several units for a ligature or a surrogate pair) for callers that ask for it. A code
+// entered twice keeps its first text. Malformed maps are read as far as they make sense.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PdfDirectObj;
+
+class PdfToUnicodeMap {
+public:
+    // One code-space range: codes of low.size() bytes whose every byte lies between the bytes
+    // of low and high at the same place.
+    struct CodeSpace {
+        std::string low;
+        std::string high;
+    };
+
+    // The reader offers no more than kMaxEntries codes to the map in all, and no more than
+    // kMaxRange from one range, so a hostile map cannot make it run for long or fill memory.
+    static constexpr std::size_t kMaxEntries = 1u << 18;
+    static constexpr std::uint32_t kMaxRange = 1u << 16;
+
+    void Clear();
+    // Reads the CMap text; entries already held stay.
+    void Read(std::string_view cmap);
+
+    bool Empty() const { return first_.empty(); }
+    std::size_t Size() const { return first_.size(); }
+    // The first UTF-16 unit of the code's text, or false when the map does not hold the code.
+    bool FirstUnit(std::uint32_t code, char16_t& unit) const;
+    // The code's whole text; empty when the map does not hold the code.
+    std::u16string Text(std::uint32_t code) const;
+    const std::map<std::uint32_t, char16_t>& FirstUnits() const { return first_; }
+    const std::vector<CodeSpace>& CodeSpaces() const { return codeSpaces_; }
+    // The byte length of the code that begins the bytes, by the code-space ranges: the length
+    // of the first range that holds it, else the length of the shortest range; 0 when the map
+    // declares no ranges or bytes is empty.
+    std::size_t CodeLength(std::string_view bytes) const;
+
+private:
+    using Operands = std::vector<std::unique_ptr<PdfDirectObj>>;
+
+    void ReadBlock(std::string_view keyword, Operands& operands);
+    void ReadCodeSpaces(Operands& operands);
+    void ReadChars(Operands& operands);
+    void ReadRanges(Operands& operands);
+    void EnterRange(std::uint32_t low, std::uint32_t high, PdfDirectObj& destination);
+    void Enter(std::uint32_t code, std::u16string text);
+
+    std::map<std::uint32_t, char16_t> first_;
+    // Texts of more than one unit, by code.
+    std::map<std::uint32_t, std::u16string> texts_;
+    std::vector<CodeSpace> codeSpaces_;
+    // Codes offered to the map so far, entered or not.
+    std::size_t offered_ = 0;
+};
