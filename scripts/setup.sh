@@ -12,7 +12,6 @@ packages=(
   fonts-urw-base35 fonts-liberation2 fonts-dejavu-core
   nginx-light openssl curl
   qpdf poppler-utils mupdf-tools ghostscript libjpeg-turbo-progs libtiff-tools
-  fonts-urw-base35
   python3 locales
 )
 
