@@ -2,6 +2,12 @@
 
 #include <array>
 
+#include "pdf/content/PdfCalColorSpaces.h"
+#include "pdf/content/PdfColorSpace_DeviceN.h"
+#include "pdf/content/PdfColorSpace_ICC.h"
+#include "pdf/content/PdfColorSpace_Indexed.h"
+#include "pdf/content/PdfColorSpace_Pattern.h"
+#include "pdf/content/PdfColorSpace_Separation.h"
 #include "pdf/content/PdfDeviceColorSpaces.h"
 
 namespace {
@@ -20,6 +26,13 @@ constexpr std::array kRows = {
     ColorSpaceRow{"/DeviceGray", &Make<PdfColorSpace_Gray>},
     ColorSpaceRow{"/DeviceRGB", &Make<PdfColorSpace_RGB>},
     ColorSpaceRow{"/DeviceCMYK", &Make<PdfColorSpace_CMYK>},
+    ColorSpaceRow{"/CalGray", &Make<PdfColorSpace_CalGray>},
+    ColorSpaceRow{"/CalRGB", &Make<PdfColorSpace_CalRGB>},
+    ColorSpaceRow{"/Separation", &Make<PdfColorSpace_Separation>},
+    ColorSpaceRow{"/Indexed", &Make<PdfColorSpace_Indexed>},
+    ColorSpaceRow{"/Pattern", &Make<PdfColorSpace_Pattern>},
+    ColorSpaceRow{"/ICCBased", &Make<PdfColorSpace_ICC>},
+    ColorSpaceRow{"/DeviceN", &Make<PdfColorSpace_DeviceN>},
 };
 
 }  // namespace

@@ -1,0 +1,13 @@
+#include "pdf/content/PdfColorSpace_Pattern.h"
+
+#include "support/core/V5R_Exception.h"
+
+std::unique_ptr<PdfColorSpace> PdfColorSpace_Pattern::Clone() {
+    auto copy = std::make_unique<PdfColorSpace_Pattern>();
+    copy->Init(GetEngine(), GetDefinition());
+    return copy;
+}
+
+PdfColor PdfColorSpace_Pattern::RGBToColor(std::uint32_t) {
+    throw V5R_EXCEPTION("PdfColorSpace_Pattern::RGBToColor");
+}

@@ -1,0 +1,15 @@
+#include "pdf/content/PdfColorSpace_Separation.h"
+
+#include "pdf/content/PdfDeviceColorSpaces.h"
+
+std::unique_ptr<PdfColorSpace> PdfColorSpace_Separation::Clone() {
+    auto copy = std::make_unique<PdfColorSpace_Separation>();
+    copy->Init(GetEngine(), GetDefinition());
+    return copy;
+}
+
+PdfColor PdfColorSpace_Separation::RGBToColor(std::uint32_t rgb) {
+    PdfColor color;
+    color[0] = PdfColorSpace_Gray::GreyOf(rgb);
+    return color;
+}
