@@ -411,13 +411,16 @@ TEST(PdfCmdSh, AShadingPatternFillsTwoPathsAtTheirPlaces) {
                      "/Pattern << /P0 << /PatternType 2 /Shading " +
                          Axial("0 0 1 0", "/Background [0 1 0]") + " >> >>");
     ASSERT_TRUE(page.Open());
-    EXPECT_EQ(page.Render(),
-              "fill pattern /P0 M 0 0 L 50 0 L 50 50 L 0 50 L 0 0 Z\n"
-              "fill nonzero rgb 0 255 0 M 0 0 L 0 50 L 50 50 L 50 0 L 0 0 Z\n"
-              "fill nonzero rgb 255 0 0 M -1.5 0 L 1.5 0 L 1.5 50 L -1.5 50 L -1.5 0 Z\n"
-              "fill pattern /P0 M 100 100 L 150 100 L 150 150 L 100 150 L 100 100 Z\n"
-              "fill nonzero rgb 0 255 0 M 100 100 L 100 150 L 150 150 L 150 100 L 100 100 Z\n"
-              "fill nonzero rgb 255 0 0 M -1.5 100 L 1.5 100 L 1.5 150 L -1.5 150 L -1.5 100 Z\n");
+    const std::string expected =
+        "fill pattern /P0 M 0 0 L 50 0 L 50 50 L 0 50 L 0 0 Z\n"
+        "fill nonzero rgb 0 255 0 M 0 0 L 0 50 L 50 50 L 50 0 L 0 0 Z\n"
+        "fill nonzero rgb 255 0 0 M -1.5 0 L 1.5 0 L 1.5 50 L -1.5 50 L -1.5 0 Z\n"
+        "fill pattern /P0 M 100 100 L 150 100 L 150 150 L 100 150 L 100 100 Z\n"
+        "fill nonzero rgb 0 255 0 M 100 100 L 100 150 L 150 150 L 150 100 L 100 100 Z\n"
+        "fill nonzero rgb 255 0 0 M -1.5 100 L 1.5 100 L 1.5 150 L -1.5 150 L -1.5 100 Z\n";
+    EXPECT_EQ(page.Render(), expected);
+    // The kept list plays again the same way.
+    EXPECT_EQ(page.Render(), expected);
 }
 
 // A form with sh drawn at two places: the clip area and the areas are rebuilt for the second.
