@@ -89,7 +89,6 @@ void PdfCmd_sh::ComputeClipArea(const v5r::Rect& source) {
     const PdfGraphicsState& state = engine.GetState();
     clipSource_ = source;
     clipCtm_ = state.ctm;
-    ++clipAreaCount_;
     clipArea_ = std::make_unique<v5r::Rect>(source);
     capturedClip_ = state.clipPending;
     capturedRule_ = state.clipEvenOdd;

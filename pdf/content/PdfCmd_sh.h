@@ -61,8 +61,6 @@ public:
     PdfDirectObj* GetShading() const { return shading_; }
     // The clip area in device space; null before the first render.
     const v5r::Rect* GetClipArea() const { return clipArea_.get(); }
-    // How often the clip area was computed.
-    std::int32_t GetClipAreaCount() const { return clipAreaCount_; }
     std::int32_t GetShadingType() const { return type_; }
     // The area in user space and in device space, as the last InitShade read them.
     const v5r::Rect& GetArea() const { return area_; }
@@ -107,7 +105,6 @@ private:
     std::unique_ptr<v5r::Rect> clipArea_;
     v5r::Rect clipSource_;
     PdfMatrix clipCtm_;
-    std::int32_t clipAreaCount_ = 0;
     std::int32_t capturedClip_ = 0;
     std::int32_t capturedRule_ = 0;
 
