@@ -1,6 +1,6 @@
 // Arbitrary bytes as the content stream of a page whose resources hold forms (one nesting
-// another), tiling and shading patterns and colour spaces: parsed and played into the
-// recording device twice (the second pass replays the kept list), then written back.
+// another), tiling and shading patterns, shadings and colour spaces: parsed and played into
+// the recording device twice (the second pass replays the kept list), then written back.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +28,17 @@ PdfDirectObj PageWith(const std::string& content) {
     PdfDirectObj page("<< /MediaBox [0 0 200 200] /Resources << /ColorSpace << /CS0 /DeviceGray "
                       "/CS1 [/Indexed /DeviceRGB 1 <FF000000FF00>] /DefaultRGB /DeviceGray >> "
                       "/XObject << >> /Pattern << /P2 << /PatternType 2 /Shading << /ShadingType 2 "
-                      "/ColorSpace /DeviceRGB /Coords [0 0 10 10] >> /Matrix [1 0 0 1 5 5] >> "
-                      "/P3 << /PatternType 3 >> >> >> >>");
+                      "/ColorSpace /DeviceRGB /Coords [0 0 10 10] /Function << /FunctionType 2 /Domain [0 1] "
+                      "/C0 [0 0 0] /C1 [1 1 1] /N 1 >> >> /Matrix [1 0 0 1 5 5] >> "
+                      "/P3 << /PatternType 3 >> /P4 << /PatternType 2 /Shading << /ShadingType 3 "
+                      "/ColorSpace /DeviceGray /Coords [0 0 5 20 0 40] /Extend [true true] /Function "
+                      "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >> >> "
+                      "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 50] "
+                      "/Extend [true true] /Background [0 0 1] /Function << /FunctionType 2 /Domain [0 1] "
+                      "/C0 [1 0 0] /C1 [0 1 0] /N 2 >> >> /Sh1 << /ShadingType 3 /ColorSpace /DeviceRGB "
+                      "/Coords [50 50 10 60 60 80] /Extend [true true] /Function << /FunctionType 2 "
+                      "/Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >> >> /Sh2 << /ShadingType 4 "
+                      "/ColorSpace /DeviceRGB /Background [1 1 0] >> >> >> >>");
     PdfDirectObj inner = Stream("<< /Subtype /Form /BBox [0 0 50 50] >>", "0 0 1 rg 0 0 5 5 re f Q Q");
     PdfDirectObj outer = Stream("<< /Subtype /Form /BBox [0 0 100 100] /Matrix [2 0 0 2 0 0] "
                                 "/Resources << /XObject << >> >> >>",

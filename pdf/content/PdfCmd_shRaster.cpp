@@ -1,0 +1,206 @@
+// The rasterisers of the sh operator: an axial shading becomes filled strips across its axis,
+// a radial shading stroked rings, each about one device pixel apart, in at most kMaxSteps
+// colour steps.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pdf/content/PdfCmd_sh.h"
+#include "pdf/content/PdfDevice.h"
+#include "pdf/content/PdfEngine.h"
+
+namespace {
+
+double Distance(v5r::Point one, v5r::Point other) {
+    return std::hypot(other.x - one.x, other.y - one.y);
+}
+
+bool IsFinite(v5r::Point point) { return std::isfinite(point.x) && std::isfinite(point.y); }
+
+// A device length as a count of steps: truncated, at least 1.
+double StepsOf(double length) { return std::max(1.0, std::trunc(length)); }
+
+// A function output as a component byte: times 255, truncated into a byte.
+std::uint8_t OutputByte(double value) {
+    const double scaled = value * 255;
+    if (!(scaled > 0)) return 0;
+    if (scaled >= 255) return 255;
+    return static_cast<std::uint8_t>(scaled);
+}
+
+}  // namespace
+
+PdfColor PdfCmd_sh::ColorAt(std::int32_t i, std::int32_t n) {
+    const double t = domain_[0] + static_cast<double>(i) / n * (domain_[1] - domain_[0]);
+    std::vector<double> outputs;
+    std::vector<double> part;
+    for (PdfFunction& function : functions_) {
+        if (function.IsPassThrough()) {
+            outputs.push_back(t);
+            continue;
+        }
+        function.Execute({t}, part);
+        outputs.insert(outputs.end(), part.begin(), part.end());
+    }
+    PdfColor color;
+    const std::size_t count = std::min<std::size_t>(outputs.size(), 4);
+    for (std::size_t k = 0; k < count; ++k) color[k] = OutputByte(outputs[k]);
+    return color;
+}
+
+void PdfCmd_sh::FillStrip(bool alongX, double from, double to) {
+    PdfEngine& engine = *GetEngine();
+    PdfGraphicsState& state = engine.GetState();
+    const v5r::Rect& a = area_;
+    const v5r::Point corners[4] = {
+        alongX ? v5r::Point{from, a.y} : v5r::Point{a.x, from},
+        alongX ? v5r::Point{to, a.y} : v5r::Point{a.x + a.width, from},
+        alongX ? v5r::Point{to, a.y + a.height} : v5r::Point{a.x + a.width, to},
+        alongX ? v5r::Point{from, a.y + a.height} : v5r::Point{a.x, to},
+    };
+    shape_.Clear();
+    for (int k = 0; k < 4; ++k) {
+        const v5r::Point p = state.ctm.TransformPoint(corners[k]);
+        if (k == 0) {
+            shape_.MoveTo(p.x, p.y);
+        } else {
+            shape_.LineTo(p.x, p.y);
+        }
+    }
+    shape_.ClosePath();
+    state.path = &shape_;
+    engine.GetDevice()->FillPath();
+}
+
+void PdfCmd_sh::DrawAxial() {
+    PdfEngine& engine = *GetEngine();
+    if (engine.GetFlags() & PdfEngine::kNoPathPainting) return;
+    PdfGraphicsState& state = engine.GetState();
+    state.path = &OwnPath();
+    state.fillSpace = space_.get();
+    state.fillPattern = nullptr;
+    const double x0 = coords_[0], y0 = coords_[1], x1 = coords_[2], y1 = coords_[3];
+    const double userLength = std::hypot(x1 - x0, y1 - y0);
+    const double deviceLength =
+        Distance(state.ctm.TransformPoint({x0, y0}), state.ctm.TransformPoint({x1, y1}));
+    if (!std::isfinite(userLength) || !std::isfinite(deviceLength)) return;
+    // The user-space size of one device pixel: neighbouring strips overlap by that much.
+    const double pixel = deviceLength > 0 ? userLength / deviceLength : 0;
+    const auto steps =
+        static_cast<std::int32_t>(std::min<double>(StepsOf(deviceLength), kMaxSteps));
+    const double dx = (x1 - x0) / steps;
+    const double dy = (y1 - y0) / steps;
+    // Strips stand across the axis's longer component, whichever way the axis runs; an
+    // extension reaches the area's edge behind the start or beyond the end.
+    const bool alongX = std::fabs(dx) >= std::fabs(dy);
+    const double step = alongX ? dx : dy;
+    const double low = alongX ? area_.x : area_.y;
+    const double high = low + (alongX ? area_.width : area_.height);
+    const bool backwards = step < 0;
+    const double half = step / 2 + (step == 0 ? 0 : backwards ? -pixel : pixel);
+    const double start = alongX ? x0 : y0;
+    for (std::int32_t i = 0; i < steps; ++i) {
+        state.fillColor = ColorAt(i, steps);
+        const double centre = start + i * step;
+        double from = centre - half;
+        double to = centre + half;
+        if (i == 0 && extend_[0]) from = backwards ? high : low;
+        if (i == steps - 1 && extend_[1]) to = backwards ? low : high;
+        FillStrip(alongX, from, to);
+    }
+}
+
+void PdfCmd_sh::StrokeRing(double x, double y, double radius) {
+    PdfEngine& engine = *GetEngine();
+    PdfGraphicsState& state = engine.GetState();
+    const v5r::Point centre = state.ctm.TransformPoint({x, y});
+    shape_.Circle(centre.x, centre.y, radius);
+    state.path = &shape_;
+    engine.GetDevice()->StrokePath();
+}
+
+void PdfCmd_sh::DrawRadial() {
+    PdfEngine& engine = *GetEngine();
+    if (engine.GetFlags() & PdfEngine::kNoPathPainting) return;
+    PdfGraphicsState& state = engine.GetState();
+    state.path = &OwnPath();
+    state.strokeSpace = space_.get();
+    const double x0 = coords_[0], y0 = coords_[1], r0 = coords_[2];
+    const double x1 = coords_[3], y1 = coords_[4], r1 = coords_[5];
+    const PdfMatrix& ctm = state.ctm;
+    const double deviceR0 =
+        Distance(ctm.TransformPoint({x0 + r0, y0}), ctm.TransformPoint({x0, y0}));
+    const double deviceR1 =
+        Distance(ctm.TransformPoint({x1 + r1, y1}), ctm.TransformPoint({x1, y1}));
+    if (!std::isfinite(deviceR0) || !std::isfinite(deviceR1) ||
+        !IsFinite(ctm.TransformPoint({x0, y0})) || !IsFinite(ctm.TransformPoint({x1, y1}))) {
+        return;
+    }
+    double steps = std::trunc(std::fabs(deviceR0 - deviceR1));
+    // Rings are stroked 1.5 pixels wide, wider when they are fewer than the pixels they span.
+    state.lineWidth = 1.5;
+    state.lineWidthInt = 1;
+    if (steps > kMaxSteps) {
+        state.lineWidth = steps * 0.00390625 * 1.5;
+        state.lineWidthInt = static_cast<std::int32_t>(
+            std::min<double>(state.lineWidth, std::numeric_limits<std::int32_t>::max()));
+        steps = kMaxSteps;
+    }
+    const auto n = static_cast<std::int32_t>(StepsOf(steps));
+    stepX_ = (x1 - x0) / n;
+    stepY_ = (y1 - y0) / n;
+    stepR_ = (deviceR1 - deviceR0) / n;
+    for (std::int32_t i = 0; i <= n; ++i) {
+        state.strokeColor = ColorAt(i, n);
+        const double x = x0 + i * stepX_;
+        const double y = y0 + i * stepY_;
+        const double radius = deviceR0 + i * stepR_;
+        StrokeRing(x, y, radius);
+        if (i == 0 && extend_[0]) ExtendRings(x, y, radius, -1);
+        if (i == n && extend_[1]) ExtendRings(x, y, radius, 1);
+    }
+}
+
+void PdfCmd_sh::ExtendRings(double x, double y, double radius, std::int32_t direction) {
+    const PdfMatrix& ctm = GetEngine()->GetState().ctm;
+    for (std::int32_t ring = 0; ring < kMaxExtensionRings; ++ring) {
+        x += direction * stepX_;
+        y += direction * stepY_;
+        radius += direction * stepR_;
+        const v5r::Point centre = ctm.TransformPoint({x, y});
+        const bool holds = direction < 0 ? FirstCircleTest(centre.x, centre.y, radius, stepR_)
+                                         : SecondCircleTest(centre.x, centre.y, radius, stepR_);
+        if (!holds) return;
+        StrokeRing(x, y, radius);
+    }
+}
+
+bool PdfCmd_sh::SquareTest(double x, double y, double r) const {
+    if (r < 0) return false;
+    const v5r::Rect& a = deviceArea_;
+    return a.x - r <= x && x <= a.x + a.width + r && a.y - r <= y && y <= a.y + a.height + r;
+}
+
+bool PdfCmd_sh::CornerTest(double x, double y, double r) const {
+    const v5r::Rect& a = deviceArea_;
+    const v5r::Point corners[4] = {
+        {a.x, a.y}, {a.x + a.width, a.y}, {a.x + a.width, a.y + a.height}, {a.x, a.y + a.height}};
+    for (const v5r::Point& corner : corners) {
+        const double dx = corner.x - x;
+        const double dy = corner.y - y;
+        if (!(r * r > dx * dx + dy * dy)) return true;
+    }
+    return false;
+}
+
+bool PdfCmd_sh::FirstCircleTest(double x, double y, double r, double d) const {
+    if (d > 0) return SquareTest(x, y, r);
+    if (d < 0) return CornerTest(x, y, r);
+    return false;
+}
+
+bool PdfCmd_sh::SecondCircleTest(double x, double y, double r, double d) const {
+    if (d > 0) return CornerTest(x, y, r);
+    if (d < 0) return SquareTest(x, y, r);
+    return false;
+}
