@@ -147,6 +147,9 @@ public:
     // smaller and the program's own decoder reads it back to the samples' size; otherwise the
     // samples are stored uncompressed. Other images throw "PdfDirectObj::DCTEncode()".
     void DCTEncode();
+    // For "/MaximumCompression": encodes copies with DCTEncode and FlateEncode and keeps the
+    // shorter (Flate on a tie); a failure of the JPEG attempt ends the compression.
+    void EncodeSmallest();
     // True when the JPEG data decodes to expected bytes, or up to two fewer.
     static bool VerifyJpeg(const std::string& jpeg, std::size_t expected);
     // The text of a real: as many decimals as it needs (up to ten), locale-independent.

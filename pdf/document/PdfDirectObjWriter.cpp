@@ -180,7 +180,17 @@ void PdfDirectObj::CompressStream() {
     }
     if (IsFlateFamily(name)) return FlateEncode();
     if (name == "/DCTDecode") return DCTEncode();
+    if (name == "/MaximumCompression") return EncodeSmallest();
     throw V5R_EXCEPTION("PdfDirectObj::CompressStream()");
+}
+
+void PdfDirectObj::EncodeSmallest() {
+    PdfDirectObj jpeg(*this);
+    jpeg.DCTEncode();
+    PdfDirectObj flate(*this);
+    flate.FlateEncode();
+    // The JPEG copy wins only when strictly shorter; one DCTEncode stored uncompressed never is.
+    CopyValue(jpeg.data_.size() < flate.data_.size() ? jpeg : flate);
 }
 
 void PdfDirectObj::FlateEncode() {

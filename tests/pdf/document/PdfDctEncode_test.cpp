@@ -112,3 +112,52 @@ TEST(PdfDctEncode, EditedImagesAreEncodedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream to be compressed as "/MaximumCompression" gets whichever of JPEG and Flate is
+// shorter: a detailed picture goes to JPEG, a flat one to Flate; an image JPEG cannot hold
+// ends the save with the JPEG encoder's failure.
+TEST(PdfDctEncode, MaximumCompressionKeepsTheShorterEncoding) {
+    struct MaxCase {
+        const char* name;
+        bool flat;
+        const char* colorSpace;
+        const char* outcome;
+    };
+    const std::vector<MaxCase> cases = {
+        {"detailed picture", false, "/DeviceRGB", "/DCTDecode"},
+        {"flat picture", true, "/DeviceRGB", "/FlateDecode"},
+        {"indexed", false, "[/Indexed /DeviceRGB 1 <000000ffffff>]", "PdfDirectObj::DCTEncode()"},
+    };
+    for (const MaxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        Pnm picture = DrawPicture(64, 49, 3);
+        if (c.flat) std::fill(picture.samples.begin(), picture.samples.end(), 200);
+        WritePnm(scratch / "in.ppm", picture);
+        ASSERT_TRUE(RunTool("cjpeg -quality 90 -outfile " + Quote(scratch / "in.jpg") + " " +
+                            Quote(scratch / "in.ppm")));
+        PdfFixture fixture = ImagePage(ReadFile(scratch / "in.jpg"), picture, c.colorSpace, 8);
+        OpenedFixture opened(fixture);
+        PdfDirectObj* image = opened.Object(kImage);
+        const std::string samples = image->GetStream();
+        image->SetStreamData(samples.data(), samples.size());
+        (*image)["/Filter"].Assign(PdfDirectObj::kName, "/MaximumCompression");
+
+        const auto saved = scratch / "saved.pdf";
+        const std::string outcome = c.outcome;
+        if (outcome.front() != '/') {
+            EXPECT_EQ(ThrownText([&] { opened.document().SaveAs(saved.string(), false); }), outcome);
+            continue;
+        }
+        opened.document().SaveAs(saved.string(), false);
+        EXPECT_TRUE(varolis::testing::QpdfChecks(saved));
+        PdfDirectObj* written = opened.Object(kImage);
+        EXPECT_EQ(written->Get("/Filter")->GetText(), outcome);
+        EXPECT_LT(written->GetStreamData().size(), samples.size() / 4);
+        if (outcome == "/FlateDecode") EXPECT_EQ(written->GetStream(), samples);
+    }
+}
+
+}  // namespace
