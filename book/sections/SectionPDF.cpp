@@ -69,6 +69,12 @@ bool IsInside(const fs::path& file, const fs::path& folder) {
     return mismatch.first == base.end();
 }
 
+// The dictionary of a PDF page; null for a page of another kind.
+PdfDirectObj* PdfPageDictionary(Page* page) {
+    auto* pdfPage = dynamic_cast<PdfPage*>(page);
+    return pdfPage ? pdfPage->GetPageDict() : nullptr;
+}
+
 }  // namespace
 
 SectionPDF::SectionPDF(std::string name, std::int32_t sectionType, Book* book,
@@ -152,6 +158,51 @@ void SectionPDF::ResetDocument() {
     aggregate_ = false;
     incrementalAccess_ = true;
     MakeEmptyDocument();
+}
+
+std::int32_t SectionPDF::OpenedPageCount() {
+    Open(false);
+    return opened_ ? pdf_->GetPageCount() : 0;
+}
+
+void SectionPDF::AppendPage(Page* page, const std::string& title) {
+    PdfDirectObj* dictionary = PdfPageDictionary(page);
+    if (!dictionary) return;
+    const std::int32_t last = std::max(OpenedPageCount() - 1, 0);
+    if (!opened_) return;
+    pdf_->InsertPageAfter(*dictionary, -1);
+    NotifyIndexes([&](Index& index) { index.OnPageInsertedAfter(last, title); });
+}
+
+void SectionPDF::InsertPageBefore(Page* page, std::int32_t position, const std::string& title) {
+    PdfDirectObj* dictionary = PdfPageDictionary(page);
+    if (!dictionary) return;
+    const std::int32_t count = OpenedPageCount();
+    if (!opened_) return;
+    if (position < 0 || position >= count) position = 0;
+    pdf_->InsertPageBefore(*dictionary, position);
+    NotifyIndexes([&](Index& index) { index.OnPageInsertedBefore(position, title); });
+}
+
+void SectionPDF::InsertPageAfter(Page* page, std::int32_t position, const std::string& title) {
+    PdfDirectObj* dictionary = PdfPageDictionary(page);
+    if (!dictionary) return;
+    const std::int32_t count = OpenedPageCount();
+    if (!opened_) return;
+    if (position < 0 || position >= count) position = -1;
+    pdf_->InsertPageAfter(*dictionary, position);
+    NotifyIndexes([&](Index& index) { index.OnPageInsertedAfter(position, title); });
+}
+
+void SectionPDF::DeletePage(std::int32_t pageIndex) {
+    if (pageIndex < 0 || pageIndex >= OpenedPageCount()) return;
+    NotifyIndexes([&](Index& index) { index.OnPageDeleted(pageIndex); });
+    pdf_->DeletePage(pageIndex);
+}
+
+void SectionPDF::SetPageTitle(std::int32_t pageIndex, const std::string& title) {
+    if (pageIndex < 0 || pageIndex >= OpenedPageCount()) return;
+    NotifyIndexes([&](Index& index) { index.OnPageTitleSet(pageIndex, title); });
 }
 
 std::shared_ptr<PdfArticle> SectionPDF::GetArticleAt(const PageLocation& location,

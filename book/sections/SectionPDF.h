@@ -37,6 +37,15 @@ public:
     // wrote it as a new file and it lies inside the book's folder.
     void ResetDocument() override;
 
+    // Page edits: each takes a copy of a PDF page (a page of any other kind is ignored) and
+    // tells every index after the document changed; a deletion tells them before. Positions
+    // outside the document move to its nearest end; a deletion or title outside it does nothing.
+    void AppendPage(Page* page, const std::string& title) override;
+    void InsertPageBefore(Page* page, std::int32_t position, const std::string& title) override;
+    void InsertPageAfter(Page* page, std::int32_t position, const std::string& title) override;
+    void DeletePage(std::int32_t pageIndex) override;
+    void SetPageTitle(std::int32_t pageIndex, const std::string& title) override;
+
     std::shared_ptr<PdfArticle> GetArticleAt(const PageLocation& location,
                                              bool searchEarlier) override;
     bool HasArticles() override;
@@ -65,6 +74,8 @@ public:
 
 private:
     void MakeEmptyDocument();
+    // Opens the document; its page count, 0 when it cannot be opened.
+    std::int32_t OpenedPageCount();
     void ReleaseDocument();
     bool MayDeleteFile() const;
 
