@@ -9,11 +9,6 @@
 
 namespace {
 
-bool SameMatrix(const PdfMatrix& one, const PdfMatrix& other) {
-    return one.a() == other.a() && one.b() == other.b() && one.c() == other.c() && one.d() == other.d() &&
-           one.e() == other.e() && one.f() == other.f();
-}
-
 // The unit square through the CTM.
 v5r::Rect ImagePlacement(const PdfMatrix& ctm) {
     return ctm.TransformRect(v5r::Rect(0, 0, 1, 1));
@@ -84,7 +79,7 @@ void PdfCmd_Do::Render() {
 v5r::Rect PdfCmd_Do::GetPlacementBox() {
     PdfEngine& engine = *GetEngine();
     const PdfMatrix& ctm = engine.GetState().ctm;
-    if (!placement_ || engine.IsMatrixChanged() || !SameMatrix(placementCtm_, ctm)) {
+    if (!placement_ || engine.IsMatrixChanged() || !placementCtm_.SameAs(ctm)) {
         placementCtm_ = ctm;
         ComputePlacement();
     }
@@ -135,7 +130,7 @@ void PdfCmd_BI::Init(PdfEngine* engine, PdfOperands& operands, std::istream& in)
 void PdfCmd_BI::Render() {
     PdfEngine& engine = *GetEngine();
     const PdfMatrix& ctm = engine.GetState().ctm;
-    if (!placement_ || engine.IsMatrixChanged() || !SameMatrix(placementCtm_, ctm)) {
+    if (!placement_ || engine.IsMatrixChanged() || !placementCtm_.SameAs(ctm)) {
         placementCtm_ = ctm;
         placement_ = std::make_unique<v5r::Rect>(ImagePlacement(ctm));
     }

@@ -4,15 +4,6 @@
 #include "pdf/content/PdfEngine.h"
 #include "support/core/V5R_Exception.h"
 
-namespace {
-
-bool SameMatrix(const PdfMatrix& one, const PdfMatrix& other) {
-    return one.a() == other.a() && one.b() == other.b() && one.c() == other.c() && one.d() == other.d() &&
-           one.e() == other.e() && one.f() == other.f();
-}
-
-}  // namespace
-
 void PdfCmd_PathPaint::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
     SetEngine(engine);
     if (!operands.empty()) throw V5R_EXCEPTION(GetTraits().initText);
@@ -39,7 +30,7 @@ bool PdfCmd_PathPaint::HasClip() {
 bool PdfCmd_PathPaint::BuildPath() {
     PdfEngine& engine = *GetEngine();
     PdfGraphicsState& state = engine.GetState();
-    if (built_ && !engine.IsMatrixChanged() && SameMatrix(builtCtm_, state.ctm)) {
+    if (built_ && !engine.IsMatrixChanged() && builtCtm_.SameAs(state.ctm)) {
         RenderStateMembers();
         return false;
     }

@@ -10,11 +10,6 @@
 
 namespace {
 
-bool SameMatrix(const PdfMatrix& one, const PdfMatrix& other) {
-    return one.a() == other.a() && one.b() == other.b() && one.c() == other.c() &&
-           one.d() == other.d() && one.e() == other.e() && one.f() == other.f();
-}
-
 bool IsArray(const PdfDirectObj* object) {
     return object && object->GetKind() == PdfDirectObj::kArray;
 }
@@ -106,7 +101,7 @@ void PdfCmd_sh::Render() {
     PdfGraphicsState& state = engine.GetState();
     RenderStateMembers();
     const v5r::Rect source = ClipSource();
-    if (!clipArea_ || engine.IsMatrixChanged() || !SameMatrix(clipCtm_, state.ctm) ||
+    if (!clipArea_ || engine.IsMatrixChanged() || !clipCtm_.SameAs(state.ctm) ||
         !(clipSource_ == source)) {
         ComputeClipArea(source);
     }

@@ -50,6 +50,16 @@ public:
     PdfEngine* GetEngine() const { return engine_; }
     PdfDirectObj* GetDefinition() const { return definition_; }
 
+protected:
+    // What Clone gives for a kind: a new Space initialised with this space's engine and
+    // definition.
+    template <class Space>
+    std::unique_ptr<PdfColorSpace> CloneAs() {
+        auto copy = std::make_unique<Space>();
+        copy->Init(engine_, definition_);
+        return copy;
+    }
+
 private:
     PdfEngine* engine_ = nullptr;
     PdfDirectObj* definition_ = nullptr;

@@ -30,11 +30,7 @@ void PdfColorSpace_ICC::Init(PdfEngine* engine, PdfDirectObj* definition) {
     alternate_.reset();
 }
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_ICC::Clone() {
-    auto copy = std::make_unique<PdfColorSpace_ICC>();
-    copy->Init(GetEngine(), GetDefinition());
-    return copy;
-}
+std::unique_ptr<PdfColorSpace> PdfColorSpace_ICC::Clone() { return CloneAs<PdfColorSpace_ICC>(); }
 
 PdfColorSpace* PdfColorSpace_ICC::Alternate() {
     if (alternate_) return alternate_.get();

@@ -40,11 +40,7 @@ void PdfColorSpace_Indexed::Init(PdfEngine* engine, PdfDirectObj* definition) {
     table_.reset();
 }
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_Indexed::Clone() {
-    auto copy = std::make_unique<PdfColorSpace_Indexed>();
-    copy->Init(GetEngine(), GetDefinition());
-    return copy;
-}
+std::unique_ptr<PdfColorSpace> PdfColorSpace_Indexed::Clone() { return CloneAs<PdfColorSpace_Indexed>(); }
 
 PdfColorTable* PdfColorSpace_Indexed::GetTable() {
     if (!table_) BuildTable();

@@ -2,11 +2,7 @@
 
 #include "support/core/V5R_Exception.h"
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_Pattern::Clone() {
-    auto copy = std::make_unique<PdfColorSpace_Pattern>();
-    copy->Init(GetEngine(), GetDefinition());
-    return copy;
-}
+std::unique_ptr<PdfColorSpace> PdfColorSpace_Pattern::Clone() { return CloneAs<PdfColorSpace_Pattern>(); }
 
 PdfColor PdfColorSpace_Pattern::RGBToColor(std::uint32_t) {
     throw V5R_EXCEPTION("PdfColorSpace_Pattern::RGBToColor");

@@ -2,11 +2,7 @@
 
 #include "pdf/content/PdfDeviceColorSpaces.h"
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_Separation::Clone() {
-    auto copy = std::make_unique<PdfColorSpace_Separation>();
-    copy->Init(GetEngine(), GetDefinition());
-    return copy;
-}
+std::unique_ptr<PdfColorSpace> PdfColorSpace_Separation::Clone() { return CloneAs<PdfColorSpace_Separation>(); }
 
 PdfColor PdfColorSpace_Separation::RGBToColor(std::uint32_t rgb) {
     PdfColor color;

@@ -7,18 +7,7 @@ void PdfColorSpace::Init(PdfEngine* engine, PdfDirectObj* definition) {
     definition_ = definition;
 }
 
-namespace {
-
-template <class Space>
-std::unique_ptr<PdfColorSpace> CloneOf(PdfColorSpace& space) {
-    auto copy = std::make_unique<Space>();
-    copy->Init(space.GetEngine(), space.GetDefinition());
-    return copy;
-}
-
-}  // namespace
-
-std::unique_ptr<PdfColorSpace> PdfColorSpace_Gray::Clone() { return CloneOf<PdfColorSpace_Gray>(*this); }
+std::unique_ptr<PdfColorSpace> PdfColorSpace_Gray::Clone() { return CloneAs<PdfColorSpace_Gray>(); }
 
 PdfRGB PdfColorSpace_Gray::ToRGB(const std::uint8_t* components) {
     return {components[0], components[0], components[0]};
@@ -41,7 +30,7 @@ PdfColor PdfColorSpace_Gray::RGBToColor(std::uint32_t rgb) {
     return color;
 }
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_RGB::Clone() { return CloneOf<PdfColorSpace_RGB>(*this); }
+std::unique_ptr<PdfColorSpace> PdfColorSpace_RGB::Clone() { return CloneAs<PdfColorSpace_RGB>(); }
 
 PdfRGB PdfColorSpace_RGB::ToRGB(const std::uint8_t* components) {
     return {components[0], components[1], components[2]};
@@ -58,7 +47,7 @@ PdfColor PdfColorSpace_RGB::RGBToColor(std::uint32_t rgb) {
     return color;
 }
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_CMYK::Clone() { return CloneOf<PdfColorSpace_CMYK>(*this); }
+std::unique_ptr<PdfColorSpace> PdfColorSpace_CMYK::Clone() { return CloneAs<PdfColorSpace_CMYK>(); }
 
 PdfRGB PdfColorSpace_CMYK::ToRGB(const std::uint8_t* components) {
     const int c = components[0];

@@ -40,6 +40,11 @@ public:
     v5r::Rect TransformRect(const v5r::Rect& rect) const;
 
     bool IsIdentity() const;
+    // True when the six coefficients are equal (the decomposition cache is not compared).
+    bool SameAs(const PdfMatrix& other) const {
+        return a_ == other.a_ && b_ == other.b_ && c_ == other.c_ && d_ == other.d_ && e_ == other.e_ &&
+               f_ == other.f_;
+    }
     bool HasRotationOrSkew() const { return b_ != 0 || c_ != 0; }
     bool IsRotated90() const;
     bool IsRotatedMinus90() const;
