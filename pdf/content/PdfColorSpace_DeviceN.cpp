@@ -16,7 +16,9 @@ std::int32_t PdfColorSpace_DeviceN::GetComponentCount() {
     return 1;
 }
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_DeviceN::Clone() { return CloneAs<PdfColorSpace_DeviceN>(); }
+std::unique_ptr<PdfColorSpace> PdfColorSpace_DeviceN::Clone() {
+    return CloneAs<PdfColorSpace_DeviceN>();
+}
 
 PdfRGB PdfColorSpace_DeviceN::ToRGB(const std::uint8_t* components) {
     return Convert(components, static_cast<std::size_t>(GetComponentCount()));

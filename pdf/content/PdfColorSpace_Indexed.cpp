@@ -40,7 +40,9 @@ void PdfColorSpace_Indexed::Init(PdfEngine* engine, PdfDirectObj* definition) {
     table_.reset();
 }
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_Indexed::Clone() { return CloneAs<PdfColorSpace_Indexed>(); }
+std::unique_ptr<PdfColorSpace> PdfColorSpace_Indexed::Clone() {
+    return CloneAs<PdfColorSpace_Indexed>();
+}
 
 PdfColorTable* PdfColorSpace_Indexed::GetTable() {
     if (!table_) BuildTable();

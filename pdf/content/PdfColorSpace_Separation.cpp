@@ -2,7 +2,9 @@
 
 #include "pdf/content/PdfDeviceColorSpaces.h"
 
-std::unique_ptr<PdfColorSpace> PdfColorSpace_Separation::Clone() { return CloneAs<PdfColorSpace_Separation>(); }
+std::unique_ptr<PdfColorSpace> PdfColorSpace_Separation::Clone() {
+    return CloneAs<PdfColorSpace_Separation>();
+}
 
 PdfColor PdfColorSpace_Separation::RGBToColor(std::uint32_t rgb) {
     PdfColor color;
