@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/content/PdfDevice.h"
+#include "tests/testing/NullDevice.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageRing.h"
@@ -19,19 +20,12 @@
 
 namespace {
 
-class NullDevice : public PdfDevice {
+class NullDevice : public varolis::testing::NullDevice {
 public:
-    v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = v5r::Rect(); }
-    void SetClipRect(v5r::Rect) override {}
-    void SaveState() override {}
-    void RestoreState() override {}
-    void ClipPath() override {}
-    void StrokePath() override {}
+    NullDevice() : varolis::testing::NullDevice(kRasterKind) {}
     void FillPath() override {
         if (GetEngine()->GetState().fillPattern) GetEngine()->GetPattern();
     }
-    std::int32_t GetKind() override { return kRasterKind; }
-    void DrawLinkFrames(PdfLink&) override {}
 };
 
 std::size_t ContentBytes(PdfPage& page) {

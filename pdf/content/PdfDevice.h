@@ -18,6 +18,8 @@
 class PdfCmd;
 class PdfColorSpace;
 class PdfEngine;
+class PdfFont;
+class PdfImage;
 class PdfLink;
 class PdfView;
 
@@ -43,6 +45,26 @@ public:
     virtual void ClipPath() = 0;
     virtual void StrokePath() = 0;
     virtual void FillPath() = 0;
+
+    // Converts a transformed image that is not a mask into the device's own form (samples
+    // matching the image's colour key marked) and attaches it to the image as device data.
+    virtual void PrepareImageKeyed(PdfImage& image) = 0;
+    // Frees the device data either prepare operation attached and clears it on the image.
+    virtual void ReleaseImageKeyed(PdfImage& image) = 0;
+    // Draws a prepared image with its top-left corner at a device position, inside the clip.
+    virtual void DrawImage(PdfImage& image, double x, double y) = 0;
+    // Converts a one-channel image (a transformed mask, or an 8-bit glyph coverage) into the
+    // device's own form; the image's source buffer may be freed afterwards.
+    virtual void PrepareImage(PdfImage& image) = 0;
+    virtual void ReleaseImage(PdfImage& image) = 0;
+    // Paints the marked samples of an image made by PrepareImage in a colour: red in the low
+    // byte, then green, then blue.
+    virtual void DrawImageMask(PdfImage& image, double x, double y, std::uint32_t rgb) = 0;
+    // Readies the device's handle of a font, and frees it.
+    virtual void InitFont(PdfFont& font) = 0;
+    virtual void ReleaseFont(PdfFont& font) = 0;
+    // Draws one glyph at a device position in the current text colour.
+    virtual void DrawGlyph(PdfFont&, std::int32_t, double, double) {}
     virtual std::int32_t GetKind() = 0;
     // Draws the frame of one link.
     virtual void DrawLinkFrames(PdfLink& link) = 0;

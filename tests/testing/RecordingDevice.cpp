@@ -102,6 +102,16 @@ void RecordingDevice::FillPath() {
 
 void RecordingDevice::DrawLinkFrames(PdfLink&) { Add("link", true); }
 
+void RecordingDevice::DrawImage(PdfImage&, double x, double y) {
+    Add("image at " + Number(x) + " " + Number(y), true);
+}
+
+void RecordingDevice::DrawImageMask(PdfImage&, double x, double y, std::uint32_t rgb) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "#%06x", static_cast<unsigned>(rgb & 0xffffff));
+    Add("image-mask " + std::string(colour) + " at " + Number(x) + " " + Number(y), true);
+}
+
 void RecordingDevice::BeginPage() {
     PdfDevice::BeginPage();
     Add("begin", false);

@@ -29,6 +29,16 @@ public:
     void ClipPath() override;
     void StrokePath() override;
     void FillPath() override;
+    // The image and font operations are written with their device positions; the image and
+    // font themselves are not described.
+    void PrepareImageKeyed(PdfImage&) override { Add("prepare-image keyed", false); }
+    void ReleaseImageKeyed(PdfImage&) override {}
+    void DrawImage(PdfImage& image, double x, double y) override;
+    void PrepareImage(PdfImage&) override { Add("prepare-image mask", false); }
+    void ReleaseImage(PdfImage&) override {}
+    void DrawImageMask(PdfImage& image, double x, double y, std::uint32_t rgb) override;
+    void InitFont(PdfFont&) override { Add("init-font", false); }
+    void ReleaseFont(PdfFont&) override {}
     std::int32_t GetKind() override { return kTextKind; }
     void DrawLinkFrames(PdfLink& link) override;
     void BeginPage() override;

@@ -1,4 +1,5 @@
 #include "pdf/content/PdfDevice.h"
+#include "tests/testing/NullDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +9,7 @@
 
 namespace {
 
-// The least device: every drawing operation does nothing.
-class NullDevice : public PdfDevice {
-public:
-    v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = v5r::Rect(); }
-    void SetClipRect(v5r::Rect) override {}
-    void SaveState() override {}
-    void RestoreState() override {}
-    void ClipPath() override {}
-    void StrokePath() override {}
-    void FillPath() override {}
-    std::int32_t GetKind() override { return kTextKind; }
-    void DrawLinkFrames(PdfLink&) override {}
-};
+using varolis::testing::NullDevice;
 
 TEST(PdfDevice, CountsWarningsPerPage) {
     NullDevice device;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/content/PdfDevice.h"
+#include "tests/testing/NullDevice.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "tests/pdf/document/OpenedFixture.h"
 #include "tests/testing/Thrown.h"
@@ -17,18 +18,9 @@ namespace {
 
 using varolis::testing::ThrownText;
 
-class WarningDevice : public PdfDevice {
+class WarningDevice : public varolis::testing::NullDevice {
 public:
     WarningDevice() { SetWarnings(1); }
-    v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = v5r::Rect(); }
-    void SetClipRect(v5r::Rect) override {}
-    void SaveState() override {}
-    void RestoreState() override {}
-    void ClipPath() override {}
-    void StrokePath() override {}
-    void FillPath() override {}
-    std::int32_t GetKind() override { return kTextKind; }
-    void DrawLinkFrames(PdfLink&) override {}
 };
 
 std::vector<double> Evaluate(const std::string& text, std::vector<double> inputs) {
