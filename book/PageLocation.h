@@ -42,6 +42,8 @@ public:
     double GetY() const { return y_; }
     const std::vector<v5r::Rect>& GetRectangles() const { return rectangles_; }
 
+    bool operator==(const PageLocation&) const = default;
+
 private:
     bool empty_ = true;
     std::string cataloguePath_;

@@ -29,4 +29,17 @@ std::string RecordedIndex::RecordText() const {
     return text;
 }
 
+std::vector<IndexHit> RecordedIndex::FindMatches(std::string&, bool* exact, bool* truncated) {
+    if (exact) *exact = false;
+    if (truncated) *truncated = false;
+    return {};
+}
+
+IndexHit RecordedIndex::FirstEntry() {
+    SetAtEnd(true);
+    return IndexHit(0);
+}
+
+IndexHit RecordedIndex::NextEntry() { return FirstEntry(); }
+
 }  // namespace Kv

@@ -1,7 +1,8 @@
 #pragma once
 // An index known by its book-file record: its kind, its files and, for the article and
 // outline kinds, the section whose document it reads. It keeps what the record gives so the
-// book reads and writes back whole; the searches come with each kind's own class.
+// book reads and writes back whole. It stands for the kinds whose searches are not built:
+// it finds nothing and has no entries.
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,11 @@ public:
     // Map-file indexes add '|' and the file as written.
     void WriteDescriptor(std::ostream& out) const override;
     void Unload() override {}
+    std::vector<IndexHit> FindMatches(std::string&, bool*, bool*) override;
+    IndexHit FirstEntry() override;
+    IndexHit NextEntry() override;
+    std::string GetHitText(const IndexHit&) override { return {}; }
+    PageLocation GetHitTarget(const IndexHit&) override { return {}; }
     // The whole "Index4.0" record after its first field: name, role id, kind, main file,
     // language code and, for free text, the flat files; all as the book file names them.
     std::string RecordText() const;

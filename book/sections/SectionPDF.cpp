@@ -171,7 +171,7 @@ void SectionPDF::AppendPage(Page* page, const std::string& title) {
     const std::int32_t last = std::max(OpenedPageCount() - 1, 0);
     if (!opened_) return;
     pdf_->InsertPageAfter(*dictionary, -1);
-    NotifyIndexes([&](Index& index) { index.OnPageInsertedAfter(last, title); });
+    NotifyIndexes([&](Index& index) { index.InsertEntryAfter(last, title); });
 }
 
 void SectionPDF::InsertPageBefore(Page* page, std::int32_t position, const std::string& title) {
@@ -181,7 +181,7 @@ void SectionPDF::InsertPageBefore(Page* page, std::int32_t position, const std::
     if (!opened_) return;
     if (position < 0 || position >= count) position = 0;
     pdf_->InsertPageBefore(*dictionary, position);
-    NotifyIndexes([&](Index& index) { index.OnPageInsertedBefore(position, title); });
+    NotifyIndexes([&](Index& index) { index.InsertEntryBefore(position, title); });
 }
 
 void SectionPDF::InsertPageAfter(Page* page, std::int32_t position, const std::string& title) {
@@ -191,18 +191,18 @@ void SectionPDF::InsertPageAfter(Page* page, std::int32_t position, const std::s
     if (!opened_) return;
     if (position < 0 || position >= count) position = -1;
     pdf_->InsertPageAfter(*dictionary, position);
-    NotifyIndexes([&](Index& index) { index.OnPageInsertedAfter(position, title); });
+    NotifyIndexes([&](Index& index) { index.InsertEntryAfter(position, title); });
 }
 
 void SectionPDF::DeletePage(std::int32_t pageIndex) {
     if (pageIndex < 0 || pageIndex >= OpenedPageCount()) return;
-    NotifyIndexes([&](Index& index) { index.OnPageDeleted(pageIndex); });
+    NotifyIndexes([&](Index& index) { index.DeleteEntry(pageIndex); });
     pdf_->DeletePage(pageIndex);
 }
 
 void SectionPDF::SetPageTitle(std::int32_t pageIndex, const std::string& title) {
     if (pageIndex < 0 || pageIndex >= OpenedPageCount()) return;
-    NotifyIndexes([&](Index& index) { index.OnPageTitleSet(pageIndex, title); });
+    NotifyIndexes([&](Index& index) { index.RenameEntry(pageIndex, title); });
 }
 
 std::shared_ptr<PdfArticle> SectionPDF::GetArticleAt(const PageLocation& location,

@@ -78,14 +78,19 @@ public:
         : Index("Recorder", 1, 4, "enu"), heard_(heard) {}
     std::int32_t GetKind() const override { return kArticle; }
     void Unload() override {}
-    void OnPageDeleted(std::int32_t page) override { Hear("deleted", page, ""); }
-    void OnPageInsertedBefore(std::int32_t page, const std::string& title) override {
+    std::vector<Kv::IndexHit> FindMatches(std::string&, bool*, bool*) override { return {}; }
+    Kv::IndexHit FirstEntry() override { return Kv::IndexHit(0); }
+    Kv::IndexHit NextEntry() override { return Kv::IndexHit(0); }
+    std::string GetHitText(const Kv::IndexHit&) override { return {}; }
+    Kv::PageLocation GetHitTarget(const Kv::IndexHit&) override { return {}; }
+    void DeleteEntry(std::int32_t page) override { Hear("deleted", page, ""); }
+    void InsertEntryBefore(std::int32_t page, const std::string& title) override {
         Hear("before", page, title);
     }
-    void OnPageInsertedAfter(std::int32_t page, const std::string& title) override {
+    void InsertEntryAfter(std::int32_t page, const std::string& title) override {
         Hear("after", page, title);
     }
-    void OnPageTitleSet(std::int32_t page, const std::string& title) override {
+    void RenameEntry(std::int32_t page, const std::string& title) override {
         Hear("title", page, title);
     }
 
