@@ -58,8 +58,8 @@ std::unique_ptr<Index> MakeRecordedIndex(std::string name, std::int32_t role, st
                                          std::int32_t kind, RecordedIndex::Files files,
                                          bool aggregate, Section* owner,
                                          std::string language = "enu") {
-    return std::make_unique<RecordedIndex>(std::move(name), role, type, std::move(language), kind,
-                                           std::move(files), aggregate, owner);
+    return RecordedIndex::Make({std::move(name), role, type, std::move(language), kind,
+                                std::move(files), aggregate, owner});
 }
 
 // The default index of a section whose type the reader decided.

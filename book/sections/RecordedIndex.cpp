@@ -1,15 +1,43 @@
 #include "book/sections/RecordedIndex.h"
 
+#include <map>
+#include <mutex>
+
 namespace Kv {
 
-RecordedIndex::RecordedIndex(std::string name, std::int32_t roleId, std::int32_t sectionType,
-                             std::string languageCode, std::int32_t kind, Files files,
-                             bool aggregate, Section* owner)
-    : Index(std::move(name), roleId, sectionType, std::move(languageCode)),
-      kind_(kind),
-      files_(std::move(files)),
-      aggregate_(aggregate),
-      owner_(owner) {}
+namespace {
+
+std::mutex makersMutex;
+std::map<std::int32_t, RecordedIndex::Maker>& Makers() {
+    static std::map<std::int32_t, RecordedIndex::Maker> makers;
+    return makers;
+}
+
+}  // namespace
+
+RecordedIndex::RecordedIndex(Record record)
+    : Index(std::move(record.name), record.roleId, record.sectionType,
+            std::move(record.languageCode)),
+      kind_(record.kind),
+      files_(std::move(record.files)),
+      aggregate_(record.aggregate),
+      owner_(record.owner) {}
+
+void RecordedIndex::InstallKind(std::int32_t kind, Maker maker) {
+    const std::lock_guard lock(makersMutex);
+    Makers()[kind] = std::move(maker);
+}
+
+std::unique_ptr<RecordedIndex> RecordedIndex::Make(Record record) {
+    Maker maker;
+    {
+        const std::lock_guard lock(makersMutex);
+        const auto found = Makers().find(record.kind);
+        if (found != Makers().end()) maker = found->second;
+    }
+    if (maker) return maker(std::move(record));
+    return std::make_unique<RecordedIndex>(std::move(record));
+}
 
 void RecordedIndex::WriteDescriptor(std::ostream& out) const {
     Index::WriteDescriptor(out);

@@ -5,6 +5,8 @@
 // it finds nothing and has no entries.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "book/sections/Index.h"
@@ -28,9 +30,27 @@ public:
         std::string Written() const;
     };
 
-    RecordedIndex(std::string name, std::int32_t roleId, std::int32_t sectionType,
-                  std::string languageCode, std::int32_t kind, Files files, bool aggregate,
-                  Section* owner);
+    // What a book-file record says of an index.
+    struct Record {
+        std::string name;
+        std::int32_t roleId = 0;
+        std::int32_t sectionType = 0;
+        std::string languageCode = "enu";
+        std::int32_t kind = 0;
+        Files files;
+        bool aggregate = false;
+        // The section whose document the article and outline kinds read.
+        Section* owner = nullptr;
+    };
+    using Maker = std::function<std::unique_ptr<RecordedIndex>(Record)>;
+
+    explicit RecordedIndex(Record record);
+
+    // Installs the class that searches one kind; the index layer above does so at start-up,
+    // before books are read. Safe from any thread.
+    static void InstallKind(std::int32_t kind, Maker maker);
+    // An index for the record: the installed class of its kind, or a RecordedIndex.
+    static std::unique_ptr<RecordedIndex> Make(Record record);
 
     std::int32_t GetKind() const override { return kind_; }
     // Map-file indexes add '|' and the file as written.

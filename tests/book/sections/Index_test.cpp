@@ -1,4 +1,5 @@
 #include "book/sections/Index.h"
+#include "book/sections/RecordedIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,29 @@ TEST(Index, StartsWithTheDefaultResultLimitAndCatalogueWideLanguage) {
     std::ostringstream descriptor;
     index.WriteDescriptor(descriptor);
     EXPECT_EQ(descriptor.str(), "Table|1|3");
+}
+
+// A kind class as the index layer installs one.
+class PowerIndex : public Kv::RecordedIndex {
+public:
+    using RecordedIndex::RecordedIndex;
+};
+
+TEST(RecordedIndex, MakesTheInstalledClassOfAKindAndKeepsTheRecord) {
+    Kv::RecordedIndex::InstallKind(Kv::Index::kPowerSearch, [](Kv::RecordedIndex::Record record) {
+        return std::make_unique<PowerIndex>(std::move(record));
+    });
+    Kv::RecordedIndex::Record record{"Power", 9, 4, "fra", Kv::Index::kPowerSearch, {}, false,
+                                     nullptr};
+    record.files.writtenMain = "power.kvx";
+    const auto made = Kv::RecordedIndex::Make(record);
+    ASSERT_NE(dynamic_cast<PowerIndex*>(made.get()), nullptr);
+    EXPECT_EQ(made->RecordText(), "Power|9|6|power.kvx|fra");
+
+    record.kind = Kv::Index::kGovernment;
+    const auto plain = Kv::RecordedIndex::Make(record);
+    EXPECT_EQ(dynamic_cast<PowerIndex*>(plain.get()), nullptr);
+    EXPECT_EQ(plain->GetKind(), Kv::Index::kGovernment);
 }
 
 }  // namespace

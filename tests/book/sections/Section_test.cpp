@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 using varolis::testing::ScratchDir;
 
 std::unique_ptr<Kv::Index> IndexOf(const char* name, std::int32_t role, const char* language) {
-    return std::make_unique<Kv::RecordedIndex>(name, role, 4, language, Kv::Index::kMapFile,
-                                               Kv::RecordedIndex::Files{}, false, nullptr);
+    return std::make_unique<Kv::RecordedIndex>(Kv::RecordedIndex::Record{
+        name, role, 4, language, Kv::Index::kMapFile, {}, false, nullptr});
 }
 
 TEST(Section, FindsIndexesByRoleAndLanguage) {
