@@ -38,7 +38,9 @@ ViewPlace ViewPlace::Current() {
 }
 
 std::string ViewPlace::MachineHash() {
-    return v5r::Factory::Instance()->CreateMachineInfo()->GetMachineHash();
+    // Without a platform the machine is unknown, as when its adapters cannot be read.
+    v5r::Factory* factory = v5r::Factory::Instance();
+    return factory ? factory->CreateMachineInfo()->GetMachineHash() : std::string(32, '0');
 }
 
 }  // namespace Kv

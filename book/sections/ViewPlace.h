@@ -23,6 +23,7 @@ struct ViewPlace {
     // The catalogue of the open document; set by the application, read on the user-interface
     // thread.
     static void SetDocumentCatalogue(Archive* catalogue);
+    // 32 zeros when no platform factory has been made.
     static std::string MachineHash();
 };
 
