@@ -228,6 +228,27 @@ TEST(StickyNoteList, ANoteCutShortKeepsWhatWasRead) {
     EXPECT_TRUE(list.GetLoadReport().empty());
 }
 
+TEST(StickyNoteList, TheSampleNotesReadAndSaveInTheNewestLayout) {
+    const fs::path sample = fs::path(VAROLIS_SAMPLE_DIR) / "notes" / "yel26.kvq";
+    ASSERT_TRUE(fs::exists(sample)) << "the build makes the sample";
+    ScratchDir dir;
+    fs::copy_file(sample, dir / "yel26.kvq");
+    StickyNoteList list(dir.path().string(), "yel", 26);
+    ASSERT_EQ(list.GetNotes().size(), 2u);
+    EXPECT_EQ(list.GetNotes()[0]->GetText(), "First ferry 6:40\nLast ferry 23:10");
+    EXPECT_EQ(list.GetNotes()[0]->GetTextForExport(), "Ferry times");
+    EXPECT_EQ(list.GetNotes()[1]->GetTextForExport(), "Call before noon");
+    EXPECT_EQ(list.GetNotesAt(0, 1).size(), 1u);
+    EXPECT_EQ(list.GetNotes()[1]->GetLocation().GetRectangles()[0], v5r::Rect(36, 500, 120, 12));
+    list.GetNotes()[1]->SetKind(StickyNote::kHighlight);
+    ASSERT_TRUE(list.Save());
+    StickyNoteList again(dir.path().string(), "yel", 26);
+    ASSERT_EQ(again.GetNotes().size(), 2u);
+    EXPECT_EQ(again.GetNotes()[1]->GetKind(), StickyNote::kHighlight);
+    EXPECT_EQ(again.GetNotes()[0]->GetLocation().GetBookCode(), "yel");
+    EXPECT_EQ(again.GetNextId(), 4);
+}
+
 TEST(StickyNote, ExportTextIsTheTitleOrTheFirstLine) {
     StickyNote note;
     note.SetText("first\nsecond");

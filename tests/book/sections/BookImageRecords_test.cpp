@@ -134,6 +134,29 @@ TEST(BookImageRecords, APdfCoverIsWrittenBackAsOne) {
     EXPECT_EQ(again.GetImages()->cover->GetText(), "cover.pdf");
 }
 
+TEST(BookImageRecords, TheSampleYellowPagesHaveTheirPictures) {
+    const fs::path folder = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26";
+    Kv::Book book("Harbour City Yellow Pages", folder.string(), false);
+    const std::shared_ptr<BookImages> images = book.GetImages();
+    ASSERT_TRUE(images) << "the build makes the sample";
+    ExpectBanners(images->globalBanners,
+                  {{"Harbour", "banners\\harbour.gif", "http://127.0.0.1/harbour", 10, "", 0},
+                   {"Ferry", "banners\\ferry.gif", "http://127.0.0.1/ferry?day=mon&time=9", 0,
+                    "TRAVEL", 1}});
+    ExpectBanners(images->logos, {{"logo", "banners\\logo.gif", "http://127.0.0.1/logo", 0, "", 0}});
+    ASSERT_TRUE(images->cover && images->brochureInsert && images->brandImage);
+    EXPECT_EQ(images->brandText, "Harbour City Directories");
+    // Every picture the sample names is there.
+    std::vector<std::string> missing;
+    for (const Banner& banner : images->globalBanners) banner.GetImage()->Validate(missing);
+    images->logos[0].GetImage()->Validate(missing);
+    images->cover->Validate(missing);
+    images->brochureInsert->Validate(missing);
+    images->brandImage->Validate(missing);
+    EXPECT_TRUE(missing.empty()) << missing.front();
+    EXPECT_TRUE(book.GetLoadMessages().empty());
+}
+
 TEST(BookImageRecords, ABookWithoutTheseRecordsHasNone) {
     ScratchDir dir;
     fs::create_directories(dir / "TB01");
