@@ -85,7 +85,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-StickyNote::StickyNote() : version_("1.0.0"), time_(static_cast<std::int64_t>(std::time(nullptr))) {}
+StickyNote::StickyNote()
+    : version_("1.0.0"), time_(static_cast<std::int64_t>(std::time(nullptr))) {}
 
 void StickyNote::SetText(const std::string& text) {
     text_ = text;
@@ -163,7 +164,8 @@ StickyNote::ReadResult StickyNote::ReadFields(std::istream& in) {
         !reader.Real(box[2]) || !reader.Real(box[3])) {
         return reader.Result();
     }
-    location_ = PageLocation(pageIndex, box[0], box[1], {v5r::Rect(box[0], box[1], box[2], box[3])});
+    location_ =
+        PageLocation(pageIndex, box[0], box[1], {v5r::Rect(box[0], box[1], box[2], box[3])});
     location_.SetCataloguePath(cataloguePath);
     location_.SetBookCode(bookCode);
     location_.SetBookYear(bookYear);

@@ -1,6 +1,7 @@
 #include "book/StickyNoteList.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -21,16 +22,9 @@ bool StartsWithDigit(const std::string& text) {
 }
 
 bool ParseWholeInt(const std::string& text, std::int32_t& out) {
-    if (text.empty()) return false;
-    std::size_t used = 0;
-    try {
-        const long value = std::stol(text, &used);
-        if (used != text.size() || value < INT32_MIN || value > INT32_MAX) return false;
-        out = static_cast<std::int32_t>(value);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const char* last = text.data() + text.size();
+    const auto parsed = std::from_chars(text.data(), last, out);
+    return !text.empty() && parsed.ec == std::errc() && parsed.ptr == last;
 }
 
 std::string LocalPath(std::string path) {
@@ -40,8 +34,7 @@ std::string LocalPath(std::string path) {
 
 }  // namespace
 
-StickyNoteList::StickyNoteList(std::string notesFolder, std::string bookCode,
-                               std::int32_t bookYear)
+StickyNoteList::StickyNoteList(std::string notesFolder, std::string bookCode, std::int32_t bookYear)
     : notesFolder_(std::move(notesFolder)), bookCode_(std::move(bookCode)), bookYear_(bookYear) {}
 
 std::string StickyNoteList::GetFileName() const {
@@ -81,8 +74,8 @@ void StickyNoteList::ReadFile(const std::string& path) {
         note->SetVersion(version);
         const StickyNote::ReadResult result = note->ReadFields(in);
         if (result == StickyNote::ReadResult::kDamaged) {
-            return KeepDamagedFile(path, "has a damaged note after note " +
-                                             std::to_string(notes_.size()));
+            return KeepDamagedFile(
+                path, "has a damaged note after note " + std::to_string(notes_.size()));
         }
         note->ClearModified();
         // An id at or past the next id would let a new note take the same id.
@@ -115,9 +108,8 @@ void StickyNoteList::Add(const std::shared_ptr<StickyNote>& note) {
 
 void StickyNoteList::Remove(const std::shared_ptr<StickyNote>& note) {
     EnsureLoaded();
-    auto found = std::find_if(notes_.begin(), notes_.end(), [&note](const auto& held) {
-        return held->GetId() == note->GetId();
-    });
+    auto found = std::find_if(notes_.begin(), notes_.end(),
+                              [&note](const auto& held) { return held->GetId() == note->GetId(); });
     if (found == notes_.end()) return;
     notes_.erase(found);
     modified_ = true;

@@ -42,8 +42,7 @@ BannerMgr::BannerMgr(std::shared_ptr<BannerClock> clock) : clock_(std::move(cloc
 
 BannerMgr::~BannerMgr() { StopThread(); }
 
-void BannerMgr::StartRotation(std::vector<Banner> globalBanners,
-                              std::vector<Banner> sectionBanners,
+void BannerMgr::StartRotation(std::vector<Banner> globalBanners, std::vector<Banner> sectionBanners,
                               std::vector<std::string> groupNames) {
     StopThread();
     bool empty = false;
@@ -207,11 +206,11 @@ BannerMgr::Pick BannerMgr::PickLocked(std::int32_t draw) {
     }
     Pick pick;
     if (!sectionBanners_.empty() && groupFound_) {
-        auto first = std::find_if(sectionBanners_.begin(), sectionBanners_.end(),
-                                  [this](const Banner& b) { return b.GetGroup() == matchedGroup_; });
-        auto end = std::find_if(first, sectionBanners_.end(), [this](const Banner& b) {
-            return b.GetGroup() != matchedGroup_;
-        });
+        auto first =
+            std::find_if(sectionBanners_.begin(), sectionBanners_.end(),
+                         [this](const Banner& b) { return b.GetGroup() == matchedGroup_; });
+        auto end = std::find_if(first, sectionBanners_.end(),
+                                [this](const Banner& b) { return b.GetGroup() != matchedGroup_; });
         if (first == end) return pick;
         pick.position = static_cast<std::size_t>(first - sectionBanners_.begin()) +
                         IndexOfDraw(static_cast<std::size_t>(end - first), draw);
@@ -231,13 +230,13 @@ void BannerMgr::StepToNext() {
         if (!sectionBanners_.empty() && groupFound_) {
             if (next >= sectionBanners_.size() ||
                 sectionBanners_[next].GetGroup() != matchedGroup_) {
-                auto first = std::find_if(
-                    sectionBanners_.begin(), sectionBanners_.end(),
-                    [this](const Banner& b) { return b.GetGroup() == matchedGroup_; });
+                auto first =
+                    std::find_if(sectionBanners_.begin(), sectionBanners_.end(),
+                                 [this](const Banner& b) { return b.GetGroup() == matchedGroup_; });
                 if (first == sectionBanners_.end()) return;
                 next = static_cast<std::size_t>(first - sectionBanners_.begin());
             }
-                pick.banner = sectionBanners_[next];
+            pick.banner = sectionBanners_[next];
         } else if (!globalBanners_.empty()) {
             if (next >= globalBanners_.size()) next = 0;
             pick.banner = globalBanners_[next];

@@ -99,9 +99,9 @@ void BookImageRecords::AddBannerLine(const v5r::FieldList& fields, Book& book) {
     std::shared_ptr<Image> image = LinkedImage(book, Field(fields, 2), link);
     if (!image) return;
     const bool top = v5r::AsciiUpperCopy(Field(fields, 7)) == "TOP";
-    ImagesOf(book).globalBanners.emplace_back(
-        Field(fields, 1), std::move(image), link, v5r::ParseLeadingInt(Field(fields, 4)),
-        v5r::AsciiUpperCopy(Field(fields, 6)), top ? 1 : 0);
+    ImagesOf(book).globalBanners.emplace_back(Field(fields, 1), std::move(image), link,
+                                              v5r::ParseLeadingInt(Field(fields, 4)),
+                                              v5r::AsciiUpperCopy(Field(fields, 6)), top ? 1 : 0);
 }
 
 void BookImageRecords::ReadBannerBlocks(std::istream& in, Book& book) {
@@ -151,14 +151,14 @@ void BookImageRecords::Write(Book& book, AtomicTextFile& file) {
     if (!images->globalBanners.empty()) file.WriteLine("** GlobalBanners **");
     for (const Banner& banner : images->globalBanners) {
         const std::string written = banner.GetImage() ? banner.GetImage()->GetText() : "";
-        for (const std::string& field : {banner.GetName(), written, banner.GetLink(),
-                                         banner.GetGroup()}) {
+        for (const std::string& field :
+             {banner.GetName(), written, banner.GetLink(), banner.GetGroup()}) {
             CheckField(field);
         }
         // The group and the top mark are written too, so that a saved book reads back whole.
         file.WriteLine("General|" + banner.GetName() + "|" + written + "|" + banner.GetLink() +
-                       "|" + std::to_string(banner.GetDisplaySeconds()) + "||" +
-                       banner.GetGroup() + "|" + (banner.GetNumber() ? "TOP" : ""));
+                       "|" + std::to_string(banner.GetDisplaySeconds()) + "||" + banner.GetGroup() +
+                       "|" + (banner.GetNumber() ? "TOP" : ""));
     }
     if (!images->logos.empty()) file.WriteLine("** Logo **");
     for (const Banner& logo : images->logos) {

@@ -36,8 +36,8 @@ std::string QueryValue(const std::string& value) {
             continue;
         }
         const bool unsafe = byte < 0x20 || byte >= 0x7F || c == '"' || c == '#' || c == '&' ||
-                            c == '+' || c == '<' || c == '>' || c == '\\' || c == '`' ||
-                            c == '{' || c == '}' || c == '|';
+                            c == '+' || c == '<' || c == '>' || c == '\\' || c == '`' || c == '{' ||
+                            c == '}' || c == '|';
         if (!unsafe) {
             out += c;
             continue;

@@ -32,8 +32,8 @@ ViewPlace ViewPlace::Current() {
         static_cast<std::size_t>(item->sectionIndex) >= place.book->GetSectionCount()) {
         return place;
     }
-    place.section =
-        dynamic_cast<Section*>(place.book->GetSection(static_cast<std::size_t>(item->sectionIndex)));
+    place.section = dynamic_cast<Section*>(
+        place.book->GetSection(static_cast<std::size_t>(item->sectionIndex)));
     return place;
 }
 

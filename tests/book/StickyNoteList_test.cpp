@@ -60,16 +60,28 @@ TEST(StickyNoteList, ReadsEveryFileVersion) {
         {"1.0.0",
          "1.0.0.\n5\n** StickyNote **\n3\nTitle\n2\nline one\nline two\n1000\n1\n"
          "4\n1.5\n2.5\n30\n40\n",
-         0, {255, 255, 0}, "", 0, ""},
+         0,
+         {255, 255, 0},
+         "",
+         0,
+         ""},
         {"1.1.0",
          "1.1.0\n5\n** StickyNote **\n3\nTitle\n2\nline one\nline two\n1000\n1\n"
          "/cat\nAB\n5\n2\n4\n1.5\n2.5\n30\n40\nx1\nx2\n9\n",
-         0, {255, 255, 0}, "/cat", 2, "x1"},
+         0,
+         {255, 255, 0},
+         "/cat",
+         2,
+         "x1"},
         {"1.2.0 written on Windows",
          "1.2.0\r\n5\r\n** StickyNote **\r\n3\r\nTitle\r\n2\r\nline one\r\nline two\r\n1\r\n"
          "10\r\n20\r\n30\r\n1000\r\n1\r\n/cat\r\nAB\r\n5\r\n2\r\n4\r\n1.5\r\n2.5\r\n30\r\n40\r\n"
          "x1\r\nx2\r\n9\r\n",
-         1, {10, 20, 30}, "/cat", 2, "x1"},
+         1,
+         {10, 20, 30},
+         "/cat",
+         2,
+         "x1"},
     };
     for (const VersionCase& c : cases) {
         ScratchDir dir;
@@ -144,8 +156,9 @@ TEST(StickyNoteList, NotesReadBackAsTheyWereWritten) {
 
 TEST(StickyNoteList, RemovingAnUnknownNoteChangesNothing) {
     ScratchDir dir;
-    const std::string file = "1.2.0\n1\n** StickyNote **\n0\n\n1\nx\n0\n255\n255\n0\n5\n0\n"
-                             "\n\n0\n0\n0\n0\n0\n0\n0\n\n\n0\n";
+    const std::string file =
+        "1.2.0\n1\n** StickyNote **\n0\n\n1\nx\n0\n255\n255\n0\n5\n0\n"
+        "\n\n0\n0\n0\n0\n0\n0\n0\n\n\n0\n";
     dir.Write("AB5.kvq", file);
     StickyNoteList list(dir.path().string(), "AB", 5);
     auto stranger = std::make_shared<StickyNote>();

@@ -77,13 +77,20 @@ TEST_F(BannerRotation, ThePageGroupChoosesWhichBannersRotate) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"lower case group", {Make("G1", "")},
-         {Make("A1", "A"), Make("A2", "A"), Make("B1", "B")}, {"A", "B"}, "a", {"A1", "A2"}},
+        {"lower case group",
+         {Make("G1", "")},
+         {Make("A1", "A"), Make("A2", "A"), Make("B1", "B")},
+         {"A", "B"},
+         "a",
+         {"A1", "A2"}},
         {"first letter", {}, {Make("N1", ""), Make("X1", "X")}, {"", "X"}, "XYZ", {"X1"}},
-        {"no group", {}, {Make("B1", "B"), Make("N1", ""), Make("N2", "")}, {"B", ""}, "XYZ",
+        {"no group",
+         {},
+         {Make("B1", "B"), Make("N1", ""), Make("N2", "")},
+         {"B", ""},
+         "XYZ",
          {"N1", "N2"}},
-        {"global", {Make("G1", ""), Make("G2", "")}, {Make("B1", "B")}, {"B"}, "XYZ",
-         {"G1", "G2"}},
+        {"global", {Make("G1", ""), Make("G2", "")}, {Make("B1", "B")}, {"B"}, "XYZ", {"G1", "G2"}},
         // Nothing to pick: the strip is blank, and the pick still tells the view so.
         {"nothing", {}, {Make("B1", "B")}, {"B"}, "Q", {""}},
     };
@@ -95,8 +102,8 @@ TEST_F(BannerRotation, ThePageGroupChoosesWhichBannersRotate) {
 }
 
 TEST_F(BannerRotation, AGroupCyclesInListOrderForItsDisplayTimes) {
-    const std::vector<Banner> section = {Make("A1", "A", 5), Make("A2", "A", 0),
-                                         Make("A3", "A", 3), Make("B1", "B", 1)};
+    const std::vector<Banner> section = {Make("A1", "A", 5), Make("A2", "A", 0), Make("A3", "A", 3),
+                                         Make("B1", "B", 1)};
     const std::string first = StartAndPick({}, section, {"A", "B"}, "a");
     // A banner stays its seconds, 10 for 0, and goes at the first tick after them.
     const std::map<std::string, std::pair<int, std::string>> next = {

@@ -139,11 +139,12 @@ TEST(BookImageRecords, TheSampleYellowPagesHaveTheirPictures) {
     Kv::Book book("Harbour City Yellow Pages", folder.string(), false);
     const std::shared_ptr<BookImages> images = book.GetImages();
     ASSERT_TRUE(images) << "the build makes the sample";
-    ExpectBanners(images->globalBanners,
-                  {{"Harbour", "banners\\harbour.gif", "http://127.0.0.1/harbour", 10, "", 0},
-                   {"Ferry", "banners\\ferry.gif", "http://127.0.0.1/ferry?day=mon&time=9", 0,
-                    "TRAVEL", 1}});
-    ExpectBanners(images->logos, {{"logo", "banners\\logo.gif", "http://127.0.0.1/logo", 0, "", 0}});
+    ExpectBanners(
+        images->globalBanners,
+        {{"Harbour", "banners\\harbour.gif", "http://127.0.0.1/harbour", 10, "", 0},
+         {"Ferry", "banners\\ferry.gif", "http://127.0.0.1/ferry?day=mon&time=9", 0, "TRAVEL", 1}});
+    ExpectBanners(images->logos,
+                  {{"logo", "banners\\logo.gif", "http://127.0.0.1/logo", 0, "", 0}});
     ASSERT_TRUE(images->cover && images->brochureInsert && images->brandImage);
     EXPECT_EQ(images->brandText, "Harbour City Directories");
     // Every picture the sample names is there.

@@ -10,6 +10,7 @@
 
 #include "book/Archive.h"
 #include "book/StateItem.h"
+#include "book/sections/Banner.h"
 #include "book/sections/Document.h"
 #include "book/sections/LinkWrapper.h"
 #include "book/sections/Section.h"
@@ -31,7 +32,8 @@ protected:
     void Show(const std::string& bookCode, std::int32_t section, std::int32_t page) {
         bool found = false;
         state_.catalogue = &catalogue_;
-        state_.bookIndex = static_cast<std::int32_t>(catalogue_.FindBookByCode(bookCode, 26, found));
+        state_.bookIndex =
+            static_cast<std::int32_t>(catalogue_.FindBookByCode(bookCode, 26, found));
         ASSERT_TRUE(found) << bookCode;
         state_.sectionIndex = section;
         state_.pageIndex = page;
@@ -51,9 +53,10 @@ struct Sent {
 
 // A log whose records are captured instead of sent.
 PageViewLog Capturing(std::vector<Sent>& sent) {
-    return PageViewLog([&sent](v5r::WebLogParams& pairs, const std::string& host, std::int32_t port) {
-        sent.push_back({host, port, pairs.TakeRequest()});
-    });
+    return PageViewLog(
+        [&sent](v5r::WebLogParams& pairs, const std::string& host, std::int32_t port) {
+            sent.push_back({host, port, pairs.TakeRequest()});
+        });
 }
 
 TEST_F(OnScreen, PageViewRecordsReachTheLogHost) {
@@ -66,8 +69,8 @@ TEST_F(OnScreen, PageViewRecordsReachTheLogHost) {
         v5r::SendWebLogRequest({"127.0.0.1", server.Port(), pairs.TakeRequest()});
     });
     std::string label;
-    auto* section = dynamic_cast<Kv::Section*>(catalogue_.GetBook(
-        static_cast<std::size_t>(state_.bookIndex))->GetSection(0));
+    auto* section = dynamic_cast<Kv::Section*>(
+        catalogue_.GetBook(static_cast<std::size_t>(state_.bookIndex))->GetSection(0));
     ASSERT_NE(section, nullptr);
     section->GetDocument(false)->GetPageLabel(0, label);
     const std::string hash = Kv::ViewPlace::MachineHash();
@@ -84,11 +87,9 @@ TEST_F(OnScreen, PageViewRecordsReachTheLogHost) {
     EXPECT_EQ(requests[0].target,
               "/get_page_info.asp?" + place + "&page=" + label + "&type=0&uhash=" + hash);
     // The first '&' of a pair is the log host's '@'; the rest is percent-encoded.
-    EXPECT_EQ(requests[1].target, "/get_page_info.asp?" + place +
-                                      "&page=3&type=9&uhash=" + hash +
+    EXPECT_EQ(requests[1].target, "/get_page_info.asp?" + place + "&page=3&type=9&uhash=" + hash +
                                       "&heading=Plumbers%20%40%20Heating&count=2");
-    EXPECT_EQ(requests[2].target,
-              "/get_page_info.asp?type=10&uhash=" + hash + "&bns=b%20n%20s");
+    EXPECT_EQ(requests[2].target, "/get_page_info.asp?type=10&uhash=" + hash + "&bns=b%20n%20s");
 }
 
 TEST_F(OnScreen, NothingIsSentWhenLoggingIsOff) {
@@ -132,11 +133,30 @@ TEST(PageViewLog, OnlyAPlainHostOrAWebUrlNamesTheLogHost) {
 
 TEST_F(OnScreen, WrappedLinksCarryTheLinkAndThePlace) {
     Show("yel", 0, 0);
-    const std::string tail = "&islogo=false&deliverym=DOWNLOAD&product=cdrom&isonlinebook=false"
-                             "&uhash=" + Kv::ViewPlace::MachineHash();
+    const std::string tail =
+        "&islogo=false&deliverym=DOWNLOAD&product=cdrom&isonlinebook=false"
+        "&uhash=" +
+        Kv::ViewPlace::MachineHash();
     EXPECT_EQ(LinkWrapper::Wrap("http://example.com/a b?x=1&y=2#top", true, false),
               "http://127.0.0.1/redirect??url=http://example.com/a%20b?x=1^y=2%23top"
-              "&company=MORVANT&bookid=yel&section=Listings&isbanner=true" + tail);
+              "&company=MORVANT&bookid=yel&section=Listings&isbanner=true" +
+                  tail);
+}
+
+TEST_F(OnScreen, BannerAndLogoImagesLeadThroughTheRedirector) {
+    Show("yel", 0, 0);
+    const std::string link = "http://example.com/ferry?day=mon&time=9";
+    auto banner = std::make_shared<Kv::Image>("f.gif", "f.gif", link,
+                                              std::array<std::uint8_t, 3>{0, 0, 0}, true);
+    auto logo = std::make_shared<Kv::Image>("l.gif", "l.gif", link,
+                                            std::array<std::uint8_t, 3>{0, 0, 0}, true);
+    Kv::Banner logoBanner("logo", logo, link, 0, "", 0);
+    const std::string wrapped =
+        "<a href=\"http://127.0.0.1/redirect??url=http://example.com/ferry?day=mon^time=9"
+        "&company=MORVANT&bookid=yel&section=Listings&isbanner=true&islogo=";
+    EXPECT_NE(banner->MakeHtmlPage("f.gif").find(wrapped + "false&"), std::string::npos)
+        << banner->MakeHtmlPage("f.gif");
+    EXPECT_NE(logo->MakeHtmlPage("l.gif").find(wrapped + "true&"), std::string::npos);
 }
 
 TEST_F(OnScreen, WrappingKeepsMailAndAppLinksAndNamesTheSection) {
@@ -152,8 +172,8 @@ TEST_F(OnScreen, WrappingKeepsMailAndAppLinksAndNamesTheSection) {
         {"yel", 0, "app:open 3", "app:open%203", true},
         {"yel", 2, "http://example.com/", "&section=Front_Matter&", false},
         {"COM", 0, "http://example.com/", "&section=no_sections&", false},
-        {"yel", 0, "http://example.com/\"><script>+", "?url=http://example.com/%22%3E%3Cscript%3E%2B&",
-         false},
+        {"yel", 0, "http://example.com/\"><script>+",
+         "?url=http://example.com/%22%3E%3Cscript%3E%2B&", false},
     };
     for (const Case& c : cases) {
         Show(c.book, c.section, 0);
