@@ -49,7 +49,6 @@ void BannerMgr::StartRotation(std::vector<Banner> globalBanners, std::vector<Ban
     bool logoPending = false;
     {
         std::lock_guard lock(mutex_);
-        rotationListsSet_ = true;
         globalBanners_ = std::move(globalBanners);
         sectionBanners_ = std::move(sectionBanners);
         groupNames_ = std::move(groupNames);

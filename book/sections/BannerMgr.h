@@ -3,10 +3,12 @@
 // one at a time by the page's banner group, switched on a worker thread after each banner's
 // display time; and the book's logo banners, handed over once their images are loaded.
 //
-// Every call is made on the user-interface thread. The worker thread reads and writes the
-// fields below only under the mutex, and loads images with the mutex released on copies of
-// the banners. WaitIdle returns as soon as the thread has no group pick and no logo load
-// left to do, or has ended; stopping the thread interrupts its sleep at once.
+// Every call is made on the user-interface thread, which alone starts, stops and joins the
+// worker thread. Both threads read and write the fields after the mutex only under it; the
+// worker loads images with the mutex released, on copies of the banners, which share their
+// images with the lists they came from. WaitIdle returns as soon as the thread has no group
+// pick and no logo load left to do, or has ended; a stop interrupts the thread's sleep at
+// once, so closing waits at most for an image load under way.
 
 #include <condition_variable>
 #include <cstdint>
@@ -69,7 +71,6 @@ private:
     std::mutex mutex_;
     std::condition_variable idle_;
     bool running_ = false;
-    bool rotationListsSet_ = false;
     bool logoLoadPending_ = false;
     bool groupChanged_ = false;
     // Counts the page's group changes, so that a pick ends only the request it served.
