@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@
 #include "book/sections/Section.h"
 #include "book/sections/ViewPlace.h"
 #include "support/online/Factory.h"
+#include "tests/testing/CatalogueFixture.h"
+#include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/NginxServer.h"
+#include "tests/testing/ScratchDir.h"
 
 namespace {
 
@@ -99,6 +103,32 @@ TEST_F(OnScreen, NothingIsSentWhenLoggingIsOff) {
     std::vector<Sent> sent;
     Capturing(sent).Send(0, 0, "heading", "", 1);
     EXPECT_TRUE(sent.empty());
+}
+
+TEST(PageViewLog, AStalledLogHostNeverHoldsUpTheReader) {
+    std::promise<std::string> arrived;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    varolis::testing::InProcessHttpServer server(
+        [&arrived, released](const varolis::testing::HttpRequest& request,
+                             varolis::testing::HttpConnection& connection) {
+            arrived.set_value(request.target);
+            released.wait();
+            connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+            connection.Close();
+        });
+    varolis::testing::ScratchDir dir;
+    dir.Write("_bksinst.kva", varolis::testing::CatalogueOf(0) + "** Detail **\r\nON\r\n" +
+                                  "127.0.0.1:" + std::to_string(server.Port()) + "\r\n");
+    Kv::Archive catalogue((dir / "_bksinst.kva").string(), false);
+    Kv::StateItem state;
+    state.catalogue = &catalogue;
+    Kv::StateItem::SetCurrent(&state);
+    // Sent on its own thread: Send comes back while the host holds the request unanswered.
+    PageViewLog().Send(0, PageViewLog::kWithoutPlaceType, "h", "", 0);
+    EXPECT_EQ(arrived.get_future().get(),
+              "/get_page_info.asp?type=10&uhash=" + Kv::ViewPlace::MachineHash() + "&heading=h");
+    release.set_value();
 }
 
 TEST(PageViewLog, OnlyAPlainHostOrAWebUrlNamesTheLogHost) {
