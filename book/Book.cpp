@@ -125,6 +125,11 @@ bool Book::Load() {
     return loaded_;
 }
 
+std::shared_ptr<BookImages> Book::GetImages() {
+    EnsureLoaded();
+    return images_;
+}
+
 SectionGroup* Book::FirstChild() {
     EnsureLoaded();
     return SectionGroup::FirstChild();
@@ -133,6 +138,7 @@ SectionGroup* Book::FirstChild() {
 void Book::Unload() {
     DeleteChildren();
     sections_.clear();
+    images_.reset();
     loadMessages_.clear();
     loaded_ = false;
 }

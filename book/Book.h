@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class V5R_Fstream;
 namespace Kv {
 
 class AtomicTextFile;
+class BookImages;
 class GroupStack;
 
 class Book : public SectionGroup {
@@ -63,6 +65,12 @@ public:
     // flat list, then closes one group per '<' of the closers.
     SectionGroup* PlaceSection(GroupStack& groups, std::unique_ptr<SectionGroup> section,
                                const std::string& closers);
+    // The banners, logos, cover, brand and database records, kept for the layer that reads
+    // them (book/sections); null when the book file has none. GetImages loads the book;
+    // PeekImages and SetImages are for that layer's reader while the book loads.
+    std::shared_ptr<BookImages> GetImages();
+    const std::shared_ptr<BookImages>& PeekImages() const { return images_; }
+    void SetImages(std::shared_ptr<BookImages> images) { images_ = std::move(images); }
     // Texts of the records the last load refused, one per record.
     const std::vector<std::string>& GetLoadMessages() const { return loadMessages_; }
     void AddLoadMessage(const std::string& message) { loadMessages_.push_back(message); }
@@ -133,6 +141,7 @@ private:
     std::string catalogueFolder_;
     bool loaded_ = false;
     std::vector<SectionGroup*> sections_;
+    std::shared_ptr<BookImages> images_;
     std::vector<std::string> loadMessages_;
     std::string code_;
     std::int32_t year_ = 0;

@@ -12,6 +12,8 @@ names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
                                    (tools/sample_sections.py), with the book's section and
                                    index records and a banner image
+                                   and its global banners, logo, cover, brochure insert and brand
+  OUTPUT/notes/yel26.kvq           sticky notes on the yellow pages, in the older 1.1.0 layout
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -59,6 +61,36 @@ GIF = bytes.fromhex("47494638396101000100800000ffffff00000021f90401000000002c000
                     "010001000002024401003b")
 
 
+# A 1 x 1 24-bit Windows bitmap: file header, information header, one padded blue pixel.
+BMP = (b"BM" + (58).to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little")
+       + (40).to_bytes(4, "little") + (1).to_bytes(4, "little") + (1).to_bytes(4, "little")
+       + (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(24)
+       + bytes([255, 0, 0, 0]))
+
+
+def image_records():
+    """The yellow pages' book-wide pictures: global banners, a logo, cover, insert and brand."""
+    return [
+        "** GlobalBanners **",
+        "General|Harbour|banners\\harbour.gif|http://127.0.0.1/harbour|10|||",
+        "banner|Ferry|banners\\ferry.gif|http://127.0.0.1/ferry?day=mon&time=9|0||Travel|TOP",
+        "** Logo **", "banners\\logo.gif|http://127.0.0.1/logo",
+        "** Cover **", "banners\\cover.gif",
+        "** BrochureInsert **", "yellow\\yellow.pdf",
+        "** BrandInfo **", "banners\\brand.bmp|Harbour City Directories",
+    ]
+
+
+def notes_file():
+    """Two notes on the yellow pages as an older version of the program saved them (LF ends):
+    a two-line note and a one-line highlight."""
+    return ("1.1.0\n4\n"
+            "** StickyNote **\n1\nFerry times\n2\nFirst ferry 6:40\nLast ferry 23:10\n"
+            "1767225600\n0\n\nyel\n26\n0\n0\n72\n144\n200\n14\n\n\n0\n"
+            "** StickyNote **\n3\n\n1\nCall before noon\n1767225660\n1\n\nyel\n26\n0\n1\n"
+            "36\n500\n120\n12\n\n\n0\n")
+
+
 def section_records():
     """The yellow pages' sections: a grouped PDF section with a banner, its linearised copy with
     index records, and a front matter section of the older record kind."""
@@ -76,8 +108,11 @@ def section_records():
 def add_sections(book_folder, title, headings):
     sample_sections.make_sections(os.path.join(book_folder, "yellow"), title, headings)
     os.makedirs(os.path.join(book_folder, "banners"), exist_ok=True)
-    with open(os.path.join(book_folder, "banners", "spring.gif"), "wb") as f:
-        f.write(GIF)
+    for name in ("spring.gif", "harbour.gif", "ferry.gif", "logo.gif", "cover.gif"):
+        with open(os.path.join(book_folder, "banners", name), "wb") as f:
+            f.write(GIF)
+    with open(os.path.join(book_folder, "banners", "brand.bmp"), "wb") as f:
+        f.write(BMP)
 
 
 def folder_name(folder_line):
@@ -110,7 +145,7 @@ def main():
         records = book_file(title, company, book_type, link_style, colour, communities,
                             "AAAAAAA" + "BCD"[index])
         if name == "yel26":
-            records += section_records()
+            records += image_records() + section_records()
             add_sections(os.path.dirname(path), title, headings)
         write_lines(path, records)
     catalogue += [
@@ -126,6 +161,9 @@ def main():
         "** Shortcut **", "ON", communities[0] + " " + headings[0][0] + "-" + headings[-1][0],
     ]
     write_lines(os.path.join(out, "books", "_BKSINST.KVA"), catalogue)
+    os.makedirs(os.path.join(out, "notes"))
+    with open(os.path.join(out, "notes", "yel26.kvq"), "wb") as f:
+        f.write(notes_file().encode("latin-1"))
 
     write_lines(os.path.join(out, "parent", "_bksinst.kva"),
                 [VERSION, "", "1.0.0", "", "", "** Name **", "Earlier Directories",

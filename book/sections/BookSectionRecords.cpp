@@ -12,6 +12,7 @@
 #include "book/BookPaths.h"
 #include "book/GroupStack.h"
 #include "book/TextRecords.h"
+#include "book/sections/BookImageRecords.h"
 #include "book/sections/RecordedIndex.h"
 #include "book/sections/SectionPDF.h"
 #include "support/core/Ascii.h"
@@ -249,7 +250,7 @@ bool BookSectionRecords::Read(const std::string& header, std::istream& in, Book&
     } else if (header == "** Section0 **") {
         ReadSection0(in, book, groups);
     } else {
-        return false;
+        return BookImageRecords::Read(header, in, book);
     }
     return true;
 }
@@ -407,6 +408,7 @@ void BookSectionRecords::AddBannerLine(const v5r::FieldList& fields, Book& book,
 }
 
 void BookSectionRecords::Write(Book& book, AtomicTextFile& file) {
+    BookImageRecords::Write(book, file);
     std::vector<ListedSection> listed;
     std::string openers;
     ListSections(book, openers, listed);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "book/sections/LinkWrapper.h"
 #include "support/core/Ascii.h"
 #include "support/core/Paths.h"
 
@@ -54,14 +55,15 @@ std::string EscapeHtml(const std::string& text) {
 }
 
 // A link target with blanks, and every character that could end an unquoted attribute or
-// open markup, written as percent escapes.
-std::string EscapeLink(const std::string& link) {
+// open markup, written as percent escapes. Inside quotes '=' cannot end the attribute and
+// stays, so that a wrapped link keeps its query.
+std::string EscapeLink(const std::string& link, bool quoted = false) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (char c : link) {
         const auto byte = static_cast<unsigned char>(c);
         const bool unsafe = byte <= 0x20 || byte >= 0x7F || c == '"' || c == '\'' || c == '<' ||
-                            c == '>' || c == '`' || c == '=' || c == '\\';
+                            c == '>' || c == '`' || (c == '=' && !quoted) || c == '\\';
         if (!unsafe) {
             out += c;
             continue;
@@ -144,8 +146,9 @@ std::int32_t Image::GetWidth() {
 }
 
 std::string Image::AnchorOpening() const {
-    const std::string target = EscapeLink(link_);
-    if (IsAppLink(link_)) return "<a href=" + target + ">";
+    if (IsAppLink(link_)) return "<a href=" + EscapeLink(link_) + ">";
+    const std::string target =
+        wrapLink_ ? EscapeLink(LinkWrapper::Wrap(link_, true, logo_), true) : EscapeLink(link_);
     return "<a href=\"" + target + "\" onFocus=\"if(this.blur)this.blur( )\" target=\"_blank\" >";
 }
 

@@ -1,0 +1,169 @@
+#include "book/StickyNoteList.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "book/AtomicTextFile.h"
+#include "book/TextRecords.h"
+#include "support/core/Paths.h"
+#include "support/streams/V5R_Fstream.h"
+
+namespace Kv {
+
+namespace {
+
+constexpr const char* kWrittenVersion = "1.2.0";
+constexpr int kMaxAsideCopies = 1000;
+
+bool StartsWithDigit(const std::string& text) {
+    return !text.empty() && text.front() >= '0' && text.front() <= '9';
+}
+
+bool ParseWholeInt(const std::string& text, std::int32_t& out) {
+    const char* last = text.data() + text.size();
+    const auto parsed = std::from_chars(text.data(), last, out);
+    return !text.empty() && parsed.ec == std::errc() && parsed.ptr == last;
+}
+
+std::string LocalPath(std::string path) {
+    v5r::NormalizeUrl(path);
+    return v5r::ResolvePathNoCase(path);
+}
+
+}  // namespace
+
+StickyNoteList::StickyNoteList(std::string notesFolder, std::string bookCode, std::int32_t bookYear)
+    : notesFolder_(std::move(notesFolder)), bookCode_(std::move(bookCode)), bookYear_(bookYear) {}
+
+std::string StickyNoteList::GetFileName() const {
+    std::size_t at = notesFolder_.find_last_of('\\');
+    if (at == std::string::npos) at = notesFolder_.find_last_of('/');
+    if (at == std::string::npos) at = notesFolder_.find_last_of(':');
+    const char separator = at == std::string::npos ? '/' : notesFolder_[at];
+    return notesFolder_ + separator + bookCode_ + std::to_string(bookYear_) + ".kvq";
+}
+
+void StickyNoteList::EnsureLoaded() {
+    if (!loaded_) Load();
+}
+
+void StickyNoteList::Load() {
+    if (loaded_) return;
+    notes_.clear();
+    loadReport_.clear();
+    const std::string path = LocalPath(GetFileName());
+    std::error_code error;
+    if (!notesFolder_.empty() && std::filesystem::is_regular_file(path, error)) ReadFile(path);
+    loaded_ = true;
+}
+
+void StickyNoteList::ReadFile(const std::string& path) {
+    V5R_Fstream in(path, std::ios::in);
+    if (!in.is_open()) return KeepDamagedFile(path, "cannot be read");
+    std::string line;
+    ReadRecordLine(in, line);
+    if (!StartsWithDigit(line)) return KeepDamagedFile(path, "has no version");
+    const v5r::Version version(line);
+    ReadRecordLine(in, line);
+    if (!ParseWholeInt(line, nextId_)) return KeepDamagedFile(path, "has no next id");
+    while (in.peek() != std::char_traits<char>::eof()) {
+        ReadRecordLine(in, line);
+        auto note = std::make_shared<StickyNote>();
+        note->SetVersion(version);
+        const StickyNote::ReadResult result = note->ReadFields(in);
+        if (result == StickyNote::ReadResult::kDamaged) {
+            return KeepDamagedFile(
+                path, "has a damaged note after note " + std::to_string(notes_.size()));
+        }
+        note->ClearModified();
+        // An id at or past the next id would let a new note take the same id.
+        nextId_ = std::max(nextId_, note->GetId() + 1);
+        notes_.push_back(std::move(note));
+        if (result == StickyNote::ReadResult::kCutShort) break;
+    }
+}
+
+void StickyNoteList::KeepDamagedFile(const std::string& path, const std::string& fault) {
+    std::error_code error;
+    for (int i = 0; i < kMaxAsideCopies; ++i) {
+        const std::string aside = path + ".damaged" + (i == 0 ? "" : std::to_string(i));
+        if (std::filesystem::exists(aside, error)) continue;
+        if (std::filesystem::copy_file(path, aside, error)) {
+            loadReport_ = "Notes file " + fault + ": " + path + ". It is kept as " + aside + ".";
+            return;
+        }
+        break;
+    }
+    loadReport_ = "Notes file " + fault + ": " + path + ". It could not be kept aside.";
+}
+
+void StickyNoteList::Add(const std::shared_ptr<StickyNote>& note) {
+    EnsureLoaded();
+    note->SetId(nextId_++);
+    notes_.push_back(note);
+    modified_ = true;
+}
+
+void StickyNoteList::Remove(const std::shared_ptr<StickyNote>& note) {
+    EnsureLoaded();
+    auto found = std::find_if(notes_.begin(), notes_.end(),
+                              [&note](const auto& held) { return held->GetId() == note->GetId(); });
+    if (found == notes_.end()) return;
+    notes_.erase(found);
+    modified_ = true;
+}
+
+bool StickyNoteList::IsModified() {
+    EnsureLoaded();
+    return modified_ || std::any_of(notes_.begin(), notes_.end(),
+                                    [](const auto& note) { return note->IsModified(); });
+}
+
+const std::vector<std::shared_ptr<StickyNote>>& StickyNoteList::GetNotes() {
+    EnsureLoaded();
+    return notes_;
+}
+
+std::vector<std::shared_ptr<StickyNote>> StickyNoteList::GetNotesForSection(
+    std::int32_t sectionIndex) {
+    EnsureLoaded();
+    std::vector<std::shared_ptr<StickyNote>> found;
+    for (const auto& note : notes_) {
+        if (note->GetLocation().GetSectionIndex() == sectionIndex) found.push_back(note);
+    }
+    return found;
+}
+
+std::vector<std::shared_ptr<StickyNote>> StickyNoteList::GetNotesAt(std::int32_t sectionIndex,
+                                                                    std::int32_t pageIndex) {
+    std::vector<std::shared_ptr<StickyNote>> found = GetNotesForSection(sectionIndex);
+    std::erase_if(found, [pageIndex](const auto& note) {
+        return note->GetLocation().GetPageIndex() != pageIndex;
+    });
+    return found;
+}
+
+std::int32_t StickyNoteList::GetNextId() {
+    EnsureLoaded();
+    return nextId_;
+}
+
+bool StickyNoteList::Save() {
+    EnsureLoaded();
+    if (!IsModified() || notesFolder_.empty()) return true;
+    std::error_code error;
+    std::filesystem::create_directories(LocalPath(notesFolder_), error);
+    AtomicTextFile file(LocalPath(GetFileName()));
+    if (!file.IsOpen()) return false;
+    file.WriteLine(kWrittenVersion);
+    file.WriteLine(std::to_string(nextId_));
+    for (const auto& note : notes_) note->WriteFields(file);
+    if (!file.Commit()) return false;
+    for (const auto& note : notes_) note->ClearModified();
+    modified_ = false;
+    return true;
+}
+
+}  // namespace Kv
