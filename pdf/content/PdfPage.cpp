@@ -77,6 +77,11 @@ PdfDocument* PdfPage::GetDocument() const {
     return dictionary_ ? dictionary_->GetDocument() : nullptr;
 }
 
+bool PdfPage::IsOddPage() {
+    PdfDocument* document = GetDocument();
+    return document ? document->IsRightPage(index_) : index_ % 2 == 0;
+}
+
 PdfDirectObj* PdfPage::Entry(std::string_view key) const {
     if (!dictionary_) return nullptr;
     if (PdfDirectObj* own = dictionary_->Get(key)) return own;

@@ -58,8 +58,8 @@ public:
     // Kv::Page.
     v5r::Rect GetPageRect() override { return GetViewPageRect(); }
     std::int32_t GetPageIndex() override { return index_; }
-    // Right-hand pages are the odd-numbered ones (page number = index + 1).
-    bool IsOddPage() override { return index_ % 2 == 0; }
+    // Right-hand pages, as the document tells them by page labels and parity.
+    bool IsOddPage() override;
     v5r::Rect GetCropBox() override;
     PdfMatrix GetRotationMatrix() override { return rotation_; }
     std::string GetPageKey(v5r::Point point) override;
@@ -88,9 +88,10 @@ public:
     void AddThreadBeads();
     void RemoveThreadBeads();
 
-private:
     // The dictionary's own entry, else the inherited one; null when neither has it.
     PdfDirectObj* Entry(std::string_view key) const;
+
+private:
     v5r::Rect Box(std::string_view key);
     void SetRotation();
     // The offset of a point along the beads stacked in list order; false outside them.
