@@ -154,8 +154,8 @@ FacingBook FormBook(const std::string& rightBox, bool indirect) {
                                             "[/CalRGB << /WhitePoint [0.9505 1 1.089] >>] >> "
                                             "/ExtGState << /GS1 << /LW 9 >> >> >>";
     FacingBook book({PageSpec(), left, right, PageSpec()});
-    book.AddStream(50, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 1 0 rg 0 0 30 30 re f");
-    book.AddStream(51, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "1 1 0 rg 5 5 20 20 re f");
+    book.AddStream(50, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 1 0 rg 0 0 60 60 re f");
+    book.AddStream(51, "/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "1 1 0 rg 5 5 80 80 re f");
     book.Add(60, "<< /XObject 61 0 R /ColorSpace 62 0 R /ExtGState 63 0 R >>");
     book.Add(61, "<< /Fm1 51 0 R >>");
     book.Add(62, "<< /CS0 [/CalRGB << /WhitePoint [0.9505 1 1.089] >>] >>");
@@ -570,6 +570,13 @@ TEST_F(SpreadTest, PagesPairedIntoASpreadStayWithTheCallersThatHoldThem) {
     EXPECT_EQ(left->GetPageIndex(), 1);
     EXPECT_EQ(Drawn(left).size(), 1u);
     document.ReleasePage(left);
+    // A caller letting go of a page while a spread over it lives leaves the page to the spread.
+    auto* third = static_cast<PdfDoubleTruck*>(document.GetPage(1));
+    ASSERT_TRUE(third->IsDoubleTruck());
+    document.AddRefPage(third->GetLeftPage());
+    document.ReleasePage(third->GetLeftPage());
+    EXPECT_EQ(third->GetLeftPage()->GetPageIndex(), 1);
+    EXPECT_EQ(third->GetLeftPage()->GetMediaBox(), v5r::Rect(0, 0, 612, 792));
 }
 
 }  // namespace
