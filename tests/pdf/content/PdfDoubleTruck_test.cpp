@@ -112,7 +112,7 @@ std::vector<std::string> Drawn(PdfPage* page, const PdfMatrix& matrix = PdfMatri
     return lines;
 }
 
-class SpreadTest : public ::testing::Test {
+class PdfDoubleTruckTest : public ::testing::Test {
 protected:
     void SetUp() override { PdfPageRing::Install(); }
     void TearDown() override { PdfDocument::SetReadCharacter('2'); }
@@ -163,7 +163,7 @@ FacingBook FormBook(const std::string& rightBox, bool indirect) {
     return book;
 }
 
-TEST_F(SpreadTest, TwoLetterPagesMakeOnePageTwiceAsWide) {
+TEST_F(PdfDoubleTruckTest, TwoLetterPagesMakeOnePageTwiceAsWide) {
     PdfDocument document;
     ASSERT_TRUE(document.Init(Write(FormBook("[0 0 612 792]", false).Build()), false, 4));
     Held held(document, 1, 2);
@@ -186,7 +186,7 @@ TEST_F(SpreadTest, TwoLetterPagesMakeOnePageTwiceAsWide) {
     EXPECT_EQ(spread.RightToSpreadRect({0, 0, 100, 100}), v5r::Rect(612, 0, 100, 100));
 }
 
-TEST_F(SpreadTest, ARightPageOfAnotherSizeIsScaledToTheLeftPage) {
+TEST_F(PdfDoubleTruckTest, ARightPageOfAnotherSizeIsScaledToTheLeftPage) {
     const struct {
         const char* box;
         std::vector<double> matrix;
@@ -212,7 +212,7 @@ TEST_F(SpreadTest, ARightPageOfAnotherSizeIsScaledToTheLeftPage) {
     }
 }
 
-TEST_F(SpreadTest, TheRightPageDrawsAfterTheLeftShiftedAndScaled) {
+TEST_F(PdfDoubleTruckTest, TheRightPageDrawsAfterTheLeftShiftedAndScaled) {
     for (const char* box : {"[0 0 612 792]", "[0 0 306 396]"}) {
         for (bool indirect : {false, true}) {
             SCOPED_TRACE(std::string(box) + (indirect ? " indirect" : " direct"));
@@ -231,7 +231,7 @@ TEST_F(SpreadTest, TheRightPageDrawsAfterTheLeftShiftedAndScaled) {
     }
 }
 
-TEST_F(SpreadTest, MergedResourcesHoldBothPagesAlsoWhenTheRightOnesAreIndirect) {
+TEST_F(PdfDoubleTruckTest, MergedResourcesHoldBothPagesAlsoWhenTheRightOnesAreIndirect) {
     for (bool indirect : {false, true}) {
         SCOPED_TRACE(indirect);
         PdfDocument document;
@@ -252,7 +252,7 @@ TEST_F(SpreadTest, MergedResourcesHoldBothPagesAlsoWhenTheRightOnesAreIndirect) 
     }
 }
 
-TEST_F(SpreadTest, OnlyTheNamesOfColourSpacesXObjectsFontsAndShadingsAreRenamed) {
+TEST_F(PdfDoubleTruckTest, OnlyTheNamesOfColourSpacesXObjectsFontsAndShadingsAreRenamed) {
     PageSpec right;
     right.content =
         "/DeviceRGB cs /devicergb CS /Pattern cs /P0 scn /CS0 cs /GS1 gs /Sh0 sh "
@@ -274,7 +274,7 @@ TEST_F(SpreadTest, OnlyTheNamesOfColourSpacesXObjectsFontsAndShadingsAreRenamed)
     }
 }
 
-TEST_F(SpreadTest, AnnotationsOfTheRightPageMoveIntoTheSpread) {
+TEST_F(PdfDoubleTruckTest, AnnotationsOfTheRightPageMoveIntoTheSpread) {
     PageSpec left;
     left.extra = "/Annots [<< /Subtype /Link /Rect [10 10 20 20] /Dest [10 0 R /Fit] >>]";
     PageSpec right;
@@ -294,7 +294,7 @@ TEST_F(SpreadTest, AnnotationsOfTheRightPageMoveIntoTheSpread) {
     EXPECT_EQ(held.right->GetLink(0)->GetRect(), v5r::Rect(0, 0, 100, 100));
 }
 
-TEST_F(SpreadTest, ClearingTheSpreadFreesEveryObjectItMade) {
+TEST_F(PdfDoubleTruckTest, ClearingTheSpreadFreesEveryObjectItMade) {
     PdfDocument document;
     ASSERT_TRUE(document.Init(Write(FormBook("[0 0 612 792]", true).Build()), false, 4));
     Held held(document, 1, 2);
@@ -309,7 +309,7 @@ TEST_F(SpreadTest, ClearingTheSpreadFreesEveryObjectItMade) {
     for (std::int32_t number : created) EXPECT_TRUE(document.GetXrefTable().IsFree(number));
 }
 
-TEST_F(SpreadTest, ARightPageWithoutAreaIsRefused) {
+TEST_F(PdfDoubleTruckTest, ARightPageWithoutAreaIsRefused) {
     PageSpec right;
     right.mediaBox = "[0 0 0 792]";
     FacingBook book({PageSpec(), PageSpec(), right});
@@ -378,7 +378,7 @@ double DifferingShare(const Pixmap& spread, const Pixmap& page, int offset) {
     return double(differing) / (double(page.width) * page.height);
 }
 
-TEST_F(SpreadTest, ASpreadWrittenByOurWriterPassesQpdfAndShowsBothPagesSideBySide) {
+TEST_F(PdfDoubleTruckTest, ASpreadWrittenByOurWriterPassesQpdfAndShowsBothPagesSideBySide) {
     if (std::system("command -v pdftoppm >/dev/null && command -v qpdf >/dev/null") != 0)
         GTEST_SKIP() << "pdftoppm or qpdf is not installed";
     for (bool indirect : {false, true}) {
@@ -409,7 +409,7 @@ TEST_F(SpreadTest, ASpreadWrittenByOurWriterPassesQpdfAndShowsBothPagesSideBySid
 }
 
 // The ring of a document of eight letter pages read in order: slots 0 to 7 hold pages 0 to 7.
-class RingSlots : public SpreadTest {
+class PdfPageRingSpreads : public PdfDoubleTruckTest {
 protected:
     void Open() {
         ASSERT_TRUE(document.Init(Write(FacingBook(std::vector<PageSpec>(8)).Build()), false, 8));
@@ -421,7 +421,7 @@ protected:
     std::vector<PdfPage*> pages;
 };
 
-TEST_F(RingSlots, ASpreadOfNeighbouringSlotsTakesTheLowerOne) {
+TEST_F(PdfPageRingSpreads, ASpreadOfNeighbouringSlotsTakesTheLowerOne) {
     Open();
     PdfPage* spread = ring->GetDoubleTruck(pages[3], pages[4]);
     EXPECT_EQ(ring->GetSlot(3), spread);
@@ -432,7 +432,7 @@ TEST_F(RingSlots, ASpreadOfNeighbouringSlotsTakesTheLowerOne) {
     EXPECT_EQ(ring->GetPage(3), spread);
 }
 
-TEST_F(RingSlots, ASpreadOfDistantSlotsTakesTheLeftPagesSlotAndEmptiesTheNext) {
+TEST_F(PdfPageRingSpreads, ASpreadOfDistantSlotsTakesTheLeftPagesSlotAndEmptiesTheNext) {
     for (bool held : {false, true}) {
         SCOPED_TRACE(held);
         pages.clear();
@@ -453,7 +453,7 @@ TEST_F(RingSlots, ASpreadOfDistantSlotsTakesTheLeftPagesSlotAndEmptiesTheNext) {
     }
 }
 
-TEST_F(RingSlots, PagesOutsideTheRingMakeNoSpread) {
+TEST_F(PdfPageRingSpreads, PagesOutsideTheRingMakeNoSpread) {
     Open();
     PdfPage stray;
     try {
@@ -475,7 +475,7 @@ FacingBook NotedBook(const std::string& treeEntries = "") {
     return FacingBook(pages, treeEntries);
 }
 
-TEST_F(SpreadTest, TheDocumentServesSpreadsByItsMode) {
+TEST_F(PdfDoubleTruckTest, TheDocumentServesSpreadsByItsMode) {
     const struct {
         char mode;
         // What GetPage answers for pages 0 to 4: the index of the spread's left page, or -1
@@ -502,7 +502,7 @@ TEST_F(SpreadTest, TheDocumentServesSpreadsByItsMode) {
     }
 }
 
-TEST_F(SpreadTest, SpreadsAreAlikeOnEveryRoad) {
+TEST_F(PdfDoubleTruckTest, SpreadsAreAlikeOnEveryRoad) {
     // qpdf pushes inherited entries down into the pages when it linearises; a misspelt key
     // stays on the tree node and is set right afterwards.
     const auto plain = scratch.Write("plain.pdf", NotedBook("/Rotatf 90").Build());
@@ -545,7 +545,7 @@ TEST_F(SpreadTest, SpreadsAreAlikeOnEveryRoad) {
 // Callers that hold a page keep it whole while spreads over it come and go: by a change of
 // mode, by the ring letting the spread go, and by the caller releasing a held spread
 // (AddressSanitizer sees any use after delete).
-TEST_F(SpreadTest, PagesPairedIntoASpreadStayWithTheCallersThatHoldThem) {
+TEST_F(PdfDoubleTruckTest, PagesPairedIntoASpreadStayWithTheCallersThatHoldThem) {
     const std::string path = Write(NotedBook().Build());
     PdfDocument document;
     ASSERT_TRUE(document.Init(path, false, 2));
