@@ -156,6 +156,33 @@ void PdfDoubleTruck::Init(PdfPage* left, PdfPage* right, bool ownsPages) {
     ownsPages_ = ownsPages ? 1 : 0;
 }
 
+void PdfDoubleTruck::AddAnnotation(const PdfNewAnnotation& values) {
+    if (!table_ || !GetPageDict()) throw V5R_EXCEPTION("PdfPage::AddAnnotation()");
+    const std::string text = AnnotationText(values);
+    const v5r::Rect& r = values.rect;
+    if (IsOnLeftPage(r.x, r.y)) {
+        left_->AddAnnotation(values);
+    } else {
+        PdfNewAnnotation moved = values;
+        const v5r::Point low = SpreadToRightPoint(r.x, r.y);
+        const v5r::Point high = SpreadToRightPoint(r.x + r.width, r.y + r.height);
+        moved.rect.Set(low.x, low.y, high.x - low.x, high.y - low.y);
+        right_->AddAnnotation(moved);
+    }
+    // The spread's own copy lives in objects it made, freed with it; nothing is marked for saving.
+    PdfDirectObj* annots = GetPageObjects().annots;
+    if (!annots) {
+        annots = NewObject(*table_, "[ ]");
+        PdfDirectObj reference(table_, 0, 0);
+        reference.MakeReference(annots->GetRefString().substr(1));
+        GetPageDict()->UpdateDictKey("/Annots", reference);
+        ReplaceAnnots(table_->FetchObject(annots->GetObjectNumber(), GetViewId()));
+    }
+    PdfDirectObj* annotation = NewObject(*table_, text);
+    annots->Append().MakeReference(annotation->GetRefString().substr(1));
+    AddAnnotationObject(table_->FetchObject(annotation->GetObjectNumber(), GetViewId()));
+}
+
 void PdfDoubleTruck::Clear() {
     if (!GetPageDict()) return;
     PdfPage::Clear();

@@ -31,6 +31,10 @@ public:
     // Frees the objects the spread made, and deletes both pages when it owns them.
     void Clear();
 
+    // An annotation whose lower left corner lies on the left page goes to the left page as it
+    // is, any other to the right page moved into its coordinates; the spread shows it too.
+    void AddAnnotation(const PdfNewAnnotation& values) override;
+
     // Kv::Page.
     bool IsDoubleTruck() override { return true; }
     bool IsOddPage() override { return false; }

@@ -81,7 +81,10 @@ public:
 
     // Adds an annotation built from the values to the page's /Annots, which is first moved into
     // a new indirect object; a link or note joins the loaded ones.
-    void AddAnnotation(const PdfNewAnnotation& values);
+    virtual void AddAnnotation(const PdfNewAnnotation& values);
+    // The annotation dictionary's text; throws "PdfPage::AddAnnotation()" for a subtype that is
+    // not a plain name or a rectangle that is not finite.
+    static std::string AnnotationText(const PdfNewAnnotation& values);
 
     void EnableThreadBeads();
     void DisableThreadBeads();

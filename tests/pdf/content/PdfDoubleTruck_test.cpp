@@ -294,6 +294,37 @@ TEST_F(PdfDoubleTruckTest, AnnotationsOfTheRightPageMoveIntoTheSpread) {
     EXPECT_EQ(held.right->GetLink(0)->GetRect(), v5r::Rect(0, 0, 100, 100));
 }
 
+// The rectangle numbers of the last annotation of a page's /Annots.
+std::vector<double> LastRect(PdfPage* page) {
+    PdfDirectObj* annots = page->GetPageObjects().annots;
+    if (!annots || annots->GetElementCount() == 0) return {};
+    PdfDirectObj* last = (*annots)[static_cast<int>(annots->GetElementCount()) - 1].GetRefObject(0);
+    std::vector<double> numbers;
+    for (int i = 0; i < 4; ++i) numbers.push_back((*last)["/Rect"][i].GetReal());
+    return numbers;
+}
+
+TEST_F(PdfDoubleTruckTest, AnnotationsAddedToTheSpreadReachThePageTheyLieOn) {
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(Write(FormBook("[0 0 612 792]", false).Build()), false, 4));
+    Held held(document, 1, 2);
+    PdfDoubleTruck spread;
+    spread.Init(held.left, held.right, false);
+    const std::size_t made = spread.GetCreatedObjects().size();
+    PdfNewAnnotation onRight;
+    onRight.rect = v5r::Rect(700, 100, 100, 100);
+    spread.AddAnnotation(onRight);
+    EXPECT_EQ(LastRect(held.right), (std::vector<double>{88, 100, 188, 200}));
+    EXPECT_EQ(LastRect(&spread), (std::vector<double>{700, 100, 800, 200}));
+    PdfNewAnnotation onLeft;
+    onLeft.rect = v5r::Rect(10, 20, 30, 40);
+    spread.AddAnnotation(onLeft);
+    EXPECT_EQ(LastRect(held.left), (std::vector<double>{10, 20, 40, 60}));
+    EXPECT_EQ(spread.GetLinkCount(), 2);
+    // The spread's array and its two copies are its own objects, freed with it.
+    EXPECT_EQ(spread.GetCreatedObjects().size(), made + 3);
+}
+
 TEST_F(PdfDoubleTruckTest, ClearingTheSpreadFreesEveryObjectItMade) {
     PdfDocument document;
     ASSERT_TRUE(document.Init(Write(FormBook("[0 0 612 792]", true).Build()), false, 4));
