@@ -2,7 +2,6 @@
 
 #include "pdf/content/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
-#include "pdf/document/PdfPageLabels.h"
 
 namespace Kv {
 
@@ -11,22 +10,14 @@ PdfDocumentProxy::PdfDocumentProxy(std::shared_ptr<PdfDocument> document)
 
 PdfDocumentProxy::~PdfDocumentProxy() = default;
 
-PdfPageLabels& PdfDocumentProxy::Labels() {
-    if (!labels_ || labelsCatalog_ != document_->GetCatalog()) {
-        labelsCatalog_ = document_->GetCatalog();
-        labels_ = std::make_unique<PdfPageLabels>(labelsCatalog_);
-    }
-    return *labels_;
-}
-
 std::int32_t PdfDocumentProxy::GetPageLabel(std::int32_t pageIndex, std::string& label) {
     if (!document_->IsInitialized()) return 0;
-    return Labels().GetLabel(pageIndex, label) ? 1 : 0;
+    return document_->GetPageLabel(pageIndex, label) ? 1 : 0;
 }
 
 std::int32_t PdfDocumentProxy::FindPageByLabel(const std::string& label, std::int32_t& pageIndex) {
     if (!document_->IsInitialized()) return 0;
-    return Labels().FindPage(label, pageIndex) ? 1 : 0;
+    return document_->FindPageByLabel(label, pageIndex) ? 1 : 0;
 }
 
 std::int32_t PdfDocumentProxy::GetPageCount() {
@@ -39,14 +30,14 @@ Page* PdfDocumentProxy::GetPage(std::int32_t pageIndex) {
 }
 
 std::int32_t PdfDocumentProxy::GetSpreadMode() {
-    if (spreadMode_ == '(') return 0;
-    if (spreadMode_ == ')') return 1;
+    const char mode = document_->GetDoubleTruckMode();
+    if (mode == '(') return 0;
+    if (mode == ')') return 1;
     return 2;
 }
 
 std::int32_t PdfDocumentProxy::SetSpreadMode(std::int32_t mode) {
-    spreadMode_ = mode == 0 ? '(' : mode == 1 ? ')' : '*';
-    return 1;
+    return document_->SetDoubleTruckMode(mode == 0 ? '(' : mode == 1 ? ')' : '*') ? 1 : 0;
 }
 
 }  // namespace Kv

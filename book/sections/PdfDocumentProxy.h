@@ -1,7 +1,6 @@
 #pragma once
 // The document of a PDF section: forwards to a PdfDocument that the section, the view and any
-// exporter share. The page labels are read from the document's catalogue on first use and
-// read again when the document was opened anew.
+// exporter share, its page labels and spread mode included.
 
 #include <cstdint>
 #include <memory>
@@ -9,9 +8,7 @@
 
 #include "book/sections/Document.h"
 
-class PdfDirectObj;
 class PdfDocument;
-class PdfPageLabels;
 
 namespace Kv {
 
@@ -25,20 +22,15 @@ public:
     std::int32_t FindPageByLabel(const std::string& label, std::int32_t& pageIndex) override;
     std::int32_t GetPageCount() override;
     Page* GetPage(std::int32_t pageIndex) override;
-    // The pairing is kept here as its mode character ('(' none, ')' neighbours, '*' notes)
-    // until documents pair pages themselves.
+    // 0 no spreads, 1 neighbours paired by geometry, 2 pages paired by their LEFT and RIGHT
+    // notes: the document's mode characters '(', ')' and '*'.
     std::int32_t GetSpreadMode() override;
     std::int32_t SetSpreadMode(std::int32_t mode) override;
 
     const std::shared_ptr<PdfDocument>& GetPdfDocument() const { return document_; }
 
 private:
-    PdfPageLabels& Labels();
-
     std::shared_ptr<PdfDocument> document_;
-    std::unique_ptr<PdfPageLabels> labels_;
-    PdfDirectObj* labelsCatalog_ = nullptr;
-    char spreadMode_ = '(';
 };
 
 }  // namespace Kv

@@ -36,18 +36,6 @@ bool IsPlainName(const std::string& name) {
     return true;
 }
 
-std::string AnnotationText(const PdfNewAnnotation& values) {
-    if (!IsPlainName(values.subtype)) throw V5R_EXCEPTION("PdfPage::AddAnnotation()");
-    const v5r::Rect& r = values.rect;
-    std::string text = "<< /Type /Annot /Subtype /" + values.subtype + " /Rect [" + Number(r.x) +
-                       " " + Number(r.y) + " " + Number(r.x + r.width) + " " +
-                       Number(r.y + r.height) + "]";
-    if (!values.title.empty()) text += " /T " + PdfLiteralString(values.title);
-    if (!values.contents.empty()) text += " /Contents " + PdfLiteralString(values.contents);
-    if (!values.uri.empty()) text += " /A << /S /URI /URI " + PdfLiteralString(values.uri) + " >>";
-    return text + " >>";
-}
-
 std::string Reference(std::int32_t number, std::uint16_t generation) {
     return std::to_string(number) + " " + std::to_string(generation) + " R";
 }
@@ -75,6 +63,11 @@ PdfPage::~PdfPage() { Clear(); }
 
 PdfDocument* PdfPage::GetDocument() const {
     return dictionary_ ? dictionary_->GetDocument() : nullptr;
+}
+
+bool PdfPage::IsOddPage() {
+    PdfDocument* document = GetDocument();
+    return document ? document->IsRightPage(index_) : index_ % 2 == 0;
 }
 
 PdfDirectObj* PdfPage::Entry(std::string_view key) const {
@@ -256,6 +249,18 @@ void PdfPage::WritePageKey(PdfXrefTable& table, std::string_view key, const PdfD
     if (stored && stored != dictionary_ && stored->GetKind() == PdfDirectObj::kDict)
         stored->UpdateDictKey(key, value);
     if (stored) stored->MarkDirty();
+}
+
+std::string PdfPage::AnnotationText(const PdfNewAnnotation& values) {
+    if (!IsPlainName(values.subtype)) throw V5R_EXCEPTION("PdfPage::AddAnnotation()");
+    const v5r::Rect& r = values.rect;
+    std::string text = "<< /Type /Annot /Subtype /" + values.subtype + " /Rect [" + Number(r.x) +
+                       " " + Number(r.y) + " " + Number(r.x + r.width) + " " +
+                       Number(r.y + r.height) + "]";
+    if (!values.title.empty()) text += " /T " + PdfLiteralString(values.title);
+    if (!values.contents.empty()) text += " /Contents " + PdfLiteralString(values.contents);
+    if (!values.uri.empty()) text += " /A << /S /URI /URI " + PdfLiteralString(values.uri) + " >>";
+    return text + " >>";
 }
 
 void PdfPage::AddAnnotation(const PdfNewAnnotation& values) {

@@ -58,8 +58,8 @@ public:
     // Kv::Page.
     v5r::Rect GetPageRect() override { return GetViewPageRect(); }
     std::int32_t GetPageIndex() override { return index_; }
-    // Right-hand pages are the odd-numbered ones (page number = index + 1).
-    bool IsOddPage() override { return index_ % 2 == 0; }
+    // Right-hand pages, as the document tells them by page labels and parity.
+    bool IsOddPage() override;
     v5r::Rect GetCropBox() override;
     PdfMatrix GetRotationMatrix() override { return rotation_; }
     std::string GetPageKey(v5r::Point point) override;
@@ -81,16 +81,20 @@ public:
 
     // Adds an annotation built from the values to the page's /Annots, which is first moved into
     // a new indirect object; a link or note joins the loaded ones.
-    void AddAnnotation(const PdfNewAnnotation& values);
+    virtual void AddAnnotation(const PdfNewAnnotation& values);
+    // The annotation dictionary's text; throws "PdfPage::AddAnnotation()" for a subtype that is
+    // not a plain name or a rectangle that is not finite.
+    static std::string AnnotationText(const PdfNewAnnotation& values);
 
     void EnableThreadBeads();
     void DisableThreadBeads();
     void AddThreadBeads();
     void RemoveThreadBeads();
 
-private:
     // The dictionary's own entry, else the inherited one; null when neither has it.
     PdfDirectObj* Entry(std::string_view key) const;
+
+private:
     v5r::Rect Box(std::string_view key);
     void SetRotation();
     // The offset of a point along the beads stacked in list order; false outside them.

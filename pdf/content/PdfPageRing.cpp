@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "pdf/content/PdfDoubleTruck.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageReader.h"
 #include "pdf/document/PdfDocument.h"
@@ -85,6 +86,10 @@ PdfPage* PdfPageRing::GetPage(std::int32_t index) {
         slots_.assign(size, nullptr);
         position_ = 0;
     }
+    return Pair(Fetch(index));
+}
+
+PdfPage* PdfPageRing::Fetch(std::int32_t index) {
     if (PdfPage* page = FindInRing(index)) return page;
     if (!document_.IsLinearRoad()) return ReadNonLinear(index);
     char mode = document_.GetReadMode();
@@ -92,14 +97,130 @@ PdfPage* PdfPageRing::GetPage(std::int32_t index) {
     return mode == '2' ? ReadInBackground(index) : ReadOnCallerThread(index);
 }
 
+// A ring of one slot cannot hold a page while its neighbour is read, so it serves single pages.
+PdfPage* PdfPageRing::Pair(PdfPage* page) {
+    const char mode = document_.GetDoubleTruckMode();
+    if ((mode != '*' && mode != ')') || page->IsDoubleTruck() || slots_.size() < 2) return page;
+    const v5r::Rect box = page->GetCropBox();
+    if (box.width > box.height) return page;
+    // The neighbour is read once the page's own reader is done, and the spread once both are.
+    document_.WaitForReaders();
+    PdfPage* left = nullptr;
+    PdfPage* right = nullptr;
+    const bool paired =
+        mode == '*' ? FindNotePair(page, left, right) : FindGeometryPair(page, left, right);
+    if (!paired) return page;
+    document_.WaitForReaders();
+    return GetDoubleTruck(left, right);
+}
+
+bool PdfPageRing::FindNotePair(PdfPage* page, PdfPage*& left, PdfPage*& right) {
+    const std::int32_t index = page->GetPageIndex();
+    if (page->HasNoteByAuthor("LEFT")) {
+        if (index + 1 >= document_.GetPageCount()) return false;
+        PdfPage* next = Fetch(index + 1);
+        if (next->IsDoubleTruck() || !next->HasNoteByAuthor("RIGHT")) return false;
+        left = page;
+        right = next;
+        return true;
+    }
+    if (!page->HasNoteByAuthor("RIGHT") || index == 0) return false;
+    PdfPage* previous = Fetch(index - 1);
+    if (previous->IsDoubleTruck() || !previous->HasNoteByAuthor("LEFT")) return false;
+    left = previous;
+    right = page;
+    return true;
+}
+
+bool PdfPageRing::FindGeometryPair(PdfPage* page, PdfPage*& left, PdfPage*& right) {
+    const std::int32_t index = page->GetPageIndex();
+    const bool isRight = document_.IsRightPage(index);
+    const std::int32_t neighbour = isRight ? index - 1 : index + 1;
+    if (neighbour < 0 || neighbour >= document_.GetPageCount()) return false;
+    PdfPage* other = Fetch(neighbour);
+    if (other->IsDoubleTruck()) return false;
+    left = isRight ? other : page;
+    right = isRight ? page : other;
+    return PdfDocument::BoxesPair(left->GetCropBox(), right->GetCropBox());
+}
+
 PdfPage* PdfPageRing::FindInRing(std::int32_t index) {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         PdfPage* page = slots_[i];
-        if (!page || page->GetPageIndex() != index) continue;
+        if (!page) continue;
+        const std::int32_t own = page->GetPageIndex();
+        if (own != index && !(page->IsDoubleTruck() && own + 1 == index)) continue;
         if (i == position_) position_ = (position_ + 1) % slots_.size();
         return page;
     }
     return nullptr;
+}
+
+PdfPage* PdfPageRing::GetDoubleTruck(PdfPage* left, PdfPage* right) {
+    const auto leftSlot = std::find(slots_.begin(), slots_.end(), left);
+    const auto rightSlot = std::find(slots_.begin(), slots_.end(), right);
+    if (left == right || leftSlot == slots_.end() || rightSlot == slots_.end())
+        throw V5R_EXCEPTION("PdfDocument::GetDoubleTruck()");
+    const std::size_t leftAt = static_cast<std::size_t>(leftSlot - slots_.begin());
+    const std::size_t rightAt = static_cast<std::size_t>(rightSlot - slots_.begin());
+    const std::size_t size = slots_.size();
+    const bool adjacent = rightAt == (leftAt + 1) % size || leftAt == (rightAt + 1) % size;
+    const std::size_t at = adjacent ? std::min(leftAt, rightAt) : leftAt;
+    auto spread = std::make_unique<PdfDoubleTruck>();
+    // Built before the pages leave their slots, so a failure leaves the ring as it was.
+    spread->Init(left, right, false);
+    PdfPage* raw = spread.get();
+    pages_.emplace(raw, std::move(spread));
+    spreads_.emplace(raw, std::make_pair(left, right));
+    slots_[leftAt] = slots_[rightAt] = nullptr;
+    slots_[at] = raw;
+    position_ = (at + 1) % size;
+    TrimRing(raw);
+    return raw;
+}
+
+std::size_t PdfPageRing::CountRingPages() const {
+    std::size_t count = 0;
+    for (PdfPage* page : slots_) {
+        if (page) count += spreads_.count(page) ? 2 : 1;
+    }
+    return count;
+}
+
+void PdfPageRing::TrimRing(const PdfPage* kept) {
+    const std::size_t size = slots_.size();
+    std::size_t count = CountRingPages();
+    std::size_t at = position_;
+    for (std::size_t step = 0; step < size; ++step, at = (at + 1) % size) {
+        if (step > 0 && count <= size) break;
+        PdfPage* page = slots_[at];
+        if (!page || page == kept) continue;
+        count -= spreads_.count(page) ? 2 : 1;
+        slots_[at] = nullptr;
+        DeletePage(page);
+    }
+}
+
+void PdfPageRing::EmptyRing() {
+    std::vector<PdfPage*> ring;
+    for (PdfPage*& page : slots_) {
+        if (page) ring.push_back(page);
+        page = nullptr;
+    }
+    position_ = 0;
+    DeleteUnheld(std::move(ring));
+}
+
+void PdfPageRing::DeleteUnheld(std::vector<PdfPage*> pages) {
+    std::stable_partition(pages.begin(), pages.end(),
+                          [&](PdfPage* page) { return spreads_.count(page) > 0; });
+    for (PdfPage* page : pages) DeletePage(page);
+}
+
+bool PdfPageRing::HeldBySpread(const PdfPage* page) const {
+    return std::any_of(spreads_.begin(), spreads_.end(), [&](const auto& entry) {
+        return entry.second.first == page || entry.second.second == page;
+    });
 }
 
 void PdfPageRing::FreeSlot() {
@@ -109,9 +230,20 @@ void PdfPageRing::FreeSlot() {
 }
 
 void PdfPageRing::DeletePage(PdfPage* page) {
-    if (InRing(page) || GetUseCount(page) > 0) return;
+    if (InRing(page) || GetUseCount(page) > 0 || HeldBySpread(page)) return;
     auto owned = pages_.find(page);
     if (owned == pages_.end()) return;
+    auto spread = spreads_.find(page);
+    if (spread != spreads_.end()) {
+        const auto [left, right] = spread->second;
+        std::unique_ptr<PdfPage> doomed = std::move(owned->second);
+        pages_.erase(owned);
+        doomed.reset();
+        spreads_.erase(spread);
+        DeletePage(left);
+        DeletePage(right);
+        return;
+    }
     // A page held by callers may have left the ring while a newer page of the same index came
     // in; the linear tags belong to both and go only with the last.
     auto tagged = linearTags_.find(page);
@@ -237,12 +369,14 @@ void PdfPageRing::Close() {
     std::fill(slots_.begin(), slots_.end(), nullptr);
     position_ = 0;
     linearTags_.clear();
-    for (auto it = pages_.begin(); it != pages_.end();) {
-        if (GetUseCount(it->first) > 0) {
-            it->second->Clear();
-            ++it;
+    std::vector<PdfPage*> all;
+    for (const auto& entry : pages_) all.push_back(entry.first);
+    DeleteUnheld(std::move(all));
+    for (const auto& [raw, page] : pages_) {
+        if (spreads_.count(raw)) {
+            static_cast<PdfDoubleTruck*>(raw)->Clear();
         } else {
-            it = pages_.erase(it);
+            page->Clear();
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "pdf/document/PdfLink.h"
+#include "pdf/document/PdfPageLabels.h"
 #include "pdf/document/PdfTextReading.h"
 #include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
@@ -959,6 +960,8 @@ void PdfDocument::Close() {
     outlineHint_.reset();
     threadHint_.reset();
     outlineRoot_.reset();
+    labels_.reset();
+    parity_ = '+';
     initialized_ = false;
     countedPages_ = -1;
     kidIndexes_.clear();
@@ -980,6 +983,8 @@ void PdfDocument::TakeSerialNumber() { serial_ = ++serialCounter; }
 void PdfDocument::CleanRAM() {
     std::string path = path_;
     bool forceNonLinear = !linearRoad_;
+    const char parity = parity_;
     Close();
     Init(path, forceNonLinear, ringSize_);
+    parity_ = parity;
 }

@@ -31,6 +31,7 @@
 class V5R_CacheMgr;
 class PdfLink;
 class PdfPage;
+class PdfPageLabels;
 class PdfPageServer;
 
 // One page of the page offset hint table.
@@ -164,6 +165,40 @@ public:
     bool GetLinkDestination(PdfLink& link, PdfPage*& page, v5r::Rect& rect);
     // Installed once at start-up, before documents serve pages.
     static void SetPageServerMaker(PageServerMaker maker);
+
+    // Spreads. Mode '(' serves single pages, '*' pairs pages by their notes titled "LEFT" and
+    // "RIGHT", ')' pairs neighbouring pages by parity and page geometry. Setting '(' or '*'
+    // empties the ring (pages held by callers stay theirs); false for any other character.
+    bool SetDoubleTruckMode(char mode);
+    char GetDoubleTruckMode() const { return spreadMode_; }
+    // '+' (the default, restored by Close): odd-numbered pages are right-hand pages; any other
+    // character: even-numbered ones.
+    void SetPageParity(char parity) { parity_ = parity; }
+    char GetPageParity() const { return parity_; }
+    // Replaces the two pages in the ring by one spread over them; throws
+    // "PdfDocument::GetDoubleTruck()" when either is not in the ring.
+    PdfPage* GetDoubleTruck(PdfPage* left, PdfPage* right);
+    // By the number of the page's label (suffixes kept), or index + 1 without a label.
+    bool IsRightPage(std::int32_t index);
+    // Whether the page and its facing neighbour form a spread by their page boxes.
+    bool IsDoubleTruck(std::int32_t index);
+    // The crop box (or media box) intersected with the media box, inherited entries included.
+    v5r::Rect GetPageBox(std::int32_t index);
+    // Two upright boxes whose widths and heights differ by at most a fifth of the right one's.
+    static bool BoxesPair(const v5r::Rect& left, const v5r::Rect& right);
+
+    // Page labels, read on first use. The label of a page without its "-LEFT" or "-RIGHT"
+    // suffix; nonzero when the page has one.
+    std::int32_t GetPageLabel(std::int32_t index, std::string& text);
+    // The label as shown: leading blanks removed, and for a spread its left page's label with
+    // "-DT" appended.
+    std::string GetPageLabelText(std::int32_t index, bool isSpread);
+    // True when the text holds "-DT" in any letter case.
+    static bool IsDoubleTruckLabel(std::string_view text);
+    bool FindPageByLabel(std::string_view text, std::int32_t& index);
+    // The number of a label (see SplitPageLabel); 0 for an empty label.
+    static std::int32_t GetPageLabelNumber(std::string_view label);
+    PdfPageLabels& GetPageLabels();
 
     const std::string& GetPath() const { return path_; }
     const std::string& GetVersion() const { return version_; }
@@ -306,6 +341,9 @@ private:
     // the table and its wait.
     std::uint64_t readerLoads_ = 0;
     std::unique_ptr<PdfPageServer> pages_;
+    char spreadMode_ = '(';
+    char parity_ = '+';
+    std::unique_ptr<PdfPageLabels> labels_;
     std::recursive_mutex streamMutex_;
     V5R_Fstream stream_;
 };

@@ -10,6 +10,7 @@
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
+#include "support/core/Ascii.h"
 #include "support/core/V5R_Exception.h"
 
 namespace {
@@ -132,6 +133,40 @@ void ToRoman(std::int32_t number, std::string& out) {
             out.append(static_cast<std::size_t>(digit), one);
         }
     }
+}
+
+bool SplitPageLabel(std::string_view label, std::string& prefix, std::int32_t& number,
+                    std::string& suffix) {
+    prefix.clear();
+    suffix.clear();
+    number = 0;
+    if (label.empty()) return false;
+    auto digits = [](std::string_view run) {
+        std::int32_t value = 0;
+        if (std::from_chars(run.data(), run.data() + run.size(), value).ec != std::errc())
+            return std::numeric_limits<std::int32_t>::max();
+        return value;
+    };
+    if (v5r::IsAsciiDigit(label.back())) {
+        std::size_t start = label.size();
+        while (start > 0 && v5r::IsAsciiDigit(label[start - 1])) --start;
+        prefix = label.substr(0, start);
+        number = digits(label.substr(start));
+        return true;
+    }
+    if (v5r::IsAsciiDigit(label.front())) {
+        std::size_t end = 0;
+        while (end < label.size() && v5r::IsAsciiDigit(label[end])) ++end;
+        number = digits(label.substr(0, end));
+        suffix = label.substr(end);
+        return true;
+    }
+    if (label.size() > 6 && label[label.size() - 6] == '-') {
+        suffix = v5r::AsciiUpperCopy(label.substr(label.size() - 6));
+        prefix = label.substr(0, label.size() - 6);
+        number = suffix == "-RIGHT" ? 1 : 0;
+    }
+    return true;
 }
 
 PdfPageLabels::PdfPageLabels(PdfDirectObj* catalog)

@@ -22,6 +22,14 @@ struct LessIgnoreCase {
 // have no numeral with these letters and are written in decimal.
 void ToRoman(std::int32_t number, std::string& out);
 
+// Splits a label into prefix, number and suffix; false (and all three empty or 0) for an
+// empty label. A trailing run of digits is the number with the rest as prefix; else a leading
+// run is the number with the rest as suffix; else a label ending in a '-' and five more
+// characters has those six, upper-cased, as suffix and the number 1 for "-RIGHT", else 0.
+// A run of digits too long for 32 bits gives the largest 32-bit number.
+bool SplitPageLabel(std::string_view label, std::string& prefix, std::int32_t& number,
+                    std::string& suffix);
+
 class PdfPageLabels {
 public:
     explicit PdfPageLabels(PdfDirectObj* catalog);

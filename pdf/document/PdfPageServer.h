@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "support/core/V5R_Exception.h"
+
 class PdfPage;
 
 class PdfPageServer {
@@ -21,6 +23,14 @@ public:
     virtual void ReleasePage(PdfPage* page) = 0;
     // The document is closing (no reader runs any more): every page gives its objects back.
     virtual void Close() = 0;
+    // Replaces two pages of the ring by one spread over them; throws
+    // "PdfDocument::GetDoubleTruck()" when either is not in the ring.
+    virtual PdfPage* GetDoubleTruck(PdfPage*, PdfPage*) {
+        throw V5R_EXCEPTION("PdfDocument::GetDoubleTruck()");
+    }
+    // The spread mode changed: pages paired by the old rule must not be served again. By
+    // default every page gives its objects back as on Close.
+    virtual void EmptyRing() { Close(); }
     // Pages were inserted or deleted: pages served before may stand at other indexes now. By
     // default every page gives its objects back as on Close; a server that can renumber the
     // pages it holds may keep them instead.

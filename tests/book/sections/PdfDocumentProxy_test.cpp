@@ -65,13 +65,18 @@ TEST_F(PdfDocumentProxyTest, PagesOutsideTheDocumentAreNull) {
 TEST_F(PdfDocumentProxyTest, SpreadModesMapToTheirNumbers) {
     Kv::PdfDocumentProxy proxy(pdf_);
     EXPECT_EQ(proxy.GetSpreadMode(), 0);
+    // The mode is the shared document's: another proxy over it reads what this one set.
+    Kv::PdfDocumentProxy other(pdf_);
     const struct {
         std::int32_t set;
         std::int32_t read;
-    } cases[] = {{1, 1}, {7, 2}, {2, 2}, {0, 0}};
+        char documentMode;
+    } cases[] = {{1, 1, ')'}, {7, 2, '*'}, {2, 2, '*'}, {0, 0, '('}};
     for (const auto& c : cases) {
         EXPECT_EQ(proxy.SetSpreadMode(c.set), 1);
         EXPECT_EQ(proxy.GetSpreadMode(), c.read) << c.set;
+        EXPECT_EQ(other.GetSpreadMode(), c.read) << c.set;
+        EXPECT_EQ(pdf_->GetDoubleTruckMode(), c.documentMode) << c.set;
     }
 }
 
