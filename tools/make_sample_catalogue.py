@@ -12,6 +12,8 @@ names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
                                    (tools/sample_sections.py), with the book's section and
                                    index records and a banner image
+  OUTPUT/books/yel26/s00/          the yellow pages' page-description pages, their header
+                                   and bitmaps, and GIF and BMP banners (tools/sample_pages.py)
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -22,6 +24,7 @@ import os
 import shutil
 import sys
 
+import sample_pages
 import sample_sections
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
@@ -75,6 +78,7 @@ def section_records():
 
 def add_sections(book_folder, title, headings):
     sample_sections.make_sections(os.path.join(book_folder, "yellow"), title, headings)
+    sample_pages.make_pages(book_folder, headings)
     os.makedirs(os.path.join(book_folder, "banners"), exist_ok=True)
     with open(os.path.join(book_folder, "banners", "spring.gif"), "wb") as f:
         f.write(GIF)
