@@ -14,9 +14,7 @@ constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kUncompressed = 0;
 
-std::uint16_t Le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t Le32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -77,9 +75,7 @@ BitmapInfoHeader FromInfoHeader(const std::uint8_t* bytes) {
 
 bool IsBlack(RgbColour colour) { return colour == RgbColour{}; }
 
-bool IsGrey(RgbColour colour) {
-    return colour.red == colour.green && colour.green == colour.blue;
-}
+bool IsGrey(RgbColour colour) { return colour.red == colour.green && colour.green == colour.blue; }
 
 std::array<RgbColour, 256> MakeRamp(RgbColour dark, RgbColour light) {
     const auto step = [](std::uint8_t from, std::uint8_t to, int i) {
@@ -120,8 +116,8 @@ std::uint64_t DibImage::RowBytes(std::int32_t width, std::int32_t bitCount) {
 std::optional<BitmapInfoHeader> DibImage::ReadHeader(std::istream& in, bool& coreHeader) {
     std::uint8_t bytes[kInfoHeaderSize];
     if (!ReadBytes(in, bytes, 2)) return std::nullopt;
-    const bool fileHeader = (bytes[0] == 'B' || bytes[0] == 'b') &&
-                            (bytes[1] == 'M' || bytes[1] == 'm');
+    const bool fileHeader =
+        (bytes[0] == 'B' || bytes[0] == 'b') && (bytes[1] == 'M' || bytes[1] == 'm');
     if (fileHeader) {
         std::uint8_t skipped[12];
         if (!ReadBytes(in, skipped, sizeof skipped) || !ReadBytes(in, bytes, 2)) {

@@ -27,9 +27,8 @@ constexpr std::int32_t kOutTrueTypeOnly = 7;
 constexpr std::int32_t kProofQuality = 2;
 
 std::int32_t Saturate(std::int64_t value) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int32_t Add(std::int32_t a, std::int64_t b) { return Saturate(std::int64_t{a} + b); }
@@ -118,15 +117,25 @@ std::uint8_t MonoByte(unsigned value) {
 bool ReadHexByte(std::string_view text, std::size_t& pos, unsigned& value) {
     while (pos < text.size() && text[pos] == ' ') ++pos;
     if (text.substr(pos, 2) == "0x" || text.substr(pos, 2) == "0X") pos += 2;
-    const auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value, 16);
+    const auto [end, error] =
+        std::from_chars(text.data() + pos, text.data() + text.size(), value, 16);
     if (error != std::errc()) return false;
     pos = static_cast<std::size_t>(end - text.data());
     while (pos < text.size() && (text[pos] == ',' || text[pos] == ' ')) ++pos;
     return true;
 }
 
-enum class Parse { kText, kRule, kPanel, kMonoBitmap, kSizedPicture, kScaledPicture, kComment,
-                   kColumn, kPageNumber };
+enum class Parse {
+    kText,
+    kRule,
+    kPanel,
+    kMonoBitmap,
+    kSizedPicture,
+    kScaledPicture,
+    kComment,
+    kColumn,
+    kPageNumber
+};
 
 }  // namespace
 
@@ -190,8 +199,8 @@ const RecordTag* FindTag(std::string_view tag) {
 
 // Blocks whose first item comes from one of these tags do not link it to the block before.
 bool IsHeadingTag(std::string_view tag) {
-    return tag == "H" || tag == "H1" || tag == "H2" || tag == "LH" || tag == "CH" ||
-           tag == "RH" || tag == "TH";
+    return tag == "H" || tag == "H1" || tag == "H2" || tag == "LH" || tag == "CH" || tag == "RH" ||
+           tag == "TH";
 }
 
 }  // namespace
@@ -235,12 +244,12 @@ std::int32_t KvPage::Load(std::int32_t kind, const std::string& prefix,
     ReadHeader(headerPath);
     const std::string path = PagePath(prefix, pageNumber, "kvf");
     V5R_Fstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) in.open(PagePath(prefix, pageNumber, "pls"), std::ios::in | std::ios::binary);
+    if (!in.is_open())
+        in.open(PagePath(prefix, pageNumber, "pls"), std::ios::in | std::ios::binary);
     if (!in.is_open()) throw V5R_EXCEPTION("KVF::KvPage::Load(). Could not open: " + path);
     relativeTotal_ = 0;
-    ForEachRecord(in, [this](std::string_view tag, std::string_view line) {
-        ReadPageLine(tag, line);
-    });
+    ForEachRecord(in,
+                  [this](std::string_view tag, std::string_view line) { ReadPageLine(tag, line); });
     Finish();
     return 1;
 }
@@ -250,9 +259,8 @@ void KvPage::ReadHeader(const std::string& path) {
     header_ = PageHeader{};
     V5R_Fstream in(path, std::ios::in | std::ios::binary);
     if (!in.is_open()) throw V5R_EXCEPTION("KVF::KvPage::ReadHeader(). Could not open: " + path);
-    ForEachRecord(in, [this](std::string_view tag, std::string_view line) {
-        ReadHeaderLine(tag, line);
-    });
+    ForEachRecord(
+        in, [this](std::string_view tag, std::string_view line) { ReadHeaderLine(tag, line); });
     headerRead_ = true;
 }
 
@@ -462,8 +470,7 @@ void KvPage::ApplyListingRules(PageItem& item) {
     TextRun& run = *item.Text();
     const char leader = header_.leader;
     const std::size_t size = run.text.size();
-    const std::size_t leaders =
-        size - std::min(size, run.text.find_last_not_of(leader) + 1);
+    const std::size_t leaders = size - std::min(size, run.text.find_last_not_of(leader) + 1);
     if (leaders >= 2 && leaders < size && run.text[size - leaders - 1] != '|') {
         std::string tail = run.text.substr(size - leaders);
         run.text.erase(size - leaders);
@@ -573,9 +580,8 @@ void KvPage::AddPicture(const RecordTag& info, std::string_view tag, std::string
         std::int32_t rgb[3] = {};
         (void)(scan.Int(item.x) && scan.Int(item.y) && scan.Int(picture.width) &&
                scan.Int(picture.height) && scan.Literal(" ") && scan.Char(fit) &&
-               scan.Literal(" ") && scan.Char(tint) && scan.Literal(" RGB(") &&
-               scan.Int(rgb[0]) && scan.Literal(",") && scan.Int(rgb[1]) && scan.Literal(",") &&
-               scan.Int(rgb[2]));
+               scan.Literal(" ") && scan.Char(tint) && scan.Literal(" RGB(") && scan.Int(rgb[0]) &&
+               scan.Literal(",") && scan.Int(rgb[1]) && scan.Literal(",") && scan.Int(rgb[2]));
         picture.fit = FlagDigit(fit) != 0;
         picture.tintFlags = FlagDigit(tint);
         picture.colour = {ColourByte(rgb[0]), ColourByte(rgb[1]), ColourByte(rgb[2])};

@@ -24,7 +24,8 @@ bool EndsWithPattern(std::string_view text, std::string_view pattern) {
 // True when the character before the last `length` characters is one of `allowed`, or there
 // is none.
 bool PrecededByOrStart(std::string_view text, std::size_t length, std::string_view allowed) {
-    return text.size() == length || allowed.find(text[text.size() - length - 1]) != std::string_view::npos;
+    return text.size() == length ||
+           allowed.find(text[text.size() - length - 1]) != std::string_view::npos;
 }
 
 bool EndsWithServiceNumber(std::string_view text) {
@@ -63,8 +64,8 @@ bool KvPage::IsCrossReference(std::string_view text) {
     if (text.find("SEE BLUE PAGES") != std::string_view::npos) return true;
     if (!text.starts_with("See ")) return false;
     static constexpr std::array<std::string_view, 6> kNotReferences = {
-        "See Our ",          "See White Pages",   "See Yellow Pages",
-        "See GOVERNMENT",    "See Listing Below", "See Listings Below"};
+        "See Our ",       "See White Pages",   "See Yellow Pages",
+        "See GOVERNMENT", "See Listing Below", "See Listings Below"};
     for (std::string_view other : kNotReferences) {
         if (text.starts_with(other)) return false;
     }

@@ -77,9 +77,8 @@ std::string MakeBmp(const BmpSpec& spec) {
     }
     if (!spec.table.empty()) return out + spec.table + spec.pixels;
     std::uint32_t entries = spec.tableEntries;
-    if (entries == 0) entries = spec.coloursUsed ? spec.coloursUsed
-                                : spec.bits <= 8 ? (1U << spec.bits)
-                                                 : 0;
+    if (entries == 0)
+        entries = spec.coloursUsed ? spec.coloursUsed : spec.bits <= 8 ? (1U << spec.bits) : 0;
     const int entrySize = spec.headerSize == 12 ? 3 : 4;
     for (std::uint32_t i = 0; i < entries; ++i) {
         // Entry i: blue i, green 2i, red 3i (and a reserved byte).
@@ -90,7 +89,8 @@ std::string MakeBmp(const BmpSpec& spec) {
     }
     const std::int64_t rows =
         static_cast<std::int64_t>(KVF::DibImage::RowBytes(spec.width, spec.bits)) * spec.height;
-    const std::int64_t count = spec.pixelBytes >= 0 ? spec.pixelBytes : std::min<std::int64_t>(rows, 1 << 20);
+    const std::int64_t count =
+        spec.pixelBytes >= 0 ? spec.pixelBytes : std::min<std::int64_t>(rows, 1 << 20);
     for (std::int64_t i = 0; i < count; ++i) out += static_cast<char>(i);
     return out;
 }
@@ -221,23 +221,28 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"NoBits", {.bits = 0}, false, false},
         HeaderCase{"TooManyColoursForOneBit", {.bits = 1, .coloursUsed = 3}, false, false},
         HeaderCase{"TooManyColoursForEightBits", {.bits = 8, .coloursUsed = 257}, false, false},
-        HeaderCase{"HugeColourCount", {.bits = 24, .coloursUsed = 0x40000000, .tableEntries = 1},
-                   false, false},
+        HeaderCase{"HugeColourCount",
+                   {.bits = 24, .coloursUsed = 0x40000000, .tableEntries = 1},
+                   false,
+                   false},
         HeaderCase{"Compressed", {.bits = 8, .compression = 1}, false, false},
         HeaderCase{"OtherHeaderSize", {.headerSize = 64}, false, false},
         HeaderCase{"ZeroWidth", {.width = 0}, false, false},
         HeaderCase{"TopDown", {.height = -2}, false, false},
         HeaderCase{"HugeSize", {.width = 100000, .height = 100000, .pixelBytes = 16}, false, false},
-        HeaderCase{"WidestRow", {.width = 0x7FFFFFFF, .height = 1, .bits = 32, .pixelBytes = 16},
-                   false, false},
+        HeaderCase{"WidestRow",
+                   {.width = 0x7FFFFFFF, .height = 1, .bits = 32, .pixelBytes = 16},
+                   false,
+                   false},
         HeaderCase{"RowsMissing", {.width = 40, .height = 40, .pixelBytes = 100}, false, true},
-        HeaderCase{"ColourTableMissing", {.bits = 8, .tableEntries = 10, .pixelBytes = 0},
-                   false, true}),
+        HeaderCase{
+            "ColourTableMissing", {.bits = 8, .tableEntries = 10, .pixelBytes = 0}, false, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ImageKinds, FourBitAndCoreHeaderPixels) {
     KVF::DibImage image;
-    ASSERT_EQ(image.Load(dir_.Write("a.bmp", MakeBmp({.width = 3, .height = 2, .bits = 4})).string()), 1);
+    ASSERT_EQ(
+        image.Load(dir_.Write("a.bmp", MakeBmp({.width = 3, .height = 2, .bits = 4})).string()), 1);
     // Bottom row first: bytes 0x00 0x01 (padded to 4), then 0x04 0x05: the top row is 0, 4, 0.
     EXPECT_EQ(image.ColourAt(1, 0), (KVF::RgbColour{12, 8, 4}));
     EXPECT_EQ(image.ColourAt(2, 1), (KVF::RgbColour{0, 0, 0}));
@@ -245,8 +250,9 @@ TEST_F(ImageKinds, FourBitAndCoreHeaderPixels) {
     EXPECT_EQ(image.ColourAt(2, 0), (KVF::RgbColour{0, 0, 0}));
     EXPECT_EQ(image.GetHeader().sizeImage, 8U);
     EXPECT_EQ(image.GetHeader().coloursUsed, 16U);
-    ASSERT_EQ(image.Load(dir_.Write("c.bmp", MakeBmp({.width = 2, .height = 1, .bits = 8,
-                                                      .headerSize = 12})).string()),
+    ASSERT_EQ(image.Load(dir_.Write("c.bmp",
+                                    MakeBmp({.width = 2, .height = 1, .bits = 8, .headerSize = 12}))
+                             .string()),
               1);
     EXPECT_EQ(image.GetColourTable().size(), 256U);
     EXPECT_EQ(image.ColourAt(1, 0), (KVF::RgbColour{3, 2, 1}));
@@ -268,10 +274,13 @@ TEST_F(ImageKinds, TintingFollowsTheRamp) {
     EXPECT_EQ(image.ColourAt(2, 0), (KVF::RgbColour{255, 0, 0}));
 
     // 8 bits: a table of black, white, blue and mid grey; grey pixels take the nearest entry.
-    const std::string indexed = MakeBmp(
-        {.width = 3, .height = 1, .bits = 8, .coloursUsed = 4,
-         .table = std::string("\0\0\0\0\xff\xff\xff\0\xff\0\0\0\x80\x80\x80\0", 16),
-         .pixels = std::string("\0\x01\x03\0", 4)});
+    const std::string indexed =
+        MakeBmp({.width = 3,
+                 .height = 1,
+                 .bits = 8,
+                 .coloursUsed = 4,
+                 .table = std::string("\0\0\0\0\xff\xff\xff\0\xff\0\0\0\x80\x80\x80\0", 16),
+                 .pixels = std::string("\0\x01\x03\0", 4)});
     ASSERT_EQ(image.Load(dir_.Write("i.bmp", indexed).string()), 1);
     EXPECT_EQ(image.Tint(white, blue), 1);
     EXPECT_EQ(image.ColourAt(0, 0), blue);
@@ -280,10 +289,14 @@ TEST_F(ImageKinds, TintingFollowsTheRamp) {
 
     // Two colours: the black entry becomes the dark colour.
     const std::string pixels("\x0f\0\0\0", 4);
-    const std::string blackFirst = MakeBmp({.width = 8, .height = 1, .bits = 1,
+    const std::string blackFirst = MakeBmp({.width = 8,
+                                            .height = 1,
+                                            .bits = 1,
                                             .table = std::string("\0\0\0\0\xff\xff\xff\0", 8),
                                             .pixels = pixels});
-    const std::string whiteFirst = MakeBmp({.width = 8, .height = 1, .bits = 1,
+    const std::string whiteFirst = MakeBmp({.width = 8,
+                                            .height = 1,
+                                            .bits = 1,
                                             .table = std::string("\xff\xff\xff\0\0\0\0\0", 8),
                                             .pixels = pixels});
     const KVF::RgbColour red{255, 0, 0};

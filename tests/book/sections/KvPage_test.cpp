@@ -18,10 +18,10 @@
 
 namespace {
 
-using varolis::testing::NginxServer;
-using varolis::testing::ScratchDir;
 using varolis::testing::DescribePage;
+using varolis::testing::NginxServer;
 using varolis::testing::PageRuns;
+using varolis::testing::ScratchDir;
 
 // W 600, two columns at 40 and 320, column width 260, gutter 20, margins 10, 10, 20 and 20.
 const std::string kHeader =
@@ -42,8 +42,7 @@ protected:
                       std::int32_t number = 1) {
         dir_.Write("wp.fnt", header);
         dir_.Write("pages/" + Folder(number) + "/wp" + Name(number) + ".kvf", Lines(page));
-        page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), (dir_ / "fonts/").string(), number,
-                   0);
+        page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), (dir_ / "fonts/").string(), number, 0);
         return page_;
     }
     std::string Prefix() const { return (dir_ / "pages").string() + "/"; }
@@ -87,8 +86,9 @@ TEST_F(PageFile, HeaderDefaultsGeometryAndFonts) {
     EXPECT_TRUE(page.IsHeaderRead());
     EXPECT_TRUE(page.IsLayoutPending());
 
-    Read({"0 0 COL"}, "1000 3 10 20 300 600 900 50 10 0 0 5 5 PF\r\n~ LD\r\n3 9 ID\r\n1 TA\r\n"
-                      "1 YD\r\n");
+    Read({"0 0 COL"},
+         "1000 3 10 20 300 600 900 50 10 0 0 5 5 PF\r\n~ LD\r\n3 9 ID\r\n1 TA\r\n"
+         "1 YD\r\n");
     EXPECT_EQ(page.GetHeader().columns, 3);
     EXPECT_EQ(page.GetHeader().positions[3], 600);
     EXPECT_EQ(page.GetHeader().positions[4], 900);
@@ -118,8 +118,8 @@ TEST_F(PageFile, MalformedHeaderRecordsAreSkipped) {
     EXPECT_EQ(page.GetHeader().width, 500);
     std::vector<std::string> fonts;
     for (const auto& font : page.GetFonts()) fonts.push_back(font.fileName + "|" + font.faceName);
-    const std::vector<std::string> expected = {
-        "passwd|Safe", "win.ini|Safe", "abcdefghijk.ttf|abcdefghijklmnopqrstuvwxyzabcde"};
+    const std::vector<std::string> expected = {"passwd|Safe", "win.ini|Safe",
+                                               "abcdefghijk.ttf|abcdefghijklmnopqrstuvwxyzabcde"};
     EXPECT_EQ(fonts, expected);
 }
 
@@ -164,12 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"50 110 (f1:10) C(0) |Brown Bo| T", "150 110 (f1:10) C(0) |----| T",
                      "200 110 (f1:10) C(0) |555-1234| T"},
                     {"50,110,T:Brown Bo", "150,110,M:----", "300,110,R:555-1234"}},
-        ListingCase{"CrossReferences",
-                    {"50 110 (f1:10) C(0) |See Yellow Pages| T",
-                     "50 120 (f1:10) C(0) |See Plumbers| T",
-                     "50 130 (f1:10) C(0) |Drains SEE BLUE PAGES| T"},
-                    {"50,110,T:See Yellow Pages", "300,120,R:See Plumbers",
-                     "300,130,R:Drains SEE BLUE PAGES"}},
+        ListingCase{
+            "CrossReferences",
+            {"50 110 (f1:10) C(0) |See Yellow Pages| T", "50 120 (f1:10) C(0) |See Plumbers| T",
+             "50 130 (f1:10) C(0) |Drains SEE BLUE PAGES| T"},
+            {"50,110,T:See Yellow Pages", "300,120,R:See Plumbers",
+             "300,130,R:Drains SEE BLUE PAGES"}},
         ListingCase{"YellowRunsDiscarded",
                     {"50 110 (f1:10) C(2) |Hidden| T", "50 120 (f1:10) C(2) |Shown| LT"},
                     {"50,120,L:Shown"}},
@@ -177,8 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-1 110 (f1:10) C(0) |c| CT", "-1 120 (f1:10) C(0) |r| RT",
                      "-1 130 (f1:10) C(0) |l| LT", "-1 140 (f1:10) C(0) |x| XT",
                      "-1 150 (f1:10) C(0) |t| T"},
-                    {"170,110,C:c", "300,120,R:r", "40,130,L:l", "-1,140,X:x",
-                     "-1,150,T:t"}},
+                    {"170,110,C:c", "300,120,R:r", "40,130,L:l", "-1,140,X:x", "-1,150,T:t"}},
         ListingCase{"OverprintedRunRemoved",
                     {"50 110 (f1:10) C(1) |Bold| T", "50 110 (f1:10) C(3) |Bold| T",
                      "50 120 (f1:10) C(1) |Other| T", "50 120 (f2:10) C(3) |Other| T"},
@@ -186,12 +185,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(PhoneTailLength, OfListingTexts) {
-    const std::vector<std::pair<std::string, std::size_t>> cases = {
-        {"", 0},           {"ab", 0},           {"Dial 1411", 9},    {"Dial 0", 6},
-        {"411", 3},        {"Fire 911", 3},     {"Call 911", 3},     {"Tel-611", 0},
-        {"x411", 0},       {"a 411", 5},        {"ABC 555-1234", 9}, {"555-1234", 8},
-        {"A 1 800 555-1234", 15}, {"A--555-1234", 8}, {"Hill 12345-6789", 0},
-        {"12345-6789", 0}, {"A12345-6789", 10},  {"Smith", 0}};
+    const std::vector<std::pair<std::string, std::size_t>> cases = {{"", 0},
+                                                                    {"ab", 0},
+                                                                    {"Dial 1411", 9},
+                                                                    {"Dial 0", 6},
+                                                                    {"411", 3},
+                                                                    {"Fire 911", 3},
+                                                                    {"Call 911", 3},
+                                                                    {"Tel-611", 0},
+                                                                    {"x411", 0},
+                                                                    {"a 411", 5},
+                                                                    {"ABC 555-1234", 9},
+                                                                    {"555-1234", 8},
+                                                                    {"A 1 800 555-1234", 15},
+                                                                    {"A--555-1234", 8},
+                                                                    {"Hill 12345-6789", 0},
+                                                                    {"12345-6789", 0},
+                                                                    {"A12345-6789", 10},
+                                                                    {"Smith", 0}};
     for (const auto& [text, length] : cases) {
         EXPECT_EQ(KVF::KvPage::PhoneTailLength(text), length) << text;
     }
@@ -203,15 +214,16 @@ TEST_F(PageFile, RelativePositionsRestartAtEachColumn) {
                              kHeader + "1 YD\r\n");
     const std::vector<std::string> expected = {"50,10,T:a", "50,22,T:b", "50,7,T:c"};
     EXPECT_EQ(PageRuns(page), expected);
-    const auto& rule = std::get<KVF::RuleRecord>(std::next(page.GetBlocks().front().items.begin(), 2)->record);
+    const auto& rule =
+        std::get<KVF::RuleRecord>(std::next(page.GetBlocks().front().items.begin(), 2)->record);
     EXPECT_EQ(rule.values[1], 34);
     EXPECT_EQ(rule.values[3], 34);
 }
 
 TEST_F(PageFile, ItemsLinkToTheItemsBeforeThem) {
-    KVF::KvPage& page = Read({"9 9 (f1:10) C(0) |loose| T", "1 0 COL", "50 10 (f1:10) C(0) |a| T",
-                              "2 0 COL", "330 10 (f1:10) C(0) |b| T", "2 0 COL",
-                              "0 20 (f1:10) C(0) |HEADING| H"});
+    KVF::KvPage& page =
+        Read({"9 9 (f1:10) C(0) |loose| T", "1 0 COL", "50 10 (f1:10) C(0) |a| T", "2 0 COL",
+              "330 10 (f1:10) C(0) |b| T", "2 0 COL", "0 20 (f1:10) C(0) |HEADING| H"});
     const auto& blocks = page.GetBlocks();
     ASSERT_EQ(blocks.size(), 4U);
     auto block = blocks.begin();
@@ -291,7 +303,8 @@ TEST_F(PageFile, LinesLongerThanTheLimitAreSkippedWhole) {
     const auto line = [&](std::size_t length) {
         return prefix + std::string(length - prefix.size() - suffix.size(), 'x') + suffix;
     };
-    KVF::KvPage& page = Read({"1 0 COL", line(510), line(511), line(5000), "50 20 (f1:10) C(0) |next| T"});
+    KVF::KvPage& page =
+        Read({"1 0 COL", line(510), line(511), line(5000), "50 20 (f1:10) C(0) |next| T"});
     const auto runs = PageRuns(page);
     ASSERT_EQ(runs.size(), 2U);
     EXPECT_EQ(runs[0].size(), std::string("50,10,T:").size() + 510 - prefix.size() - suffix.size());
@@ -299,11 +312,11 @@ TEST_F(PageFile, LinesLongerThanTheLimitAreSkippedWhole) {
 }
 
 TEST_F(PageFile, OutOfRangeNumbersAreBounded) {
-    KVF::KvPage& page = Read({"7 2147483000 COL", "-1 2147483000 (f1:10) C(0) |c| CT",
-                              "2147483647 5 (f1:10) C(0) |Zed 555-1234| T",
-                              "99999999999999 5 (f1:10) C(0) |big| T"},
-                             "2147483000 1 0 2147483000 0 0 0 0 2147483000 0 2147483000 2147483000 "
-                             "2147483000 2147483000 PD\r\n1 YD\r\n");
+    KVF::KvPage& page = Read(
+        {"7 2147483000 COL", "-1 2147483000 (f1:10) C(0) |c| CT",
+         "2147483647 5 (f1:10) C(0) |Zed 555-1234| T", "99999999999999 5 (f1:10) C(0) |big| T"},
+        "2147483000 1 0 2147483000 0 0 0 0 2147483000 0 2147483000 2147483000 "
+        "2147483000 2147483000 PD\r\n1 YD\r\n");
     EXPECT_EQ(page.GetWidth(), 2147483647);
     EXPECT_EQ(page.GetHeight(), 2147483647);
     EXPECT_EQ(page.GetBlocks().front().x, 0);
@@ -374,9 +387,12 @@ protected:
 };
 
 TEST_F(ServedPageFile, GivesTheSameModelAsTheLocalFile) {
-    const std::vector<std::string> lines = {
-        "1 0 COL", "50 100 (f1:10) C(0) |Plumbers| H", "50 110 (f1:10) C(0) |Jones Ann----- 555-1234| T",
-        "40 120 (f1:10) C(0) |Acme|http://acme.test/| LU", "0 130 600 130 1 3 L", "12 BPage"};
+    const std::vector<std::string> lines = {"1 0 COL",
+                                            "50 100 (f1:10) C(0) |Plumbers| H",
+                                            "50 110 (f1:10) C(0) |Jones Ann----- 555-1234| T",
+                                            "40 120 (f1:10) C(0) |Acme|http://acme.test/| LU",
+                                            "0 130 600 130 1 3 L",
+                                            "12 BPage"};
     const std::string local = DescribePage(Read(lines));
     server_.Put("book/wp.fnt", kHeader);
     server_.Put("book/pages/00/wp0001.kvf", Lines(lines));

@@ -170,8 +170,8 @@ TEST_F(ServedSamplePages, GiveTheSameModels) {
         KVF::KvPage local;
         KVF::KvPage served;
         LoadSample(local, number);
-        served.Load(5, server_.Url("s00/"), server_.Url("s00/wp.fnt"), server_.Url("s00/"),
-                    number, 1);
+        served.Load(5, server_.Url("s00/"), server_.Url("s00/wp.fnt"), server_.Url("s00/"), number,
+                    1);
         EXPECT_EQ(DescribePage(served), DescribePage(local));
         EXPECT_FALSE(local.GetBlocks().empty());
     }
