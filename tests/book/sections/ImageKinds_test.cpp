@@ -13,8 +13,10 @@
 #include "book/sections/DibImage.h"
 #include "book/sections/ImageBMP.h"
 #include "book/sections/ImageGIF.h"
+#include "book/sections/ImagePDF.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
+#include "tests/testing/PdfFixture.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -365,6 +367,57 @@ TEST_F(ImageKinds, DisplayFilesAreLocalCopiesShownByHtmlPages) {
 
     Kv::ImageBMP gone((dir_ / "gone.bmp").string(), "g");
     EXPECT_THROW(gone.GetDisplayFile(), V5R_EXCEPTION);
+}
+
+}  // namespace
+
+namespace {
+
+using varolis::testing::RunTool;
+using varolis::testing::ShellQuote;
+
+// A PDF of `pages` pages of the given size in points, written by ghostscript.
+std::string GhostscriptPdf(const ScratchDir& dir, const std::string& name, int width, int height,
+                           int pages) {
+    const std::string path = (dir / name).string();
+    std::string program;
+    for (int i = 0; i < pages; ++i) program += " showpage";
+    RunTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=" +
+            std::to_string(width) + " -dDEVICEHEIGHTPOINTS=" + std::to_string(height) + " -o " +
+            ShellQuote(path) + " -c" + program);
+    return path;
+}
+
+// The value of a pdfinfo line, without the blanks before it.
+std::string InfoField(const std::string& info, const std::string& name) {
+    std::istringstream lines(info);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(name)) continue;
+        return line.substr(line.find_first_not_of(' ', name.size()));
+    }
+    return {};
+}
+
+TEST_F(ImageKinds, PdfCoverSizeAndExportAsPdf) {
+    Kv::ImagePDF cover(GhostscriptPdf(dir_, "cover.pdf", 612, 792, 2), "Cover");
+    EXPECT_EQ(cover.GetKind(), Kv::Image::kPdfCover);
+    EXPECT_EQ(cover.GetWidth(), 612);
+    EXPECT_EQ(cover.GetHeight(), 792);
+    Kv::ImagePDF wide(GhostscriptPdf(dir_, "wide.pdf", 1300, 500, 1), "Wide");
+    EXPECT_EQ(wide.GetWidth(), 1300);
+
+    cover.ExportAsPdf((dir_ / "plain").string());
+    const std::string info = RunTool("pdfinfo " + ShellQuote((dir_ / "plain.pdf").string()));
+    EXPECT_EQ(InfoField(info, "Pages:"), "1") << info;
+    EXPECT_TRUE(InfoField(info, "Page size:").starts_with("612 x 792 pts")) << info;
+    cover.ExportAsPdf((dir_ / "UPPER.PDF").string());
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "UPPER.PDF"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "UPPER.PDF.pdf"));
+    RunTool("qpdf --check " + ShellQuote((dir_ / "UPPER.PDF").string()));
+
+    Kv::ImagePDF missing((dir_ / "none.pdf").string(), "None");
+    EXPECT_EQ(missing.GetWidth(), 0);
+    EXPECT_THROW(missing.ExportAsPdf((dir_ / "out").string()), V5R_EXCEPTION);
 }
 
 }  // namespace
