@@ -56,7 +56,7 @@ std::size_t KvPage::PhoneTailLength(std::string_view text) {
         }
         return size - start;
     }
-    if (EndsWithServiceNumber(text) && PrecededByOrStart(text, 3, " -") && size > 3) return 3;
+    if (EndsWithServiceNumber(text) && PrecededByOrStart(text, 3, " -")) return 3;
     return 0;
 }
 

@@ -35,7 +35,7 @@ std::string Lines(const std::vector<std::string>& lines) {
     return text;
 }
 
-class PageFile : public ::testing::Test {
+class KvPageFile : public ::testing::Test {
 protected:
     // Writes the header and page 1 (and any further files) and reads page 1.
     KVF::KvPage& Read(const std::vector<std::string>& page, const std::string& header = kHeader,
@@ -61,7 +61,7 @@ protected:
     KVF::KvPage page_;
 };
 
-TEST_F(PageFile, HeaderDefaultsGeometryAndFonts) {
+TEST_F(KvPageFile, HeaderDefaultsGeometryAndFonts) {
     KVF::KvPage& page = Read({"0 0 COL"});
     const KVF::PageHeader& header = page.GetHeader();
     EXPECT_EQ(header.leader, '-');
@@ -100,7 +100,7 @@ TEST_F(PageFile, HeaderDefaultsGeometryAndFonts) {
     EXPECT_EQ(page.GetWidth(), 1010);
 }
 
-TEST_F(PageFile, MalformedHeaderRecordsAreSkipped) {
+TEST_F(KvPageFile, MalformedHeaderRecordsAreSkipped) {
     const std::string header =
         // More columns than the position table holds, and a fixed form of five columns.
         "900 9 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 PF\r\n"
@@ -129,7 +129,7 @@ struct ListingCase {
     std::vector<std::string> runs;
 };
 
-class ListingConventions : public PageFile, public ::testing::WithParamInterface<ListingCase> {};
+class ListingConventions : public KvPageFile, public ::testing::WithParamInterface<ListingCase> {};
 
 TEST_P(ListingConventions, GiveTheRuns) {
     std::vector<std::string> lines = {"1 0 COL", "50 100 (f1:10) C(0) |Plumbers| T"};
@@ -140,7 +140,7 @@ TEST_P(ListingConventions, GiveTheRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PageFile, ListingConventions,
+    KvPageFile, ListingConventions,
     ::testing::Values(
         ListingCase{"LeadersSplitOff",
                     {"50 110 (f1:10) C(0) |Smith John ------| T"},
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"50,110,T:Bold", "50,120,T:Other", "50,120,T:Other"}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(PhoneTailLength, OfListingTexts) {
+TEST(KvPagePhoneTail, OfListingTexts) {
     const std::vector<std::pair<std::string, std::size_t>> cases = {{"", 0},
                                                                     {"ab", 0},
                                                                     {"Dial 1411", 9},
@@ -208,7 +208,7 @@ TEST(PhoneTailLength, OfListingTexts) {
     }
 }
 
-TEST_F(PageFile, RelativePositionsRestartAtEachColumn) {
+TEST_F(KvPageFile, RelativePositionsRestartAtEachColumn) {
     KVF::KvPage& page = Read({"1 0 COL", "50 10 (f1:10) C(0) |a| T", "50 12 (f1:10) C(0) |b| T",
                               "0 12 600 0 1 0 L", "2 0 COL", "50 7 (f1:10) C(0) |c| T"},
                              kHeader + "1 YD\r\n");
@@ -220,7 +220,7 @@ TEST_F(PageFile, RelativePositionsRestartAtEachColumn) {
     EXPECT_EQ(rule.values[3], 34);
 }
 
-TEST_F(PageFile, ItemsLinkToTheItemsBeforeThem) {
+TEST_F(KvPageFile, ItemsLinkToTheItemsBeforeThem) {
     KVF::KvPage& page =
         Read({"9 9 (f1:10) C(0) |loose| T", "1 0 COL", "50 10 (f1:10) C(0) |a| T", "2 0 COL",
               "330 10 (f1:10) C(0) |b| T", "2 0 COL", "0 20 (f1:10) C(0) |HEADING| H"});
@@ -241,7 +241,7 @@ TEST_F(PageFile, ItemsLinkToTheItemsBeforeThem) {
     EXPECT_EQ(loose.block, &blocks.front());
 }
 
-TEST_F(PageFile, RecordsOfEveryKind) {
+TEST_F(KvPageFile, RecordsOfEveryKind) {
     KVF::KvPage& page = Read({
         "1 0 COL",
         "1 2 3 4 5 L",
@@ -297,7 +297,7 @@ TEST_F(PageFile, RecordsOfEveryKind) {
     EXPECT_EQ(page.GetHeight(), 99 + 20);
 }
 
-TEST_F(PageFile, LinesLongerThanTheLimitAreSkippedWhole) {
+TEST_F(KvPageFile, LinesLongerThanTheLimitAreSkippedWhole) {
     const std::string prefix = "50 10 (f1:10) C(0) |";
     const std::string suffix = "| T";
     const auto line = [&](std::size_t length) {
@@ -311,7 +311,7 @@ TEST_F(PageFile, LinesLongerThanTheLimitAreSkippedWhole) {
     EXPECT_EQ(runs[1], "50,20,T:next");
 }
 
-TEST_F(PageFile, OutOfRangeNumbersAreBounded) {
+TEST_F(KvPageFile, OutOfRangeNumbersAreBounded) {
     KVF::KvPage& page = Read(
         {"7 2147483000 COL", "-1 2147483000 (f1:10) C(0) |c| CT",
          "2147483647 5 (f1:10) C(0) |Zed 555-1234| T", "99999999999999 5 (f1:10) C(0) |big| T"},
@@ -322,7 +322,7 @@ TEST_F(PageFile, OutOfRangeNumbersAreBounded) {
     EXPECT_EQ(page.GetBlocks().front().x, 0);
 }
 
-TEST_F(PageFile, PlsFileServesWhenKvfIsMissing) {
+TEST_F(KvPageFile, PlsFileServesWhenKvfIsMissing) {
     dir_.Write("wp.fnt", kHeader);
     dir_.Write("pages/01/WP0023.PLS", Lines({"1 0 COL", "50 10 (f1:10) C(0) |from pls| T"}));
     page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), "", 123, 100);
@@ -331,7 +331,7 @@ TEST_F(PageFile, PlsFileServesWhenKvfIsMissing) {
     EXPECT_EQ(page_.BitmapPath("a.bmp"), Prefix() + "01/a.bmp");
 }
 
-TEST_F(PageFile, MissingFilesThrowNamingTheFile) {
+TEST_F(KvPageFile, MissingFilesThrowNamingTheFile) {
     dir_.Write("wp.fnt", kHeader);
     try {
         page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), "", 5, 0);
@@ -342,7 +342,7 @@ TEST_F(PageFile, MissingFilesThrowNamingTheFile) {
     EXPECT_THROW(page_.Load(7, Prefix(), (dir_ / "none.fnt").string(), "", 5, 0), V5R_EXCEPTION);
 }
 
-TEST_F(PageFile, PageRectangleOfPortraitAndLandscapePages) {
+TEST_F(KvPageFile, PageRectangleOfPortraitAndLandscapePages) {
     Read({"0 0 COL", "0 780 1 1 L"}, "560 1 0 20 0 0 0 0 560 0 10 10 20 20 PD\r\n");
     EXPECT_EQ(page_.GetPageRect().width, 600);
     EXPECT_EQ(page_.GetPageRect().height, 800);
@@ -351,7 +351,7 @@ TEST_F(PageFile, PageRectangleOfPortraitAndLandscapePages) {
     EXPECT_NEAR(page_.GetPageRect().height, 1035.294, 0.001);
 }
 
-TEST_F(PageFile, OneBitBitmapsAreReadBitReversedAndInverted) {
+TEST_F(KvPageFile, OneBitBitmapsAreReadBitReversedAndInverted) {
     Read({"0 0 COL", "10 20 1 1 C(0) |Mark.TXT| IMG"});
     dir_.Write("pages/00/mark.txt", "20 \r\n2\r\nignored\r\n0x01, 0x80, \r\n0xff, 0x0F, \r\n");
     auto bitmap = std::get<KVF::MonoBitmapRecord>(page_.GetBlocks().front().items.front().record);
@@ -371,22 +371,22 @@ TEST_F(PageFile, OneBitBitmapsAreReadBitReversedAndInverted) {
 }
 
 // The same page read from a folder and from nginx, through the download cache.
-class ServedPageFile : public PageFile {
+class KvPageServedFile : public KvPageFile {
 protected:
-    ServedPageFile() {
+    KvPageServedFile() {
         cache_.SetDirectory((dir_ / "cache").string());
         cache_.SetMode(3);
         cache_.SetSizeLimit(100 * 1000 * 1000);
         v5r::SetStreamCacheMgr(&cache_);
     }
-    ~ServedPageFile() override { v5r::SetStreamCacheMgr(nullptr); }
+    ~KvPageServedFile() override { v5r::SetStreamCacheMgr(nullptr); }
 
     v5r::Factory_for_Windows platform_;
     V5R_CacheMgr_for_Windows cache_;
     NginxServer server_;
 };
 
-TEST_F(ServedPageFile, GivesTheSameModelAsTheLocalFile) {
+TEST_F(KvPageServedFile, GivesTheSameModelAsTheLocalFile) {
     const std::vector<std::string> lines = {"1 0 COL",
                                             "50 100 (f1:10) C(0) |Plumbers| H",
                                             "50 110 (f1:10) C(0) |Jones Ann----- 555-1234| T",

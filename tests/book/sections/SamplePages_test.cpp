@@ -35,7 +35,7 @@ KVF::KvPage& LoadSample(KVF::KvPage& page, std::int32_t number) {
     return page;
 }
 
-TEST(SamplePages, FirstPageHoldsEveryRecordKindAndTheListingConventions) {
+TEST(KvPageSample, FirstPageHoldsEveryRecordKindAndTheListingConventions) {
     KVF::KvPage page;
     LoadSample(page, 1);
     std::set<int> kinds;
@@ -69,7 +69,7 @@ TEST(SamplePages, FirstPageHoldsEveryRecordKindAndTheListingConventions) {
     EXPECT_EQ(page.GetPageIndex(), 0);
 }
 
-TEST(SamplePages, BitmapsOfTheFirstPage) {
+TEST(KvPageSample, BitmapsOfTheFirstPage) {
     KVF::KvPage page;
     LoadSample(page, 1);
     const KVF::MonoBitmapRecord* logo = nullptr;
@@ -110,7 +110,7 @@ TEST(SamplePages, BitmapsOfTheFirstPage) {
     EXPECT_EQ(image.ColourAt(7, 3), (KVF::RgbColour{255, 0, 0}));
 }
 
-TEST(SamplePages, OlderExtensionAndUpperCaseNamesAreFound) {
+TEST(KvPageSample, OlderExtensionAndUpperCaseNamesAreFound) {
     KVF::KvPage page;
     LoadSample(page, 2);
     EXPECT_EQ(PageRuns(page).at(1), "40,75,T:Bakers 1 Harbour Rd");
@@ -123,7 +123,7 @@ TEST(SamplePages, OlderExtensionAndUpperCaseNamesAreFound) {
     EXPECT_TRUE(page.LoadPicture(picture));
 }
 
-TEST(SamplePages, BannerImagesOfEachKind) {
+TEST(KvPageSample, BannerImagesOfEachKind) {
     v5r::Factory_for_Windows platform;
     Kv::ImageGIF gif((kBook / "banners" / "harbour.gif").string(), "Harbour", nullptr, 0.5);
     EXPECT_EQ(gif.GetPixelWidth(), 468);
@@ -143,9 +143,9 @@ TEST(SamplePages, BannerImagesOfEachKind) {
 }
 
 // The sample pages served by nginx read into the same models as from the build folder.
-class ServedSamplePages : public ::testing::Test {
+class KvPageServedSample : public ::testing::Test {
 protected:
-    ServedSamplePages() {
+    KvPageServedSample() {
         cache_.SetDirectory((dir_ / "cache").string());
         cache_.SetMode(3);
         cache_.SetSizeLimit(100 * 1000 * 1000);
@@ -156,7 +156,7 @@ protected:
                         ScratchDir::Read(entry.path()));
         }
     }
-    ~ServedSamplePages() override { v5r::SetStreamCacheMgr(nullptr); }
+    ~KvPageServedSample() override { v5r::SetStreamCacheMgr(nullptr); }
 
     ScratchDir dir_;
     v5r::Factory_for_Windows platform_;
@@ -164,7 +164,7 @@ protected:
     NginxServer server_;
 };
 
-TEST_F(ServedSamplePages, GiveTheSameModels) {
+TEST_F(KvPageServedSample, GiveTheSameModels) {
     for (const std::int32_t number : {1, 2}) {
         SCOPED_TRACE(number);
         KVF::KvPage local;
