@@ -14,6 +14,8 @@ names where the publisher writes them so, backslashes in folder lines):
                                    index records and a banner image
                                    and its global banners, logo, cover, brochure insert and brand
   OUTPUT/notes/yel26.kvq           sticky notes on the yellow pages, in the older 1.1.0 layout
+  OUTPUT/books/yel26/s00/          the yellow pages' page-description pages, their header
+                                   and bitmaps, and GIF and BMP banners (tools/sample_pages.py)
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -24,6 +26,7 @@ import os
 import shutil
 import sys
 
+import sample_pages
 import sample_sections
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
@@ -108,7 +111,8 @@ def section_records():
 def add_sections(book_folder, title, headings):
     sample_sections.make_sections(os.path.join(book_folder, "yellow"), title, headings)
     os.makedirs(os.path.join(book_folder, "banners"), exist_ok=True)
-    for name in ("spring.gif", "harbour.gif", "ferry.gif", "logo.gif", "cover.gif"):
+    sample_pages.make_pages(book_folder, headings)
+    for name in ("spring.gif", "ferry.gif", "logo.gif", "cover.gif"):
         with open(os.path.join(book_folder, "banners", name), "wb") as f:
             f.write(GIF)
     with open(os.path.join(book_folder, "banners", "brand.bmp"), "wb") as f:

@@ -28,6 +28,9 @@ public:
     virtual std::int32_t GetDisplayWidth() { return -1; }
     virtual std::string GetDisplayFile() { return path_; }
     virtual std::string GetSourceFile() { return path_; }
+    // Exports of a cover; the other kinds export nothing.
+    virtual void ExportAsPdf(const std::string&) {}
+    virtual void ExportAsJpeg(const std::string&) {}
     // True when the file exists; otherwise appends the text of the missing image.
     virtual bool Validate(std::vector<std::string>& errors);
 
@@ -53,6 +56,8 @@ protected:
     // Reads the pixel size; a file that cannot be read has size 0. The base reads nothing.
     virtual void ReadSize() {}
     void SetPixelSize(std::int32_t width, std::int32_t height);
+    // Asks for the size to be read again at the next size query (the file could not be read).
+    void ForgetSize() { sizeRead_ = false; }
 
 private:
     void EnsureSize();

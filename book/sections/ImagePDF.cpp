@@ -1,0 +1,51 @@
+#include "book/sections/ImagePDF.h"
+
+#include <cmath>
+#include <memory>
+
+#include "pdf/content/PdfPage.h"
+#include "pdf/document/PdfDocument.h"
+#include "support/core/Ascii.h"
+#include "support/core/Paths.h"
+#include "support/core/V5R_Exception.h"
+
+namespace Kv {
+
+namespace {
+
+constexpr std::int16_t kPageRingSize = 1;
+
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    const std::string ending = v5r::AsciiUpperCopy(extension);
+    if (v5r::AsciiUpperCopy(path).ends_with(ending)) return path;
+    return path + extension;
+}
+
+std::int32_t Truncated(double value) {
+    if (!(value > 0)) return 0;
+    if (!(value < 2147483647.0)) return 2147483647;
+    return static_cast<std::int32_t>(std::trunc(value));
+}
+
+}  // namespace
+
+void ImagePDF::ReadSize() {
+    PdfDocument cover;
+    if (!cover.Init(GetFileName(), false, kPageRingSize) || cover.GetPageCount() < 1) {
+        ForgetSize();
+        return;
+    }
+    const v5r::Rect visible = cover.GetPage(0)->GetPageRect();
+    SetPixelSize(Truncated(visible.width), Truncated(visible.height));
+}
+
+void ImagePDF::ExportAsPdf(const std::string& path) {
+    PdfDocument cover;
+    if (!cover.Init(GetFileName(), false, kPageRingSize)) {
+        throw V5R_EXCEPTION("Kv::ImagePDF::ExportAsPdf(). Could not open: " + GetFileName());
+    }
+    std::unique_ptr<PdfDocument> page = cover.ExtractPage(0);
+    page->SaveAs(WithExtension(path, ".pdf"), false);
+}
+
+}  // namespace Kv

@@ -1,0 +1,134 @@
+"""The page-description section of the sample yellow pages, written as a publisher's tools
+write it (CR LF lines, names in the letter case the publisher chose).
+
+    s00/wp.fnt              the section's header: fonts, two columns, indents, text placement
+    s00/00/wp0001.kvf       a page with a record of every kind and the listing conventions
+                            (leaders, phone numbers, cross references, overprinted runs)
+    s00/00/wp0002.pls       a page kept under the older extension
+    s00/01/WP0023.KVF       page 123, in upper case as written on Windows
+    s00/00/ad.bmp, s00/01/ad.bmp   a 24-bit picture: a grey ramp with one red pixel
+    s00/00/logo.txt         a one-bit bitmap in the hexadecimal text form
+    banners/harbour.gif     a 468 x 60 banner
+    banners/harbour.bmp     the same banner as a bitmap with a 4-bit colour table
+"""
+
+import os
+import struct
+
+HEADER = [
+    "1 9 1.0 |Arial| FT",
+    "2 11 1.0 |Arial Bold| FT",
+    "3 14 -1 |Arial Black| FT",
+    "600 2 20 40 320 0 0 0 260 20 10 10 20 20 PD",
+    "6 24 ID",
+    "0 TA",
+]
+
+# Pixels of the picture, rows from the top: a grey ramp, and one red pixel in the last row.
+PICTURE_WIDTH, PICTURE_HEIGHT = 8, 4
+
+
+def picture_pixel(x, y):
+    if (x, y) == (PICTURE_WIDTH - 1, PICTURE_HEIGHT - 1):
+        return (255, 0, 0)
+    grey = (x * 255) // (PICTURE_WIDTH - 1)
+    return (grey, grey, grey)
+
+
+def bitmap_file(width, height, bits, table, rows):
+    """A Windows bitmap: file header, information header, colour table, rows bottom-up."""
+    table_bytes = b"".join(bytes((b, g, r, 0)) for r, g, b in table)
+    pixels = b"".join(reversed(rows))
+    offset = 14 + 40 + len(table_bytes)
+    return (b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+            + struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(pixels), 2835,
+                          2835, len(table), 0)
+            + table_bytes + pixels)
+
+
+def pad(row):
+    return row + b"\0" * (-len(row) % 4)
+
+
+def picture():
+    rows = [pad(b"".join(bytes(reversed(picture_pixel(x, y))) for x in range(PICTURE_WIDTH)))
+            for y in range(PICTURE_HEIGHT)]
+    return bitmap_file(PICTURE_WIDTH, PICTURE_HEIGHT, 24, [], rows)
+
+
+def banner_bitmap():
+    """468 x 60 with 16 colours: vertical stripes of the table's colours."""
+    table = [(i * 16, 255 - i * 16, 128) for i in range(16)]
+    row = pad(bytes(((x // 30) % 16) << 4 | ((x + 1) // 30) % 16 for x in range(0, 468, 2)))
+    return bitmap_file(468, 60, 4, table, [row] * 60)
+
+
+def banner_gif():
+    """A GIF whose logical screen is 468 x 60, holding one white pixel."""
+    return (b"GIF89a" + struct.pack("<HH", 468, 60) + bytes((0x80, 0, 0))
+            + bytes((255, 255, 255, 0, 0, 0))
+            + b"\x2c" + struct.pack("<HHHH", 0, 0, 1, 1) + b"\x00"
+            + bytes((2, 2, 0x44, 0x01, 0)) + b";")
+
+
+LOGO = ["16", "4", "logo", "0x00, 0x00, ", "0x18, 0x18, ", "0x3c, 0x3c, ", "0xff, 0xff, "]
+
+
+def first_page(headings):
+    heading = headings[0]
+    return [
+        "0 0 COL",
+        "0 30 (f3:14) C(3) |HARBOUR CITY  YELLOW PAGES  2026| H1",
+        "1 40 COL",
+        "-1 60 (f2:11) C(0) |%s|%s| LH" % (heading.upper(), heading),
+        "40 75 (f1:9) C(0) |%s Co 1 Harbour Rd------ 555-0101| T" % heading,
+        "40 87 (f1:9) C(0) |Bay %s| T" % heading,
+        "150 87 (f1:9) C(0) |----| T",
+        "200 87 (f1:9) C(0) |555-0102| T",
+        "40 99 (f1:9) C(0) |See %s| T" % headings[1],
+        "40 111 (f1:9) C(2) |Withdrawn listing| T",
+        "40 123 (f1:9) C(1) |Harbour %s| T" % heading,
+        "40 123 (f1:9) C(3) |Harbour %s| T" % heading,
+        "-1 135 (f1:9) C(0) |www.harbour.test|http://127.0.0.1/harbour| CU",
+        "40 140 300 140 1 5 L",
+        "40 150 1 1 C(3) |LOGO.TXT| IMG",
+        "2 40 COL",
+        "320 150 580 150 580 250 320 250 0 1 P",
+        "330 160 100 50 1 1 RGB(0,0,255) |Ad.bmp|http://127.0.0.1/ad| DIBU",
+        "330 220 2 2 C(3) |Ad.bmp| D",
+        "330 240 1 1 RGB(255,0,0) |ad.bmp| TD",
+        "Made by sample_pages.py %",
+    ]
+
+
+def listing_page(heading, first):
+    lines = ["1 40 COL", "-1 60 (f2:11) C(0) |%s| LT" % heading.upper()]
+    for n in range(5):
+        lines.append("40 %d (f1:9) C(0) |%s %d Harbour Rd 555-01%02d| T"
+                     % (75 + 12 * n, heading, n + 1, first + n))
+    return lines
+
+
+def write_lines(path, lines):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode("latin-1"))
+
+
+def write_bytes(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def make_pages(book_folder, headings):
+    section = os.path.join(book_folder, "s00")
+    write_lines(os.path.join(section, "wp.fnt"), HEADER)
+    write_lines(os.path.join(section, "00", "wp0001.kvf"), first_page(headings))
+    write_lines(os.path.join(section, "00", "wp0002.pls"), listing_page(headings[1], 20))
+    write_lines(os.path.join(section, "01", "WP0023.KVF"), listing_page(headings[2], 30))
+    write_lines(os.path.join(section, "00", "logo.txt"), LOGO)
+    for folder in ("00", "01"):
+        write_bytes(os.path.join(section, folder, "ad.bmp"), picture())
+    write_bytes(os.path.join(book_folder, "banners", "harbour.gif"), banner_gif())
+    write_bytes(os.path.join(book_folder, "banners", "harbour.bmp"), banner_bitmap())
