@@ -57,10 +57,7 @@ std::uint64_t PdfImage::GetRowBytes() const {
     return (static_cast<std::uint64_t>(width_) * bits * static_cast<std::uint64_t>(GetComponentCount()) + 7) / 8;
 }
 
-std::int32_t PdfImage::GetComponentCount() const {
-    if (imageMask_ || !colorSpace_) return 1;
-    return std::max<std::int32_t>(1, colorSpace_->GetComponentCount());
-}
+std::int32_t PdfImage::GetComponentCount() const { return components_; }
 
 void PdfImage::Init(PdfDevice* device, PdfDirectObj* dictionary, const std::string& samples) {
     Clear();
@@ -124,6 +121,7 @@ bool PdfImage::ReadHeader(bool tolerant) {
     maskByPosition_ = false;
     if (imageMask && bitsPerComponent_ != 1) throw V5R_EXCEPTION("PdfImage::Init() - Mask image has bpc>1");
     imageMask_ = imageMask;
+    components_ = imageMask_ || !colorSpace_ ? 1 : std::max<std::int32_t>(1, colorSpace_->GetComponentCount());
     CheckSamples();
     if (imageMask_) {
         ReadImageMask();
@@ -245,6 +243,7 @@ void PdfImage::InitFromRGB(PdfDevice* device, const std::uint8_t* rgb, std::int3
     width_ = width;
     height_ = height;
     bitsPerComponent_ = 24;
+    components_ = 3;
     PdfEngine* engine = device_ ? device_->GetEngine() : nullptr;
     colorSpace_ = engine ? engine->CreatePdfColorSpace(PdfEngine::kRGBName, true) : nullptr;
     if (!colorSpace_) {
@@ -277,6 +276,7 @@ void PdfImage::InitFromBitmap(PdfDevice* device, const std::uint8_t* pixels, std
     width_ = width;
     height_ = height;
     bitsPerComponent_ = bitsPerPixel;
+    components_ = 1;
     if (bitsPerPixel > 1) {
         PdfEngine* engine = device_ ? device_->GetEngine() : nullptr;
         colorSpace_ = engine ? engine->CreatePdfColorSpace(PdfEngine::kGrayName, true) : nullptr;
@@ -331,5 +331,6 @@ void PdfImage::Clear() {
     dataLength_ = 0;
     deviceBitmap_ = false;
     headerRead_ = false;
+    components_ = 1;
     decode_.clear();
 }

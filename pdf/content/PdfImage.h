@@ -181,6 +181,9 @@ private:
     PdfRGB keyMax_;
     bool maskByPosition_ = false;
     bool headerRead_ = false;
+    // Components per sample, fixed when the dictionary is read (a space still loading may
+    // count differently later).
+    std::int32_t components_ = 1;
     // The component byte of each sample value (index: the value, or its high byte at 16 bits),
     // one table per component: the /Decode mapping and the scaling of short samples in one.
     std::vector<std::vector<std::uint8_t>> decode_;

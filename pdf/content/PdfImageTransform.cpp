@@ -163,7 +163,9 @@ void PdfImage::ReadSourceRow(std::int32_t row, std::vector<PdfRGB>& out) {
         return;
     }
     const auto components = static_cast<std::size_t>(GetComponentCount());
-    std::vector<std::uint8_t> pixel(std::max<std::size_t>(components, 4));
+    // Room for what the space reads, should it count more components than the samples hold.
+    const auto room = static_cast<std::size_t>(std::max(colorSpace_->GetComponentCount(), 4));
+    std::vector<std::uint8_t> pixel(std::max(components, room));
     for (std::int32_t x = 0; x < width_; ++x) {
         for (std::size_t k = 0; k < components; ++k) {
             pixel[k] = decode_[k][sample(static_cast<std::size_t>(x) * components + k)];
@@ -186,7 +188,8 @@ void PdfImage::Build(std::int32_t width, std::int32_t height, bool oneBit) {
     const auto W = static_cast<std::int32_t>(targetWidth);
     const auto H = static_cast<std::int32_t>(targetHeight);
     keyColor_ = colorKey_ ? keyMin_ : kDefaultKey;
-    const bool useKeys = colorKey_ && !oneBit;
+    // At the same size every pixel keeps its own colour; only blocks are averaged around keys.
+    const bool useKeys = colorKey_ && !oneBit && !(W == sourceWidth && H == sourceHeight);
     const std::vector<Block> rows = Deal(sourceHeight, H);
     const std::vector<Block> columns = Deal(sourceWidth, W);
     struct Sum {

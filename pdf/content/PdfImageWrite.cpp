@@ -160,7 +160,8 @@ void SetInteger(PdfDirectObj& stream, const char* key, std::int32_t value) { str
 }  // namespace
 
 void PdfImage::Update(PdfDirectObj& stream, const std::string& filter) {
-    if (rgb_.empty()) Transform(width_, height_, PdfMatrix(1, 0, 0, -1, 0, 0));
+    // Built at the image's own size (the placement margins would add a pixel each way).
+    if (rgb_.empty()) MakeRGB(width_, height_);
     if (maskByPosition_) throw V5R_EXCEPTION("PdfImage::Update() - Mask image by position is currently unsupported");
     SetPlaceholder(stream);
     SetNameEntry(stream, "/Type", "/XObject");
@@ -184,7 +185,8 @@ void PdfImage::Update(PdfDirectObj& stream, const std::string& filter) {
 }
 
 void PdfImage::WriteAsImageMask(PdfDirectObj& stream) {
-    if (rgb_.empty()) Transform(width_, height_, PdfMatrix(1, 0, 0, -1, 0, 0));
+    // Built at the image's own size (the placement margins would add a pixel each way).
+    if (rgb_.empty()) MakeRGB(width_, height_);
     const std::size_t rowBytes = (static_cast<std::size_t>(rgbWidth_) + 7) / 8;
     Bytes bits(rowBytes * static_cast<std::size_t>(rgbHeight_), 0);
     for (std::int32_t y = 0; y < rgbHeight_; ++y) {

@@ -321,6 +321,12 @@ TEST(PdfImageInitFrom, BitmapsAndRGBPictures) {
     EXPECT_EQ(image.GetOriginX(), -1);
     EXPECT_EQ(image.GetOriginY(), -2);
     ASSERT_EQ(image.GetSampleSize(), 6u);
+    // A device bitmap keeps its pixel size through a placement at that size (quarter-pixel
+    // margins), and its coverage reads as grey.
+    image.Transform(1, 1, PdfMatrix(3, 0, 0, -2, 10, 12));
+    EXPECT_EQ(image.GetRGBWidth(), 3);
+    EXPECT_EQ(image.GetRGBHeight(), 2);
+    EXPECT_EQ(image.GetPixel(1, 0), (PdfRGB{128, 128, 128}));
     image.FreeSamples();
     EXPECT_EQ(image.GetSamples(), nullptr);
 
@@ -329,6 +335,45 @@ TEST(PdfImageInitFrom, BitmapsAndRGBPictures) {
     EXPECT_EQ(image.GetBitsPerComponent(), 24);
     EXPECT_EQ(image.GetPixel(1, 0), (PdfRGB{4, 5, 6}));
     EXPECT_THROW(image.InitFromRGB(&device, rgb, 0, 1), V5R_EXCEPTION);
+}
+
+}  // namespace
+
+namespace {
+
+// Written back as an image XObject: RGB at 8 bits, Flate with the colour key as /Mask; as an
+// image mask: one bit a pixel, set where red is above 128.
+TEST(PdfImageWrite, UpdateAndImageMaskStreams) {
+    const std::string samples = std::string("\xff\xff\xff\x10\x20\x30", 6);
+    Decoded keyed("<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [250 255 250 255 250 255] >>", samples);
+    keyed.Init();
+    keyed.image.SetName("/Im3");
+    PdfDirectObj stream;
+    keyed.image.Update(stream, "");
+    ASSERT_NE(stream.Get("/Filter"), nullptr);
+    EXPECT_EQ(stream.Get("/Filter")->GetText(), "/FlateDecode");
+    ASSERT_NE(stream.Get("/Mask"), nullptr);
+    PdfDirectObj& mask = *stream.Get("/Mask");
+    ASSERT_EQ(mask.GetElementCount(), 6u);
+    const int keys[] = {250, 255, 250, 255, 250, 255};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(mask[i].GetInteger(), keys[i]);
+    EXPECT_EQ(stream["/Width"].GetInteger(), 2);
+    EXPECT_EQ(stream["/Height"].GetInteger(), 1);
+    EXPECT_EQ(stream.Get("/Name")->GetText(), "/Im3");
+    EXPECT_EQ(stream.GetStreamData(), std::string("\xff\xff\xff\x10\x20\x30", 6));
+
+    Decoded plain("<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB >>", samples);
+    plain.Init();
+    PdfDirectObj jpeg;
+    plain.image.Update(jpeg, "");
+    EXPECT_EQ(jpeg.Get("/Filter")->GetText(), "/DCTDecode");
+    EXPECT_EQ(jpeg.Get("/Mask"), nullptr);
+
+    PdfDirectObj bits;
+    keyed.image.WriteAsImageMask(bits);
+    EXPECT_EQ(bits["/BitsPerComponent"].GetInteger(), 1);
+    EXPECT_EQ(bits.Get("/Filter")->GetText(), "/FlateDecode");
+    EXPECT_EQ(bits.GetStreamData(), std::string("\x80", 1));
 }
 
 }  // namespace
