@@ -410,23 +410,25 @@ void PdfImage::PlotSkewed(const Corners& corners) {
     SetRGB(std::move(target), W, H);
 }
 
+// Pixels inside the key ranges stay as they are, so they stay transparent.
 void PdfImage::MapToPalette(PdfColorSpace& space) {
     for (std::size_t at = 0; at + 2 < rgb_.size(); at += 3) {
         const PdfRGB pixel{rgb_[at], rgb_[at + 1], rgb_[at + 2]};
-        if (colorKey_ && pixel == keyColor_) continue;
+        if (colorKey_ && InRange(pixel, keyMin_, keyMax_)) continue;
         Put(rgb_, at, space.ColorToRGB(space.RGBToColor(PackRGB(pixel))));
     }
 }
 
 // Floyd-Steinberg: the error of each pixel goes 7/16 right, 3/16 below left, 5/16 below and
-// 1/16 below right; key-coloured pixels neither take nor spread error.
+// 1/16 below right; pixels inside the key ranges stay as they are (still transparent) and
+// neither take nor spread error.
 void PdfImage::DitherToPalette(PdfColorSpace& space) {
     const std::int64_t width = rgbWidth_;
     const std::int64_t height = rgbHeight_;
     std::vector<std::int16_t> work(rgb_.begin(), rgb_.end());
     const auto isKey = [&](std::int64_t x, std::int64_t y) {
         const std::size_t at = static_cast<std::size_t>((y * width + x) * 3);
-        return colorKey_ && PdfRGB{rgb_[at], rgb_[at + 1], rgb_[at + 2]} == keyColor_;
+        return colorKey_ && InRange(PdfRGB{rgb_[at], rgb_[at + 1], rgb_[at + 2]}, keyMin_, keyMax_);
     };
     const auto spread = [&](std::int64_t x, std::int64_t y, const int error[3], int weight) {
         if (x < 0 || x >= width || y >= height || isKey(x, y)) return;

@@ -377,3 +377,56 @@ TEST(PdfImageWrite, UpdateAndImageMaskStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device whose output is a palette of black, white and pure red.
+class PaletteDevice : public NullDevice {
+public:
+    PaletteDevice() {
+        palette_.Init(nullptr, nullptr);
+        const std::uint8_t colours[] = {0, 0, 0, 255, 255, 255, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+        PdfImage source;
+        source.InitFromRGB(this, colours, 8, 1);
+        source.ReducePalette(8, palette_);
+    }
+    PdfColorSpace* GetDefaultColorSpace() override { return &palette_; }
+
+private:
+    PdfColorSpace_Indexed palette_;
+};
+
+// On a palette device, images are dithered to the palette (a mid grey becomes a mix of black
+// and white), image masks are mapped (every pixel its nearest colour), and key-coloured pixels
+// stay as they are.
+TEST(PdfImagePalette, IndexedDevicesGetPaletteColours) {
+    PaletteDevice device;
+    PdfDirectObj grey("<< /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray >>");
+    const std::string samples(64, '\x80');
+    PdfImage image;
+    image.Init(&device, &grey, samples);
+    image.Transform(1, 1, PdfMatrix(8, 0, 0, -8, 0, 8));
+    int black = 0;
+    int white = 0;
+    for (std::int32_t y = 0; y < image.GetRGBHeight(); ++y) {
+        for (std::int32_t x = 0; x < image.GetRGBWidth(); ++x) {
+            const PdfRGB pixel = image.GetPixel(x, y);
+            black += pixel == PdfRGB{0, 0, 0};
+            white += pixel == PdfRGB{255, 255, 255};
+        }
+    }
+    EXPECT_EQ(black + white, image.GetRGBWidth() * image.GetRGBHeight());
+    EXPECT_GT(black, 20);
+    EXPECT_GT(white, 20);
+
+    PdfDirectObj keyed("<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [0 10 250 255 0 10] >>");
+    const std::string pixels = std::string("\x00\xff\x00\xc0\x30\x30", 6);
+    PdfImage withKey;
+    withKey.Init(&device, &keyed, pixels);
+    withKey.MakeRGB(2, 1);
+    withKey.MapToPalette(*device.GetDefaultColorSpace());
+    EXPECT_EQ(withKey.GetPixel(0, 0), (PdfRGB{0, 255, 0}));
+    EXPECT_EQ(withKey.GetPixel(1, 0), (PdfRGB{255, 0, 0}));
+}
+
+}  // namespace
