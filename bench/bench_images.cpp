@@ -57,7 +57,8 @@ struct Corpus {
                 device.AttachPage(page);
                 // Without drawing images, so that their streams stay as read.
                 device.Render(PdfEngine::kNoXObjects);
-                for (auto& command : *device.GetCommands()) Take(dynamic_cast<PdfCmd_Do*>(command.get()), file);
+                for (auto& command : *device.GetCommands())
+                    Take(dynamic_cast<PdfCmd_Do*>(command.get()), file);
             }
         } catch (const V5R_EXCEPTION&) {
         }
@@ -86,8 +87,9 @@ const Corpus& Data() {
 void Report(benchmark::State& state, double megapixels) {
     state.counters["Mpx"] = benchmark::Counter(megapixels * static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
-    state.counters["s/Mpx"] = benchmark::Counter(megapixels * static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/Mpx"] =
+        benchmark::Counter(megapixels * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Angle 0 places each image upright at its own size; 30 turns it by shears.
@@ -107,8 +109,9 @@ void BM_DecodeAndTransform(benchmark::State& state) {
                 image.Init(&device, &copy, copy.GetStream());
                 const double w = image.GetWidth();
                 const double h = image.GetHeight();
-                image.Transform(1, 1, PdfMatrix(w * std::cos(radians), -w * std::sin(radians), h * std::sin(radians),
-                                                -h * std::cos(radians), 0, h));
+                image.Transform(1, 1,
+                                PdfMatrix(w * std::cos(radians), -w * std::sin(radians),
+                                          h * std::sin(radians), -h * std::cos(radians), 0, h));
             } catch (const V5R_EXCEPTION&) {
             }
             benchmark::DoNotOptimize(image.GetRGB());
@@ -128,8 +131,8 @@ void BM_Pdfimages(benchmark::State& state) {
     varolis::testing::ScratchDir scratch;
     for (auto _ : state) {
         for (const std::string& file : corpus.files) {
-            images::RunTool("pdfimages -l " + std::to_string(kPages) + " " + images::Quote(file) + " " +
-                            images::Quote(scratch / "im") + " 2>/dev/null");
+            images::RunTool("pdfimages -l " + std::to_string(kPages) + " " + images::Quote(file) +
+                            " " + images::Quote(scratch / "im") + " 2>/dev/null");
         }
     }
     Report(state, corpus.megapixels);

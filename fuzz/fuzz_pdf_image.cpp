@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (object.GetKind() != PdfDirectObj::kDict) return 0;
         PdfImage image;
         image.Init(&device, &object, samples);
-        image.Transform(1, 1, PdfMatrix(Entry(matrix[0]), Entry(matrix[1]), Entry(matrix[2]), Entry(matrix[3]),
-                                        Entry(matrix[4]), Entry(matrix[5])));
+        image.Transform(1, 1,
+                        PdfMatrix(Entry(matrix[0]), Entry(matrix[1]), Entry(matrix[2]),
+                                  Entry(matrix[3]), Entry(matrix[4]), Entry(matrix[5])));
         image.ReleaseRGB();
         image.MakeRGB(std::max(1, image.GetWidth() / 3), -std::max(1, image.GetHeight() / 2));
     } catch (const V5R_EXCEPTION&) {

@@ -26,11 +26,14 @@ std::optional<PdfDirectObj*> Entry(PdfDirectObj& dictionary, const char* key, bo
     return value->GetRefObject(0);
 }
 
-std::int32_t IntegerOf(PdfDirectObj* value) { return value && value->IsNumber() ? value->GetInteger() : 0; }
+std::int32_t IntegerOf(PdfDirectObj* value) {
+    return value && value->IsNumber() ? value->GetInteger() : 0;
+}
 
 // A number of an array, or none when the element is missing or not a number.
 std::optional<double> NumberAt(PdfDirectObj& array, std::size_t index) {
-    if (array.GetKind() != PdfDirectObj::kArray || index >= array.GetElementCount()) return std::nullopt;
+    if (array.GetKind() != PdfDirectObj::kArray || index >= array.GetElementCount())
+        return std::nullopt;
     PdfDirectObj* element = array[static_cast<int>(index)].GetRefObject(0);
     if (!element || !element->IsNumber()) return std::nullopt;
     return element->GetReal();
@@ -53,8 +56,12 @@ void PdfImage::Warn(const char* text) const {
 }
 
 std::uint64_t PdfImage::GetRowBytes() const {
-    const std::uint64_t bits = bitsPerComponent_ == 24 ? 8 : static_cast<std::uint64_t>(bitsPerComponent_);
-    return (static_cast<std::uint64_t>(width_) * bits * static_cast<std::uint64_t>(GetComponentCount()) + 7) / 8;
+    const std::uint64_t bits =
+        bitsPerComponent_ == 24 ? 8 : static_cast<std::uint64_t>(bitsPerComponent_);
+    return (static_cast<std::uint64_t>(width_) * bits *
+                static_cast<std::uint64_t>(GetComponentCount()) +
+            7) /
+           8;
 }
 
 std::int32_t PdfImage::GetComponentCount() const { return components_; }
@@ -95,12 +102,14 @@ bool PdfImage::ReadHeader(bool tolerant) {
     width_ = sizes[1];
     height_ = sizes[2];
     bitsPerComponent_ = sizes[3];
-    if (PdfDirectObj* name = dictionary.Get("/Name"); name && name->GetKind() == PdfDirectObj::kName) {
+    if (PdfDirectObj* name = dictionary.Get("/Name");
+        name && name->GetKind() == PdfDirectObj::kName) {
         name_ = name->GetText();
     }
     auto isMask = Entry(dictionary, "/ImageMask", tolerant);
     if (!isMask) return false;
-    const bool imageMask = *isMask && (*isMask)->GetKind() == PdfDirectObj::kBoolean && (*isMask)->GetBoolean();
+    const bool imageMask =
+        *isMask && (*isMask)->GetKind() == PdfDirectObj::kBoolean && (*isMask)->GetBoolean();
     // A mask has no colour space; a mask without /BitsPerComponent has one bit.
     if (imageMask && bitsPerComponent_ == 0) bitsPerComponent_ = 1;
     colorSpace_.reset();
@@ -113,15 +122,19 @@ bool PdfImage::ReadHeader(bool tolerant) {
         colorSpace_ = definition ? engine->CreatePdfColorSpace(definition, true)
                                  : engine->CreatePdfColorSpace(PdfEngine::kGrayName, true);
         if (!colorSpace_) return false;
-        if (!colorSpace_->IsRGBCompatible()) Warn("Conversion Warning - Non-RGB colorspace encountered");
+        if (!colorSpace_->IsRGBCompatible())
+            Warn("Conversion Warning - Non-RGB colorspace encountered");
     }
     originX_ = originY_ = edgeX_ = edgeY_ = secondX_ = secondY_ = 0;
     imageMask_ = false;
     colorKey_ = false;
     maskByPosition_ = false;
-    if (imageMask && bitsPerComponent_ != 1) throw V5R_EXCEPTION("PdfImage::Init() - Mask image has bpc>1");
+    if (imageMask && bitsPerComponent_ != 1)
+        throw V5R_EXCEPTION("PdfImage::Init() - Mask image has bpc>1");
     imageMask_ = imageMask;
-    components_ = imageMask_ || !colorSpace_ ? 1 : std::max<std::int32_t>(1, colorSpace_->GetComponentCount());
+    components_ = imageMask_ || !colorSpace_
+                      ? 1
+                      : std::max<std::int32_t>(1, colorSpace_->GetComponentCount());
     CheckSamples();
     if (imageMask_) {
         ReadImageMask();
@@ -135,7 +148,8 @@ bool PdfImage::ReadHeader(bool tolerant) {
         maskByPosition_ = true;
         throw V5R_EXCEPTION("PdfImage::Init() - Mask image by position is currently unsupported");
     }
-    if (*mask && (*mask)->GetKind() == PdfDirectObj::kArray) ReadColorKey(*mask, GetComponentCount());
+    if (*mask && (*mask)->GetKind() == PdfDirectObj::kArray)
+        ReadColorKey(*mask, GetComponentCount());
     headerRead_ = true;
     return true;
 }
@@ -182,15 +196,21 @@ void PdfImage::ReadDecode(std::int32_t components) {
     decode = decode ? decode->GetRefObject(0) : nullptr;
     const bool usable = decode && decode->GetKind() == PdfDirectObj::kArray &&
                         decode->GetElementCount() >= static_cast<std::size_t>(components) * 2;
-    decode_.assign(static_cast<std::size_t>(components), std::vector<std::uint8_t>(static_cast<std::size_t>(entries)));
+    decode_.assign(static_cast<std::size_t>(components),
+                   std::vector<std::uint8_t>(static_cast<std::size_t>(entries)));
     for (std::int32_t k = 0; k < components; ++k) {
-        std::optional<double> low = usable ? NumberAt(*decode, 2 * static_cast<std::size_t>(k)) : std::nullopt;
-        std::optional<double> high = usable ? NumberAt(*decode, 2 * static_cast<std::size_t>(k) + 1) : std::nullopt;
+        std::optional<double> low =
+            usable ? NumberAt(*decode, 2 * static_cast<std::size_t>(k)) : std::nullopt;
+        std::optional<double> high =
+            usable ? NumberAt(*decode, 2 * static_cast<std::size_t>(k) + 1) : std::nullopt;
         const bool mapped = low && high;
         for (std::int32_t v = 0; v < entries; ++v) {
             std::uint8_t& out = decode_[static_cast<std::size_t>(k)][static_cast<std::size_t>(v)];
             if (!mapped) {
-                out = indexed ? static_cast<std::uint8_t>(v) : static_cast<std::uint8_t>(v * (255 / static_cast<std::int32_t>(maximum)));
+                out =
+                    indexed
+                        ? static_cast<std::uint8_t>(v)
+                        : static_cast<std::uint8_t>(v * (255 / static_cast<std::int32_t>(maximum)));
                 continue;
             }
             const double x = *low + v * (*high - *low) / maximum;
@@ -205,7 +225,8 @@ void PdfImage::ReadColorKey(PdfDirectObj* mask, std::int32_t components) {
     const std::int32_t pairs = components >= 2 && components <= 4 ? components : 1;
     PdfColor low;
     PdfColor high;
-    const double top = bitsPerComponent_ >= 8 ? 255.0 : static_cast<double>((1 << bitsPerComponent_) - 1);
+    const double top =
+        bitsPerComponent_ >= 8 ? 255.0 : static_cast<double>((1 << bitsPerComponent_) - 1);
     const double scale = bitsPerComponent_ == 16 ? 1.0 / 256 : 1.0;
     for (std::int32_t k = 0; k < pairs; ++k) {
         const std::optional<double> min = NumberAt(*mask, 2 * static_cast<std::size_t>(k));
@@ -228,14 +249,17 @@ void PdfImage::ReadColorKey(PdfDirectObj* mask, std::int32_t components) {
     colorKey_ = true;
 }
 
-void PdfImage::InitFromRGB(PdfDevice* device, const std::uint8_t* rgb, std::int32_t width, std::int32_t height) {
+void PdfImage::InitFromRGB(PdfDevice* device, const std::uint8_t* rgb, std::int32_t width,
+                           std::int32_t height) {
     Clear();
     device_ = device;
     if (width <= 0 || height <= 0 ||
-        static_cast<std::uint64_t>(width) * 3 > kMaxSampleBytes / static_cast<std::uint64_t>(height)) {
+        static_cast<std::uint64_t>(width) * 3 >
+            kMaxSampleBytes / static_cast<std::uint64_t>(height)) {
         throw V5R_EXCEPTION("PdfImage::InitFromRGB() - Invalid image size");
     }
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
     ownedSamples_.assign(rgb, rgb + bytes);
     samples_ = ownedSamples_.data();
     sampleSize_ = bytes;
@@ -261,14 +285,17 @@ void PdfImage::InitFromBitmap(PdfDevice* device, const std::uint8_t* pixels, std
                               std::int32_t height, double x, double y, std::int32_t bitsPerPixel) {
     Clear();
     device_ = device;
-    if (bitsPerPixel != 1 && bitsPerPixel != 8) throw V5R_EXCEPTION("PdfImage::InitFromBitmap() - Invalid depth");
-    if (width <= 0 || height <= 0) throw V5R_EXCEPTION("PdfImage::InitFromBitmap() - Invalid image size");
+    if (bitsPerPixel != 1 && bitsPerPixel != 8)
+        throw V5R_EXCEPTION("PdfImage::InitFromBitmap() - Invalid depth");
+    if (width <= 0 || height <= 0)
+        throw V5R_EXCEPTION("PdfImage::InitFromBitmap() - Invalid image size");
     const std::uint64_t rowBytes = bitsPerPixel == 1 ? (static_cast<std::uint64_t>(width) + 7) / 8
                                                      : static_cast<std::uint64_t>(width);
     if (rowBytes > kMaxSampleBytes / static_cast<std::uint64_t>(height)) {
         throw V5R_EXCEPTION("PdfImage::InitFromBitmap() - Invalid image size");
     }
-    const std::size_t bytes = static_cast<std::size_t>(rowBytes * static_cast<std::uint64_t>(height));
+    const std::size_t bytes =
+        static_cast<std::size_t>(rowBytes * static_cast<std::uint64_t>(height));
     ownedSamples_.assign(pixels, pixels + bytes);
     samples_ = ownedSamples_.data();
     sampleSize_ = bytes;

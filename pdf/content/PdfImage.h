@@ -47,12 +47,13 @@ public:
     // Reads the dictionary again after Init stopped early; answers IsHeaderRead.
     bool ReadDictionary();
     // An image of a copy of width × height RGB pixels (3 bytes each, rows packed).
-    void InitFromRGB(PdfDevice* device, const std::uint8_t* rgb, std::int32_t width, std::int32_t height);
+    void InitFromRGB(PdfDevice* device, const std::uint8_t* rgb, std::int32_t width,
+                     std::int32_t height);
     // A device bitmap of a copy of the pixels: 1 bit per pixel (rows padded to bytes; an image
     // mask) or 8 bits per pixel (a coverage, DeviceGray). Its top-left corner lies at (-x, -y)
     // from the position it is drawn at.
-    void InitFromBitmap(PdfDevice* device, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                        double x, double y, std::int32_t bitsPerPixel);
+    void InitFromBitmap(PdfDevice* device, const std::uint8_t* pixels, std::int32_t width,
+                        std::int32_t height, double x, double y, std::int32_t bitsPerPixel);
     void SetBitmapOrigin(double x, double y);
     void SetDeviceData(void* data) { deviceData_ = data; }
     void* GetDeviceData() const { return deviceData_; }
@@ -74,7 +75,8 @@ public:
     // A JPEG file of the samples (or of the RGB buffer with useRGB); resolution -1 writes no
     // density. Answers 1, or 0 for a colour space JPEG cannot hold or a file that cannot be
     // written; nothing is left under the path then.
-    std::int32_t WriteJPEG(const std::string& path, std::int32_t resolution, std::int32_t quality, bool useRGB);
+    std::int32_t WriteJPEG(const std::string& path, std::int32_t resolution, std::int32_t quality,
+                           bool useRGB);
     // A GIF89a file of the RGB buffer through the palette (made by ReducePalette(256) when none
     // is given), dithered or mapped. Answers 1, or 0 when the file cannot be written; nothing is
     // left under the path then.

@@ -50,8 +50,10 @@ std::vector<Block> Deal(std::int32_t source, std::int32_t target) {
                 accumulator += target;
             }
             accumulator -= source;
-            if (count == 0) blocks.push_back({source - 1, 1, i, 1});
-            else blocks.push_back({next, count, i, 1});
+            if (count == 0)
+                blocks.push_back({source - 1, 1, i, 1});
+            else
+                blocks.push_back({next, count, i, 1});
             next += count;
         }
         return blocks;
@@ -72,13 +74,14 @@ std::vector<Block> Deal(std::int32_t source, std::int32_t target) {
 }
 
 std::int32_t ToPixels(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > kMaxPixels) throw V5R_EXCEPTION("PdfImage::Transform");
+    if (!std::isfinite(value) || std::fabs(value) > kMaxPixels)
+        throw V5R_EXCEPTION("PdfImage::Transform");
     return static_cast<std::int32_t>(value);
 }
 
 bool InRange(PdfRGB pixel, PdfRGB low, PdfRGB high) {
-    return pixel.red >= low.red && pixel.red <= high.red && pixel.green >= low.green && pixel.green <= high.green &&
-           pixel.blue >= low.blue && pixel.blue <= high.blue;
+    return pixel.red >= low.red && pixel.red <= high.red && pixel.green >= low.green &&
+           pixel.green <= high.green && pixel.blue >= low.blue && pixel.blue <= high.blue;
 }
 
 // The angle in degrees of the edge from a to b, counterclockwise as seen on a y-down device.
@@ -100,7 +103,8 @@ void MirrorRows(std::vector<std::uint8_t>& rgb, std::int32_t width, std::int32_t
 
 void MirrorColumns(std::vector<std::uint8_t>& rgb, std::int32_t width, std::int32_t height) {
     for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* row = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+        std::uint8_t* row =
+            rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
         for (std::int32_t x = 0; x < width / 2; ++x) {
             std::swap_ranges(row + x * 3, row + x * 3 + 3, row + (width - 1 - x) * 3);
         }
@@ -109,7 +113,8 @@ void MirrorColumns(std::vector<std::uint8_t>& rgb, std::int32_t width, std::int3
 
 std::vector<std::uint8_t> NewPicture(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0 ||
-        static_cast<std::uint64_t>(width) * 3 > PdfImage::kMaxRGBBytes / static_cast<std::uint64_t>(height)) {
+        static_cast<std::uint64_t>(width) * 3 >
+            PdfImage::kMaxRGBBytes / static_cast<std::uint64_t>(height)) {
         throw V5R_EXCEPTION("PdfImage::MakeRGB() - Image too large");
     }
     return std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 3));
@@ -127,7 +132,9 @@ void PdfImage::MakeRGB(std::int32_t width, std::int32_t height) { Build(width, h
 
 PdfRGB PdfImage::GetPixel(std::int32_t x, std::int32_t y) {
     if (rgb_.empty()) MakeRGB(width_, height_);
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(rgbWidth_) + static_cast<std::size_t>(x)) * 3;
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(rgbWidth_) +
+                            static_cast<std::size_t>(x)) *
+                           3;
     return {rgb_[at], rgb_[at + 1], rgb_[at + 2]};
 }
 
@@ -135,21 +142,25 @@ void PdfImage::MirrorRGBRows() { MirrorRows(rgb_, rgbWidth_, rgbHeight_); }
 
 void PdfImage::ReadSourceRow(std::int32_t row, std::vector<PdfRGB>& out) {
     if (!rgb_.empty()) {
-        const std::uint8_t* line = rgb_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rgbWidth_) * 3;
-        for (std::int32_t x = 0; x < rgbWidth_; ++x) out[static_cast<std::size_t>(x)] = {line[x * 3], line[x * 3 + 1], line[x * 3 + 2]};
+        const std::uint8_t* line =
+            rgb_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rgbWidth_) * 3;
+        for (std::int32_t x = 0; x < rgbWidth_; ++x)
+            out[static_cast<std::size_t>(x)] = {line[x * 3], line[x * 3 + 1], line[x * 3 + 2]};
         return;
     }
     const std::uint64_t rowBytes = GetRowBytes();
     if (!samples_ || sampleSize_ < rowBytes * static_cast<std::uint64_t>(height_)) {
         throw V5R_EXCEPTION("PdfImage::MakeRGB() - No samples");
     }
-    const std::uint8_t* line = samples_ + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(row);
+    const std::uint8_t* line =
+        samples_ + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(row);
     const std::int32_t bits = bitsPerComponent_ == 24 ? 8 : bitsPerComponent_;
     const auto sample = [&](std::size_t index) -> std::uint32_t {
         if (bits == 8) return line[index];
         if (bits == 16) return line[index * 2];  // the high byte
         const std::size_t bit = index * static_cast<std::size_t>(bits);
-        const std::uint32_t shift = 8u - static_cast<std::uint32_t>(bits) - static_cast<std::uint32_t>(bit & 7);
+        const std::uint32_t shift =
+            8u - static_cast<std::uint32_t>(bits) - static_cast<std::uint32_t>(bit & 7);
         return (line[bit >> 3] >> shift) & ((1u << bits) - 1);
     };
     if (imageMask_) {
@@ -178,8 +189,10 @@ void PdfImage::Build(std::int32_t width, std::int32_t height, bool oneBit) {
     const bool fromRGB = !rgb_.empty();
     const std::int32_t sourceWidth = fromRGB ? rgbWidth_ : width_;
     const std::int32_t sourceHeight = fromRGB ? rgbHeight_ : height_;
-    if (sourceWidth <= 0 || sourceHeight <= 0) throw V5R_EXCEPTION("PdfImage::MakeRGB() - No image");
-    if (!fromRGB && !imageMask_ && (!colorSpace_ || decode_.empty())) throw V5R_EXCEPTION("PdfImage::MakeRGB() - No image");
+    if (sourceWidth <= 0 || sourceHeight <= 0)
+        throw V5R_EXCEPTION("PdfImage::MakeRGB() - No image");
+    if (!fromRGB && !imageMask_ && (!colorSpace_ || decode_.empty()))
+        throw V5R_EXCEPTION("PdfImage::MakeRGB() - No image");
     const bool mirrorX = width < 0;
     const bool mirrorY = height < 0;
     const std::int64_t targetWidth = width == 0 ? 1 : std::llabs(width);
@@ -203,7 +216,8 @@ void PdfImage::Build(std::int32_t width, std::int32_t height, bool oneBit) {
             ReadSourceRow(y, line);
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 Sum& sum = sums[c];
-                for (std::int32_t x = columns[c].source; x < columns[c].source + columns[c].sourceCount; ++x) {
+                for (std::int32_t x = columns[c].source;
+                     x < columns[c].source + columns[c].sourceCount; ++x) {
                     const PdfRGB pixel = line[static_cast<std::size_t>(x)];
                     ++sum.total;
                     if (useKeys && InRange(pixel, keyMin_, keyMax_)) continue;
@@ -218,15 +232,22 @@ void PdfImage::Build(std::int32_t width, std::int32_t height, bool oneBit) {
             const Sum& sum = sums[c];
             PdfRGB colour = keyColor_;
             if (sum.counted > 0 && !(useKeys && sum.counted * 2 < sum.total)) {
-                colour = {static_cast<std::uint8_t>(sum.red / sum.counted), static_cast<std::uint8_t>(sum.green / sum.counted),
+                colour = {static_cast<std::uint8_t>(sum.red / sum.counted),
+                          static_cast<std::uint8_t>(sum.green / sum.counted),
                           static_cast<std::uint8_t>(sum.blue / sum.counted)};
             }
-            if (oneBit && colour.red == colour.green && colour.green == colour.blue && colour.red > 224) {
+            if (oneBit && colour.red == colour.green && colour.green == colour.blue &&
+                colour.red > 224) {
                 colour = {255, 255, 255};
             }
             for (std::int32_t y = row.target; y < row.target + row.targetCount; ++y) {
-                for (std::int32_t x = columns[c].target; x < columns[c].target + columns[c].targetCount; ++x) {
-                    Put(out, (static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x)) * 3, colour);
+                for (std::int32_t x = columns[c].target;
+                     x < columns[c].target + columns[c].targetCount; ++x) {
+                    Put(out,
+                        (static_cast<std::size_t>(y) * static_cast<std::size_t>(W) +
+                         static_cast<std::size_t>(x)) *
+                            3,
+                        colour);
                 }
             }
         }
@@ -257,7 +278,8 @@ void PdfImage::SetRGB(std::vector<std::uint8_t> rgb, std::int32_t width, std::in
 void PdfImage::Transform(double width, double height, const PdfMatrix& matrix) {
     placement_ = matrix;
     PdfColorSpace* output = device_ ? device_->GetDefaultColorSpace() : nullptr;
-    const bool turned = matrix.IsFlippedX() || matrix.IsRotated() || matrix.IsSkewed() || matrix.IsDistorted();
+    const bool turned =
+        matrix.IsFlippedX() || matrix.IsRotated() || matrix.IsSkewed() || matrix.IsDistorted();
     if (!turned) {
         v5r::Point c0 = matrix.TransformPoint({0, 0});
         v5r::Point c1 = matrix.TransformPoint({width, 0});
@@ -271,20 +293,23 @@ void PdfImage::Transform(double width, double height, const PdfMatrix& matrix) {
                 corner->y = ToPixels(corner->y);
             }
         }
-        Build(ToPixels(c1.x - c0.x + marginX), ToPixels(c0.y - c3.y + marginY), imageMask_ && bitsPerComponent_ == 1);
+        Build(ToPixels(c1.x - c0.x + marginX), ToPixels(c0.y - c3.y + marginY),
+              imageMask_ && bitsPerComponent_ == 1);
     } else {
         TransformTurned(width, height, matrix, bitsPerComponent_ == 1);
     }
     if (!output || output->GetFamily() != PdfColorSpace::kIndexed) return;
-    if (imageMask_) MapToPalette(*output);
-    else DitherToPalette(*output);
+    if (imageMask_)
+        MapToPalette(*output);
+    else
+        DitherToPalette(*output);
 }
 
 void PdfImage::TransformTurned(double width, double height, const PdfMatrix& matrix, bool oneBit) {
     if (matrix.IsDistorted()) throw V5R_EXCEPTION("PdfImage::Transform");
     const auto cornersOf = [&](double w, double h) {
-        return Corners{{matrix.TransformPoint({0, 0}), matrix.TransformPoint({w, 0}), matrix.TransformPoint({w, h}),
-                        matrix.TransformPoint({0, h})}};
+        return Corners{{matrix.TransformPoint({0, 0}), matrix.TransformPoint({w, 0}),
+                        matrix.TransformPoint({w, h}), matrix.TransformPoint({0, h})}};
     };
     Corners corners = cornersOf(width, height);
     const auto length = [](v5r::Point a, v5r::Point b) { return std::hypot(a.x - b.x, a.y - b.y); };
@@ -295,8 +320,10 @@ void PdfImage::TransformTurned(double width, double height, const PdfMatrix& mat
     for (int i = 0; i < 4; ++i) {
         const std::int32_t x = ToPixels(corners.c[i].x + 0.5);
         const std::int32_t y = ToPixels(corners.c[i].y + 0.5);
-        if (i == 0) outline.MoveTo(x, y);
-        else outline.LineTo(x, y);
+        if (i == 0)
+            outline.MoveTo(x, y);
+        else
+            outline.LineTo(x, y);
     }
     outline.Close();
     double scaleX = 1;
@@ -311,7 +338,8 @@ void PdfImage::TransformTurned(double width, double height, const PdfMatrix& mat
     Build(ToPixels(edge1 + unit), ToPixels(edge2 + unit), oneBit);
     const v5r::Point origin = matrix.TransformPoint({-originX_ * scaleX, originY_ * scaleY});
     const v5r::Point zero = matrix.TransformPoint({0, 0});
-    RotateToCorners(corners, origin.x - zero.x, origin.y - zero.y, matrix.IsFlippedX(), matrix.IsFlippedY());
+    RotateToCorners(corners, origin.x - zero.x, origin.y - zero.y, matrix.IsFlippedX(),
+                    matrix.IsFlippedY());
     if (!imageMask_ && !maskByPosition_) outline_ = std::make_unique<PdfImageOutline>(outline);
 }
 
@@ -321,7 +349,8 @@ void PdfImage::MarkKeyedBackground() {
     keyColor_ = keyMin_ = keyMax_ = kDefaultKey;
 }
 
-void PdfImage::RotateToCorners(const Corners& corners, double tx, double ty, bool flipX, bool flipY) {
+void PdfImage::RotateToCorners(const Corners& corners, double tx, double ty, bool flipX,
+                               bool flipY) {
     const v5r::Point* c = corners.c;
     const double left = std::min({c[0].x, c[1].x, c[2].x, c[3].x});
     const double top = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
@@ -349,8 +378,8 @@ void PdfImage::RotateToCorners(const Corners& corners, double tx, double ty, boo
     CRotateByShear rotation;
     std::int32_t turnedWidth = 0;
     std::int32_t turnedHeight = 0;
-    std::optional<CRotateByShear::Picture> turned =
-        rotation.Rotate(rgb_, rgbWidth_, rgbHeight_, angle, background, marker, turnedWidth, turnedHeight);
+    std::optional<CRotateByShear::Picture> turned = rotation.Rotate(
+        rgb_, rgbWidth_, rgbHeight_, angle, background, marker, turnedWidth, turnedHeight);
     if (!turned) throw V5R_EXCEPTION("PdfImage::Transform");
     SetRGB(std::move(*turned), turnedWidth, turnedHeight);
 }
@@ -384,7 +413,9 @@ void PdfImage::PlotSkewed(const Corners& corners) {
     std::int64_t startY = -static_cast<std::int64_t>(ToPixels(secondY_ + 0.01));
     std::int64_t rowAccX = std::llabs(dx2) / 2;
     std::int64_t rowAccY = std::llabs(dy2) / 2;
-    const auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && x < W && y >= 0 && y < H; };
+    const auto inside = [&](std::int64_t x, std::int64_t y) {
+        return x >= 0 && x < W && y >= 0 && y < H;
+    };
     for (std::int64_t row = 0; row < sourceHeight; ++row) {
         std::int64_t accX = std::llabs(dx1) / 2;
         std::int64_t accY = std::llabs(dy1) / 2;
@@ -395,7 +426,8 @@ void PdfImage::PlotSkewed(const Corners& corners) {
             const PdfRGB pixel{rgb_[from], rgb_[from + 1], rgb_[from + 2]};
             if (inside(px, py)) {
                 Put(target, static_cast<std::size_t>((py * W + px) * 3), pixel);
-                if (inside(px, py + stepY2)) Put(target, static_cast<std::size_t>(((py + stepY2) * W + px) * 3), pixel);
+                if (inside(px, py + stepY2))
+                    Put(target, static_cast<std::size_t>(((py + stepY2) * W + px) * 3), pixel);
             }
             accY += std::llabs(dy1);
             accX += std::llabs(dx1);
@@ -434,7 +466,8 @@ void PdfImage::DitherToPalette(PdfColorSpace& space) {
         if (x < 0 || x >= width || y >= height || isKey(x, y)) return;
         const std::size_t at = static_cast<std::size_t>((y * width + x) * 3);
         for (int k = 0; k < 3; ++k) {
-            work[at + static_cast<std::size_t>(k)] = static_cast<std::int16_t>(work[at + static_cast<std::size_t>(k)] + error[k] * weight / 16);
+            work[at + static_cast<std::size_t>(k)] = static_cast<std::int16_t>(
+                work[at + static_cast<std::size_t>(k)] + error[k] * weight / 16);
         }
     };
     for (std::int64_t y = 0; y < height; ++y) {
@@ -445,7 +478,8 @@ void PdfImage::DitherToPalette(PdfColorSpace& space) {
                                 static_cast<std::uint8_t>(std::clamp<int>(work[at + 1], 0, 255)),
                                 static_cast<std::uint8_t>(std::clamp<int>(work[at + 2], 0, 255))};
             const PdfRGB got = space.ColorToRGB(space.RGBToColor(PackRGB(wanted)));
-            const int error[3] = {wanted.red - got.red, wanted.green - got.green, wanted.blue - got.blue};
+            const int error[3] = {wanted.red - got.red, wanted.green - got.green,
+                                  wanted.blue - got.blue};
             Put(rgb_, at, got);
             spread(x + 1, y, error, 7);
             spread(x - 1, y + 1, error, 3);

@@ -5,7 +5,6 @@
 // write that fails (folder missing, disk full, file size limit) answers 0 and leaves no partial
 // file under the target's name.
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +13,10 @@
 #include <memory>
 #include <system_error>
 
+// libjpeg's header needs size_t and FILE declared before it.
+// clang-format off
 #include <jpeglib.h>
+// clang-format on
 
 #include "pdf/content/PdfColorSpace.h"
 #include "pdf/content/PdfColorSpace_Indexed.h"
@@ -40,7 +42,8 @@ bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         if (out) {
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
             out.flush();
             written = out.good();
             out.close();
@@ -72,7 +75,9 @@ struct JpegErrors {
     std::jmp_buf back;
 };
 
-void JumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1); }
+void JumpBack(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1);
+}
 
 void Silent(j_common_ptr, int) {}
 
@@ -113,7 +118,8 @@ bool Compress(const JpegJob& job, unsigned char** out, unsigned long* size) {
         info.X_density = info.Y_density = static_cast<UINT16>(job.resolution);
     }
     jpeg_start_compress(&info, TRUE);
-    const std::size_t stride = static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.components);
+    const std::size_t stride =
+        static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.components);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<unsigned char*>(job.samples + info.next_scanline * stride);
         jpeg_write_scanlines(&info, &row, 1);
@@ -129,7 +135,10 @@ std::int32_t JpegComponents(PdfColorSpace& space, J_COLOR_SPACE& jpegSpace) {
     std::int32_t family = space.GetFamily();
     if (family == PdfColorSpace::kICC) {
         const std::int32_t count = space.GetComponentCount();
-        family = count == 1 ? PdfColorSpace::kGray : count == 3 ? PdfColorSpace::kRGB : count == 4 ? PdfColorSpace::kCMYK : 0;
+        family = count == 1   ? PdfColorSpace::kGray
+                 : count == 3 ? PdfColorSpace::kRGB
+                 : count == 4 ? PdfColorSpace::kCMYK
+                              : 0;
     }
     switch (family) {
         case PdfColorSpace::kGray:
@@ -153,16 +162,21 @@ void SetPlaceholder(PdfDirectObj& stream) {
     stream.Parse("<</Length 10>> stream\n0123456789endstream\n");
 }
 
-void SetNameEntry(PdfDirectObj& stream, const char* key, const std::string& name) { stream[key].AssignText(PdfDirectObj::kName, name.c_str()); }
+void SetNameEntry(PdfDirectObj& stream, const char* key, const std::string& name) {
+    stream[key].AssignText(PdfDirectObj::kName, name.c_str());
+}
 
-void SetInteger(PdfDirectObj& stream, const char* key, std::int32_t value) { stream[key].SetInteger(value); }
+void SetInteger(PdfDirectObj& stream, const char* key, std::int32_t value) {
+    stream[key].SetInteger(value);
+}
 
 }  // namespace
 
 void PdfImage::Update(PdfDirectObj& stream, const std::string& filter) {
     // Built at the image's own size (the placement margins would add a pixel each way).
     if (rgb_.empty()) MakeRGB(width_, height_);
-    if (maskByPosition_) throw V5R_EXCEPTION("PdfImage::Update() - Mask image by position is currently unsupported");
+    if (maskByPosition_)
+        throw V5R_EXCEPTION("PdfImage::Update() - Mask image by position is currently unsupported");
     SetPlaceholder(stream);
     SetNameEntry(stream, "/Type", "/XObject");
     SetNameEntry(stream, "/Subtype", "/Image");
@@ -175,8 +189,9 @@ void PdfImage::Update(PdfDirectObj& stream, const std::string& filter) {
     if (colorKey_) {
         SetNameEntry(stream, "/Filter", "/FlateDecode");
         char text[160];
-        std::snprintf(text, sizeof text, "[%ld %ld %ld %ld %ld %ld]", static_cast<long>(keyMin_.red),
-                      static_cast<long>(keyMax_.red), static_cast<long>(keyMin_.green), static_cast<long>(keyMax_.green),
+        std::snprintf(text, sizeof text, "[%ld %ld %ld %ld %ld %ld]",
+                      static_cast<long>(keyMin_.red), static_cast<long>(keyMax_.red),
+                      static_cast<long>(keyMin_.green), static_cast<long>(keyMax_.green),
                       static_cast<long>(keyMin_.blue), static_cast<long>(keyMax_.blue));
         stream["/Mask"].Parse(text);
     }
@@ -191,9 +206,13 @@ void PdfImage::WriteAsImageMask(PdfDirectObj& stream) {
     Bytes bits(rowBytes * static_cast<std::size_t>(rgbHeight_), 0);
     for (std::int32_t y = 0; y < rgbHeight_; ++y) {
         for (std::int32_t x = 0; x < rgbWidth_; ++x) {
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(rgbWidth_) + static_cast<std::size_t>(x)) * 3;
+            const std::size_t at =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(rgbWidth_) +
+                 static_cast<std::size_t>(x)) *
+                3;
             if (rgb_[at] <= 128) continue;
-            bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+            bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) / 8] |=
+                static_cast<std::uint8_t>(0x80u >> (x % 8));
         }
     }
     SetPlaceholder(stream);
@@ -209,7 +228,8 @@ void PdfImage::WriteAsImageMask(PdfDirectObj& stream) {
     stream.MarkDirty();
 }
 
-std::int32_t PdfImage::WriteJPEG(const std::string& path, std::int32_t resolution, std::int32_t quality, bool useRGB) {
+std::int32_t PdfImage::WriteJPEG(const std::string& path, std::int32_t resolution,
+                                 std::int32_t quality, bool useRGB) {
     JpegJob job;
     job.resolution = resolution;
     job.quality = quality;
@@ -229,21 +249,26 @@ std::int32_t PdfImage::WriteJPEG(const std::string& path, std::int32_t resolutio
         job.samples = samples_;
         if (bitsPerComponent_ != 8 && bitsPerComponent_ != 24) {
             // Samples of other depths are widened to one byte per component first.
-            const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(job.components);
+            const std::size_t count =
+                static_cast<std::size_t>(width_) * static_cast<std::size_t>(job.components);
             expanded.resize(count * static_cast<std::size_t>(height_));
             const std::int32_t bits = bitsPerComponent_;
             const std::uint64_t rowBytes = GetRowBytes();
             for (std::int32_t y = 0; y < height_; ++y) {
-                const std::uint8_t* line = samples_ + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(y);
+                const std::uint8_t* line =
+                    samples_ + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(y);
                 for (std::size_t i = 0; i < count; ++i) {
                     std::uint32_t value = 0;
                     if (bits == 16) {
                         value = line[i * 2];
                     } else {
                         const std::size_t bit = i * static_cast<std::size_t>(bits);
-                        value = (line[bit >> 3] >> (8u - static_cast<std::uint32_t>(bits) - (bit & 7))) & ((1u << bits) - 1);
+                        value = (line[bit >> 3] >>
+                                 (8u - static_cast<std::uint32_t>(bits) - (bit & 7))) &
+                                ((1u << bits) - 1);
                     }
-                    expanded[static_cast<std::size_t>(y) * count + i] = decode_[i % static_cast<std::size_t>(job.components)][value];
+                    expanded[static_cast<std::size_t>(y) * count + i] =
+                        decode_[i % static_cast<std::size_t>(job.components)][value];
                 }
             }
             job.samples = expanded.data();
@@ -275,7 +300,8 @@ bool PdfImage::ReducePalette(std::int32_t count, PdfColorSpace_Indexed& space) {
     return true;
 }
 
-std::int32_t PdfImage::WriteGIF(const std::string& path, PdfColorSpace_Indexed* palette, bool dither) {
+std::int32_t PdfImage::WriteGIF(const std::string& path, PdfColorSpace_Indexed* palette,
+                                bool dither) {
     if (rgb_.empty()) MakeRGB(width_, height_);
     std::unique_ptr<PdfColorSpace_Indexed> reduced;
     if (!palette) {
@@ -290,8 +316,10 @@ std::int32_t PdfImage::WriteGIF(const std::string& path, PdfColorSpace_Indexed* 
     copy.colorKey_ = colorKey_;
     copy.keyColor_ = keyColor_;
     copy.MirrorRGBRows();
-    if (dither) copy.DitherToPalette(*palette);
-    else copy.MapToPalette(*palette);
+    if (dither)
+        copy.DitherToPalette(*palette);
+    else
+        copy.MapToPalette(*palette);
     copy.MirrorRGBRows();
 
     const std::int32_t width = std::max(1, rgbWidth_);
@@ -308,12 +336,14 @@ std::int32_t PdfImage::WriteGIF(const std::string& path, PdfColorSpace_Indexed* 
     const PdfColorTable* table = palette->GetTable();
     for (std::size_t i = 0; i < 256; ++i) {
         PdfRGB colour;
-        if (table && i < table->GetEntries().size() && table->GetBase()) colour = table->GetBase()->ColorToRGB(table->GetEntries()[i]);
+        if (table && i < table->GetEntries().size() && table->GetBase())
+            colour = table->GetBase()->ColorToRGB(table->GetEntries()[i]);
         out.insert(out.end(), {colour.red, colour.green, colour.blue});
     }
     // The estimate of the image data's size; the encoder grows the buffer when noisy pictures
     // need more.
-    out.reserve(out.size() + static_cast<std::size_t>(static_cast<double>(width) * height * 1.01 + 8));
+    out.reserve(out.size() +
+                static_cast<std::size_t>(static_cast<double>(width) * height * 1.01 + 8));
     GifLzwEncoder encoder;
     encoder.Begin(out);
     for (std::int32_t y = 0; y < height; ++y) {

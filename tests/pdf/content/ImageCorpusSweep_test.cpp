@@ -37,7 +37,8 @@ std::string FilterOf(PdfDirectObj* stream) {
     PdfDirectObj* filter = stream ? stream->Get("/Filter") : nullptr;
     if (filter && filter->GetKind() == PdfDirectObj::kArray && filter->GetElementCount() > 0) {
         std::string names;
-        for (const auto& element : filter->GetElements()) names += element ? element->GetText() : std::string();
+        for (const auto& element : filter->GetElements())
+            names += element ? element->GetText() : std::string();
         return names;
     }
     return filter ? filter->GetText() : "(none)";
@@ -50,7 +51,8 @@ public:
     std::string Run(PdfDocument& document) {
         const std::int32_t pages = std::min(document.GetPageCount(), kPages);
         for (std::int32_t i = 0; i < pages; ++i) PlayPage(document, i);
-        std::string outcome = "images " + std::to_string(drawn_) + " drawn, " + std::to_string(refused_) + " refused; page 1:";
+        std::string outcome = "images " + std::to_string(drawn_) + " drawn, " +
+                              std::to_string(refused_) + " refused; page 1:";
         outcome += firstPage_.empty() ? " none" : firstPage_;
         for (const auto& [text, n] : failures_) outcome += "; " + std::to_string(n) + ": " + text;
         return outcome;
@@ -73,10 +75,12 @@ private:
         }
         for (auto& command : *device.GetCommands()) {
             if (auto* draw = dynamic_cast<PdfCmd_Do*>(command.get())) {
-                if (draw->GetImage() || !draw->IsEnabled()) Count(draw->GetImage(), draw->IsEnabled(), FilterOf(draw->GetXObj()), index);
+                if (draw->GetImage() || !draw->IsEnabled())
+                    Count(draw->GetImage(), draw->IsEnabled(), FilterOf(draw->GetXObj()), index);
             } else if (auto* inlineImage = dynamic_cast<PdfCmd_BI*>(command.get())) {
                 if (inlineImage->GetDecodedImage() || !inlineImage->IsEnabled()) {
-                    Count(inlineImage->GetDecodedImage(), inlineImage->IsEnabled(), FilterOf(inlineImage->GetImage()), index);
+                    Count(inlineImage->GetDecodedImage(), inlineImage->IsEnabled(),
+                          FilterOf(inlineImage->GetImage()), index);
                 }
             }
         }
@@ -91,7 +95,9 @@ private:
         }
         ++drawn_;
         ++counts.drawn;
-        if (page == 0) firstPage_ += " " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight());
+        if (page == 0)
+            firstPage_ +=
+                " " + std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight());
     }
 
     std::map<std::string, Counts>& byFilter_;
@@ -117,7 +123,8 @@ TEST(ImageCorpusSweep, EveryImageDecodesOrIsRefused) {
         std::string outcome;
         try {
             Sweep sweep(byFilter);
-            outcome = document.Init(entry.path().string(), true, 3) ? sweep.Run(document) : "not opened";
+            outcome =
+                document.Init(entry.path().string(), true, 3) ? sweep.Run(document) : "not opened";
         } catch (const V5R_EXCEPTION& e) {
             outcome = std::string("refused: ") + e.what();
         }
@@ -125,7 +132,8 @@ TEST(ImageCorpusSweep, EveryImageDecodesOrIsRefused) {
     }
     manifest.CheckAllSeen();
     for (const auto& [filter, counts] : byFilter) {
-        std::cout << "  filter " << filter << ": drawn " << counts.drawn << ", refused " << counts.refused << "\n";
+        std::cout << "  filter " << filter << ": drawn " << counts.drawn << ", refused "
+                  << counts.refused << "\n";
     }
 }
 

@@ -29,11 +29,14 @@ using varolis::testing::FileSizeLimit;
 using varolis::testing::NullDevice;
 using varolis::testing::ScratchDir;
 
-bool HaveTool(const std::string& name) { return images::RunTool("command -v " + name + " >/dev/null 2>&1"); }
+bool HaveTool(const std::string& name) {
+    return images::RunTool("command -v " + name + " >/dev/null 2>&1");
+}
 
 // A PNM picture as 8-bit RGB: grey is repeated, and a bilevel picture's 1 is the first colour
 // (black unless given), its 0 the second (white).
-std::vector<std::uint8_t> AsRGB(const images::Pnm& picture, PdfRGB one = {0, 0, 0}, PdfRGB zero = {255, 255, 255}) {
+std::vector<std::uint8_t> AsRGB(const images::Pnm& picture, PdfRGB one = {0, 0, 0},
+                                PdfRGB zero = {255, 255, 255}) {
     std::vector<std::uint8_t> rgb;
     const std::size_t rowBytes = (static_cast<std::size_t>(picture.width) + 7) / 8;
     for (int y = 0; y < picture.height; ++y) {
@@ -44,10 +47,14 @@ std::vector<std::uint8_t> AsRGB(const images::Pnm& picture, PdfRGB one = {0, 0, 
                 continue;
             }
             if (picture.channels == 1) {
-                rgb.insert(rgb.end(), {picture.samples[at], picture.samples[at], picture.samples[at]});
+                rgb.insert(rgb.end(),
+                           {picture.samples[at], picture.samples[at], picture.samples[at]});
                 continue;
             }
-            const bool set = (picture.samples[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) / 8] >> (7 - x % 8)) & 1;
+            const bool set = (picture.samples[static_cast<std::size_t>(y) * rowBytes +
+                                              static_cast<std::size_t>(x) / 8] >>
+                              (7 - x % 8)) &
+                             1;
             const PdfRGB colour = set ? one : zero;
             rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
         }
@@ -58,7 +65,9 @@ std::vector<std::uint8_t> AsRGB(const images::Pnm& picture, PdfRGB one = {0, 0, 
 // A GIF file's pixels as a PNM picture, through giftopnm.
 images::Pnm ReadGif(const std::filesystem::path& file) {
     const std::filesystem::path pnm = file.string() + ".pnm";
-    if (!images::RunTool("giftopnm " + images::Quote(file) + " > " + images::Quote(pnm) + " 2>/dev/null")) return {};
+    if (!images::RunTool("giftopnm " + images::Quote(file) + " > " + images::Quote(pnm) +
+                         " 2>/dev/null"))
+        return {};
     return images::ReadPnm(pnm);
 }
 
@@ -92,12 +101,30 @@ std::vector<Fixture> Fixtures() {
         {"gray16", size + "/BitsPerComponent 16 /ColorSpace /DeviceGray", 70, 1},
         {"rgb8", size + "/BitsPerComponent 8 /ColorSpace /DeviceRGB", 105, 0},
         {"rgb16", size + "/BitsPerComponent 16 /ColorSpace /DeviceRGB", 210, 1},
-        {"indexed1", size + "/BitsPerComponent 1 /ColorSpace [/Indexed /DeviceRGB 1 <ff8000 0040c0>]", 5, 0, {0, 64, 192}, {255, 128, 0}},
-        {"indexed2", size + "/BitsPerComponent 2 /ColorSpace [/Indexed /DeviceRGB 3 <ff0000 00ff00 0000ff 808080>]", 10, 0},
-        {"indexed4", size + "/BitsPerComponent 4 /ColorSpace [/Indexed /DeviceGray 15 <00112233445566778899aabbccddeeff>]", 20, 0},
-        {"indexed8", size + "/BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 255 20 0 R]", 35, 0},
-        {"separation", size + "/BitsPerComponent 8 /ColorSpace [/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0 0] /N 1 >>]", 35, 2},
-        {"devicen", size + "/BitsPerComponent 8 /ColorSpace [/DeviceN [/Spot] /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 0.5 1] /N 1 >>]", 35, 2},
+        {"indexed1",
+         size + "/BitsPerComponent 1 /ColorSpace [/Indexed /DeviceRGB 1 <ff8000 0040c0>]",
+         5,
+         0,
+         {0, 64, 192},
+         {255, 128, 0}},
+        {"indexed2",
+         size + "/BitsPerComponent 2 /ColorSpace [/Indexed /DeviceRGB 3 <ff0000 00ff00 0000ff "
+                "808080>]",
+         10, 0},
+        {"indexed4",
+         size + "/BitsPerComponent 4 /ColorSpace [/Indexed /DeviceGray 15 "
+                "<00112233445566778899aabbccddeeff>]",
+         20, 0},
+        {"indexed8", size + "/BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 255 20 0 R]", 35,
+         0},
+        {"separation",
+         size + "/BitsPerComponent 8 /ColorSpace [/Separation /Spot /DeviceRGB << /FunctionType 2 "
+                "/Domain [0 1] /C0 [1 1 1] /C1 [1 0 0] /N 1 >>]",
+         35, 2},
+        {"devicen",
+         size + "/BitsPerComponent 8 /ColorSpace [/DeviceN [/Spot] /DeviceRGB << /FunctionType 2 "
+                "/Domain [0 1] /C0 [1 1 1] /C1 [0 0.5 1] /N 1 >>]",
+         35, 2},
         {"iccbased", size + "/BitsPerComponent 8 /ColorSpace [/ICCBased 21 0 R]", 105, 0},
         {"decoded", size + "/BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0]", 35, 1},
     };
@@ -110,7 +137,8 @@ TEST(PdfImageCrossCheck, SamplesAgreeWithPdfimages) {
     std::string content;
     std::string names;
     for (std::size_t i = 0; i < fixtures.size(); ++i) {
-        content += "q 7 0 0 5 " + std::to_string(i * 8) + " 0 cm /Im" + std::to_string(i) + " Do Q\n";
+        content +=
+            "q 7 0 0 5 " + std::to_string(i * 8) + " 0 cm /Im" + std::to_string(i) + " Do Q\n";
         names += "/Im" + std::to_string(i) + " " + std::to_string(30 + i) + " 0 R ";
     }
     ContentPage page(content, "/XObject << " + names + ">>");
@@ -123,8 +151,8 @@ TEST(PdfImageCrossCheck, SamplesAgreeWithPdfimages) {
     ASSERT_TRUE(page.Open());
     page.Render();
     ScratchDir scratch;
-    ASSERT_TRUE(images::RunTool("pdfimages " + images::Quote(page.path()) + " " + images::Quote(scratch / "im") +
-                                " 2>/dev/null"));
+    ASSERT_TRUE(images::RunTool("pdfimages " + images::Quote(page.path()) + " " +
+                                images::Quote(scratch / "im") + " 2>/dev/null"));
     std::vector<PdfCmd_Do*> commands;
     for (auto& command : *page.device().GetCommands()) {
         if (auto* draw = dynamic_cast<PdfCmd_Do*>(command.get())) commands.push_back(draw);
@@ -151,8 +179,9 @@ TEST(PdfImageCrossCheck, SamplesAgreeWithPdfimages) {
             for (int x = 0; x < 7; ++x) {
                 const PdfRGB pixel = ours->GetPixel(x, y);
                 const std::uint8_t* other = &theirs[static_cast<std::size_t>((y * 7 + x) * 3)];
-                worst = std::max({worst, std::abs(pixel.red - other[0]), std::abs(pixel.green - other[1]),
-                                  std::abs(pixel.blue - other[2])});
+                worst =
+                    std::max({worst, std::abs(pixel.red - other[0]),
+                              std::abs(pixel.green - other[1]), std::abs(pixel.blue - other[2])});
             }
         }
         EXPECT_LE(worst, fixtures[i].tolerance);
@@ -162,15 +191,20 @@ TEST(PdfImageCrossCheck, SamplesAgreeWithPdfimages) {
 // CMYK samples are compared as they are, with the CMYK TIFF that pdfimages writes: the
 // program's conversion of CMYK to RGB is its own and differs from poppler's.
 TEST(PdfImageCrossCheck, CmykSamplesAgreeWithPdfimages) {
-    if (!HaveTool("pdfimages") || !HaveTool("tiffcp")) GTEST_SKIP() << "pdfimages or tiffcp is not installed";
+    if (!HaveTool("pdfimages") || !HaveTool("tiffcp"))
+        GTEST_SKIP() << "pdfimages or tiffcp is not installed";
     ContentPage page("q 7 0 0 5 0 0 cm /Im0 Do Q", "/XObject << /Im0 10 0 R >>");
     const std::string samples = Deterministic(140, 5);
-    page.fixture().AddStream(10, "/Subtype /Image /Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceCMYK", samples);
+    page.fixture().AddStream(
+        10, "/Subtype /Image /Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceCMYK",
+        samples);
     ASSERT_TRUE(page.Open());
     page.Render();
     ScratchDir scratch;
-    ASSERT_TRUE(images::RunTool("pdfimages -tiff " + images::Quote(page.path()) + " " + images::Quote(scratch / "im") + " 2>/dev/null"));
-    ASSERT_TRUE(images::RunTool("tiffcp -c none -r 5 " + images::Quote(scratch / "im-000.tif") + " " + images::Quote(scratch / "strip.tif")));
+    ASSERT_TRUE(images::RunTool("pdfimages -tiff " + images::Quote(page.path()) + " " +
+                                images::Quote(scratch / "im") + " 2>/dev/null"));
+    ASSERT_TRUE(images::RunTool("tiffcp -c none -r 5 " + images::Quote(scratch / "im-000.tif") +
+                                " " + images::Quote(scratch / "strip.tif")));
     const images::Tiff theirs = images::ReadTiff(scratch / "strip.tif");
     PdfCmd_Do* draw = nullptr;
     for (auto& command : *page.device().GetCommands()) {
@@ -219,20 +253,25 @@ int ExpectedQuantiser(int quality) {
 // The JPEG file decodes at the image's size, close to its samples, with the requested density
 // and the quantisation of the requested quality.
 TEST(PdfImageWriteJPEG, DecodesAtSizeAndQuality) {
-    if (!HaveTool("djpeg") || !HaveTool("cjpeg")) GTEST_SKIP() << "djpeg or cjpeg (libjpeg-turbo-progs) is not installed";
+    if (!HaveTool("djpeg") || !HaveTool("cjpeg"))
+        GTEST_SKIP() << "djpeg or cjpeg (libjpeg-turbo-progs) is not installed";
     ScratchDir scratch;
     for (int channels : {1, 3}) {
         for (int quality : {30, 90}) {
-            SCOPED_TRACE(std::to_string(channels) + " channels at quality " + std::to_string(quality));
+            SCOPED_TRACE(std::to_string(channels) + " channels at quality " +
+                         std::to_string(quality));
             Picture picture = Drawn(40, 30, channels);
-            const std::filesystem::path jpeg = scratch / ("out" + std::to_string(channels) + "_" + std::to_string(quality) + ".jpg");
+            const std::filesystem::path jpeg = scratch / ("out" + std::to_string(channels) + "_" +
+                                                          std::to_string(quality) + ".jpg");
             ASSERT_EQ(picture.image.WriteJPEG(jpeg.string(), 150, quality, false), 1);
             const images::Bytes bytes = images::ReadFile(jpeg);
             ASSERT_GT(bytes.size(), 20u);
             // JFIF: density unit 1 (dots per inch) and 150 both ways.
             EXPECT_EQ(bytes[13], 1);
             EXPECT_EQ(bytes[14] * 256 + bytes[15], 150);
-            ASSERT_TRUE(images::RunTool("djpeg -pnm -outfile " + images::Quote(scratch / "back.pnm") + " " + images::Quote(jpeg)));
+            ASSERT_TRUE(images::RunTool("djpeg -pnm -outfile " +
+                                        images::Quote(scratch / "back.pnm") + " " +
+                                        images::Quote(jpeg)));
             const images::Pnm back = images::ReadPnm(scratch / "back.pnm");
             ASSERT_EQ(back.width, 40);
             ASSERT_EQ(back.height, 30);
@@ -245,8 +284,10 @@ TEST(PdfImageWriteJPEG, DecodesAtSizeAndQuality) {
             source.samples.assign(picture.samples.begin(), picture.samples.end());
             images::WritePnm(scratch / "source.pnm", source);
             ASSERT_TRUE(images::RunTool("cjpeg -quality " + std::to_string(quality) + " -outfile " +
-                                        images::Quote(scratch / "reference.jpg") + " " + images::Quote(scratch / "source.pnm")));
-            ASSERT_TRUE(images::RunTool("djpeg -pnm -outfile " + images::Quote(scratch / "reference.pnm") + " " +
+                                        images::Quote(scratch / "reference.jpg") + " " +
+                                        images::Quote(scratch / "source.pnm")));
+            ASSERT_TRUE(images::RunTool("djpeg -pnm -outfile " +
+                                        images::Quote(scratch / "reference.pnm") + " " +
                                         images::Quote(scratch / "reference.jpg")));
             EXPECT_TRUE(images::ReadPnm(scratch / "reference.pnm").samples == back.samples);
             EXPECT_EQ(FirstQuantiser(bytes), ExpectedQuantiser(quality));
@@ -262,7 +303,10 @@ TEST(PdfImageWriteJPEG, DecodesAtSizeAndQuality) {
 // A colour space JPEG cannot hold answers 0 and writes nothing.
 TEST(PdfImageWriteJPEG, IndexedImagesAreNotWritten) {
     ScratchDir scratch;
-    Picture picture("<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 <ff000000ff00>] >>", "\x00\x01");
+    Picture picture(
+        "<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 "
+        "<ff000000ff00>] >>",
+        "\x00\x01");
     EXPECT_EQ(picture.image.WriteJPEG((scratch / "indexed.jpg").string(), -1, 75, false), 0);
     EXPECT_FALSE(std::filesystem::exists(scratch / "indexed.jpg"));
 }
@@ -288,7 +332,8 @@ TEST(PdfImageWriteFiles, FailedWritesLeaveNoPartialFile) {
     EXPECT_FALSE(std::filesystem::exists(jpeg));
     EXPECT_EQ(images::ReadFile(gif), (images::Bytes{'o', 'l', 'd'}));
     for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
-        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
+            << entry.path();
     }
 }
 
@@ -306,7 +351,8 @@ TEST(PdfImageWriteGIF, NoisyPicturesDecodeToTheirPixels) {
     std::vector<std::uint8_t> rgb;
     for (int i = 0; i < width * height; ++i) {
         const std::size_t pick = (random() % 200) * 3;
-        rgb.insert(rgb.end(), colours.begin() + static_cast<std::ptrdiff_t>(pick), colours.begin() + static_cast<std::ptrdiff_t>(pick + 3));
+        rgb.insert(rgb.end(), colours.begin() + static_cast<std::ptrdiff_t>(pick),
+                   colours.begin() + static_cast<std::ptrdiff_t>(pick + 3));
     }
     NullDevice device;
     PdfImage image;
@@ -315,7 +361,8 @@ TEST(PdfImageWriteGIF, NoisyPicturesDecodeToTheirPixels) {
     const std::filesystem::path gif = scratch / "noise.gif";
     ASSERT_EQ(image.WriteGIF(gif.string(), nullptr, false), 1);
     const std::size_t headers = 13 + 10 + 768 + 1;
-    EXPECT_GT(images::ReadFile(gif).size() - headers, static_cast<std::size_t>(width * (height - 2) * 1.01 + 8));
+    EXPECT_GT(images::ReadFile(gif).size() - headers,
+              static_cast<std::size_t>(width * (height - 2) * 1.01 + 8));
     const images::Pnm back = ReadGif(gif);
     ASSERT_EQ(back.width, width);
     ASSERT_EQ(back.height, height - 2);
@@ -330,7 +377,9 @@ TEST(PdfImageWriteGIF, OneAndTwoRowPictures) {
         SCOPED_TRACE(rows);
         std::vector<std::uint8_t> rgb;
         for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < 5; ++x) rgb.insert(rgb.end(), {static_cast<std::uint8_t>(y * 100), static_cast<std::uint8_t>(x * 40), 8});
+            for (int x = 0; x < 5; ++x)
+                rgb.insert(rgb.end(), {static_cast<std::uint8_t>(y * 100),
+                                       static_cast<std::uint8_t>(x * 40), 8});
         }
         NullDevice device;
         PdfImage image;
@@ -342,7 +391,8 @@ TEST(PdfImageWriteGIF, OneAndTwoRowPictures) {
         const images::Pnm back = ReadGif(scratch / "rows.gif");
         ASSERT_EQ(back.height, 1);
         const std::size_t first = rows >= 3 ? 2 : 0;
-        EXPECT_TRUE(std::equal(back.samples.begin(), back.samples.end(), rgb.begin() + static_cast<std::ptrdiff_t>(first * 15)));
+        EXPECT_TRUE(std::equal(back.samples.begin(), back.samples.end(),
+                               rgb.begin() + static_cast<std::ptrdiff_t>(first * 15)));
     }
 }
 

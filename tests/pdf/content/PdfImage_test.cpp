@@ -34,7 +34,9 @@ struct Decoded {
 
 std::string Rows(const std::vector<PdfRGB>& pixels) {
     std::string text;
-    for (const PdfRGB& p : pixels) text += std::to_string(p.red) + "," + std::to_string(p.green) + "," + std::to_string(p.blue) + " ";
+    for (const PdfRGB& p : pixels)
+        text += std::to_string(p.red) + "," + std::to_string(p.green) + "," +
+                std::to_string(p.blue) + " ";
     return text;
 }
 
@@ -63,18 +65,28 @@ TEST(PdfImageInit, RefusesSizesItCannotHold) {
         std::size_t bytes;
         const char* failure;
     } cases[] = {
-        {"<< /Width 0 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", 16, "PdfImage::Init() - Invalid image size"},
-        {"<< /Width 4 /Height 0 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", 16, "PdfImage::Init() - Invalid image size"},
-        {"<< /Width -4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", 16, "PdfImage::Init() - Invalid image size"},
-        {"<< /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", 16, "PdfImage::Init() - Invalid image size"},
-        {"<< /Width 4 /Height 4 /BitsPerComponent 3 /ColorSpace /DeviceGray >>", 16, "PdfImage::Init() - Invalid bits per component"},
-        {"<< /Width 4 /Height 4 /BitsPerComponent 32 /ColorSpace /DeviceGray >>", 64, "PdfImage::Init() - Invalid bits per component"},
+        {"<< /Width 0 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", 16,
+         "PdfImage::Init() - Invalid image size"},
+        {"<< /Width 4 /Height 0 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", 16,
+         "PdfImage::Init() - Invalid image size"},
+        {"<< /Width -4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", 16,
+         "PdfImage::Init() - Invalid image size"},
+        {"<< /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", 16,
+         "PdfImage::Init() - Invalid image size"},
+        {"<< /Width 4 /Height 4 /BitsPerComponent 3 /ColorSpace /DeviceGray >>", 16,
+         "PdfImage::Init() - Invalid bits per component"},
+        {"<< /Width 4 /Height 4 /BitsPerComponent 32 /ColorSpace /DeviceGray >>", 64,
+         "PdfImage::Init() - Invalid bits per component"},
         // 30 GB of samples declared by a 16-byte stream.
-        {"<< /Width 100000 /Height 100000 /BitsPerComponent 8 /ColorSpace /DeviceRGB >>", 16, "PdfImage::Init() - Image too large"},
+        {"<< /Width 100000 /Height 100000 /BitsPerComponent 8 /ColorSpace /DeviceRGB >>", 16,
+         "PdfImage::Init() - Image too large"},
         // Width × components × bits overflows 32 bits.
-        {"<< /Width 2147483647 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceCMYK >>", 16, "PdfImage::Init() - Image too large"},
-        {"<< /Width 2147483647 /Height 2147483647 /BitsPerComponent 1 /ImageMask true >>", 16, "PdfImage::Init() - Image too large"},
-        {"<< /Width 4 /Height 4 /BitsPerComponent 8 /ImageMask true >>", 16, "PdfImage::Init() - Mask image has bpc>1"},
+        {"<< /Width 2147483647 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceCMYK >>", 16,
+         "PdfImage::Init() - Image too large"},
+        {"<< /Width 2147483647 /Height 2147483647 /BitsPerComponent 1 /ImageMask true >>", 16,
+         "PdfImage::Init() - Image too large"},
+        {"<< /Width 4 /Height 4 /BitsPerComponent 8 /ImageMask true >>", 16,
+         "PdfImage::Init() - Mask image has bpc>1"},
     };
     for (const auto& c : cases) {
         Decoded decoded(c.dictionary, std::string(c.bytes, '\x7f'));
@@ -85,11 +97,13 @@ TEST(PdfImageInit, RefusesSizesItCannotHold) {
 // Short data are padded with zero samples in a buffer of their own; the source is never read
 // past its end (the sanitizer would stop the test).
 TEST(PdfImageInit, PadsShortDataWithZeros) {
-    Decoded decoded("<< /Width 3 /Height 3 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", "\xff\xff\xff\xff");
+    Decoded decoded("<< /Width 3 /Height 3 /BitsPerComponent 8 /ColorSpace /DeviceGray >>",
+                    "\xff\xff\xff\xff");
     decoded.Init();
     EXPECT_EQ(decoded.device.GetMessageCount("PdfImage::Init() - More image data expected"), 1);
     ASSERT_EQ(decoded.image.GetSampleSize(), 9u);
-    EXPECT_NE(decoded.image.GetSamples(), reinterpret_cast<const std::uint8_t*>(decoded.samples.data()));
+    EXPECT_NE(decoded.image.GetSamples(),
+              reinterpret_cast<const std::uint8_t*>(decoded.samples.data()));
     decoded.image.MakeRGB(3, 3);
     EXPECT_EQ(Rows(Pixels(decoded.image)),
               "255,255,255 255,255,255 255,255,255 255,255,255 0,0,0 0,0,0 0,0,0 0,0,0 0,0,0 ");
@@ -101,16 +115,22 @@ TEST(PdfImageInit, PadsShortDataWithZeros) {
 
 // /Mask and /Decode arrays of the wrong length are ignored rather than read past their end.
 TEST(PdfImageInit, BoundsChecksMaskAndDecodeArrays) {
-    Decoded shortKey("<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [250 255 250] >>", "\x01\x02\x03");
+    Decoded shortKey(
+        "<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [250 255 250] >>",
+        "\x01\x02\x03");
     shortKey.Init();
     EXPECT_FALSE(shortKey.image.HasColorKey());
     EXPECT_EQ(shortKey.device.GetMessageCount("PdfImage::Init() - Invalid colour key mask"), 1);
 
-    Decoded wordKey("<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [/a 1 2 3 4 5] >>", "\x01\x02\x03");
+    Decoded wordKey(
+        "<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [/a 1 2 3 4 5] >>",
+        "\x01\x02\x03");
     wordKey.Init();
     EXPECT_FALSE(wordKey.image.HasColorKey());
 
-    Decoded shortDecode("<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Decode [1 0 1] >>", "\x01\x02\x03");
+    Decoded shortDecode(
+        "<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Decode [1 0 1] >>",
+        "\x01\x02\x03");
     shortDecode.Init();
     shortDecode.image.MakeRGB(1, 1);
     EXPECT_EQ(Rows(Pixels(shortDecode.image)), "1,2,3 ");
@@ -120,7 +140,9 @@ TEST(PdfImageInit, BoundsChecksMaskAndDecodeArrays) {
     EXPECT_EQ(emptyMaskDecode.image.GetMaskPolarity(), 0);
 
     // Key values beyond the sample range are clamped into it.
-    Decoded wideKey("<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Mask [-5 1000] >>", "\x01");
+    Decoded wideKey(
+        "<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Mask [-5 1000] >>",
+        "\x01");
     wideKey.Init();
     ASSERT_TRUE(wideKey.image.HasColorKey());
     EXPECT_EQ(wideKey.image.GetKeyMin(), (PdfRGB{0, 0, 0}));
@@ -128,7 +150,10 @@ TEST(PdfImageInit, BoundsChecksMaskAndDecodeArrays) {
 }
 
 TEST(PdfImageInit, ExplicitMaskIsRefused) {
-    Decoded decoded("<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Mask << /Length 0 >> >>", "\x01");
+    Decoded decoded(
+        "<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Mask << /Length 0 >> "
+        ">>",
+        "\x01");
     // A dictionary is not a mask stream; only a stream is refused.
     EXPECT_EQ(Thrown(decoded), "");
 }
@@ -144,17 +169,20 @@ TEST(PdfImageMakeRGB, DealsRowsWithAnAccumulator) {
     // Averages of rows 0-3, 4-6 and 7-9.
     EXPECT_EQ(Rows(Pixels(tall.image)), "15,15,15 50,50,50 80,80,80 ");
 
-    Decoded small("<< /Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", std::string("\x00\x64\xc8", 3));
+    Decoded small("<< /Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray >>",
+                  std::string("\x00\x64\xc8", 3));
     small.Init();
     small.image.MakeRGB(10, 1);
     EXPECT_EQ(Rows(Pixels(small.image)),
-              "0,0,0 0,0,0 0,0,0 0,0,0 100,100,100 100,100,100 100,100,100 200,200,200 200,200,200 200,200,200 ");
+              "0,0,0 0,0,0 0,0,0 0,0,0 100,100,100 100,100,100 100,100,100 200,200,200 200,200,200 "
+              "200,200,200 ");
 }
 
 TEST(PdfImageMakeRGB, NegativeWidthMirrorsEachRow) {
     std::string samples;
     for (int i = 0; i < 16; ++i) samples.push_back(static_cast<char>(i * 16));
-    Decoded decoded("<< /Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", samples);
+    Decoded decoded("<< /Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray >>",
+                    samples);
     decoded.Init();
     decoded.image.MakeRGB(4, 4);
     const std::vector<PdfRGB> plain = Pixels(decoded.image);
@@ -169,8 +197,10 @@ TEST(PdfImageMakeRGB, NegativeWidthMirrorsEachRow) {
 // Three of four pixels lie in the key ranges, so the shrunk pixel is the key colour.
 TEST(PdfImageMakeRGB, ColourKeyedBlocksTakeTheKeyColour) {
     const std::string samples = std::string("\xff\xff\xff\xff\xff\xff\xff\xff\xff\x10\x20\x30", 12);
-    Decoded decoded("<< /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [250 255 250 255 250 255] >>",
-                    samples);
+    Decoded decoded(
+        "<< /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [250 255 250 255 "
+        "250 255] >>",
+        samples);
     decoded.Init();
     ASSERT_TRUE(decoded.image.HasColorKey());
     EXPECT_EQ(decoded.image.GetKeyMin(), (PdfRGB{250, 250, 250}));
@@ -186,18 +216,20 @@ TEST(PdfImageMakeRGB, ReadsEveryDepthAndDecodeArray) {
         std::string samples;
         const char* pixels;
     } cases[] = {
-        {"<< /Width 4 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray >>", std::string("\xa0", 1),
-         "255,255,255 0,0,0 255,255,255 0,0,0 "},
-        {"<< /Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace /DeviceGray >>", std::string("\x1b", 1),
-         "0,0,0 85,85,85 170,170,170 255,255,255 "},
-        {"<< /Width 2 /Height 1 /BitsPerComponent 4 /ColorSpace /DeviceGray >>", std::string("\x3f", 1), "51,51,51 255,255,255 "},
-        {"<< /Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray >>", std::string("\x12\x34\xfe\xdc", 4),
-         "18,18,18 254,254,254 "},
-        {"<< /Width 1 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceRGB >>", std::string("\x10\x00\x20\x00\x30\x00", 6),
-         "16,16,16 32,32,32 48,48,48 "},
-        {"<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0] >>", std::string("\x00\x40", 2),
-         "255,255,255 191,191,191 "},
-        {"<< /Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace [/Indexed /DeviceRGB 3 <ff000000ff000000ff000000>] >>",
+        {"<< /Width 4 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray >>",
+         std::string("\xa0", 1), "255,255,255 0,0,0 255,255,255 0,0,0 "},
+        {"<< /Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace /DeviceGray >>",
+         std::string("\x1b", 1), "0,0,0 85,85,85 170,170,170 255,255,255 "},
+        {"<< /Width 2 /Height 1 /BitsPerComponent 4 /ColorSpace /DeviceGray >>",
+         std::string("\x3f", 1), "51,51,51 255,255,255 "},
+        {"<< /Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray >>",
+         std::string("\x12\x34\xfe\xdc", 4), "18,18,18 254,254,254 "},
+        {"<< /Width 1 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceRGB >>",
+         std::string("\x10\x00\x20\x00\x30\x00", 6), "16,16,16 32,32,32 48,48,48 "},
+        {"<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0] >>",
+         std::string("\x00\x40", 2), "255,255,255 191,191,191 "},
+        {"<< /Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace [/Indexed /DeviceRGB 3 "
+         "<ff000000ff000000ff000000>] >>",
          std::string("\x1b", 1), "255,0,0 0,255,0 0,0,255 0,0,0 "},
     };
     for (const auto& c : cases) {
@@ -206,11 +238,14 @@ TEST(PdfImageMakeRGB, ReadsEveryDepthAndDecodeArray) {
         decoded.image.MakeRGB(decoded.image.GetWidth(), decoded.image.GetHeight());
         std::string got = Rows(Pixels(decoded.image));
         // The RGB case lists one pixel per channel value for readability.
-        if (decoded.image.GetWidth() == 1 && std::string(c.dictionary).find("DeviceRGB") != std::string::npos) {
+        if (decoded.image.GetWidth() == 1 &&
+            std::string(c.dictionary).find("DeviceRGB") != std::string::npos) {
             const PdfRGB p = decoded.image.GetPixel(0, 0);
-            got = std::to_string(p.red) + "," + std::to_string(p.red) + "," + std::to_string(p.red) + " " +
-                  std::to_string(p.green) + "," + std::to_string(p.green) + "," + std::to_string(p.green) + " " +
-                  std::to_string(p.blue) + "," + std::to_string(p.blue) + "," + std::to_string(p.blue) + " ";
+            got = std::to_string(p.red) + "," + std::to_string(p.red) + "," +
+                  std::to_string(p.red) + " " + std::to_string(p.green) + "," +
+                  std::to_string(p.green) + "," + std::to_string(p.green) + " " +
+                  std::to_string(p.blue) + "," + std::to_string(p.blue) + "," +
+                  std::to_string(p.blue) + " ";
         }
         EXPECT_EQ(got, c.pixels) << c.dictionary;
     }
@@ -221,7 +256,8 @@ TEST(PdfImageTransform, MaskPolarityFollowsDecode) {
     Decoded plain("<< /Width 4 /Height 1 /ImageMask true >>", std::string("\x50", 1));
     plain.Init();
     plain.image.Transform(1, 1, PdfMatrix(4, 0, 0, -1, 0, 1));
-    Decoded inverted("<< /Width 4 /Height 1 /ImageMask true /Decode [1 0] >>", std::string("\x50", 1));
+    Decoded inverted("<< /Width 4 /Height 1 /ImageMask true /Decode [1 0] >>",
+                     std::string("\x50", 1));
     inverted.Init();
     inverted.image.Transform(1, 1, PdfMatrix(4, 0, 0, -1, 0, 1));
     // Four samples over five pixels: the first sample gives pixels 0 and 1, the second pixel 2.
@@ -275,7 +311,8 @@ TEST(PdfImageTransform, PlacesTheBufferOnTheCorners) {
         {PdfMatrix(8.660254, -5, 5, 8.660254, 0, 20), 14, 14, true, 0, {0, 254, 0}},
     };
     for (const auto& c : cases) {
-        Decoded decoded("<< /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", samples);
+        Decoded decoded("<< /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray >>",
+                        samples);
         decoded.Init();
         decoded.image.Transform(1, 1, c.matrix);
         SCOPED_TRACE(c.matrix.a());
@@ -345,7 +382,10 @@ namespace {
 // image mask: one bit a pixel, set where red is above 128.
 TEST(PdfImageWrite, UpdateAndImageMaskStreams) {
     const std::string samples = std::string("\xff\xff\xff\x10\x20\x30", 6);
-    Decoded keyed("<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [250 255 250 255 250 255] >>", samples);
+    Decoded keyed(
+        "<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [250 255 250 255 "
+        "250 255] >>",
+        samples);
     keyed.Init();
     keyed.image.SetName("/Im3");
     PdfDirectObj stream;
@@ -385,7 +425,8 @@ class PaletteDevice : public NullDevice {
 public:
     PaletteDevice() {
         palette_.Init(nullptr, nullptr);
-        const std::uint8_t colours[] = {0, 0, 0, 255, 255, 255, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+        const std::uint8_t colours[] = {0,   0, 0, 255, 255, 255, 255, 0, 0, 255, 0, 0,
+                                        255, 0, 0, 255, 0,   0,   255, 0, 0, 255, 0, 0};
         PdfImage source;
         source.InitFromRGB(this, colours, 8, 1);
         source.ReducePalette(8, palette_);
@@ -419,7 +460,9 @@ TEST(PdfImagePalette, IndexedDevicesGetPaletteColours) {
     EXPECT_GT(black, 20);
     EXPECT_GT(white, 20);
 
-    PdfDirectObj keyed("<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [0 10 250 255 0 10] >>");
+    PdfDirectObj keyed(
+        "<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [0 10 250 255 0 "
+        "10] >>");
     const std::string pixels = std::string("\x00\xff\x00\xc0\x30\x30", 6);
     PdfImage withKey;
     withKey.Init(&device, &keyed, pixels);
