@@ -126,6 +126,53 @@ void Put(std::vector<std::uint8_t>& rgb, std::size_t at, PdfRGB colour) {
     rgb[at + 2] = colour.blue;
 }
 
+// The colour sums of one block of source pixels.
+struct BlockSum {
+    std::uint64_t red = 0;
+    std::uint64_t green = 0;
+    std::uint64_t blue = 0;
+    std::uint64_t counted = 0;
+    std::uint64_t total = 0;
+
+    // A pixel inside the key ranges (skip) counts toward the block's size only.
+    void Add(PdfRGB pixel, bool skip) {
+        ++total;
+        if (skip) return;
+        red += pixel.red;
+        green += pixel.green;
+        blue += pixel.blue;
+        ++counted;
+    }
+
+    // The average of the pixels counted; the key colour when none were, or, with keys, when
+    // fewer than half were. A light grey of a one-bit picture becomes white.
+    PdfRGB Colour(bool useKeys, bool oneBit, PdfRGB key) const {
+        if (counted == 0 || (useKeys && counted * 2 < total)) return key;
+        PdfRGB colour{static_cast<std::uint8_t>(red / counted),
+                      static_cast<std::uint8_t>(green / counted),
+                      static_cast<std::uint8_t>(blue / counted)};
+        if (oneBit && colour.red == colour.green && colour.green == colour.blue &&
+            colour.red > 224) {
+            colour = {255, 255, 255};
+        }
+        return colour;
+    }
+};
+
+// Paints the target pixels of a row block and a column block in one colour.
+void FillBlock(std::vector<std::uint8_t>& out, std::int32_t width, const Block& rows,
+               const Block& columns, PdfRGB colour) {
+    for (std::int32_t y = rows.target; y < rows.target + rows.targetCount; ++y) {
+        for (std::int32_t x = columns.target; x < columns.target + columns.targetCount; ++x) {
+            Put(out,
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)) *
+                    3,
+                colour);
+        }
+    }
+}
+
 }  // namespace
 
 void PdfImage::MakeRGB(std::int32_t width, std::int32_t height) { Build(width, height, false); }
@@ -205,51 +252,22 @@ void PdfImage::Build(std::int32_t width, std::int32_t height, bool oneBit) {
     const bool useKeys = colorKey_ && !oneBit && !(W == sourceWidth && H == sourceHeight);
     const std::vector<Block> rows = Deal(sourceHeight, H);
     const std::vector<Block> columns = Deal(sourceWidth, W);
-    struct Sum {
-        std::uint64_t red, green, blue, counted, total;
-    };
-    std::vector<Sum> sums(columns.size());
+    std::vector<BlockSum> sums(columns.size());
     std::vector<PdfRGB> line(static_cast<std::size_t>(sourceWidth));
     for (const Block& row : rows) {
-        std::fill(sums.begin(), sums.end(), Sum{});
+        std::fill(sums.begin(), sums.end(), BlockSum{});
         for (std::int32_t y = row.source; y < row.source + row.sourceCount; ++y) {
             ReadSourceRow(y, line);
             for (std::size_t c = 0; c < columns.size(); ++c) {
-                Sum& sum = sums[c];
                 for (std::int32_t x = columns[c].source;
                      x < columns[c].source + columns[c].sourceCount; ++x) {
                     const PdfRGB pixel = line[static_cast<std::size_t>(x)];
-                    ++sum.total;
-                    if (useKeys && InRange(pixel, keyMin_, keyMax_)) continue;
-                    sum.red += pixel.red;
-                    sum.green += pixel.green;
-                    sum.blue += pixel.blue;
-                    ++sum.counted;
+                    sums[c].Add(pixel, useKeys && InRange(pixel, keyMin_, keyMax_));
                 }
             }
         }
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const Sum& sum = sums[c];
-            PdfRGB colour = keyColor_;
-            if (sum.counted > 0 && !(useKeys && sum.counted * 2 < sum.total)) {
-                colour = {static_cast<std::uint8_t>(sum.red / sum.counted),
-                          static_cast<std::uint8_t>(sum.green / sum.counted),
-                          static_cast<std::uint8_t>(sum.blue / sum.counted)};
-            }
-            if (oneBit && colour.red == colour.green && colour.green == colour.blue &&
-                colour.red > 224) {
-                colour = {255, 255, 255};
-            }
-            for (std::int32_t y = row.target; y < row.target + row.targetCount; ++y) {
-                for (std::int32_t x = columns[c].target;
-                     x < columns[c].target + columns[c].targetCount; ++x) {
-                    Put(out,
-                        (static_cast<std::size_t>(y) * static_cast<std::size_t>(W) +
-                         static_cast<std::size_t>(x)) *
-                            3,
-                        colour);
-                }
-            }
+            FillBlock(out, W, row, columns[c], sums[c].Colour(useKeys, oneBit, keyColor_));
         }
     }
     const double ratioX = static_cast<double>(W) / sourceWidth;
