@@ -91,40 +91,14 @@ bool PdfImage::ReadHeader(bool tolerant) {
     if (headerRead_) return true;
     if (!dictionary_) throw V5R_EXCEPTION("PdfImage::Init()");
     PdfDirectObj& dictionary = *dictionary_;
-    const char* sizeKeys[] = {"/Length", "/Width", "/Height", "/BitsPerComponent"};
-    std::int32_t sizes[4];
-    for (int i = 0; i < 4; ++i) {
-        auto value = Entry(dictionary, sizeKeys[i], tolerant);
-        if (!value) return false;
-        sizes[i] = IntegerOf(*value);
-    }
-    dataLength_ = sizes[0];
-    width_ = sizes[1];
-    height_ = sizes[2];
-    bitsPerComponent_ = sizes[3];
-    if (PdfDirectObj* name = dictionary.Get("/Name");
-        name && name->GetKind() == PdfDirectObj::kName) {
-        name_ = name->GetText();
-    }
+    if (!ReadSizes(tolerant)) return false;
     auto isMask = Entry(dictionary, "/ImageMask", tolerant);
     if (!isMask) return false;
     const bool imageMask =
         *isMask && (*isMask)->GetKind() == PdfDirectObj::kBoolean && (*isMask)->GetBoolean();
-    // A mask has no colour space; a mask without /BitsPerComponent has one bit.
+    // A mask without /BitsPerComponent has one bit.
     if (imageMask && bitsPerComponent_ == 0) bitsPerComponent_ = 1;
-    colorSpace_.reset();
-    if (!imageMask) {
-        auto space = Entry(dictionary, "/ColorSpace", tolerant);
-        if (!space) return false;
-        PdfEngine* engine = device_ ? device_->GetEngine() : nullptr;
-        if (!engine) throw V5R_EXCEPTION("PdfImage::Init()");
-        PdfDirectObj* definition = dictionary.Get("/ColorSpace");
-        colorSpace_ = definition ? engine->CreatePdfColorSpace(definition, true)
-                                 : engine->CreatePdfColorSpace(PdfEngine::kGrayName, true);
-        if (!colorSpace_) return false;
-        if (!colorSpace_->IsRGBCompatible())
-            Warn("Conversion Warning - Non-RGB colorspace encountered");
-    }
+    if (!ReadColorSpace(tolerant, imageMask)) return false;
     originX_ = originY_ = edgeX_ = edgeY_ = secondX_ = secondY_ = 0;
     imageMask_ = false;
     colorKey_ = false;
@@ -151,6 +125,39 @@ bool PdfImage::ReadHeader(bool tolerant) {
     if (*mask && (*mask)->GetKind() == PdfDirectObj::kArray)
         ReadColorKey(*mask, GetComponentCount());
     headerRead_ = true;
+    return true;
+}
+
+bool PdfImage::ReadSizes(bool tolerant) {
+    const char* keys[] = {"/Length", "/Width", "/Height", "/BitsPerComponent"};
+    std::int32_t sizes[4];
+    for (int i = 0; i < 4; ++i) {
+        auto value = Entry(*dictionary_, keys[i], tolerant);
+        if (!value) return false;
+        sizes[i] = IntegerOf(*value);
+    }
+    dataLength_ = sizes[0];
+    width_ = sizes[1];
+    height_ = sizes[2];
+    bitsPerComponent_ = sizes[3];
+    PdfDirectObj* name = dictionary_->Get("/Name");
+    if (name && name->GetKind() == PdfDirectObj::kName) name_ = name->GetText();
+    return true;
+}
+
+// A mask has no colour space; an image without /ColorSpace is taken as DeviceGray.
+bool PdfImage::ReadColorSpace(bool tolerant, bool imageMask) {
+    colorSpace_.reset();
+    if (imageMask) return true;
+    if (!Entry(*dictionary_, "/ColorSpace", tolerant)) return false;
+    PdfEngine* engine = device_ ? device_->GetEngine() : nullptr;
+    if (!engine) throw V5R_EXCEPTION("PdfImage::Init()");
+    PdfDirectObj* definition = dictionary_->Get("/ColorSpace");
+    colorSpace_ = definition ? engine->CreatePdfColorSpace(definition, true)
+                             : engine->CreatePdfColorSpace(PdfEngine::kGrayName, true);
+    if (!colorSpace_) return false;
+    if (!colorSpace_->IsRGBCompatible())
+        Warn("Conversion Warning - Non-RGB colorspace encountered");
     return true;
 }
 

@@ -134,6 +134,8 @@ private:
     struct Corners;
 
     bool ReadHeader(bool tolerant);
+    bool ReadSizes(bool tolerant);
+    bool ReadColorSpace(bool tolerant, bool imageMask);
     void CheckSamples();
     void ReadImageMask();
     void ReadDecode(std::int32_t components);
