@@ -1,7 +1,9 @@
 #include "pdf/content/PdfCmd_Do.h"
 
+#include "pdf/content/PdfColorSpace.h"
 #include "pdf/content/PdfDevice.h"
 #include "pdf/content/PdfEngine.h"
+#include "pdf/content/PdfImage.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfPath.h"
 #include "pdf/document/PdfTextReading.h"
@@ -17,6 +19,33 @@ v5r::Rect ImagePlacement(const PdfMatrix& ctm) {
 bool MissesClipBox(const v5r::Rect& box, const v5r::Rect& clipBox) {
     if (clipBox.IsEmpty()) return false;
     return box.Intersect(clipBox.x, clipBox.y, clipBox.width, clipBox.height).IsEmpty();
+}
+
+// Transforms the image through the CTM and prepares it for the device unless it was prepared
+// for it already, then draws it at the placement box's top-left corner: an image mask in the
+// fill colour. A placement the image cannot take is logged and skipped for this pass.
+void PrepareAndDraw(PdfEngine& engine, PdfImage& image, PdfDevice*& preparedFor, const v5r::Rect& box) {
+    PdfDevice* device = engine.GetDevice();
+    PdfGraphicsState& state = engine.GetState();
+    if (preparedFor != device) {
+        try {
+            image.Transform(1, 1, state.ctm);
+        } catch (const V5R_EXCEPTION& failure) {
+            engine.Warn(std::string(failure.what()) + " - Image not displayed");
+            return;
+        }
+        preparedFor = device;
+        if (image.IsImageMask()) device->PrepareImage(image);
+        else device->PrepareImageKeyed(image);
+        image.FreeRGB();
+    }
+    if (!image.IsImageMask()) {
+        device->DrawImage(image, box.x, box.y);
+        return;
+    }
+    const PdfColor& fill = state.fillColor;
+    const PdfRGB colour = state.fillSpace ? state.fillSpace->ColorToRGB(fill) : PdfRGB{fill[0], fill[0], fill[0]};
+    device->DrawImageMask(image, box.x, box.y, PackRGB(colour));
 }
 
 }  // namespace
@@ -74,6 +103,31 @@ void PdfCmd_Do::Render() {
     if (engine.GetFlags() & PdfEngine::kNoXObjects) return;
     if (MissesClipBox(*placement_, engine.GetClipBox())) return;
     if (subtype_ == "/Form") engine.RenderForm(name_);
+    else DrawImage();
+}
+
+void PdfCmd_Do::DrawImage() {
+    if (!enabled_) return;
+    PdfEngine& engine = *GetEngine();
+    try {
+        if (!image_) {
+            auto image = std::make_unique<PdfImage>();
+            image->SetName(name_);
+            image->Init(engine.GetDevice(), xObject_, xObject_->GetStream());
+            image_ = std::move(image);
+            device_ = nullptr;
+        }
+        if (!image_->IsHeaderRead() && !image_->ReadDictionary()) {
+            engine.RaiseRetry();
+            return;
+        }
+    } catch (const V5R_EXCEPTION& failure) {
+        enabled_ = 0;
+        image_.reset();
+        engine.Warn(std::string(failure.what()) + " - Image not displayed");
+        return;
+    }
+    PrepareAndDraw(engine, *image_, device_, *placement_);
 }
 
 v5r::Rect PdfCmd_Do::GetPlacementBox() {
@@ -82,6 +136,8 @@ v5r::Rect PdfCmd_Do::GetPlacementBox() {
     if (!placement_ || engine.IsMatrixChanged() || !placementCtm_.SameAs(ctm)) {
         placementCtm_ = ctm;
         ComputePlacement();
+        if (image_) image_->ReleaseRGB();
+        device_ = nullptr;
     }
     return *placement_;
 }
@@ -133,9 +189,23 @@ void PdfCmd_BI::Render() {
     if (!placement_ || engine.IsMatrixChanged() || !placementCtm_.SameAs(ctm)) {
         placementCtm_ = ctm;
         placement_ = std::make_unique<v5r::Rect>(ImagePlacement(ctm));
+        decodedImage_.reset();
+        device_ = nullptr;
     }
     if (MissesClipBox(*placement_, engine.GetClipBox())) return;
-    SetUp();
+    if (!SetUp()) return;
+    if (!decodedImage_) {
+        auto image = std::make_unique<PdfImage>();
+        try {
+            image->Init(engine.GetDevice(), decoded_.get(), decoded_->GetStream());
+        } catch (const V5R_EXCEPTION& failure) {
+            enabled_ = 0;
+            engine.Warn(std::string(failure.what()) + " - Image not displayed");
+            return;
+        }
+        decodedImage_ = std::move(image);
+    }
+    PrepareAndDraw(engine, *decodedImage_, device_, *placement_);
 }
 
 bool PdfCmd_BI::SetUp() {
