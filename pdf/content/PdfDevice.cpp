@@ -191,6 +191,11 @@ void PdfDevice::HighlightList::Clear() {
     keys.clear();
 }
 
+PdfColorSpace* PdfDevice::RGBSpace() {
+    PdfColorSpace* space = engine_->GetRGBSpace();
+    return space ? space : GetDefaultColorSpace();
+}
+
 PdfBead* PdfDevice::BeadAt(v5r::Point point) { return page_ ? page_->GetBeadAt(point) : nullptr; }
 
 void PdfDevice::AddHighlightRect(v5r::Rect rect, PdfRGB color, bool fromDevice) {
@@ -274,7 +279,7 @@ void PdfDevice::DrawLinkFrame(PdfLink& link) {
     PdfGraphicsState& state = engine_->GetState();
     state.lineWidth = 1.0;
     state.lineWidthInt = 1;
-    state.strokeSpace = engine_->GetRGBSpace();
+    state.strokeSpace = RGBSpace();
     state.strokeColor = ToColor(LinkColor(link.GetActionType()));
     const v5r::Rect device = PageToDeviceRect(link.GetRect());
     if (style == '0') {
@@ -295,7 +300,7 @@ void PdfDevice::OutlineHighlight(const Highlight& record) {
     state.lineJoin = 0;
     state.lineWidth = pen;
     state.lineWidthInt = static_cast<std::int32_t>(pen + 0.5);
-    state.strokeSpace = engine_->GetRGBSpace();
+    state.strokeSpace = RGBSpace();
     state.strokeColor = ToColor(record.color);
     state.transparency = record.transparency;
     const IntegerBox box = ToIntegerBox(PageToDeviceRect(record.rect));
@@ -313,7 +318,7 @@ void PdfDevice::OutlineHighlight(const Highlight& record) {
 void PdfDevice::FillHighlight(const Highlight& record) {
     PdfGraphicsState& state = engine_->GetState();
     SetIntegerBoxPath(PageToDeviceRect(record.rect));
-    state.fillSpace = engine_->GetRGBSpace();
+    state.fillSpace = RGBSpace();
     state.fillPattern = nullptr;
     state.fillColor = ToColor(record.color);
     state.fillEvenOdd = 0;

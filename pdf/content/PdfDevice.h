@@ -197,6 +197,8 @@ private:
     void ComputePageMatrix();
     PdfMatrix ZoomOriginMatrix() const;
     void MatrixChanged();
+    // The engine's DeviceRGB space; the device's own while no page is bound.
+    PdfColorSpace* RGBSpace();
     // The bead under a page point of the attached page, or null.
     PdfBead* BeadAt(v5r::Point point);
     // The graphics state's current path becomes the closed integer box of a device rectangle.

@@ -20,6 +20,13 @@ bool IsStraight(const PdfPathSegment& s) {
     return s.control1 == s.start && s.control2 == s.end;
 }
 
+// A subpath of straight segments that never leave its start point.
+bool IsDot(const PdfPath::Subpath& subpath) {
+    const v5r::Point start = subpath.front().start;
+    return std::all_of(subpath.begin(), subpath.end(),
+                       [&](const PdfPathSegment& s) { return IsStraight(s) && s.end == start; });
+}
+
 template <typename T>
 void Put(std::vector<std::uint8_t>& out, T value) {
     std::uint8_t raw[sizeof value];
@@ -57,10 +64,15 @@ DTypeShape DTypeShape::FromPath(const PdfPath& path, bool snap) {
     for (std::size_t i = 0; i < path.GetSubpathCount(); ++i) {
         const PdfPath::Subpath& subpath = path.GetSubpath(i);
         if (subpath.empty()) continue;
-        shape.MoveTo(Snapped(subpath.front().start, snap), path.IsClosed(i));
+        const v5r::Point start = Snapped(subpath.front().start, snap);
+        shape.MoveTo(start, path.IsClosed(i));
+        if (IsDot(subpath)) {
+            shape.LineTo({start.x, start.y + 0.01});
+            continue;
+        }
         for (const PdfPathSegment& segment : subpath) {
             const v5r::Point p0 = Snapped(segment.start, snap);
-            v5r::Point p3 = Snapped(segment.end, snap);
+            const v5r::Point p3 = Snapped(segment.end, snap);
             if (!IsStraight(segment)) {
                 const v5r::Point c1 = Snapped(segment.control1, snap);
                 const v5r::Point c2 = Snapped(segment.control2, snap);
@@ -69,8 +81,6 @@ DTypeShape DTypeShape::FromPath(const PdfPath& path, bool snap) {
                     shape.CurveTo(steps, c1, c2, p3);
                     continue;
                 }
-            } else if (subpath.size() == 1 && p3 == p0) {
-                p3.y += 0.01;
             }
             shape.LineTo(p3);
         }

@@ -31,9 +31,9 @@ public:
     };
 
     // The path's subpaths in order. A segment whose control points leave its ends is a curve
-    // of trunc(min(sum |dx|, sum |dy|, 255)) steps, or a line when that is below 2. The single
-    // segment of a subpath that ends where it starts is moved 0.01 down so that the dot
-    // paints. Snapping rounds every coordinate to a whole pixel first.
+    // of trunc(min(sum |dx|, sum |dy|, 255)) steps, or a line when that is below 2. A subpath
+    // that never leaves its start point becomes one line 0.01 down so that the dot paints.
+    // Snapping rounds every coordinate to a whole pixel first.
     static DTypeShape FromPath(const PdfPath& path, bool snap);
     // The step count of a cubic's control polygon.
     static std::uint8_t CurveSteps(v5r::Point p0, v5r::Point c1, v5r::Point c2, v5r::Point p3);

@@ -25,6 +25,12 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+struct ConfigDeleter {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+// A configuration of our own rather than the library's default one, which is never freed.
+using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
+
 std::string PatternFor(std::string_view windowsName) {
     for (const NamedFace& face : kFaces) {
         if (face.file == windowsName) return face.pattern;
@@ -36,12 +42,13 @@ std::string PatternFor(std::string_view windowsName) {
 
 std::string ResolveSubstituteFontFile(std::string_view windowsName) {
     const std::string text = PatternFor(windowsName);
+    Config config(FcInitLoadConfigAndFonts());
     Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(text.c_str())));
-    if (!pattern) return {};
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    if (!config || !pattern) return {};
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    Pattern match(FcFontMatch(config.get(), pattern.get(), &result));
     if (!match) return {};
     FcChar8* file = nullptr;
     if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return {};

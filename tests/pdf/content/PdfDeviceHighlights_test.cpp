@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,20 @@ TEST_F(PdfDeviceHighlights, HighlightsPaintOutlinesAndFilledTints) {
         "fill nonzero rgb 10 11 12 transparency 162 M 110 621 L 131 621 L 131 610 L 110 610 L 110 621 Z",
     };
     EXPECT_EQ(device.GetLines(), expected);
+}
+
+// On a rotated page the pen keeps its page width: the length of the mapped pen vector.
+TEST_F(PdfDeviceHighlights, OutlinePensKeepTheirWidthOnRotatedPages) {
+    RecordingDevice device;
+    device.AttachPage(page);
+    device.SetDrawingOnly(true);
+    const double c = std::cos(M_PI / 4);
+    device.SetPageMatrix(PdfMatrix(c, c, -c, c, 0, 0));
+    device.SetZoom(2);
+    device.AddHighlightRect({100, 100, 50, 20}, {1, 2, 3}, false);
+    device.DrawHighlights();
+    ASSERT_EQ(device.GetLines().size(), 4u);
+    EXPECT_NE(device.GetLines()[0].find(" width 24 "), std::string::npos) << device.GetLines()[0];
 }
 
 }  // namespace

@@ -37,15 +37,20 @@ TEST(DTypeShape, CurveStepsFollowTheControlPolygon) {
     }
 }
 
-TEST(DTypeShape, AClosedOnePointSubpathStillPaints) {
-    PdfPath path;
-    path.MoveTo(5, 5);
-    path.LineTo(5, 5);
-    path.ClosePath();
-    const DTypeShape shape = DTypeShape::FromPath(path, false);
-    ASSERT_EQ(shape.Size(), 2u);
-    EXPECT_EQ(shape.Entries()[0].op, DTypeShape::kMoveClosed);
-    EXPECT_DOUBLE_EQ(shape.Entries()[1].y, 5.01);
+TEST(DTypeShape, OnePointSubpathsStillPaint) {
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed);
+        PdfPath path;
+        path.MoveTo(5, 5);
+        path.LineTo(5, 5);
+        if (closed) path.ClosePath();
+        const DTypeShape shape = DTypeShape::FromPath(path, false);
+        ASSERT_EQ(shape.Size(), 2u);
+        EXPECT_EQ(shape.Entries()[0].op, closed ? DTypeShape::kMoveClosed : DTypeShape::kMoveOpen);
+        EXPECT_EQ(shape.Entries()[1].op, DTypeShape::kLine);
+        EXPECT_DOUBLE_EQ(shape.Entries()[1].x, 5);
+        EXPECT_DOUBLE_EQ(shape.Entries()[1].y, 5.01);
+    }
 }
 
 TEST(DTypeShape, SnappingRoundsToWholePixels) {

@@ -9,6 +9,7 @@
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/V5R_Exception.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -38,7 +39,7 @@ public:
 
 void SetFill(PdfDevice& device, PdfRGB rgb, PdfPath& path) {
     PdfGraphicsState& state = device.GetEngine()->GetState();
-    state.fillSpace = device.GetEngine()->GetRGBSpace();
+    state.fillSpace = device.GetDefaultColorSpace();
     state.fillColor = PdfColor{{rgb.red, rgb.green, rgb.blue, 0, 0}};
     state.fillPattern = nullptr;
     state.path = &path;
@@ -131,14 +132,35 @@ TEST(PdfDevice_for_DType, ASingleClipEntryRestrictsFills) {
     EXPECT_EQ(device.At(30, 15), (PdfRGB{255, 255, 255}));
 }
 
+// Clip entries left without a save point to the page's commands: a new page or band, and a
+// new page attached, start with an empty stack.
+TEST(PdfDevice_for_DType, PageBeginAndAttachEmptyTheClipStack) {
+    PixelDevice device(20, 20);
+    PdfPath clip;
+    clip.MoveTo(1, 1);
+    clip.LineTo(5, 1);
+    clip.LineTo(5, 5);
+    clip.ClosePath();
+    device.GetEngine()->GetState().path = &clip;
+    device.ClipPath();
+    ASSERT_EQ(device.GetClipStack().size(), 1u);
+    device.BeginPage();
+    EXPECT_TRUE(device.GetClipStack().empty());
+    device.ClipPath();
+    device.AttachPage(nullptr);
+    EXPECT_TRUE(device.GetClipStack().empty());
+}
+
 // The blank page of a given size, and a page with a knockout bead over its left half.
 std::string Pages(const std::string& mediaBox) {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R /Threads [30 0 R] >>");
-    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox " + mediaBox + " >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox " + mediaBox + " >>");
     f.Add(3, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R >>");
     f.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /B [20 0 R] /MediaBox [0 0 100 100] >>");
     f.AddStream(9, "", "");
+    f.Add(5, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /MediaBox [0 0 100 100] >>");
+    f.AddStream(11, "", "0 0 1 rg 0 0 50 50 re f Q");
     f.AddStream(10, "", "0 0 1 rg 0 0 100 100 re f");
     f.Add(20, "<< /T 30 0 R /P 4 0 R /N 20 0 R /V 20 0 R /R [0 0 50 100] >>");
     f.Add(30, "<< /Type /Thread /F 20 0 R /I << /Title (** Knockout **) >> >>");
@@ -193,6 +215,16 @@ TEST_F(RasterPages, AnAbortAfterTheFirstBandStopsButRestores) {
     EXPECT_EQ(device.GetBandCount(), 1);
     EXPECT_EQ(device.endRenders, 1);
     EXPECT_EQ(device.clips.back(), v5r::Rect(0, 0, 1000, 3000));
+}
+
+TEST_F(RasterPages, AFailingBandStillRestoresTheClipAndEndsTheRender) {
+    Open("[0 0 100 100]");
+    BandDevice device(100, 100);
+    device.AttachPage(document.GetPage(2));
+    device.SetClipRect({10, 10, 50, 50});
+    EXPECT_THROW(device.Render(0), V5R_EXCEPTION);
+    EXPECT_EQ(device.clips.back(), v5r::Rect(10, 10, 50, 50));
+    EXPECT_EQ(device.endRenders, 1);
 }
 
 TEST_F(RasterPages, KnockoutTintsAllButTheKnockoutBeads) {
