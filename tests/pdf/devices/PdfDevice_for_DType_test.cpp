@@ -254,6 +254,7 @@ TEST_F(RasterPages, KnockoutTintsAllButTheKnockoutBeads) {
 TEST_F(RasterPages, HugeDevicesAreCappedNotAllocated) {
     Open("[0 0 100000 100000]");
     BandDevice device(2000000000, 2000000000);
+    device.SetZoom(200);
     device.AttachPage(document.GetPage(0));
     device.abortFrom = 1;
     device.Render(0);

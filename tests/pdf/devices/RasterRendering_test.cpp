@@ -130,6 +130,7 @@ const Fixture kFixtures[] = {
      "[16 8] 0 d 40 20 m 40 120 160 120 160 20 c S"},
     {"curves and rotated strokes", "",
      "q 0.866 0.5 -0.5 0.866 100 20 cm 0.6 0 0.6 RG 6 w [10 5] 0 d 0 0 m 80 0 l S Q "
+     "q 0 1 -1 0 180 20 cm 0 0.4 0 RG 20 w [20 20] 0 d 0 0 m 160 0 l S Q "
      "0 0 0 RG 3 w 100 100 m 100 155 155 155 155 100 c 155 45 100 45 100 100 c h S"},
     {"clips", "",
      "q 50 50 100 100 re W n 1 0 0 rg 0 0 200 200 re f Q "
