@@ -26,7 +26,9 @@ class SinkDevice : public PdfDevice_for_DType {
 public:
     SinkDevice(std::int32_t width, std::int32_t height) : width_(width), height_(height) {}
     ~SinkDevice() override { AttachPage(nullptr); }
-    v5r::Rect& GetDeviceRect(v5r::Rect& out) override { return out = v5r::Rect(0, 0, width_, height_); }
+    v5r::Rect& GetDeviceRect(v5r::Rect& out) override {
+        return out = v5r::Rect(0, 0, width_, height_);
+    }
     v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = clip_; }
     void SetClipRect(v5r::Rect rect) override { clip_ = rect; }
     void PrepareImageKeyed(PdfImage&) override {}
@@ -61,7 +63,8 @@ struct Corpus {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             auto document = std::make_unique<PdfDocument>();
             try {
-                if (!document->Init(entry.path().string(), true, 3) || document->GetPageCount() < 1) continue;
+                if (!document->Init(entry.path().string(), true, 3) || document->GetPageCount() < 1)
+                    continue;
                 PdfPage* page = document->GetPage(0);
                 document->AddRefPage(page);
                 if (!Renders(*page)) continue;
@@ -120,7 +123,8 @@ void BM_Pdftoppm(benchmark::State& state) {
     const std::string prefix = (scratch / "page").string();
     for (auto _ : state) {
         for (const Page& page : corpus.pages) {
-            varolis::testing::RunProgram({"pdftoppm", "-r", "150", "-f", "1", "-l", "1", "-singlefile", page.file, prefix});
+            varolis::testing::RunProgram(
+                {"pdftoppm", "-r", "150", "-f", "1", "-l", "1", "-singlefile", page.file, prefix});
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(corpus.pages.size()));

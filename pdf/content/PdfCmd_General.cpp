@@ -131,7 +131,8 @@ void PdfCmd_gs::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
 void PdfCmd_gs::Render() {
     PdfEngine& engine = *GetEngine();
     PdfDirectObj* resources = engine.GetExtGStateResources();
-    PdfDirectObj* entry = resources && resources->GetKind() == PdfDirectObj::kDict ? resources->Get(name_) : nullptr;
+    PdfDirectObj* entry =
+        resources && resources->GetKind() == PdfDirectObj::kDict ? resources->Get(name_) : nullptr;
     PdfDirectObj* dictionary = entry ? entry->GetRefObject(engine.GetViewId()) : nullptr;
     if (!dictionary || dictionary->GetKind() != PdfDirectObj::kDict) return;
     PdfDirectObj* alpha = dictionary->Get("/ca");

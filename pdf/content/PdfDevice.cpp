@@ -14,7 +14,8 @@ namespace {
 
 void AppendFixed(std::string& out, double value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
     out.append(buffer, result.ptr);
 }
 
@@ -32,7 +33,9 @@ std::string HighlightKey(const PdfDevice::Highlight& record) {
     return key;
 }
 
-PdfDevice::Highlight Filled(const v5r::Rect& rect, PdfRGB color) { return {rect, color, PdfDevice::kHighlightTransparency, 0, 0}; }
+PdfDevice::Highlight Filled(const v5r::Rect& rect, PdfRGB color) {
+    return {rect, color, PdfDevice::kHighlightTransparency, 0, 0};
+}
 
 PdfDevice::Highlight Outlined(const v5r::Rect& rect, PdfRGB color, std::int32_t outline) {
     return {rect, color, PdfDevice::kHighlightTransparency, PdfDevice::kHighlightPenWidth, outline};
@@ -47,18 +50,19 @@ struct IntegerBox {
 };
 
 IntegerBox ToIntegerBox(const v5r::Rect& r) {
-    return {std::trunc(r.x), std::trunc(r.y + r.height) + 1, std::trunc(r.width) + 1, std::trunc(r.height) + 1};
+    return {std::trunc(r.x), std::trunc(r.y + r.height) + 1, std::trunc(r.width) + 1,
+            std::trunc(r.height) + 1};
 }
 
 PdfRGB LinkColor(std::int32_t action) {
     switch (action) {
-    case PdfLink::kGoTo:
-    case PdfLink::kGoToR:
-        return {200, 0, 200};
-    case PdfLink::kNone:
-        return {255, 0, 0};
-    default:
-        return {0, 0, 255};
+        case PdfLink::kGoTo:
+        case PdfLink::kGoToR:
+            return {200, 0, 200};
+        case PdfLink::kNone:
+            return {255, 0, 0};
+        default:
+            return {0, 0, 255};
     }
 }
 
@@ -125,9 +129,13 @@ void PdfDevice::Render(std::uint16_t flags) {
 
 std::vector<std::unique_ptr<PdfCmd>>* PdfDevice::GetCommands() { return engine_->GetCommands(); }
 
-PdfMatrix PdfDevice::ZoomOriginMatrix() const { return PdfMatrix(zoom_, 0, 0, zoom_, originX_, originY_); }
+PdfMatrix PdfDevice::ZoomOriginMatrix() const {
+    return PdfMatrix(zoom_, 0, 0, zoom_, originX_, originY_);
+}
 
-PdfMatrix PdfDevice::GetPageToDeviceMatrix() { return GetPageMatrix().Multiply(ZoomOriginMatrix()); }
+PdfMatrix PdfDevice::GetPageToDeviceMatrix() {
+    return GetPageMatrix().Multiply(ZoomOriginMatrix());
+}
 
 PdfMatrix PdfDevice::GetDeviceToPageMatrix() {
     PdfMatrix zoomOrigin = ZoomOriginMatrix();
@@ -137,13 +145,21 @@ PdfMatrix PdfDevice::GetDeviceToPageMatrix() {
     return zoomOrigin.Multiply(page);
 }
 
-v5r::Point PdfDevice::PageToDevicePoint(v5r::Point point) { return GetPageToDeviceMatrix().TransformPoint(point); }
+v5r::Point PdfDevice::PageToDevicePoint(v5r::Point point) {
+    return GetPageToDeviceMatrix().TransformPoint(point);
+}
 
-v5r::Point PdfDevice::DeviceToPagePoint(v5r::Point point) { return GetDeviceToPageMatrix().TransformPoint(point); }
+v5r::Point PdfDevice::DeviceToPagePoint(v5r::Point point) {
+    return GetDeviceToPageMatrix().TransformPoint(point);
+}
 
-v5r::Rect PdfDevice::PageToDeviceRect(const v5r::Rect& rect) { return GetPageToDeviceMatrix().TransformRect(rect); }
+v5r::Rect PdfDevice::PageToDeviceRect(const v5r::Rect& rect) {
+    return GetPageToDeviceMatrix().TransformRect(rect);
+}
 
-v5r::Rect PdfDevice::DeviceToPageRect(const v5r::Rect& rect) { return GetDeviceToPageMatrix().TransformRect(rect); }
+v5r::Rect PdfDevice::DeviceToPageRect(const v5r::Rect& rect) {
+    return GetDeviceToPageMatrix().TransformRect(rect);
+}
 
 void PdfDevice::MatrixChanged() {
     engine_->InvalidateMatrix();
@@ -203,13 +219,15 @@ void PdfDevice::AddHighlightRect(v5r::Rect rect, PdfRGB color, bool fromDevice) 
     highlights_.Add(Outlined(rect, color, 1));
 }
 
-void PdfDevice::AddBeadHighlightAt(v5r::Point point, PdfRGB color, bool fromDevice, std::int32_t outline) {
+void PdfDevice::AddBeadHighlightAt(v5r::Point point, PdfRGB color, bool fromDevice,
+                                   std::int32_t outline) {
     if (fromDevice) point = DeviceToPagePoint(point);
     const PdfBead* bead = BeadAt(point);
     highlights_.Add(Outlined(bead ? bead->GetRect() : v5r::Rect(), color, outline));
 }
 
-void PdfDevice::AddBeadHighlightRect(v5r::Rect rect, PdfRGB color, bool fromDevice, std::int32_t outline) {
+void PdfDevice::AddBeadHighlightRect(v5r::Rect rect, PdfRGB color, bool fromDevice,
+                                     std::int32_t outline) {
     if (fromDevice) rect = DeviceToPageRect(rect);
     const v5r::Point centre = rect.GetCenter();
     PdfBead* bead = BeadAt(centre);
@@ -240,7 +258,8 @@ v5r::Rect PdfDevice::GetHighlightRect(std::int32_t n) const {
 void PdfDevice::TakeSearchHitsInRect(const v5r::Rect& pageRect, std::vector<v5r::Rect>& out) {
     std::vector<Highlight> kept;
     for (const Highlight& record : searchHits_.records) {
-        const v5r::Rect overlap = record.rect.Intersect(pageRect.x, pageRect.y, pageRect.width, pageRect.height);
+        const v5r::Rect overlap =
+            record.rect.Intersect(pageRect.x, pageRect.y, pageRect.width, pageRect.height);
         if (overlap.width > 0 && overlap.height > 0) {
             searchHits_.keys.erase(HighlightKey(record));
             out.push_back(PageToDeviceRect(record.rect));
@@ -294,7 +313,8 @@ void PdfDevice::DrawLinkFrame(PdfLink& link) {
 void PdfDevice::OutlineHighlight(const Highlight& record) {
     PdfGraphicsState& state = engine_->GetState();
     // The pen keeps its page size through zoom and rotation: the length of the mapped vector.
-    const v5r::Point mapped = GetPageToDeviceMatrix().TransformVector({static_cast<double>(record.penWidth), 0});
+    const v5r::Point mapped =
+        GetPageToDeviceMatrix().TransformVector({static_cast<double>(record.penWidth), 0});
     const double pen = std::hypot(mapped.x, mapped.y);
     state.lineCap = 0;
     state.lineJoin = 0;

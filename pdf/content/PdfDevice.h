@@ -145,7 +145,9 @@ public:
     // Link frame styles inside and outside article beads: '.' none, '0' an underline, any
     // other a full frame. An outside style of '-' takes the inside one.
     void SetLinkFrameStyle(char inside, char outside);
-    char GetLinkFrameStyle(bool insideBead) const { return insideBead ? insideStyle_ : outsideStyle_; }
+    char GetLinkFrameStyle(bool insideBead) const {
+        return insideBead ? insideStyle_ : outsideStyle_;
+    }
     // With the switch on, the raster devices tint everything outside the page's knockout
     // beads with the colour at the end of a page.
     void SetKnockout(std::int32_t on, PdfRGB color);

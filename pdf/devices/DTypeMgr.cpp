@@ -144,23 +144,23 @@ dt::DtId DTypeMgr::LoadEmbedded(const FontRequest& font) {
     CachedFont entry;
     int format = dt::kFormatType1;
     switch (font.program) {
-    case FontRequest::Program::kType1:
-        entry.buffer.assign(font.bytes.begin(), font.bytes.end());
-        break;
-    case FontRequest::Program::kTrueType:
-        entry.buffer.assign(font.bytes.begin(), font.bytes.end());
-        format = dt::kFormatTrueType;
-        break;
-    case FontRequest::Program::kCompact: {
-        if (!font.encoding) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
-        CffConverter converter(*font.encoding, font.bytes);
-        entry.buffer = converter.Convert();
-        const auto& m = converter.Matrix();
-        entry.matrix = {m[0], m[2], m[1], m[3]};
-        break;
-    }
-    case FontRequest::Program::kNone:
-        throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
+        case FontRequest::Program::kType1:
+            entry.buffer.assign(font.bytes.begin(), font.bytes.end());
+            break;
+        case FontRequest::Program::kTrueType:
+            entry.buffer.assign(font.bytes.begin(), font.bytes.end());
+            format = dt::kFormatTrueType;
+            break;
+        case FontRequest::Program::kCompact: {
+            if (!font.encoding) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
+            CffConverter converter(*font.encoding, font.bytes);
+            entry.buffer = converter.Convert();
+            const auto& m = converter.Matrix();
+            entry.matrix = {m[0], m[2], m[1], m[3]};
+            break;
+        }
+        case FontRequest::Program::kNone:
+            throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
     }
     int keep = 0;
     entry.id = dt::f_new_fnt_mem(engine_, format, entry.buffer.data(), entry.buffer.size(), &keep);

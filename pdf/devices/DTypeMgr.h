@@ -51,7 +51,15 @@ public:
     static constexpr std::uint32_t kScript = 0x8;
     static constexpr std::uint32_t kForceBold = 0x40000;
 
-    enum Slot { kSansRegular, kSerifRegular, kScriptRegular, kSansBold, kSerifBold, kScriptBold, kSlotCount };
+    enum Slot {
+        kSansRegular,
+        kSerifRegular,
+        kScriptRegular,
+        kSansBold,
+        kSerifBold,
+        kScriptBold,
+        kSlotCount
+    };
     struct Substitute {
         std::string path;
         int format = 0;

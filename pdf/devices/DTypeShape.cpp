@@ -16,9 +16,7 @@ v5r::Point Snapped(v5r::Point point, bool snap) {
     return {std::trunc(point.x + 0.5), std::trunc(point.y + 0.5)};
 }
 
-bool IsStraight(const PdfPathSegment& s) {
-    return s.control1 == s.start && s.control2 == s.end;
-}
+bool IsStraight(const PdfPathSegment& s) { return s.control1 == s.start && s.control2 == s.end; }
 
 // A subpath of straight segments that never leave its start point.
 bool IsDot(const PdfPath::Subpath& subpath) {

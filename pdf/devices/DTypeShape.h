@@ -15,7 +15,13 @@ class PdfPath;
 
 class DTypeShape {
 public:
-    enum Op : std::uint8_t { kCurvePoint = 0, kMoveClosed = 16, kMoveOpen = 17, kLine = 20, kCurve = 24 };
+    enum Op : std::uint8_t {
+        kCurvePoint = 0,
+        kMoveClosed = 16,
+        kMoveOpen = 17,
+        kLine = 20,
+        kCurve = 24
+    };
     struct Entry {
         std::uint8_t op;
         std::uint8_t steps;

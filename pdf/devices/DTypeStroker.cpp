@@ -59,15 +59,18 @@ std::vector<DTypeStroker::Polyline> DTypeStroker::Flatten(const PdfPath& path, b
         line.closed = path.IsClosed(i);
         line.points.push_back(Snapped(subpath.front().start, snap));
         for (const PdfPathSegment& segment : subpath) {
-            const std::uint8_t steps =
-                DTypeShape::CurveSteps(segment.start, segment.control1, segment.control2, segment.end);
-            const bool straight = segment.control1 == segment.start && segment.control2 == segment.end;
+            const std::uint8_t steps = DTypeShape::CurveSteps(segment.start, segment.control1,
+                                                              segment.control2, segment.end);
+            const bool straight =
+                segment.control1 == segment.start && segment.control2 == segment.end;
             if (!straight && steps >= 2) {
-                for (int k = 1; k < steps; ++k) Append(line.points, Snapped(CubicAt(segment, double(k) / steps), snap));
+                for (int k = 1; k < steps; ++k)
+                    Append(line.points, Snapped(CubicAt(segment, double(k) / steps), snap));
             }
             Append(line.points, Snapped(segment.end, snap));
         }
-        if (line.closed && line.points.size() > 1 && line.points.front() == line.points.back()) line.points.pop_back();
+        if (line.closed && line.points.size() > 1 && line.points.front() == line.points.back())
+            line.points.pop_back();
         lines.push_back(std::move(line));
     }
     return lines;
@@ -144,7 +147,8 @@ void DTypeStroker::StrokePolyline(const Polyline& line, DTypeShape& shape) const
     const std::size_t segments = line.closed ? n : n - 1;
     for (std::size_t i = 0; i < segments; ++i) AddSegment(p[i], p[(i + 1) % n], shape);
     if (line.closed) {
-        for (std::size_t i = 0; i < n; ++i) AddJoin(p[(i + n - 1) % n], p[i], p[(i + 1) % n], shape);
+        for (std::size_t i = 0; i < n; ++i)
+            AddJoin(p[(i + n - 1) % n], p[i], p[(i + 1) % n], shape);
         return;
     }
     for (std::size_t i = 1; i + 1 < n; ++i) AddJoin(p[i - 1], p[i], p[i + 1], shape);
@@ -204,5 +208,6 @@ void DTypeStroker::AddCap(Point end, Point outward, DTypeShape& shape) const {
     if (pen_.cap != 2 || outward == Point{}) return;
     const Point n = Scale(Normal(outward), half_);
     const Point beyond = Scale(outward, half_);
-    shape.AddPolygon({Add(end, n), Sub(end, n), Add(Sub(end, n), beyond), Add(Add(end, n), beyond)});
+    shape.AddPolygon(
+        {Add(end, n), Sub(end, n), Add(Sub(end, n), beyond), Add(Add(end, n), beyond)});
 }

@@ -21,7 +21,8 @@ constexpr double kCoordinateLimit = 1 << 30;
 
 std::int32_t ToPixel(double value) {
     if (!(value == value)) return 0;
-    return static_cast<std::int32_t>(std::trunc(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
+    return static_cast<std::int32_t>(
+        std::trunc(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
 }
 
 // A width rounded down to a multiple of 4 after adding 3; 4 when that gives 0.
@@ -41,7 +42,8 @@ constexpr const char kKnockoutTitle[] = "** KNOCKOUT **";
 // Restores the clip box a band render began with and ends the render, on every way out.
 class PdfDevice_for_DType::RenderGuard {
 public:
-    RenderGuard(PdfDevice_for_DType& device, const v5r::Rect& clip) : device_(device), clip_(clip) {}
+    RenderGuard(PdfDevice_for_DType& device, const v5r::Rect& clip)
+        : device_(device), clip_(clip) {}
     RenderGuard(const RenderGuard&) = delete;
     RenderGuard& operator=(const RenderGuard&) = delete;
     ~RenderGuard() {
@@ -54,7 +56,9 @@ private:
     v5r::Rect clip_;
 };
 
-void PdfDevice_for_DType::EngineDeleter::operator()(dt::DTypeEngine* engine) const { dt::f_exit(engine); }
+void PdfDevice_for_DType::EngineDeleter::operator()(dt::DTypeEngine* engine) const {
+    dt::f_exit(engine);
+}
 
 PdfDevice_for_DType::PdfDevice_for_DType() {
     dt::Handle handle = nullptr;
@@ -81,7 +85,8 @@ void PdfDevice_for_DType::EnsureBuffers(std::size_t bytes) {
     mask_.buffer.assign(plane, 0);
     coverage_.buffer.assign(plane, 255);
     color_.buffer.assign(3 * bytes / 5, 255);
-    for (Surface* surface : {&mask_, &coverage_, &color_}) surface->record.pixels = surface->buffer.data();
+    for (Surface* surface : {&mask_, &coverage_, &color_})
+        surface->record.pixels = surface->buffer.data();
 }
 
 void PdfDevice_for_DType::ResizePlanes(std::int32_t width, std::int32_t height) {
@@ -110,7 +115,8 @@ void PdfDevice_for_DType::RenderBands(std::uint16_t flags) {
     const std::int32_t x0 = ToPixel(area.x);
     std::int32_t y = ToPixel(area.y);
     const std::int32_t width = AlignedWidth(area.width);
-    const auto budgetRows = static_cast<double>(kBandBudget / (3 * static_cast<std::size_t>(width)));
+    const auto budgetRows =
+        static_cast<double>(kBandBudget / (3 * static_cast<std::size_t>(width)));
     // At least one row a band, so that the loop always advances.
     const std::int32_t rows = std::max(ToPixel(std::min(budgetRows, area.height)), 1);
     const std::int32_t end = ToPixel(area.y + area.height);
@@ -141,9 +147,11 @@ void PdfDevice_for_DType::BeginPage() {
     std::int32_t width = AlignedWidth(area.width);
     // The largest surface allowed: whole rows of the capped width.
     const std::size_t maxWidth = kMaxSurfaceBytes / 5;
-    width = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(width), maxWidth & ~std::size_t{3}));
+    width = static_cast<std::int32_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(width), maxWidth & ~std::size_t{3}));
     const std::size_t maxHeight = kMaxSurfaceBytes / (5 * static_cast<std::size_t>(width));
-    height = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(height), maxHeight));
+    height = static_cast<std::int32_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(height), maxHeight));
     EnsureBuffers(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 5);
     surfaceX_ = ToPixel(area.x + 0.5);
     surfaceY_ = ToPixel(area.y + 0.5);
@@ -159,13 +167,15 @@ void PdfDevice_for_DType::BeginPage() {
 void PdfDevice_for_DType::EndPage() {
     if (GetKnockout()) ApplyKnockouts();
     if (renderFlags_ & kCopyAtEnd) {
-        Blit(surfaceX_, surfaceY_, surfaceX_ + color_.record.width, surfaceY_ + color_.record.height);
+        Blit(surfaceX_, surfaceY_, surfaceX_ + color_.record.width,
+             surfaceY_ + color_.record.height);
     }
     SetClipRect(savedClip_);
 }
 
 void PdfDevice_for_DType::ApplyKnockouts() {
-    const std::size_t pixels = static_cast<std::size_t>(mask_.record.width) * static_cast<std::size_t>(mask_.record.height);
+    const std::size_t pixels = static_cast<std::size_t>(mask_.record.width) *
+                               static_cast<std::size_t>(mask_.record.height);
     std::fill_n(mask_.buffer.begin(), pixels, 255);
     maskStale_ = true;
     PdfView* page = GetPage();
@@ -177,8 +187,8 @@ void PdfDevice_for_DType::ApplyKnockouts() {
         if (title != kKnockoutTitle) continue;
         const v5r::Rect r = PageToDeviceRect(bead->GetRect());
         PixelBox box{ToPixel(r.x), ToPixel(r.y), ToPixel(r.x + r.width), ToPixel(r.y + r.height)};
-        box = {std::max(box.x0, surface.x0), std::max(box.y0, surface.y0), std::min(box.x1, surface.x1),
-               std::min(box.y1, surface.y1)};
+        box = {std::max(box.x0, surface.x0), std::max(box.y0, surface.y0),
+               std::min(box.x1, surface.x1), std::min(box.y1, surface.y1)};
         ResetBox(mask_, box, 0);
     }
     const PdfRGB k = GetKnockoutColor();
@@ -195,41 +205,50 @@ void PdfDevice_for_DType::ApplyKnockouts() {
     }
 }
 
-const std::uint8_t* PdfDevice_for_DType::Pixel(const Surface& plane, int bytesPerPixel, std::int32_t x,
-                                               std::int32_t y) const {
+const std::uint8_t* PdfDevice_for_DType::Pixel(const Surface& plane, int bytesPerPixel,
+                                               std::int32_t x, std::int32_t y) const {
     const auto row = static_cast<std::size_t>(plane.record.height - 1 - y);
-    const std::size_t stride = static_cast<std::size_t>(plane.record.width) * static_cast<std::size_t>(bytesPerPixel);
-    return plane.buffer.data() + row * stride + static_cast<std::size_t>(x) * static_cast<std::size_t>(bytesPerPixel);
+    const std::size_t stride =
+        static_cast<std::size_t>(plane.record.width) * static_cast<std::size_t>(bytesPerPixel);
+    return plane.buffer.data() + row * stride +
+           static_cast<std::size_t>(x) * static_cast<std::size_t>(bytesPerPixel);
 }
 
-std::uint8_t* PdfDevice_for_DType::Pixel(Surface& plane, int bytesPerPixel, std::int32_t x, std::int32_t y) {
+std::uint8_t* PdfDevice_for_DType::Pixel(Surface& plane, int bytesPerPixel, std::int32_t x,
+                                         std::int32_t y) {
     return const_cast<std::uint8_t*>(std::as_const(*this).Pixel(plane, bytesPerPixel, x, y));
 }
 
 PdfRGB PdfDevice_for_DType::GetSurfacePixel(std::int32_t x, std::int32_t y) const {
     x -= surfaceX_;
     y -= surfaceY_;
-    if (x < 0 || y < 0 || x >= color_.record.width || y >= color_.record.height) return {255, 255, 255};
+    if (x < 0 || y < 0 || x >= color_.record.width || y >= color_.record.height)
+        return {255, 255, 255};
     const std::uint8_t* pixel = Pixel(color_, 3, x, y);
     return {pixel[2], pixel[1], pixel[0]};
 }
 
 void PdfDevice_for_DType::SelectPlane(Surface& plane, int bitsPerPixel) {
-    dt::f_set_mdc(engine_.get(), bitsPerPixel, 0, &plane.record, 0, 0, plane.record.width, plane.record.height);
+    dt::f_set_mdc(engine_.get(), bitsPerPixel, 0, &plane.record, 0, 0, plane.record.width,
+                  plane.record.height);
 }
 
-void PdfDevice_for_DType::SelectStyle(std::uint8_t transparency, PdfRGB color, const char* failure) {
-    dt::DtStyleId style = dt::f_new_stl(engine_.get(), 0, 0, transparency, color.red, color.green, color.blue);
+void PdfDevice_for_DType::SelectStyle(std::uint8_t transparency, PdfRGB color,
+                                      const char* failure) {
+    dt::DtStyleId style =
+        dt::f_new_stl(engine_.get(), 0, 0, transparency, color.red, color.green, color.blue);
     if (style < 0) {
         dt::f_clr_stl(engine_.get());
-        style = dt::f_new_stl(engine_.get(), 0, 0, transparency, color.red, color.green, color.blue);
+        style =
+            dt::f_new_stl(engine_.get(), 0, 0, transparency, color.red, color.green, color.blue);
     }
     if (style < 0) throw V5R_EXCEPTION(failure);
     dt::f_set_stl(engine_.get(), style);
 }
 
 PdfDevice_for_DType::PixelBox PdfDevice_for_DType::SurfaceBox() const {
-    return {surfaceX_, surfaceY_, surfaceX_ + color_.record.width, surfaceY_ + color_.record.height};
+    return {surfaceX_, surfaceY_, surfaceX_ + color_.record.width,
+            surfaceY_ + color_.record.height};
 }
 
 void PdfDevice_for_DType::ResetBox(Surface& plane, const PixelBox& box, std::uint8_t value) {
@@ -262,7 +281,8 @@ void PdfDevice_for_DType::RestoreState() {
 void PdfDevice_for_DType::ClipPath() {
     const PdfGraphicsState& state = GetEngine()->GetState();
     if (!state.path) return;
-    clipStack_.push_back({state.clipEvenOdd ? kClipEvenOdd : kClipNonZero, std::make_shared<PdfPath>(*state.path)});
+    clipStack_.push_back(
+        {state.clipEvenOdd ? kClipEvenOdd : kClipNonZero, std::make_shared<PdfPath>(*state.path)});
     maskStale_ = true;
 }
 

@@ -34,7 +34,12 @@ public:
         std::vector<std::uint8_t> buffer;
     };
     // Clip stack entry kinds.
-    enum ClipKind : std::int32_t { kClipNonZero = 0, kClipEvenOdd = 1, kClipText = 2, kSaveMarker = 3 };
+    enum ClipKind : std::int32_t {
+        kClipNonZero = 0,
+        kClipEvenOdd = 1,
+        kClipText = 2,
+        kSaveMarker = 3
+    };
     struct ClipEntry {
         ClipKind kind;
         // The clipping path, kept with the entry so that it never refers to a command.
@@ -126,7 +131,8 @@ private:
     bool SnapToPixels() const { return (GetRenderOptions() & 1) != 0; }
     void ResizePlanes(std::int32_t width, std::int32_t height);
     std::uint8_t* Pixel(Surface& plane, int bytesPerPixel, std::int32_t x, std::int32_t y);
-    const std::uint8_t* Pixel(const Surface& plane, int bytesPerPixel, std::int32_t x, std::int32_t y) const;
+    const std::uint8_t* Pixel(const Surface& plane, int bytesPerPixel, std::int32_t x,
+                              std::int32_t y) const;
 
     struct EngineDeleter {
         void operator()(platform::dtype::DTypeEngine* engine) const;

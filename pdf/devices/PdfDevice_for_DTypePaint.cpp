@@ -19,12 +19,14 @@ constexpr double kCoordinateLimit = 1 << 30;
 
 std::int32_t Floor(double value) {
     if (!(value == value)) return 0;
-    return static_cast<std::int32_t>(std::floor(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
+    return static_cast<std::int32_t>(
+        std::floor(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
 }
 
 std::int32_t Ceil(double value) {
     if (!(value == value)) return 0;
-    return static_cast<std::int32_t>(std::ceil(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
+    return static_cast<std::int32_t>(
+        std::ceil(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
 }
 
 // The transparency of a paint; strokes and fills share the graphics state's byte.
@@ -32,14 +34,15 @@ constexpr const char kStyleFailure[] = "PdfDevice_for_DType::Fill";
 
 }  // namespace
 
-PdfDevice_for_DType::PixelBox PdfDevice_for_DType::PaintBox(const PdfPath& path, double grow) const {
+PdfDevice_for_DType::PixelBox PdfDevice_for_DType::PaintBox(const PdfPath& path,
+                                                            double grow) const {
     const v5r::Rect bounds = path.GetBounds();
     const PixelBox surface = SurfaceBox();
     const auto widen = static_cast<std::int32_t>(std::clamp(grow, 0.0, kCoordinateLimit)) + 1;
-    PixelBox box{Floor(bounds.x) - widen, Floor(bounds.y) - widen, Ceil(bounds.x + bounds.width) + widen,
-                 Ceil(bounds.y + bounds.height) + widen};
-    return {std::max(box.x0, surface.x0), std::max(box.y0, surface.y0), std::min(box.x1, surface.x1),
-            std::min(box.y1, surface.y1)};
+    PixelBox box{Floor(bounds.x) - widen, Floor(bounds.y) - widen,
+                 Ceil(bounds.x + bounds.width) + widen, Ceil(bounds.y + bounds.height) + widen};
+    return {std::max(box.x0, surface.x0), std::max(box.y0, surface.y0),
+            std::min(box.x1, surface.x1), std::min(box.y1, surface.y1)};
 }
 
 void PdfDevice_for_DType::PaintShape(const DTypeShape& shape, const PixelBox& box, bool evenOdd) {
@@ -56,8 +59,8 @@ void PdfDevice_for_DType::PaintShape(const DTypeShape& shape, const PixelBox& bo
 }
 
 void PdfDevice_for_DType::InitClipPath() {
-    const std::size_t pixels =
-        static_cast<std::size_t>(mask_.record.width) * static_cast<std::size_t>(mask_.record.height);
+    const std::size_t pixels = static_cast<std::size_t>(mask_.record.width) *
+                               static_cast<std::size_t>(mask_.record.height);
     std::fill_n(coverage_.buffer.begin(), pixels, 255);
     std::fill_n(mask_.buffer.begin(), pixels, 0);
     SelectPlane(coverage_, 8);
@@ -66,10 +69,11 @@ void PdfDevice_for_DType::InitClipPath() {
     for (const ClipEntry& entry : clipStack_) {
         if (!entry.path) continue;
         const PixelBox box = PaintBox(*entry.path, 0);
-        clipBox_ = {std::max(clipBox_.x0, box.x0), std::max(clipBox_.y0, box.y0), std::min(clipBox_.x1, box.x1),
-                    std::min(clipBox_.y1, box.y1)};
+        clipBox_ = {std::max(clipBox_.x0, box.x0), std::max(clipBox_.y0, box.y0),
+                    std::min(clipBox_.x1, box.x1), std::min(clipBox_.y1, box.y1)};
         ResetBox(coverage_, box, 255);
-        PaintShape(DTypeShape::FromPath(*entry.path, SnapToPixels()), box, entry.kind == kClipEvenOdd);
+        PaintShape(DTypeShape::FromPath(*entry.path, SnapToPixels()), box,
+                   entry.kind == kClipEvenOdd);
         for (std::int32_t y = 0; y < mask_.record.height; ++y) {
             std::uint8_t* mask = Pixel(mask_, 1, 0, y);
             const std::uint8_t* coverage = Pixel(coverage_, 1, 0, y);
@@ -127,7 +131,8 @@ void PdfDevice_for_DType::StrokePath() {
 void PdfDevice_for_DType::FillPattern() {
     PdfEngine& engine = *GetEngine();
     PdfGraphicsState& state = engine.GetState();
-    const std::shared_ptr<const PdfPath> path = state.path ? std::make_shared<PdfPath>(*state.path) : nullptr;
+    const std::shared_ptr<const PdfPath> path =
+        state.path ? std::make_shared<PdfPath>(*state.path) : nullptr;
     const ClipKind kind = state.fillEvenOdd ? kClipEvenOdd : kClipNonZero;
     engine.PushGraphicsState();
     try {
@@ -196,7 +201,8 @@ void PdfDevice_for_DType::Stroke(bool clipped) {
     const double width = state.lineWidth > 0 ? state.lineWidth : 1.0;
     // Room for projecting caps and miter joins beyond the path's bounds.
     const double limit = state.miterLimit >= 1 ? state.miterLimit : 10;
-    const PixelBox box = PaintBox(*state.path, width / 2 * std::max(limit, 1.5) + state.lineWidthInt);
+    const PixelBox box =
+        PaintBox(*state.path, width / 2 * std::max(limit, 1.5) + state.lineWidthInt);
     if (box.Empty()) return;
     const DTypeShape shape = StrokeShape();
     if (!clipped) {

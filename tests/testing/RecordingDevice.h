@@ -1,7 +1,8 @@
 #pragma once
 // A device that draws nothing and writes each call the interpreter makes as one line of text:
 // the operation, then what it reads from the engine (path points in device space, colours as
-// RGB, clip rule, line width, and the transparency when it is not 0). Tests compare these lines for small content streams.
+// RGB, clip rule, line width, and the transparency when it is not 0). Tests compare these lines for
+// small content streams.
 //
 // A fill with a pattern is written as "fill pattern <name>" and the pattern is painted through
 // the engine, as the drawing devices do.

@@ -31,8 +31,10 @@ std::string Book() {
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R /Threads [30 0 R 31 0 R] >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 600 800] >>");
     f.Add(3,
-          "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /B [20 0 R 21 0 R] /Annots [<< /Subtype /Link "
-          "/Rect [110 610 150 630] /Dest [3 0 R /Fit] >> << /Subtype /Link /Rect [10 10 50 30] /A << /S "
+          "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /B [20 0 R 21 0 R] /Annots [<< /Subtype "
+          "/Link "
+          "/Rect [110 610 150 630] /Dest [3 0 R /Fit] >> << /Subtype /Link /Rect [10 10 50 30] /A "
+          "<< /S "
           "/URI /URI (http://example.com/) >> >>] >>");
     f.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /Rotate 90 >>");
     f.AddStream(9, "", "");
@@ -205,8 +207,10 @@ TEST_F(PdfDeviceHighlights, PageRotationCanBeIgnored) {
 TEST_F(PdfDeviceHighlights, LinkFramesFollowTheStyles) {
     const std::string underlineInside = "stroke rgb 200 0 200 width 1 M 110 631 L 151 631";
     const std::string underlineOutside = "stroke rgb 0 0 255 width 1 M 10 31 L 51 31";
-    const std::string frameInside = "stroke rgb 200 0 200 width 1 M 110 631 L 151 631 L 151 610 L 110 610 L 110 631 Z";
-    const std::string frameOutside = "stroke rgb 0 0 255 width 1 M 10 31 L 51 31 L 51 10 L 10 10 L 10 31 Z";
+    const std::string frameInside =
+        "stroke rgb 200 0 200 width 1 M 110 631 L 151 631 L 151 610 L 110 610 L 110 631 Z";
+    const std::string frameOutside =
+        "stroke rgb 0 0 255 width 1 M 10 31 L 51 31 L 51 10 L 10 10 L 10 31 Z";
     struct Case {
         char inside;
         char outside;
@@ -248,9 +252,12 @@ TEST_F(PdfDeviceHighlights, HighlightsPaintOutlinesAndFilledTints) {
         "stroke rgb 1 2 3 transparency 162 width 12 M 94 121 L 157 121",
         "stroke rgb 1 2 3 transparency 162 width 12 M 100 106 L 100 115",
         "stroke rgb 1 2 3 transparency 162 width 12 M 151 106 L 151 115",
-        "fill nonzero rgb 4 5 6 transparency 162 M 150 661 L 171 661 L 171 640 L 150 640 L 150 661 Z",
-        "fill nonzero rgb 7 8 9 transparency 162 M 200 661 L 221 661 L 221 650 L 200 650 L 200 661 Z",
-        "fill nonzero rgb 10 11 12 transparency 162 M 110 621 L 131 621 L 131 610 L 110 610 L 110 621 Z",
+        "fill nonzero rgb 4 5 6 transparency 162 M 150 661 L 171 661 L 171 640 L 150 640 L 150 661 "
+        "Z",
+        "fill nonzero rgb 7 8 9 transparency 162 M 200 661 L 221 661 L 221 650 L 200 650 L 200 661 "
+        "Z",
+        "fill nonzero rgb 10 11 12 transparency 162 M 110 621 L 131 621 L 131 610 L 110 610 L 110 "
+        "621 Z",
     };
     EXPECT_EQ(device.GetLines(), expected);
 }

@@ -19,7 +19,9 @@ using varolis::testing::ScratchDir;
 using varolis::testing::ThrownText;
 using Request = DTypeMgr::FontRequest;
 
-std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -36,7 +38,8 @@ Request Substitute(const std::string& key, std::uint32_t flags) {
 TEST(DTypeMgr, TrueTypeFallbackUsesTheInstalledFacesOfTheWindowsFiles) {
     DTypeMgr* manager = DTypeMgr::Instance();
     manager->ChooseSubstitutes({}, {});
-    if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty()) GTEST_SKIP() << "fontconfig finds no sans face";
+    if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty())
+        GTEST_SKIP() << "fontconfig finds no sans face";
     struct Case {
         std::uint32_t flags;
         const char* file;
@@ -67,7 +70,8 @@ TEST(DTypeMgr, MultipleMasterFilesFillTheirFamiliesAndTheEmptySlots) {
     for (int slot = 0; slot < DTypeMgr::kSlotCount; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(manager->GetSubstitute(static_cast<DTypeMgr::Slot>(slot)).path, expected[slot]);
-        EXPECT_EQ(manager->GetSubstitute(static_cast<DTypeMgr::Slot>(slot)).format, dt::kFormatType1);
+        EXPECT_EQ(manager->GetSubstitute(static_cast<DTypeMgr::Slot>(slot)).format,
+                  dt::kFormatType1);
     }
     manager->ChooseSubstitutes({}, {});
 }
@@ -93,7 +97,8 @@ TEST(DTypeMgr, MultipleMasterDesignValuesComeFromAvgWidthAndBoldness) {
 TEST(DTypeMgr, LoadsAreSharedByKeyAndTheLastReleaseRemovesTheFont) {
     DTypeMgr user;
     DTypeMgr* manager = DTypeMgr::Instance();
-    if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty()) GTEST_SKIP() << "fontconfig finds no sans face";
+    if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty())
+        GTEST_SKIP() << "fontconfig finds no sans face";
     const Request request = Substitute("1:2:share", 0);
     const dt::DtId first = manager->GetFont(request);
     ASSERT_GE(first, 0);
@@ -110,7 +115,8 @@ TEST(DTypeMgr, LoadsAreSharedByKeyAndTheLastReleaseRemovesTheFont) {
 
 TEST(DTypeMgr, MatrixOfAnUncachedKeyLoadsTheFontWithoutAReference) {
     DTypeMgr* manager = DTypeMgr::Instance();
-    if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty()) GTEST_SKIP() << "fontconfig finds no sans face";
+    if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty())
+        GTEST_SKIP() << "fontconfig finds no sans face";
     const Request request = Substitute("1:3:matrix", DTypeMgr::kSerif);
     EXPECT_EQ(manager->GetFontMatrix(request), (DTypeMgr::FontMatrix{0.001, 0, 0, 0.001}));
     EXPECT_EQ(manager->GetReferenceCount(request.key), 0);
@@ -151,7 +157,8 @@ TEST(DTypeMgr, MissingSubstituteThrows) {
     const std::string missing = (scratch / "gone.ttf").string();
     manager->ChooseSubstitutes({}, {});
     manager->SetSansFont(dt::kFormatTrueType, missing);
-    EXPECT_EQ(ThrownText([&] { manager->GetFont(Substitute("1:6:missing", 0)); }), "DTypeMgr::Instance()->GetFontSub()");
+    EXPECT_EQ(ThrownText([&] { manager->GetFont(Substitute("1:6:missing", 0)); }),
+              "DTypeMgr::Instance()->GetFontSub()");
     manager->ChooseSubstitutes({}, {});
 }
 

@@ -30,7 +30,9 @@ public:
         PixelDevice::SetClipRect(rect);
     }
     void EndRender(std::int32_t) override { ++endRenders; }
-    std::int32_t IsAborted() override { return abortFrom > 0 && GetBandCount() >= abortFrom ? 1 : 0; }
+    std::int32_t IsAborted() override {
+        return abortFrom > 0 && GetBandCount() >= abortFrom ? 1 : 0;
+    }
 
     std::vector<v5r::Rect> clips;
     int endRenders = 0;
@@ -53,7 +55,8 @@ TEST(PdfDevice_for_DType, BlendRoundsTowardMinusInfinity) {
         {0, 255, 128, 128}, {255, 0, 128, 128}, {0, 1, 1, 1}, {10, 200, 0, 10}, {10, 200, 255, 200},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PdfDevice_for_DType::Blend(static_cast<std::uint8_t>(c.fresh), static_cast<std::uint8_t>(c.old),
+        EXPECT_EQ(PdfDevice_for_DType::Blend(static_cast<std::uint8_t>(c.fresh),
+                                             static_cast<std::uint8_t>(c.old),
                                              static_cast<std::uint8_t>(c.weight)),
                   c.expected)
             << c.fresh << " " << c.old << " " << c.weight;
@@ -73,7 +76,10 @@ TEST(PdfDevice_for_DType, NearlyRepeatedColoursTakeTheMaskedRoute) {
         bool masked;
     };
     const Step steps[] = {
-        {{10, 10, 10}, true}, {{10, 10, 10}, false}, {{20, 20, 20}, true}, {{200, 0, 0}, false},
+        {{10, 10, 10}, true},
+        {{10, 10, 10}, false},
+        {{20, 20, 20}, true},
+        {{200, 0, 0}, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(int(step.color.red));
@@ -157,7 +163,8 @@ std::string Pages(const std::string& mediaBox) {
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R /Threads [30 0 R] >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox " + mediaBox + " >>");
     f.Add(3, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R >>");
-    f.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /B [20 0 R] /MediaBox [0 0 100 100] >>");
+    f.Add(4,
+          "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /B [20 0 R] /MediaBox [0 0 100 100] >>");
     f.AddStream(9, "", "");
     f.Add(5, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /MediaBox [0 0 100 100] >>");
     f.AddStream(11, "", "0 0 1 rg 0 0 50 50 re f Q");
@@ -188,7 +195,8 @@ TEST_F(RasterPages, TallPagesRenderInBandsOfTheBudget) {
     // Band clips, each cut to the page by the engine, then the saved (empty) clip again.
     ASSERT_GE(device.clips.size(), 3u);
     EXPECT_EQ(device.clips.front(), v5r::Rect(0, 0, 1000, 2184));
-    EXPECT_NE(std::find(device.clips.begin(), device.clips.end(), v5r::Rect(0, 2184, 1000, 816)), device.clips.end());
+    EXPECT_NE(std::find(device.clips.begin(), device.clips.end(), v5r::Rect(0, 2184, 1000, 816)),
+              device.clips.end());
     EXPECT_EQ(device.clips.back(), v5r::Rect());
     EXPECT_EQ(device.endRenders, 1);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A raster device for tests: a fixed device rectangle from (0, 0), the clip box it is given,
 // and a whole-device RGB image (top row first) that every copy-out writes into, so that band
-// renders assemble one picture (devices of more than 16M pixels keep none). Images and fonts are not drawn.
+// renders assemble one picture (devices of more than 16M pixels keep none). Images and fonts are
+// not drawn.
 
 #include <cstdint>
 #include <fstream>
@@ -14,14 +15,16 @@ namespace raster_testing {
 
 class PixelDevice : public PdfDevice_for_DType {
 public:
-    PixelDevice(std::int32_t width, std::int32_t height)
-        : width_(width), height_(height) {
-        const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    PixelDevice(std::int32_t width, std::int32_t height) : width_(width), height_(height) {
+        const std::size_t pixels =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         if (pixels <= kMaxKeptPixels) image_.assign(pixels * 3, 255);
     }
     ~PixelDevice() override { AttachPage(nullptr); }
 
-    v5r::Rect& GetDeviceRect(v5r::Rect& out) override { return out = v5r::Rect(0, 0, width_, height_); }
+    v5r::Rect& GetDeviceRect(v5r::Rect& out) override {
+        return out = v5r::Rect(0, 0, width_, height_);
+    }
     v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = clip_; }
     void SetClipRect(v5r::Rect rect) override { clip_ = rect; }
     void PrepareImageKeyed(PdfImage&) override {}
@@ -61,7 +64,8 @@ public:
     void WritePpm(const std::string& path) const {
         std::ofstream out(path, std::ios::binary);
         out << "P6\n" << width_ << " " << height_ << "\n255\n";
-        out.write(reinterpret_cast<const char*>(image_.data()), static_cast<std::streamsize>(image_.size()));
+        out.write(reinterpret_cast<const char*>(image_.data()),
+                  static_cast<std::streamsize>(image_.size()));
     }
 
 private:

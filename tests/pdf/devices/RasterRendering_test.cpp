@@ -46,14 +46,17 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::vector<int> samples;  // RGB, top row first
-    int At(int x, int y, int c) const { return samples[(static_cast<std::size_t>(y) * width + x) * 3 + c]; }
+    int At(int x, int y, int c) const {
+        return samples[(static_cast<std::size_t>(y) * width + x) * 3 + c];
+    }
 };
 
 Picture Crop(const std::vector<std::uint8_t>& rgb, int stride, int width, int height) {
     Picture p{width, height, std::vector<int>(static_cast<std::size_t>(width) * height * 3)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width * 3; ++x) {
-            p.samples[static_cast<std::size_t>(y) * width * 3 + x] = rgb[static_cast<std::size_t>(y) * stride * 3 + x];
+            p.samples[static_cast<std::size_t>(y) * width * 3 + x] =
+                rgb[static_cast<std::size_t>(y) * stride * 3 + x];
         }
     }
     return p;
@@ -89,14 +92,16 @@ struct Difference {
 Difference Compare(const Picture& ours, const Picture& theirs) {
     Difference d;
     double total = 0;
-    for (std::size_t i = 0; i < ours.samples.size(); ++i) total += std::abs(ours.samples[i] - theirs.samples[i]);
+    for (std::size_t i = 0; i < ours.samples.size(); ++i)
+        total += std::abs(ours.samples[i] - theirs.samples[i]);
     d.meanChannel = total / static_cast<double>(ours.samples.size());
     const Picture a = Blur(ours);
     const Picture b = Blur(theirs);
     std::size_t far = 0;
     for (std::size_t i = 0; i < a.samples.size(); i += 3) {
         int worst = 0;
-        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a.samples[i + c] - b.samples[i + c]));
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(a.samples[i + c] - b.samples[i + c]));
         if (worst > 64) ++far;
     }
     d.farShare = static_cast<double>(far) / static_cast<double>(a.samples.size() / 3);
@@ -134,12 +139,14 @@ const Fixture kFixtures[] = {
      "0 0 0 RG 3 w 100 100 m 100 155 155 155 155 100 c 155 45 100 45 100 100 c h S"},
     {"clips", "",
      "q 50 50 100 100 re W n 1 0 0 rg 0 0 200 200 re f Q "
-     "q 100 100 m 100 155 155 155 155 100 c 155 45 100 45 100 100 c h 120 100 m 120 120 l 140 120 l 140 100 l h "
+     "q 100 100 m 100 155 155 155 155 100 c 155 45 100 45 100 100 c h 120 100 m 120 120 l 140 120 "
+     "l 140 100 l h "
      "W* n 0 0 1 rg 60 20 120 160 re f Q 0 0 0 RG 2 w 10 10 180 180 re S"},
     {"nested clips", "",
      "q 20 20 160 160 re W n q 100 100 m 100 180 l 180 180 l h W n 0 0.6 0 rg 0 0 200 200 re f Q "
      "1 0.5 0 rg 0 0 100 100 re f 0 0 0 RG 20 w 0 0 m 200 200 l S Q 0.5 g 150 10 40 40 re f"},
-    {"clip without save", "", "30 30 100 100 re W n 0 0 1 rg 0 0 200 200 re f 1 0 0 RG 8 w 0 0 m 200 200 l S"},
+    {"clip without save", "",
+     "30 30 100 100 re W n 0 0 1 rg 0 0 200 200 re f 1 0 0 RG 8 w 0 0 m 200 200 l S"},
     {"transparency", "/ExtGState << /Half << /ca 0.5 >> >>",
      "1 0 0 rg 20 20 120 120 re f /Half gs 0 0 1 rg 60 60 120 120 re f"},
     {"axial shading",
@@ -147,7 +154,8 @@ const Fixture kFixtures[] = {
      "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >> >>",
      "q 20 20 160 160 re W n /Sh1 sh Q"},
     {"radial shading",
-     "/Shading << /Sh1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 100 0 100 100 80] /Function << "
+     "/Shading << /Sh1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 100 0 100 100 80] "
+     "/Function << "
      "/FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.4 0] /N 1 >> /Extend [false true] >> >>",
      "q 10 10 180 180 re W n /Sh1 sh Q"},
 };
@@ -155,7 +163,8 @@ const Fixture kFixtures[] = {
 std::string ReplaceArc(std::string content) {
     // A full circle of four curves, centre (100, 60), radius 30.
     const std::string circle =
-        "130 60 m 130 76.57 116.57 90 100 90 c 83.43 90 70 76.57 70 60 c 70 43.43 83.43 30 100 30 c "
+        "130 60 m 130 76.57 116.57 90 100 90 c 83.43 90 70 76.57 70 60 c 70 43.43 83.43 30 100 30 "
+        "c "
         "116.57 30 130 43.43 130 60 c h S ";
     const std::string marker = "100 60 50 0 360 arc_placeholder ";
     const std::size_t at = content.find(marker);
@@ -167,7 +176,8 @@ std::string PageFile(const Fixture& fixture, const std::string& mediaBox) {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox " + mediaBox + " >>");
-    f.Add(3, std::string("<< /Type /Page /Parent 2 0 R /Resources << ") + fixture.resources + " >> /Contents 4 0 R >>");
+    f.Add(3, std::string("<< /Type /Page /Parent 2 0 R /Resources << ") + fixture.resources +
+                 " >> /Contents 4 0 R >>");
     f.AddStream(4, "", ReplaceArc(fixture.content));
     f.SetTrailer("/Root 1 0 R");
     return f.Build();
@@ -186,7 +196,9 @@ TEST_P(RasterRendering, MatchesPdftoppm) {
     const Fixture& fixture = GetParam();
     const fs::path file = scratch.Write("page.pdf", PageFile(fixture, "[0 0 200 200]"));
     const fs::path prefix = scratch / "theirs";
-    ASSERT_EQ(varolis::testing::RunProgram({"pdftoppm", "-r", "150", "-singlefile", file.string(), prefix.string()}), 0);
+    ASSERT_EQ(varolis::testing::RunProgram(
+                  {"pdftoppm", "-r", "150", "-singlefile", file.string(), prefix.string()}),
+              0);
     const images::Pnm theirs = images::ReadPnm(prefix.string() + ".ppm");
     ASSERT_EQ(theirs.channels, 3);
 
@@ -201,12 +213,13 @@ TEST_P(RasterRendering, MatchesPdftoppm) {
     const int width = std::min(theirs.width, device.Width());
     const int height = std::min(theirs.height, device.Height());
     const std::vector<std::uint8_t> theirSamples(theirs.samples.begin(), theirs.samples.end());
-    const Difference d =
-        Compare(Crop(device.Image(), device.Width(), width, height), Crop(theirSamples, theirs.width, width, height));
+    const Difference d = Compare(Crop(device.Image(), device.Width(), width, height),
+                                 Crop(theirSamples, theirs.width, width, height));
     // Both pictures are kept for inspection when a folder is named.
     if (const char* keep = std::getenv("VAROLIS_KEEP_RENDERS")) {
         device.WritePpm(std::string(keep) + "/" + fixture.name + ".ppm");
-        fs::copy_file(prefix.string() + ".ppm", std::string(keep) + "/" + fixture.name + "-pdftoppm.ppm",
+        fs::copy_file(prefix.string() + ".ppm",
+                      std::string(keep) + "/" + fixture.name + "-pdftoppm.ppm",
                       fs::copy_options::overwrite_existing);
     }
     EXPECT_LT(d.meanChannel, 3.0);
@@ -215,7 +228,8 @@ TEST_P(RasterRendering, MatchesPdftoppm) {
 
 std::string FixtureName(const ::testing::TestParamInfo<Fixture>& info) {
     std::string name;
-    for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    for (const char* c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 }
 
@@ -225,9 +239,10 @@ INSTANTIATE_TEST_SUITE_P(Pages, RasterRendering, ::testing::ValuesIn(kFixtures),
 TEST(RasterBands, BandsJoinWithoutSeams) {
     PdfPageRing::Install();
     ScratchDir scratch;
-    const Fixture tall{"tall", "",
-                       "0 0 1 rg 500 1100 m 900 1100 l 700 700 l h f 1 0 0 RG 30 w 1 J 100 100 m 900 2900 l S "
-                       "0 0.5 0 rg 300 816 m 300 1032 500 1032 500 816 c 500 600 300 600 300 816 c f"};
+    const Fixture tall{
+        "tall", "",
+        "0 0 1 rg 500 1100 m 900 1100 l 700 700 l h f 1 0 0 RG 30 w 1 J 100 100 m 900 2900 l S "
+        "0 0.5 0 rg 300 816 m 300 1032 500 1032 500 816 c 500 600 300 600 300 816 c f"};
     const fs::path file = scratch.Write("tall.pdf", PageFile(tall, "[0 0 1000 3000]"));
     PdfDocument document;
     ASSERT_TRUE(document.Init(file.string(), false, 3));

@@ -13,7 +13,8 @@ namespace {
 TEST(DTypeMgrThreads, DevicesLoadAndReleaseSharedFontsAtOnce) {
     DTypeMgr application;
     DTypeMgr* manager = DTypeMgr::Instance();
-    if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty()) GTEST_SKIP() << "fontconfig finds no sans face";
+    if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty())
+        GTEST_SKIP() << "fontconfig finds no sans face";
     const std::vector<std::string> keys = {"7:1:threads", "7:2:threads", "7:3:threads"};
     const std::uint32_t flags[] = {0, DTypeMgr::kSerif, DTypeMgr::kForceBold};
     std::vector<std::thread> threads;
@@ -25,7 +26,8 @@ TEST(DTypeMgrThreads, DevicesLoadAndReleaseSharedFontsAtOnce) {
                 const std::size_t k = static_cast<std::size_t>(i + t) % keys.size();
                 request.key = keys[k];
                 request.flags = flags[k];
-                if (DTypeMgr::Instance()->GetFont(request) < 0) ++failures[static_cast<std::size_t>(t)];
+                if (DTypeMgr::Instance()->GetFont(request) < 0)
+                    ++failures[static_cast<std::size_t>(t)];
                 DTypeMgr::Instance()->GetFontMatrix(request);
                 DTypeMgr::Instance()->ReleaseFont(request.key);
             }
