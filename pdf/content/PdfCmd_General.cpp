@@ -1,5 +1,6 @@
 #include "pdf/content/PdfCmd_General.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/content/PdfEngine.h"
@@ -125,6 +126,21 @@ void PdfCmd_gs::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
     SetEngine(engine);
     ExpectCount(operands, 1, "PdfCmd_gs::Init()");
     name_ = TakeText(operands);
+}
+
+void PdfCmd_gs::Render() {
+    PdfEngine& engine = *GetEngine();
+    PdfDirectObj* resources = engine.GetExtGStateResources();
+    PdfDirectObj* entry =
+        resources && resources->GetKind() == PdfDirectObj::kDict ? resources->Get(name_) : nullptr;
+    PdfDirectObj* dictionary = entry ? entry->GetRefObject(engine.GetViewId()) : nullptr;
+    if (!dictionary || dictionary->GetKind() != PdfDirectObj::kDict) return;
+    PdfDirectObj* alpha = dictionary->Get("/ca");
+    if (!alpha) alpha = dictionary->Get("/CA");
+    if (alpha) alpha = alpha->GetRefObject(engine.GetViewId());
+    if (!alpha || !alpha->IsNumber()) return;
+    const double opacity = std::clamp(alpha->GetPdfUnit(), 0.0, 1.0);
+    engine.GetState().transparency = static_cast<std::uint8_t>(std::lround((1 - opacity) * 255));
 }
 
 void PdfCmd_gs::Write(std::ostream& out) { out << ' ' << name_ << " gs\n"; }

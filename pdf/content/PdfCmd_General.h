@@ -86,11 +86,12 @@ private:
     std::uint16_t flatness_ = 0;
 };
 
-// gs keeps its name for writing back; no entry of the /ExtGState dictionary is applied.
+// gs keeps its name for writing back. Of the /ExtGState dictionary only the constant alpha is
+// applied: /ca (or /CA when /ca is absent) becomes the transparency of the paints.
 class PdfCmd_gs : public PdfCmd {
 public:
     void Init(PdfEngine* engine, PdfOperands& operands, std::istream& in) override;
-    void Render() override {}
+    void Render() override;
     void Write(std::ostream& out) override;
     std::int32_t GetType() const override { return 15; }
 

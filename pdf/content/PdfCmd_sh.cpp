@@ -141,6 +141,7 @@ void PdfCmd_sh::PaintShading() {
     engine.PushGraphicsState();
     PdfGraphicsState& state = engine.GetState();
     try {
+        state.shadingFill = 1;
         state.fillSpace = space_.get();
         state.fillPattern = nullptr;
         state.fillEvenOdd = 0;

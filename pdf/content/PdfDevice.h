@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "pdf/content/PdfColor.h"
 #include "pdf/document/PdfMatrix.h"
 #include "support/core/Rect.h"
 
+class PdfBead;
 class PdfCmd;
 class PdfColorSpace;
 class PdfEngine;
@@ -29,11 +32,25 @@ public:
     static constexpr std::int32_t kRasterKind = 38;
     static constexpr std::int32_t kTextKind = 39;
 
+    // One rectangle of a highlight list, in page space. Transparency 0 is opaque, 255
+    // invisible; an outlined record is stroked with its pen width, a filled one tinted.
+    struct Highlight {
+        v5r::Rect rect;
+        PdfRGB color;
+        std::uint8_t transparency = kHighlightTransparency;
+        std::int32_t penWidth = 0;
+        std::int32_t outline = 0;
+    };
+    static constexpr std::uint8_t kHighlightTransparency = 162;
+    static constexpr std::int32_t kHighlightPenWidth = 12;
+
     PdfDevice();
     PdfDevice(const PdfDevice&) = delete;
     PdfDevice& operator=(const PdfDevice&) = delete;
     virtual ~PdfDevice();
 
+    // The whole drawing area in device pixels.
+    virtual v5r::Rect& GetDeviceRect(v5r::Rect& out) = 0;
     // The area about to be drawn in device pixels; zero width and height mean no limit.
     virtual v5r::Rect& GetClipBox(v5r::Rect& out) = 0;
     // Limits all further drawing of the page to a rectangle in device pixels.
@@ -66,12 +83,14 @@ public:
     // Draws one glyph at a device position in the current text colour.
     virtual void DrawGlyph(PdfFont&, std::int32_t, double, double) {}
     virtual std::int32_t GetKind() = 0;
-    // Draws the frame of one link.
-    virtual void DrawLinkFrames(PdfLink& link) = 0;
-    // Tint the first, second and third highlight lists into what was drawn; once per pass.
-    virtual void DrawHighlights() {}
-    virtual void DrawSearchHits() {}
-    virtual void DrawPageHighlights() {}
+    // Strokes the frame or underline of one link in the colour of its action, by the style
+    // for links inside or outside article beads.
+    virtual void DrawLinkFrame(PdfLink& link);
+    // Paint the highlight, search-hit and page-highlight lists over what was drawn; once per
+    // pass.
+    virtual void DrawHighlights();
+    virtual void DrawSearchHits();
+    virtual void DrawPageHighlights();
     // Counts the occurrences of each distinct warning text of the current page.
     virtual void LogMessage(const char* text);
     // Starts a page (the warning counts are emptied) and finishes it.
@@ -86,6 +105,9 @@ public:
     virtual PdfColorSpace* GetDefaultColorSpace();
     // Rotation and y flip of the attached page (identity without a page).
     virtual PdfMatrix GetPageMatrix() { return pageMatrix_; }
+    // Capability queries: 0 here, 1 for devices that paint pixels.
+    virtual std::int32_t IsPixelDevice() { return 0; }
+    virtual std::int32_t CanRenderGroups() { return 0; }
 
     // Detaches the previous page, registers the device with the new page's view and binds the
     // engine to it (unless it is bound to a page of that view id already); null only detaches.
@@ -95,7 +117,7 @@ public:
     PdfView* GetPage() const { return page_; }
 
     // Renders the attached page through the engine with the device's render flags.
-    void Render(std::uint16_t flags);
+    virtual void Render(std::uint16_t flags);
     std::uint16_t GetRenderFlags() const { return flags_; }
     PdfEngine* GetEngine() const { return engine_.get(); }
     // The engine's command list of the attached page.
@@ -103,11 +125,61 @@ public:
     // The page matrix followed by zoom and origin; and its inverse.
     PdfMatrix GetPageToDeviceMatrix();
     PdfMatrix GetDeviceToPageMatrix();
-    // The device position of the page's origin after the page matrix and zoom.
+    v5r::Point PageToDevicePoint(v5r::Point point);
+    v5r::Point DeviceToPagePoint(v5r::Point point);
+    // The bounding rectangle of the mapped corners.
+    v5r::Rect PageToDeviceRect(const v5r::Rect& rect);
+    v5r::Rect DeviceToPageRect(const v5r::Rect& rect);
+    // The device position of the page's origin after the page matrix and zoom. A change (and
+    // only a change) of zoom or origin marks the engine's matrix stale and hands the new
+    // page-to-device matrix to the attached page's view.
     void SetOrigin(double x, double y);
-
     void SetZoom(double zoom);
     double GetZoom() const { return zoom_; }
+    double GetOriginX() const { return originX_; }
+    double GetOriginY() const { return originY_; }
+    // Off lays pages out unrotated (their /Rotate ignored); on at construction.
+    void SetHonourPageRotation(std::int32_t honour);
+    std::int32_t GetHonourPageRotation() const { return honourRotation_; }
+
+    // Link frame styles inside and outside article beads: '.' none, '0' an underline, any
+    // other a full frame. An outside style of '-' takes the inside one.
+    void SetLinkFrameStyle(char inside, char outside);
+    char GetLinkFrameStyle(bool insideBead) const {
+        return insideBead ? insideStyle_ : outsideStyle_;
+    }
+    // With the switch on, the raster devices tint everything outside the page's knockout
+    // beads with the colour at the end of a page.
+    void SetKnockout(std::int32_t on, PdfRGB color);
+    std::int32_t GetKnockout() const { return knockout_; }
+    PdfRGB GetKnockoutColor() const { return knockoutColor_; }
+    // Options of the page control; bit 0 snaps paths to whole pixels in the raster devices.
+    void SetRenderOptions(std::uint32_t options) { renderOptions_ = options; }
+    std::uint32_t GetRenderOptions() const { return renderOptions_; }
+
+    // The highlight lists. Each keeps its records unique by rectangle and outline flag;
+    // attaching a page empties the highlights and search hits, not the page highlights.
+    // A from-device rectangle or point is mapped to page space first.
+    void AddHighlightRect(v5r::Rect rect, PdfRGB color, bool fromDevice);
+    // Highlights the first bead under the point (all zero when none).
+    void AddBeadHighlightAt(v5r::Point point, PdfRGB color, bool fromDevice, std::int32_t outline);
+    // Highlights the bead under the rectangle's centre when their heights match within 2,
+    // else the rectangle itself filled (and the bead too when it is a display ad).
+    void AddBeadHighlightRect(v5r::Rect rect, PdfRGB color, bool fromDevice, std::int32_t outline);
+    // Only rectangles whose centre lies in an article bead are kept.
+    void AddSearchHitRect(const v5r::Rect& pageRect, PdfRGB color);
+    void AddPageHighlightRect(const v5r::Rect& deviceRect, PdfRGB color);
+    // The page rectangle of the n-th highlight; all zero outside the list.
+    v5r::Rect GetHighlightRect(std::int32_t n) const;
+    const std::vector<Highlight>& GetHighlights() const { return highlights_.records; }
+    const std::vector<Highlight>& GetSearchHits() const { return searchHits_.records; }
+    const std::vector<Highlight>& GetPageHighlights() const { return pageHighlights_.records; }
+    void ClearHighlights() { highlights_.Clear(); }
+    void ClearSearchHits() { searchHits_.Clear(); }
+    void ClearPageHighlights() { pageHighlights_.Clear(); }
+    // Removes the search hits overlapping the page rectangle and appends their device
+    // rectangles to out, in list order.
+    void TakeSearchHitsInRect(const v5r::Rect& pageRect, std::vector<v5r::Rect>& out);
     // Nonzero sends the warnings of the interpreter, operators and images to LogMessage.
     std::int32_t GetWarnings() const { return warnings_; }
     void SetWarnings(std::int32_t warnings) { warnings_ = warnings; }
@@ -116,7 +188,27 @@ public:
     std::size_t GetDistinctMessageCount() const { return messages_.size(); }
 
 private:
+    struct HighlightList {
+        std::vector<Highlight> records;
+        std::set<std::string> keys;
+        // False when a record of the same key is there already.
+        bool Add(const Highlight& record);
+        void Clear();
+    };
+
     void ComputePageMatrix();
+    PdfMatrix ZoomOriginMatrix() const;
+    void MatrixChanged();
+    // The engine's DeviceRGB space; the device's own while no page is bound.
+    PdfColorSpace* RGBSpace();
+    // The bead under a page point of the attached page, or null.
+    PdfBead* BeadAt(v5r::Point point);
+    // The graphics state's current path becomes the closed integer box of a device rectangle.
+    void SetIntegerBoxPath(const v5r::Rect& deviceRect);
+    void StrokeLine(v5r::Point from, v5r::Point to);
+    void OutlineHighlight(const Highlight& record);
+    void FillHighlight(const Highlight& record);
+    void FillHighlights(const HighlightList& list);
 
     std::unique_ptr<PdfEngine> engine_;
     std::unique_ptr<PdfColorSpace> defaultSpace_;
@@ -128,4 +220,13 @@ private:
     double zoom_ = 1;
     std::int32_t warnings_ = 0;
     std::map<std::string, std::int32_t> messages_;
+    std::int32_t honourRotation_ = 1;
+    char insideStyle_ = '-';
+    char outsideStyle_ = '-';
+    std::int32_t knockout_ = 0;
+    PdfRGB knockoutColor_;
+    std::uint32_t renderOptions_ = 0;
+    HighlightList highlights_;
+    HighlightList searchHits_;
+    HighlightList pageHighlights_;
 };

@@ -128,7 +128,7 @@ void PdfEngine::DrawLinks() {
     PushGraphicsState();
     const std::int32_t count = page_->GetLinkCount();
     for (std::int32_t i = 0; i < count; ++i) {
-        if (PdfLink* link = page_->GetLink(i)) device_->DrawLinkFrames(*link);
+        if (PdfLink* link = page_->GetLink(i)) device_->DrawLinkFrame(*link);
     }
     PopGraphicsState();
 }

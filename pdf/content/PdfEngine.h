@@ -134,6 +134,7 @@ public:
     PdfDirectObj* GetColorSpaceResources() const { return colorSpaces_; }
     PdfDirectObj* GetXObjectResources() const { return xObjects_; }
     PdfDirectObj* GetShadingResources() const { return shadings_; }
+    PdfDirectObj* GetExtGStateResources() const { return extGStates_; }
     PdfDirectObj* GetPatternResources() const { return patternResources_; }
 
     // A colour space for a name or array object, or for a name through the /ColorSpace

@@ -32,6 +32,8 @@ PdfGraphicsState::PdfGraphicsState(const PdfGraphicsState& other)
       strokeSpace(other.strokeSpace),
       fillSpaceName(other.fillSpaceName),
       strokeSpaceName(other.strokeSpaceName),
+      transparency(other.transparency),
+      shadingFill(other.shadingFill),
       clipPending(other.clipPending),
       clipEvenOdd(other.clipEvenOdd),
       fillEvenOdd(other.fillEvenOdd),
@@ -71,6 +73,8 @@ void PdfGraphicsState::Reset() {
     strokeSpaceName = nullptr;
     ownPath.Clear();
     path = &ownPath;
+    transparency = 0;
+    shadingFill = 0;
     clipPending = 0;
     clipEvenOdd = 0;
 }
@@ -102,6 +106,8 @@ void PdfGraphicsState::Assign(const PdfGraphicsState& other) {
     fillSpaceName = other.fillSpaceName;
     strokeSpaceName = other.strokeSpaceName;
     path = other.path == &other.ownPath ? &ownPath : other.path;
+    transparency = other.transparency;
+    shadingFill = other.shadingFill;
     clipPending = other.clipPending;
     clipEvenOdd = other.clipEvenOdd;
 }

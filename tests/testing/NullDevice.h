@@ -11,6 +11,7 @@ class NullDevice : public PdfDevice {
 public:
     explicit NullDevice(std::int32_t kind = kTextKind) : kind_(kind) {}
 
+    v5r::Rect& GetDeviceRect(v5r::Rect& out) override { return out = v5r::Rect(); }
     v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = v5r::Rect(); }
     void SetClipRect(v5r::Rect) override {}
     void SaveState() override {}
@@ -27,7 +28,7 @@ public:
     void InitFont(PdfFont&) override {}
     void ReleaseFont(PdfFont&) override {}
     std::int32_t GetKind() override { return kind_; }
-    void DrawLinkFrames(PdfLink&) override {}
+    void DrawLinkFrame(PdfLink&) override {}
 
 private:
     std::int32_t kind_;

@@ -25,6 +25,10 @@ std::string ColorText(PdfColorSpace* space, const PdfColor& color) {
     return "rgb " + std::to_string(rgb.red) + " " + std::to_string(rgb.green) + " " + std::to_string(rgb.blue);
 }
 
+std::string AlphaText(std::uint8_t transparency) {
+    return transparency ? " transparency " + std::to_string(transparency) : std::string();
+}
+
 }  // namespace
 
 RecordingDevice::RecordingDevice() = default;
@@ -74,12 +78,12 @@ void RecordingDevice::ClipPath() {
 
 std::string RecordingDevice::FillColorText() {
     PdfGraphicsState& state = GetEngine()->GetState();
-    return ColorText(state.fillSpace, state.fillColor);
+    return ColorText(state.fillSpace, state.fillColor) + AlphaText(state.transparency);
 }
 
 std::string RecordingDevice::StrokeColorText() {
     PdfGraphicsState& state = GetEngine()->GetState();
-    return ColorText(state.strokeSpace, state.strokeColor);
+    return ColorText(state.strokeSpace, state.strokeColor) + AlphaText(state.transparency);
 }
 
 void RecordingDevice::StrokePath() {
@@ -100,7 +104,10 @@ void RecordingDevice::FillPath() {
         true);
 }
 
-void RecordingDevice::DrawLinkFrames(PdfLink&) { Add("link", true); }
+void RecordingDevice::DrawLinkFrame(PdfLink& link) {
+    Add("link", true);
+    if (drawLinkFrames_) PdfDevice::DrawLinkFrame(link);
+}
 
 void RecordingDevice::DrawImage(PdfImage&, double x, double y) {
     Add("image at " + Number(x) + " " + Number(y), true);

@@ -1,7 +1,8 @@
 #pragma once
 // A device that draws nothing and writes each call the interpreter makes as one line of text:
 // the operation, then what it reads from the engine (path points in device space, colours as
-// RGB, clip rule, line width). Tests compare these lines for small content streams.
+// RGB, clip rule, line width, and the transparency when it is not 0). Tests compare these lines for
+// small content streams.
 //
 // A fill with a pattern is written as "fill pattern <name>" and the pattern is painted through
 // the engine, as the drawing devices do.
@@ -22,6 +23,7 @@ public:
     RecordingDevice();
     ~RecordingDevice() override;
 
+    v5r::Rect& GetDeviceRect(v5r::Rect& out) override { return out = clipBox_; }
     v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = clipBox_; }
     void SetClipRect(v5r::Rect rect) override;
     void SaveState() override;
@@ -40,7 +42,7 @@ public:
     void InitFont(PdfFont&) override { Add("init-font", false); }
     void ReleaseFont(PdfFont&) override {}
     std::int32_t GetKind() override { return kTextKind; }
-    void DrawLinkFrames(PdfLink& link) override;
+    void DrawLinkFrame(PdfLink& link) override;
     void BeginPage() override;
     void EndPage() override;
     void LogMessage(const char* text) override;
@@ -51,6 +53,8 @@ public:
     void SetDeviceClipBox(const v5r::Rect& box) { clipBox_ = box; }
     // Identity unless set: device coordinates are page coordinates.
     void SetPageMatrix(const PdfMatrix& matrix) { pageMatrix_ = matrix; }
+    // Link frames are written as "link"; with this on, the base device's frame strokes follow.
+    void SetDrawLinkFrames(bool draw) { drawLinkFrames_ = draw; }
     // Leaves out save, restore, begin, end and clip-rect lines.
     void SetDrawingOnly(bool only) { drawingOnly_ = only; }
     // Answers aborted from the given count of drawing calls on.
@@ -75,6 +79,7 @@ private:
     v5r::Rect clipBox_;
     PdfMatrix pageMatrix_;
     bool drawingOnly_ = false;
+    bool drawLinkFrames_ = false;
     std::int32_t drawingCalls_ = 0;
     std::int32_t abortAfter_ = -1;
 };

@@ -1,0 +1,251 @@
+#include "pdf/devices/DTypeMgr.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "pdf/devices/CffConverter.h"
+#include "pdf/devices/SubstituteFontFiles.h"
+#include "support/core/V5R_Exception.h"
+
+namespace dt = platform::dtype;
+
+std::recursive_mutex DTypeMgr::lock_;
+DTypeMgr* DTypeMgr::shared_ = nullptr;
+std::int32_t DTypeMgr::users_ = 0;
+
+namespace {
+
+constexpr std::int32_t kEngineMemory = 2048000;
+
+}  // namespace
+
+DTypeMgr* DTypeMgr::CreateShared() {
+    // Built and set up before it is published, so no caller sees a half-made manager.
+    auto manager = std::unique_ptr<DTypeMgr>(new DTypeMgr(Shared{}));
+    manager->Init();
+    shared_ = manager.release();
+    return shared_;
+}
+
+DTypeMgr* DTypeMgr::Instance() {
+    std::lock_guard guard(lock_);
+    return shared_ ? shared_ : CreateShared();
+}
+
+DTypeMgr::DTypeMgr() {
+    std::lock_guard guard(lock_);
+    if (!shared_) CreateShared();
+    ++users_;
+}
+
+DTypeMgr::DTypeMgr(Shared) : isShared_(true) {}
+
+DTypeMgr::~DTypeMgr() {
+    std::lock_guard guard(lock_);
+    if (isShared_) {
+        RemoveAllFonts();
+        if (engine_) dt::f_exit(engine_);
+        return;
+    }
+    if (--users_ > 0 || !shared_) return;
+    delete shared_;
+    shared_ = nullptr;
+}
+
+void DTypeMgr::StartEngine() {
+    if (engine_) return;
+    const std::uint8_t reserved[20] = {};
+    dt::f_ini_min(&engine_, kEngineMemory, reserved);
+    dt::f_new_dvc(engine_, 1.0);
+    dt::f_set_clp(engine_, 0, 0, 0, 0, 0);
+    dt::f_set_hnt(engine_, 0);
+}
+
+void DTypeMgr::Init() {
+    StartEngine();
+    ChooseSubstitutes({}, {});
+}
+
+void DTypeMgr::ChooseSubstitutes(const std::vector<std::string>& sansCandidates,
+                                 const std::vector<std::string>& serifCandidates) {
+    std::lock_guard guard(lock_);
+    substitutes_ = {};
+    const auto firstExisting = [](const std::vector<std::string>& candidates) {
+        for (const std::string& path : candidates) {
+            std::error_code error;
+            if (std::filesystem::exists(path, error)) return path;
+        }
+        return std::string();
+    };
+    const std::string sans = firstExisting(sansCandidates);
+    if (!sans.empty()) {
+        SetSansFont(dt::kFormatType1, sans);
+    } else {
+        SetSansFont(dt::kFormatTrueType, ResolveSubstituteFontFile("arial.ttf"));
+        substitutes_[kSansBold] = {ResolveSubstituteFontFile("arialbd.ttf"), dt::kFormatTrueType};
+    }
+    const std::string serif = firstExisting(serifCandidates);
+    if (!serif.empty()) {
+        SetSerifFont(dt::kFormatType1, serif);
+    } else {
+        SetSerifFont(dt::kFormatTrueType, ResolveSubstituteFontFile("times.ttf"));
+        substitutes_[kSerifBold] = {ResolveSubstituteFontFile("timesbd.ttf"), dt::kFormatTrueType};
+    }
+}
+
+void DTypeMgr::SetFamily(int format, const std::string& path, Slot regular, Slot bold) {
+    substitutes_[regular] = {path, format};
+    substitutes_[bold] = {path, format};
+    for (Substitute& slot : substitutes_) {
+        if (slot.path.empty()) slot = {path, format};
+    }
+}
+
+void DTypeMgr::SetSansFont(int format, const std::string& path) {
+    std::lock_guard guard(lock_);
+    SetFamily(format, path, kSansRegular, kSansBold);
+}
+
+void DTypeMgr::SetSerifFont(int format, const std::string& path) {
+    std::lock_guard guard(lock_);
+    SetFamily(format, path, kSerifRegular, kSerifBold);
+}
+
+DTypeMgr::Substitute DTypeMgr::GetSubstitute(Slot slot) const {
+    std::lock_guard guard(lock_);
+    return substitutes_.at(slot);
+}
+
+DTypeMgr::Substitute DTypeMgr::GetSubstituteFor(std::uint32_t flags) const {
+    std::lock_guard guard(lock_);
+    return ChooseSlot(flags);
+}
+
+dt::DtId DTypeMgr::Share(const std::string& key) {
+    auto found = fonts_.find(key);
+    if (found == fonts_.end()) return -1;
+    ++found->second.references;
+    return found->second.id;
+}
+
+dt::DtId DTypeMgr::GetFont(const FontRequest& font) {
+    std::lock_guard guard(lock_);
+    const bool embedded = !font.type3 && font.program != FontRequest::Program::kNone && font.usable;
+    return embedded ? GetFontEmb(font) : GetFontSub(font);
+}
+
+dt::DtId DTypeMgr::GetFontEmb(const FontRequest& font) {
+    std::lock_guard guard(lock_);
+    const dt::DtId cached = Share(font.key);
+    return cached >= 0 ? cached : LoadEmbedded(font);
+}
+
+dt::DtId DTypeMgr::LoadEmbedded(const FontRequest& font) {
+    CachedFont entry;
+    int format = dt::kFormatType1;
+    switch (font.program) {
+        case FontRequest::Program::kType1:
+            entry.buffer.assign(font.bytes.begin(), font.bytes.end());
+            break;
+        case FontRequest::Program::kTrueType:
+            entry.buffer.assign(font.bytes.begin(), font.bytes.end());
+            format = dt::kFormatTrueType;
+            break;
+        case FontRequest::Program::kCompact: {
+            if (!font.encoding) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
+            CffConverter converter(*font.encoding, font.bytes);
+            entry.buffer = converter.Convert();
+            const auto& m = converter.Matrix();
+            entry.matrix = {m[0], m[2], m[1], m[3]};
+            break;
+        }
+        case FontRequest::Program::kNone:
+            throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
+    }
+    int keep = 0;
+    entry.id = dt::f_new_fnt_mem(engine_, format, entry.buffer.data(), entry.buffer.size(), &keep);
+    if (entry.id < 0) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
+    if (!keep) entry.buffer = {};
+    entry.references = 1;
+    const dt::DtId id = entry.id;
+    fonts_.insert_or_assign(font.key, std::move(entry));
+    return id;
+}
+
+const DTypeMgr::Substitute& DTypeMgr::ChooseSlot(std::uint32_t flags) const {
+    const bool bold = (flags & kForceBold) != 0;
+    const auto filled = [this](Slot slot) { return !substitutes_[slot].path.empty(); };
+    if (flags & kScript) {
+        if (bold && filled(kScriptBold)) return substitutes_[kScriptBold];
+        if (filled(kScriptRegular)) return substitutes_[kScriptRegular];
+    }
+    if (flags & kSerif) {
+        if (bold && filled(kSerifBold)) return substitutes_[kSerifBold];
+        if (filled(kSerifRegular)) return substitutes_[kSerifRegular];
+    }
+    if (bold && filled(kSansBold)) return substitutes_[kSansBold];
+    return substitutes_[kSansRegular];
+}
+
+std::array<std::int32_t, 4> DTypeMgr::MultipleMasterDesign(double avgWidth, bool forceBold) {
+    std::array<std::int32_t, 4> design{384, 128, forceBold ? 128 : 384, forceBold ? 384 : 128};
+    if (avgWidth != 0) {
+        const double v = avgWidth * 0.001 * 512;
+        design[0] = static_cast<std::int32_t>(std::trunc(512 - v));
+        design[1] = static_cast<std::int32_t>(std::trunc(v));
+    }
+    return design;
+}
+
+dt::DtId DTypeMgr::GetFontSub(const FontRequest& font) {
+    std::lock_guard guard(lock_);
+    const dt::DtId cached = Share(font.key);
+    return cached >= 0 ? cached : LoadSubstitute(font);
+}
+
+dt::DtId DTypeMgr::LoadSubstitute(const FontRequest& font) {
+    const Substitute& substitute = ChooseSlot(font.flags);
+    if (substitute.path.empty()) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontSub()");
+    dt::DtId id = dt::f_new_fnt(engine_, substitute.format, substitute.path.c_str(), 1);
+    if (id < 0) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontSub()");
+    if (dt::f_inf_fnt_dim(engine_, id) == dt::kMultipleMaster) {
+        const auto design = MultipleMasterDesign(font.avgWidth, (font.flags & kForceBold) != 0);
+        id = dt::f_mak_fnt(engine_, id, design.data());
+    }
+    CachedFont entry;
+    entry.id = id;
+    entry.references = 1;
+    fonts_.insert_or_assign(font.key, std::move(entry));
+    return id;
+}
+
+DTypeMgr::FontMatrix DTypeMgr::GetFontMatrix(const FontRequest& font) {
+    std::lock_guard guard(lock_);
+    if (!fonts_.count(font.key)) {
+        GetFont(font);
+        --fonts_.at(font.key).references;
+    }
+    auto found = fonts_.find(font.key);
+    return found == fonts_.end() ? FontMatrix{0.001, 0, 0, 0.001} : found->second.matrix;
+}
+
+void DTypeMgr::ReleaseFont(const std::string& key) {
+    std::lock_guard guard(lock_);
+    auto found = fonts_.find(key);
+    if (found == fonts_.end()) return;
+    if (--found->second.references > 0) return;
+    dt::f_rmv_fnt(engine_, found->second.id);
+    fonts_.erase(found);
+}
+
+void DTypeMgr::RemoveAllFonts() {
+    std::lock_guard guard(lock_);
+    for (auto& [key, font] : fonts_) dt::f_rmv_fnt(engine_, font.id);
+    fonts_.clear();
+}
+
+std::int32_t DTypeMgr::GetReferenceCount(const std::string& key) const {
+    std::lock_guard guard(lock_);
+    auto found = fonts_.find(key);
+    return found == fonts_.end() ? -1 : found->second.references;
+}

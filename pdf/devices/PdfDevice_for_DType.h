@@ -1,0 +1,155 @@
+#pragma once
+// The raster device: paints a page through the glyph engine into memory planes (a 24-bit
+// colour plane, blue-green-red with rows bottom-up; an 8-bit clip mask, 0 paintable and 255
+// clipped away; an 8-bit coverage plane) and hands each painted box to Blit, which the
+// subclasses supply along with the device rectangle and the clip box. Pages are rendered in
+// horizontal bands that fit a fixed byte budget; each band is a full pass of the content.
+//
+// A device is used by one thread at a time. It paints shapes with an engine of its own, so
+// devices on different threads never share engine state.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pdf/content/PdfDevice.h"
+#include "pdf/document/PdfPath.h"
+#include "platform/dtype/DType.h"
+
+class DTypeShape;
+
+class PdfDevice_for_DType : public PdfDevice {
+public:
+    // Bytes of the three planes of one band: 1,310,720 for each 8-bit plane and 3,932,160 for
+    // the colour plane.
+    static constexpr std::size_t kBandBudget = 6553600;
+    // No surface grows beyond this many bytes for its three planes; larger areas are cut.
+    static constexpr std::size_t kMaxSurfaceBytes = 8 * kBandBudget;
+    // Render flag: copies wait for the page end.
+    static constexpr std::uint16_t kCopyAtEnd = 0x100;
+
+    // One plane; width and height are the same for the three planes.
+    struct Surface {
+        platform::dtype::SurfaceRecord record{};
+        std::vector<std::uint8_t> buffer;
+    };
+    // Clip stack entry kinds.
+    enum ClipKind : std::int32_t {
+        kClipNonZero = 0,
+        kClipEvenOdd = 1,
+        kClipText = 2,
+        kSaveMarker = 3
+    };
+    struct ClipEntry {
+        ClipKind kind;
+        // The clipping path, kept with the entry so that it never refers to a command.
+        std::shared_ptr<const PdfPath> path;
+    };
+    // Inclusive-exclusive box of device pixels.
+    struct PixelBox {
+        std::int32_t x0 = 0;
+        std::int32_t y0 = 0;
+        std::int32_t x1 = 0;
+        std::int32_t y1 = 0;
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
+    PdfDevice_for_DType();
+    ~PdfDevice_for_DType() override;
+
+    // Renders the clip box (or the whole device rectangle) in bands.
+    void Render(std::uint16_t flags) override;
+    void RenderBands(std::uint16_t flags);
+    void AttachPage(PdfView* page) override;
+
+    void BeginPage() override;
+    void EndPage() override;
+    std::int32_t IsPixelDevice() override { return 1; }
+    std::int32_t CanRenderGroups() override { return 1; }
+    std::int32_t GetKind() override { return kRasterKind; }
+
+    void SaveState() override;
+    void RestoreState() override;
+    void ClipPath() override;
+    void StrokePath() override;
+    void FillPath() override;
+
+    // Copies a box of the colour plane (device pixels) to the output.
+    virtual void Blit(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) = 0;
+
+    virtual void StrokeDirect();
+    virtual void StrokeClipped();
+    virtual void FillPattern();
+    virtual void FillDirect();
+    virtual void FillClipped();
+
+    // Grows the three planes to a byte budget: a fifth for each 8-bit plane, three fifths for
+    // the colour plane. Buffers only grow.
+    void EnsureBuffers(std::size_t bytes);
+
+    // Blend of one channel: weight 0 gives the new value, 255 the old one.
+    static std::uint8_t Blend(std::uint8_t fresh, std::uint8_t old, std::uint8_t weight);
+
+    const Surface& GetColorPlane() const { return color_; }
+    const Surface& GetMaskPlane() const { return mask_; }
+    std::int32_t GetSurfaceX() const { return surfaceX_; }
+    std::int32_t GetSurfaceY() const { return surfaceY_; }
+    const std::vector<ClipEntry>& GetClipStack() const { return clipStack_; }
+    bool IsMaskStale() const { return maskStale_; }
+    bool GetMaskedPaint() const { return maskedPaint_; }
+    // The colour plane's pixel at device (x, y) as red, green, blue; white outside it.
+    PdfRGB GetSurfacePixel(std::int32_t x, std::int32_t y) const;
+    // The band of the last RenderBands: its rows, and how many passes it made.
+    std::int32_t GetBandRows() const { return bandRows_; }
+    std::int32_t GetBandCount() const { return bandCount_; }
+
+protected:
+    // The route decision of a paint: the masked-paint flag from the colour, against the
+    // previous paint's colour.
+    void PrepareStyle(PdfRGB color);
+    bool HasClipEntries() const;
+    // The area of a render: the clip box cut to the device rectangle, or the device
+    // rectangle when the clip box is empty.
+    v5r::Rect RenderArea();
+
+private:
+    class RenderGuard;
+
+    void InitClipPath();
+    void ApplyKnockouts();
+    void SelectPlane(Surface& plane, int bitsPerPixel);
+    void SelectStyle(std::uint8_t transparency, PdfRGB color, const char* failure);
+    // Fills a shape into the selected plane, moved by minus the surface origin.
+    void PaintShape(const DTypeShape& shape, const PixelBox& box, bool evenOdd);
+    PixelBox PaintBox(const PdfPath& path, double grow) const;
+    PixelBox SurfaceBox() const;
+    void ResetBox(Surface& plane, const PixelBox& box, std::uint8_t value);
+    void CompositeBox(const PixelBox& box, PdfRGB color, bool solid);
+    void Fill(bool clipped);
+    void Stroke(bool clipped);
+    DTypeShape StrokeShape() const;
+    bool SnapToPixels() const { return (GetRenderOptions() & 1) != 0; }
+    void ResizePlanes(std::int32_t width, std::int32_t height);
+    std::uint8_t* Pixel(Surface& plane, int bytesPerPixel, std::int32_t x, std::int32_t y);
+    const std::uint8_t* Pixel(const Surface& plane, int bytesPerPixel, std::int32_t x,
+                              std::int32_t y) const;
+
+    struct EngineDeleter {
+        void operator()(platform::dtype::DTypeEngine* engine) const;
+    };
+    std::unique_ptr<platform::dtype::DTypeEngine, EngineDeleter> engine_;
+    Surface mask_;
+    Surface coverage_;
+    Surface color_;
+    std::int32_t surfaceX_ = 0;
+    std::int32_t surfaceY_ = 0;
+    v5r::Rect savedClip_;
+    bool maskStale_ = true;
+    PixelBox clipBox_;
+    std::vector<ClipEntry> clipStack_;
+    std::uint16_t renderFlags_ = 0;
+    bool maskedPaint_ = false;
+    PdfRGB lastColor_;
+    std::int32_t bandRows_ = 0;
+    std::int32_t bandCount_ = 0;
+};

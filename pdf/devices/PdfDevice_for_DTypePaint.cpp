@@ -1,0 +1,246 @@
+// The drawing operations of the raster device: the clip mask, fills, strokes and the
+// compositing of coverage through the mask.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "pdf/content/PdfColorSpace.h"
+#include "pdf/content/PdfEngine.h"
+#include "pdf/devices/DTypeShape.h"
+#include "pdf/devices/DTypeStroker.h"
+#include "pdf/devices/PdfDevice_for_DType.h"
+#include "support/core/V5R_Exception.h"
+
+namespace dt = platform::dtype;
+
+namespace {
+
+constexpr double kCoordinateLimit = 1 << 30;
+
+std::int32_t Floor(double value) {
+    if (!(value == value)) return 0;
+    return static_cast<std::int32_t>(
+        std::floor(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
+}
+
+std::int32_t Ceil(double value) {
+    if (!(value == value)) return 0;
+    return static_cast<std::int32_t>(
+        std::ceil(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
+}
+
+// The transparency of a paint; strokes and fills share the graphics state's byte.
+constexpr const char kStyleFailure[] = "PdfDevice_for_DType::Fill";
+
+}  // namespace
+
+PdfDevice_for_DType::PixelBox PdfDevice_for_DType::PaintBox(const PdfPath& path,
+                                                            double grow) const {
+    const v5r::Rect bounds = path.GetBounds();
+    const PixelBox surface = SurfaceBox();
+    const auto widen = static_cast<std::int32_t>(std::clamp(grow, 0.0, kCoordinateLimit)) + 1;
+    PixelBox box{Floor(bounds.x) - widen, Floor(bounds.y) - widen,
+                 Ceil(bounds.x + bounds.width) + widen, Ceil(bounds.y + bounds.height) + widen};
+    return {std::max(box.x0, surface.x0), std::max(box.y0, surface.y0),
+            std::min(box.x1, surface.x1), std::min(box.y1, surface.y1)};
+}
+
+void PdfDevice_for_DType::PaintShape(const DTypeShape& shape, const PixelBox& box, bool evenOdd) {
+    if (shape.Size() < 3 || box.Empty()) return;
+    const DTypeShape::Box limits{box.x0 - 2, box.y0 - 2, box.x1 + 2, box.y1 + 2};
+    const std::vector<std::uint8_t> buffer = shape.Encode(limits);
+    const double dx = -static_cast<double>(surfaceX_);
+    const double dy = -static_cast<double>(surfaceY_);
+    if (evenOdd) {
+        dt::f_shp_out(engine_.get(), 0, buffer.data(), dx, dy, nullptr);
+    } else {
+        dt::f_shp_out_nzw(engine_.get(), 0, buffer.data(), dx, dy, nullptr);
+    }
+}
+
+void PdfDevice_for_DType::InitClipPath() {
+    const std::size_t pixels = static_cast<std::size_t>(mask_.record.width) *
+                               static_cast<std::size_t>(mask_.record.height);
+    std::fill_n(coverage_.buffer.begin(), pixels, 255);
+    std::fill_n(mask_.buffer.begin(), pixels, 0);
+    SelectPlane(coverage_, 8);
+    SelectStyle(0, {0, 0, 0}, "PdfDevice_for_DType::InitClipPath");
+    clipBox_ = SurfaceBox();
+    for (const ClipEntry& entry : clipStack_) {
+        if (!entry.path) continue;
+        const PixelBox box = PaintBox(*entry.path, 0);
+        clipBox_ = {std::max(clipBox_.x0, box.x0), std::max(clipBox_.y0, box.y0),
+                    std::min(clipBox_.x1, box.x1), std::min(clipBox_.y1, box.y1)};
+        ResetBox(coverage_, box, 255);
+        PaintShape(DTypeShape::FromPath(*entry.path, SnapToPixels()), box,
+                   entry.kind == kClipEvenOdd);
+        for (std::int32_t y = 0; y < mask_.record.height; ++y) {
+            std::uint8_t* mask = Pixel(mask_, 1, 0, y);
+            const std::uint8_t* coverage = Pixel(coverage_, 1, 0, y);
+            const std::int32_t deviceY = y + surfaceY_;
+            const bool rowInside = deviceY >= clipBox_.y0 && deviceY < clipBox_.y1;
+            for (std::int32_t x = 0; x < mask_.record.width; ++x) {
+                const std::int32_t deviceX = x + surfaceX_;
+                if (rowInside && deviceX >= clipBox_.x0 && deviceX < clipBox_.x1) {
+                    mask[x] = std::max(mask[x], coverage[x]);
+                } else {
+                    mask[x] = 255;
+                }
+            }
+        }
+    }
+    maskStale_ = false;
+}
+
+void PdfDevice_for_DType::PrepareStyle(PdfRGB color) {
+    const auto near = [](std::uint8_t a, std::uint8_t b) { return std::abs(a - b) < 25; };
+    const bool similar = near(color.red, lastColor_.red) && near(color.green, lastColor_.green) &&
+                         near(color.blue, lastColor_.blue) && !(color == lastColor_);
+    maskedPaint_ = GetEngine()->GetState().shadingFill != 0 || similar;
+    lastColor_ = color;
+}
+
+void PdfDevice_for_DType::FillPath() {
+    PdfGraphicsState& state = GetEngine()->GetState();
+    if (maskStale_) InitClipPath();
+    if (state.fillPattern) {
+        FillPattern();
+        return;
+    }
+    if (!state.fillSpace || !state.path) return;
+    PrepareStyle(state.fillSpace->ColorToRGB(state.fillColor));
+    if (!HasClipEntries() && !maskedPaint_) {
+        FillDirect();
+    } else {
+        FillClipped();
+    }
+}
+
+void PdfDevice_for_DType::StrokePath() {
+    PdfGraphicsState& state = GetEngine()->GetState();
+    if (maskStale_) InitClipPath();
+    if (!state.strokeSpace || !state.path) return;
+    PrepareStyle(state.strokeSpace->ColorToRGB(state.strokeColor));
+    if (!HasClipEntries() && !maskedPaint_) {
+        StrokeDirect();
+    } else {
+        StrokeClipped();
+    }
+}
+
+void PdfDevice_for_DType::FillPattern() {
+    PdfEngine& engine = *GetEngine();
+    PdfGraphicsState& state = engine.GetState();
+    const std::shared_ptr<const PdfPath> path =
+        state.path ? std::make_shared<PdfPath>(*state.path) : nullptr;
+    const ClipKind kind = state.fillEvenOdd ? kClipEvenOdd : kClipNonZero;
+    engine.PushGraphicsState();
+    try {
+        if (path) {
+            clipStack_.push_back({kind, path});
+            maskStale_ = true;
+        }
+        engine.GetPattern();
+    } catch (...) {
+        engine.PopGraphicsState();
+        throw;
+    }
+    engine.PopGraphicsState();
+}
+
+void PdfDevice_for_DType::FillDirect() { Fill(false); }
+
+void PdfDevice_for_DType::FillClipped() { Fill(true); }
+
+void PdfDevice_for_DType::StrokeDirect() { Stroke(false); }
+
+void PdfDevice_for_DType::StrokeClipped() { Stroke(true); }
+
+void PdfDevice_for_DType::Fill(bool clipped) {
+    PdfGraphicsState& state = GetEngine()->GetState();
+    if (!state.fillSpace || !state.path) return;
+    const PdfRGB color = state.fillSpace->ColorToRGB(state.fillColor);
+    const PixelBox box = PaintBox(*state.path, 0);
+    if (box.Empty()) return;
+    const DTypeShape shape = DTypeShape::FromPath(*state.path, SnapToPixels());
+    if (!clipped) {
+        SelectPlane(color_, 24);
+        SelectStyle(state.transparency, color, kStyleFailure);
+        PaintShape(shape, box, state.fillEvenOdd != 0);
+    } else {
+        ResetBox(coverage_, box, 255);
+        SelectPlane(coverage_, 8);
+        SelectStyle(state.transparency, {0, 0, 0}, kStyleFailure);
+        PaintShape(shape, box, state.fillEvenOdd != 0);
+        CompositeBox(box, color, maskedPaint_);
+    }
+    if (!(renderFlags_ & kCopyAtEnd)) Blit(box.x0, box.y0, box.x1, box.y1);
+}
+
+DTypeShape PdfDevice_for_DType::StrokeShape() const {
+    PdfEngine& engine = *GetEngine();
+    const PdfGraphicsState& state = engine.GetState();
+    DTypeStroker::Pen pen;
+    pen.width = state.lineWidth > 0 ? state.lineWidth : 1.0;
+    pen.cap = state.lineCap;
+    pen.join = state.lineJoin;
+    pen.miterLimit = state.miterLimit;
+    // Dash lengths are user-space lengths: they scale with the mapped unit vector, whatever
+    // the rotation or skew.
+    const v5r::Point unit = state.ctm.TransformVector({1, 0});
+    const double scale = std::hypot(unit.x, unit.y);
+    for (double length : state.dash) pen.dash.push_back(std::fabs(length) * scale);
+    pen.dashPhase = state.dashPhase * scale;
+    return DTypeStroker(pen).Stroke(*state.path, SnapToPixels());
+}
+
+void PdfDevice_for_DType::Stroke(bool clipped) {
+    PdfGraphicsState& state = GetEngine()->GetState();
+    if (!state.strokeSpace || !state.path) return;
+    const PdfRGB color = state.strokeSpace->ColorToRGB(state.strokeColor);
+    const double width = state.lineWidth > 0 ? state.lineWidth : 1.0;
+    // Room for projecting caps and miter joins beyond the path's bounds.
+    const double limit = state.miterLimit >= 1 ? state.miterLimit : 10;
+    const PixelBox box =
+        PaintBox(*state.path, width / 2 * std::max(limit, 1.5) + state.lineWidthInt);
+    if (box.Empty()) return;
+    const DTypeShape shape = StrokeShape();
+    if (!clipped) {
+        SelectPlane(color_, 24);
+        SelectStyle(state.transparency, color, kStyleFailure);
+        PaintShape(shape, box, false);
+    } else {
+        ResetBox(coverage_, box, 255);
+        SelectPlane(coverage_, 8);
+        SelectStyle(state.transparency, {0, 0, 0}, kStyleFailure);
+        PaintShape(shape, box, false);
+        CompositeBox(box, color, maskedPaint_);
+    }
+    if (!(renderFlags_ & kCopyAtEnd)) Blit(box.x0, box.y0, box.x1, box.y1);
+}
+
+void PdfDevice_for_DType::CompositeBox(const PixelBox& box, PdfRGB color, bool solid) {
+    const bool snap = SnapToPixels();
+    for (std::int32_t y = box.y0; y < box.y1; ++y) {
+        const std::uint8_t* coverage = Pixel(coverage_, 1, box.x0 - surfaceX_, y - surfaceY_);
+        const std::uint8_t* mask = Pixel(mask_, 1, box.x0 - surfaceX_, y - surfaceY_);
+        std::uint8_t* pixel = Pixel(color_, 3, box.x0 - surfaceX_, y - surfaceY_);
+        for (std::int32_t x = 0; x < box.x1 - box.x0; ++x, pixel += 3) {
+            const std::uint8_t c = coverage[x];
+            const std::uint8_t m = mask[x];
+            if (c == 255 || m == 255) continue;
+            const bool full = solid || (c == 0 && m == 0) || (snap && m < c);
+            if (snap && !full) continue;
+            if (full) {
+                pixel[0] = color.blue;
+                pixel[1] = color.green;
+                pixel[2] = color.red;
+                continue;
+            }
+            const std::uint8_t weight = c == 0 ? m : c;
+            pixel[0] = Blend(color.blue, pixel[0], weight);
+            pixel[1] = Blend(color.green, pixel[1], weight);
+            pixel[2] = Blend(color.red, pixel[2], weight);
+        }
+    }
+}

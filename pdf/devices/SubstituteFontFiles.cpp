@@ -1,0 +1,56 @@
+#include "pdf/devices/SubstituteFontFiles.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+struct NamedFace {
+    std::string_view file;
+    const char* pattern;
+};
+
+// Metric-compatible faces of the Windows files.
+constexpr std::array<NamedFace, 4> kFaces{{
+    {"arial.ttf", "Liberation Sans:style=Regular"},
+    {"arialbd.ttf", "Liberation Sans:style=Bold"},
+    {"times.ttf", "Liberation Serif:style=Regular"},
+    {"timesbd.ttf", "Liberation Serif:style=Bold"},
+}};
+
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+struct ConfigDeleter {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+// A configuration of our own rather than the library's default one, which is never freed.
+using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
+
+std::string PatternFor(std::string_view windowsName) {
+    for (const NamedFace& face : kFaces) {
+        if (face.file == windowsName) return face.pattern;
+    }
+    return std::string(windowsName);
+}
+
+}  // namespace
+
+std::string ResolveSubstituteFontFile(std::string_view windowsName) {
+    const std::string text = PatternFor(windowsName);
+    Config config(FcInitLoadConfigAndFonts());
+    Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(text.c_str())));
+    if (!config || !pattern) return {};
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    Pattern match(FcFontMatch(config.get(), pattern.get(), &result));
+    if (!match) return {};
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return {};
+    return reinterpret_cast<const char*>(file);
+}
