@@ -40,6 +40,10 @@ public:
     void InitFont(PdfFont&) override { Add("init-font", false); }
     void ReleaseFont(PdfFont&) override {}
     std::int32_t GetKind() override { return kTextKind; }
+    // A text run as "text", the font name, the mode, the text colour, the run box and each
+    // glyph as code@x y.
+    void DrawText(PdfFont& font, const v5r::Rect& box, const std::vector<v5r::Point>& positions,
+                  const std::vector<std::uint32_t>& codes) override;
     void DrawLinkFrames(PdfLink& link) override;
     void BeginPage() override;
     void EndPage() override;
