@@ -158,10 +158,12 @@ void PdfCmd_Text::DrawVisible(std::uint16_t mode, std::uint16_t clip, std::uint1
         state.fillColor = PdfColor();
         for (std::size_t i = 0; i < 3; ++i) state.fillColor[i] = 255;
     }
-    if (paint == 2) {
+    // Without text only the clip is made.
+    const bool paints = !(engine.GetFlags() & PdfEngine::kNoText);
+    if (paints && paint == 2) {
         companion_->DrawInMode(0);
         DrawInMode(1);
-    } else if (paint != 3) {
+    } else if (paints && paint != 3) {
         DrawInMode(paint);
     }
     if (clip || pattern) ClipToRun(pattern);
