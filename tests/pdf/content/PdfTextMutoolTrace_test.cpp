@@ -120,7 +120,7 @@ TEST(PdfTextMutoolTrace, GhostscriptFontsAgree) {
         "grestore\nshowpage\n";
     const std::string psPath = scratch.Write("fonts.ps", ps).string();
     const std::string pdfPath = (scratch / "fonts.pdf").string();
-    varolis::testing::RunTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -dCompressFonts=false -sOutputFile=" +
+    varolis::testing::RunTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -dEmbedAllFonts=true -dPDFSETTINGS=/prepress -sOutputFile=" +
                               varolis::testing::ShellQuote(pdfPath) + " " + varolis::testing::ShellQuote(psPath) +
                               " 2>&1");
     ASSERT_TRUE(std::filesystem::exists(pdfPath));
