@@ -2,13 +2,21 @@
 // recording device: page space is device space, so a 10-point glyph of width 500 moves 5 units.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "pdf/content/PdfDevice.h"
+#include "pdf/content/PdfFont.h"
 #include "pdf/content/PdfFontMgr.h"
+#include "pdf/content/PdfPageRing.h"
+#include "pdf/document/PdfDocument.h"
 #include "tests/pdf/content/ContentPage.h"
+#include "tests/testing/NullDevice.h"
+#include "tests/testing/PdfFixture.h"
+#include "tests/testing/RecordingDevice.h"
+#include "tests/testing/ScratchDir.h"
 #include "tests/testing/TextRuns.h"
 
 namespace {
@@ -153,6 +161,77 @@ TEST(PdfFontMgr, AMissingFontLeavesOnlyItsRunOut) {
     page.device().SetWarnings(1);
     EXPECT_EQ(RecordedGlyphs(page.Render()).size(), 1u);
     EXPECT_EQ(page.device().GetMessageCount("PdfFontMgr::GetFont() - /F9"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the glyphs drawn one by one and the device fonts made for them, as a raster device.
+class GlyphCountingDevice : public varolis::testing::NullDevice {
+public:
+    GlyphCountingDevice() : NullDevice(kRasterKind) {}
+    void InitFont(PdfFont& font) override {
+        ++fontsMade;
+        font.SetDeviceFont(this);
+    }
+    void ReleaseFont(PdfFont&) override { ++fontsReleased; }
+    void DrawGlyph(PdfFont&, std::int32_t code, double x, double y) override {
+        glyphs += std::to_string(code) + "@" + std::to_string(static_cast<int>(x)) + "," +
+                  std::to_string(static_cast<int>(y)) + " ";
+    }
+
+    int fontsMade = 0;
+    int fontsReleased = 0;
+    std::string glyphs;
+};
+
+// A raster device gets each glyph through DrawChar: its font is made once, codes outside
+// FirstChar..LastChar are not drawn, and letting go the page releases the device font. The
+// device space is the page turned upside down.
+TEST(PdfFont, RasterDevicesDrawGlyphByGlyph) {
+    varolis::testing::ScratchDir scratch;
+    varolis::testing::PdfFixture fixture;
+    fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    fixture.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    fixture.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                   "/Resources << /Font << /F1 10 0 R >> >> >>");
+    fixture.AddStream(4, "", "BT /F1 10 Tf 10 20 Td (ABC) Tj (A) Tj ET");
+    fixture.Add(10, "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 /LastChar 66 "
+                    "/Widths [500 600] /FontDescriptor 11 0 R >>");
+    fixture.Add(11, "<< /Type /FontDescriptor /FontName /Sub /Flags 32 /MissingWidth 300 >>");
+    fixture.SetTrailer("/Root 1 0 R");
+    PdfPageRing::Install();
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(scratch.Write("raster.pdf", fixture.Build()).string(), false, 4));
+    GlyphCountingDevice device;
+    device.AttachPage(document.GetPage(0));
+    device.Render(0);
+    EXPECT_EQ(device.glyphs, "65@10,180 66@15,180 65@24,180 ");
+    EXPECT_EQ(device.fontsMade, 1);
+    device.AttachPage(nullptr);
+    EXPECT_EQ(device.fontsReleased, 1);
+}
+
+// A font program is copied for the device only up to a bounded size; a larger one leaves
+// the font without a program (drawn with a substitute) and is logged.
+TEST(PdfFont, OversizedProgramsAreNotCopied) {
+    const std::string zeros(PdfFont::kMaxProgramSize + 1, '\0');
+    uLongf packedSize = compressBound(static_cast<uLong>(zeros.size()));
+    std::string packed(packedSize, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                       reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uLong>(zeros.size())),
+              Z_OK);
+    packed.resize(packedSize);
+    ContentPage page("BT /F1 10 Tf (AB) Tj ET", "/Font << /F1 10 0 R >>");
+    page.fixture().Add(10, "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 /LastChar 66 "
+                           "/Widths [500 600] /FontDescriptor 11 0 R >>");
+    page.fixture().Add(11, "<< /Type /FontDescriptor /FontName /Sub /Flags 32 /FontFile2 12 0 R >>");
+    page.fixture().AddStream(12, "/Filter /FlateDecode", packed);
+    ASSERT_TRUE(page.Open());
+    page.device().SetWarnings(1);
+    EXPECT_EQ(RecordedGlyphs(page.Render()).size(), 2u);
+    EXPECT_EQ(page.device().GetMessageCount("PdfFont::LoadFontProgram() - Font program too large (/Sub)"), 1);
 }
 
 }  // namespace
