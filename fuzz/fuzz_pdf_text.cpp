@@ -18,12 +18,14 @@
 namespace {
 
 constexpr const char* kContent =
-    "BT /F1 12 Tf 10 100 Td 1 Tc 2 Tw 80 Tz 2 Ts (AB C\\000\\377) Tj [(xy) -300 <00410102FFFF> 5000 ()] TJ "
+    "BT /F1 12 Tf 10 100 Td 1 Tc 2 Tw 80 Tz 2 Ts (AB C\\000\\377) Tj [(xy) -300 <00410102FFFF> "
+    "5000 ()] TJ "
     "14 TL 2 Tr (A) ' 1 0.5 (q q) \" 7 Tr (B) Tj 4 Tr 0 0 1 0 5 5 Tm (C) Tj 3 Tr (D) Tj ET";
 
 PdfDirectObj Stream(const std::string& data) {
     PdfDirectObj stream;
-    stream.Parse("<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    stream.Parse("<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+                 "\nendstream");
     return stream;
 }
 
@@ -31,12 +33,13 @@ PdfDirectObj Stream(const std::string& data) {
 void AddProgram(PdfDirectObj& font, const PdfDirectObj& program) {
     PdfDirectObj* holder = &font;
     PdfDirectObj* descendants = font.Get("/DescendantFonts");
-    if (descendants && descendants->GetKind() == PdfDirectObj::kArray && descendants->GetElementCount() > 0 &&
-        (*descendants)[0].GetKind() == PdfDirectObj::kDict) {
+    if (descendants && descendants->GetKind() == PdfDirectObj::kArray &&
+        descendants->GetElementCount() > 0 && (*descendants)[0].GetKind() == PdfDirectObj::kDict) {
         holder = &(*descendants)[0];
     }
     PdfDirectObj* descriptor = holder->Get("/FontDescriptor");
-    if (descriptor && descriptor->GetKind() == PdfDirectObj::kDict) descriptor->UpdateDictKey("/FontFile2", program);
+    if (descriptor && descriptor->GetKind() == PdfDirectObj::kDict)
+        descriptor->UpdateDictKey("/FontFile2", program);
 }
 
 void MeasureFonts(PdfDevice& device) {

@@ -14,12 +14,24 @@ std::string PdfCmd_Text::StringOperand(PdfDirectObj& operand) {
 void PdfCmd_Text::WriteEscaped(std::ostream& out, const std::string& text) {
     for (char c : text) {
         switch (c) {
-            case '\n': out << "\\012"; break;
-            case '\r': out << "\\015"; break;
-            case '(': out << "\\("; break;
-            case ')': out << "\\)"; break;
-            case '\\': out << "\\\\"; break;
-            default: out << c; break;
+            case '\n':
+                out << "\\012";
+                break;
+            case '\r':
+                out << "\\015";
+                break;
+            case '(':
+                out << "\\(";
+                break;
+            case ')':
+                out << "\\)";
+                break;
+            case '\\':
+                out << "\\\\";
+                break;
+            default:
+                out << c;
+                break;
         }
     }
 }

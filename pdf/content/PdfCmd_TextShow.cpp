@@ -15,7 +15,9 @@ PdfCmd_Text::PdfCmd_Text() = default;
 PdfCmd_Text::~PdfCmd_Text() = default;
 
 std::uint32_t PdfCmd_Text::GetCharCode(const std::string& text, std::size_t position) const {
-    const auto byte = [&](std::size_t at) { return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u; };
+    const auto byte = [&](std::size_t at) {
+        return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u;
+    };
     if (!font_ || font_->GetCodeLength() != 2) return byte(position);
     return byte(position) << 8 | byte(position + 1);
 }
@@ -29,8 +31,9 @@ bool PdfCmd_Text::NeedsLayout(const PdfMatrix& matrix) const {
     PdfEngine& engine = *GetEngine();
     const PdfGraphicsState& state = engine.GetState();
     return !font_ || notDrawn_ || engine.IsMatrixChanged() || !matrix.SameAs(matrix_) ||
-           state.fontName != fontName_ || state.renderMode != mode_ || state.lineWidth != lineWidth_ ||
-           state.wordSpacing != wordSpacing_ || state.charSpacing != charSpacing_;
+           state.fontName != fontName_ || state.renderMode != mode_ ||
+           state.lineWidth != lineWidth_ || state.wordSpacing != wordSpacing_ ||
+           state.charSpacing != charSpacing_;
 }
 
 bool PdfCmd_Text::Layout() {

@@ -22,11 +22,13 @@ PdfDirectObj* Resolve(PdfEngine& engine, PdfDirectObj* object) {
 }
 
 PdfDirectObj* Entry(PdfEngine& engine, PdfDirectObj& dict, const char* key) {
-    if (dict.GetKind() != PdfDirectObj::kDict && dict.GetKind() != PdfDirectObj::kStream) return nullptr;
+    if (dict.GetKind() != PdfDirectObj::kDict && dict.GetKind() != PdfDirectObj::kStream)
+        return nullptr;
     return Resolve(engine, dict.Get(key));
 }
 
-std::int32_t Integer(PdfEngine& engine, PdfDirectObj& dict, const char* key, std::int32_t fallback = 0) {
+std::int32_t Integer(PdfEngine& engine, PdfDirectObj& dict, const char* key,
+                     std::int32_t fallback = 0) {
     PdfDirectObj* value = Entry(engine, dict, key);
     return value && value->IsNumber() ? value->GetInteger() : fallback;
 }
@@ -46,7 +48,8 @@ bool ElementNumber(const PdfDirectObj& array, std::size_t index, double& out) {
     if (index >= array.GetElementCount()) return false;
     PdfDirectObj* element = array.GetElements()[index].get();
     if (!element) return false;
-    if (element->GetKind() == PdfDirectObj::kRef && element->GetTable() && element->IsRefObjectAvail()) {
+    if (element->GetKind() == PdfDirectObj::kRef && element->GetTable() &&
+        element->IsRefObjectAvail()) {
         element = element->GetRefObject(0);
     }
     if (!element || !element->IsNumber()) return false;
@@ -65,7 +68,8 @@ v5r::Rect RectOf(PdfDirectObj* array) {
 }
 
 bool IsStillLoading(PdfEngine& engine, PdfDirectObj* entry) {
-    return entry && entry->GetKind() == PdfDirectObj::kRef && !entry->IsRefObjectAvail() && engine.IsLoading();
+    return entry && entry->GetKind() == PdfDirectObj::kRef && !entry->IsRefObjectAvail() &&
+           engine.IsLoading();
 }
 
 // The standard code of a glyph name ("/name"): its code in StandardEncoding extended to the
@@ -94,8 +98,8 @@ PdfFont::PdfFont(PdfDevice& device) : device_(device) {}
 
 PdfFont::~PdfFont() = default;
 
-void PdfFont::Init(PdfEngine& engine, PdfDirectObj& dict, const PdfMatrix& matrix, std::int32_t mode,
-                   double strokeWidth, std::string key) {
+void PdfFont::Init(PdfEngine& engine, PdfDirectObj& dict, const PdfMatrix& matrix,
+                   std::int32_t mode, double strokeWidth, std::string key) {
     Assign(engine, dict);
     if (!encoding_ && programKind_ == kNoProgram && !builtIn_) {
         engine.Warn("PdfFont::Init() - Built-in font encoding not supported (" + name_ + ")");
@@ -110,7 +114,8 @@ void PdfFont::Init(PdfEngine& engine, PdfDirectObj& dict, const PdfMatrix& matri
 void PdfFont::WaitForObjects(PdfEngine& engine, PdfDirectObj& dict) {
     if (!engine.IsLoading()) return;
     const bool composite = Text(engine, dict, "/Subtype") == "/Type0";
-    const char* keys[] = {composite ? "/DescendantFonts" : "/Widths", composite ? nullptr : "/FontDescriptor"};
+    const char* keys[] = {composite ? "/DescendantFonts" : "/Widths",
+                          composite ? nullptr : "/FontDescriptor"};
     for (const char* key : keys) {
         PdfDirectObj* entry = key ? dict.Get(key) : nullptr;
         // The document's page readers bring the object in; once none runs, reading it is the
@@ -149,7 +154,9 @@ void PdfFont::ReadCharRange(PdfDirectObj& dict) {
     lastChar_ = Code(*engine, dict, "/LastChar", 255);
     missingWidth_ = 0;
     PdfDirectObj* widths = Entry(*engine, dict, "/Widths");
-    widths_ = widths && widths->GetKind() == PdfDirectObj::kArray ? std::make_unique<PdfDirectObj>(*widths) : nullptr;
+    widths_ = widths && widths->GetKind() == PdfDirectObj::kArray
+                  ? std::make_unique<PdfDirectObj>(*widths)
+                  : nullptr;
 }
 
 void PdfFont::AssignComposite(PdfEngine& engine, PdfDirectObj& dict) {
@@ -161,7 +168,8 @@ void PdfFont::AssignComposite(PdfEngine& engine, PdfDirectObj& dict) {
     widths_.reset();
     PdfDirectObj* descendants = Entry(engine, dict, "/DescendantFonts");
     PdfDirectObj* descendant = nullptr;
-    if (descendants && descendants->GetKind() == PdfDirectObj::kArray && descendants->GetElementCount() > 0) {
+    if (descendants && descendants->GetKind() == PdfDirectObj::kArray &&
+        descendants->GetElementCount() > 0) {
         descendant = Resolve(engine, &(*descendants)[0]);
     }
     if (descendant && descendant->GetKind() == PdfDirectObj::kDict) {
@@ -169,7 +177,8 @@ void PdfFont::AssignComposite(PdfEngine& engine, PdfDirectObj& dict) {
         if (w && w->GetKind() == PdfDirectObj::kArray) widths_ = std::make_unique<PdfDirectObj>(*w);
         missingWidth_ = Integer(engine, *descendant, "/DW", 1000);
         PdfDirectObj* descriptor = Entry(engine, *descendant, "/FontDescriptor");
-        if (descriptor && descriptor->GetKind() == PdfDirectObj::kDict) ReadDescriptor(engine, *descriptor);
+        if (descriptor && descriptor->GetKind() == PdfDirectObj::kDict)
+            ReadDescriptor(engine, *descriptor);
     }
     if (!descriptorRead_) ready_ = true;
     LoadEncoding(dict);
@@ -180,7 +189,8 @@ void PdfFont::AssignType3(PdfEngine& engine, PdfDirectObj& dict) {
     name_ = Text(engine, dict, "/Name");
     dict.MarkUsed(PdfDirectObj::kDocumentView);
     double m[6] = {0.001, 0, 0, 0.001, 0, 0};
-    if (PdfDirectObj* matrix = Entry(engine, dict, "/FontMatrix"); matrix && matrix->GetKind() == PdfDirectObj::kArray) {
+    if (PdfDirectObj* matrix = Entry(engine, dict, "/FontMatrix");
+        matrix && matrix->GetKind() == PdfDirectObj::kArray) {
         for (std::size_t i = 0; i < 6; ++i) ElementNumber(*matrix, i, m[i]);
     }
     fontMatrix_.Set(m[0], m[1], m[2], m[3], m[4], m[5]);
@@ -361,7 +371,8 @@ std::int32_t PdfFont::GetWidth(std::uint32_t code) const {
 }
 
 std::int32_t PdfFont::BuiltInWidth(std::uint32_t code) const {
-    if (!builtIn_->standardEncoding || !encoding_ || code > 0xFF) return builtIn_->Width(static_cast<std::uint16_t>(code));
+    if (!builtIn_->standardEncoding || !encoding_ || code > 0xFF)
+        return builtIn_->Width(static_cast<std::uint16_t>(code));
     // The Latin rows are indexed by standard code: the code's glyph name gives it.
     const std::string name = encoding_->GlyphName(static_cast<std::uint16_t>(code));
     if (name.empty()) return missingWidth_;
@@ -388,8 +399,9 @@ std::int32_t PdfFont::CompositeWidth(std::uint32_t code) const {
             const double index = code - first;
             double width = 0;
             if (index < next->GetElementCount()) {
-                return ElementNumber(*next, static_cast<std::size_t>(index), width) ? static_cast<std::int32_t>(width)
-                                                                                    : missingWidth_;
+                return ElementNumber(*next, static_cast<std::size_t>(index), width)
+                           ? static_cast<std::int32_t>(width)
+                           : missingWidth_;
             }
             i += 2;
             continue;
@@ -467,11 +479,13 @@ bool PdfFont::IsTrueTypeCID(PdfDirectObj& dict) {
     PdfDirectObj* subtype = resolve(dict.Get("/Subtype"));
     if (!subtype || subtype->GetText() != "/Type0") return false;
     PdfDirectObj* descendants = resolve(dict.Get("/DescendantFonts"));
-    if (!descendants || descendants->GetKind() != PdfDirectObj::kArray || descendants->GetElementCount() == 0) {
+    if (!descendants || descendants->GetKind() != PdfDirectObj::kArray ||
+        descendants->GetElementCount() == 0) {
         return false;
     }
     PdfDirectObj* descendant = resolve(&(*descendants)[0]);
     if (!descendant || descendant->GetKind() != PdfDirectObj::kDict) return false;
     PdfDirectObj* descriptor = resolve(descendant->Get("/FontDescriptor"));
-    return descriptor && descriptor->GetKind() == PdfDirectObj::kDict && descriptor->Get("/FontFile2");
+    return descriptor && descriptor->GetKind() == PdfDirectObj::kDict &&
+           descriptor->Get("/FontFile2");
 }

@@ -13,7 +13,8 @@
 namespace {
 
 bool IsStillLoading(PdfEngine& engine, PdfDirectObj* entry) {
-    return engine.IsLoading() && entry && entry->GetKind() == PdfDirectObj::kRef && !entry->IsRefObjectAvail();
+    return engine.IsLoading() && entry && entry->GetKind() == PdfDirectObj::kRef &&
+           !entry->IsRefObjectAvail();
 }
 
 std::string KeyOf(PdfDirectObj& dict, const PdfMatrix& m, std::int32_t mode, double strokeWidth) {
@@ -21,7 +22,8 @@ std::string KeyOf(PdfDirectObj& dict, const PdfMatrix& m, std::int32_t mode, dou
     char key[256];
     std::snprintf(key, sizeof key, "%ld:%ld:%.4f:%.4f:%.4f:%.4f:%d:%.4f",
                   static_cast<long>(document ? document->GetSerialNumber() : 0),
-                  static_cast<long>(dict.GetObjectNumber()), m.a(), m.b(), m.c(), m.d(), mode, strokeWidth);
+                  static_cast<long>(dict.GetObjectNumber()), m.a(), m.b(), m.c(), m.d(), mode,
+                  strokeWidth);
     return key;
 }
 
@@ -50,7 +52,8 @@ PdfFont* PdfFontMgr::GetFont(PdfEngine& engine) {
         return nullptr;
     }
     PdfDirectObj* dict = entry->GetRefObject(engine.GetViewId());
-    if (!dict || dict->GetKind() != PdfDirectObj::kDict) throw V5R_EXCEPTION("PdfFontMgr::GetFont()");
+    if (!dict || dict->GetKind() != PdfDirectObj::kDict)
+        throw V5R_EXCEPTION("PdfFontMgr::GetFont()");
     const std::int32_t mode = state.renderMode & 3;
     const double strokeWidth = mode != 1 ? 0 : state.lineWidth == 0 ? 0.01 : state.lineWidth;
     const std::string key = KeyOf(*dict, matrix, mode, strokeWidth);
@@ -74,8 +77,8 @@ bool PdfFontMgr::PartsStillLoading(PdfEngine& engine, PdfDirectObj& dict) {
     return loading;
 }
 
-PdfFont* PdfFontMgr::MakeFont(PdfEngine& engine, PdfDirectObj& dict, const PdfMatrix& matrix, std::int32_t mode,
-                              double strokeWidth, const std::string& key) {
+PdfFont* PdfFontMgr::MakeFont(PdfEngine& engine, PdfDirectObj& dict, const PdfMatrix& matrix,
+                              std::int32_t mode, double strokeWidth, const std::string& key) {
     auto font = std::make_unique<PdfFont>(device_);
     font->Init(engine, dict, matrix, mode, strokeWidth, key);
     const bool trueTypeCID = PdfFont::IsTrueTypeCID(dict);

@@ -43,8 +43,8 @@ public:
     static PdfMatrix TextRenderMatrix(PdfEngine& engine);
 
 private:
-    PdfFont* MakeFont(PdfEngine& engine, PdfDirectObj& dict, const PdfMatrix& matrix, std::int32_t mode,
-                      double strokeWidth, const std::string& key);
+    PdfFont* MakeFont(PdfEngine& engine, PdfDirectObj& dict, const PdfMatrix& matrix,
+                      std::int32_t mode, double strokeWidth, const std::string& key);
     bool PartsStillLoading(PdfEngine& engine, PdfDirectObj& dict);
     void Trim();
 

@@ -1,6 +1,8 @@
 // Widths and metrics of every kind of font, seen through the glyph positions of a run on the
 // recording device: page space is device space, so a 10-point glyph of width 500 moves 5 units.
 
+#include "pdf/content/PdfFont.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "pdf/content/PdfDevice.h"
-#include "pdf/content/PdfFont.h"
 #include "pdf/content/PdfFontMgr.h"
 #include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
@@ -50,57 +51,116 @@ std::vector<double> GlyphXs(const WidthCase& c) {
 }
 
 TEST(PdfFont, WidthsOfEveryFontKind) {
-    const std::string descriptor = "<< /Type /FontDescriptor /FontName /Sub /Flags 32 /FontBBox [0 -200 1000 800] "
-                                   "/MissingWidth 250 >>";
-    const std::string cid = "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H "
-                            "/DescendantFonts [11 0 R] >>";
+    const std::string descriptor =
+        "<< /Type /FontDescriptor /FontName /Sub /Flags 32 /FontBBox [0 -200 1000 800] "
+        "/MissingWidth 250 >>";
+    const std::string cid =
+        "<< /Type /Font /Subtype /Type0 /BaseFont /Sub /Encoding /Identity-H "
+        "/DescendantFonts [11 0 R] >>";
     const WidthCase cases[] = {
-        {"simple font, widths from FirstChar", "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 "
-         "/LastChar 67 /Widths [500 600 700] /FontDescriptor 11 0 R >>", descriptor, "", "(ABC)", {0, 5, 11, 18}},
+        {"simple font, widths from FirstChar",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 "
+         "/LastChar 67 /Widths [500 600 700] /FontDescriptor 11 0 R >>",
+         descriptor,
+         "",
+         "(ABC)",
+         {0, 5, 11, 18}},
         {"/Widths shorter than FirstChar..LastChar falls back to MissingWidth",
-         "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 /LastChar 70 /Widths [500 600] "
-         "/FontDescriptor 11 0 R >>", descriptor, "", "(ABC)", {0, 5, 11, 13.5}},
-        {"codes outside FirstChar..LastChar take MissingWidth", "<< /Type /Font /Subtype /TrueType /BaseFont /Sub "
-         "/FirstChar 66 /LastChar 66 /Widths [600] /FontDescriptor 11 0 R >>", descriptor, "", "(ABC)",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 /LastChar 70 /Widths [500 "
+         "600] "
+         "/FontDescriptor 11 0 R >>",
+         descriptor,
+         "",
+         "(ABC)",
+         {0, 5, 11, 13.5}},
+        {"codes outside FirstChar..LastChar take MissingWidth",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /Sub "
+         "/FirstChar 66 /LastChar 66 /Widths [600] /FontDescriptor 11 0 R >>",
+         descriptor,
+         "",
+         "(ABC)",
          {0, 2.5, 8.5, 11}},
-        {"real widths round to the nearest integer", "<< /Type /Font /Subtype /Type1 /BaseFont /Sub /FirstChar 65 "
-         "/LastChar 65 /Widths [499.5] /FontDescriptor 11 0 R >>", descriptor, "", "(A)", {0, 5}},
-        {"/W arrays and ranges, /DW elsewhere", cid,
-         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /DW 300 /W [1 [500 600] 10 20 700] >>", "",
-         "<0001000200030014000A0015>", {0, 5, 11, 14, 21, 28, 31}},
-        {"a truncated /W array falls back to /DW", cid,
-         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /DW 300 /W [1 [500] 5 6] >>", "",
-         "<000100050006>", {0, 5, 8, 11}},
-        {"CIDs above 255 are measured", cid,
-         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /DW 1000 /W [700 [400]] >>", "", "<02BC>",
+        {"real widths round to the nearest integer",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Sub /FirstChar 65 "
+         "/LastChar 65 /Widths [499.5] /FontDescriptor 11 0 R >>",
+         descriptor,
+         "",
+         "(A)",
+         {0, 5}},
+        {"/W arrays and ranges, /DW elsewhere",
+         cid,
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /DW 300 /W [1 [500 600] 10 20 700] "
+         ">>",
+         "",
+         "<0001000200030014000A0015>",
+         {0, 5, 11, 14, 21, 28, 31}},
+        {"a truncated /W array falls back to /DW",
+         cid,
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /DW 300 /W [1 [500] 5 6] >>",
+         "",
+         "<000100050006>",
+         {0, 5, 8, 11}},
+        {"CIDs above 255 are measured",
+         cid,
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Sub /DW 1000 /W [700 [400]] >>",
+         "",
+         "<02BC>",
          {0, 4}},
-        {"standard font without descriptor: built-in widths", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-         "", "", "(AV')", {0, 6.67, 13.34, 15.56}},
-        {"WinAnsi codes are measured by their glyph name", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
-         "/Encoding /WinAnsiEncoding >>", "", "", "(A'\\222)", {0, 6.67, 8.58, 10.8}},
-        {"differences name the glyph measured", "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman "
-         "/Encoding << /Differences [65 /W] >> >>", "", "", "(AB)", {0, 9.44, 16.11}},
-        {"unknown name without descriptor: Courier", "<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>", "", "",
-         "(Ai)", {0, 6, 12}},
-        {"Type 3 widths scale by the font matrix", "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] "
-         "/FontBBox [0 0 100 100] /FirstChar 65 /LastChar 66 /Widths [50 62.5] /CharProcs << >> /Encoding "
-         "<< /Differences [65 /a /b] >> /Resources << >> >>", "", "", "(AB)", {0, 5, 11.25}},
+        {"standard font without descriptor: built-in widths",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "",
+         "",
+         "(AV')",
+         {0, 6.67, 13.34, 15.56}},
+        {"WinAnsi codes are measured by their glyph name",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+         "/Encoding /WinAnsiEncoding >>",
+         "",
+         "",
+         "(A'\\222)",
+         {0, 6.67, 8.58, 10.8}},
+        {"differences name the glyph measured",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman "
+         "/Encoding << /Differences [65 /W] >> >>",
+         "",
+         "",
+         "(AB)",
+         {0, 9.44, 16.11}},
+        {"unknown name without descriptor: Courier",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>",
+         "",
+         "",
+         "(Ai)",
+         {0, 6, 12}},
+        {"Type 3 widths scale by the font matrix",
+         "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] "
+         "/FontBBox [0 0 100 100] /FirstChar 65 /LastChar 66 /Widths [50 62.5] /CharProcs << >> "
+         "/Encoding "
+         "<< /Differences [65 /a /b] >> /Resources << >> >>",
+         "",
+         "",
+         "(AB)",
+         {0, 5, 11.25}},
     };
     for (const WidthCase& c : cases) {
         const std::vector<double> xs = GlyphXs(c);
         ASSERT_EQ(xs.size(), c.xs.size()) << c.what;
-        for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], c.xs[i], 0.006) << c.what << " glyph " << i;
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i], c.xs[i], 0.006) << c.what << " glyph " << i;
     }
 }
 
 TEST(PdfFont, MissingDescriptorAndEncodingAreLogged) {
-    ContentPage page("BT /F1 10 Tf (A) Tj /F2 10 Tf (A) Tj ET", "/Font << /F1 10 0 R /F2 11 0 R >>");
+    ContentPage page("BT /F1 10 Tf (A) Tj /F2 10 Tf (A) Tj ET",
+                     "/Font << /F1 10 0 R /F2 11 0 R >>");
     page.fixture().Add(10, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>");
     page.fixture().Add(11, "<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
     ASSERT_TRUE(page.Open());
     page.device().SetWarnings(1);
     page.Render();
-    EXPECT_EQ(page.device().GetMessageCount("PdfFont::Assign() - /FontDescriptor not found for /Arial"), 1);
+    EXPECT_EQ(
+        page.device().GetMessageCount("PdfFont::Assign() - /FontDescriptor not found for /Arial"),
+        1);
     EXPECT_NE(page.Render().find("text /Courier "), std::string::npos);
     EXPECT_NE(page.Render().find("text /Symbol "), std::string::npos);
 }
@@ -119,9 +179,12 @@ TEST(PdfFont, RunBoxesFollowTheFontMetrics) {
     };
     for (const Case& c : cases) {
         ContentPage page("BT /F1 10 Tf (A) Tj ET", "/Font << /F1 10 0 R >>");
-        page.fixture().Add(10, "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 /LastChar 65 "
-                               "/Widths [500] /FontDescriptor 11 0 R >>");
-        page.fixture().Add(11, std::string("<< /Type /FontDescriptor /FontName /Sub ") + c.descriptor + " >>");
+        page.fixture().Add(
+            10,
+            "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 /LastChar 65 "
+            "/Widths [500] /FontDescriptor 11 0 R >>");
+        page.fixture().Add(
+            11, std::string("<< /Type /FontDescriptor /FontName /Sub ") + c.descriptor + " >>");
         ASSERT_TRUE(page.Open());
         const std::string lines = page.Render();
         char box[64];
@@ -133,8 +196,9 @@ TEST(PdfFont, RunBoxesFollowTheFontMetrics) {
 // A font is cached per text rendering matrix, mode and stroke width: two sizes make two
 // entries, the same size twice one; mode 5 is keyed as mode 1 with the line width.
 TEST(PdfFontMgr, CacheKeysFollowSizeModeAndStrokeWidth) {
-    ContentPage page("BT /F1 10 Tf (A) Tj (A) Tj /F1 12 Tf (A) Tj 5 Tr 2 w (A) Tj 1 Tr 0 w (A) Tj ET",
-                     "/Font << /F1 10 0 R >>");
+    ContentPage page(
+        "BT /F1 10 Tf (A) Tj (A) Tj /F1 12 Tf (A) Tj 5 Tr 2 w (A) Tj 1 Tr 0 w (A) Tj ET",
+        "/Font << /F1 10 0 R >>");
     page.fixture().Add(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     ASSERT_TRUE(page.Open());
     page.Render();
@@ -194,11 +258,13 @@ TEST(PdfFont, RasterDevicesDrawGlyphByGlyph) {
     varolis::testing::PdfFixture fixture;
     fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     fixture.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    fixture.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-                   "/Resources << /Font << /F1 10 0 R >> >> >>");
+    fixture.Add(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                "/Resources << /Font << /F1 10 0 R >> >> >>");
     fixture.AddStream(4, "", "BT /F1 10 Tf 10 20 Td (ABC) Tj (A) Tj ET");
-    fixture.Add(10, "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 /LastChar 66 "
-                    "/Widths [500 600] /FontDescriptor 11 0 R >>");
+    fixture.Add(10,
+                "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 /LastChar 66 "
+                "/Widths [500 600] /FontDescriptor 11 0 R >>");
     fixture.Add(11, "<< /Type /FontDescriptor /FontName /Sub /Flags 32 /MissingWidth 300 >>");
     fixture.SetTrailer("/Root 1 0 R");
     PdfPageRing::Install();
@@ -219,19 +285,25 @@ TEST(PdfFont, OversizedProgramsAreNotCopied) {
     const std::string zeros(PdfFont::kMaxProgramSize + 1, '\0');
     uLongf packedSize = compressBound(static_cast<uLong>(zeros.size()));
     std::string packed(packedSize, '\0');
-    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                       reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uLong>(zeros.size())),
-              Z_OK);
+    ASSERT_EQ(
+        compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                 reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uLong>(zeros.size())),
+        Z_OK);
     packed.resize(packedSize);
     ContentPage page("BT /F1 10 Tf (AB) Tj ET", "/Font << /F1 10 0 R >>");
-    page.fixture().Add(10, "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 /LastChar 66 "
-                           "/Widths [500 600] /FontDescriptor 11 0 R >>");
-    page.fixture().Add(11, "<< /Type /FontDescriptor /FontName /Sub /Flags 32 /FontFile2 12 0 R >>");
+    page.fixture().Add(
+        10,
+        "<< /Type /Font /Subtype /TrueType /BaseFont /Sub /FirstChar 65 /LastChar 66 "
+        "/Widths [500 600] /FontDescriptor 11 0 R >>");
+    page.fixture().Add(11,
+                       "<< /Type /FontDescriptor /FontName /Sub /Flags 32 /FontFile2 12 0 R >>");
     page.fixture().AddStream(12, "/Filter /FlateDecode", packed);
     ASSERT_TRUE(page.Open());
     page.device().SetWarnings(1);
     EXPECT_EQ(RecordedGlyphs(page.Render()).size(), 2u);
-    EXPECT_EQ(page.device().GetMessageCount("PdfFont::LoadFontProgram() - Font program too large (/Sub)"), 1);
+    EXPECT_EQ(
+        page.device().GetMessageCount("PdfFont::LoadFontProgram() - Font program too large (/Sub)"),
+        1);
 }
 
 }  // namespace

@@ -63,12 +63,14 @@ Letters PdftotextLetters(const std::filesystem::path& file) {
     std::string text;
     try {
         text = varolis::testing::RunTool("pdftotext -q -raw -f 1 -l 1 " +
-                                         varolis::testing::ShellQuote(file.string()) + " - 2>/dev/null");
+                                         varolis::testing::ShellQuote(file.string()) +
+                                         " - 2>/dev/null");
     } catch (const std::exception&) {
         return letters;
     }
     for (char c : text) {
-        if (static_cast<unsigned char>(c) < 128 && std::isalnum(static_cast<unsigned char>(c))) ++letters[c];
+        if (static_cast<unsigned char>(c) < 128 && std::isalnum(static_cast<unsigned char>(c)))
+            ++letters[c];
     }
     return letters;
 }
@@ -111,7 +113,8 @@ TEST(TextCorpusSweep, FirstPageTextOfEveryFile) {
             if (document.Init(entry.path().string(), true, 3) && document.GetPageCount() > 0) {
                 device.AttachPage(document.GetPage(0));
                 device.Render(0);
-                outcome = "runs " + std::to_string(device.runs) + ", glyphs " + std::to_string(device.glyphs);
+                outcome = "runs " + std::to_string(device.runs) + ", glyphs " +
+                          std::to_string(device.glyphs);
             } else {
                 outcome = "not opened";
             }
@@ -128,8 +131,10 @@ TEST(TextCorpusSweep, FirstPageTextOfEveryFile) {
     }
     manifest.CheckAllSeen();
     if (theirs > 0) {
-        std::cout << "  letters and digits: ours " << ours << ", pdftotext " << theirs << ", in common " << common
-                  << " (" << 100.0 * (1.0 - double(common) / double(std::max(ours, theirs))) << "% differ)\n";
+        std::cout << "  letters and digits: ours " << ours << ", pdftotext " << theirs
+                  << ", in common " << common << " ("
+                  << 100.0 * (1.0 - double(common) / double(std::max(ours, theirs)))
+                  << "% differ)\n";
     }
 }
 
