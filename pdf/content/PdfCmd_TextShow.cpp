@@ -1,5 +1,6 @@
 // Layout and drawing of the text-showing operators.
 
+#include <cmath>
 #include <utility>
 
 #include "pdf/content/PdfCmd_Text.h"
@@ -93,7 +94,7 @@ void PdfCmd_Text::ComputeBoxes() {
         top = font_->GetAscent();
     }
     bounds_ = matrix_.TransformRect(v5r::Rect::FromCorners(0, bottom, advance_, top));
-    const double h = (font_->GetCapHeight() + font_->GetXHeight()) / 2;
+    const double h = std::trunc((double(font_->GetCapHeight()) + font_->GetXHeight()) / 2);
     baselineBox_.Clear();
     const v5r::Point corners[] = {{0, 0}, {advance_, 0}, {advance_, h}, {0, h}};
     for (std::size_t i = 0; i < 4; ++i) {

@@ -67,6 +67,14 @@ v5r::Rect RectOf(PdfDirectObj* array) {
     return v5r::Rect::FromCorners(v[0], v[1], v[2], v[3]);
 }
 
+// A metric in thousandths as an integer, truncated; values beyond any real font are bounded so
+// that the conversion stays defined.
+std::int32_t Metric(double value) {
+    constexpr double kLimit = 1e7;
+    if (!(value > -kLimit)) return static_cast<std::int32_t>(-kLimit);
+    return static_cast<std::int32_t>(std::min(value, kLimit));
+}
+
 bool IsStillLoading(PdfEngine& engine, PdfDirectObj* entry) {
     return entry && entry->GetKind() == PdfDirectObj::kRef && !entry->IsRefObjectAvail() &&
            engine.IsLoading();
@@ -145,7 +153,7 @@ void PdfFont::Assign(PdfEngine& engine, PdfDirectObj& dict) {
     } else {
         AssignBuiltIn(engine, dict);
     }
-    if (flags_ & kSmallCapFlag) ascent_ -= descent_;
+    if (flags_ & kSmallCapFlag) ascent_ = Metric(double(ascent_) - descent_);
 }
 
 void PdfFont::ReadCharRange(PdfDirectObj& dict) {
@@ -200,12 +208,12 @@ void PdfFont::AssignType3(PdfEngine& engine, PdfDirectObj& dict) {
     flags_ = 0;
     ReadCharRange(dict);
     missingWidth_ = 0;
-    ascent_ = static_cast<std::int32_t>(1000 * (bbox_.y + bbox_.height));
-    descent_ = static_cast<std::int32_t>(1000 * bbox_.y);
+    ascent_ = Metric(1000 * (bbox_.y + bbox_.height));
+    descent_ = Metric(1000 * bbox_.y);
     capHeight_ = 1000;
     italicAngle_ = stemV_ = stemH_ = leading_ = 0;
     avgWidth_ = 1000;
-    maxWidth_ = static_cast<std::int32_t>(1000 * bbox_.width);
+    maxWidth_ = Metric(1000 * bbox_.width);
     xHeight_ = 1000;
     LoadEncoding(dict);
     programKind_ = kType3Program;
@@ -245,7 +253,7 @@ void PdfFont::AssignBuiltIn(PdfEngine& engine, PdfDirectObj& dict) {
 void PdfFont::LoadBuiltInEncoding(PdfDirectObj& dict) {
     PdfEngine& engine = *device_.GetEngine();
     PdfDirectObj* encoding = Entry(engine, dict, "/Encoding");
-    static PdfDirectObj standardName("/StandardEncoding");
+    PdfDirectObj standardName("/StandardEncoding");
     PdfDirectObj* base = builtIn_->standardEncoding ? &standardName : nullptr;
     PdfDirectObj* differences = nullptr;
     if (encoding && encoding->GetKind() == PdfDirectObj::kName) {
@@ -267,8 +275,8 @@ void PdfFont::ReadDescriptor(PdfEngine& engine, PdfDirectObj& descriptor) {
     bbox_ = RectOf(Entry(engine, descriptor, "/FontBBox"));
     ascent_ = Integer(engine, descriptor, "/Ascent");
     descent_ = Integer(engine, descriptor, "/Descent");
-    if (ascent_ == 0) ascent_ = static_cast<std::int32_t>(bbox_.y + bbox_.height);
-    if (descent_ == 0) descent_ = static_cast<std::int32_t>(bbox_.y);
+    if (ascent_ == 0) ascent_ = Metric(bbox_.y + bbox_.height);
+    if (descent_ == 0) descent_ = Metric(bbox_.y);
     capHeight_ = Integer(engine, descriptor, "/CapHeight");
     italicAngle_ = Integer(engine, descriptor, "/ItalicAngle");
     stemV_ = Integer(engine, descriptor, "/StemV");
@@ -383,8 +391,8 @@ std::int32_t PdfFont::BuiltInWidth(std::uint32_t code) const {
 std::int32_t PdfFont::SimpleWidth(std::uint32_t code) const {
     double width = 0;
     if (!widths_ || !ElementNumber(*widths_, code - firstChar_, width)) return missingWidth_;
-    if (type3_) return static_cast<std::int32_t>(width * widthScale_);
-    return static_cast<std::int32_t>(std::floor(width + 0.5));
+    if (type3_) return Metric(width * widthScale_);
+    return Metric(std::floor(width + 0.5));
 }
 
 std::int32_t PdfFont::CompositeWidth(std::uint32_t code) const {
@@ -400,7 +408,7 @@ std::int32_t PdfFont::CompositeWidth(std::uint32_t code) const {
             double width = 0;
             if (index < next->GetElementCount()) {
                 return ElementNumber(*next, static_cast<std::size_t>(index), width)
-                           ? static_cast<std::int32_t>(width)
+                           ? Metric(width)
                            : missingWidth_;
             }
             i += 2;
@@ -409,7 +417,7 @@ std::int32_t PdfFont::CompositeWidth(std::uint32_t code) const {
         double last = 0;
         double width = 0;
         if (!ElementNumber(w, i + 1, last) || !ElementNumber(w, i + 2, width)) return missingWidth_;
-        if (code <= last) return static_cast<std::int32_t>(width);
+        if (code <= last) return Metric(width);
         i += 3;
     }
     return missingWidth_;
