@@ -80,23 +80,23 @@ bool IsStillLoading(PdfEngine& engine, PdfDirectObj* entry) {
            engine.IsLoading();
 }
 
-// The standard code of a glyph name ("/name"): its code in StandardEncoding extended to the
-// further glyphs of the standard code table, the index of the Latin rows of the built-in
-// widths; 0 when the table has no such glyph.
+// The standard code, the index of the Latin rows of the built-in widths (StandardEncoding
+// extended to the further glyphs of the standard code table), of a glyph given by its WinAnsi
+// code (or ligature value); 0 when the table has no such glyph. The lowest code wins.
 constexpr int kLastStandardCode = 335;
 
-std::uint16_t StandardCodeOf(const std::string& name) {
-    static const std::map<std::string, std::uint16_t> codes = [] {
-        std::map<std::string, std::uint16_t> made;
+std::uint16_t StandardCodeOfWinCode(std::uint16_t win) {
+    static const std::map<std::uint16_t, std::uint16_t> codes = [] {
+        std::map<std::uint16_t, std::uint16_t> made;
         v5r::FontEncoding standard;
         standard.SetMode(v5r::FontEncoding::kStandard);
-        for (int code = kLastStandardCode; code > 0; --code) {
-            std::string glyph = standard.GlyphName(static_cast<std::uint16_t>(code));
-            if (!glyph.empty()) made[glyph] = static_cast<std::uint16_t>(code);
+        for (int code = kLastStandardCode - 1; code > 0; --code) {
+            const std::uint16_t mapped = standard.ToStandardCode(static_cast<std::uint16_t>(code));
+            if (mapped != 0) made[mapped] = static_cast<std::uint16_t>(code);
         }
         return made;
     }();
-    auto found = codes.find(name);
+    auto found = codes.find(win);
     return found == codes.end() ? 0 : found->second;
 }
 
@@ -379,13 +379,17 @@ std::int32_t PdfFont::GetWidth(std::uint32_t code) const {
 }
 
 std::int32_t PdfFont::BuiltInWidth(std::uint32_t code) const {
-    if (!builtIn_->standardEncoding || !encoding_ || code > 0xFF)
-        return builtIn_->Width(static_cast<std::uint16_t>(code));
-    // The Latin rows are indexed by standard code: the code's glyph name gives it.
-    const std::string name = encoding_->GlyphName(static_cast<std::uint16_t>(code));
-    if (name.empty()) return missingWidth_;
-    const std::uint16_t standard = StandardCodeOf(name);
-    return standard == 0 ? missingWidth_ : builtIn_->Width(standard);
+    const auto narrow = static_cast<std::uint16_t>(code);
+    if (!builtIn_->standardEncoding || !encoding_ || code > 0xFF) return builtIn_->Width(narrow);
+    // The Latin rows are indexed by standard code: the code's glyph gives it.
+    if (const std::uint16_t standard = StandardCodeOfWinCode(encoding_->ToStandardCode(narrow))) {
+        return builtIn_->Width(standard);
+    }
+    const v5r::FontEncoding::Differences* differences = encoding_->GetDifferences();
+    const bool named = differences && differences->count(narrow) != 0;
+    if (encoding_->GetMode() == v5r::FontEncoding::kStandard && !named)
+        return builtIn_->Width(narrow);
+    return missingWidth_;
 }
 
 std::int32_t PdfFont::SimpleWidth(std::uint32_t code) const {
@@ -407,9 +411,8 @@ std::int32_t PdfFont::CompositeWidth(std::uint32_t code) const {
             const double index = code - first;
             double width = 0;
             if (index < next->GetElementCount()) {
-                return ElementNumber(*next, static_cast<std::size_t>(index), width)
-                           ? Metric(width)
-                           : missingWidth_;
+                return ElementNumber(*next, static_cast<std::size_t>(index), width) ? Metric(width)
+                                                                                    : missingWidth_;
             }
             i += 2;
             continue;

@@ -619,9 +619,8 @@ std::string FontEncoding::GlyphName(std::uint16_t code) const {
         auto it = differences_->find(code);
         if (it != differences_->end()) return "/" + it->second;
     }
+    if (code > 255) return {};
     const char* name = nullptr;
-    if (mode_ == kStandard && code < kStandardCodeCount) name = StandardTable()[code];
-    if (code > 255) return name ? std::string("/") + name : std::string();
     if (mode_ == kWinAnsi) name = WinAnsiTable()[code];
     if (mode_ == kMacRoman) name = MacRomanTable()[code];
     return name ? std::string("/") + name : std::string();
