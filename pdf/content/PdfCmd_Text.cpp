@@ -14,12 +14,24 @@ std::string PdfCmd_Text::StringOperand(PdfDirectObj& operand) {
 void PdfCmd_Text::WriteEscaped(std::ostream& out, const std::string& text) {
     for (char c : text) {
         switch (c) {
-            case '\n': out << "\\012"; break;
-            case '\r': out << "\\015"; break;
-            case '(': out << "\\("; break;
-            case ')': out << "\\)"; break;
-            case '\\': out << "\\\\"; break;
-            default: out << c; break;
+            case '\n':
+                out << "\\012";
+                break;
+            case '\r':
+                out << "\\015";
+                break;
+            case '(':
+                out << "\\(";
+                break;
+            case ')':
+                out << "\\)";
+                break;
+            case '\\':
+                out << "\\\\";
+                break;
+            default:
+                out << c;
+                break;
         }
     }
 }
@@ -27,6 +39,7 @@ void PdfCmd_Text::WriteEscaped(std::ostream& out, const std::string& text) {
 void PdfCmd_Tj::TakeString(PdfOperands& operands) {
     text_ = StringOperand(*operands.back());
     operands.clear();
+    SetPieces({Piece{true, text_, 0}});
 }
 
 void PdfCmd_Tj::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
@@ -38,9 +51,14 @@ void PdfCmd_Tj::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
 void PdfCmd_Tj::SetEngineAndText(PdfEngine* engine, std::string text) {
     SetEngine(engine);
     text_ = std::move(text);
+    SetPieces({Piece{true, text_, 0}});
 }
 
-void PdfCmd_Tj::Render() {}
+std::unique_ptr<PdfCmd_Text> PdfCmd_Tj::MakeCompanion() const {
+    auto companion = std::make_unique<PdfCmd_Tj>();
+    companion->SetEngineAndText(GetEngine(), text_);
+    return companion;
+}
 
 void PdfCmd_Tj::WriteString(std::ostream& out) {
     out << " (";
@@ -62,6 +80,7 @@ void PdfCmd_tick::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) 
 void PdfCmd_tick::Render() {
     PdfGraphicsState& state = GetEngine()->GetState();
     PdfMoveTextLine(state, 0, -state.leading);
+    PdfCmd_Tj::Render();
 }
 
 void PdfCmd_tick::Write(std::ostream& out) {
@@ -103,11 +122,34 @@ void PdfCmd_TJ::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
     SetEngine(engine);
     ExpectCount(operands, 1, "PdfCmd_TJ::Init()");
     array_ = TakeObject(operands);
+    TakePieces();
 }
 
 void PdfCmd_TJ::SetEngineAndArray(PdfEngine* engine, const PdfDirectObj& array) {
     SetEngine(engine);
     array_ = std::make_unique<PdfDirectObj>(array);
+    TakePieces();
+}
+
+void PdfCmd_TJ::TakePieces() {
+    std::vector<Piece> pieces;
+    if (array_->GetKind() == PdfDirectObj::kArray) {
+        for (const auto& element : array_->GetElements()) {
+            if (!element) continue;
+            if (element->IsNumber()) {
+                pieces.push_back(Piece{false, std::string(), element->GetReal()});
+            } else {
+                pieces.push_back(Piece{true, StringOperand(*element), 0});
+            }
+        }
+    }
+    SetPieces(std::move(pieces));
+}
+
+std::unique_ptr<PdfCmd_Text> PdfCmd_TJ::MakeCompanion() const {
+    auto companion = std::make_unique<PdfCmd_TJ>();
+    companion->SetEngineAndArray(GetEngine(), *array_);
+    return companion;
 }
 
 void PdfCmd_TJ::Write(std::ostream& out) {

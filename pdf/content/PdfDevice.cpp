@@ -5,6 +5,8 @@
 
 #include "pdf/content/PdfDeviceColorSpaces.h"
 #include "pdf/content/PdfEngine.h"
+#include "pdf/content/PdfFont.h"
+#include "pdf/content/PdfFontMgr.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfView.h"
 #include "pdf/document/PdfBead.h"
@@ -76,9 +78,11 @@ PdfColor ToColor(PdfRGB rgb) {
 
 }  // namespace
 
-PdfDevice::PdfDevice() : engine_(std::make_unique<PdfEngine>()) {}
+PdfDevice::PdfDevice() : engine_(std::make_unique<PdfEngine>()), fontMgr_(std::make_unique<PdfFontMgr>(*this)) {}
 
 PdfDevice::~PdfDevice() {
+    // The derived device is gone: the fonts are deleted without calling it back.
+    fontMgr_.reset();
     DetachPage();
     engine_.reset();
 }
@@ -97,6 +101,7 @@ void PdfDevice::AttachPage(PdfView* page) {
 
 void PdfDevice::DetachPage() {
     if (!page_) return;
+    if (fontMgr_) fontMgr_->ReleaseView(engine_->GetViewId());
     page_->RemoveDevice(this);
     page_ = nullptr;
     // The engine lets go too: the page may be deleted once the device is off its list.
@@ -125,6 +130,15 @@ void PdfDevice::Render(std::uint16_t flags) {
     flags_ = flags;
     engine_->Render(this, &flags_);
     EndRender(0);
+}
+
+PdfFont* PdfDevice::GetCurrentFont() { return fontMgr_->GetFont(*engine_); }
+
+void PdfDevice::DrawText(PdfFont& font, const v5r::Rect&, const std::vector<v5r::Point>& positions,
+                         const std::vector<std::uint32_t>& codes) {
+    for (std::size_t i = 0; i < positions.size() && i < codes.size(); ++i) {
+        font.DrawChar(positions[i].x, positions[i].y, codes[i], *this);
+    }
 }
 
 std::vector<std::unique_ptr<PdfCmd>>* PdfDevice::GetCommands() { return engine_->GetCommands(); }

@@ -20,8 +20,10 @@
 class PdfBead;
 class PdfCmd;
 class PdfColorSpace;
+class PdfDirectObj;
 class PdfEngine;
 class PdfFont;
+class PdfFontMgr;
 class PdfImage;
 class PdfLink;
 class PdfView;
@@ -82,6 +84,18 @@ public:
     virtual void ReleaseFont(PdfFont& font) = 0;
     // Draws one glyph at a device position in the current text colour.
     virtual void DrawGlyph(PdfFont&, std::int32_t, double, double) {}
+    // A new glyph image of one code of a font with a device handle (8-bit coverage, with its
+    // origin offset), owned by the caller; the base has none.
+    virtual PdfImage* GetGlyphImage(PdfFont&, std::int32_t) { return nullptr; }
+    // One text run: its device box, the device position of each glyph and the codes. The
+    // base draws each glyph through PdfFont::DrawChar; text devices record the run.
+    virtual void DrawText(PdfFont& font, const v5r::Rect& box, const std::vector<v5r::Point>& positions,
+                          const std::vector<std::uint32_t>& codes);
+    // Renders a command list off screen into a new image owned by the caller; the base has none.
+    virtual PdfImage* RenderGroup(std::vector<std::unique_ptr<PdfCmd>>&, const PdfMatrix&, const v5r::Rect&,
+                                  PdfDirectObj*) {
+        return nullptr;
+    }
     virtual std::int32_t GetKind() = 0;
     // Strokes the frame or underline of one link in the colour of its action, by the style
     // for links inside or outside article beads.
@@ -120,6 +134,10 @@ public:
     virtual void Render(std::uint16_t flags);
     std::uint16_t GetRenderFlags() const { return flags_; }
     PdfEngine* GetEngine() const { return engine_.get(); }
+    // The font of the engine's current font name and size, through the device's font cache;
+    // null while its objects are still loading.
+    PdfFont* GetCurrentFont();
+    PdfFontMgr& GetFontMgr() { return *fontMgr_; }
     // The engine's command list of the attached page.
     std::vector<std::unique_ptr<PdfCmd>>* GetCommands();
     // The page matrix followed by zoom and origin; and its inverse.
@@ -186,6 +204,17 @@ public:
     // How often a warning text came this page; 0 when never.
     std::int32_t GetMessageCount(const std::string& text) const;
     std::size_t GetDistinctMessageCount() const { return messages_.size(); }
+    // Nonzero makes InitFont take a substitute face even for fonts with a program.
+    std::int32_t GetSubstituteOnly() const { return substituteOnly_; }
+    void SetSubstituteOnly(std::int32_t on) { substituteOnly_ = on; }
+    // Nonzero colours glyphs that lie over URI links in the link-text colour (red in the low
+    // byte, then green, then blue).
+    std::int32_t GetLinkText() const { return linkText_; }
+    std::uint32_t GetLinkTextColor() const { return linkTextColor_; }
+    void SetLinkText(std::int32_t on, std::uint32_t rgb) {
+        linkText_ = on;
+        linkTextColor_ = rgb;
+    }
 
 private:
     struct HighlightList {
@@ -211,6 +240,8 @@ private:
     void FillHighlights(const HighlightList& list);
 
     std::unique_ptr<PdfEngine> engine_;
+    // Made after the engine and let go before it: its fonts refer to the engine's page.
+    std::unique_ptr<PdfFontMgr> fontMgr_;
     std::unique_ptr<PdfColorSpace> defaultSpace_;
     PdfMatrix pageMatrix_;
     double originX_ = 0;
@@ -229,4 +260,7 @@ private:
     HighlightList highlights_;
     HighlightList searchHits_;
     HighlightList pageHighlights_;
+    std::int32_t substituteOnly_ = 0;
+    std::int32_t linkText_ = 0;
+    std::uint32_t linkTextColor_ = 0;
 };

@@ -124,6 +124,9 @@ public:
     PdfColorSpace* GetCMYKSpace() const { return cmyk_.get(); }
     PdfColorSpace* GetDefaultColorSpace() const { return defaultSpace_; }
 
+    // The page's document has background page readers running.
+    bool ReadersRunning() const;
+
     // Sends a warning to the device when its warnings switch is on.
     void Warn(const char* text) const;
     void Warn(const std::string& text) const { Warn(text.c_str()); }
@@ -136,6 +139,7 @@ public:
     PdfDirectObj* GetShadingResources() const { return shadings_; }
     PdfDirectObj* GetExtGStateResources() const { return extGStates_; }
     PdfDirectObj* GetPatternResources() const { return patternResources_; }
+    PdfDirectObj* GetFontResources() const { return fonts_; }
 
     // A colour space for a name or array object, or for a name through the /ColorSpace
     // resources. With substitute set, /DeviceGray, /DeviceRGB and /DeviceCMYK are looked up as
@@ -167,8 +171,6 @@ private:
     // One pass over the page; false when the device aborted it.
     bool RenderPass(bool loading);
     void PlayPage();
-    // The page's document has background page readers running.
-    bool ReadersRunning() const;
     bool IsAborted() const;
     // Marks a form or pattern as being played; false (with a warning) when it is already
     // being played or contexts are nested too deep.

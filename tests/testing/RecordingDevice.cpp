@@ -4,6 +4,7 @@
 
 #include "pdf/content/PdfColorSpace.h"
 #include "pdf/content/PdfEngine.h"
+#include "pdf/content/PdfFont.h"
 #include "pdf/document/PdfPath.h"
 
 namespace varolis::testing {
@@ -73,6 +74,10 @@ void RecordingDevice::RestoreState() { Add("restore", false); }
 
 void RecordingDevice::ClipPath() {
     PdfGraphicsState& state = GetEngine()->GetState();
+    if (state.clipPending == 2) {
+        Add("clip text", true);
+        return;
+    }
     Add(std::string("clip ") + (state.clipEvenOdd ? "evenodd" : "nonzero") + PathText(*state.path), true);
 }
 
@@ -117,6 +122,18 @@ void RecordingDevice::DrawImageMask(PdfImage&, double x, double y, std::uint32_t
     char colour[16];
     std::snprintf(colour, sizeof colour, "#%06x", static_cast<unsigned>(rgb & 0xffffff));
     Add("image-mask " + std::string(colour) + " at " + Number(x) + " " + Number(y), true);
+}
+
+void RecordingDevice::DrawText(PdfFont& font, const v5r::Rect& box, const std::vector<v5r::Point>& positions,
+                               const std::vector<std::uint32_t>& codes) {
+    const PdfGraphicsState& state = GetEngine()->GetState();
+    std::string line = "text " + font.GetName() + " mode " + std::to_string(state.renderMode) + " " +
+                       (state.renderMode == 1 ? StrokeColorText() : FillColorText()) + " box " +
+                       PointText(box.TopLeft()) + " " + Number(box.width) + " " + Number(box.height) + " glyphs";
+    for (std::size_t i = 0; i < positions.size() && i < codes.size(); ++i) {
+        line += " " + std::to_string(codes[i]) + "@" + PointText(positions[i]);
+    }
+    Add(std::move(line), true);
 }
 
 void RecordingDevice::BeginPage() {

@@ -43,6 +43,10 @@ public:
     void ReleaseFont(PdfFont&) override {}
     std::int32_t GetKind() override { return kTextKind; }
     void DrawLinkFrame(PdfLink& link) override;
+    // A text run as "text", the font name, the mode, the text colour, the run box and each
+    // glyph as code@x y.
+    void DrawText(PdfFont& font, const v5r::Rect& box, const std::vector<v5r::Point>& positions,
+                  const std::vector<std::uint32_t>& codes) override;
     void BeginPage() override;
     void EndPage() override;
     void LogMessage(const char* text) override;

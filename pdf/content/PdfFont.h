@@ -1,0 +1,164 @@
+#pragma once
+// One PDF font as the interpreter and the devices use it: the font dictionary read once
+// (simple, standard built-in, Type 3 or composite), its widths, metrics and encoding, a copy of
+// its embedded program for the device, and the device's handle of it. The font manager makes
+// one per document, font object, text rendering matrix, rendering mode and stroke width.
+//
+// A font is used on the thread that renders its device.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "pdf/document/PdfMatrix.h"
+#include "support/core/Rect.h"
+
+class PdfDevice;
+class PdfDirectObj;
+class PdfEngine;
+class PdfFontEncoding;
+struct PdfStandardFontMetrics;
+
+class PdfFont {
+public:
+    // Program kinds.
+    static constexpr std::int32_t kNoProgram = 0;
+    static constexpr std::int32_t kType1Program = 1;
+    static constexpr std::int32_t kTrueTypeProgram = 2;
+    static constexpr std::int32_t kCompactProgram = 3;
+    static constexpr std::int32_t kType3Program = 4;
+    // Font programs larger than this are not copied for the device; the font is then drawn
+    // with a substitute.
+    static constexpr std::size_t kMaxProgramSize = 32u * 1024 * 1024;
+    // Descriptor flags read by the text code.
+    static constexpr std::uint32_t kSmallCapFlag = 0x20000;
+
+    explicit PdfFont(PdfDevice& device);
+    PdfFont(const PdfFont&) = delete;
+    PdfFont& operator=(const PdfFont&) = delete;
+    ~PdfFont();
+
+    // Reads the font dictionary (Assign) and keeps the matrix, mode and stroke width the font
+    // is made for and its cache key. The engine supplies the loading state and the warnings.
+    void Init(PdfEngine& engine, PdfDirectObj& dict, const PdfMatrix& matrix, std::int32_t mode,
+              double strokeWidth, std::string key);
+    // Reads the embedded program of a font that is not ready, once it has been loaded.
+    void LoadFontProgram(PdfEngine& engine);
+
+    // Glyph width of a code in thousandths of text space.
+    std::int32_t GetWidth(std::uint32_t code) const;
+    // The width vector of a code mapped through the text rendering matrix, and its length.
+    v5r::Point GetAdvanceVector(std::uint32_t code) const;
+    double GetAdvance(std::uint32_t code) const;
+    double GetScaleX() const;
+    double GetScaleY() const;
+    double GetEmSize() const;
+
+    // The code through the encoding to its standard text code; the code itself without one.
+    std::uint16_t GetWinAnsiChar(std::uint32_t code) const;
+    // Draws one glyph through the device, readying the device's font first.
+    void DrawChar(double x, double y, std::uint32_t code, PdfDevice& device);
+
+    // The device's handle: set by InitFont, cleared by ReleaseFont.
+    void* GetDeviceFont() const { return deviceFont_; }
+    void SetDeviceFont(void* handle) { deviceFont_ = handle; }
+    void ReleaseDeviceFont();
+    // Returns what the device holds for the font and drops the program and encoding.
+    void Release();
+
+    void AddView(std::int32_t viewId) { views_.insert(viewId); }
+    void RemoveView(std::int32_t viewId) { views_.erase(viewId); }
+    bool IsUsed() const { return !views_.empty(); }
+
+    static bool IsTrueTypeCID(PdfDirectObj& dict);
+
+    bool IsReady() const { return ready_; }
+    bool IsBuiltIn() const { return builtIn_ != nullptr; }
+    bool IsComposite() const { return composite_; }
+    bool IsType3() const { return type3_; }
+    bool IsIdentityH() const { return identityH_; }
+    std::size_t GetCodeLength() const { return composite_ ? 2 : 1; }
+    std::uint32_t GetFirstChar() const { return firstChar_; }
+    std::uint32_t GetLastChar() const { return lastChar_; }
+    std::int32_t GetMissingWidth() const { return missingWidth_; }
+    std::uint32_t GetFlags() const { return flags_; }
+    const std::string& GetName() const { return name_; }
+    const std::string& GetBaseName() const { return baseName_; }
+    const std::string& GetKey() const { return key_; }
+    v5r::Rect GetFontBBox() const { return bbox_; }
+    std::int32_t GetAscent() const { return ascent_; }
+    std::int32_t GetDescent() const { return descent_; }
+    std::int32_t GetCapHeight() const { return capHeight_; }
+    std::int32_t GetXHeight() const { return xHeight_; }
+    std::int32_t GetAvgWidth() const { return avgWidth_; }
+    std::int32_t GetItalicAngle() const { return italicAngle_; }
+    const PdfFontEncoding* GetEncoding() const { return encoding_.get(); }
+    std::int32_t GetProgramKind() const { return programKind_; }
+    void SetProgramKind(std::int32_t kind) { programKind_ = kind; }
+    const std::string& GetProgram() const { return program_; }
+    const PdfMatrix& GetMatrix() const { return matrix_; }
+    std::int32_t GetMode() const { return mode_; }
+    double GetStrokeWidth() const { return strokeWidth_; }
+    const PdfMatrix& GetFontMatrix() const { return fontMatrix_; }
+    double GetWidthScale() const { return widthScale_; }
+
+private:
+    void Assign(PdfEngine& engine, PdfDirectObj& dict);
+    void WaitForObjects(PdfEngine& engine, PdfDirectObj& dict);
+    void AssignComposite(PdfEngine& engine, PdfDirectObj& dict);
+    void AssignType3(PdfEngine& engine, PdfDirectObj& dict);
+    void AssignBuiltIn(PdfEngine& engine, PdfDirectObj& dict);
+    void ReadCharRange(PdfDirectObj& dict);
+    void ReadDescriptor(PdfEngine& engine, PdfDirectObj& descriptor);
+    void LoadEncoding(PdfDirectObj& dict);
+    void LoadBuiltInEncoding(PdfDirectObj& dict);
+    // Copies the first loaded program of the descriptor; false when none is loaded yet.
+    bool CopyProgram(PdfEngine& engine, PdfDirectObj& descriptor);
+    void CopyProgramData(PdfEngine& engine, PdfDirectObj& stream);
+
+    std::int32_t BuiltInWidth(std::uint32_t code) const;
+    std::int32_t SimpleWidth(std::uint32_t code) const;
+    std::int32_t CompositeWidth(std::uint32_t code) const;
+
+    PdfDevice& device_;
+    PdfDirectObj* dict_ = nullptr;
+    const PdfStandardFontMetrics* builtIn_ = nullptr;
+    std::unique_ptr<PdfDirectObj> widths_;
+    std::uint32_t flags_ = 0;
+    std::string baseName_;
+    std::string name_;
+    std::int32_t ascent_ = 0;
+    std::int32_t descent_ = 0;
+    std::int32_t capHeight_ = 0;
+    std::int32_t italicAngle_ = 0;
+    std::int32_t stemV_ = 0;
+    std::int32_t stemH_ = 0;
+    std::int32_t avgWidth_ = 0;
+    std::int32_t leading_ = 0;
+    std::int32_t maxWidth_ = 0;
+    std::int32_t xHeight_ = 0;
+    std::uint32_t firstChar_ = 0;
+    std::uint32_t lastChar_ = 0;
+    std::int32_t missingWidth_ = 0;
+    v5r::Rect bbox_;
+    PdfDirectObj* charSet_ = nullptr;
+    std::unique_ptr<PdfFontEncoding> encoding_;
+    std::set<std::int32_t> views_;
+    std::string key_;
+    void* deviceFont_ = nullptr;
+    PdfMatrix matrix_;
+    std::int32_t mode_ = 0;
+    double strokeWidth_ = 0;
+    std::int32_t programKind_ = kNoProgram;
+    std::string program_;
+    bool identityH_ = false;
+    bool composite_ = false;
+    bool type3_ = false;
+    double widthScale_ = 1000;
+    PdfMatrix fontMatrix_;
+    v5r::Rect type3BBox_;
+    bool descriptorRead_ = false;
+    bool ready_ = false;
+};
