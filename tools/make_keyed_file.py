@@ -2,7 +2,8 @@
 """Writes a keyed data file of any version (0 to 3) from records, independently of the
 program's own builder, for the tests that read such files back.
 
-    make_keyed_file.py OUTPUT --version N [--flag F] [--text T] [--block-size B] < records
+    make_keyed_file.py OUTPUT --version N [--flag F] [--text T] [--block-size B]
+                       [--input FILE] < records
 
 Each input line is one record: the key, a tab, the data (bytes as in the line, UTF-8 free:
 the line is read as Latin-1). Records are sorted by key as unsigned bytes and packed into
@@ -24,10 +25,16 @@ def main():
     ap.add_argument("--flag", type=int, default=0)
     ap.add_argument("--text", default="")
     ap.add_argument("--block-size", type=int, default=4096)
+    ap.add_argument("--input", help="read the records from this file instead of stdin")
     args = ap.parse_args()
 
+    if args.input:
+        with open(args.input, "rb") as f:
+            source = f.read()
+    else:
+        source = sys.stdin.buffer.read()
     records = []
-    for line in sys.stdin.buffer.read().split(b"\n"):
+    for line in source.split(b"\n"):
         if not line:
             continue
         key, _, data = line.partition(b"\t")
