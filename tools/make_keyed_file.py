@@ -18,6 +18,39 @@ import sys
 import zlib
 
 
+def write_keyed_file(output, records, version=3, flag=0, text="", block_size=4096):
+    """Writes records [(key bytes, data bytes)] as a keyed data file; equal keys keep their
+    order."""
+    records = sorted(records, key=lambda r: r[0])
+    blocks = []  # (first key, first record number, raw bytes)
+    raw, first_key, first_number = b"", None, 1
+    for number, (key, data) in enumerate(records, start=1):
+        rec = struct.pack(">I", len(key)) + key + struct.pack(">I", len(data)) + data
+        if raw and len(raw) + len(rec) > block_size:
+            blocks.append((first_key, first_number, raw))
+            raw = b""
+        if not raw:
+            first_key, first_number = key, number
+        raw += rec
+    if raw or not blocks:
+        blocks.append((first_key or b"", first_number, raw))
+
+    header = struct.pack(">III", version, len(blocks), len(records))
+    text = text.encode("latin-1")
+    if version >= 3:
+        header += struct.pack(">I", flag)
+    if version >= 2:
+        header += struct.pack(">I", len(text)) + text
+
+    index, body = b"", b""
+    for key, number, raw in blocks:
+        index += struct.pack(">I", len(key)) + key + struct.pack(">III", 0, number, len(body))
+        body += raw if version == 0 else struct.pack(">I", len(raw)) + zlib.compress(raw)
+
+    with open(output, "wb") as out:
+        out.write(header + index + body)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("output")
@@ -39,35 +72,7 @@ def main():
             continue
         key, _, data = line.partition(b"\t")
         records.append((key, data))
-    records.sort(key=lambda r: r[0])
-
-    blocks = []  # (first key, first record number, raw bytes)
-    raw, first_key, first_number = b"", None, 1
-    for number, (key, data) in enumerate(records, start=1):
-        rec = struct.pack(">I", len(key)) + key + struct.pack(">I", len(data)) + data
-        if raw and len(raw) + len(rec) > args.block_size:
-            blocks.append((first_key, first_number, raw))
-            raw = b""
-        if not raw:
-            first_key, first_number = key, number
-        raw += rec
-    if raw or not blocks:
-        blocks.append((first_key or b"", first_number, raw))
-
-    header = struct.pack(">III", args.version, len(blocks), len(records))
-    text = args.text.encode("latin-1")
-    if args.version >= 3:
-        header += struct.pack(">I", args.flag)
-    if args.version >= 2:
-        header += struct.pack(">I", len(text)) + text
-
-    index, body = b"", b""
-    for key, number, raw in blocks:
-        index += struct.pack(">I", len(key)) + key + struct.pack(">III", 0, number, len(body))
-        body += raw if args.version == 0 else struct.pack(">I", len(raw)) + zlib.compress(raw)
-
-    with open(args.output, "wb") as out:
-        out.write(header + index + body)
+    write_keyed_file(args.output, records, args.version, args.flag, args.text, args.block_size)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,8 @@ names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
                                    (tools/sample_sections.py), with the book's section and
                                    index records and a banner image
+  OUTPUT/books/WHP26/index/         the white pages' map-file indexes and their sections
+                                   (tools/sample_indexes.py)
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -22,6 +24,7 @@ import os
 import shutil
 import sys
 
+import sample_indexes
 import sample_sections
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
@@ -112,6 +115,8 @@ def main():
         if name == "yel26":
             records += section_records()
             add_sections(os.path.dirname(path), title, headings)
+        if name == "WHP26":
+            records += sample_indexes.make_indexes(os.path.dirname(path), communities, headings)
         write_lines(path, records)
     catalogue += [
         "** Index4.0 **",

@@ -33,12 +33,9 @@ TEST(ListingAbbreviations, ListingsTakeOneUniformForm) {
         const char* text;
         const char* listing;
     } cases[] = {
-        {"I B M", "IBM"},
-        {"I B M CORP.", "IBM CORP"},
-        {"1st Street", "FIRST ST"},
-        {"JOE'S   PIZZA - 3 ROAD", "JOES PIZZA THREE RD"},
-        {"FIRST ST", "FIRST ST"},
-        {"  ", ""},
+        {"I B M", "IBM"},           {"I B M CORP.", "IBM CORP"},
+        {"1st Street", "FIRST ST"}, {"JOE'S   PIZZA - 3 ROAD", "JOES PIZZA THREE RD"},
+        {"FIRST ST", "FIRST ST"},   {"  ", ""},
     };
     const Kv::ListingAbbreviations abbreviations;
     for (const auto& c : cases) {

@@ -4,7 +4,11 @@
 
 #include <fstream>
 
+#include "book/Factory.h"
+#include "book/SectionRecords.h"
+#include "book/sections/BookSectionRecords.h"
 #include "indexes/IndexKVMapFile.h"
+#include "pdf/content/PdfPageRing.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -56,9 +60,24 @@ std::unique_ptr<Kv::IndexKVMapFile> MakeMapIndex(const std::filesystem::path& fo
 
 namespace {
 
+// The index tests run as the application starts: the book-model factory in place, pages served
+// through the page ring, book files read by the sections' reader, and the index kinds
+// installed.
 class IndexEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { Kv::IndexKVMapFile::Install(); }
+    void SetUp() override {
+        factory_ = std::make_unique<Kv::Factory_for_Windows>();
+        PdfPageRing::Install();
+        Kv::BookSectionRecords::Install();
+        Kv::IndexKVMapFile::Install();
+    }
+    void TearDown() override {
+        Kv::SectionRecords::Install(nullptr);
+        factory_.reset();
+    }
+
+private:
+    std::unique_ptr<Kv::Factory> factory_;
 };
 
 [[maybe_unused]] ::testing::Environment* const environment =
