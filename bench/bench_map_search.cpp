@@ -183,10 +183,17 @@ std::vector<std::string> Queries(Query kind, std::size_t count) {
 // heading index over the same file.
 enum class Search { kName, kKeyword, kHeading };
 
-std::unique_ptr<Kv::IndexKVMapFile> MakeIndex(Search search, const std::string& path) {
+// An index that tells how many blocks its reader read.
+class CountingIndex : public Kv::IndexKVMapFile {
+public:
+    using IndexKVMapFile::IndexKVMapFile;
+    std::uint64_t BlockReads() { return Reader().GetBlockReads(); }
+};
+
+std::unique_ptr<CountingIndex> MakeIndex(Search search, const std::string& path) {
     const std::int32_t roleId = search == Search::kHeading ? 2 : 1;
     auto index =
-        std::make_unique<Kv::IndexKVMapFile>("Names", roleId, 5, "enu", path, "names.map", false);
+        std::make_unique<CountingIndex>("Names", roleId, 5, "enu", path, "names.map", false);
     index->SetKeywordMode(search == Search::kKeyword);
     return index;
 }
@@ -227,7 +234,10 @@ void BM_MapSearchOverHttp(benchmark::State& state) {
     auto index = MakeIndex(search, server.Url("names.map"));
     index->Open();
     server.ClearRequests();
+    const std::uint64_t before = index->BlockReads();
     const double searches = static_cast<double>(RunSearches(state, *index, queries));
+    state.counters["blocks_per_search"] =
+        static_cast<double>(index->BlockReads() - before) / searches;
     std::int64_t bytes = 0;
     const auto requests = server.Requests();
     for (const auto& request : requests) bytes += request.bodyBytes;
