@@ -291,6 +291,7 @@ std::vector<IndexHit> IndexKVMapFile::FindName(const std::string& query, bool* e
     std::int32_t record = 0;
     Locate(name, record);
     record = std::clamp(record, 1, static_cast<std::int32_t>(Reader().GetRecordCountOfFile()));
+    // The run tells only whether the name has more listings than the result limit.
     CollectRun(record, query, truncated);
     return FindNearestCluster(query, record, false, true, exact);
 }

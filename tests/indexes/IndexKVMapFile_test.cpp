@@ -220,6 +220,18 @@ TEST_F(MapFileIndex, AnAbsentFileFailsEverySearchUntilItAppears) {
     EXPECT_TRUE(exact);
 }
 
+TEST_F(MapFileIndex, UnloadLetsTheNextSearchReadTheFileAgain) {
+    const fs::path path = MakeMapFile(dir_.path(), "names.map", {{"ADAMS", "1|1|0|0|1|1|"}});
+    Kv::IndexKVMapFile index("Names", 1, 5, "enu", path.string(), "names.map", false);
+    bool exact = false;
+    EXPECT_EQ(index.Search("ADAMS", &exact, nullptr), std::vector<Kv::IndexHit>{Kv::IndexHit(1)});
+    EXPECT_TRUE(exact);
+    MakeMapFile(dir_.path(), "names.map", {{"ABBOT", "1|1|0|0|1|1|"}, {"ADAMS", "2|1|0|0|1|1|"}});
+    index.Unload();
+    EXPECT_EQ(index.Search("ADAMS", &exact, nullptr), std::vector<Kv::IndexHit>{Kv::IndexHit(2)});
+    EXPECT_TRUE(exact);
+}
+
 TEST_F(MapFileIndex, AnEmptyFileFindsNothing) {
     auto index = Index({}, 1, 5, false);
     bool exact = true, truncated = true;
