@@ -148,7 +148,7 @@ void Archive::ReadIndexes(std::istream& in) {
             throw V5R_EXCEPTION("Archive::LoadArchiveFile(). Index file outside the catalogue: \"" +
                                 fileName + "\"");
         }
-        indexes_.push_back(std::make_unique<IndexKVMapFile>(
+        indexes_.push_back(std::make_unique<CatalogueIndexLine>(
             fields[0], fields.size() > 1 ? v5r::ParseLeadingInt(fields[1]) : 0, path, fileName));
     }
 }
@@ -231,13 +231,13 @@ Book* Archive::NextBook() {
     return books_[bookCursor_].get();
 }
 
-IndexKVMapFile* Archive::FirstIndex() {
+CatalogueIndexLine* Archive::FirstIndex() {
     EnsureLoaded();
     indexCursor_ = 0;
     return indexes_.empty() ? nullptr : indexes_.front().get();
 }
 
-IndexKVMapFile* Archive::NextIndex() {
+CatalogueIndexLine* Archive::NextIndex() {
     if (indexCursor_ >= indexes_.size() || ++indexCursor_ >= indexes_.size()) return nullptr;
     return indexes_[indexCursor_].get();
 }

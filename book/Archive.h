@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "book/Book.h"
-#include "book/IndexKVMapFile.h"
+#include "book/CatalogueIndexLine.h"
 #include "support/core/Version.h"
 
 namespace Kv {
@@ -34,8 +34,8 @@ public:
 
     Book* FirstBook();
     Book* NextBook();
-    IndexKVMapFile* FirstIndex();
-    IndexKVMapFile* NextIndex();
+    CatalogueIndexLine* FirstIndex();
+    CatalogueIndexLine* NextIndex();
     std::size_t GetBookCount();
     Book* GetBook(std::size_t index);
     std::size_t FindBookByCode(const std::string& code, std::int32_t year, bool& found);
@@ -97,7 +97,7 @@ private:
     std::string folder_;
     std::shared_ptr<Archive> parent_;
     std::shared_ptr<Archive> historical_;
-    std::vector<std::unique_ptr<IndexKVMapFile>> indexes_;
+    std::vector<std::unique_ptr<CatalogueIndexLine>> indexes_;
     std::size_t indexCursor_ = 0;
     std::string name_;
     v5r::Version minimumAppVersion_;

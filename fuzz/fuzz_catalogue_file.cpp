@@ -27,7 +27,7 @@ void ListBooks(Kv::Archive& archive) {
     for (Kv::Book* book = archive.FirstBook(); book; book = archive.NextBook()) {
         (void)book->GetCode();
     }
-    for (Kv::IndexKVMapFile* index = archive.FirstIndex(); index; index = archive.NextIndex()) {
+    for (Kv::CatalogueIndexLine* index = archive.FirstIndex(); index; index = archive.NextIndex()) {
         (void)index->GetPath();
     }
     (void)archive.IsOnline();

@@ -2,7 +2,8 @@
 """Writes a keyed data file of any version (0 to 3) from records, independently of the
 program's own builder, for the tests that read such files back.
 
-    make_keyed_file.py OUTPUT --version N [--flag F] [--text T] [--block-size B] < records
+    make_keyed_file.py OUTPUT --version N [--flag F] [--text T] [--block-size B]
+                       [--input FILE] < records
 
 Each input line is one record: the key, a tab, the data (bytes as in the line, UTF-8 free:
 the line is read as Latin-1). Records are sorted by key as unsigned bytes and packed into
@@ -17,28 +18,15 @@ import sys
 import zlib
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("output")
-    ap.add_argument("--version", type=int, required=True, choices=range(4))
-    ap.add_argument("--flag", type=int, default=0)
-    ap.add_argument("--text", default="")
-    ap.add_argument("--block-size", type=int, default=4096)
-    args = ap.parse_args()
-
-    records = []
-    for line in sys.stdin.buffer.read().split(b"\n"):
-        if not line:
-            continue
-        key, _, data = line.partition(b"\t")
-        records.append((key, data))
-    records.sort(key=lambda r: r[0])
-
+def write_keyed_file(output, records, version=3, flag=0, text="", block_size=4096):
+    """Writes records [(key bytes, data bytes)] as a keyed data file; equal keys keep their
+    order."""
+    records = sorted(records, key=lambda r: r[0])
     blocks = []  # (first key, first record number, raw bytes)
     raw, first_key, first_number = b"", None, 1
     for number, (key, data) in enumerate(records, start=1):
         rec = struct.pack(">I", len(key)) + key + struct.pack(">I", len(data)) + data
-        if raw and len(raw) + len(rec) > args.block_size:
+        if raw and len(raw) + len(rec) > block_size:
             blocks.append((first_key, first_number, raw))
             raw = b""
         if not raw:
@@ -47,20 +35,44 @@ def main():
     if raw or not blocks:
         blocks.append((first_key or b"", first_number, raw))
 
-    header = struct.pack(">III", args.version, len(blocks), len(records))
-    text = args.text.encode("latin-1")
-    if args.version >= 3:
-        header += struct.pack(">I", args.flag)
-    if args.version >= 2:
+    header = struct.pack(">III", version, len(blocks), len(records))
+    text = text.encode("latin-1")
+    if version >= 3:
+        header += struct.pack(">I", flag)
+    if version >= 2:
         header += struct.pack(">I", len(text)) + text
 
     index, body = b"", b""
     for key, number, raw in blocks:
         index += struct.pack(">I", len(key)) + key + struct.pack(">III", 0, number, len(body))
-        body += raw if args.version == 0 else struct.pack(">I", len(raw)) + zlib.compress(raw)
+        body += raw if version == 0 else struct.pack(">I", len(raw)) + zlib.compress(raw)
 
-    with open(args.output, "wb") as out:
+    with open(output, "wb") as out:
         out.write(header + index + body)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("output")
+    ap.add_argument("--version", type=int, required=True, choices=range(4))
+    ap.add_argument("--flag", type=int, default=0)
+    ap.add_argument("--text", default="")
+    ap.add_argument("--block-size", type=int, default=4096)
+    ap.add_argument("--input", help="read the records from this file instead of stdin")
+    args = ap.parse_args()
+
+    if args.input:
+        with open(args.input, "rb") as f:
+            source = f.read()
+    else:
+        source = sys.stdin.buffer.read()
+    records = []
+    for line in source.split(b"\n"):
+        if not line:
+            continue
+        key, _, data = line.partition(b"\t")
+        records.append((key, data))
+    write_keyed_file(args.output, records, args.version, args.flag, args.text, args.block_size)
 
 
 if __name__ == "__main__":

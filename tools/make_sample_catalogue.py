@@ -16,6 +16,8 @@ names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/notes/yel26.kvq           sticky notes on the yellow pages, in the older 1.1.0 layout
   OUTPUT/books/yel26/s00/          the yellow pages' page-description pages, their header
                                    and bitmaps, and GIF and BMP banners (tools/sample_pages.py)
+  OUTPUT/books/WHP26/index/         the white pages' map-file indexes and their sections
+                                   (tools/sample_indexes.py)
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -27,6 +29,7 @@ import shutil
 import sys
 
 import sample_pages
+import sample_indexes
 import sample_sections
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
@@ -151,6 +154,8 @@ def main():
         if name == "yel26":
             records += image_records() + section_records()
             add_sections(os.path.dirname(path), title, headings)
+        if name == "WHP26":
+            records += sample_indexes.make_indexes(os.path.dirname(path), communities, headings)
         write_lines(path, records)
     catalogue += [
         "** Index4.0 **",

@@ -85,7 +85,7 @@ TEST(Archive, ReadsEverySectionOfAWindowsCatalogue) {
     EXPECT_EQ(archive.GetBook(1)->GetCode(), "YEL");
     EXPECT_EQ(archive.GetBook(1)->GetCatalogueName(), "Metro Directories");
     EXPECT_TRUE(archive.GetBook(1)->GetWrapLinks());
-    Kv::IndexKVMapFile* index = archive.FirstIndex();
+    Kv::CatalogueIndexLine* index = archive.FirstIndex();
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(index->GetName(), "Bookmarks");
     EXPECT_EQ(index->GetRoleId(), 9);

@@ -1,7 +1,7 @@
 #pragma once
-// A catalogue-wide keyed listing index as the catalogue file names it: name, role id, the
-// index file's full path and its name as written. Searching it belongs to the map-file index
-// kind built on V5R_MapFile; the catalogue keeps and writes back its descriptor.
+// One catalogue-wide index line as the catalogue file names it: name, role id, the index
+// file's full path and its name as written. The catalogue keeps and writes back the line;
+// the index layer makes the searchable map-file index from it (Kv::IndexKVMapFile).
 
 #include <cstdint>
 #include <ostream>
@@ -9,13 +9,14 @@
 
 namespace Kv {
 
-class IndexKVMapFile {
+class CatalogueIndexLine {
 public:
     // Kind number of a keyed map-file index.
     static constexpr std::int32_t kKind = 3;
 
-    IndexKVMapFile(std::string name, std::int32_t roleId, std::string path, std::string fileName);
-    virtual ~IndexKVMapFile() = default;
+    CatalogueIndexLine(std::string name, std::int32_t roleId, std::string path,
+                       std::string fileName);
+    virtual ~CatalogueIndexLine() = default;
 
     const std::string& GetName() const { return name_; }
     std::int32_t GetRoleId() const { return roleId_; }

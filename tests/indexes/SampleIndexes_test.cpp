@@ -1,0 +1,127 @@
+// The map-file indexes of the sample white pages (tools/sample_indexes.py), read through the
+// book file as the program reads them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "book/Book.h"
+#include "book/sections/Section.h"
+#include "indexes/IndexKVMapFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWhitePages = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26";
+
+class SampleIndexes : public ::testing::Test {
+protected:
+    SampleIndexes() : book_("Harbour City White Pages", kWhitePages.string(), false) {}
+
+    Kv::IndexKVMapFile& Index(std::size_t section, std::size_t index) {
+        auto& found = dynamic_cast<Kv::Section&>(*book_.GetSection(section));
+        return dynamic_cast<Kv::IndexKVMapFile&>(*found.GetIndex(index));
+    }
+
+    struct Found {
+        std::vector<std::string> texts;
+        std::vector<std::int32_t> counts;
+        bool exact = false;
+    };
+    static Found Search(Kv::IndexKVMapFile& index, const std::string& query) {
+        Found found;
+        for (const Kv::IndexHit& hit : index.Search(query, &found.exact, nullptr)) {
+            found.texts.push_back(index.GetHitText(hit));
+            found.counts.push_back(hit.GetTrailingNumber());
+        }
+        return found;
+    }
+
+    Kv::Book book_;
+};
+
+TEST_F(SampleIndexes, TheBookFileMakesMapFileIndexesThatValidate) {
+    ASSERT_TRUE(fs::exists(kWhitePages / "index" / "names.map")) << "the build makes the sample";
+    ASSERT_EQ(book_.GetSectionCount(), 2u);
+    const std::vector<std::vector<std::string>> names = {{"Names", "Communities", "Codes"},
+                                                         {"Business Names", "Headings"}};
+    for (std::size_t s = 0; s < names.size(); ++s) {
+        auto& section = dynamic_cast<Kv::Section&>(*book_.GetSection(s));
+        ASSERT_EQ(section.GetIndexCount(), names[s].size());
+        EXPECT_EQ(section.IsAggregate(), s == 0);
+        for (std::size_t i = 0; i < names[s].size(); ++i) {
+            EXPECT_EQ(Index(s, i).GetName(), names[s][i]);
+            std::vector<std::string> messages;
+            EXPECT_TRUE(Index(s, i).Validate(messages)) << names[s][i];
+        }
+    }
+}
+
+TEST_F(SampleIndexes, NameSearchesGroupTheListingsOfANameByCommunity) {
+    Found found = Search(Index(0, 0), "Smith, John");
+    EXPECT_TRUE(found.exact);
+    EXPECT_EQ(found.texts,
+              (std::vector<std::string>{"SMITH, JOHN|12 Elm St|100", "SMITH, JOHN|4 Sea Rd|300"}));
+    EXPECT_EQ(found.counts, (std::vector<std::int32_t>{3, 1}));
+    found = Search(Index(0, 0), "smith john");
+    EXPECT_FALSE(found.exact) << "found only in its normalised form";
+    EXPECT_EQ(found.texts.size(), 2u);
+    const Kv::PageLocation target = Index(0, 0).GetHitTarget(Kv::IndexHit(4));
+    EXPECT_EQ(target.GetPageIndex(), 1);
+    ASSERT_EQ(target.GetRectangles().size(), 1u);
+}
+
+TEST_F(SampleIndexes, KeywordSearchesOfTheWhitePagesMakeGroups) {
+    Kv::IndexKVMapFile& names = Index(0, 0);
+    names.SetKeywordMode(true);
+    bool exact = false;
+    const std::vector<Kv::IndexHit> hits = names.Search("John Smith", &exact, nullptr);
+    EXPECT_TRUE(exact);
+    ASSERT_EQ(hits.size(), 4u);
+    std::vector<Kv::ResultGroup> groups;
+    EXPECT_EQ(names.AddWhitePageHits(hits, groups), 3);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].title, "(3) - SMITH, JOHN");
+    ASSERT_EQ(groups[0].items.size(), 3u);
+    EXPECT_EQ(groups[0].items[2].title, "4 Sea Rd");
+}
+
+TEST_F(SampleIndexes, CommunityCodeBusinessAndHeadingSearches) {
+    const struct {
+        std::size_t section;
+        std::size_t index;
+        const char* query;
+        std::vector<std::string> texts;
+        bool exact;
+    } cases[] = {
+        {0, 1, "northbank", {"NORTHBANK|Northbank|NO|2|NORTHBANK HARBOUR"}, true},
+        {0, 2, "NB03 X", {"NB01|North Quay|NB||", "NB02|Mill End|NB||"}, false},
+        {1, 0, "harbour plumbing", {"HARBOUR PLUMBING||10"}, true},
+        {1, 0, "harbour plumbers", {"HARBOUR PLUMBING||10"}, false},
+        {1, 1, "plumb", {"Plumbers"}, true},
+        {1, 1, "Bakery", {"Bakers"}, false},
+    };
+    for (const auto& c : cases) {
+        const Found found = Search(Index(c.section, c.index), c.query);
+        EXPECT_EQ(found.texts, c.texts) << c.query;
+        EXPECT_EQ(found.exact, c.exact) << c.query;
+    }
+    const Kv::PageLocation plumbers = Index(1, 1).GetHitTarget(Kv::IndexHit(4));
+    EXPECT_EQ(plumbers.GetPageIndex(), 2);
+}
+
+TEST_F(SampleIndexes, ARepeatedBusinessSearchVisitsEveryCluster) {
+    Kv::IndexKVMapFile& business = Index(1, 0);
+    EXPECT_EQ(Search(business, "harbour plumbing").texts,
+              std::vector<std::string>{"HARBOUR PLUMBING||10"});
+    EXPECT_EQ(Search(business, "@harbour plumbing").texts,
+              std::vector<std::string>{"HARBOUR PLUMBING||400"});
+    EXPECT_EQ(Search(business, "@harbour plumbing").texts,
+              std::vector<std::string>{"HARBOUR PLUMBING||10"});
+    EXPECT_EQ(Search(business, "harbour plumbing").texts,
+              std::vector<std::string>{"HARBOUR PLUMBING||10"});
+}
+
+}  // namespace
