@@ -17,6 +17,40 @@ import sys
 import zlib
 
 
+def write_keyed_file(path, version, records, flag=0, text=b"", block_size=4096):
+    """Writes records, a list of (key bytes, data bytes), as a keyed data file."""
+    records = sorted(records, key=lambda r: r[0])
+    blocks = []  # (first key, first record number, raw bytes)
+    raw, first_key, first_number = b"", None, 1
+    for number, (key, data) in enumerate(records, start=1):
+        rec = struct.pack(">I", len(key)) + key + struct.pack(">I", len(data)) + data
+        if raw and len(raw) + len(rec) > block_size:
+            blocks.append((first_key, first_number, raw))
+            raw = b""
+        if not raw:
+            first_key, first_number = key, number
+        raw += rec
+    if raw or not blocks:
+        blocks.append((first_key or b"", first_number, raw))
+
+    header = struct.pack(">III", version, len(blocks), len(records))
+    if version >= 3:
+        header += struct.pack(">I", flag)
+    if version >= 2:
+        header += struct.pack(">I", len(text)) + text
+
+    index, body = [], []
+    body_size = 0
+    for key, number, raw in blocks:
+        index.append(struct.pack(">I", len(key)) + key + struct.pack(">III", 0, number, body_size))
+        stored = raw if version == 0 else struct.pack(">I", len(raw)) + zlib.compress(raw)
+        body.append(stored)
+        body_size += len(stored)
+
+    with open(path, "wb") as out:
+        out.write(header + b"".join(index) + b"".join(body))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("output")
@@ -32,35 +66,8 @@ def main():
             continue
         key, _, data = line.partition(b"\t")
         records.append((key, data))
-    records.sort(key=lambda r: r[0])
-
-    blocks = []  # (first key, first record number, raw bytes)
-    raw, first_key, first_number = b"", None, 1
-    for number, (key, data) in enumerate(records, start=1):
-        rec = struct.pack(">I", len(key)) + key + struct.pack(">I", len(data)) + data
-        if raw and len(raw) + len(rec) > args.block_size:
-            blocks.append((first_key, first_number, raw))
-            raw = b""
-        if not raw:
-            first_key, first_number = key, number
-        raw += rec
-    if raw or not blocks:
-        blocks.append((first_key or b"", first_number, raw))
-
-    header = struct.pack(">III", args.version, len(blocks), len(records))
-    text = args.text.encode("latin-1")
-    if args.version >= 3:
-        header += struct.pack(">I", args.flag)
-    if args.version >= 2:
-        header += struct.pack(">I", len(text)) + text
-
-    index, body = b"", b""
-    for key, number, raw in blocks:
-        index += struct.pack(">I", len(key)) + key + struct.pack(">III", 0, number, len(body))
-        body += raw if args.version == 0 else struct.pack(">I", len(raw)) + zlib.compress(raw)
-
-    with open(args.output, "wb") as out:
-        out.write(header + index + body)
+    write_keyed_file(args.output, args.version, records, args.flag,
+                     args.text.encode("latin-1"), args.block_size)
 
 
 if __name__ == "__main__":

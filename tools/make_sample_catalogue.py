@@ -12,6 +12,9 @@ names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
                                    (tools/sample_sections.py), with the book's section and
                                    index records and a banner image
+  OUTPUT/books/WHP26/white/         the white pages' residence section (a copy of the yellow
+                                   pages' PDF) with its listings and their keyword and phone
+                                   indexes (tools/make_free_text_index.py)
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -22,6 +25,7 @@ import os
 import shutil
 import sys
 
+import make_free_text_index
 import sample_sections
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
@@ -80,6 +84,24 @@ def add_sections(book_folder, title, headings):
         f.write(GIF)
 
 
+# The white pages' residence listings with their keyword and phone indexes.
+WHITE_LISTINGS = 400
+
+
+def white_section_records():
+    return [
+        "** Section4.0 **", "White Pages>Residence|5|white\\white.pdf|3",
+        "Index4.0|Keywords|8|7|white\\keywords.map|enu|white\\listings.dat|",
+        "Index4.0|Phone Numbers|9|7|white\\phones.map|enu|white\\listings.dat|",
+    ]
+
+
+def add_white_section(book_folder, yellow_pdf):
+    folder = os.path.join(book_folder, "white")
+    make_free_text_index.write_listings(folder, WHITE_LISTINGS)
+    shutil.copyfile(yellow_pdf, os.path.join(folder, "white.pdf"))
+
+
 def folder_name(folder_line):
     return folder_line.replace(" ", "").replace("\\", "/").split("/")[-1]
 
@@ -112,7 +134,11 @@ def main():
         if name == "yel26":
             records += section_records()
             add_sections(os.path.dirname(path), title, headings)
+        if name == "WHP26":
+            records += white_section_records()
+            white_book = os.path.dirname(path)
         write_lines(path, records)
+    add_white_section(white_book, os.path.join(out, "books", "yel26", "yellow", "yellow.pdf"))
     catalogue += [
         "** Index4.0 **",
         "Headings|4|3|index\\headings.map",
