@@ -146,7 +146,8 @@ void BuildSqlite(Book& b) {
     Exec(db, "BEGIN;");
     sqlite3_stmt* listing = Prepare(db, "INSERT INTO listing VALUES(?, ?)");
     sqlite3_stmt* word = Prepare(db, "INSERT INTO word VALUES(?, ?, ?)");
-    sqlite3_stmt* fts = Prepare(db, "INSERT INTO fts(rowid, name, heading, street) VALUES(?,?,?,?)");
+    sqlite3_stmt* fts =
+        Prepare(db, "INSERT INTO fts(rowid, name, heading, street) VALUES(?,?,?,?)");
     std::int64_t position = 1;
     for (std::size_t i = 0; i < b.listings.size(); ++i) {
         const Listing& l = b.listings[i];
@@ -232,8 +233,8 @@ std::vector<Query> Queries(Search search, std::size_t count) {
                 queries.push_back({l.heading, {l.heading}});
                 break;
             case kKeyword:
-                queries.push_back({l.heading + " " + l.street.substr(0, 4),
-                                   {l.heading, l.street.substr(0, 4)}});
+                queries.push_back(
+                    {l.heading + " " + l.street.substr(0, 4), {l.heading, l.street.substr(0, 4)}});
                 break;
         }
     }
@@ -349,7 +350,9 @@ private:
 void RunSqlite(benchmark::State& state, Search search, bool fts) {
     SqliteSearch sqlite(TheBook().sqlitePath);
     const auto queries = Queries(search, 1000);
-    auto run = [&](const Query& q) { return fts ? sqlite.Fts(search, q) : sqlite.Indexed(search, q); };
+    auto run = [&](const Query& q) {
+        return fts ? sqlite.Fts(search, q) : sqlite.Indexed(search, q);
+    };
     for (const Query& query : queries) run(query);
     std::size_t i = 0, hits = 0;
     for (auto _ : state) hits += run(queries[i++ % queries.size()]);

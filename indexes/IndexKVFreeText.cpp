@@ -138,8 +138,7 @@ std::vector<IndexHit> IndexKVFreeText::FindMatches(std::string& query, bool* exa
 }
 
 // The query, already upper-cased, as free text or as a list of terms between bars.
-std::vector<IndexHit> IndexKVFreeText::RunQuery(std::string& query, bool* exact,
-                                                bool* truncated) {
+std::vector<IndexHit> IndexKVFreeText::RunQuery(std::string& query, bool* exact, bool* truncated) {
     bool allUsed = true;
     bool tooMany = false;
     if (query.find('|') == std::string::npos) {
@@ -172,9 +171,8 @@ std::vector<IndexHit> IndexKVFreeText::Finish(bool exact, bool truncated, bool* 
     return NumberedHits(results_.size());
 }
 
-std::vector<IndexHit> IndexKVFreeText::FindByKind(std::string& query, bool* exact,
-                                                  bool* truncated, std::int32_t kind,
-                                                  const std::string& country) {
+std::vector<IndexHit> IndexKVFreeText::FindByKind(std::string& query, bool* exact, bool* truncated,
+                                                  std::int32_t kind, const std::string& country) {
     Open();
     NormaliseKey(query, GetQueryEncoding());
     if (GetRoleId() == kPhoneRole || kind < 1 || kind > static_cast<std::int32_t>(kKindRuns.size()))
@@ -212,8 +210,8 @@ void IndexKVFreeText::PrefetchHits(const std::vector<IndexHit>& hits, std::int32
 void IndexKVFreeText::ReadAheadHits(const std::vector<IndexHit>& hits, std::int32_t first,
                                     std::int32_t last) {
     Open();
-    const auto end = std::min<std::int64_t>(std::int64_t{last} + 1,
-                                            static_cast<std::int64_t>(hits.size()));
+    const auto end =
+        std::min<std::int64_t>(std::int64_t{last} + 1, static_cast<std::int64_t>(hits.size()));
     for (std::int64_t i = std::max(first, 0); i < end; ++i) {
         const auto entry = static_cast<std::size_t>(hits[static_cast<std::size_t>(i)].GetEntry());
         if (entry >= results_.size()) continue;

@@ -86,8 +86,7 @@ private:
     std::vector<IndexHit> RunQuery(std::string& query, bool* exact, bool* truncated);
     // One run of the multi-field reader with a selector pair.
     void RunKind(std::string& query, int which, int order, bool& exact, bool& truncated);
-    std::vector<IndexHit> Finish(bool exact, bool truncated, bool* exactOut,
-                                 bool* truncatedOut);
+    std::vector<IndexHit> Finish(bool exact, bool truncated, bool* exactOut, bool* truncatedOut);
     // A field read in the standard code, as the display encoding shows it.
     std::string Displayed(std::string field);
 

@@ -9,7 +9,6 @@ namespace Kv {
 // The digits cut into the country's groups and joined by single blanks; applied tells that it
 // was done. Anything but digits, or a country code (lower case) and length without a pattern,
 // gives an empty text with applied clear.
-std::string FormatPhoneNumber(const std::string& digits, const std::string& country,
-                              bool& applied);
+std::string FormatPhoneNumber(const std::string& digits, const std::string& country, bool& applied);
 
 }  // namespace Kv

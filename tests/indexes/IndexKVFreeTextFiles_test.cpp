@@ -102,16 +102,17 @@ TEST_F(SpoiltFiles, AnAbsentFlatFileFailsTheRecordRead) {
 }
 
 TEST_F(SpoiltFiles, EmptyIndexFilesFindNothing) {
-    varolis::testing::RunTool("python3 " +
-                              varolis::testing::ShellQuote(
-                                  (varolis::testing::SourceDir() / "tools" / "make_keyed_file.py")
-                                      .string()) +
-                              " " + varolis::testing::ShellQuote((dir_ / "keywords.map").string()) +
-                              " --version 3 < /dev/null");
+    varolis::testing::RunTool(
+        "python3 " +
+        varolis::testing::ShellQuote(
+            (varolis::testing::SourceDir() / "tools" / "make_keyed_file.py").string()) +
+        " " + varolis::testing::ShellQuote((dir_ / "keywords.map").string()) +
+        " --version 3 < /dev/null");
     Cut("listings.dat", 0);
     for (std::int32_t role : {8, 9}) {
-        if (role == 9) fs::copy_file(dir_ / "keywords.map", dir_ / "phones.map",
-                                     fs::copy_options::overwrite_existing);
+        if (role == 9)
+            fs::copy_file(dir_ / "keywords.map", dir_ / "phones.map",
+                          fs::copy_options::overwrite_existing);
         Kv::IndexKVFreeText index(ListingsIndexRecord(Folder(), role));
         std::string query = role == 9 ? "555" : "harbour";
         bool exact = true;

@@ -61,7 +61,9 @@ protected:
         std::erase(digits, ' ');
         return digits;
     }
-    std::string Printed(std::size_t listing) { return reference_.Listings().at(listing).fields[15]; }
+    std::string Printed(std::size_t listing) {
+        return reference_.Listings().at(listing).fields[15];
+    }
 
     Kv::IndexKVFreeText keywords_;
     Kv::IndexKVFreeText phones_;
@@ -83,8 +85,7 @@ TEST_F(QueryKinds, EachKindRunsItsSelectorPairOfTheMultiFieldReader) {
             V5R_FreeTextIndex::Hits hits;
             bool allUsed = false;
             bool tooMany = true;
-            reader.SearchKind(text, hits, allUsed, tooMany, pairs[kind - 1][0],
-                              pairs[kind - 1][1]);
+            reader.SearchKind(text, hits, allUsed, tooMany, pairs[kind - 1][0], pairs[kind - 1][1]);
             std::vector<std::string> expected;
             for (auto& hit : hits) expected.push_back(reader.GetHitText(hit));
             const Found found = ByKind(keywords_, query, kind);
@@ -126,7 +127,8 @@ TEST_F(QueryKinds, AnInexactDigitQueryIsRetriedAsAGroupedPhoneNumber) {
     // A private listing: the listings kind finds those whose name is their heading.
     const auto& all = reference_.Listings();
     const auto residence = static_cast<std::size_t>(
-        std::find_if(all.begin(), all.end(), [](const auto& l) { return l.fields[0] == l.fields[1]; }) -
+        std::find_if(all.begin(), all.end(),
+                     [](const auto& l) { return l.fields[0] == l.fields[1]; }) -
         all.begin());
     ASSERT_LT(residence, all.size());
     const std::string digits = Digits(residence);

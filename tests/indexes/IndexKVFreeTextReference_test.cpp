@@ -1,6 +1,6 @@
 // Searches of a generated book of 10,000 listings agree with a scan of every listing, for a
-// table of random queries (the truncated ones cut at the reader's hit limit); and the same searches over the local nginx give the same hits at
-// one request per block read.
+// table of random queries (the truncated ones cut at the reader's hit limit); and the same searches
+// over the local nginx give the same hits at one request per block read.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -49,7 +49,8 @@ std::vector<Query> RandomQueries(const ListingsReference& reference, int count) 
         if (random() % 4 == 0) {
             std::string digits = listing.fields[15];
             std::erase(digits, ' ');
-            const std::string whole[] = {digits.substr(0, 3), digits.substr(3, 3), digits.substr(6)};
+            const std::string whole[] = {digits.substr(0, 3), digits.substr(3, 3),
+                                         digits.substr(6)};
             Query query{true, {}, {}};
             const std::size_t parts = 1 + random() % 3;
             for (std::size_t p = 0; p < parts; ++p) {

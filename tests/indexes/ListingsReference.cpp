@@ -111,9 +111,9 @@ std::vector<std::string> ListingsReference::Phone(const std::vector<std::string>
         std::erase(digits, ' ');
         const std::string parts[] = {digits.substr(0, 3), digits.substr(3, 3), digits.substr(6)};
         bool all = words.size() <= 3;
-        for (std::size_t i = 0; i < words.size() && all; ++i)
-            all = parts[i].starts_with(words[i]);
-        if (all) records.push_back(parts[0] + "|" + parts[1] + "|" + parts[2] + "|" + listing.record);
+        for (std::size_t i = 0; i < words.size() && all; ++i) all = parts[i].starts_with(words[i]);
+        if (all)
+            records.push_back(parts[0] + "|" + parts[1] + "|" + parts[2] + "|" + listing.record);
     }
     return records;
 }
