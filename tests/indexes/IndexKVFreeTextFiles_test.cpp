@@ -36,7 +36,7 @@ std::string MessageOf(const std::function<void()>& run) {
 }
 
 // A copy of the sample's listings and indexes in a scratch folder, to be spoilt.
-class SpoiltFiles : public ::testing::Test {
+class FreeTextIndexFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kWhiteListings / "keywords.map")) << "the build makes the sample";
@@ -49,7 +49,7 @@ protected:
     ScratchDir dir_;
 };
 
-TEST_F(SpoiltFiles, ValidateNamesEveryMissingFileInOrder) {
+TEST_F(FreeTextIndexFiles, ValidateNamesEveryMissingFileInOrder) {
     // '@' stands for the folder.
     const struct {
         std::vector<const char*> removed;
@@ -83,7 +83,7 @@ TEST_F(SpoiltFiles, ValidateNamesEveryMissingFileInOrder) {
     }
 }
 
-TEST_F(SpoiltFiles, AnAbsentIndexFileFailsTheSearchWithItsPath) {
+TEST_F(FreeTextIndexFiles, AnAbsentIndexFileFailsTheSearchWithItsPath) {
     fs::remove(dir_ / "keywords.map");
     Kv::IndexKVFreeText index(ListingsIndexRecord(Folder(), 8));
     std::string query = "harbour";
@@ -91,7 +91,7 @@ TEST_F(SpoiltFiles, AnAbsentIndexFileFailsTheSearchWithItsPath) {
               "V5R_MapFile::Attach(). Could not open: " + (dir_ / "keywords.map").string());
 }
 
-TEST_F(SpoiltFiles, AnAbsentFlatFileFailsTheRecordRead) {
+TEST_F(FreeTextIndexFiles, AnAbsentFlatFileFailsTheRecordRead) {
     fs::remove(dir_ / "listings.dat");
     Kv::IndexKVFreeText index(ListingsIndexRecord(Folder(), 8));
     std::string query = "harbour";
@@ -101,7 +101,7 @@ TEST_F(SpoiltFiles, AnAbsentFlatFileFailsTheRecordRead) {
               "V5R_FreeTextIndex::GetData(). Could not open: " + (dir_ / "listings.dat").string());
 }
 
-TEST_F(SpoiltFiles, EmptyIndexFilesFindNothing) {
+TEST_F(FreeTextIndexFiles, EmptyIndexFilesFindNothing) {
     varolis::testing::RunTool(
         "python3 " +
         varolis::testing::ShellQuote(
@@ -128,7 +128,7 @@ TEST_F(SpoiltFiles, EmptyIndexFilesFindNothing) {
 
 // A cut or overwritten index file fails the searches that reach the damage with the reader's
 // text; whatever a search still finds is a listing that holds the query.
-TEST_F(SpoiltFiles, DamagedIndexFilesFailTheSearchAndNeverGiveOtherListings) {
+TEST_F(FreeTextIndexFiles, DamagedIndexFilesFailTheSearchAndNeverGiveOtherListings) {
     const ListingsReference reference(kWhiteListings / "listings.dat");
     const std::string original = ScratchDir::Read(kWhiteListings / "keywords.map");
     const std::size_t size = original.size();
@@ -179,7 +179,7 @@ TEST_F(SpoiltFiles, DamagedIndexFilesFailTheSearchAndNeverGiveOtherListings) {
 }
 
 // Records past the end of a cut flat file fail to read; the others read whole.
-TEST_F(SpoiltFiles, ACutFlatFileFailsTheRecordsItLost) {
+TEST_F(FreeTextIndexFiles, ACutFlatFileFailsTheRecordsItLost) {
     const ListingsReference reference(kWhiteListings / "listings.dat");
     const std::uint32_t cut = reference.Listings().at(200).offset + 10;
     Cut("listings.dat", cut);
@@ -202,7 +202,7 @@ TEST_F(SpoiltFiles, ACutFlatFileFailsTheRecordsItLost) {
 
 // The reader keeps one occurrence past its limit to know there are more: the caller gets the
 // limit's worth and the truncated flag, and a result that just fits is complete.
-TEST_F(SpoiltFiles, AResultCutAtTheHitLimitIsReportedAsCut) {
+TEST_F(FreeTextIndexFiles, AResultCutAtTheHitLimitIsReportedAsCut) {
     const ListingsReference reference(kWhiteListings / "listings.dat");
     Kv::IndexKVFreeText keywords(ListingsIndexRecord(Folder(), 8));
     Kv::IndexKVFreeText phones(ListingsIndexRecord(Folder(), 9));

@@ -22,9 +22,9 @@ using varolis::testing::RecordsOf;
 
 const fs::path kWhiteListings = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26" / "white";
 
-class QueryKinds : public ::testing::Test {
+class FreeTextIndexKinds : public ::testing::Test {
 protected:
-    QueryKinds()
+    FreeTextIndexKinds()
         : keywords_(ListingsIndexRecord(kWhiteListings.string(), 8)),
           phones_(ListingsIndexRecord(kWhiteListings.string(), 9)),
           reference_(kWhiteListings / "listings.dat") {}
@@ -72,7 +72,7 @@ protected:
 
 // Each kind runs one way of the multi-field reader, named by a pair of selectors: a reader of
 // its own, asked directly with the pair, gives the same listings in the same order.
-TEST_F(QueryKinds, EachKindRunsItsSelectorPairOfTheMultiFieldReader) {
+TEST_F(FreeTextIndexKinds, EachKindRunsItsSelectorPairOfTheMultiFieldReader) {
     const int pairs[13][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 1},
                               {3, 0}, {3, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 4}};
     V5R_MultiIndex reader;
@@ -100,7 +100,7 @@ TEST_F(QueryKinds, EachKindRunsItsSelectorPairOfTheMultiFieldReader) {
     EXPECT_GE(distinct.size(), 8u);
 }
 
-TEST_F(QueryKinds, KindsOutsideTheTableSearchAsFindMatches) {
+TEST_F(FreeTextIndexKinds, KindsOutsideTheTableSearchAsFindMatches) {
     for (std::int32_t kind : {0, 14, -1}) {
         const Found found = ByKind(keywords_, "harbour rd", kind);
         const Found plain = Matches(keywords_, "harbour rd");
@@ -110,7 +110,7 @@ TEST_F(QueryKinds, KindsOutsideTheTableSearchAsFindMatches) {
     }
 }
 
-TEST_F(QueryKinds, ThePhoneIndexIgnoresTheKind) {
+TEST_F(FreeTextIndexKinds, ThePhoneIndexIgnoresTheKind) {
     const std::string query = Digits(4).substr(0, 3) + " " + Digits(4).substr(3, 3);
     const Found plain = Matches(phones_, query);
     ASSERT_FALSE(plain.records.empty());
@@ -123,7 +123,7 @@ TEST_F(QueryKinds, ThePhoneIndexIgnoresTheKind) {
 
 // An all-digit number is one word the keyword index does not hold; the kinds marked for it run
 // again with the number grouped as printed, which finds the listing.
-TEST_F(QueryKinds, AnInexactDigitQueryIsRetriedAsAGroupedPhoneNumber) {
+TEST_F(FreeTextIndexKinds, AnInexactDigitQueryIsRetriedAsAGroupedPhoneNumber) {
     // A private listing: the listings kind finds those whose name is their heading.
     const auto& all = reference_.Listings();
     const auto residence = static_cast<std::size_t>(
@@ -155,13 +155,13 @@ TEST_F(QueryKinds, AnInexactDigitQueryIsRetriedAsAGroupedPhoneNumber) {
     }
 }
 
-TEST_F(QueryKinds, AnExactFirstRunIsNotRepeated) {
+TEST_F(FreeTextIndexKinds, AnExactFirstRunIsNotRepeated) {
     const Found found = ByKind(keywords_, "harbour", 3);
     EXPECT_TRUE(found.exact);
     EXPECT_EQ(found.searched, "HARBOUR");
 }
 
-TEST_F(QueryKinds, WhitePagesRunTheGroupedNumberInsteadOfTheDigits) {
+TEST_F(FreeTextIndexKinds, WhitePagesRunTheGroupedNumberInsteadOfTheDigits) {
     const std::string seven = Digits(8).substr(3);
     EXPECT_EQ(ByKind(keywords_, seven, 12).searched, seven.substr(0, 3) + " " + seven.substr(3));
     EXPECT_EQ(ByKind(keywords_, "smith", 12).searched, "SMITH");

@@ -77,7 +77,7 @@ std::vector<Query> RandomQueries(const ListingsReference& reference, int count) 
     return queries;
 }
 
-class GeneratedBook : public ::testing::Test {
+class FreeTextIndexReference : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new ScratchDir;
@@ -123,10 +123,10 @@ protected:
     static ListingsReference* reference_;
 };
 
-ScratchDir* GeneratedBook::dir_ = nullptr;
-ListingsReference* GeneratedBook::reference_ = nullptr;
+ScratchDir* FreeTextIndexReference::dir_ = nullptr;
+ListingsReference* FreeTextIndexReference::reference_ = nullptr;
 
-TEST_F(GeneratedBook, RandomQueriesAgreeWithAScanOfEveryListing) {
+TEST_F(FreeTextIndexReference, RandomQueriesAgreeWithAScanOfEveryListing) {
     Kv::IndexKVFreeText keywords(ListingsIndexRecord(dir_->path().string(), 8));
     Kv::IndexKVFreeText phones(ListingsIndexRecord(dir_->path().string(), 9));
     ExpectAgreement(keywords, phones, RandomQueries(*reference_, 300));
@@ -135,7 +135,7 @@ TEST_F(GeneratedBook, RandomQueriesAgreeWithAScanOfEveryListing) {
 // Served by nginx, the same searches find the same listings. Index blocks come one range per
 // request and stay cached, so a search repeated costs no request for the index; the records of
 // a page of hits, read ahead, come in one request.
-TEST_F(GeneratedBook, OnlineSearchesFindTheSameListingsAtOneRequestPerBlock) {
+TEST_F(FreeTextIndexReference, OnlineSearchesFindTheSameListingsAtOneRequestPerBlock) {
     NginxServer server;
     for (const char* name : {"keywords.map", "phones.map", "listings.dat"})
         server.Put(name, ScratchDir::Read(dir_->path() / name));

@@ -17,6 +17,7 @@
 #include "support/core/V5R_Exception.h"
 #include "tests/indexes/FreeTextTesting.h"
 #include "tests/indexes/ListingsReference.h"
+#include "tests/testing/ScratchDir.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ using varolis::testing::Sorted;
 
 const fs::path kWhite = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26";
 
-class SampleWhitePages : public ::testing::Test {
+class FreeTextIndexSample : public ::testing::Test {
 protected:
-    SampleWhitePages()
+    FreeTextIndexSample()
         : book_("Harbour City White Pages", kWhite.string(), false),
           reference_(kWhite / "white" / "listings.dat") {}
 
@@ -53,7 +54,7 @@ protected:
     ListingsReference reference_;
 };
 
-TEST_F(SampleWhitePages, TheBookReaderMakesTheKeywordAndPhoneIndexesOfTheSection) {
+TEST_F(FreeTextIndexSample, TheBookReaderMakesTheKeywordAndPhoneIndexesOfTheSection) {
     for (Kv::IndexKVFreeText* index : {&Keywords(), &Phones()}) {
         EXPECT_EQ(index->GetKind(), 7);
         EXPECT_EQ(index->GetSectionType(), 5);
@@ -70,7 +71,7 @@ TEST_F(SampleWhitePages, TheBookReaderMakesTheKeywordAndPhoneIndexesOfTheSection
 
 // Queries naming what a directory user looks for, each taken from a listing of the sample,
 // give the listings a scan of every record finds, all words used and nothing cut.
-TEST_F(SampleWhitePages, KeywordSearchesFindWhatAScanOfEveryListingFinds) {
+TEST_F(FreeTextIndexSample, KeywordSearchesFindWhatAScanOfEveryListingFinds) {
     const auto& first = Listing(0);  // a business listing: name, heading and community differ
     const auto& second = Listing(1);
     ASSERT_NE(first.fields[0], first.fields[1]);
@@ -105,7 +106,7 @@ TEST_F(SampleWhitePages, KeywordSearchesFindWhatAScanOfEveryListingFinds) {
     }
 }
 
-TEST_F(SampleWhitePages, TheQueryIsUpperCasedInPlaceAndKeptAsTheReaderSearchedIt) {
+TEST_F(FreeTextIndexSample, TheQueryIsUpperCasedInPlaceAndKeptAsTheReaderSearchedIt) {
     std::string query = "m\xfcller";
     Keywords().FindMatches(query, nullptr, nullptr);
     EXPECT_EQ(query, "MULLER");
@@ -123,7 +124,7 @@ TEST_F(SampleWhitePages, TheQueryIsUpperCasedInPlaceAndKeptAsTheReaderSearchedIt
     EXPECT_EQ(Keywords().GetLastQuery(), words[0] + " " + words[1]);
 }
 
-TEST_F(SampleWhitePages, BarsSeparateTermsAndEmptyTermsShowAsStars) {
+TEST_F(FreeTextIndexSample, BarsSeparateTermsAndEmptyTermsShowAsStars) {
     std::string query = "smith||john";
     Keywords().FindMatches(query, nullptr, nullptr);
     EXPECT_EQ(Keywords().GetLastQuery(), "SMITH * JOHN");
@@ -142,7 +143,7 @@ TEST_F(SampleWhitePages, BarsSeparateTermsAndEmptyTermsShowAsStars) {
                                     listing.record));
 }
 
-TEST_F(SampleWhitePages, PhoneSearchesMatchTheBeginningsOfTheNumbersParts) {
+TEST_F(FreeTextIndexSample, PhoneSearchesMatchTheBeginningsOfTheNumbersParts) {
     const std::string digits = Listing(5).fields[15];  // "555 123 4567"
     const std::vector<std::vector<std::string>> cases = {
         {digits.substr(0, 3)},
@@ -163,7 +164,7 @@ TEST_F(SampleWhitePages, PhoneSearchesMatchTheBeginningsOfTheNumbersParts) {
 }
 
 // The sample section is of type 5, which shows the listing's second text after its first.
-TEST_F(SampleWhitePages, HitsShowTheirListingAndLeadToItsPlaceOnThePage) {
+TEST_F(FreeTextIndexSample, HitsShowTheirListingAndLeadToItsPlaceOnThePage) {
     const auto& listing = Listing(17);
     std::string query = listing.fields[17];  // the listing's own code
     auto hits = Keywords().FindMatches(query, nullptr, nullptr);
@@ -202,7 +203,7 @@ TEST_F(SampleWhitePages, HitsShowTheirListingAndLeadToItsPlaceOnThePage) {
     EXPECT_EQ(Phones().GetHitTarget(hits[0]).GetPageIndex(), std::stoi(listing.fields[2]));
 }
 
-TEST_F(SampleWhitePages, EntriesOutsideTheLastResultAreRefused) {
+TEST_F(FreeTextIndexSample, EntriesOutsideTheLastResultAreRefused) {
     std::string query = Listing(17).fields[17];
     const auto hits = Keywords().FindMatches(query, nullptr, nullptr);
     ASSERT_EQ(hits.size(), 1u);
@@ -216,7 +217,7 @@ TEST_F(SampleWhitePages, EntriesOutsideTheLastResultAreRefused) {
     EXPECT_EQ(Keywords().NextEntry(), Kv::IndexHit(0));
 }
 
-TEST_F(SampleWhitePages, AfterUnloadASearchOpensTheIndexAgain) {
+TEST_F(FreeTextIndexSample, AfterUnloadASearchOpensTheIndexAgain) {
     std::string query = "northbank";
     const auto before = RecordsOf(Keywords(), Keywords().FindMatches(query, nullptr, nullptr));
     ASSERT_FALSE(before.empty());
@@ -225,7 +226,7 @@ TEST_F(SampleWhitePages, AfterUnloadASearchOpensTheIndexAgain) {
     EXPECT_EQ(RecordsOf(Keywords(), Keywords().FindMatches(query, nullptr, nullptr)), before);
 }
 
-TEST_F(SampleWhitePages, ReadingAheadBracketsAWalkOverManyHits) {
+TEST_F(FreeTextIndexSample, ReadingAheadBracketsAWalkOverManyHits) {
     std::string query = "harbour";
     const auto hits = Keywords().FindMatches(query, nullptr, nullptr);
     ASSERT_GT(hits.size(), 10u);
@@ -233,6 +234,38 @@ TEST_F(SampleWhitePages, ReadingAheadBracketsAWalkOverManyHits) {
     Keywords().BeginAccess();
     EXPECT_EQ(Sorted(RecordsOf(Keywords(), hits)), Sorted(reference_.FreeText(query)));
     Keywords().EndAccess();
+}
+
+// A section finds its keyword index by role 8, and only the first index of that role counts.
+TEST(SectionKeywordIndex, IsTheFirstRole8IndexWhenItIsAFreeTextIndex) {
+    const struct {
+        std::vector<std::string> indexes;
+        const char* found;  // null: none
+    } cases[] = {
+        {{"Index4.0|Keywords|8|7|k.map|enu|k.dat|"}, "Keywords"},
+        {{"Index4.0|Names|1|3|n.map|enu", "Index4.0|Keywords|8|7|k.map|enu|k.dat|"}, "Keywords"},
+        {{"Index4.0|Words|8|3|w.map|enu", "Index4.0|Keywords|8|7|k.map|enu|k.dat|"}, nullptr},
+        {{"Index4.0|Phones|9|7|p.map|enu|k.dat|"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        varolis::testing::ScratchDir dir;
+        const fs::path folder = dir / "B105";
+        fs::create_directories(folder);
+        fs::copy_file(kWhite / "white" / "white.pdf", folder / "s.pdf");
+        std::string text = "** Title **\r\nTest\r\n** Section4.0 **\r\nListings|5|s.pdf\r\n";
+        for (const std::string& line : c.indexes) text += line + "\r\n";
+        dir.Write("B105/B105.kvb", text);
+        Kv::Book book("Test", folder.string(), false);
+        ASSERT_EQ(book.GetSectionCount(), 1u) << c.indexes.front();
+        auto* found =
+            Kv::IndexKVFreeText::OfSection(dynamic_cast<Kv::Section&>(*book.GetSection(0)));
+        if (!c.found) {
+            EXPECT_EQ(found, nullptr) << c.indexes.front();
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.indexes.front();
+        EXPECT_EQ(found->GetName(), c.found);
+    }
 }
 
 }  // namespace

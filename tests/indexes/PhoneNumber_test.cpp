@@ -12,7 +12,7 @@ struct FormatCase {
     std::string grouped;  // empty: not formatted
 };
 
-TEST(FormatPhoneNumber, GroupsDigitsByTheCountrysPattern) {
+TEST(IndexPhoneNumber, GroupsDigitsByTheCountrysPattern) {
     const FormatCase cases[] = {
         {"123456", "us", "123 456"},
         {"1234567", "us", "123 4567"},
