@@ -3,9 +3,10 @@
 // Builds a book of 1,000,000 listings (name, heading, street; VAROLIS_BENCH_LISTINGS overrides
 // the count) as a keyword index and a listings file, and the same listings as an SQLite word
 // table with an index and as an FTS5 table. Each search finds the matching listings (up to the
-// hit limit) and reads the records of the first 20, as a result list shows them:
+// application's hit limit of 25,000) and reads the records of the first 20, as a result list
+// shows them:
 //   name     a surname and first name in a row
-//   heading  one heading word (thousands of listings: cut at the hit limit)
+//   heading  one heading word (thousands of listings)
 //   keyword  a heading and the beginning of a street name in a row
 // locally (warm), over the local nginx with a fresh index per search (requests and bytes per
 // search from nginx's log), on SQLite's indexed word table and on its FTS5 table.
@@ -177,8 +178,12 @@ void BuildSqlite(Book& b) {
     sqlite3_close(db);
 }
 
+// The hit limit the application sets at start-up.
+constexpr int kHitLimit = 25000;
+
 Book& TheBook() {
     static Book* book = [] {
+        V5R_FreeTextIndex::hitLimit.Set(kHitLimit);
         auto* b = new Book;
         std::mt19937 gen(20261214);
         std::vector<std::string> surnames, firsts, headings, streets;
@@ -289,14 +294,14 @@ class SqliteSearch {
 public:
     explicit SqliteSearch(const std::string& path) {
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-        one_ = Prepare(db_, "SELECT listing FROM word WHERE word = ?1 LIMIT 1001");
+        one_ = Prepare(db_, "SELECT listing FROM word WHERE word = ?1 LIMIT 25001");
         two_ = Prepare(db_,
                        "SELECT a.listing FROM word a JOIN word b ON b.position = a.position + 1 "
-                       "WHERE a.word = ?1 AND b.word = ?2 LIMIT 1001");
+                       "WHERE a.word = ?1 AND b.word = ?2 LIMIT 25001");
         prefix_ = Prepare(db_,
                           "SELECT a.listing FROM word a JOIN word b ON b.position = a.position + 1 "
-                          "WHERE a.word = ?1 AND b.word >= ?2 AND b.word < ?3 LIMIT 1001");
-        fts_ = Prepare(db_, "SELECT rowid FROM fts WHERE fts MATCH ?1 LIMIT 1001");
+                          "WHERE a.word = ?1 AND b.word >= ?2 AND b.word < ?3 LIMIT 25001");
+        fts_ = Prepare(db_, "SELECT rowid FROM fts WHERE fts MATCH ?1 LIMIT 25001");
         record_ = Prepare(db_, "SELECT record FROM listing WHERE id = ?1");
     }
     ~SqliteSearch() {
@@ -320,7 +325,7 @@ public:
     }
     std::size_t Fts(Search search, const Query& query) {
         std::string match = "\"" + query.text + "\"";
-        if (search == kKeyword) match += " *";
+        if (search == kKeyword) match += "*";
         Bind(fts_, 1, match);
         return Finish(fts_);
     }

@@ -165,22 +165,24 @@ TEST_F(FreeTextIndexReference, OnlineSearchesFindTheSameListingsAtOneRequestPerB
     }
     EXPECT_THAT(requestsFor("keywords.map"), ::testing::IsEmpty());
 
-    // A page of records, announced, comes in one request of many ranges.
+    // A page of records spread over the listings file, announced, comes in one request of
+    // many ranges.
     std::string text = "harbour";
     const auto hits = keywords.FindMatches(text, nullptr, nullptr);
-    ASSERT_GT(hits.size(), 40u);
+    ASSERT_GE(hits.size(), 800u);
+    std::vector<Kv::IndexHit> page;
+    for (std::size_t i = 0; i < 40; ++i) page.push_back(hits[i * 20]);
     server.ClearRequests();
     keywords.BeginAccess();
-    keywords.PrefetchHits(hits, 0, 39);
-    std::vector<std::string> page;
-    for (std::size_t i = 0; i < 40; ++i) page.push_back(keywords.GetRecordText(hits[i]));
+    keywords.PrefetchHits(page, 0, 39);
+    std::vector<std::string> records;
+    for (const Kv::IndexHit& hit : page) records.push_back(keywords.GetRecordText(hit));
     keywords.EndAccess();
-    const auto reads = requestsFor("listings.dat");
     std::size_t gets = 0;
-    for (const auto& request : reads) gets += request.method == "GET";
+    for (const auto& request : requestsFor("listings.dat")) gets += request.method == "GET";
     EXPECT_EQ(gets, 1u);
-    for (const std::string& record : page)
-        EXPECT_THAT(reference_->FreeText("harbour"), ::testing::Contains(record));
+    const auto expected = reference_->FreeText("harbour");
+    for (const std::string& record : records) EXPECT_THAT(expected, ::testing::Contains(record));
 }
 
 }  // namespace
