@@ -324,8 +324,10 @@ public:
         return Finish(s);
     }
     std::size_t Fts(Search search, const Query& query) {
+        // The heading and the street are columns of their own, which an FTS5 phrase does not
+        // cross: the keyword search asks for both words instead.
         std::string match = "\"" + query.text + "\"";
-        if (search == kKeyword) match += "*";
+        if (search == kKeyword) match = "\"" + query.words[0] + "\" " + query.words[1] + "*";
         Bind(fts_, 1, match);
         return Finish(fts_);
     }
