@@ -18,6 +18,9 @@ names where the publisher writes them so, backslashes in folder lines):
                                    and bitmaps, and GIF and BMP banners (tools/sample_pages.py)
   OUTPUT/books/WHP26/index/         the white pages' map-file indexes and their sections
                                    (tools/sample_indexes.py)
+  OUTPUT/books/WHP26/white/         the white pages' residence section (a copy of the yellow
+                                   pages' PDF) with its listings and their keyword and phone
+                                   indexes (tools/make_free_text_index.py)
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -30,6 +33,7 @@ import sys
 
 import sample_pages
 import sample_indexes
+import make_free_text_index
 import sample_sections
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
@@ -122,6 +126,24 @@ def add_sections(book_folder, title, headings):
         f.write(BMP)
 
 
+# The white pages' residence listings with their keyword and phone indexes.
+WHITE_LISTINGS = 400
+
+
+def white_section_records():
+    return [
+        "** Section4.0 **", "White Pages>Residence|5|white\\white.pdf|3",
+        "Index4.0|Keywords|8|7|white\\keywords.map|enu|white\\listings.dat|",
+        "Index4.0|Phone Numbers|9|7|white\\phones.map|enu|white\\listings.dat|",
+    ]
+
+
+def add_white_section(book_folder, yellow_pdf):
+    folder = os.path.join(book_folder, "white")
+    make_free_text_index.write_listings(folder, WHITE_LISTINGS)
+    shutil.copyfile(yellow_pdf, os.path.join(folder, "white.pdf"))
+
+
 def folder_name(folder_line):
     return folder_line.replace(" ", "").replace("\\", "/").split("/")[-1]
 
@@ -156,7 +178,10 @@ def main():
             add_sections(os.path.dirname(path), title, headings)
         if name == "WHP26":
             records += sample_indexes.make_indexes(os.path.dirname(path), communities, headings)
+            records += white_section_records()
+            white_book = os.path.dirname(path)
         write_lines(path, records)
+    add_white_section(white_book, os.path.join(out, "books", "yel26", "yellow", "yellow.pdf"))
     catalogue += [
         "** Index4.0 **",
         "Headings|4|3|index\\headings.map",

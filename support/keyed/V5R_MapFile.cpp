@@ -279,6 +279,7 @@ void V5R_MapFile::Detach() {
     path_.clear();
     recordCount_ = 0;
     blockReads_ = 0;
+    unsoundBlocks_ = 0;
 }
 
 void V5R_MapFile::BeginAccess() { ++useCount_; }
@@ -435,7 +436,10 @@ bool V5R_MapFile::LoadBlock(std::size_t i) {
     if (!block) {
         block_.reset();
         block = DecodeBlock(i);
-        if (!block) return false;
+        if (!block) {
+            ++unsoundBlocks_;
+            return false;
+        }
         cache_.Put(i, block);
     }
     block_ = std::move(block);

@@ -87,6 +87,10 @@ public:
     const std::string& GetPath() const { return path_; }
     // Blocks read from the stream since Attach (blocks found in the block cache are not).
     std::uint64_t GetBlockReads() const { return blockReads_; }
+    // Loads of a block that the file does not hold soundly (cut off or damaged) since Attach;
+    // a lookup that needs such a block finds nothing, so a caller that must tell a damaged
+    // file from a missing key compares this count before and after.
+    std::uint64_t GetUnsoundBlocks() const { return unsoundBlocks_; }
     // Most bytes of decoded blocks the block cache of one attached file holds: a file of a
     // million listings (a 16 MB names file) decodes to about 45 MB, so it fits whole.
     static constexpr std::size_t kBlockCacheBytes = 64u << 20;
@@ -215,6 +219,7 @@ private:
     std::vector<char> compressedBuffer_;
     std::unique_ptr<z_stream_s, void (*)(z_stream_s*)> inflater_;
     std::uint64_t blockReads_ = 0;
+    std::uint64_t unsoundBlocks_ = 0;
     std::uint32_t readAheadLast_ = 0;  // last record of the read-ahead range; 0 for none
     // Threads that inflate read-ahead blocks, started at the first read-ahead, and an inflate
     // state for each of them (the caller's is the first).

@@ -169,7 +169,10 @@ TEST(V5R_MapFileOnline, ATruncatedFileFailsItsLastBlocksLookups) {
     const std::string last = Key(19999), first = Key(0);
     int record = 0;
     EXPECT_FALSE(map.Find(static_cast<int>(last.size()), last.data(), record));
+    const std::uint64_t unsound = map.GetUnsoundBlocks();
+    EXPECT_GT(unsound, 0u);
     EXPECT_TRUE(map.Find(static_cast<int>(first.size()), first.data(), record));
+    EXPECT_EQ(map.GetUnsoundBlocks(), unsound);
 }
 
 // A reply cut off by the network is a failure of the lookup, never a key that is not there.
