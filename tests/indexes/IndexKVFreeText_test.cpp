@@ -36,12 +36,13 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kWhite / "white" / "keywords.map")) << "the build makes the sample";
-        ASSERT_EQ(book_.GetSectionCount(), 1u);
+        ASSERT_EQ(book_.GetSectionCount(), 3u);
         ASSERT_NE(Kv::IndexKVFreeText::OfSection(Residence()), nullptr);
         ASSERT_NE(dynamic_cast<Kv::IndexKVFreeText*>(Residence().FindIndexByRole(9)), nullptr);
     }
 
-    Kv::Section& Residence() { return dynamic_cast<Kv::Section&>(*book_.GetSection(0)); }
+    // The white pages' third section, after the two of the map-file indexes.
+    Kv::Section& Residence() { return dynamic_cast<Kv::Section&>(*book_.GetSection(2)); }
     Kv::IndexKVFreeText& Keywords() { return *Kv::IndexKVFreeText::OfSection(Residence()); }
     Kv::IndexKVFreeText& Phones() {
         return dynamic_cast<Kv::IndexKVFreeText&>(*Residence().FindIndexByRole(9));

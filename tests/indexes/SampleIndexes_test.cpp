@@ -44,7 +44,8 @@ protected:
 
 TEST_F(SampleIndexes, TheBookFileMakesMapFileIndexesThatValidate) {
     ASSERT_TRUE(fs::exists(kWhitePages / "index" / "names.map")) << "the build makes the sample";
-    ASSERT_EQ(book_.GetSectionCount(), 2u);
+    // The third section is the residence listings of the free-text indexes.
+    ASSERT_EQ(book_.GetSectionCount(), 3u);
     const std::vector<std::vector<std::string>> names = {{"Names", "Communities", "Codes"},
                                                          {"Business Names", "Headings"}};
     for (std::size_t s = 0; s < names.size(); ++s) {
