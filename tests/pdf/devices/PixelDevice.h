@@ -20,7 +20,7 @@ public:
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         if (pixels <= kMaxKeptPixels) image_.assign(pixels * 3, 255);
     }
-    ~PixelDevice() override { AttachPage(nullptr); }
+    ~PixelDevice() override { ReleaseEngine(); }
 
     v5r::Rect& GetDeviceRect(v5r::Rect& out) override {
         return out = v5r::Rect(0, 0, width_, height_);
