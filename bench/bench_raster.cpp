@@ -25,7 +25,7 @@ constexpr double kZoom = 150.0 / 72;
 class SinkDevice : public PdfDevice_for_DType {
 public:
     SinkDevice(std::int32_t width, std::int32_t height) : width_(width), height_(height) {}
-    ~SinkDevice() override { AttachPage(nullptr); }
+    ~SinkDevice() override { ReleaseEngine(); }
     v5r::Rect& GetDeviceRect(v5r::Rect& out) override {
         return out = v5r::Rect(0, 0, width_, height_);
     }

@@ -80,11 +80,18 @@ PdfColor ToColor(PdfRGB rgb) {
 
 PdfDevice::PdfDevice() : engine_(std::make_unique<PdfEngine>()), fontMgr_(std::make_unique<PdfFontMgr>(*this)) {}
 
-PdfDevice::~PdfDevice() {
-    // The derived device is gone: the fonts are deleted without calling it back.
-    fontMgr_.reset();
+PdfDevice::~PdfDevice() { ReleaseEngine(); }
+
+void PdfDevice::ReleaseEngine() {
     DetachPage();
+    if (fontMgr_) fontMgr_->Clear();
+    fontMgr_.reset();
     engine_.reset();
+    defaultSpace_.reset();
+    highlights_.Clear();
+    searchHits_.Clear();
+    pageHighlights_.Clear();
+    messages_.clear();
 }
 
 void PdfDevice::AttachPage(PdfView* page) {

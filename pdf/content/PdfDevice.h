@@ -51,6 +51,14 @@ public:
     PdfDevice& operator=(const PdfDevice&) = delete;
     virtual ~PdfDevice();
 
+    // Detaches the page, gives every font's device handle back through ReleaseFont and deletes
+    // the font manager, the engine (its commands hand their images' device data back through
+    // ReleaseImageKeyed), the default colour space, the lists and the warning counts. Each
+    // device class's destructor calls it first, while the object still has that class, so
+    // that no callback reaches a half-destroyed device; a second call finds nothing to do.
+    // The device cannot render afterwards.
+    void ReleaseEngine();
+
     // The whole drawing area in device pixels.
     virtual v5r::Rect& GetDeviceRect(v5r::Rect& out) = 0;
     // The area about to be drawn in device pixels; zero width and height mean no limit.

@@ -70,7 +70,7 @@ PdfDevice_for_DType::PdfDevice_for_DType() {
     dt::f_set_hnt(handle, 0);
 }
 
-PdfDevice_for_DType::~PdfDevice_for_DType() { AttachPage(nullptr); }
+PdfDevice_for_DType::~PdfDevice_for_DType() { ReleaseEngine(); }
 
 void PdfDevice_for_DType::AttachPage(PdfView* page) {
     clipStack_.clear();

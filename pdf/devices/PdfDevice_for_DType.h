@@ -74,6 +74,18 @@ public:
     void StrokePath() override;
     void FillPath() override;
 
+    // Images keep a prepared copy (blue-green-red, rows top first) as their device data.
+    void PrepareImageKeyed(PdfImage& image) override;
+    void PrepareImage(PdfImage& image) override;
+    void ReleaseImageKeyed(PdfImage& image) override;
+    void ReleaseImage(PdfImage& image) override;
+    // Copies the image into the colour plane inside the clip mask, skipping key-coloured
+    // pixels of a keyed image.
+    void DrawImage(PdfImage& image, double x, double y) override;
+    // Paints the colour through the image's channels (0 paints fully, 255 leaves the pixel)
+    // inside the clip mask.
+    void DrawImageMask(PdfImage& image, double x, double y, std::uint32_t rgb) override;
+
     // Copies a box of the colour plane (device pixels) to the output.
     virtual void Blit(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) = 0;
 
@@ -114,6 +126,12 @@ protected:
 
 private:
     class RenderGuard;
+    struct PreparedImage;
+
+    PreparedImage* Prepare(PdfImage& image);
+    // The box of a prepared image drawn at whole pixel (x, y), cut to the surface.
+    PixelBox ImageBox(const PreparedImage& prepared, std::int32_t x, std::int32_t y) const;
+    void CopyOut(const PixelBox& box);
 
     void InitClipPath();
     void ApplyKnockouts();

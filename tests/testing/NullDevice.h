@@ -10,6 +10,7 @@ namespace varolis::testing {
 class NullDevice : public PdfDevice {
 public:
     explicit NullDevice(std::int32_t kind = kTextKind) : kind_(kind) {}
+    ~NullDevice() override { ReleaseEngine(); }
 
     v5r::Rect& GetDeviceRect(v5r::Rect& out) override { return out = v5r::Rect(); }
     v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = v5r::Rect(); }

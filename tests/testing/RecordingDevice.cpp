@@ -34,7 +34,7 @@ std::string AlphaText(std::uint8_t transparency) {
 
 RecordingDevice::RecordingDevice() = default;
 
-RecordingDevice::~RecordingDevice() = default;
+RecordingDevice::~RecordingDevice() { ReleaseEngine(); }
 
 std::string RecordingDevice::PathText(const PdfPath& path) {
     std::string text;

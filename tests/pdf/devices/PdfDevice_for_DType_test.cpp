@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf/content/PdfEngine.h"
+#include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
@@ -136,6 +137,50 @@ TEST(PdfDevice_for_DType, ASingleClipEntryRestrictsFills) {
     EXPECT_EQ(device.At(15, 15), (PdfRGB{0, 0, 255}));
     EXPECT_EQ(device.At(5, 5), (PdfRGB{255, 255, 255}));
     EXPECT_EQ(device.At(30, 15), (PdfRGB{255, 255, 255}));
+}
+
+// Images honour the clip mask, except one less than two pixels wide or high, which is copied
+// whole; image masks paint their colour where their channels are 0.
+TEST(PdfDevice_for_DType, ImagesDrawInsideTheClipUnlessThin) {
+    PixelDevice device(40, 40);
+    device.BeginPage();
+    PdfPath clip;
+    clip.MoveTo(0, 0);
+    clip.LineTo(10, 0);
+    clip.LineTo(10, 10);
+    clip.LineTo(0, 10);
+    clip.ClosePath();
+    device.GetEngine()->GetState().path = &clip;
+    device.ClipPath();
+    const std::uint8_t red[] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+    const std::uint8_t mask[] = {0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0};
+    PdfImage thin;
+    PdfImage square;
+    PdfImage stencil;
+    struct Case {
+        PdfImage& image;
+        const std::uint8_t* rgb;
+        std::int32_t width;
+        std::int32_t height;
+    };
+    for (const Case& c :
+         {Case{thin, red, 1, 3}, Case{square, red, 2, 2}, Case{stencil, mask, 2, 2}}) {
+        c.image.InitFromRGB(&device, c.rgb, c.width, c.height);
+        c.image.MakeRGB(c.width, c.height);
+        device.PrepareImage(c.image);
+    }
+    device.DrawImage(thin, 20, 20);
+    device.DrawImage(square, 25, 20);
+    device.DrawImage(square, 4, 4);
+    device.DrawImageMask(stencil, 6, 6, PackRGB({0, 0, 255}));
+    device.DrawImageMask(stencil, 30, 30, PackRGB({0, 0, 255}));
+    EXPECT_EQ(device.At(20, 22), (PdfRGB{255, 0, 0}));
+    EXPECT_EQ(device.At(25, 20), (PdfRGB{255, 255, 255}));
+    EXPECT_EQ(device.At(5, 5), (PdfRGB{255, 0, 0}));
+    EXPECT_EQ(device.At(6, 6), (PdfRGB{0, 0, 255}));
+    EXPECT_EQ(device.At(7, 6), (PdfRGB{255, 255, 255}));
+    EXPECT_EQ(device.At(7, 7), (PdfRGB{0, 0, 255}));
+    EXPECT_EQ(device.At(30, 30), (PdfRGB{255, 255, 255}));
 }
 
 // Clip entries left without a save point to the page's commands: a new page or band, and a

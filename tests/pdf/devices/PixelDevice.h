@@ -1,8 +1,8 @@
 #pragma once
 // A raster device for tests: a fixed device rectangle from (0, 0), the clip box it is given,
 // and a whole-device RGB image (top row first) that every copy-out writes into, so that band
-// renders assemble one picture (devices of more than 16M pixels keep none). Images and fonts are
-// not drawn.
+// renders assemble one picture (devices of more than 16M pixels keep none). Fonts are not
+// drawn.
 
 #include <cstdint>
 #include <fstream>
@@ -20,19 +20,13 @@ public:
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         if (pixels <= kMaxKeptPixels) image_.assign(pixels * 3, 255);
     }
-    ~PixelDevice() override { AttachPage(nullptr); }
+    ~PixelDevice() override { ReleaseEngine(); }
 
     v5r::Rect& GetDeviceRect(v5r::Rect& out) override {
         return out = v5r::Rect(0, 0, width_, height_);
     }
     v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = clip_; }
     void SetClipRect(v5r::Rect rect) override { clip_ = rect; }
-    void PrepareImageKeyed(PdfImage&) override {}
-    void ReleaseImageKeyed(PdfImage&) override {}
-    void DrawImage(PdfImage&, double, double) override {}
-    void PrepareImage(PdfImage&) override {}
-    void ReleaseImage(PdfImage&) override {}
-    void DrawImageMask(PdfImage&, double, double, std::uint32_t) override {}
     void InitFont(PdfFont&) override {}
     void ReleaseFont(PdfFont&) override {}
 

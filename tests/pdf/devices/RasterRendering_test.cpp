@@ -112,6 +112,10 @@ struct Fixture {
     const char* name;
     const char* resources;
     const char* content;
+    // Share of pixels allowed to differ after the blur. Rotated images (turned by shears) and
+    // upscaled image masks put some cell edges a pixel away from pdftoppm's sampling, so their
+    // high-contrast cell edges count twice as often.
+    double farLimit = 0.01;
 };
 
 // 200 x 200 point pages.
@@ -158,6 +162,24 @@ const Fixture kFixtures[] = {
      "/Function << "
      "/FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.4 0] /N 1 >> /Extend [false true] >> >>",
      "q 10 10 180 180 re W n /Sh1 sh Q"},
+    {"image", "",
+     "0.9 0.9 0.5 rg 0 0 200 200 re f q 160 0 0 80 20 100 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F /AHx "
+     "ID ff0000 00ff00 0000ff ffff00 00ffff ff00ff 000000 808080> EI Q "
+     "q 60 0 0 -60 30 90 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /AHx ID 00 ff 80 40> EI Q"},
+    {"rotated image", "",
+     "0 0 1 rg 0 0 200 200 re f q 70 70 -70 70 100 10 cm BI /W 4 /H 4 /CS /RGB /BPC 8 /F /AHx "
+     "ID ff0000 00ff00 ff0000 00ff00 ffff00 000000 ffff00 000000 ff0000 00ff00 ff0000 00ff00 "
+     "ffff00 000000 ffff00 000000> EI Q",
+     0.02},
+    {"clipped image", "",
+     "q 100 100 m 100 180 l 180 100 l h 20 20 60 60 re W n q 180 0 0 180 10 10 cm BI /W 2 /H 2 "
+     "/CS /RGB /BPC 8 /F /AHx ID ff0000 00ff00 0000ff ffff00> EI Q Q"},
+    {"image mask", "",
+     "1 1 0.8 rg 0 0 200 200 re f 0 0.5 0 rg q 160 0 0 160 20 20 cm BI /W 8 /H 8 /IM true /F /AHx "
+     "ID f0 f0 f0 f0 0f 0f 0f 0f> EI Q "
+     "q 20 100 m 100 100 l 20 180 l h W n 0.8 0 0 rg q 160 0 0 160 20 20 cm BI /W 8 /H 8 /IM "
+     "true /D [1 0] /F /AHx ID f0 f0 f0 f0 0f 0f 0f 0f> EI Q Q",
+     0.02},
 };
 
 std::string ReplaceArc(std::string content) {
@@ -223,7 +245,7 @@ TEST_P(RasterRendering, MatchesPdftoppm) {
                       fs::copy_options::overwrite_existing);
     }
     EXPECT_LT(d.meanChannel, 3.0);
-    EXPECT_LT(d.farShare, 0.01);
+    EXPECT_LT(d.farShare, fixture.farLimit);
 }
 
 std::string FixtureName(const ::testing::TestParamInfo<Fixture>& info) {

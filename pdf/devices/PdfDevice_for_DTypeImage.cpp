@@ -1,0 +1,150 @@
+// The raster device's images: prepared copies, image drawing through the clip mask and
+// colour painted through one-channel mask images.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pdf/content/PdfImage.h"
+#include "pdf/devices/PdfDevice_for_DType.h"
+
+namespace {
+
+// A device coordinate truncated to a whole pixel, far values held off so that it never
+// overflows.
+std::int32_t WholePixel(double value) {
+    if (!(value == value)) return 0;
+    constexpr double kLimit = 1 << 30;
+    return static_cast<std::int32_t>(std::trunc(std::clamp(value, -kLimit, kLimit)));
+}
+
+// The weight of a mask image channel w under a partial clip mask value m.
+std::uint8_t MaskedWeight(std::uint8_t w, std::uint8_t m) {
+    const float share = static_cast<float>(m) * (1.0f / 255.0f);
+    return static_cast<std::uint8_t>(
+        std::trunc(share * static_cast<float>(255 - w) + static_cast<float>(w)));
+}
+
+}  // namespace
+
+struct PdfDevice_for_DType::PreparedImage {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    // Blue, green, red per pixel, rows top first.
+    std::vector<std::uint8_t> bgr;
+    bool keyed = false;
+    std::uint8_t key[3] = {};
+};
+
+PdfDevice_for_DType::PreparedImage* PdfDevice_for_DType::Prepare(PdfImage& image) {
+    ReleaseImageKeyed(image);
+    const std::uint8_t* rgb = image.GetRGB();
+    if (!rgb) return nullptr;
+    auto prepared = std::make_unique<PreparedImage>();
+    prepared->width = image.GetRGBWidth();
+    prepared->height = image.GetRGBHeight();
+    const std::size_t count =
+        static_cast<std::size_t>(prepared->width) * static_cast<std::size_t>(prepared->height);
+    prepared->bgr.resize(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        prepared->bgr[3 * i] = rgb[3 * i + 2];
+        prepared->bgr[3 * i + 1] = rgb[3 * i + 1];
+        prepared->bgr[3 * i + 2] = rgb[3 * i];
+    }
+    PreparedImage* result = prepared.get();
+    image.SetDeviceData(prepared.release());
+    return result;
+}
+
+void PdfDevice_for_DType::PrepareImage(PdfImage& image) { Prepare(image); }
+
+void PdfDevice_for_DType::PrepareImageKeyed(PdfImage& image) {
+    PreparedImage* prepared = Prepare(image);
+    if (!prepared || !image.HasColorKey()) return;
+    const PdfRGB key = image.GetKeyColor();
+    prepared->key[0] = key.blue;
+    prepared->key[1] = key.green;
+    prepared->key[2] = key.red;
+    const std::vector<std::uint8_t>& bgr = prepared->bgr;
+    for (std::size_t i = 0; i + 2 < bgr.size() && !prepared->keyed; i += 3)
+        prepared->keyed = std::equal(prepared->key, prepared->key + 3,
+                                     bgr.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void PdfDevice_for_DType::ReleaseImageKeyed(PdfImage& image) {
+    delete static_cast<PreparedImage*>(image.GetDeviceData());
+    image.SetDeviceData(nullptr);
+}
+
+void PdfDevice_for_DType::ReleaseImage(PdfImage& image) { ReleaseImageKeyed(image); }
+
+PdfDevice_for_DType::PixelBox PdfDevice_for_DType::ImageBox(const PreparedImage& prepared,
+                                                            std::int32_t x, std::int32_t y) const {
+    const PixelBox surface = SurfaceBox();
+    const std::int64_t x1 = std::int64_t{x} + prepared.width;
+    const std::int64_t y1 = std::int64_t{y} + prepared.height;
+    return {std::max(x, surface.x0), std::max(y, surface.y0),
+            static_cast<std::int32_t>(std::min<std::int64_t>(x1, surface.x1)),
+            static_cast<std::int32_t>(std::min<std::int64_t>(y1, surface.y1))};
+}
+
+void PdfDevice_for_DType::CopyOut(const PixelBox& box) {
+    if (!(renderFlags_ & kCopyAtEnd)) Blit(box.x0, box.y0, box.x1, box.y1);
+}
+
+void PdfDevice_for_DType::DrawImage(PdfImage& image, double x, double y) {
+    const auto* prepared = static_cast<const PreparedImage*>(image.GetDeviceData());
+    if (!prepared) return;
+    const std::int32_t left = WholePixel(x);
+    const std::int32_t top = WholePixel(y);
+    const PixelBox box = ImageBox(*prepared, left, top);
+    if (box.Empty()) return;
+    if (maskStale_) InitClipPath();
+    const bool ignoreMask = prepared->width < 2 || prepared->height < 2;
+    for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
+        const std::uint8_t* source = &prepared->bgr[(static_cast<std::size_t>(dy - top) *
+                                                         static_cast<std::size_t>(prepared->width) +
+                                                     static_cast<std::size_t>(box.x0 - left)) *
+                                                    3];
+        std::uint8_t* target = Pixel(color_, 3, box.x0 - surfaceX_, dy - surfaceY_);
+        const std::uint8_t* mask = Pixel(mask_, 1, box.x0 - surfaceX_, dy - surfaceY_);
+        for (std::int32_t dx = box.x0; dx < box.x1; ++dx, source += 3, target += 3, ++mask) {
+            if (prepared->keyed && std::equal(source, source + 3, prepared->key)) continue;
+            const std::uint8_t m = ignoreMask ? 0 : *mask;
+            if (m == 255) continue;
+            for (int c = 0; c < 3; ++c)
+                target[c] = m >= 128 ? Blend(source[c], target[c], m) : source[c];
+        }
+    }
+    CopyOut(box);
+}
+
+void PdfDevice_for_DType::DrawImageMask(PdfImage& image, double x, double y, std::uint32_t rgb) {
+    const auto* prepared = static_cast<const PreparedImage*>(image.GetDeviceData());
+    if (!prepared) return;
+    const std::int32_t left = WholePixel(x);
+    const std::int32_t top = WholePixel(y);
+    const PixelBox box = ImageBox(*prepared, left, top);
+    if (box.Empty()) return;
+    if (maskStale_) InitClipPath();
+    const PdfRGB color = UnpackRGB(rgb);
+    const std::uint8_t paint[3] = {color.blue, color.green, color.red};
+    for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
+        const std::uint8_t* source = &prepared->bgr[(static_cast<std::size_t>(dy - top) *
+                                                         static_cast<std::size_t>(prepared->width) +
+                                                     static_cast<std::size_t>(box.x0 - left)) *
+                                                    3];
+        std::uint8_t* target = Pixel(color_, 3, box.x0 - surfaceX_, dy - surfaceY_);
+        const std::uint8_t* mask = Pixel(mask_, 1, box.x0 - surfaceX_, dy - surfaceY_);
+        for (std::int32_t dx = box.x0; dx < box.x1; ++dx, source += 3, target += 3, ++mask) {
+            const std::uint8_t m = *mask;
+            if (m == 255) continue;
+            for (int c = 0; c < 3; ++c) {
+                const std::uint8_t w = m == 0 ? source[c] : MaskedWeight(source[c], m);
+                target[c] = Blend(paint[c], target[c], w);
+            }
+        }
+    }
+    CopyOut(box);
+}
