@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/Book.h"
@@ -186,17 +187,18 @@ TEST(BookImageRecords, ACoverIsAGifByTheTextAfterItsFirstDotInAnyCase) {
 }
 
 // A book read on a screen of the given width, with the image fit mode "SHRINK" that a book
-// opened from the catalogue has; its banner pictures are made by ImageMagick.
+// opened from the catalogue has; its banner pictures are made by netpbm.
 class SmallScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace images = varolis::testing::images;
         fs::create_directories(dir_ / "TB01" / "banners");
-        for (const char* size : {"400x50", "200x40"}) {
-            const fs::path file = dir_ / "TB01" / "banners" / (std::string(size) + ".gif");
-            if (!images::RunTool("convert -size " + std::string(size) + " xc:#3366cc " +
-                                 images::Quote(file))) {
-                GTEST_SKIP() << "ImageMagick convert is needed to make the banners";
+        for (const auto& [width, height] : {std::pair{400, 50}, std::pair{200, 40}}) {
+            const std::string name = std::to_string(width) + "x" + std::to_string(height) + ".gif";
+            const fs::path file = dir_ / "TB01" / "banners" / name;
+            if (!images::RunTool("ppmmake '#3366cc' " + std::to_string(width) + " " +
+                                 std::to_string(height) + " | ppmtogif > " + images::Quote(file))) {
+                GTEST_SKIP() << "netpbm (ppmmake, ppmtogif) is needed to make the banners";
             }
         }
         const fs::path harbour =
