@@ -188,7 +188,7 @@ TEST(BookImageRecords, ACoverIsAGifByTheTextAfterItsFirstDotInAnyCase) {
 
 // A book read on a screen of the given width, with the image fit mode "SHRINK" that a book
 // opened from the catalogue has; its banner pictures are made by netpbm.
-class SmallScreen : public ::testing::Test {
+class BookBannersOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace images = varolis::testing::images;
@@ -252,7 +252,7 @@ const char* const kSizedBanners =
     "banners\\400x50.gif|l\r\n"
     "banners\\harbour.gif|l|banners\\200x40.gif\r\n";
 
-TEST_F(SmallScreen, BannersAreScaledByThreeQuartersUpTo234PixelsWide) {
+TEST_F(BookBannersOnScreen, BannersAreScaledByThreeQuartersUpTo234PixelsWide) {
     const std::shared_ptr<BookImages> images = Read(800, kSizedBanners);
     ASSERT_TRUE(images);
     // 400 × 0.75 = 300 is too wide: 234 wide at the picture's own height. 200 × 0.75 = 150 fits.
@@ -265,7 +265,7 @@ TEST_F(SmallScreen, BannersAreScaledByThreeQuartersUpTo234PixelsWide) {
     ExpectShown(images->logos, {{"banners\\400x50.gif", 300, 37}, {"banners\\200x40.gif", -1, -1}});
 }
 
-TEST_F(SmallScreen, AFullScreenShowsBanners234WideAndLogos60High) {
+TEST_F(BookBannersOnScreen, AFullScreenShowsBanners234WideAndLogos60High) {
     const std::shared_ptr<BookImages> images = Read(1024, kSizedBanners);
     ASSERT_TRUE(images);
     ExpectShown(images->globalBanners, {{"banners\\400x50.gif", 234, -1},
