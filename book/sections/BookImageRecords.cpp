@@ -1,5 +1,6 @@
 #include "book/sections/BookImageRecords.h"
 
+#include <cmath>
 #include <memory>
 
 #include "book/AtomicTextFile.h"
@@ -7,8 +8,13 @@
 #include "book/BookPaths.h"
 #include "book/TextRecords.h"
 #include "book/sections/BookImages.h"
+#include "book/sections/ImageBMP.h"
+#include "book/sections/ImageGIF.h"
+#include "book/sections/ImagePDF.h"
 #include "support/core/Ascii.h"
+#include "support/core/MachineInfo.h"
 #include "support/core/NumberText.h"
+#include "support/online/Factory.h"
 
 namespace Kv {
 
@@ -36,17 +42,116 @@ bool FullPath(Book& book, const std::string& file, std::string& out) {
     return false;
 }
 
-std::shared_ptr<Image> LinkedImage(Book& book, const std::string& file, const std::string& link) {
-    std::string path;
-    if (!FullPath(book, file, path)) return nullptr;
-    return std::make_shared<Image>(path, file, link, book.GetBannerBackground(),
-                                   book.GetWrapLinks());
+// A screen narrower than this, with the image fit mode "SHRINK", shows banners and logos smaller.
+constexpr int kFullScreenWidth = 1024;
+constexpr std::int32_t kBannerWidth = 234;
+constexpr std::int32_t kLogoHeight = 60;
+constexpr double kSmallScreenFactor = 0.75;
+
+int ScreenWidth() {
+    v5r::Factory* factory = v5r::Factory::Instance();
+    const std::unique_ptr<v5r::MachineInfo> info =
+        factory ? factory->CreateMachineInfo() : std::make_unique<v5r::MachineInfo_for_Windows>();
+    return info->GetScreenSize().width;
 }
 
-std::shared_ptr<Image> PlainImage(Book& book, const std::string& file, std::int32_t kind) {
+bool IsSmallScreen(const Book& book) {
+    return book.GetImageFitMode() == "SHRINK" && ScreenWidth() < kFullScreenWidth;
+}
+
+// The HTML page shared by the banners of one list; without a platform factory each banner
+// makes its own when it is shown.
+std::shared_ptr<v5r::TempFile> SharedHtmlPage() {
+    v5r::Factory* factory = v5r::Factory::Instance();
+    if (!factory) return nullptr;
+    return factory->CreateTempFile("", ".html");
+}
+
+// How a banner or logo image is shown: either a display size (-1 for the picture's own) or,
+// when factor is above 0, the picture's size scaled by it.
+struct GifSize {
+    std::int32_t width = -1;
+    std::int32_t height = -1;
+    double factor = 0;
+};
+
+std::shared_ptr<ImageGIF> LinkedGif(Book& book, const std::string& path, const std::string& file,
+                                    const std::string& link,
+                                    const std::shared_ptr<v5r::TempFile>& htmlPage,
+                                    const GifSize& size) {
+    if (size.factor > 0) {
+        return std::make_shared<ImageGIF>(path, file, link, book.GetBannerBackground(),
+                                          book.GetWrapLinks(), htmlPage, size.factor);
+    }
+    return std::make_shared<ImageGIF>(path, file, link, book.GetBannerBackground(),
+                                      book.GetWrapLinks(), htmlPage, size.width, size.height);
+}
+
+// The scaled picture, or, when it would come out wider than a banner, the picture at the
+// banner's width.
+std::shared_ptr<Image> ScaledBanner(Book& book, const std::string& path, const std::string& file,
+                                    const std::string& link,
+                                    const std::shared_ptr<v5r::TempFile>& htmlPage) {
+    std::shared_ptr<ImageGIF> scaled =
+        LinkedGif(book, path, file, link, htmlPage, {-1, -1, kSmallScreenFactor});
+    if (std::trunc(scaled->GetPixelWidth() * kSmallScreenFactor) <= kBannerWidth) return scaled;
+    return LinkedGif(book, path, file, link, htmlPage, {kBannerWidth, scaled->GetPixelHeight(), 0});
+}
+
+// The image of a banner line; the alternative file, when given, is the one a small screen shows.
+std::shared_ptr<Image> BannerImage(Book& book, const BookImages::WrittenFiles& files,
+                                   const std::string& link,
+                                   const std::shared_ptr<v5r::TempFile>& htmlPage) {
+    const bool small = IsSmallScreen(book);
+    const bool alternative = small && !files.alternative.empty();
+    const std::string& file = alternative ? files.alternative : files.file;
     std::string path;
     if (!FullPath(book, file, path)) return nullptr;
-    return std::make_shared<Image>(path, file, kind);
+    if (alternative) return LinkedGif(book, path, file, link, htmlPage, {});
+    if (small) return ScaledBanner(book, path, file, link, htmlPage);
+    return LinkedGif(book, path, file, link, htmlPage, {kBannerWidth, -1, 0});
+}
+
+// The image of a logo line; each logo makes its own HTML page.
+std::shared_ptr<Image> LogoImage(Book& book, const BookImages::WrittenFiles& files,
+                                 const std::string& link) {
+    const bool small = IsSmallScreen(book);
+    const bool alternative = small && !files.alternative.empty();
+    const std::string& file = alternative ? files.alternative : files.file;
+    std::string path;
+    if (!FullPath(book, file, path)) return nullptr;
+    GifSize size{-1, kLogoHeight, 0};
+    if (small) size = alternative ? GifSize{} : GifSize{-1, -1, kSmallScreenFactor};
+    return LinkedGif(book, path, file, link, nullptr, size);
+}
+
+// The text after the first '.' of the file name, upper-cased.
+std::string ExtensionAfterFirstDot(const std::string& file) {
+    const std::size_t slash = file.find_last_of("/\\");
+    const std::size_t dot = file.find('.', slash == std::string::npos ? 0 : slash + 1);
+    return dot == std::string::npos ? std::string() : v5r::AsciiUpperCopy(file.substr(dot + 1));
+}
+
+std::shared_ptr<Image> CoverImage(Book& book, const std::string& file) {
+    std::string path;
+    if (!FullPath(book, file, path)) return nullptr;
+    const std::string extension = ExtensionAfterFirstDot(file);
+    if (extension == "GIF" || extension == "KVG") return std::make_shared<ImageGIF>(path, file);
+    return std::make_shared<ImageBMP>(path, file);
+}
+
+template <class Kind>
+std::shared_ptr<Image> PlainImage(Book& book, const std::string& file) {
+    std::string path;
+    if (!FullPath(book, file, path)) return nullptr;
+    return std::make_shared<Kind>(path, file);
+}
+
+// The files of the i-th banner as its line gave them; a banner added otherwise has its image's.
+BookImages::WrittenFiles WrittenFilesOf(const std::vector<BookImages::WrittenFiles>& files,
+                                        std::size_t i, const Banner& banner) {
+    if (i < files.size()) return files[i];
+    return {banner.GetImage() ? banner.GetImage()->GetText() : "", ""};
 }
 
 void CheckField(const std::string& text) {
@@ -68,11 +173,11 @@ bool BookImageRecords::Read(const std::string& header, std::istream& in, Book& b
     } else if (header == "** Logo **") {
         ReadLogos(in, book);
     } else if (header == "** Cover **") {
-        ImagesOf(book).cover = PlainImage(book, NextLine(in), Image::kBitmap);
+        ImagesOf(book).cover = CoverImage(book, NextLine(in));
     } else if (header == "** CoverKVP **") {
-        ImagesOf(book).cover = PlainImage(book, NextLine(in), Image::kPdfCover);
+        ImagesOf(book).cover = PlainImage<ImagePDF>(book, NextLine(in));
     } else if (header == "** BrochureInsert **") {
-        ImagesOf(book).brochureInsert = PlainImage(book, NextLine(in), Image::kPdfCover);
+        ImagesOf(book).brochureInsert = PlainImage<ImagePDF>(book, NextLine(in));
     } else if (header == "** BrandInfo **") {
         ReadBrand(in, book);
     } else if (header == "** Database **") {
@@ -85,20 +190,24 @@ bool BookImageRecords::Read(const std::string& header, std::istream& in, Book& b
 
 void BookImageRecords::ReadGlobalBanners(std::istream& in, Book& book) {
     ImagesOf(book);
+    const std::shared_ptr<v5r::TempFile> htmlPage = SharedHtmlPage();
     std::string line;
     while (NextIsRecord(in) && ReadRecordLine(in, line)) {
         if (line.empty()) continue;
         const v5r::FieldList fields(line, "|");
         const std::string kind = v5r::AsciiUpperCopy(Field(fields, 0));
-        if (kind == "GENERAL" || kind == "BANNER") AddBannerLine(fields, book);
+        if (kind == "GENERAL" || kind == "BANNER") AddBannerLine(fields, book, htmlPage);
     }
 }
 
-void BookImageRecords::AddBannerLine(const v5r::FieldList& fields, Book& book) {
+void BookImageRecords::AddBannerLine(const v5r::FieldList& fields, Book& book,
+                                     const std::shared_ptr<v5r::TempFile>& htmlPage) {
     const std::string link = Field(fields, 3);
-    std::shared_ptr<Image> image = LinkedImage(book, Field(fields, 2), link);
+    BookImages::WrittenFiles files{Field(fields, 2), Field(fields, 5)};
+    std::shared_ptr<Image> image = BannerImage(book, files, link, htmlPage);
     if (!image) return;
     const bool top = v5r::AsciiUpperCopy(Field(fields, 7)) == "TOP";
+    ImagesOf(book).globalBannerFiles.push_back(std::move(files));
     ImagesOf(book).globalBanners.emplace_back(Field(fields, 1), std::move(image), link,
                                               v5r::ParseLeadingInt(Field(fields, 4)),
                                               v5r::AsciiUpperCopy(Field(fields, 6)), top ? 1 : 0);
@@ -106,13 +215,16 @@ void BookImageRecords::AddBannerLine(const v5r::FieldList& fields, Book& book) {
 
 void BookImageRecords::ReadBannerBlocks(std::istream& in, Book& book) {
     ImagesOf(book);
+    const std::shared_ptr<v5r::TempFile> htmlPage = SharedHtmlPage();
     while (NextIsRecord(in)) {
         const std::string name = NextLine(in);
         if (name.empty()) return;
         const std::string file = NextLine(in);
         const std::string link = NextLine(in);
-        std::shared_ptr<Image> image = LinkedImage(book, file, link);
+        BookImages::WrittenFiles files{file, ""};
+        std::shared_ptr<Image> image = BannerImage(book, files, link, htmlPage);
         if (!image) continue;
+        ImagesOf(book).globalBannerFiles.push_back(std::move(files));
         ImagesOf(book).globalBanners.emplace_back(name, std::move(image), link, kOldBannerSeconds,
                                                   "", 0);
     }
@@ -125,8 +237,10 @@ void BookImageRecords::ReadLogos(std::istream& in, Book& book) {
         if (line.empty()) continue;
         const v5r::FieldList fields(line, "|");
         const std::string link = Field(fields, 1);
-        std::shared_ptr<Image> image = LinkedImage(book, Field(fields, 0), link);
+        BookImages::WrittenFiles files{Field(fields, 0), Field(fields, 2)};
+        std::shared_ptr<Image> image = LogoImage(book, files, link);
         if (!image) continue;
+        ImagesOf(book).logoFiles.push_back(std::move(files));
         ImagesOf(book).logos.emplace_back("logo", std::move(image), link, 0, "", 0);
     }
 }
@@ -136,7 +250,7 @@ void BookImageRecords::ReadBrand(std::istream& in, Book& book) {
     BookImages& images = ImagesOf(book);
     images.brandText = Field(fields, 1);
     if (Field(fields, 0).empty()) return;
-    if (auto image = PlainImage(book, Field(fields, 0), Image::kBitmap)) images.brandImage = image;
+    if (auto image = PlainImage<ImageBMP>(book, Field(fields, 0))) images.brandImage = image;
 }
 
 void BookImageRecords::ReadDatabase(std::istream& in, Book& book) {
@@ -149,23 +263,28 @@ void BookImageRecords::Write(Book& book, AtomicTextFile& file) {
     const std::shared_ptr<BookImages> images = book.PeekImages();
     if (!images) return;
     if (!images->globalBanners.empty()) file.WriteLine("** GlobalBanners **");
-    for (const Banner& banner : images->globalBanners) {
-        const std::string written = banner.GetImage() ? banner.GetImage()->GetText() : "";
-        for (const std::string& field :
-             {banner.GetName(), written, banner.GetLink(), banner.GetGroup()}) {
+    for (std::size_t i = 0; i < images->globalBanners.size(); ++i) {
+        const Banner& banner = images->globalBanners[i];
+        const BookImages::WrittenFiles files = WrittenFilesOf(images->globalBannerFiles, i, banner);
+        for (const std::string& field : {banner.GetName(), files.file, banner.GetLink(),
+                                         files.alternative, banner.GetGroup()}) {
             CheckField(field);
         }
-        // The group and the top mark are written too, so that a saved book reads back whole.
-        file.WriteLine("General|" + banner.GetName() + "|" + written + "|" + banner.GetLink() +
-                       "|" + std::to_string(banner.GetDisplaySeconds()) + "||" + banner.GetGroup() +
-                       "|" + (banner.GetNumber() ? "TOP" : ""));
+        // The alternative picture, the group and the top mark are written too, so that a saved
+        // book reads back whole.
+        file.WriteLine("General|" + banner.GetName() + "|" + files.file + "|" + banner.GetLink() +
+                       "|" + std::to_string(banner.GetDisplaySeconds()) + "|" + files.alternative +
+                       "|" + banner.GetGroup() + "|" + (banner.GetNumber() ? "TOP" : ""));
     }
     if (!images->logos.empty()) file.WriteLine("** Logo **");
-    for (const Banner& logo : images->logos) {
-        const std::string written = logo.GetImage() ? logo.GetImage()->GetText() : "";
-        CheckField(written);
-        CheckField(logo.GetLink());
-        file.WriteLine(written + "|" + logo.GetLink());
+    for (std::size_t i = 0; i < images->logos.size(); ++i) {
+        const Banner& logo = images->logos[i];
+        const BookImages::WrittenFiles files = WrittenFilesOf(images->logoFiles, i, logo);
+        for (const std::string& field : {files.file, logo.GetLink(), files.alternative}) {
+            CheckField(field);
+        }
+        const std::string alternative = files.alternative.empty() ? "" : "|" + files.alternative;
+        file.WriteLine(files.file + "|" + logo.GetLink() + alternative);
     }
     const auto single = [&file](const char* header, const std::string& line) {
         CheckRecordText(line, "Kv::Book::WriteBanners(). Record", false);

@@ -6,11 +6,17 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/Book.h"
 #include "book/sections/BookImages.h"
+#include "book/sections/ImageBMP.h"
+#include "book/sections/ImageGIF.h"
+#include "book/sections/ImagePDF.h"
+#include "support/core/MachineInfo.h"
 #include "support/core/Version.h"
+#include "tests/testing/ImageFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -26,7 +32,7 @@ const char* const kBookFile =
     "** GlobalBanners **\r\n"
     "General|Spring|spring.gif|spring.html|15||Seasonal|top\r\n"
     "\r\n"
-    "banner|Autumn|art\\autumn.gif|http://example.com/a b|0\r\n"
+    "banner|Autumn|art\\autumn.gif|http://example.com/a b|0|art\\small.gif\r\n"
     "Special|Ignored|x.gif|x|1\r\n"
     "General|Outside|..\\..\\etc\\passwd|x|1\r\n"
     "** Banners **\r\n"
@@ -84,15 +90,27 @@ void ExpectRecords(Kv::Book& book, const fs::path& folder) {
                    {"Old", "old.gif", "http://example.com/old", 20, "", 0}});
     EXPECT_EQ(images->globalBanners[1].GetImage()->GetFileName(),
               (folder / "art" / "autumn.gif").string());
+    // On a full screen banners show 234 pixels wide, logos 60 pixels high.
+    for (const Banner& banner : images->globalBanners) {
+        auto* gif = dynamic_cast<Kv::ImageGIF*>(banner.GetImage().get());
+        ASSERT_TRUE(gif) << banner.GetName();
+        EXPECT_EQ(gif->GetDisplayWidth(), 234) << banner.GetName();
+        EXPECT_EQ(gif->GetDisplayHeight(), -1) << banner.GetName();
+    }
     ExpectBanners(images->logos, {{"logo", "logo.gif", "http://example.com/logo", 0, "", 0}});
     EXPECT_TRUE(images->logos[0].GetImage()->IsLogo());
+    auto* logo = dynamic_cast<Kv::ImageGIF*>(images->logos[0].GetImage().get());
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->GetDisplayWidth(), -1);
+    EXPECT_EQ(logo->GetDisplayHeight(), 60);
+    // The text after the first '.' is "SECOND.GIF", so the cover is a bitmap.
     ASSERT_TRUE(images->cover);
     EXPECT_EQ(images->cover->GetText(), "cover.second.gif");
-    EXPECT_EQ(images->cover->GetKind(), Kv::Image::kBitmap);
-    ASSERT_TRUE(images->brochureInsert);
-    EXPECT_EQ(images->brochureInsert->GetKind(), Kv::Image::kPdfCover);
+    EXPECT_TRUE(dynamic_cast<Kv::ImageBMP*>(images->cover.get()));
+    EXPECT_TRUE(dynamic_cast<Kv::ImagePDF*>(images->brochureInsert.get()));
     // A brand line without a file keeps the image and sets the text.
     ASSERT_TRUE(images->brandImage);
+    EXPECT_TRUE(dynamic_cast<Kv::ImageBMP*>(images->brandImage.get()));
     EXPECT_EQ(images->brandImage->GetText(), "brand.bmp");
     EXPECT_EQ(images->brandText, "Second Brand");
     ASSERT_EQ(images->databases.size(), 1u);
@@ -117,6 +135,14 @@ TEST(BookImageRecords, RecordsReadBackAfterASave) {
     Kv::Book book("T", (dir / "TB01").string(), true);
     ASSERT_TRUE(book.GetImages());
     ASSERT_TRUE(book.Save(v5r::Version("4.0.0")));
+    // The pictures for small screens are kept, though a full screen does not show them.
+    const std::string written = ScratchDir::Read(dir / "TB01" / "TB01.kvb");
+    EXPECT_NE(written.find("General|Autumn|art\\autumn.gif|http://example.com/a b|0|"
+                           "art\\small.gif||\r\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("logo.gif|http://example.com/logo|small.gif\r\n"), std::string::npos)
+        << written;
     Kv::Book again("T", (dir / "TB01").string(), true);
     ExpectRecords(again, dir / "TB01");
     EXPECT_TRUE(again.GetLoadMessages().empty());
@@ -130,8 +156,124 @@ TEST(BookImageRecords, APdfCoverIsWrittenBackAsOne) {
     ASSERT_TRUE(book.Save(v5r::Version("4.0.0")));
     Kv::Book again("T", (dir / "TB01").string(), true);
     ASSERT_TRUE(again.GetImages() && again.GetImages()->cover);
-    EXPECT_EQ(again.GetImages()->cover->GetKind(), Kv::Image::kPdfCover);
+    EXPECT_TRUE(dynamic_cast<Kv::ImagePDF*>(again.GetImages()->cover.get()));
     EXPECT_EQ(again.GetImages()->cover->GetText(), "cover.pdf");
+}
+
+TEST(BookImageRecords, ACoverIsAGifByTheTextAfterItsFirstDotInAnyCase) {
+    struct CoverCase {
+        const char* file;
+        bool gif;
+    };
+    const CoverCase cases[] = {{"cover.gif", true},      {"COVER.GIF", true},
+                               {"cover.Kvg", true},      {"art\\cover.gIf", true},
+                               {"cover.bmp", false},     {"cover.second.gif", false},
+                               {"cover.gif.bmp", false}, {"cover", false}};
+    for (const CoverCase& c : cases) {
+        ScratchDir dir;
+        fs::create_directories(dir / "TB01");
+        dir.Write("TB01/TB01.kvb", std::string("** Cover **\r\n") + c.file + "\r\n");
+        Kv::Book book("T", (dir / "TB01").string(), true);
+        ASSERT_TRUE(book.GetImages() && book.GetImages()->cover) << c.file;
+        const Kv::Image* cover = book.GetImages()->cover.get();
+        EXPECT_EQ(dynamic_cast<const Kv::ImageGIF*>(cover) != nullptr, c.gif) << c.file;
+        EXPECT_EQ(dynamic_cast<const Kv::ImageBMP*>(cover) != nullptr, !c.gif) << c.file;
+        ASSERT_TRUE(book.Save(v5r::Version("4.0.0"))) << c.file;
+        EXPECT_NE(ScratchDir::Read(dir / "TB01" / "TB01.kvb")
+                      .find(std::string("** Cover **\r\n") + c.file + "\r\n"),
+                  std::string::npos)
+            << c.file;
+    }
+}
+
+// A book read on a screen of the given width, with the image fit mode "SHRINK" that a book
+// opened from the catalogue has; its banner pictures are made by netpbm.
+class BookBannersOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        namespace images = varolis::testing::images;
+        fs::create_directories(dir_ / "TB01" / "banners");
+        for (const auto& [width, height] : {std::pair{400, 50}, std::pair{200, 40}}) {
+            const std::string name = std::to_string(width) + "x" + std::to_string(height) + ".gif";
+            const fs::path file = dir_ / "TB01" / "banners" / name;
+            if (!images::RunTool("ppmmake '#3366cc' " + std::to_string(width) + " " +
+                                 std::to_string(height) + " | ppmtogif > " + images::Quote(file))) {
+                GTEST_SKIP() << "netpbm (ppmmake, ppmtogif) is needed to make the banners";
+            }
+        }
+        const fs::path harbour =
+            fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "banners" / "harbour.gif";
+        ASSERT_TRUE(fs::exists(harbour)) << "the build makes the sample";
+        fs::copy_file(harbour, dir_ / "TB01" / "banners" / "harbour.gif");
+    }
+    void TearDown() override { v5r::MachineInfo_for_Windows::SetScreenSize(0, 0); }
+
+    std::shared_ptr<BookImages> Read(int screenWidth, const std::string& records) {
+        v5r::MachineInfo_for_Windows::SetScreenSize(screenWidth, 600);
+        dir_.Write("TB01/TB01.kvb", records);
+        book_ = std::make_unique<Kv::Book>("T", (dir_ / "TB01").string(), false);
+        EXPECT_EQ(book_->GetImageFitMode(), "SHRINK");
+        EXPECT_TRUE(book_->GetLoadMessages().empty());
+        return book_->GetImages();
+    }
+
+    ScratchDir dir_;
+    std::unique_ptr<Kv::Book> book_;
+};
+
+struct ShownCase {
+    const char* file;
+    std::int32_t width;
+    std::int32_t height;
+};
+
+void ExpectShown(const std::vector<Banner>& banners, const std::vector<ShownCase>& expected) {
+    ASSERT_EQ(banners.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        auto* gif = dynamic_cast<Kv::ImageGIF*>(banners[i].GetImage().get());
+        ASSERT_TRUE(gif) << i;
+        EXPECT_EQ(gif->GetText(), expected[i].file) << i;
+        EXPECT_EQ(gif->GetDisplayWidth(), expected[i].width) << i;
+        EXPECT_EQ(gif->GetDisplayHeight(), expected[i].height) << i;
+    }
+}
+
+const char* const kSizedBanners =
+    "** GlobalBanners **\r\n"
+    "General|Wide|banners\\400x50.gif|w|0\r\n"
+    "General|Narrow|banners\\200x40.gif|n|0\r\n"
+    "General|Harbour|banners\\harbour.gif|h|0\r\n"
+    "General|Alternative|banners\\400x50.gif|a|0|banners\\200x40.gif\r\n"
+    "** Banners **\r\n"
+    "Old\r\n"
+    "banners\\harbour.gif\r\n"
+    "o\r\n"
+    "** Logo **\r\n"
+    "banners\\400x50.gif|l\r\n"
+    "banners\\harbour.gif|l|banners\\200x40.gif\r\n";
+
+TEST_F(BookBannersOnScreen, BannersAreScaledByThreeQuartersUpTo234PixelsWide) {
+    const std::shared_ptr<BookImages> images = Read(800, kSizedBanners);
+    ASSERT_TRUE(images);
+    // 400 × 0.75 = 300 is too wide: 234 wide at the picture's own height. 200 × 0.75 = 150 fits.
+    ExpectShown(images->globalBanners, {{"banners\\400x50.gif", 234, 50},
+                                        {"banners\\200x40.gif", 150, 30},
+                                        {"banners\\harbour.gif", 234, 60},
+                                        {"banners\\200x40.gif", -1, -1},
+                                        {"banners\\harbour.gif", 234, 60}});
+    // Logos are scaled without a limit, or replaced by their alternative picture.
+    ExpectShown(images->logos, {{"banners\\400x50.gif", 300, 37}, {"banners\\200x40.gif", -1, -1}});
+}
+
+TEST_F(BookBannersOnScreen, AFullScreenShowsBanners234WideAndLogos60High) {
+    const std::shared_ptr<BookImages> images = Read(1024, kSizedBanners);
+    ASSERT_TRUE(images);
+    ExpectShown(images->globalBanners, {{"banners\\400x50.gif", 234, -1},
+                                        {"banners\\200x40.gif", 234, -1},
+                                        {"banners\\harbour.gif", 234, -1},
+                                        {"banners\\400x50.gif", 234, -1},
+                                        {"banners\\harbour.gif", 234, -1}});
+    ExpectShown(images->logos, {{"banners\\400x50.gif", -1, 60}, {"banners\\harbour.gif", -1, 60}});
 }
 
 TEST(BookImageRecords, TheSampleYellowPagesHaveTheirPictures) {
