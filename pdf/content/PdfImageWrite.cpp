@@ -5,7 +5,6 @@
 // write that fails (folder missing, disk full, file size limit) answers 0 and leaves no partial
 // file under the target's name.
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +14,6 @@
 
 // libjpeg's header needs size_t and FILE declared before it.
 // clang-format off
-#include <jpeglib.h>
 // clang-format on
 
 #include "pdf/content/PdfColorSpace.h"
@@ -26,6 +24,7 @@
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfOctree.h"
 #include "pdf/document/GifLzwEncoder.h"
+#include "pdf/document/JpegEncoder.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/FileSync.h"
 #include "support/core/V5R_Exception.h"
@@ -68,65 +67,6 @@ bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
 void PutWord(Bytes& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xff));
     out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xff));
-}
-
-struct JpegErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-void JumpBack(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1);
-}
-
-void Silent(j_common_ptr, int) {}
-
-struct JpegJob {
-    const std::uint8_t* samples = nullptr;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t components = 0;
-    J_COLOR_SPACE space = JCS_UNKNOWN;
-    std::int32_t resolution = -1;
-    std::int32_t quality = 75;
-};
-
-// Only plain C objects live between setjmp and the jump: no destructor is skipped.
-bool Compress(const JpegJob& job, unsigned char** out, unsigned long* size) {
-    jpeg_compress_struct info{};
-    JpegErrors errors{};
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpBack;
-    errors.manager.emit_message = Silent;
-    if (setjmp(errors.back)) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, out, size);
-    info.image_width = static_cast<JDIMENSION>(job.width);
-    info.image_height = static_cast<JDIMENSION>(job.height);
-    info.input_components = job.components;
-    info.in_color_space = job.space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, job.quality, TRUE);
-    if (job.resolution == -1) {
-        info.density_unit = 0;
-        info.X_density = info.Y_density = 1;
-    } else {
-        info.density_unit = 1;
-        info.X_density = info.Y_density = static_cast<UINT16>(job.resolution);
-    }
-    jpeg_start_compress(&info, TRUE);
-    const std::size_t stride =
-        static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.components);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(job.samples + info.next_scanline * stride);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
 }
 
 // The JPEG form of a colour space's family: components and libjpeg's space; 0 components for a
@@ -230,7 +170,7 @@ void PdfImage::WriteAsImageMask(PdfDirectObj& stream) {
 
 std::int32_t PdfImage::WriteJPEG(const std::string& path, std::int32_t resolution,
                                  std::int32_t quality, bool useRGB) {
-    JpegJob job;
+    JpegEncodeJob job;
     job.resolution = resolution;
     job.quality = quality;
     Bytes expanded;
@@ -276,7 +216,7 @@ std::int32_t PdfImage::WriteJPEG(const std::string& path, std::int32_t resolutio
     }
     unsigned char* memory = nullptr;
     unsigned long size = 0;
-    const bool compressed = Compress(job, &memory, &size);
+    const bool compressed = EncodeJpeg(job, &memory, &size);
     std::unique_ptr<unsigned char, void (*)(void*)> owned(memory, std::free);
     if (!compressed || !memory) return 0;
     return WriteWholeFile(path, Bytes(memory, memory + size)) ? 1 : 0;

@@ -1,71 +1,19 @@
 // Re-encoding decoded image data as JPEG through libjpeg, checked with the program's own
 // decoder before it replaces the samples.
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include <jpeglib.h>
-
 #include "pdf/document/JpegDecoder.h"
+#include "pdf/document/JpegEncoder.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
 
 namespace {
 
 constexpr const char* kFailure = "PdfDirectObj::DCTEncode()";
-
-struct JpegLayout {
-    int width = 0;
-    int height = 0;
-    int components = 0;
-    J_COLOR_SPACE space = JCS_UNKNOWN;
-};
-
-// libjpeg reports errors by calling error_exit, which must not return; it jumps back to
-// the compression call instead of ending the process.
-struct JumpingErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-void JumpBack(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JumpingErrors*>(info->err)->back, 1);
-}
-
-void Silent(j_common_ptr, int) {}
-
-// Only plain C objects live between setjmp and the jump: no destructor is skipped.
-bool CompressRows(const JpegLayout& layout, const unsigned char* samples, unsigned char** out,
-                  unsigned long* size) {
-    jpeg_compress_struct info{};
-    JumpingErrors errors{};
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpBack;
-    errors.manager.emit_message = Silent;
-    if (setjmp(errors.back)) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, out, size);
-    info.image_width = static_cast<JDIMENSION>(layout.width);
-    info.image_height = static_cast<JDIMENSION>(layout.height);
-    info.input_components = layout.components;
-    info.in_color_space = layout.space;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    const std::size_t stride = static_cast<std::size_t>(layout.width) * layout.components;
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(samples + info.next_scanline * stride);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
-}
 
 std::string NameOf(PdfDirectObj* value) {
     PdfDirectObj* resolved = value ? value->GetRefObject(0) : nullptr;
@@ -92,7 +40,7 @@ std::string IccAlternate(PdfDirectObj* colorSpace) {
     return {};
 }
 
-void SetColorSpace(const std::string& name, JpegLayout& layout) {
+void SetColorSpace(const std::string& name, JpegEncodeJob& layout) {
     if (name == "/DeviceRGB" || name == "/CalRGB") {
         layout.components = 3;
         layout.space = JCS_RGB;
@@ -126,13 +74,14 @@ bool PdfDirectObj::VerifyJpeg(const std::string& jpeg, std::size_t expected) {
 }
 
 void PdfDirectObj::DCTEncode() {
-    JpegLayout layout;
+    JpegEncodeJob layout;
     layout.width = IntegerEntry(*this, "/Width");
     layout.height = IntegerEntry(*this, "/Height");
     if (IntegerEntry(*this, "/BitsPerComponent") != 8) throw V5R_EXCEPTION(kFailure);
     std::string space = NameOf(Get("/ColorSpace"));
     if (space == "/ICCBased") space = IccAlternate(Get("/ColorSpace"));
     SetColorSpace(space, layout);
+    layout.samples = reinterpret_cast<const unsigned char*>(data_.data());
     converted_ = 0;
     const std::size_t samples = static_cast<std::size_t>(layout.width) *
                                 static_cast<std::size_t>(layout.height) *
@@ -143,7 +92,7 @@ void PdfDirectObj::DCTEncode() {
     const bool fits = layout.width > 0 && layout.height > 0 && layout.width <= JPEG_MAX_DIMENSION &&
                       layout.height <= JPEG_MAX_DIMENSION && data_.size() >= samples;
     const bool compressed =
-        fits && CompressRows(layout, reinterpret_cast<const unsigned char*>(data_.data()), &jpeg, &size);
+        fits && EncodeJpeg(layout, &jpeg, &size);
     std::unique_ptr<unsigned char, decltype(&std::free)> owned(jpeg, &std::free);
     std::string encoded;
     if (compressed) encoded.assign(reinterpret_cast<const char*>(jpeg), size);
