@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchListings.h"
 #include "support/keyed/V5R_FreeTextIndex.h"
 #include "support/keyed/V5R_MapFile.h"
 #include "tests/testing/NginxServer.h"
@@ -26,29 +27,15 @@
 
 namespace {
 
-using varolis::testing::ScratchDir;
+using varolis::bench::Exec;
+using varolis::bench::ListingCount;
+using varolis::bench::MakeWord;
+using varolis::bench::Seconds;
 
-std::size_t ListingCount() {
-    const char* text = std::getenv("VAROLIS_BENCH_LISTINGS");
-    return text ? std::strtoul(text, nullptr, 10) : 1000000;
-}
+using varolis::testing::ScratchDir;
 
 void PutWord(std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
-}
-
-// Pronounceable words from syllables: a few thousand surnames and first names, a few hundred
-// street names, as a directory's listings have them.
-std::string MakeWord(std::mt19937& gen, int syllables) {
-    static const char* kConsonants[] = {"B", "C", "D", "F", "G", "H", "K",  "L",  "M",  "N",
-                                        "P", "R", "S", "T", "V", "W", "CH", "SH", "TR", "ST"};
-    static const char* kVowels[] = {"A", "E", "I", "O", "U", "AI", "EE", "OU"};
-    std::string word;
-    for (int i = 0; i < syllables; ++i) {
-        word += kConsonants[gen() % 20];
-        word += kVowels[gen() % 8];
-    }
-    return word;
 }
 
 struct Listing {
@@ -63,13 +50,6 @@ struct Corpus {
     double mapBuildSeconds = 0, textBuildSeconds = 0, sqliteBuildSeconds = 0;
     std::uint64_t mapBytes = 0, textBytes = 0, sqliteBytes = 0;
 };
-
-template <typename F>
-double Seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BuildMapFile(Corpus& c) {
     V5R_MapFile builder;
@@ -113,14 +93,6 @@ void BuildFreeText(Corpus& c) {
     }
     std::fclose(data);
     if (!builder.Finish(-1)) std::abort();
-}
-
-void Exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", error);
-        std::abort();
-    }
 }
 
 void BuildSqlite(Corpus& c) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchListings.h"
 #include "indexes/IndexKVFreeText.h"
 #include "support/keyed/V5R_MapFile.h"
 #include "tests/testing/NginxServer.h"
@@ -31,30 +32,18 @@
 
 namespace {
 
+using varolis::bench::Exec;
+using varolis::bench::ListingCount;
+using varolis::bench::MakeWord;
+using varolis::bench::Seconds;
+
 using varolis::testing::NginxServer;
 using varolis::testing::ScratchDir;
 
 constexpr std::size_t kShown = 20;
 
-std::size_t ListingCount() {
-    const char* text = std::getenv("VAROLIS_BENCH_LISTINGS");
-    return text ? std::strtoul(text, nullptr, 10) : 1000000;
-}
-
 void PutWord(std::string& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
-}
-
-std::string MakeWord(std::mt19937& gen, int syllables) {
-    static const char* kConsonants[] = {"B", "C", "D", "F", "G", "H", "K",  "L",  "M",  "N",
-                                        "P", "R", "S", "T", "V", "W", "CH", "SH", "TR", "ST"};
-    static const char* kVowels[] = {"A", "E", "I", "O", "U", "AI", "EE", "OU"};
-    std::string word;
-    for (int i = 0; i < syllables; ++i) {
-        word += kConsonants[gen() % 20];
-        word += kVowels[gen() % 8];
-    }
-    return word;
 }
 
 struct Listing {
@@ -69,13 +58,6 @@ struct Book {
     double buildSeconds = 0;
     double sqliteBuildSeconds = 0;
 };
-
-template <typename F>
-double Seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The listings file and the keyword index in the layout of tools/make_free_text_index.py.
 void BuildIndex(Book& b) {
@@ -112,14 +94,6 @@ void BuildIndex(Book& b) {
     }
     std::fclose(data);
     if (!builder.Finish(0)) std::abort();
-}
-
-void Exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", error);
-        std::abort();
-    }
 }
 
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {

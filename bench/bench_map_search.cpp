@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchListings.h"
 #include "indexes/IndexKVMapFile.h"
 #include "support/keyed/V5R_MapFile.h"
 #include "tests/testing/NginxServer.h"
@@ -28,25 +29,12 @@
 
 namespace {
 
+using varolis::bench::Exec;
+using varolis::bench::ListingCount;
+using varolis::bench::MakeWord;
+using varolis::bench::Seconds;
+
 using varolis::testing::ScratchDir;
-
-std::size_t ListingCount() {
-    const char* text = std::getenv("VAROLIS_BENCH_LISTINGS");
-    return text ? std::strtoul(text, nullptr, 10) : 1000000;
-}
-
-// Pronounceable words from syllables: a few thousand surnames and first names.
-std::string MakeWord(std::mt19937& gen, int syllables) {
-    static const char* kConsonants[] = {"B", "C", "D", "F", "G", "H", "K",  "L",  "M",  "N",
-                                        "P", "R", "S", "T", "V", "W", "CH", "SH", "TR", "ST"};
-    static const char* kVowels[] = {"A", "E", "I", "O", "U", "AI", "EE", "OU"};
-    std::string word;
-    for (int i = 0; i < syllables; ++i) {
-        word += kConsonants[gen() % 20];
-        word += kVowels[gen() % 8];
-    }
-    return word;
-}
 
 struct Listing {
     std::string surname, first;
@@ -59,13 +47,6 @@ struct Corpus {
     double mapBuildSeconds = 0, sqliteBuildSeconds = 0;
     std::uint64_t mapBytes = 0, sqliteBytes = 0;
 };
-
-template <typename F>
-double Seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string Key(const Listing& l) { return l.surname + ", " + l.first; }
 
@@ -86,14 +67,6 @@ void BuildMapFile(Corpus& c) {
                           data.data());
     }
     if (!builder.Finish(0)) std::abort();
-}
-
-void Exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", error);
-        std::abort();
-    }
 }
 
 void BuildSqlite(Corpus& c) {
