@@ -18,6 +18,11 @@ bool Banner::Validate(std::vector<std::string>& errors) {
     return !image_ || image_->Validate(errors);
 }
 
+BannerFiles Banner::GetWrittenFiles() const {
+    if (!files_.file.empty() || !image_) return files_;
+    return {image_->GetText(), files_.alternative};
+}
+
 void Banner::Write(std::ostream& out) const {
     out << name_ << '|' << (image_ ? image_->GetFileName() : std::string()) << '|' << link_ << '|'
         << displaySeconds_;

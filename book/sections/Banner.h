@@ -12,6 +12,13 @@
 
 namespace Kv {
 
+// The image file fields of a banner's line as the book file gave them. The image shown on a
+// small screen can be the alternative one, so a saved line is written from these.
+struct BannerFiles {
+    std::string file;
+    std::string alternative;
+};
+
 class Banner {
 public:
     Banner() = default;
@@ -36,6 +43,9 @@ public:
     bool HasLink() const { return hasLink_; }
     std::int32_t GetDisplaySeconds() const { return displaySeconds_; }
     std::int32_t GetNumber() const { return number_; }
+    void SetWrittenFiles(BannerFiles files) { files_ = std::move(files); }
+    // The files as written; without any, the image's own text.
+    BannerFiles GetWrittenFiles() const;
 
 private:
     std::string name_;
@@ -45,6 +55,7 @@ private:
     std::int32_t displaySeconds_ = 0;
     std::string group_;
     std::int32_t number_ = 0;
+    BannerFiles files_;
 };
 
 }  // namespace Kv

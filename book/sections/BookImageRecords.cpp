@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "book/AtomicTextFile.h"
 #include "book/Book.h"
@@ -99,7 +100,7 @@ std::shared_ptr<Image> ScaledBanner(Book& book, const std::string& path, const s
 }
 
 // The image of a banner line; the alternative file, when given, is the one a small screen shows.
-std::shared_ptr<Image> BannerImage(Book& book, const BookImages::WrittenFiles& files,
+std::shared_ptr<Image> BannerImage(Book& book, const BannerFiles& files,
                                    const std::string& link,
                                    const std::shared_ptr<v5r::TempFile>& htmlPage) {
     const bool small = IsSmallScreen(book);
@@ -113,7 +114,7 @@ std::shared_ptr<Image> BannerImage(Book& book, const BookImages::WrittenFiles& f
 }
 
 // The image of a logo line; each logo makes its own HTML page.
-std::shared_ptr<Image> LogoImage(Book& book, const BookImages::WrittenFiles& files,
+std::shared_ptr<Image> LogoImage(Book& book, const BannerFiles& files,
                                  const std::string& link) {
     const bool small = IsSmallScreen(book);
     const bool alternative = small && !files.alternative.empty();
@@ -145,13 +146,6 @@ std::shared_ptr<Image> PlainImage(Book& book, const std::string& file) {
     std::string path;
     if (!FullPath(book, file, path)) return nullptr;
     return std::make_shared<Kind>(path, file);
-}
-
-// The files of the i-th banner as its line gave them; a banner added otherwise has its image's.
-BookImages::WrittenFiles WrittenFilesOf(const std::vector<BookImages::WrittenFiles>& files,
-                                        std::size_t i, const Banner& banner) {
-    if (i < files.size()) return files[i];
-    return {banner.GetImage() ? banner.GetImage()->GetText() : "", ""};
 }
 
 void CheckField(const std::string& text) {
@@ -202,15 +196,38 @@ void BookImageRecords::ReadGlobalBanners(std::istream& in, Book& book) {
 
 void BookImageRecords::AddBannerLine(const v5r::FieldList& fields, Book& book,
                                      const std::shared_ptr<v5r::TempFile>& htmlPage) {
+    std::optional<Banner> banner =
+        BannerOfLine(fields, book, v5r::ParseLeadingInt(Field(fields, 4)), htmlPage);
+    if (banner) ImagesOf(book).globalBanners.push_back(std::move(*banner));
+}
+
+std::shared_ptr<v5r::TempFile> BookImageRecords::NewHtmlPage() { return SharedHtmlPage(); }
+
+std::optional<Banner> BookImageRecords::BannerOfLine(
+    const v5r::FieldList& fields, Book& book, std::int32_t seconds,
+    const std::shared_ptr<v5r::TempFile>& htmlPage) {
     const std::string link = Field(fields, 3);
-    BookImages::WrittenFiles files{Field(fields, 2), Field(fields, 5)};
+    BannerFiles files{Field(fields, 2), Field(fields, 5)};
     std::shared_ptr<Image> image = BannerImage(book, files, link, htmlPage);
-    if (!image) return;
+    if (!image) return std::nullopt;
     const bool top = v5r::AsciiUpperCopy(Field(fields, 7)) == "TOP";
-    ImagesOf(book).globalBannerFiles.push_back(std::move(files));
-    ImagesOf(book).globalBanners.emplace_back(Field(fields, 1), std::move(image), link,
-                                              v5r::ParseLeadingInt(Field(fields, 4)),
-                                              v5r::AsciiUpperCopy(Field(fields, 6)), top ? 1 : 0);
+    Banner banner(Field(fields, 1), std::move(image), link, seconds,
+                  v5r::AsciiUpperCopy(Field(fields, 6)), top ? 1 : 0);
+    banner.SetWrittenFiles(std::move(files));
+    return banner;
+}
+
+std::string BookImageRecords::BannerLine(const Banner& banner) {
+    const BannerFiles files = banner.GetWrittenFiles();
+    for (const std::string& field :
+         {banner.GetName(), files.file, banner.GetLink(), files.alternative, banner.GetGroup()}) {
+        CheckField(field);
+    }
+    // The alternative picture, the group and the top mark are written too, so that a saved
+    // book reads back whole.
+    return "General|" + banner.GetName() + "|" + files.file + "|" + banner.GetLink() + "|" +
+           std::to_string(banner.GetDisplaySeconds()) + "|" + files.alternative + "|" +
+           banner.GetGroup() + "|" + (banner.GetNumber() ? "TOP" : "");
 }
 
 void BookImageRecords::ReadBannerBlocks(std::istream& in, Book& book) {
@@ -221,12 +238,12 @@ void BookImageRecords::ReadBannerBlocks(std::istream& in, Book& book) {
         if (name.empty()) return;
         const std::string file = NextLine(in);
         const std::string link = NextLine(in);
-        BookImages::WrittenFiles files{file, ""};
+        BannerFiles files{file, ""};
         std::shared_ptr<Image> image = BannerImage(book, files, link, htmlPage);
         if (!image) continue;
-        ImagesOf(book).globalBannerFiles.push_back(std::move(files));
-        ImagesOf(book).globalBanners.emplace_back(name, std::move(image), link, kOldBannerSeconds,
-                                                  "", 0);
+        Banner banner(name, std::move(image), link, kOldBannerSeconds, "", 0);
+        banner.SetWrittenFiles(std::move(files));
+        ImagesOf(book).globalBanners.push_back(std::move(banner));
     }
 }
 
@@ -237,11 +254,12 @@ void BookImageRecords::ReadLogos(std::istream& in, Book& book) {
         if (line.empty()) continue;
         const v5r::FieldList fields(line, "|");
         const std::string link = Field(fields, 1);
-        BookImages::WrittenFiles files{Field(fields, 0), Field(fields, 2)};
+        BannerFiles files{Field(fields, 0), Field(fields, 2)};
         std::shared_ptr<Image> image = LogoImage(book, files, link);
         if (!image) continue;
-        ImagesOf(book).logoFiles.push_back(std::move(files));
-        ImagesOf(book).logos.emplace_back("logo", std::move(image), link, 0, "", 0);
+        Banner logo("logo", std::move(image), link, 0, "", 0);
+        logo.SetWrittenFiles(std::move(files));
+        ImagesOf(book).logos.push_back(std::move(logo));
     }
 }
 
@@ -263,23 +281,10 @@ void BookImageRecords::Write(Book& book, AtomicTextFile& file) {
     const std::shared_ptr<BookImages> images = book.PeekImages();
     if (!images) return;
     if (!images->globalBanners.empty()) file.WriteLine("** GlobalBanners **");
-    for (std::size_t i = 0; i < images->globalBanners.size(); ++i) {
-        const Banner& banner = images->globalBanners[i];
-        const BookImages::WrittenFiles files = WrittenFilesOf(images->globalBannerFiles, i, banner);
-        for (const std::string& field : {banner.GetName(), files.file, banner.GetLink(),
-                                         files.alternative, banner.GetGroup()}) {
-            CheckField(field);
-        }
-        // The alternative picture, the group and the top mark are written too, so that a saved
-        // book reads back whole.
-        file.WriteLine("General|" + banner.GetName() + "|" + files.file + "|" + banner.GetLink() +
-                       "|" + std::to_string(banner.GetDisplaySeconds()) + "|" + files.alternative +
-                       "|" + banner.GetGroup() + "|" + (banner.GetNumber() ? "TOP" : ""));
-    }
+    for (const Banner& banner : images->globalBanners) file.WriteLine(BannerLine(banner));
     if (!images->logos.empty()) file.WriteLine("** Logo **");
-    for (std::size_t i = 0; i < images->logos.size(); ++i) {
-        const Banner& logo = images->logos[i];
-        const BookImages::WrittenFiles files = WrittenFilesOf(images->logoFiles, i, logo);
+    for (const Banner& logo : images->logos) {
+        const BannerFiles files = logo.GetWrittenFiles();
         for (const std::string& field : {files.file, logo.GetLink(), files.alternative}) {
             CheckField(field);
         }

@@ -7,9 +7,12 @@
 // it; the cover is a GIF, BMP or PDF image, the brochure insert a PDF and the brand a BMP.
 
 #include <istream>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "book/sections/Banner.h"
 #include "support/core/FieldList.h"
 #include "support/core/TempFile.h"
 
@@ -25,6 +28,18 @@ public:
     static bool Read(const std::string& header, std::istream& in, Book& book);
     // Writes the book's records. Throws V5R_EXCEPTION for a text that would not read back.
     static void Write(Book& book, AtomicTextFile& file);
+
+    // The HTML page that the banners of one list of banner lines share; none without a
+    // platform factory (each banner then makes its own when it is shown).
+    static std::shared_ptr<v5r::TempFile> NewHtmlPage();
+    // The banner of a banner line, its image chosen and sized for the screen; none, with a
+    // load message on the book, when its file would lie outside the book folder.
+    static std::optional<Banner> BannerOfLine(const v5r::FieldList& fields, Book& book,
+                                              std::int32_t seconds,
+                                              const std::shared_ptr<v5r::TempFile>& htmlPage);
+    // The line that writes the banner back whole, alternative file, group and top mark included.
+    // Throws V5R_EXCEPTION for a field that would not read back.
+    static std::string BannerLine(const Banner& banner);
 
 private:
     static BookImages& ImagesOf(Book& book);

@@ -21,18 +21,8 @@ public:
         std::string schemaFile;
     };
 
-    // The image file fields of a banner or logo line as written: the image shown on a small
-    // screen can be the alternative one, so the line is written back from these.
-    struct WrittenFiles {
-        std::string file;
-        std::string alternative;
-    };
-
     std::vector<Banner> globalBanners;
     std::vector<Banner> logos;
-    // One entry for each global banner and each logo, in the same order.
-    std::vector<WrittenFiles> globalBannerFiles;
-    std::vector<WrittenFiles> logoFiles;
     // Given as a picture ("** Cover **") or as a one-page PDF ("** CoverKVP **").
     std::shared_ptr<Image> cover;
     std::shared_ptr<Image> brochureInsert;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -331,18 +332,22 @@ void BookSectionRecords::ReadSection0(std::istream& in, Book& book, GroupStack& 
 }
 
 void BookSectionRecords::ReadAttributes(Kind kind, std::istream& in, Book& book, Section* section) {
+    // The banners of one section's lines share one HTML page.
+    const std::shared_ptr<v5r::TempFile> htmlPage =
+        section ? BookImageRecords::NewHtmlPage() : nullptr;
     std::string line;
     while (NextIsRecord(in) && ReadRecordLine(in, line)) {
-        if (section) ReadAttribute(kind, v5r::FieldList(line, "|"), book, *section);
+        if (section) ReadAttribute(kind, v5r::FieldList(line, "|"), book, htmlPage, *section);
     }
 }
 
 void BookSectionRecords::ReadAttribute(Kind kind, const v5r::FieldList& fields, Book& book,
+                                       const std::shared_ptr<v5r::TempFile>& htmlPage,
                                        Section& section) {
     const std::string first = Field(fields, 0);
     if (first == "General" ||
         (first == "Banner" && (kind == Kind::kSection7 || kind == Kind::kSection40))) {
-        AddBannerLine(fields, book, section);
+        AddBannerLine(fields, book, section, htmlPage);
         return;
     }
     if (kind == Kind::kSection7 && first == "Index") {
@@ -391,20 +396,14 @@ void BookSectionRecords::AddIndex40(const v5r::FieldList& fields, Book& book, Se
                                        std::move(files), aggregate, nullptr, language));
 }
 
-void BookSectionRecords::AddBannerLine(const v5r::FieldList& fields, Book& book, Section& section) {
-    std::string path;
-    const std::string file = Field(fields, 2);
-    if (!FullPath(book, file, path)) return;
+void BookSectionRecords::AddBannerLine(const v5r::FieldList& fields, Book& book, Section& section,
+                                       const std::shared_ptr<v5r::TempFile>& htmlPage) {
     std::int32_t seconds = 0;
     if (!ParseNumber(Field(fields, 4), seconds)) {
         return Refuse(book, "Banner with a bad number", Field(fields, 1));
     }
-    const std::string link = Field(fields, 3);
-    auto image =
-        std::make_shared<Image>(path, file, link, book.GetBannerBackground(), book.GetWrapLinks());
-    const bool top = v5r::AsciiUpperCopy(Field(fields, 7)) == "TOP";
-    section.AddBanner(Banner(Field(fields, 1), std::move(image), link, seconds,
-                             v5r::AsciiUpperCopy(Field(fields, 6)), top ? 1 : 0));
+    std::optional<Banner> banner = BookImageRecords::BannerOfLine(fields, book, seconds, htmlPage);
+    if (banner) section.AddBanner(std::move(*banner));
 }
 
 void BookSectionRecords::Write(Book& book, AtomicTextFile& file) {
@@ -460,9 +459,7 @@ void BookSectionRecords::WriteSection40(AtomicTextFile& file, Book& book, Sectio
     }
     if (section.GetSectionImage()) file.WriteLine("SectionImage|" + section.GetSectionImageName());
     for (const Banner& banner : section.GetSortedBanners()) {
-        const std::shared_ptr<Image>& image = banner.GetImage();
-        file.WriteLine("General|" + banner.GetName() + "|" + (image ? image->GetText() : "") + "|" +
-                       banner.GetLink() + "|" + std::to_string(banner.GetDisplaySeconds()));
+        file.WriteLine(BookImageRecords::BannerLine(banner));
     }
     if (!section.GetPopularHeadingName().empty()) {
         file.WriteLine("PopularHeading4.0|" + section.GetPopularHeadingName());

@@ -16,6 +16,7 @@
 
 #include "book/SectionRecords.h"
 #include "support/core/FieldList.h"
+#include "support/core/TempFile.h"
 
 namespace Kv {
 
@@ -57,9 +58,11 @@ private:
     static void ReadSection0(std::istream& in, Book& book, GroupStack& groups);
     static void ReadAttributes(Kind kind, std::istream& in, Book& book, Section* section);
     static void ReadAttribute(Kind kind, const v5r::FieldList& fields, Book& book,
+                              const std::shared_ptr<v5r::TempFile>& htmlPage,
                               Section& section);
     static void AddIndex40(const v5r::FieldList& fields, Book& book, Section& section);
-    static void AddBannerLine(const v5r::FieldList& fields, Book& book, Section& section);
+    static void AddBannerLine(const v5r::FieldList& fields, Book& book, Section& section,
+                              const std::shared_ptr<v5r::TempFile>& htmlPage);
     static void WriteSection40(AtomicTextFile& file, Book& book, SectionPDF& section,
                                const std::string& title);
 };

@@ -14,6 +14,7 @@
 #include "book/sections/ImageBMP.h"
 #include "book/sections/ImageGIF.h"
 #include "book/sections/ImagePDF.h"
+#include "book/sections/Section.h"
 #include "support/core/MachineInfo.h"
 #include "support/core/Version.h"
 #include "tests/testing/ImageFixtures.h"
@@ -274,6 +275,28 @@ TEST_F(BookBannersOnScreen, AFullScreenShowsBanners234WideAndLogos60High) {
                                         {"banners\\400x50.gif", 234, -1},
                                         {"banners\\harbour.gif", 234, -1}});
     ExpectShown(images->logos, {{"banners\\400x50.gif", -1, 60}, {"banners\\harbour.gif", -1, 60}});
+}
+
+// A section's banner lines choose and size their pictures as the global ones do, and a save
+// on a small screen writes back the picture of the line, not the one shown.
+TEST_F(BookBannersOnScreen, SectionBannersAreSizedLikeGlobalOnesAndSavedAsWritten) {
+    const std::string records =
+        "** SectionPDF **\r\n"
+        "Listings|s01.pdf\r\n"
+        "General|Wide|banners\\400x50.gif|w|5|banners\\200x40.gif|Spring|top\r\n"
+        "General|Harbour|banners\\harbour.gif|h|5||Spring\r\n";
+    Read(800, records);
+    ASSERT_EQ(book_->GetSectionCount(), 1u);
+    ExpectShown(dynamic_cast<Kv::Section&>(*book_->GetSection(0)).GetSortedBanners(),
+                {{"banners\\200x40.gif", -1, -1}, {"banners\\harbour.gif", 234, 60}});
+    ASSERT_TRUE(book_->Save(v5r::Version("4.0.0")));
+    const std::string written = ScratchDir::Read(dir_ / "TB01" / "TB01.kvb");
+    EXPECT_NE(written.find("General|Wide|banners\\400x50.gif|w|5|banners\\200x40.gif|SPRING|TOP"),
+              std::string::npos)
+        << written;
+    Read(1024, written);
+    ExpectShown(dynamic_cast<Kv::Section&>(*book_->GetSection(0)).GetSortedBanners(),
+                {{"banners\\400x50.gif", 234, -1}, {"banners\\harbour.gif", 234, -1}});
 }
 
 TEST(BookImageRecords, TheSampleYellowPagesHaveTheirPictures) {

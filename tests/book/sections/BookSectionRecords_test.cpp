@@ -211,7 +211,8 @@ TEST_F(BookSectionRecordsTest, SectionRecordsRoundTripWithGroupsTypesAndIndexes)
     for (const char* line :
          {"Yellow Pages>Plumbers|4|s01.pdf", "Roofers<|4|s01.pdf",
           "White Pages>Residence|5|s01.pdf|12", "Business<|6|s01.pdf",
-          "General|Spring|spring.gif|http://example.com|15", "PopularHeading4.0|ph.txt",
+          "General|Spring|spring.gif|http://example.com|15||SEASONAL|TOP",
+          "PopularHeading4.0|ph.txt",
           "DefaultSection", "DefaultColumnsToDisplay|2.5", "SectionImage|s01.pdf"}) {
         EXPECT_NE(written.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n"
                                                                                << written;
