@@ -159,6 +159,11 @@ const PdfDevice_InteractiveText::WordMap& PdfDevice_InteractiveText::GetPieces()
     return words_;
 }
 
+PdfDevice_InteractiveText::Position PdfDevice_InteractiveText::Begin() {
+    EnsureCurrent();
+    return words_.begin();
+}
+
 PdfDevice_InteractiveText::Position PdfDevice_InteractiveText::GetCaretWord() {
     EnsureCurrent();
     return caret_ ? *caret_ : words_.end();

@@ -47,6 +47,7 @@ public:
     // The pieces of the page, brought up to date.
     const WordMap& GetPieces();
     bool IsValidItem(Position position) const { return position != words_.end(); }
+    Position Begin();
     Position End() { return words_.end(); }
 
     // Caret positions; the map's end when there is no caret (or no piece).
