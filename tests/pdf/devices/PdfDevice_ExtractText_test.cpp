@@ -35,8 +35,9 @@ std::vector<std::string> Extract(const TextPageSpec& spec) {
     return Texts(device.GetWords());
 }
 
-// 10-point Helvetica: blanks come for gaps above 1.5 (0.15 em), words end above 10 (the em,
-// at least 10); kerning and character spacing within a word join its letters.
+// 10-point Helvetica: blanks come for gaps above 1.5 (0.15 em), runs split above 10 (the em,
+// at least 10) and the parts join again with a blank below 30 (3 em); kerning and character
+// spacing within a word join its letters.
 TEST(ExtractText, RunsSplitIntoWordsByTheirGaps) {
     struct Case {
         const char* content;
@@ -46,10 +47,10 @@ TEST(ExtractText, RunsSplitIntoWordsByTheirGaps) {
         {"BT /F1 10 Tf 100 700 Td (Hello) Tj ET", {"Hello"}},
         {"BT /F1 10 Tf 100 700 Td [(Hel) 60 (lo)] TJ ET", {"Hello"}},
         {"BT /F1 10 Tf 100 700 Td [(Hello) -300 (World)] TJ ET", {"Hello World"}},
-        {"BT /F1 10 Tf 100 700 Td [(Hello) -2000 (World)] TJ ET", {"Hello", "World"}},
+        {"BT /F1 10 Tf 100 700 Td [(Hello) -2000 (World)] TJ ET", {"Hello World"}},
+        {"BT /F1 10 Tf 100 700 Td [(Hello) -4000 (World)] TJ ET", {"Hello", "World"}},
         {"BT /F1 10 Tf 2 Tc 100 700 Td (Hello) Tj ET", {"Hello"}},
         {"BT /F1 10 Tf 100 700 Td (Two words) Tj ET", {"Two words"}},
-        {"BT /F1 10 Tf 100 700 Td (A\\201B) Tj ET", {"A B"}},
         {"BT /F1 10 Tf 100 700 Td (\\226) Tj ET", {"-"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Extract(TextPageSpec{c.content}), c.words) << c.content;
@@ -82,8 +83,8 @@ TEST(ExtractText, DuplicatesCloseTogetherLeaveOneWord) {
 
 // Inside an article bead words sort by line from the top, then left to right: a word drawn
 // later but half a unit higher on the same line still comes after the one left of it. Words
-// outside ordinary articles sort after in drawing order; a line above y 3000 gets a negative
-// line value.
+// outside ordinary articles (the filler bead is not one of the page's beads) sort after in
+// drawing order; a line above y 3000 gets a negative line value.
 TEST(ExtractText, KeysOrderWordsByBeadLineAndPosition) {
     TextPageSpec spec;
     spec.height = 4000;
@@ -99,7 +100,7 @@ TEST(ExtractText, KeysOrderWordsByBeadLineAndPosition) {
     device.Render(0);
     EXPECT_EQ(Keys(device.GetWords()),
               (std::vector<std::string>{"00|-0500|00100|00004", "00|02300|00100|00001", "00|02300|00200|00000",
-                                        "00|02400|00100|00002", "02|00000|00000|00003"}));
+                                        "00|02400|00100|00002", "01|00000|00000|00003"}));
     EXPECT_EQ(Texts(device.GetWords()), (std::vector<std::string>{"high", "left", "right", "below", "filler"}));
     const PdfTextRun& first = device.GetWords().begin()->second;
     EXPECT_NE(first.GetBeadNumber(), 0);

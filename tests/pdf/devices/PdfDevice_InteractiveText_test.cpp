@@ -126,7 +126,9 @@ TEST_F(InteractiveText, SelectionByRectangle) {
 
     std::string text;
     layer.GetSelectedText(start, end, text, rects);
-    EXPECT_EQ(text, "lumbing 555-0100 " + Line(0, 1) + " City");
+    // Characters whose origin lies in the line's rectangle: from the blank before "Plumbing" on
+    // the first line, up to the "a" of "Drains" on the last.
+    EXPECT_EQ(text, " Plumbing 555-0100 " + Line(0, 1) + " City Dra");
 
     v5r::Point across = PointOnLine(1, 2);
     std::vector<v5r::Rect> clamped;

@@ -50,7 +50,7 @@ TEST(TextDevice, WithoutANameNothingIsWrittenAndNoFileMade) {
 // The device works in page space (identity page matrix) and keeps the clip rectangle the
 // interpreter gives it: the page's box while rendering.
 TEST(TextDevice, WorksInPageSpaceAndKeepsThePageBoxAsClip) {
-    TextDocument doc({TextPageSpec{"BT /F1 10 Tf 100 700 Td (Hello) Tj ET", 300, 400}});
+    TextDocument doc({TextPageSpec{"BT /F1 10 Tf 100 300 Td (Hello) Tj ET", 300, 400}});
     ASSERT_TRUE(doc.IsOpen());
     PdfDevice_ExtractText device;
     device.AttachPage(doc.Page(0));
@@ -58,7 +58,7 @@ TEST(TextDevice, WorksInPageSpaceAndKeepsThePageBoxAsClip) {
     v5r::Rect clip;
     EXPECT_EQ(device.GetClipBox(clip), v5r::Rect(0, 0, 300, 400));
     ASSERT_EQ(device.GetWords().size(), 1u);
-    EXPECT_EQ(device.GetWords().begin()->second.GetGlyphPoint(0), (v5r::Point{100, 700}));
+    EXPECT_EQ(device.GetWords().begin()->second.GetGlyphPoint(0), (v5r::Point{100, 300}));
 }
 
 TextPageSpec LongNamePage() {
