@@ -69,7 +69,7 @@ TextPageSpec LongNamePage() {
 
 // Every word line is written whole however long the font name is.
 TEST(TextDevice, WordLinesGrowWithLongNames) {
-    const std::string longName(300, 'N');
+    const std::string longName(1500, 'N');
     TextDocument doc({LongNamePage()},
                      {{40, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
                            "/FontDescriptor 41 0 R >>"},
