@@ -435,6 +435,13 @@ double PdfFont::GetAdvance(std::uint32_t code) const {
     return std::hypot(v.x, v.y);
 }
 
+void PdfFont::ShortenVerticalMetrics() {
+    if (verticalMetricsShortened_) return;
+    verticalMetricsShortened_ = true;
+    ascent_ /= 3;
+    descent_ /= 3;
+}
+
 double PdfFont::GetScaleX() const {
     if (!matrix_.HasRotationOrSkew()) return std::fabs(1000 * matrix_.a());
     const v5r::Point v = matrix_.TransformVector({1000, 0});

@@ -90,6 +90,10 @@ public:
     v5r::Rect GetFontBBox() const { return bbox_; }
     std::int32_t GetAscent() const { return ascent_; }
     std::int32_t GetDescent() const { return descent_; }
+    // Makes the ascent and descent a third of the descriptor's (integer division) for the
+    // rest of the font's life; later calls change nothing. The text devices do this for the
+    // rule glyphs of the publisher's fonts, whose boxes are then a third as tall.
+    void ShortenVerticalMetrics();
     std::int32_t GetCapHeight() const { return capHeight_; }
     std::int32_t GetXHeight() const { return xHeight_; }
     std::int32_t GetAvgWidth() const { return avgWidth_; }
@@ -160,5 +164,6 @@ private:
     PdfMatrix fontMatrix_;
     v5r::Rect type3BBox_;
     bool descriptorRead_ = false;
+    bool verticalMetricsShortened_ = false;
     bool ready_ = false;
 };

@@ -18,8 +18,9 @@ namespace varolis::testing {
 class CorpusManifest {
 public:
     // Reads tests/pdf/document/corpus/<name>; a missing manifest fails the test.
-    explicit CorpusManifest(const std::string& name)
-        : path_(SourceDir() / "tests" / "pdf" / "document" / "corpus" / name) {
+    explicit CorpusManifest(const std::string& name) : CorpusManifest("tests/pdf/document/corpus", name) {}
+    // Reads <folder>/<name>, the folder given from the top of the source tree.
+    CorpusManifest(const std::filesystem::path& folder, const std::string& name) : path_(SourceDir() / folder / name) {
         std::ifstream in(path_);
         if (!in) ADD_FAILURE() << "no manifest at " << path_;
         std::string line;
