@@ -33,6 +33,7 @@ constexpr std::int32_t kTypeTm = 48;
 constexpr std::int32_t kTypeTStar = 49;
 constexpr std::int32_t kTypeTick = 52;
 constexpr std::int32_t kTypeQuote = 53;
+constexpr std::int32_t kTypen = 63;
 
 constexpr const char* kFlateStreamStub =
     "<< /Filter /FlateDecode /Length 10 >> stream\n0123456789endstream\n";
@@ -120,9 +121,10 @@ void RemoveCommands(PdfEngine::CmdList& list, const v5r::Rect& rect, Removal how
     }
 }
 
+// Marks paint; n only ends a path (a clip set by it ends with its block).
 bool Paints(const PdfCmd& command) {
     const std::int32_t type = command.GetType();
-    return command.IsTextShowOp() || command.IsPaintOp() || type == kTypeDo || type == kTypeBI;
+    return command.IsTextShowOp() || (command.IsPaintOp() && type != kTypen) || type == kTypeDo || type == kTypeBI;
 }
 
 // The forward pass of the optimiser: q..Q blocks in which nothing paints are dropped.
