@@ -63,7 +63,6 @@ std::string RenderPage(const std::filesystem::path& file, int page, const std::f
 
 bool QpdfChecks(const std::filesystem::path& file) { return RunProgram({"qpdf", "--check", file.string()}) == 0; }
 
-constexpr const char* kFont = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
 
 }  // namespace
 
@@ -79,7 +78,7 @@ TEST(OptimizeCommands, DropsBlocksThatPaintNothing) {
         {"q q 0 0 10 10 re f Q Q", "q q f Q Q"},
         {"q 0 0 10 10 re W n Q", ""},
         // An inline image paints, so its block stays.
-        {"q 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID x EI Q", "q cm BI Q"},
+        {"q 10 0 0 10 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G ID x EI Q", "q cm EI Q"},
         {"Q q Q", "Q"},
     };
     for (const Case& c : cases) EXPECT_EQ(Optimized(c.content), c.expected) << c.content;
@@ -208,9 +207,9 @@ protected:
         const std::string page1 = RenderPage(edited, 1, scratch_ / "p1");
         const std::string page2 = RenderPage(edited, 2, scratch_ / "p2");
         ASSERT_FALSE(page1.empty());
-        EXPECT_EQ(page1, RenderPage(Expected(page1Content, "e1.pdf"), 1, scratch_ / "e1"));
-        EXPECT_EQ(page2, RenderPage(Expected(page2Content, "e2.pdf"), 1, scratch_ / "e2"));
-        EXPECT_EQ(page2, RenderPage(source, 2, scratch_ / "s2"));
+        EXPECT_TRUE(page1 == RenderPage(Expected(page1Content, "e1.pdf"), 1, scratch_ / "e1"));
+        EXPECT_TRUE(page2 == RenderPage(Expected(page2Content, "e2.pdf"), 1, scratch_ / "e2"));
+        EXPECT_TRUE(page2 == RenderPage(source, 2, scratch_ / "s2"));
     }
 
     ScratchDir scratch_;

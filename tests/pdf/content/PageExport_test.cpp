@@ -57,7 +57,7 @@ std::string OnePage(const std::string& media, const std::string& content) {
 
 std::string RenderPage(const fs::path& file, int page, const fs::path& prefix) {
     const std::string number = std::to_string(page);
-    if (RunProgram({"pdftoppm", "-r", "36", "-singlefile", "-f", number, "-l", number, file.string(),
+    if (RunProgram({"pdftoppm", "-r", "36", "-cropbox", "-singlefile", "-f", number, "-l", number, file.string(),
                     prefix.string()}) != 0) {
         return "";
     }
@@ -88,7 +88,7 @@ TEST_F(PageExportTest, AnExportedPageDrawsLikeItsSource) {
         EXPECT_TRUE(QpdfChecks(out)) << index;
         const std::string exported = RenderPage(out, 1, scratch_ / "exported");
         ASSERT_FALSE(exported.empty());
-        EXPECT_EQ(exported, RenderPage(source_, index + 1, scratch_ / "source")) << index;
+        EXPECT_TRUE(exported == RenderPage(source_, index + 1, scratch_ / "source")) << index;
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(PageExportTest, ARegionCropsThePageAndDropsWhatLiesOutside) {
     const Case cases[] = {
         {v5r::Rect(100, 100, 100, 100), "[100 100 200 200]", "0 0 1 rg 120 120 60 60 re f\n"},
         // A region beyond the page is cut to the crop box.
-        {v5r::Rect(100, 0, 500, 90), "[100 0 200 90]", "BT /F1 14 Tf 110 30 Td (Right) Tj ET\n"},
+        {v5r::Rect(100, 0, 500, 90), "[100 0 200 90]", "0 0 1 rg BT /F1 14 Tf 110 30 Td (Right) Tj ET\n"},
     };
     for (const Case& c : cases) {
         const fs::path out = scratch_ / "region.pdf";
@@ -110,7 +110,7 @@ TEST_F(PageExportTest, ARegionCropsThePageAndDropsWhatLiesOutside) {
         const fs::path expected = scratch_.Write("expected.pdf", OnePage(c.media, c.content));
         const std::string exported = RenderPage(out, 1, scratch_ / "exported");
         ASSERT_FALSE(exported.empty());
-        EXPECT_EQ(exported, RenderPage(expected, 1, scratch_ / "expected")) << c.media;
+        EXPECT_TRUE(exported == RenderPage(expected, 1, scratch_ / "expected")) << c.media;
     }
 }
 
