@@ -139,7 +139,7 @@ TEST_F(WebshotTool, AMissingOrUnstartableToolThrows) {
     EXPECT_FALSE(fs::exists(log_));
 }
 
-TEST(WebshotTool, TheDefaultProgramIsTheInstalledAdapter) {
+TEST(WebshotSettings, TheDefaultProgramIsTheInstalledAdapter) {
     PdfDocument document;
     EXPECT_EQ(document.GetWebshotProgram(), PdfDocument::DefaultWebshotProgram());
     EXPECT_EQ(fs::path(document.GetWebshotProgram()).filename(), "webshotcmd");
