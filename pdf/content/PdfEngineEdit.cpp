@@ -48,7 +48,8 @@ std::optional<v5r::Rect> BoundsOf(PdfCmd& command) {
         if (placement) return *placement;
         return std::nullopt;
     }
-    if (auto* paint = dynamic_cast<PdfCmd_PathPaint*>(&command)) return paint->GetPath().GetBounds();
+    if (auto* paint = dynamic_cast<PdfCmd_PathPaint*>(&command))
+        return paint->GetPath().GetBounds();
     return std::nullopt;
 }
 
@@ -78,7 +79,8 @@ bool Decide(PdfCmd& command, const v5r::Rect& box, const v5r::Rect& rect, Remova
         case Removal::kOutsideRect:
             return MissesRect(box, rect);
         case Removal::kMatchingRect:
-            return LiesInside(box, rect) || (command.GetType() == kTypeDo && MatchesRect(box, rect));
+            return LiesInside(box, rect) ||
+                   (command.GetType() == kTypeDo && MatchesRect(box, rect));
     }
     return false;
 }
@@ -124,7 +126,8 @@ void RemoveCommands(PdfEngine::CmdList& list, const v5r::Rect& rect, Removal how
 // Marks paint; n only ends a path (a clip set by it ends with its block).
 bool Paints(const PdfCmd& command) {
     const std::int32_t type = command.GetType();
-    return command.IsTextShowOp() || (command.IsPaintOp() && type != kTypen) || type == kTypeDo || type == kTypeBI;
+    return command.IsTextShowOp() || (command.IsPaintOp() && type != kTypen) || type == kTypeDo ||
+           type == kTypeBI;
 }
 
 // The forward pass of the optimiser: q..Q blocks in which nothing paints are dropped.
@@ -259,7 +262,8 @@ void PdfEngine::WriteContents() {
     }
     if (contents && contents->GetKind() == PdfDirectObj::kArray) {
         std::vector<std::int32_t> parts;
-        for (const auto& element : contents->GetElements()) parts.push_back(ObjectNumberOf(element.get()));
+        for (const auto& element : contents->GetElements())
+            parts.push_back(ObjectNumberOf(element.get()));
         for (std::int32_t part : parts) {
             if (part > 0 && !document->IsSharedObject(part)) table.FreeObject(part);
         }
@@ -268,7 +272,8 @@ void PdfEngine::WriteContents() {
     std::uint16_t generation = 0;
     PdfDirectObj* stream = table.NewObject(number, generation);
     stream->Parse(kFlateStreamStub);
-    PdfDirectObj reference("[" + std::to_string(number) + " " + std::to_string(generation) + " R ]");
+    PdfDirectObj reference("[" + std::to_string(number) + " " + std::to_string(generation) +
+                           " R ]");
     document->UpdatePageContents(index, reference);
     stream->SetStreamData(text.data(), text.size());
 }

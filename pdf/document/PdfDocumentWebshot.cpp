@@ -69,23 +69,37 @@ bool PdfDocument::ExportHtmlThumbnailPreview(const std::string& outFolder, std::
                                              std::int32_t height) {
     std::error_code error;
     if (webshotProgram_.empty() || !std::filesystem::is_regular_file(webshotProgram_, error)) {
-        throw V5R_EXCEPTION("PdfDocument::ExportHtmlThumbnailPreview() - Could not find Webshot executable.");
+        throw V5R_EXCEPTION(
+            "PdfDocument::ExportHtmlThumbnailPreview() - Could not find Webshot executable.");
     }
     if (!webshotFolder_.empty()) std::filesystem::create_directories(webshotFolder_, error);
     // The tool runs in the work folder, so the paths it is given must not be relative.
     const std::string list = std::filesystem::absolute(webshotList_, error).string();
     const std::string out = std::filesystem::absolute(outFolder, error).string();
     const std::string program = std::filesystem::absolute(webshotProgram_, error).string();
-    const std::vector<std::string> argv = {
-        program,                 "/in",      list,                  "/out",
-        out,                     "/width",   std::to_string(width), "/height",
-        std::to_string(height),  "/bwidth",  std::to_string(bwidth), "/bheight",
-        std::to_string(bheight), "/quality", "75",                  "/threads",
-        "4"};
-    const platform::shell::ProcessOutcome outcome = platform::shell::RunProcess(argv, webshotFolder_);
+    const std::vector<std::string> argv = {program,
+                                           "/in",
+                                           list,
+                                           "/out",
+                                           out,
+                                           "/width",
+                                           std::to_string(width),
+                                           "/height",
+                                           std::to_string(height),
+                                           "/bwidth",
+                                           std::to_string(bwidth),
+                                           "/bheight",
+                                           std::to_string(bheight),
+                                           "/quality",
+                                           "75",
+                                           "/threads",
+                                           "4"};
+    const platform::shell::ProcessOutcome outcome =
+        platform::shell::RunProcess(argv, webshotFolder_);
     if (!webshotFolder_.empty()) std::filesystem::remove_all(webshotFolder_, error);
     if (!outcome.started) {
-        throw V5R_EXCEPTION("PdfDocument::ExportHtmlThumbnailPreview() - Failed to Launch Webshot executable.");
+        throw V5R_EXCEPTION(
+            "PdfDocument::ExportHtmlThumbnailPreview() - Failed to Launch Webshot executable.");
     }
     return outcome.Succeeded();
 }

@@ -62,8 +62,8 @@ void WaitWithin(pid_t pid, std::chrono::milliseconds timeout, ProcessOutcome& ou
 
 }  // namespace
 
-std::string StartFailureText(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-                             int error) {
+std::string StartFailureText(const std::vector<std::string>& argv,
+                             const std::filesystem::path& folder, int error) {
     std::string parameters;
     for (std::size_t i = 1; i < argv.size(); ++i) {
         if (i > 1) parameters += ' ';
@@ -83,15 +83,20 @@ ProcessOutcome RunProcess(const std::vector<std::string>& argv, const std::files
     }
     SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // The program inherits standard output and error only, never our files or sockets.
+    posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
     std::vector<char*> arguments;
-    for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
 
     pid_t pid = 0;
     const bool onPath = argv[0].find('/') == std::string::npos;
-    const int error = onPath ? posix_spawnp(&pid, argv[0].c_str(), actions.get(), nullptr, arguments.data(), environ)
-                             : posix_spawn(&pid, argv[0].c_str(), actions.get(), nullptr, arguments.data(), environ);
+    const int error =
+        onPath
+            ? posix_spawnp(&pid, argv[0].c_str(), actions.get(), nullptr, arguments.data(), environ)
+            : posix_spawn(&pid, argv[0].c_str(), actions.get(), nullptr, arguments.data(), environ);
     if (error != 0) {
         outcome.error = StartFailureText(argv, folder, error);
         return outcome;

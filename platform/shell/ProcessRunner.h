@@ -23,7 +23,8 @@ struct ProcessOutcome {
 };
 
 // Runs argv[0] (looked up on PATH when it holds no '/') with the arguments argv[1...] in the
-// working folder (the caller's own when empty), standard input from /dev/null, and blocks until
+// working folder (the caller's own when empty), standard input from /dev/null and no other
+// inherited descriptor than standard output and error, and blocks until
 // the program ends or the timeout (none when empty) passes, when it is killed. The program is
 // always waited for, so no child is left behind unreaped.
 ProcessOutcome RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
@@ -31,7 +32,7 @@ ProcessOutcome RunProcess(const std::vector<std::string>& argv, const std::files
 
 // The text for a start that failed: "CreateProcess failed: process=%s dir=%s parameters=%s
 // error_code=%u" with the program, the folder, the arguments joined by blanks and errno.
-std::string StartFailureText(const std::vector<std::string>& argv, const std::filesystem::path& folder,
-                             int error);
+std::string StartFailureText(const std::vector<std::string>& argv,
+                             const std::filesystem::path& folder, int error);
 
 }  // namespace platform::shell

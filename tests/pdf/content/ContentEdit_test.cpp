@@ -52,17 +52,19 @@ std::string Optimized(const std::string& content) {
 }
 
 // Page n (1-based) of a file drawn by poppler as a grey map; empty when it cannot be drawn.
-std::string RenderPage(const std::filesystem::path& file, int page, const std::filesystem::path& prefix) {
+std::string RenderPage(const std::filesystem::path& file, int page,
+                       const std::filesystem::path& prefix) {
     const std::string number = std::to_string(page);
-    if (RunProgram({"pdftoppm", "-r", "36", "-gray", "-singlefile", "-f", number, "-l", number, file.string(),
-                    prefix.string()}) != 0) {
+    if (RunProgram({"pdftoppm", "-r", "36", "-gray", "-singlefile", "-f", number, "-l", number,
+                    file.string(), prefix.string()}) != 0) {
         return "";
     }
     return ScratchDir::Read(prefix.string() + ".pgm");
 }
 
-bool QpdfChecks(const std::filesystem::path& file) { return RunProgram({"qpdf", "--check", file.string()}) == 0; }
-
+bool QpdfChecks(const std::filesystem::path& file) {
+    return RunProgram({"qpdf", "--check", file.string()}) == 0;
+}
 
 }  // namespace
 
@@ -116,8 +118,9 @@ TEST(ContentEditRemoval, AClippingPathTakesTheRestOfItsBlock) {
         {"matching", &PdfEngine::RemoveCommandsMatchingRect, "q BDC EMC Q f"},
     };
     for (const Case& c : cases) {
-        ContentPage page("q 10 10 50 50 re W n /P << /MCID 0 >> BDC 0 0 1 rg 20 20 10 10 re f EMC Q "
-                         "100 100 20 20 re f");
+        ContentPage page(
+            "q 10 10 50 50 re W n /P << /MCID 0 >> BDC 0 0 1 rg 20 20 10 10 re f EMC Q "
+            "100 100 20 20 re f");
         ASSERT_NE(page.Open(), nullptr);
         page.device().SetDeviceClipBox(v5r::Rect(-1000, -1000, 3000, 3000));
         page.Render();
@@ -130,13 +133,15 @@ TEST(ContentEditRemoval, AClippingPathTakesTheRestOfItsBlock) {
 }
 
 TEST(ContentEditRemoval, OutsideTheRectangleTakesWholeBlocks) {
-    ContentPage page("q 10 10 50 50 re W n /P << /MCID 0 >> BDC 20 20 10 10 re f EMC Q 100 100 20 20 re f");
+    ContentPage page(
+        "q 10 10 50 50 re W n /P << /MCID 0 >> BDC 20 20 10 10 re f EMC Q 100 100 20 20 re f");
     ASSERT_NE(page.Open(), nullptr);
     page.device().SetDeviceClipBox(v5r::Rect(-1000, -1000, 3000, 3000));
     page.Render();
     PdfEngine::CmdList* list = page.device().GetCommands();
     ASSERT_NE(list, nullptr);
-    PdfEngine::RemoveCommandsOutsideRect(*list, page.device().PageToDeviceRect(v5r::Rect(90, 90, 40, 40)));
+    PdfEngine::RemoveCommandsOutsideRect(*list,
+                                         page.device().PageToDeviceRect(v5r::Rect(90, 90, 40, 40)));
     EXPECT_EQ(Operators(*list), "q Q f");
 }
 
@@ -154,10 +159,10 @@ protected:
         PdfFixture fixture;
         fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
         fixture.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
-        fixture.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + contents1 +
-                           " /Resources << >> >>");
-        fixture.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + contents2 +
-                           " /Resources << >> >>");
+        fixture.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " +
+                           contents1 + " /Resources << >> >>");
+        fixture.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " +
+                           contents2 + " /Resources << >> >>");
         fixture.AddStream(5, "", kRed);
         fixture.AddStream(6, "", kBlue);
         fixture.SetTrailer("/Root 1 0 R");
@@ -169,7 +174,9 @@ protected:
         PdfFixture fixture;
         fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
         fixture.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        fixture.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << >> >>");
+        fixture.Add(3,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                    "/Resources << >> >>");
         fixture.AddStream(4, "", content);
         fixture.SetTrailer("/Root 1 0 R");
         return scratch_.Write(name, fixture.Build());
@@ -189,7 +196,8 @@ protected:
             PdfEngine::CmdList* list = device.GetCommands();
             EXPECT_NE(list, nullptr);
             if (list) {
-                PdfEngine::RemoveCommandsInRect(*list, device.PageToDeviceRect(v5r::Rect(10, 10, 80, 80)));
+                PdfEngine::RemoveCommandsInRect(*list,
+                                                device.PageToDeviceRect(v5r::Rect(10, 10, 80, 80)));
                 device.GetEngine()->WriteContents();
             }
             device.DetachPage();

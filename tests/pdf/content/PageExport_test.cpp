@@ -2,8 +2,6 @@
 // source), the Flash export through a stand-in converter that checks what it is given, and
 // the cleaning of labels into file names.
 
-#include "pdf/content/PdfPageExport.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/content/PdfPageExport.h"
 #include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"
@@ -26,16 +25,19 @@ using varolis::testing::SourceDir;
 namespace {
 
 constexpr const char* kFontResources =
-    "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
-constexpr const char* kRedAndText = "1 0 0 rg 20 20 60 60 re f BT /F1 14 Tf 10 150 Td (Left side) Tj ET\n";
-constexpr const char* kBlueAndText = "0 0 1 rg 120 120 60 60 re f BT /F1 14 Tf 110 30 Td (Right) Tj ET\n";
+    "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+    ">> >>";
+constexpr const char* kRedAndText =
+    "1 0 0 rg 20 20 60 60 re f BT /F1 14 Tf 10 150 Td (Left side) Tj ET\n";
+constexpr const char* kBlueAndText =
+    "0 0 1 rg 120 120 60 60 re f BT /F1 14 Tf 110 30 Td (Right) Tj ET\n";
 
 std::string TwoPages(const std::string& media) {
     PdfFixture fixture;
     fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     fixture.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox " + media + " >>");
-    fixture.Add(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << " + std::string(kFontResources) +
-                       " >> >>");
+    fixture.Add(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << " +
+                       std::string(kFontResources) + " >> >>");
     fixture.Add(4, "<< /Type /Page /Parent 2 0 R /Contents [5 0 R 6 0 R] /Resources << " +
                        std::string(kFontResources) + " >> >>");
     fixture.AddStream(5, "", kRedAndText);
@@ -48,8 +50,8 @@ std::string OnePage(const std::string& media, const std::string& content) {
     PdfFixture fixture;
     fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     fixture.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    fixture.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + media + " /Contents 4 0 R /Resources << " +
-                       std::string(kFontResources) + " >> >>");
+    fixture.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + media +
+                       " /Contents 4 0 R /Resources << " + std::string(kFontResources) + " >> >>");
     fixture.AddStream(4, "", content);
     fixture.SetTrailer("/Root 1 0 R");
     return fixture.Build();
@@ -57,14 +59,16 @@ std::string OnePage(const std::string& media, const std::string& content) {
 
 std::string RenderPage(const fs::path& file, int page, const fs::path& prefix) {
     const std::string number = std::to_string(page);
-    if (RunProgram({"pdftoppm", "-r", "36", "-cropbox", "-singlefile", "-f", number, "-l", number, file.string(),
-                    prefix.string()}) != 0) {
+    if (RunProgram({"pdftoppm", "-r", "36", "-cropbox", "-singlefile", "-f", number, "-l", number,
+                    file.string(), prefix.string()}) != 0) {
         return "";
     }
     return ScratchDir::Read(prefix.string() + ".ppm");
 }
 
-bool QpdfChecks(const fs::path& file) { return RunProgram({"qpdf", "--check", file.string()}) == 0; }
+bool QpdfChecks(const fs::path& file) {
+    return RunProgram({"qpdf", "--check", file.string()}) == 0;
+}
 
 class PageExportTest : public ::testing::Test {
 protected:
@@ -101,7 +105,8 @@ TEST_F(PageExportTest, ARegionCropsThePageAndDropsWhatLiesOutside) {
     const Case cases[] = {
         {v5r::Rect(100, 100, 100, 100), "[100 100 200 200]", "0 0 1 rg 120 120 60 60 re f\n"},
         // A region beyond the page is cut to the crop box.
-        {v5r::Rect(100, 0, 500, 90), "[100 0 200 90]", "0 0 1 rg BT /F1 14 Tf 110 30 Td (Right) Tj ET\n"},
+        {v5r::Rect(100, 0, 500, 90), "[100 0 200 90]",
+         "0 0 1 rg BT /F1 14 Tf 110 30 Td (Right) Tj ET\n"},
     };
     for (const Case& c : cases) {
         const fs::path out = scratch_ / "region.pdf";
@@ -125,7 +130,8 @@ protected:
         out_ = scratch_ / "out" / "page.swf";
         fs::create_directory(scratch_ / "out");
         setenv("VAROLIS_STAND_IN_LOG", log_.c_str(), 1);
-        PdfPageExport::SetSwfConverter((SourceDir() / "tests/pdf/content/stand_in_pdf2swf").string());
+        PdfPageExport::SetSwfConverter(
+            (SourceDir() / "tests/pdf/content/stand_in_pdf2swf").string());
     }
     void TearDown() override {
         PdfPageExport::SetSwfConverter(PdfPageExport::kDefaultSwfConverter);
@@ -135,14 +141,16 @@ protected:
 
     bool Export(const char* mode, std::int32_t quality, std::string& errors) {
         setenv("VAROLIS_STAND_IN_MODE", mode, 1);
-        return PdfPageExport::ExportPageSwf(document_, out_.string(), 0, v5r::Rect(), quality, false, &errors);
+        return PdfPageExport::ExportPageSwf(document_, out_.string(), 0, v5r::Rect(), quality,
+                                            false, &errors);
     }
 
     std::vector<std::string> LoggedArguments() const {
         std::vector<std::string> lines;
         std::string text = ScratchDir::Read(log_);
         std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1) {
             lines.push_back(text.substr(start, end - start));
         }
         return lines;
@@ -151,7 +159,8 @@ protected:
     // Only the export's own file is left in its folder.
     std::vector<std::string> FolderFiles() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(out_.parent_path())) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(out_.parent_path()))
+            names.push_back(entry.path().filename());
         return names;
     }
 

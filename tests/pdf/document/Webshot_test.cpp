@@ -94,7 +94,8 @@ protected:
 
     bool Run(const char* mode) {
         setenv("VAROLIS_STAND_IN_MODE", mode, 1);
-        return document_.ExportHtmlThumbnailPreview((scratch_ / "thumb").string(), 1024, 768, 160, 120);
+        return document_.ExportHtmlThumbnailPreview((scratch_ / "thumb").string(), 1024, 768, 160,
+                                                    120);
     }
 
     ScratchDir scratch_;
@@ -106,11 +107,23 @@ protected:
 
 TEST_F(WebshotTool, TheToolGetsItsCommandLineInTheWorkFolder) {
     ASSERT_TRUE(Run("ok"));
-    const std::vector<std::string> expected = {
-        (scratch_ / "work").string(),
-        "/in", (scratch_ / "batch.txt").string(), "/out", (scratch_ / "thumb").string(),
-        "/width", "160", "/height", "120", "/bwidth", "1024", "/bheight", "768",
-        "/quality", "75", "/threads", "4"};
+    const std::vector<std::string> expected = {(scratch_ / "work").string(),
+                                               "/in",
+                                               (scratch_ / "batch.txt").string(),
+                                               "/out",
+                                               (scratch_ / "thumb").string(),
+                                               "/width",
+                                               "160",
+                                               "/height",
+                                               "120",
+                                               "/bwidth",
+                                               "1024",
+                                               "/bheight",
+                                               "768",
+                                               "/quality",
+                                               "75",
+                                               "/threads",
+                                               "4"};
     EXPECT_EQ(Lines(ScratchDir::Read(log_)), expected);
     EXPECT_TRUE(fs::exists(scratch_ / "thumb" / "thumb.jpg"));
     EXPECT_FALSE(fs::exists(scratch_ / "work"));
@@ -128,12 +141,14 @@ TEST_F(WebshotTool, AMissingOrUnstartableToolThrows) {
     };
     const fs::path plain = scratch_.Write("plain.txt", "not a program");
     const Case cases[] = {
-        {scratch_ / "missing", "PdfDocument::ExportHtmlThumbnailPreview() - Could not find Webshot executable."},
+        {scratch_ / "missing",
+         "PdfDocument::ExportHtmlThumbnailPreview() - Could not find Webshot executable."},
         {"", "PdfDocument::ExportHtmlThumbnailPreview() - Could not find Webshot executable."},
         {plain, "PdfDocument::ExportHtmlThumbnailPreview() - Failed to Launch Webshot executable."},
     };
     for (const Case& c : cases) {
-        document_.SetWebshotPaths(c.program.string(), (scratch_ / "work").string(), (scratch_ / "batch.txt").string());
+        document_.SetWebshotPaths(c.program.string(), (scratch_ / "work").string(),
+                                  (scratch_ / "batch.txt").string());
         EXPECT_EQ(ThrownText([&] { Run("ok"); }), c.text) << c.program;
     }
     EXPECT_FALSE(fs::exists(log_));
@@ -149,8 +164,10 @@ namespace {
 
 // The adapter needs wkhtmltoimage able to draw without a display, and Python's imaging library.
 std::string AdapterMissing() {
-    if (RunProgram({"/bin/sh", "-c", "command -v wkhtmltoimage"}) != 0) return "wkhtmltoimage is not installed";
-    if (RunProgram({"/usr/bin/python3", "-c", "import PIL"}) != 0) return "python3-pil is not installed";
+    if (RunProgram({"/bin/sh", "-c", "command -v wkhtmltoimage"}) != 0)
+        return "wkhtmltoimage is not installed";
+    if (RunProgram({"/usr/bin/python3", "-c", "import PIL"}) != 0)
+        return "python3-pil is not installed";
     return "";
 }
 
@@ -169,11 +186,11 @@ Picture ReadJpeg(const fs::path& file) {
         "w,h=int(parts[1]),int(parts[2])\n"
         "px=parts[4][((h//2)*w+w//2)*3:][:3]\n"
         "print(w,h,px[0],px[1],px[2])\n";
-    const std::string line =
-        RunTool("djpeg -pnm " + ShellQuote(file.string()) + " | /usr/bin/python3 -c " + ShellQuote(script));
+    const std::string line = RunTool("djpeg -pnm " + ShellQuote(file.string()) +
+                                     " | /usr/bin/python3 -c " + ShellQuote(script));
     Picture picture;
-    std::sscanf(line.c_str(), "%d %d %d %d %d", &picture.width, &picture.height, &picture.red, &picture.green,
-                &picture.blue);
+    std::sscanf(line.c_str(), "%d %d %d %d %d", &picture.width, &picture.height, &picture.red,
+                &picture.green, &picture.blue);
     return picture;
 }
 
@@ -183,16 +200,32 @@ TEST(WebshotAdapter, MakesAThumbnailOfAServedPageAndKeepsItWhenARerunFails) {
     const std::string missing = AdapterMissing();
     if (!missing.empty()) GTEST_SKIP() << missing;
     NginxServer server;
-    server.Put("page.html", "<html><body style='margin:0;background:#ff0000'><p>Directory</p></body></html>");
+    server.Put("page.html",
+               "<html><body style='margin:0;background:#ff0000'><p>Directory</p></body></html>");
     ScratchDir scratch;
-    const fs::path list = scratch.Write("batch.txt", server.Url("page.html") + "\nfile:///etc/passwd\n");
+    const fs::path list =
+        scratch.Write("batch.txt", server.Url("page.html") + "\nfile:///etc/passwd\n");
     const fs::path out = scratch / "thumbs";
     const std::vector<std::string> argv = {(SourceDir() / "tools/webshotcmd").string(),
-                                           "/in", list.string(), "/out", out.string(),
-                                           "/width", "64", "/height", "48", "/bwidth", "640", "/bheight", "480",
-                                           "/quality", "90", "/threads", "2"};
+                                           "/in",
+                                           list.string(),
+                                           "/out",
+                                           out.string(),
+                                           "/width",
+                                           "64",
+                                           "/height",
+                                           "48",
+                                           "/bwidth",
+                                           "640",
+                                           "/bheight",
+                                           "480",
+                                           "/quality",
+                                           "90",
+                                           "/threads",
+                                           "2"};
     const int status = RunProgram(argv, scratch / "adapter.log");
-    if (status != 0 && ScratchDir::Read(scratch / "adapter.log").find("display") != std::string::npos) {
+    if (status != 0 &&
+        ScratchDir::Read(scratch / "adapter.log").find("display") != std::string::npos) {
         GTEST_SKIP() << "wkhtmltoimage cannot draw without a display here";
     }
     ASSERT_EQ(status, 0) << ScratchDir::Read(scratch / "adapter.log");
@@ -225,8 +258,10 @@ TEST(WebshotAdapter, RefusesABadCommandLine) {
         {"/in"},
         {"/in", "x", "/out", "y"},
         {"/in", "x", "/out", "y", "/width", "-1", "/height", "1", "/bwidth", "1", "/bheight", "1"},
-        {"/in", "x", "/out", "y", "/width", "1", "/height", "1", "/bwidth", "1", "/bheight", "99999"},
-        {"/in", "x", "/out", "y", "/width", "1", "/height", "1", "/bwidth", "1", "/bheight", "1", "/bogus", "1"},
+        {"/in", "x", "/out", "y", "/width", "1", "/height", "1", "/bwidth", "1", "/bheight",
+         "99999"},
+        {"/in", "x", "/out", "y", "/width", "1", "/height", "1", "/bwidth", "1", "/bheight", "1",
+         "/bogus", "1"},
     };
     for (auto argv : cases) {
         argv.insert(argv.begin(), (SourceDir() / "tools/webshotcmd").string());

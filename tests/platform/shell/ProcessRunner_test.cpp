@@ -4,7 +4,9 @@
 
 #include "platform/shell/ProcessRunner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -37,7 +39,8 @@ TEST(ShellProcessRunner, ExitStatusComesBack) {
 
 TEST(ShellProcessRunner, ArgumentsAreNeverReadByAShell) {
     ScratchDir scratch;
-    const std::vector<std::string> names = {"a b", "$(touch pwned)", "x; touch pwned", "'q'\"", "*", "-- lead"};
+    const std::vector<std::string> names = {"a b", "$(touch pwned)", "x; touch pwned", "'q'\"",
+                                            "*",   "-- lead"};
     for (const std::string& name : names) {
         const ProcessOutcome outcome = RunProcess({"touch", "--", name}, scratch.path());
         ASSERT_TRUE(outcome.Succeeded()) << name << ": " << outcome.error;
@@ -66,10 +69,22 @@ TEST(ShellProcessRunner, AProgramThatCannotStartIsReported) {
         const ProcessOutcome outcome = RunProcess(argv, {});
         EXPECT_FALSE(outcome.started) << argv[0];
         EXPECT_FALSE(outcome.Succeeded()) << argv[0];
-        EXPECT_EQ(outcome.error.rfind("CreateProcess failed: process=" + argv[0] + " dir=", 0), 0u) << outcome.error;
+        EXPECT_EQ(outcome.error.rfind("CreateProcess failed: process=" + argv[0] + " dir=", 0), 0u)
+            << outcome.error;
     }
     const ProcessOutcome missingFolder = RunProcess({"true"}, scratch / "no-such-folder");
     EXPECT_FALSE(missingFolder.Succeeded());
+}
+
+TEST(ShellProcessRunner, TheProgramInheritsNoOtherFiles) {
+    ScratchDir scratch;
+    const std::filesystem::path file = scratch.Write("open.txt", "x");
+    const int descriptor = open(file.c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 3);
+    const std::string probe = "test -e /proc/self/fd/" + std::to_string(descriptor);
+    EXPECT_EQ(RunProcess({"/bin/sh", "-c", probe}, {}).exitStatus, 1);
+    EXPECT_EQ(RunProcess({"/bin/sh", "-c", "test -e /proc/self/fd/2"}, {}).exitStatus, 0);
+    close(descriptor);
 }
 
 TEST(ShellProcessRunner, ATimeoutEndsTheProgram) {
