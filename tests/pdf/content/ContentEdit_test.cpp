@@ -145,6 +145,41 @@ TEST(ContentEditRemoval, OutsideTheRectangleTakesWholeBlocks) {
     EXPECT_EQ(Operators(*list), "q Q f");
 }
 
+TEST(ContentEditRemoval, APlacedImageOfTheRectanglesSizeMatches) {
+    struct Case {
+        v5r::Rect rect;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {v5r::Rect(50, 52, 103, 98), "q cm Q"},
+        {v5r::Rect(50, 56, 106, 94), "q cm Do Q"},
+    };
+    for (const Case& c : cases) {
+        ContentPage page("q 100 0 0 100 50 50 cm /Im1 Do Q", "/XObject << /Im1 10 0 R >>");
+        page.fixture().AddStream(10,
+                                 "/Type /XObject /Subtype /Image /Width 1 /Height 1 "
+                                 "/BitsPerComponent 8 /ColorSpace /DeviceGray",
+                                 "\x80");
+        ASSERT_NE(page.Open(), nullptr);
+        page.device().SetDeviceClipBox(v5r::Rect(-1000, -1000, 3000, 3000));
+        page.Render();
+        PdfEngine::CmdList* list = page.device().GetCommands();
+        ASSERT_NE(list, nullptr);
+        const v5r::Rect rect = page.device().PageToDeviceRect(c.rect);
+        PdfEngine::RemoveCommandsInRect(*list, rect);
+        EXPECT_EQ(Operators(*list), "q cm Do Q") << c.rect.width;
+        PdfEngine::RemoveCommandsMatchingRect(*list, rect);
+        EXPECT_EQ(Operators(*list), c.expected) << c.rect.width;
+    }
+}
+
+TEST(ContentEditWrap, TheWholeListGoesInsideSaveAndRestore) {
+    ContentPage page("0 0 10 10 re f");
+    ASSERT_NE(page.Open(), nullptr);
+    page.device().GetEngine()->WrapCommandsInSaveRestore();
+    EXPECT_EQ(Operators(*page.device().GetCommands()), "q f Q");
+}
+
 namespace {
 
 // A document whose pages draw a red square and a blue one from content streams that pages
