@@ -13,6 +13,7 @@ packages=(
   nginx-light openssl curl
   qpdf poppler-utils mupdf-tools ghostscript libjpeg-turbo-progs libtiff-tools
   python3 python3-pil locales netpbm
+  wkhtmltopdf
 )
 
 missing=()

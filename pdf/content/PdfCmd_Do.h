@@ -30,6 +30,8 @@ public:
     // The resolved XObject; throws "PdfCmd_Do::GetXObj() - " and the name when it is missing.
     PdfDirectObj* GetXObj();
     v5r::Rect GetPlacementBox();
+    // The device-space box of the last placement; null before the first.
+    const v5r::Rect* GetLastPlacement() const { return placement_.get(); }
     bool IsEnabled() const { return enabled_ != 0; }
     // The decoded image; null before the first drawing.
     PdfImage* GetImage() const { return image_.get(); }

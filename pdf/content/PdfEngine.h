@@ -148,6 +148,23 @@ public:
     std::unique_ptr<PdfColorSpace> CreatePdfColorSpace(PdfDirectObj* object, bool substitute);
     std::unique_ptr<PdfColorSpace> CreatePdfColorSpace(std::string_view name, bool substitute);
 
+    // Content editing of the bound page's command list (the page rendered before, so that
+    // text, paths and placed XObjects have their device-space boxes). Removed commands are
+    // deleted. A clipping path taken away takes the rest of its q..Q block with it.
+    static void RemoveCommandsInRect(CmdList& list, const v5r::Rect& rect);
+    static void RemoveCommandsOutsideRect(CmdList& list, const v5r::Rect& rect);
+    // As RemoveCommandsInRect, and also a Do whose placed box has the rectangle's size and
+    // place within 5 percent.
+    static void RemoveCommandsMatchingRect(CmdList& list, const v5r::Rect& rect);
+    // Drops q..Q blocks that paint nothing and text state operators that a later one of the
+    // same kind overrides before any text uses them.
+    static void OptimizeCommands(CmdList& list);
+    // Puts a new q before the first command and a new Q after the last.
+    void WrapCommandsInSaveRestore();
+    // Writes the command list back as the page's /Contents. A content stream that other pages
+    // share is left as it is: the page gets a new stream of its own instead.
+    void WriteContents();
+
 private:
     struct Context {
         PdfDevice* device;

@@ -200,6 +200,27 @@ public:
     static std::int32_t GetPageLabelNumber(std::string_view label);
     PdfPageLabels& GetPageLabels();
 
+    // The web-page thumbnail tool: its program file, its work folder and the list file it
+    // reads (one URL per line). The program defaults to the installed adapter; the others are
+    // empty until set.
+    void SetWebshotPaths(const std::string& program, const std::string& workFolder,
+                         const std::string& listFile);
+    const std::string& GetWebshotProgram() const { return webshotProgram_; }
+    const std::string& GetWebshotFolder() const { return webshotFolder_; }
+    const std::string& GetWebshotList() const { return webshotList_; }
+    // Writes the URLs the thumbnail tool may fetch into the list file, one a line: absolute
+    // http and https URLs without control characters or blanks; the others are left out.
+    // Answers how many were written. Throws "PdfDocument::WriteWebshotList()" when the file
+    // cannot be written.
+    std::size_t WriteWebshotList(const std::vector<std::string>& urls) const;
+    static bool IsWebshotUrl(std::string_view url);
+    // Where the thumbnail adapter is installed.
+    static std::string DefaultWebshotProgram();
+    // Runs the thumbnail tool over the list file into outFolder, sizes as decimal texts; the
+    // work folder is removed afterwards. True when the tool ended with status 0.
+    bool ExportHtmlThumbnailPreview(const std::string& outFolder, std::int32_t bwidth,
+                                    std::int32_t bheight, std::int32_t width, std::int32_t height);
+
     const std::string& GetPath() const { return path_; }
     const std::string& GetVersion() const { return version_; }
     PdfXrefTable& GetXrefTable() { return xref_; }
@@ -344,6 +365,9 @@ private:
     char spreadMode_ = '(';
     char parity_ = '+';
     std::unique_ptr<PdfPageLabels> labels_;
+    std::string webshotProgram_ = DefaultWebshotProgram();
+    std::string webshotFolder_;
+    std::string webshotList_;
     std::recursive_mutex streamMutex_;
     V5R_Fstream stream_;
 };

@@ -119,7 +119,7 @@ void NginxServer::WriteConfig() const {
     for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
         config << "  " << kind << "_temp_path " << (temp / kind).string() << ";\n";
     }
-    config << "  types { application/pdf pdf; text/plain txt; }\n"
+    config << "  types { application/pdf pdf; text/plain txt; text/html html; }\n"
            << "  default_type application/octet-stream;\n"
            << "  server {\n"
            << "    listen 127.0.0.1:" << port_ << (options_.https ? " ssl" : "") << ";\n"

@@ -1,0 +1,95 @@
+// Outside programs run from an argument vector: arguments reach the program verbatim (no
+// shell reads them), the exit status comes back, the working folder is honoured, a program
+// that cannot start is reported, and a timeout ends the program.
+
+#include "platform/shell/ProcessRunner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/testing/ScratchDir.h"
+
+using platform::shell::ProcessOutcome;
+using platform::shell::RunProcess;
+using varolis::testing::ScratchDir;
+
+TEST(ShellProcessRunner, ExitStatusComesBack) {
+    struct Case {
+        std::vector<std::string> argv;
+        int status;
+    };
+    const Case cases[] = {
+        {{"true"}, 0},
+        {{"false"}, 1},
+        {{"/bin/sh", "-c", "exit 7"}, 7},
+    };
+    for (const Case& c : cases) {
+        const ProcessOutcome outcome = RunProcess(c.argv, {});
+        EXPECT_TRUE(outcome.started) << c.argv[0];
+        EXPECT_EQ(outcome.exitStatus, c.status) << c.argv[0];
+        EXPECT_EQ(outcome.Succeeded(), c.status == 0) << c.argv[0];
+    }
+}
+
+TEST(ShellProcessRunner, ArgumentsAreNeverReadByAShell) {
+    ScratchDir scratch;
+    const std::vector<std::string> names = {"a b", "$(touch pwned)", "x; touch pwned", "'q'\"",
+                                            "*",   "-- lead"};
+    for (const std::string& name : names) {
+        const ProcessOutcome outcome = RunProcess({"touch", "--", name}, scratch.path());
+        ASSERT_TRUE(outcome.Succeeded()) << name << ": " << outcome.error;
+        EXPECT_TRUE(std::filesystem::exists(scratch / name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch / "pwned"));
+}
+
+TEST(ShellProcessRunner, RunsInTheWorkingFolder) {
+    ScratchDir scratch;
+    std::filesystem::create_directory(scratch / "work");
+    ASSERT_TRUE(RunProcess({"touch", "made-here"}, scratch / "work").Succeeded());
+    EXPECT_TRUE(std::filesystem::exists(scratch / "work" / "made-here"));
+}
+
+TEST(ShellProcessRunner, AProgramThatCannotStartIsReported) {
+    ScratchDir scratch;
+    const std::filesystem::path notExecutable = scratch.Write("plain.txt", "text");
+    const std::vector<std::vector<std::string>> cases = {
+        {"/nonexistent/program", "x"},
+        {"varolis-no-such-program-on-path"},
+        {notExecutable.string()},
+        {""},
+    };
+    for (const auto& argv : cases) {
+        const ProcessOutcome outcome = RunProcess(argv, {});
+        EXPECT_FALSE(outcome.started) << argv[0];
+        EXPECT_FALSE(outcome.Succeeded()) << argv[0];
+        EXPECT_EQ(outcome.error.rfind("CreateProcess failed: process=" + argv[0] + " dir=", 0), 0u)
+            << outcome.error;
+    }
+    const ProcessOutcome missingFolder = RunProcess({"true"}, scratch / "no-such-folder");
+    EXPECT_FALSE(missingFolder.Succeeded());
+}
+
+TEST(ShellProcessRunner, TheProgramInheritsNoOtherFiles) {
+    ScratchDir scratch;
+    const std::filesystem::path file = scratch.Write("open.txt", "x");
+    const int descriptor = open(file.c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 3);
+    const std::string probe = "test -e /proc/self/fd/" + std::to_string(descriptor);
+    EXPECT_EQ(RunProcess({"/bin/sh", "-c", probe}, {}).exitStatus, 1);
+    EXPECT_EQ(RunProcess({"/bin/sh", "-c", "test -e /proc/self/fd/2"}, {}).exitStatus, 0);
+    close(descriptor);
+}
+
+TEST(ShellProcessRunner, ATimeoutEndsTheProgram) {
+    const ProcessOutcome outcome = RunProcess({"sleep", "60"}, {}, std::chrono::milliseconds(50));
+    EXPECT_TRUE(outcome.started);
+    EXPECT_TRUE(outcome.timedOut);
+    EXPECT_FALSE(outcome.Succeeded());
+}
