@@ -198,12 +198,17 @@ int DeviceContext::GetClipBox(RectL& out) const {
                 maxY = std::max(maxY, op.y[i]);
             }
         }
+        // A rectangle: straight edges through all four corners of the bounds and nowhere
+        // else.
+        unsigned corners = 0;
         for (const PathOp& op : *state_.clip) {
             if (op.type != PathOp::kLine && op.type != PathOp::kMove) continue;
-            const bool onX = op.x[0] == minX || op.x[0] == maxX;
-            const bool onY = op.y[0] == minY || op.y[0] == maxY;
-            rectangular = rectangular && onX && onY;
+            const bool left = op.x[0] == minX, right = op.x[0] == maxX;
+            const bool top = op.y[0] == minY, bottom = op.y[0] == maxY;
+            rectangular = rectangular && (left || right) && (top || bottom);
+            corners |= (left ? 1u : 0u) << (top ? 0 : 1) | (right ? 4u : 0u) << (top ? 0 : 1);
         }
+        rectangular = rectangular && corners == 0xF;
         box = box.Cut({RoundPixel(std::floor(minX)), RoundPixel(std::floor(minY)),
                        RoundPixel(std::ceil(maxX)), RoundPixel(std::ceil(maxY))});
     }

@@ -139,9 +139,11 @@ TEST_F(PrintedPage, ABandIsCopiedAtTheViewportScale) {
         int x, y;
         PdfRGB color;
     };
+    // The square covers device pixels 20 to 39. pdftoppm smooths images it enlarges less
+    // than four times, which blurs the edge pixels; the probes keep one pixel off the edges.
     const Probe probes[] = {
-        {20, 20, kRed},   {39, 39, kRed},   {20, 39, kRed},   {30, 30, kRed},  {19, 30, kWhite},
-        {40, 30, kWhite}, {30, 19, kWhite}, {30, 40, kWhite}, {10, 10, kWhite}, {60, 60, kWhite},
+        {21, 21, kRed},   {38, 38, kRed},   {21, 38, kRed},   {30, 30, kRed},  {18, 30, kWhite},
+        {41, 30, kWhite}, {30, 18, kWhite}, {30, 41, kWhite}, {10, 10, kWhite}, {60, 60, kWhite},
     };
     for (const Probe& p : probes) EXPECT_EQ(At(picture, p.x, p.y), p.color) << p.x << "," << p.y;
 }
@@ -211,13 +213,13 @@ TEST_F(PrintedPage, EachBandIsCopiedOnceAndCompressed) {
         job.Finish();
     }
     const std::string bytes = ScratchDir::Read(printed);
-    EXPECT_EQ(bands, 3);
+    EXPECT_EQ(bands, 2);
     EXPECT_EQ(Count(bytes, "/Subtype /Image"), static_cast<std::size_t>(bands));
     EXPECT_LT(bytes.size(), 1000u * 3000u * 3u / 100u);
     const images::Pnm picture = Rasterise(printed, 36);
     ASSERT_EQ(picture.height, 1500);
     // Rows of every band: blue margin, red centre.
-    for (const int y : {200, 700, 1400}) {
+    for (const int y : {200, 1000, 1400}) {
         EXPECT_EQ(At(picture, 100, y), kBlue) << y;
         EXPECT_EQ(At(picture, 250, y), kRed) << y;
         EXPECT_EQ(At(picture, 20, y), kWhite) << y;
