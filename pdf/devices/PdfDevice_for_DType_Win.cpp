@@ -23,17 +23,23 @@ std::int32_t Trunc(double value) {
 
 std::uint32_t EndCap(std::uint16_t lineCap) {
     switch (lineCap) {
-        case 1: return gdi::kPsEndcapRound;
-        case 2: return gdi::kPsEndcapSquare;
-        default: return gdi::kPsEndcapFlat;
+        case 1:
+            return gdi::kPsEndcapRound;
+        case 2:
+            return gdi::kPsEndcapSquare;
+        default:
+            return gdi::kPsEndcapFlat;
     }
 }
 
 std::uint32_t Join(std::uint16_t lineJoin) {
     switch (lineJoin) {
-        case 1: return gdi::kPsJoinRound;
-        case 2: return gdi::kPsJoinBevel;
-        default: return gdi::kPsJoinMiter;
+        case 1:
+            return gdi::kPsJoinRound;
+        case 2:
+            return gdi::kPsJoinBevel;
+        default:
+            return gdi::kPsJoinMiter;
     }
 }
 
