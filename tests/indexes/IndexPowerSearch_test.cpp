@@ -8,6 +8,7 @@
 
 #include "indexes/Database.h"
 #include "tests/indexes/PowerSearchFixture.h"
+#include "tests/testing/NginxServer.h"
 #include "tests/testing/ScopedLocale.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -225,6 +226,30 @@ TEST_F(IndexPowerSearchTest, ValidationLooksForTheFlatFileInTheBookFolder) {
     EXPECT_FALSE(index_->Validate(messages));
     EXPECT_EQ(messages, std::vector<std::string>{"[63] IndexPowerSearch file missing: " +
                                                  (dir_ / "listings.txt").string() + "."});
+}
+
+// Online, the records that a search checks are announced together and come in a few range
+// requests, not one request each.
+TEST_F(IndexPowerSearchTest, OnlineRecordChecksFetchTheAnnouncedRecordsTogether) {
+    const varolis::testing::NginxServer server;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        const std::string name = entry.path().filename().string();
+        server.Put("power/" + name, ScratchDir::Read(entry.path()));
+    }
+    Kv::Database online("Reverse", server.Url("power"), "schema.sch");
+    auto& index = dynamic_cast<Kv::IndexPowerSearch&>(*online.GetTable(0)->FindIndex(7));
+    const Criteria criteria = {{kStreet, "PINE"}, {kName, "JONES"}};
+    index.OpenTable();
+    server.ClearRequests();
+    const std::vector<Kv::IndexHit> hits = index.SearchByCriteria(criteria, nullptr, nullptr, {});
+    index.CloseTable();
+    EXPECT_EQ(hits, index_->SearchByCriteria(criteria, nullptr, nullptr, {}));
+    ASSERT_EQ(hits.size(), 250u);
+    std::size_t flatRequests = 0;
+    for (const auto& request : server.Requests())
+        flatRequests += request.target == "/power/listings.txt" && request.method == "GET";
+    EXPECT_GE(flatRequests, 1u);
+    EXPECT_LE(flatRequests, 5u) << "250 records checked";
 }
 
 }  // namespace
