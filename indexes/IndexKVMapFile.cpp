@@ -90,10 +90,15 @@ void IndexKVMapFile::Install() {
     });
 }
 
+std::unique_ptr<V5R_MapFile> IndexKVMapFile::AttachReader() {
+    auto reader = std::make_unique<V5R_MapFile>();
+    reader->Attach(GetMapFilePath(), v5r::FontEncoding::kWinAnsi);
+    return reader;
+}
+
 void IndexKVMapFile::Open() {
     if (opened_) return;
-    reader_ = std::make_unique<V5R_MapFile>();
-    reader_->Attach(GetMapFilePath(), v5r::FontEncoding::kWinAnsi);
+    reader_ = AttachReader();
     // The file stays open until Unload, so that an online file costs one request per block
     // read and not a new connection each time.
     reader_->BeginAccess();

@@ -92,6 +92,9 @@ public:
 
 protected:
     V5R_MapFile& Reader();
+    // Makes the keyed file object and attaches it to the index file; kinds whose files point
+    // into a second file make their own.
+    virtual std::unique_ptr<V5R_MapFile> AttachReader();
 
 private:
     struct DataRecord;

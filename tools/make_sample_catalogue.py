@@ -18,6 +18,8 @@ names where the publisher writes them so, backslashes in folder lines):
                                    and bitmaps, and GIF and BMP banners (tools/sample_pages.py)
   OUTPUT/books/WHP26/index/         the white pages' map-file indexes and their sections
                                    (tools/sample_indexes.py)
+  OUTPUT/books/WHP26/power/         the white pages' power-search database: flat file, field
+                                   indexes and schema (tools/sample_power_search.py)
   OUTPUT/books/WHP26/white/         the white pages' residence section (a copy of the yellow
                                    pages' PDF) with its listings and their keyword and phone
                                    indexes (tools/make_free_text_index.py)
@@ -34,6 +36,7 @@ import sys
 import sample_pages
 import sample_indexes
 import make_free_text_index
+import sample_power_search
 import sample_sections
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
@@ -179,6 +182,7 @@ def main():
         if name == "WHP26":
             records += sample_indexes.make_indexes(os.path.dirname(path), communities, headings)
             records += white_section_records()
+            records += sample_power_search.make_database(os.path.dirname(path))
             white_book = os.path.dirname(path)
         write_lines(path, records)
     add_white_section(white_book, os.path.join(out, "books", "yel26", "yellow", "yellow.pdf"))

@@ -14,8 +14,12 @@ class IndexHit {
 public:
     // A hit for one entry, with empty text and location; entry 0 stands for no entry.
     explicit IndexHit(std::int32_t entry) : entry_(entry) {}
+    // A hit with a second number: the power-search kinds keep a record's byte offset in the
+    // entry number and its length here.
+    IndexHit(std::int32_t entry, std::int32_t second) : entry_(entry), second_(second) {}
 
     std::int32_t GetEntry() const { return entry_; }
+    std::int32_t GetSecondNumber() const { return second_; }
     const std::string& GetText() const { return text_; }
     void SetText(std::string text) { text_ = std::move(text); }
     const PageLocation& GetLocation() const { return location_; }
@@ -29,6 +33,7 @@ public:
 
 private:
     std::int32_t entry_;
+    std::int32_t second_ = 0;
     std::string text_;
     PageLocation location_;
     std::int32_t trailing_ = 0;
