@@ -6,10 +6,10 @@
 
 #include "support/core/Ascii.h"
 #include "support/core/Paths.h"
+#include "support/core/ProcessSetting.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "support/streams/FileCopy.h"
-#include "support/core/ProcessSetting.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
@@ -164,6 +164,9 @@ void V5R_FreeTextIndex::ReadHit(int record, int wordIndex, V5R_FreeTextHit& hit)
     const char* p = data + 2;
     if (flag_) hit.byte = static_cast<std::int8_t>(*p++);
     hit.number = BigEndianWord(p);
+    // The page number is handed out as a page index: one that no index can hold is damage.
+    if (hit.number > static_cast<std::uint32_t>(INT32_MAX))
+        throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
     const auto x1 = static_cast<std::int32_t>(BigEndianWord(p + 4));
     const auto y1 = static_cast<std::int32_t>(BigEndianWord(p + 8));
     const auto x2 = static_cast<std::int32_t>(BigEndianWord(p + 12));
@@ -348,7 +351,8 @@ void V5R_FreeTextIndex::SpreadRects(Hits& hits, std::size_t n, std::size_t wordI
     }
 }
 
-// Looks the word up at the position each accumulated hit needs; keeps only the hits found.
+// Looks the word up at the position each accumulated hit needs; keeps only the hits found in
+// the same listing.
 void V5R_FreeTextIndex::ProbeWord(const std::string& key, std::size_t wordIndex, std::size_t n,
                                   Hits& hits) {
     Hits kept;
@@ -359,6 +363,8 @@ void V5R_FreeTextIndex::ProbeWord(const std::string& key, std::size_t wordIndex,
         if (!Find(static_cast<int>(probe.size()), probe.data(), record)) continue;
         V5R_FreeTextHit found;
         ReadHit(record, static_cast<int>(wordIndex), found);
+        // The next position may belong to another listing in a damaged index.
+        if (found.dataOffset != hit.dataOffset) continue;
         if (hit.rects.size() < n) hit.rects.resize(n);
         hit.rects[wordIndex] = found.rects[0];
         kept.push_back(std::move(hit));
