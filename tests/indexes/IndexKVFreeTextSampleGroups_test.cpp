@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,12 +12,20 @@
 #include "book/Book.h"
 #include "book/sections/Section.h"
 #include "indexes/IndexKVFreeText.h"
+#include "tests/indexes/FreeTextTesting.h"
 #include "tests/indexes/ListingsReference.h"
+#include "tests/indexes/NumberedSection.h"
+#include "tests/testing/NginxServer.h"
+#include "tests/testing/ScratchDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using varolis::testing::ListingsIndexRecord;
 using varolis::testing::ListingsReference;
+using varolis::testing::NginxServer;
+using varolis::testing::NumberedSection;
+using varolis::testing::ScratchDir;
 
 const fs::path kWhite = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26";
 
@@ -118,6 +127,42 @@ TEST_F(FreeTextSampleGroups, WhitePageNamesCountTheirRuns) {
         previous = name;
     }
     EXPECT_EQ(groups.size(), runs);
+}
+
+// Served by nginx, the records of a whole hit list come in one request of many ranges, for
+// every builder.
+TEST_F(FreeTextSampleGroups, ABuilderReadsAnOnlineListingsFileInOneRequest) {
+    NginxServer server;
+    for (const char* name : {"keywords.map", "listings.dat"})
+        server.Put(name, ScratchDir::Read(kWhite / "white" / name));
+    Kv::IndexKVFreeText index(ListingsIndexRecord(server.Url(""), 8));
+    NumberedSection section(5);
+    using Builder = std::function<std::int32_t(const std::vector<Kv::IndexHit>&,
+                                               std::vector<Kv::ResultGroup>&)>;
+    const std::vector<Builder> builders = {
+        [&](const auto& hits, auto& groups) { return index.AddCategoryHits(hits, groups); },
+        [&](const auto& hits, auto& groups) { return index.AddBusinessNameHits(hits, groups); },
+        [&](const auto& hits, auto& groups) {
+            return index.AddListingHits(hits, groups, section, "Page");
+        },
+        [&](const auto& hits, auto& groups) {
+            return index.AddTextHits(hits, groups, section, "Page");
+        },
+        [&](const auto& hits, auto& groups) { return index.AddWhitePageHits(hits, groups, false); },
+    };
+    for (std::size_t b = 0; b < builders.size(); ++b) {
+        std::string query = "harbour";
+        const auto hits = index.FindMatches(query, nullptr, nullptr);
+        ASSERT_GT(hits.size(), 100u);
+        server.ClearRequests();
+        std::vector<Kv::ResultGroup> groups;
+        builders[b](hits, groups);
+        EXPECT_FALSE(groups.empty());
+        std::size_t gets = 0;
+        for (const auto& request : server.Requests())
+            gets += request.target == "/listings.dat" && request.method == "GET";
+        EXPECT_EQ(gets, 1u) << "builder " << b;
+    }
 }
 
 }  // namespace
