@@ -154,6 +154,8 @@ TEST_F(FreeTextSampleGroups, ABuilderReadsAnOnlineListingsFileInOneRequest) {
         std::string query = "harbour";
         const auto hits = index.FindMatches(query, nullptr, nullptr);
         ASSERT_GT(hits.size(), 100u);
+        // The listings file open already, as after the pane's first search.
+        index.GetRecordText(hits[0]);
         server.ClearRequests();
         std::vector<Kv::ResultGroup> groups;
         builders[b](hits, groups);
