@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "book/sections/RecordedIndex.h"
+#include "indexes/ResultGroup.h"
 #include "support/keyed/V5R_FreeTextIndex.h"
 
 class V5R_MultiIndex;
@@ -67,16 +68,58 @@ public:
     // The display text's fields (not the record's).
     std::vector<std::string> GetRecordFields(const IndexHit& hit) override;
 
+    // The keyword panes' result trees. Each builder takes the hit list of this index's last
+    // query, appends its groups to `groups` and returns the number the pane adds to its count
+    // of results; the records are read in one batch. A hit list of an older query throws
+    // std::out_of_range.
+    //
+    // Headings (field 0 equal to field 1) with the listings after each; the number of
+    // headings.
+    std::int32_t AddCategoryHits(const std::vector<IndexHit>& hits,
+                                 std::vector<ResultGroup>& groups);
+    // A group per business name, an item per distinct second field; the number of items.
+    std::int32_t AddBusinessNameHits(const std::vector<IndexHit>& hits,
+                                     std::vector<ResultGroup>& groups);
+    // A group per listing name (the heading in sections of type 4), an item per page, titled
+    // with the page word and the page's label; the number of hits.
+    std::int32_t AddListingHits(const std::vector<IndexHit>& hits, std::vector<ResultGroup>& groups,
+                                Section& section, const std::string& pageWord);
+    // As AddListingHits, a guide's name cut to what follows its first '-'.
+    std::int32_t AddGuideHits(const std::vector<IndexHit>& hits, std::vector<ResultGroup>& groups,
+                              Section& section, const std::string& pageWord);
+    // A group per second field, an item per first field and record kind; the number of items.
+    std::int32_t AddMultiListingHits(const std::vector<IndexHit>& hits,
+                                     std::vector<ResultGroup>& groups);
+    // AddMultiListingHits for indexes of the newer layout, else AddListingHits.
+    std::int32_t AddTextHits(const std::vector<IndexHit>& hits, std::vector<ResultGroup>& groups,
+                             Section& section, const std::string& pageWord);
+    // Two levels as AddBusinessNameHits (the number of items), or one group per run of equal
+    // names counting the run in its title (the number of hits).
+    std::int32_t AddWhitePageHits(const std::vector<IndexHit>& hits,
+                                  std::vector<ResultGroup>& groups, bool twoLevels);
+
     // Opens the reader once; the reader's open result, true when already open.
     bool Open();
     // Opens, then tells whether the whole index is at hand (local, or completely downloaded).
     bool IsReady();
     // The last query as the reader searched it.
     const std::string& GetLastQuery() const { return lastQuery_; }
+    // The page index and the record kind of a hit's occurrence; an entry number at or past the
+    // end of the last query's list throws std::out_of_range.
+    std::int32_t GetHitPage(const IndexHit& hit);
+    std::int32_t GetHitRecordKind(const IndexHit& hit);
+    // Opens, then tells whether the index file has the newer layout, whose occurrences carry a
+    // record kind.
+    bool HasRecordKinds();
     // The reader's list of the last query's occurrences.
     std::size_t GetResultCount() const { return results_.size(); }
 
 private:
+    // Runs a builder over the hits inside one access bracket with the records read ahead.
+    template <typename Build>
+    std::int32_t Grouped(const std::vector<IndexHit>& hits, Build build);
+    std::int32_t AddPageHits(const std::vector<IndexHit>& hits, std::vector<ResultGroup>& groups,
+                             Section& section, const std::string& pageWord, bool guides);
     V5R_FreeTextHit& Entry(const IndexHit& hit);
     // Runs one query of the reader. A failed query leaves no result, and the reader is made
     // anew on next use; a block of the index file that could not be read fails the query

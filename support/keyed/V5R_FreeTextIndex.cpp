@@ -6,10 +6,10 @@
 
 #include "support/core/Ascii.h"
 #include "support/core/Paths.h"
+#include "support/core/ProcessSetting.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "support/streams/FileCopy.h"
-#include "support/core/ProcessSetting.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
@@ -164,6 +164,9 @@ void V5R_FreeTextIndex::ReadHit(int record, int wordIndex, V5R_FreeTextHit& hit)
     const char* p = data + 2;
     if (flag_) hit.byte = static_cast<std::int8_t>(*p++);
     hit.number = BigEndianWord(p);
+    // The page number is handed out as a page index: one that no index can hold is damage.
+    if (hit.number > static_cast<std::uint32_t>(INT32_MAX))
+        throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
     const auto x1 = static_cast<std::int32_t>(BigEndianWord(p + 4));
     const auto y1 = static_cast<std::int32_t>(BigEndianWord(p + 8));
     const auto x2 = static_cast<std::int32_t>(BigEndianWord(p + 12));
@@ -348,7 +351,8 @@ void V5R_FreeTextIndex::SpreadRects(Hits& hits, std::size_t n, std::size_t wordI
     }
 }
 
-// Looks the word up at the position each accumulated hit needs; keeps only the hits found.
+// Looks the word up at the position each accumulated hit needs; keeps only the hits found in
+// the same listing.
 void V5R_FreeTextIndex::ProbeWord(const std::string& key, std::size_t wordIndex, std::size_t n,
                                   Hits& hits) {
     Hits kept;
@@ -359,6 +363,8 @@ void V5R_FreeTextIndex::ProbeWord(const std::string& key, std::size_t wordIndex,
         if (!Find(static_cast<int>(probe.size()), probe.data(), record)) continue;
         V5R_FreeTextHit found;
         ReadHit(record, static_cast<int>(wordIndex), found);
+        // The next position may belong to another listing in a damaged index.
+        if (found.dataOffset != hit.dataOffset) continue;
         if (hit.rects.size() < n) hit.rects.resize(n);
         hit.rects[wordIndex] = found.rects[0];
         kept.push_back(std::move(hit));
@@ -366,33 +372,13 @@ void V5R_FreeTextIndex::ProbeWord(const std::string& key, std::size_t wordIndex,
     hits = std::move(kept);
 }
 
-// Walks both position-ordered lists together; hits without the word at their place go.
-void V5R_FreeTextIndex::MergeWord(const std::string& key, std::size_t wordIndex, std::size_t n,
-                                  Hits& hits) {
-    Hits other;
-    bool unused = false;
-    CollectHits(key, static_cast<int>(wordIndex), other, unused);
-    std::stable_sort(other.begin(), other.end());
-    Hits kept;
-    std::size_t j = 0;
-    for (V5R_FreeTextHit& hit : hits) {
-        while (j < other.size() && other[j].position < hit.position) ++j;
-        if (j == other.size()) break;
-        if (other[j].position != hit.position || other[j].dataOffset != hit.dataOffset) continue;
-        if (hit.rects.size() < n) hit.rects.resize(n);
-        hit.rects[wordIndex] = other[j].rects[0];
-        kept.push_back(std::move(hit));
-    }
-    hits = std::move(kept);
-}
-
-// A prefix word too frequent to collect: its occurrences are walked once and matched to the
-// accumulated hits by position, without holding them. Probing by key cannot serve a prefix,
-// as the position follows the whole word in every key.
+// Walks the word's occurrences once and matches them to the accumulated hits (in position
+// order) by position, reading whole only the occurrences at a hit's place: the hits without
+// the word at their place go. Probing by key cannot serve a prefix, as the position follows
+// the whole word in every key; and reading every occurrence whole to merge two lists costs
+// more than the walk.
 void V5R_FreeTextIndex::ScanWord(const std::string& key, std::size_t wordIndex, std::size_t n,
                                  Hits& hits) {
-    std::unordered_map<std::uint32_t, std::size_t> byPosition;
-    for (std::size_t i = 0; i < hits.size(); ++i) byPosition.emplace(hits[i].position, i);
     std::vector<bool> matched(hits.size(), false);
     int record = 0;
     if (Find(static_cast<int>(key.size()), key.data(), record)) {
@@ -404,18 +390,20 @@ void V5R_FreeTextIndex::ScanWord(const std::string& key, std::size_t wordIndex, 
             if (r.keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
             const std::uint32_t position =
                 BigEndianWord(r.key + r.keyLength - 4) - static_cast<std::uint32_t>(wordIndex);
-            auto it = byPosition.find(position);
-            if (it == byPosition.end()) continue;
+            const auto it = std::lower_bound(
+                hits.begin(), hits.end(), position,
+                [](const V5R_FreeTextHit& hit, std::uint32_t p) { return hit.position < p; });
+            if (it == hits.end() || it->position != position) continue;
             V5R_FreeTextHit found;
             ReadHit(record, static_cast<int>(wordIndex), found);
-            if (hits[it->second].dataOffset != found.dataOffset) continue;
-            V5R_FreeTextHit& hit = hits[it->second];
-            if (hit.rects.size() < n) hit.rects.resize(n);
-            hit.rects[wordIndex] = found.rects[0];
-            matched[it->second] = true;
+            if (it->dataOffset != found.dataOffset) continue;
+            if (it->rects.size() < n) it->rects.resize(n);
+            it->rects[wordIndex] = found.rects[0];
+            matched[static_cast<std::size_t>(it - hits.begin())] = true;
         }
     }
     Hits kept;
+    kept.reserve(hits.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {
         if (matched[i]) kept.push_back(std::move(hits[i]));
     }
@@ -454,22 +442,24 @@ void V5R_FreeTextIndex::Evaluate(Words& words, Hits& hits, bool& allUsed, bool& 
         const std::size_t i = term.index;
         if (first) {
             first = false;
+            accumulated.reserve(static_cast<std::size_t>(std::min(count, std::max(limit, 0))) + 1);
             CollectHits(key, static_cast<int>(i), accumulated, tooMany, limit);
-            std::stable_sort(accumulated.begin(), accumulated.end());
+            // A whole word's occurrences come in position order already.
+            if (!std::is_sorted(accumulated.begin(), accumulated.end()))
+                std::stable_sort(accumulated.begin(), accumulated.end());
             if (i != 0) SpreadRects(accumulated, n, i);
             if (tooMany) break;
             continue;
         }
-        const int wordCount = CountOf(key);
-        const bool prefix = term.prefix;
-        if (wordCount >= limit && prefix) {
-            ScanWord(key, i, n, accumulated);
-        } else if ((static_cast<std::size_t>(wordCount / 100 + 1) >= accumulated.size() &&
-                    !prefix) ||
-                   wordCount >= limit) {
+        // A whole word is looked up at each hit's place when it is frequent, or when the
+        // hits are few next to its occurrences; otherwise its occurrences are walked.
+        const bool probe =
+            !term.prefix &&
+            (count >= limit || static_cast<std::size_t>(count / 100 + 1) >= accumulated.size());
+        if (probe) {
             ProbeWord(key, i, n, accumulated);
         } else {
-            MergeWord(key, i, n, accumulated);
+            ScanWord(key, i, n, accumulated);
         }
     }
     hits = std::move(accumulated);

@@ -119,7 +119,6 @@ private:
     Term MakeTerm(const Words& words, std::size_t i) const;
     static bool IsPrefixWord(const Words& words, std::size_t i);
     void ProbeWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
-    void MergeWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
     void ScanWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
     bool StartsWith(int record, const std::string& word);
     static bool StartsWith(const V5R_KeyedBlock::Record& r, const std::string& word);
