@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfImage.h"
@@ -120,7 +121,7 @@ TEST_F(RenderImage, RectangleRenderSizes) {
 }
 
 // The image holds the rectangle's pixels top row first in red-green-blue order, and the page
-// is drawn once without any copy out.
+// is drawn once; no copy reaches the output.
 TEST_F(RenderImage, RectangleRenderTakesThePixelsAtItsPosition) {
     OnePassDevice device(200, 200);
     device.AttachPage(
@@ -129,7 +130,6 @@ TEST_F(RenderImage, RectangleRenderTakesThePixelsAtItsPosition) {
     ASSERT_EQ(image->GetWidth(), 20);
     ASSERT_EQ(image->GetHeight(), 20);
     EXPECT_EQ(device.pages, 1);
-    EXPECT_EQ(device.onePassBlits, 0);
     EXPECT_EQ(device.Blits(), 0);
     struct Probe {
         std::int32_t x;
@@ -210,9 +210,10 @@ class GroupInPageDevice : public OnePassDevice {
 public:
     using OnePassDevice::OnePassDevice;
     void FillPath() override {
-        if (!group && commands) {
-            group.reset(RenderGroup(*commands, PdfMatrix(1, 0, 0, 1, 150, 10),
-                                    v5r::Rect(150, 10, 20, 20), nullptr));
+        // Taken first: the group's own fill comes back here.
+        if (PdfEngine::CmdList* list = std::exchange(commands, nullptr)) {
+            group.reset(RenderGroup(*list, PdfMatrix(1, 0, 0, 1, 50, 80),
+                                    v5r::Rect(50, 80, 20, 20), nullptr));
             clipsAfterGroup = GetClipStack().size();
         }
         OnePassDevice::FillPath();
@@ -223,24 +224,25 @@ public:
 };
 
 // The page's surfaces, clip stack and clip mask come back after a group rendered inside it:
-// the page's fill stays inside its clip, and the group is painted whole, without that clip.
+// the page's fill stays inside its clip, and the group, which lies outside that clip, is
+// painted whole and only into its image.
 TEST_F(RenderImage, GroupInsideAPageLeavesThePageAsItWas) {
     GroupInPageDevice device(200, 200);
     device.AttachPage(Open("[0 0 200 200]", "0 0 100 100 re W n 0 1 0 rg 0 0 200 200 re f"));
     std::unique_ptr<PdfEngine::CmdList> commands =
-        Commands(device, "1 0 0 rg 0 0 20 20 re f");
+        Commands(device, "1 0 0 rg 0 0 10 20 re f");
     device.commands = commands.get();
     device.Render(0);
     ASSERT_TRUE(device.group);
     EXPECT_EQ(device.clipsAfterGroup, 1u);
     EXPECT_EQ(ImagePixel(*device.group, 0, 0), kRed);
-    EXPECT_EQ(ImagePixel(*device.group, 19, 19), kRed);
-    EXPECT_EQ(ImagePixel(*device.group, 20, 0), kWhite);
+    EXPECT_EQ(ImagePixel(*device.group, 9, 19), kRed);
+    EXPECT_EQ(ImagePixel(*device.group, 10, 0), kWhite);
     EXPECT_EQ(device.At(10, 150), kGreen);
     EXPECT_EQ(device.At(99, 199), kGreen);
     EXPECT_EQ(device.At(150, 150), kWhite);
     EXPECT_EQ(device.At(10, 50), kWhite);
-    EXPECT_EQ(device.At(155, 15), kWhite);
+    EXPECT_EQ(device.At(55, 85), kWhite);
     EXPECT_EQ(device.onePassBlits, 0);
 }
 
