@@ -137,6 +137,13 @@ protected:
     // then answer the one-pass rectangle as device rectangle and clip box and copy nothing.
     bool IsOnePass() const { return onePass_ != 0; }
     const v5r::Rect& GetOnePassRect() const { return onePassRect_; }
+    // For subclasses that paint coverage of their own: the coverage plane, the paint box of
+    // a path grown by whole pixels, the composite of coverage through the clip mask, and
+    // whether copies wait for the page end.
+    Surface& GetCoveragePlane() { return coverage_; }
+    PixelBox GetPaintBox(const PdfPath& path, double grow) const { return PaintBox(path, grow); }
+    void CompositeCoverage(const PixelBox& box, PdfRGB color) { CompositeBox(box, color, false); }
+    bool CopiesAtEnd() const { return (renderFlags_ & kCopyAtEnd) != 0; }
 
 private:
     class RenderGuard;
