@@ -61,7 +61,7 @@ void PdfDevice_for_DType_Image::BeginPage() {
     smallerImage_ = 0;
     glyphImage_ = 0;
     vectorArt_ = 0;
-    PdfDevice_for_DType::BeginPage();
+    PdfDevice_for_DType_Win::BeginPage();
 }
 
 void PdfDevice_for_DType_Image::WatchPath() {
@@ -90,17 +90,17 @@ void PdfDevice_for_DType_Image::WatchImage(std::int32_t width, std::int32_t heig
 
 void PdfDevice_for_DType_Image::StrokePath() {
     WatchPath();
-    PdfDevice_for_DType::StrokePath();
+    PdfDevice_for_DType_Win::StrokePath();
 }
 
 void PdfDevice_for_DType_Image::FillPath() {
     WatchPath();
-    PdfDevice_for_DType::FillPath();
+    PdfDevice_for_DType_Win::FillPath();
 }
 
 void PdfDevice_for_DType_Image::DrawImage(PdfImage& image, double x, double y) {
     WatchImage(image.GetRGBWidth(), image.GetRGBHeight(), 2 * GetZoom(), 2 * GetZoom());
-    PdfDevice_for_DType::DrawImage(image, x, y);
+    PdfDevice_for_DType_Win::DrawImage(image, x, y);
 }
 
 void PdfDevice_for_DType_Image::DrawImageMask(PdfImage& image, double x, double y,
@@ -112,10 +112,10 @@ void PdfDevice_for_DType_Image::DrawImageMask(PdfImage& image, double x, double 
     } else if (area.width > image.GetRGBWidth() && area.height > image.GetRGBHeight()) {
         smallerImage_ = 1;
     }
-    PdfDevice_for_DType::DrawImageMask(image, x, y, rgb);
+    PdfDevice_for_DType_Win::DrawImageMask(image, x, y, rgb);
 }
 
 PdfImage* PdfDevice_for_DType_Image::GetGlyphImage(PdfFont& font, std::int32_t code) {
     glyphImage_ = 1;
-    return PdfDevice_for_DType::GetGlyphImage(font, code);
+    return PdfDevice_for_DType_Win::GetGlyphImage(font, code);
 }

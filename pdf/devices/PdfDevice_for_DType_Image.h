@@ -1,6 +1,6 @@
 #pragma once
-// The off-screen image device: renders a page, or a rectangle of it, in one pass into a new
-// RGB image instead of a window. It has no device context: its device rectangle and clip box
+// The off-screen image device: the window device used only in one pass, rendering a page, or
+// a rectangle of it, into a new RGB image instead of a window. It has no device context: its device rectangle and clip box
 // are one fixed rectangle (the page's crop box in device space unless the caller sets one),
 // and copies go nowhere. While it renders it watches what the page draws, so that callers can
 // ask whether the page is nothing but one image covering the whole area.
@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include "pdf/devices/PdfDevice_for_DType.h"
+#include "pdf/devices/PdfDevice_for_DType_Win.h"
 
-class PdfDevice_for_DType_Image : public PdfDevice_for_DType {
+class PdfDevice_for_DType_Image : public PdfDevice_for_DType_Win {
 public:
     PdfDevice_for_DType_Image();
     ~PdfDevice_for_DType_Image() override;
