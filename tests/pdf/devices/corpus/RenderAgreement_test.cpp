@@ -65,22 +65,33 @@ std::optional<images::Pnm> RunRenderer(std::vector<std::string> argv, const fs::
     }
 }
 
-// A 3x3 box blur of a w x h RGB crop of a picture (edges average what they have).
+// A 3x3 box blur of a w x h RGB crop of a picture (edges average what they have), summed
+// along rows first and then down the columns.
 std::vector<int> Blur(const images::Pnm& pnm, int width, int height) {
-    std::vector<int> out(static_cast<std::size_t>(width) * height * 3);
+    const auto at = [width](int x, int y) { return (static_cast<std::size_t>(y) * width + x) * 3; };
+    std::vector<int> rows(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = &pnm.samples[static_cast<std::size_t>(y) * pnm.width * 3];
         for (int x = 0; x < width; ++x) {
-            int sums[3] = {0, 0, 0};
-            int count = 0;
-            for (int sy = std::max(y - 1, 0); sy <= std::min(y + 1, height - 1); ++sy) {
-                for (int sx = std::max(x - 1, 0); sx <= std::min(x + 1, width - 1); ++sx) {
-                    const std::size_t at = (static_cast<std::size_t>(sy) * pnm.width + sx) * 3;
-                    for (int c = 0; c < 3; ++c) sums[c] += pnm.samples[at + c];
-                    ++count;
-                }
+            for (int c = 0; c < 3; ++c) {
+                int sum = row[x * 3 + c];
+                if (x > 0) sum += row[(x - 1) * 3 + c];
+                if (x + 1 < width) sum += row[(x + 1) * 3 + c];
+                rows[at(x, y) + c] = sum;
             }
-            for (int c = 0; c < 3; ++c)
-                out[(static_cast<std::size_t>(y) * width + x) * 3 + c] = sums[c] / count;
+        }
+    }
+    std::vector<int> out(rows.size());
+    for (int y = 0; y < height; ++y) {
+        const int high = std::min(y + 1, height - 1) - std::max(y - 1, 0) + 1;
+        for (int x = 0; x < width; ++x) {
+            const int count = high * (std::min(x + 1, width - 1) - std::max(x - 1, 0) + 1);
+            for (int c = 0; c < 3; ++c) {
+                int sum = rows[at(x, y) + c];
+                if (y > 0) sum += rows[at(x, y - 1) + c];
+                if (y + 1 < height) sum += rows[at(x, y + 1) + c];
+                out[at(x, y) + c] = sum / count;
+            }
         }
     }
     return out;
