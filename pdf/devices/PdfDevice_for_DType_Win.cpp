@@ -23,17 +23,23 @@ std::int32_t Trunc(double value) {
 
 std::uint32_t EndCap(std::uint16_t lineCap) {
     switch (lineCap) {
-        case 1: return gdi::kPsEndcapRound;
-        case 2: return gdi::kPsEndcapSquare;
-        default: return gdi::kPsEndcapFlat;
+        case 1:
+            return gdi::kPsEndcapRound;
+        case 2:
+            return gdi::kPsEndcapSquare;
+        default:
+            return gdi::kPsEndcapFlat;
     }
 }
 
 std::uint32_t Join(std::uint16_t lineJoin) {
     switch (lineJoin) {
-        case 1: return gdi::kPsJoinRound;
-        case 2: return gdi::kPsJoinBevel;
-        default: return gdi::kPsJoinMiter;
+        case 1:
+            return gdi::kPsJoinRound;
+        case 2:
+            return gdi::kPsJoinBevel;
+        default:
+            return gdi::kPsJoinMiter;
     }
 }
 
@@ -164,6 +170,15 @@ void PdfDevice_for_DType_Win::CreateStrokeBitmap() {
     memoryDC_->SetWindowOrgEx(GetSurfaceX(), GetSurfaceY());
 }
 
+bool PdfDevice_for_DType_Win::StrokeBitmapFits() const {
+    if (!strokeBitmap_ || !memoryDC_) return false;
+    const Surface& color = GetColorPlane();
+    const gdi::PointL origin = memoryDC_->GetWindowOrg();
+    return strokeBitmap_->Width() == color.record.width &&
+           strokeBitmap_->Height() == color.record.height && origin.x == GetSurfaceX() &&
+           origin.y == GetSurfaceY();
+}
+
 void PdfDevice_for_DType_Win::FreeStrokeBitmap() {
     if (memoryDC_) memoryDC_->SelectBitmap(previousBitmap_);
     memoryDC_.reset();
@@ -213,7 +228,7 @@ void PdfDevice_for_DType_Win::StrokeClipped() {
 void PdfDevice_for_DType_Win::StrokeThroughPen(bool clipped) {
     const PdfGraphicsState& state = GetEngine()->GetState();
     if (!state.strokeSpace || !state.path) return;
-    if (!strokeBitmap_) {
+    if (!StrokeBitmapFits()) {
         if (clipped) {
             PdfDevice_for_DType::StrokeClipped();
         } else {

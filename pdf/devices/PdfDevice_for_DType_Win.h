@@ -78,6 +78,9 @@ private:
     void StrokeThroughPen(bool clipped);
     bool PrintingDC() const { return dc_ && dc_->IsPrinting(); }
     void CreateStrokeBitmap();
+    // The stroke bitmap matches the current surfaces (a group rendered inside the page
+    // replaces them for a while).
+    bool StrokeBitmapFits() const;
     void FreeStrokeBitmap();
 
     double scaleX_ = 1.0;

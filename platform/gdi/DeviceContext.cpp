@@ -18,22 +18,29 @@ constexpr std::int32_t kScreenDpi = 96;
 
 std::int32_t RoundPixel(double value) {
     if (!(value == value)) return 0;
-    return static_cast<std::int32_t>(std::lround(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
+    return static_cast<std::int32_t>(
+        std::lround(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
 }
 
 cairo_line_cap_t CairoCap(std::uint32_t style) {
     switch (style & kPsEndcapMask) {
-        case kPsEndcapFlat: return CAIRO_LINE_CAP_BUTT;
-        case kPsEndcapSquare: return CAIRO_LINE_CAP_SQUARE;
-        default: return CAIRO_LINE_CAP_ROUND;
+        case kPsEndcapFlat:
+            return CAIRO_LINE_CAP_BUTT;
+        case kPsEndcapSquare:
+            return CAIRO_LINE_CAP_SQUARE;
+        default:
+            return CAIRO_LINE_CAP_ROUND;
     }
 }
 
 cairo_line_join_t CairoJoin(std::uint32_t style) {
     switch (style & kPsJoinMask) {
-        case kPsJoinMiter: return CAIRO_LINE_JOIN_MITER;
-        case kPsJoinBevel: return CAIRO_LINE_JOIN_BEVEL;
-        default: return CAIRO_LINE_JOIN_ROUND;
+        case kPsJoinMiter:
+            return CAIRO_LINE_JOIN_MITER;
+        case kPsJoinBevel:
+            return CAIRO_LINE_JOIN_BEVEL;
+        default:
+            return CAIRO_LINE_JOIN_ROUND;
     }
 }
 
@@ -61,14 +68,13 @@ std::unique_ptr<DeviceContext> DeviceContext::CreateForSurface(cairo_surface_t* 
 }
 
 std::unique_ptr<DeviceContext> DeviceContext::CreatePrinter(cairo_surface_t* pdf,
-                                                            double widthPoints,
-                                                            double heightPoints,
+                                                            double widthPoints, double heightPoints,
                                                             std::int32_t dotsPerInch) {
     if (!pdf || dotsPerInch < 1) return nullptr;
     const double pixelsPerPoint = dotsPerInch / kPointsPerInch;
-    return std::unique_ptr<DeviceContext>(new DeviceContext(
-        Kind::kPrinter, pdf, nullptr, RoundPixel(widthPoints * pixelsPerPoint),
-        RoundPixel(heightPoints * pixelsPerPoint), 1 / pixelsPerPoint));
+    return std::unique_ptr<DeviceContext>(
+        new DeviceContext(Kind::kPrinter, pdf, nullptr, RoundPixel(widthPoints * pixelsPerPoint),
+                          RoundPixel(heightPoints * pixelsPerPoint), 1 / pixelsPerPoint));
 }
 
 std::unique_ptr<DeviceContext> DeviceContext::CreateCompatibleDC(const DeviceContext*) {
@@ -101,13 +107,16 @@ std::int32_t DeviceContext::DeviceHeight() const {
 
 std::int32_t DeviceContext::GetDeviceCaps(int index) const {
     switch (index) {
-        case kHorzRes: return DeviceWidth();
-        case kVertRes: return DeviceHeight();
+        case kHorzRes:
+            return DeviceWidth();
+        case kVertRes:
+            return DeviceHeight();
         case kLogPixelsX:
         case kLogPixelsY:
             return kind_ == Kind::kPrinter ? RoundPixel(kPointsPerInch / pointsPerPixel_)
                                            : kScreenDpi;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -198,12 +207,17 @@ int DeviceContext::GetClipBox(RectL& out) const {
                 maxY = std::max(maxY, op.y[i]);
             }
         }
+        // A rectangle: straight edges through all four corners of the bounds and nowhere
+        // else.
+        unsigned corners = 0;
         for (const PathOp& op : *state_.clip) {
             if (op.type != PathOp::kLine && op.type != PathOp::kMove) continue;
-            const bool onX = op.x[0] == minX || op.x[0] == maxX;
-            const bool onY = op.y[0] == minY || op.y[0] == maxY;
-            rectangular = rectangular && onX && onY;
+            const bool left = op.x[0] == minX, right = op.x[0] == maxX;
+            const bool top = op.y[0] == minY, bottom = op.y[0] == maxY;
+            rectangular = rectangular && (left || right) && (top || bottom);
+            corners |= (left ? 1u : 0u) << (top ? 0 : 1) | (right ? 4u : 0u) << (top ? 0 : 1);
         }
+        rectangular = rectangular && corners == 0xF;
         box = box.Cut({RoundPixel(std::floor(minX)), RoundPixel(std::floor(minY)),
                        RoundPixel(std::ceil(maxX)), RoundPixel(std::ceil(maxY))});
     }
@@ -331,19 +345,24 @@ void DeviceContext::AddPath(cairo_t* cr, const Path& path, double shift) {
     cairo_new_path(cr);
     for (const PathOp& op : path) {
         switch (op.type) {
-            case PathOp::kMove: cairo_move_to(cr, op.x[0] + shift, op.y[0] + shift); break;
-            case PathOp::kLine: cairo_line_to(cr, op.x[0] + shift, op.y[0] + shift); break;
+            case PathOp::kMove:
+                cairo_move_to(cr, op.x[0] + shift, op.y[0] + shift);
+                break;
+            case PathOp::kLine:
+                cairo_line_to(cr, op.x[0] + shift, op.y[0] + shift);
+                break;
             case PathOp::kCurve:
                 cairo_curve_to(cr, op.x[0] + shift, op.y[0] + shift, op.x[1] + shift,
                                op.y[1] + shift, op.x[2] + shift, op.y[2] + shift);
                 break;
-            case PathOp::kClose: cairo_close_path(cr); break;
+            case PathOp::kClose:
+                cairo_close_path(cr);
+                break;
         }
     }
 }
 
-cairo_t* DeviceContext::OpenTarget(cairo_surface_t* target, std::int32_t x,
-                                   std::int32_t y) const {
+cairo_t* DeviceContext::OpenTarget(cairo_surface_t* target, std::int32_t x, std::int32_t y) const {
     cairo_t* cr = cairo_create(target);
     if (kind_ == Kind::kPrinter) cairo_scale(cr, pointsPerPixel_, pointsPerPixel_);
     cairo_translate(cr, -x, -y);

@@ -179,8 +179,7 @@ private:
     double PenScale() const;
     void StrokeOnto(cairo_t* cr, const Pen& pen) const;
     bool StrokeIntoBitmap(const Pen& pen);
-    bool PaintIntoBitmap(cairo_surface_t* pixels, double x, double y, double width,
-                         double height);
+    bool PaintIntoBitmap(cairo_surface_t* pixels, double x, double y, double width, double height);
     bool AddPoint(PathOp::Type type, const double* xs, const double* ys, int count);
 
     Kind kind_;

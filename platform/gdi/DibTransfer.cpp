@@ -23,7 +23,8 @@ cairo_surface_t* SourcePixels(const void* bits, const BitmapInfoHeader& header, 
     const auto outStride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) / 4;
     for (std::int32_t r = 0; r < height; ++r) {
         const std::int32_t imageRow = top + r;
-        const auto stored = static_cast<std::size_t>(header.height > 0 ? rows - 1 - imageRow : imageRow);
+        const auto stored =
+            static_cast<std::size_t>(header.height > 0 ? rows - 1 - imageRow : imageRow);
         const std::uint8_t* source = base + stored * stride + 3 * static_cast<std::size_t>(x);
         std::uint32_t* out = data + static_cast<std::size_t>(r) * outStride;
         for (std::int32_t c = 0; c < width; ++c, source += 3)
@@ -46,8 +47,8 @@ bool Usable(const void* bits, const BitmapInfoHeader& header) {
 bool Inside(const BitmapInfoHeader& header, std::int32_t x, std::int32_t y, std::int32_t width,
             std::int32_t height) {
     const std::int64_t rows = std::abs(std::int64_t{header.height});
-    return width > 0 && height > 0 && x >= 0 && y >= 0 &&
-           std::int64_t{x} + width <= header.width && std::int64_t{y} + height <= rows;
+    return width > 0 && height > 0 && x >= 0 && y >= 0 && std::int64_t{x} + width <= header.width &&
+           std::int64_t{y} + height <= rows;
 }
 
 }  // namespace
@@ -69,8 +70,7 @@ std::int32_t StretchDIBits(DeviceContext& dc, std::int32_t xDest, std::int32_t y
 
 bool DrawDib::Draw(DeviceContext& dc, std::int32_t xDst, std::int32_t yDst, std::int32_t dxDst,
                    std::int32_t dyDst, const BitmapInfoHeader& header, const void* bits,
-                   std::int32_t xSrc, std::int32_t ySrc, std::int32_t dxSrc,
-                   std::int32_t dySrc) {
+                   std::int32_t xSrc, std::int32_t ySrc, std::int32_t dxSrc, std::int32_t dySrc) {
     if (!Usable(bits, header) || !Inside(header, xSrc, ySrc, dxSrc, dySrc)) return false;
     const std::int32_t fromBottom = header.height > 0 ? header.height - ySrc - dySrc : ySrc;
     if (StretchDIBits(dc, xDst, yDst, dxDst, dyDst, xSrc, fromBottom, dxSrc, dySrc, bits, header,

@@ -41,7 +41,8 @@ public:
     // ExtCreatePen: null, as GDI answers, for a pen that is not geometric, a brush that is not
     // solid, a user style without entries or with more than kMaxStyleEntries, or a style
     // entry that is not positive.
-    static std::unique_ptr<Pen> Create(std::uint32_t style, std::uint32_t width, const LogBrush& brush,
+    static std::unique_ptr<Pen> Create(std::uint32_t style, std::uint32_t width,
+                                       const LogBrush& brush,
                                        const std::vector<std::uint32_t>& userStyle = {});
 
     std::uint32_t Style() const { return style_; }

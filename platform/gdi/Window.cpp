@@ -41,7 +41,8 @@ RgbQuad Window::GetPixel(std::int32_t x, std::int32_t y) const {
     cairo_surface_flush(surface_);
     const std::uint8_t* data = cairo_image_surface_get_data(surface_);
     const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface_));
-    const std::uint8_t* pixel = data + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(x);
+    const std::uint8_t* pixel =
+        data + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(x);
     const std::uint32_t value = *reinterpret_cast<const std::uint32_t*>(pixel);
     return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
             static_cast<std::uint8_t>(value >> 16), 0};

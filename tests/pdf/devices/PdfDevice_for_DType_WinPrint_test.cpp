@@ -74,7 +74,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-class PrintedPage : public ::testing::Test {
+class WinPrintedPage : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!OnPath("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
@@ -106,13 +106,17 @@ std::string PageFile(const std::string& mediaBox, const std::string& content) {
 
 constexpr PdfRGB kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 0, 255};
 
-TEST_F(PrintedPage, ABandIsCopiedAtTheViewportScale) {
+TEST_F(WinPrintedPage, ABandIsCopiedAtTheViewportScale) {
     const fs::path printed = scratch / "band.pdf";
     {
         PrintJob job(printed, 100, 100, 72);
         job.Map(50, 50, 2);
         WinDevice device;
         device.SetDC(&job.DC());
+        // A printer's device rectangle is its viewport; the clip box is in logical units.
+        v5r::Rect rect;
+        EXPECT_EQ(device.GetDeviceRect(rect), v5r::Rect(0, 0, 100, 100));
+        EXPECT_EQ(device.GetClipBox(rect), v5r::Rect(0, 0, 50, 50));
         device.BeginPage();
         EXPECT_EQ(device.GetScaleX(), 2.0);
         EXPECT_EQ(device.GetScaleY(), 2.0);
@@ -139,14 +143,16 @@ TEST_F(PrintedPage, ABandIsCopiedAtTheViewportScale) {
         int x, y;
         PdfRGB color;
     };
+    // The square covers device pixels 20 to 39. pdftoppm smooths images it enlarges less
+    // than four times, which blurs the edge pixels; the probes keep one pixel off the edges.
     const Probe probes[] = {
-        {20, 20, kRed},   {39, 39, kRed},   {20, 39, kRed},   {30, 30, kRed},  {19, 30, kWhite},
-        {40, 30, kWhite}, {30, 19, kWhite}, {30, 40, kWhite}, {10, 10, kWhite}, {60, 60, kWhite},
+        {21, 21, kRed},   {38, 38, kRed},   {21, 38, kRed},   {30, 30, kRed},   {18, 30, kWhite},
+        {41, 30, kWhite}, {30, 18, kWhite}, {30, 41, kWhite}, {10, 10, kWhite}, {60, 60, kWhite},
     };
     for (const Probe& p : probes) EXPECT_EQ(At(picture, p.x, p.y), p.color) << p.x << "," << p.y;
 }
 
-TEST_F(PrintedPage, APageLandsAtTheScaleAndOffsetAtThePrinterResolution) {
+TEST_F(WinPrintedPage, APageLandsAtTheScaleAndOffsetAtThePrinterResolution) {
     const fs::path file = scratch.Write(
         "page.pdf",
         PageFile("[0 0 200 200]", "1 0 0 rg 20 20 80 60 re f 0 0 1 rg 120 120 60 60 re f"));
@@ -191,7 +197,7 @@ TEST_F(PrintedPage, APageLandsAtTheScaleAndOffsetAtThePrinterResolution) {
     EXPECT_LT(bytes.size(), 200u * 200u * 3u / 20u);
 }
 
-TEST_F(PrintedPage, EachBandIsCopiedOnceAndCompressed) {
+TEST_F(WinPrintedPage, EachBandIsCopiedOnceAndCompressed) {
     const fs::path file = scratch.Write(
         "tall.pdf", PageFile("[0 0 1000 3000]",
                              "0 0 1 rg 100 100 800 2800 re f 1 0 0 rg 300 150 400 2700 re f"));
@@ -211,13 +217,13 @@ TEST_F(PrintedPage, EachBandIsCopiedOnceAndCompressed) {
         job.Finish();
     }
     const std::string bytes = ScratchDir::Read(printed);
-    EXPECT_EQ(bands, 3);
+    EXPECT_EQ(bands, 2);
     EXPECT_EQ(Count(bytes, "/Subtype /Image"), static_cast<std::size_t>(bands));
     EXPECT_LT(bytes.size(), 1000u * 3000u * 3u / 100u);
     const images::Pnm picture = Rasterise(printed, 36);
     ASSERT_EQ(picture.height, 1500);
     // Rows of every band: blue margin, red centre.
-    for (const int y : {200, 700, 1400}) {
+    for (const int y : {200, 1000, 1400}) {
         EXPECT_EQ(At(picture, 100, y), kBlue) << y;
         EXPECT_EQ(At(picture, 250, y), kRed) << y;
         EXPECT_EQ(At(picture, 20, y), kWhite) << y;

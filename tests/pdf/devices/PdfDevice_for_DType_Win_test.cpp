@@ -77,15 +77,13 @@ void SetDashedLine(PdfDevice& device, PdfPath& path, std::vector<double> dash,
 
 std::string WindowRow(const gdi::Window& window, std::int32_t y, std::int32_t width) {
     std::string text;
-    for (std::int32_t x = 0; x < width; ++x)
-        text += window.GetPixel(x, y).red == 0 ? '#' : '.';
+    for (std::int32_t x = 0; x < width; ++x) text += window.GetPixel(x, y).red == 0 ? '#' : '.';
     return text;
 }
 
 std::string WindowColumn(const gdi::Window& window, std::int32_t x, std::int32_t height) {
     std::string text;
-    for (std::int32_t y = 0; y < height; ++y)
-        text += window.GetPixel(x, y).red == 0 ? '#' : '.';
+    for (std::int32_t y = 0; y < height; ++y) text += window.GetPixel(x, y).red == 0 ? '#' : '.';
     return text;
 }
 
@@ -180,7 +178,8 @@ TEST_F(WinDeviceStrokes, DashedLinesMatchTheirPatternThroughTheStrokeBitmap) {
         device.EndPage();
         // The next case starts from a white window.
         cairo_surface_t* white = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-        std::uint32_t* pixel = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(white));
+        std::uint32_t* pixel =
+            reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(white));
         *pixel = 0xFFFFFFFF;
         cairo_surface_mark_dirty(white);
         held.Get()->PaintPixels(white, 0, 0, 64, 32);

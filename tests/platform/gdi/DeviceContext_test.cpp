@@ -86,7 +86,7 @@ TEST_F(GdiDeviceContext, RestoreDCTakesLevelsAndRelativeCounts) {
     };
     // Each row starts from three saved levels with origins 1, 2 and 3 saved and 4 current.
     const Step steps[] = {
-        {1, true, 1, 0}, {2, true, 2, 1}, {3, true, 3, 2}, {-1, true, 3, 2},
+        {1, true, 1, 0},  {2, true, 2, 1},  {3, true, 3, 2},  {-1, true, 3, 2},
         {-3, true, 1, 0}, {4, false, 4, 3}, {0, false, 4, 3}, {-4, false, 4, 3},
     };
     for (const Step& step : steps) {

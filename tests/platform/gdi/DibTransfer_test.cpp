@@ -40,8 +40,8 @@ TEST(GdiDibTransfer, StretchDIBitsCountsSourceRowsFromTheStoredBottom) {
     };
     // One source row, scaled to a 4 x 4 square at (10, 10).
     const Case cases[] = {
-        {true, 0, kBlue}, {true, 2, kRed}, {false, 0, kRed}, {false, 2, kBlue},
-        {true, 1, kGreen}, {false, 1, kGreen},
+        {true, 0, kBlue},  {true, 2, kRed},   {false, 0, kRed},
+        {false, 2, kBlue}, {true, 1, kGreen}, {false, 1, kGreen},
     };
     for (const Case& c : cases) {
         gdi::Window window(20, 20);
@@ -51,8 +51,7 @@ TEST(GdiDibTransfer, StretchDIBitsCountsSourceRowsFromTheStoredBottom) {
                                      dib.header, gdi::kDibRgbColors, gdi::kSrcCopy),
                   1);
         for (const auto& [x, y] : {std::pair{10, 10}, {13, 13}})
-            EXPECT_EQ(Rgb(window.GetPixel(x, y)), c.expected)
-                << c.bottomUp << " row " << c.ySrc;
+            EXPECT_EQ(Rgb(window.GetPixel(x, y)), c.expected) << c.bottomUp << " row " << c.ySrc;
         EXPECT_EQ(Rgb(window.GetPixel(14, 14)), kWhite);
         EXPECT_EQ(Rgb(window.GetPixel(9, 9)), kWhite);
     }

@@ -29,8 +29,8 @@ protected:
 
     void Stroke(std::uint32_t style, std::uint32_t width, gdi::ColorRef color,
                 std::vector<std::uint32_t> dashes, gdi::PointL from, gdi::PointL to) {
-        auto pen = gdi::Pen::Create(gdi::kPsGeometric | style, width, {gdi::kBsSolid, color},
-                                    dashes);
+        auto pen =
+            gdi::Pen::Create(gdi::kPsGeometric | style, width, {gdi::kBsSolid, color}, dashes);
         ASSERT_NE(pen, nullptr);
         gdi::Pen* previous = dc->SelectPen(pen.get());
         dc->BeginPath();
@@ -73,8 +73,7 @@ TEST_F(GdiPen, UserStyledDashesOnAHorizontalLine) {
 }
 
 TEST_F(GdiPen, UserStyledDashesOnAVerticalLineInTheNearestPaletteEntry) {
-    Stroke(kFlat | gdi::kPsUserStyle, 1, gdi::PaletteRgb(250, 240, 255), {2, 1}, {25, 0},
-           {25, 11});
+    Stroke(kFlat | gdi::kPsUserStyle, 1, gdi::PaletteRgb(250, 240, 255), {2, 1}, {25, 0}, {25, 11});
     EXPECT_EQ(Column(25), "oo.oo.oo.oo.");
     EXPECT_EQ(Column(24), std::string(12, '.'));
 }
