@@ -186,11 +186,15 @@ void IndexAdobeOutline::DeleteEntry(std::int32_t position) {
 }
 
 void IndexAdobeOutline::InsertEntryBefore(std::int32_t position, const std::string& title) {
+    if (!IsEditable()) return;
+    Load();
     Insert(std::clamp<std::int32_t>(position, 0, static_cast<std::int32_t>(entries_.size())),
            title, false);
 }
 
 void IndexAdobeOutline::InsertEntryAfter(std::int32_t position, const std::string& title) {
+    if (!IsEditable()) return;
+    Load();
     // A position outside the list (the section's "after the last page") means the last entry.
     if (position < 0 || static_cast<std::size_t>(position) >= entries_.size())
         position = static_cast<std::int32_t>(entries_.size()) - 1;
@@ -198,8 +202,6 @@ void IndexAdobeOutline::InsertEntryAfter(std::int32_t position, const std::strin
 }
 
 void IndexAdobeOutline::Insert(std::int32_t position, const std::string& title, bool after) {
-    if (!IsEditable()) return;
-    Load();
     if (!document_) return;
     PdfOutlineItem* root = document_->GetOutlineRoot();
     std::int32_t page = 0;
@@ -228,9 +230,9 @@ void IndexAdobeOutline::Insert(std::int32_t position, const std::string& title, 
     PdfOutlineItem anchor = FirstLevelItem(std::max(position, 0));
     if (!anchor.IsValid()) return;
     if (after)
-        anchor.InsertAfter(item);
+        item.InsertAfter(anchor);
     else
-        anchor.InsertBefore(item);
+        item.InsertBefore(anchor);
     const auto at = std::min<std::size_t>(static_cast<std::size_t>(position + (after ? 1 : 0)),
                                           entries_.size());
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));

@@ -137,8 +137,10 @@ TEST_F(IndexAdobeOutlineTest, WithoutOutlineListsArticleThreads) {
     EXPECT_EQ(Listed(*index), (std::vector<std::string>{"PLUMBING"}));
     const Kv::PageLocation target = index->GetHitTarget(Kv::IndexHit(0));
     EXPECT_EQ(target.GetPageIndex(), 1);
+    // The thread's destination is the bead's middle 4 below its top; the target again lies
+    // 4 below that point.
     EXPECT_EQ(target.GetX(), 200);
-    EXPECT_EQ(target.GetY(), 396);
+    EXPECT_EQ(target.GetY(), 392);
 
     auto empty = Outline(Section(MakePdf(dir_, "plain", 1, {})), 3);
     EXPECT_EQ(empty->FirstEntry().GetEntry(), 0);
