@@ -23,6 +23,7 @@ names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/books/WHP26/white/         the white pages' residence section (a copy of the yellow
                                    pages' PDF) with its listings and their keyword and phone
                                    indexes (tools/make_free_text_index.py)
+  OUTPUT/books/WHP26/white/names.lst the white pages' page-range name list
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -141,10 +142,34 @@ def white_section_records():
     ]
 
 
+# The residence names a page of the white pages' name-range list holds, and its first page.
+NAMES_PER_PAGE = 12
+FIRST_NAME_PAGE = 3
+
+
+def name_range_lines(listings_path):
+    """The page-range name list of the residence listings: the section type, the page count,
+    then per page its number with its first name and its number with its last name."""
+    names = set()
+    with open(listings_path, encoding="latin-1") as f:
+        for line in f:
+            fields = line.rstrip("\r\n").split("|")
+            if fields[0] == fields[1]:
+                names.add(fields[0].upper())
+    names = sorted(names)
+    pages = [names[i:i + NAMES_PER_PAGE] for i in range(0, len(names), NAMES_PER_PAGE)]
+    lines = ["Residence", str(len(pages))]
+    for number, page in enumerate(pages, FIRST_NAME_PAGE):
+        lines += ["%d|%s" % (number, page[0]), "%d|%s" % (number, page[-1])]
+    return lines
+
+
 def add_white_section(book_folder, yellow_pdf):
     folder = os.path.join(book_folder, "white")
     make_free_text_index.write_listings(folder, WHITE_LISTINGS)
     shutil.copyfile(yellow_pdf, os.path.join(folder, "white.pdf"))
+    with open(os.path.join(folder, "names.lst"), "w", encoding="latin-1", newline="\n") as f:
+        f.write("\n".join(name_range_lines(os.path.join(folder, "listings.dat"))) + "\n")
 
 
 def folder_name(folder_line):

@@ -1,7 +1,7 @@
 #include "book/sections/Index.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <string_view>
 
 #include "support/core/Ascii.h"
 #include "support/core/TaskProgress.h"
@@ -22,6 +22,12 @@ struct SearchRecord {
     std::int32_t entry;
     std::vector<std::string> fields;
 };
+
+// A field the record lacks reads as empty.
+std::string_view FieldAt(const SearchRecord& record, std::int32_t column) {
+    if (column < 0 || static_cast<std::size_t>(column) >= record.fields.size()) return {};
+    return record.fields[static_cast<std::size_t>(column)];
+}
 
 }  // namespace
 
@@ -55,13 +61,10 @@ std::vector<IndexHit> Index::SearchRecords(std::string& query, bool* exact, bool
     for (const IndexHit& hit : FindMatches(query, exact, truncated))
         records.push_back({hit.GetEntry(), GetRecordFields(hit)});
     for (auto column = columns.rbegin(); column != columns.rend(); ++column) {
-        const auto at = static_cast<std::size_t>(*column);
-        for (const SearchRecord& record : records)
-            if (*column < 0 || at >= record.fields.size())
-                throw std::out_of_range("invalid vector<T> subscript");
+        const std::int32_t at = *column;
         std::stable_sort(records.begin(), records.end(),
                          [at](const SearchRecord& a, const SearchRecord& b) {
-                             return a.fields[at] < b.fields[at];
+                             return FieldAt(a, at) < FieldAt(b, at);
                          });
     }
     std::vector<IndexHit> hits;

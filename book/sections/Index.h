@@ -6,6 +6,7 @@
 // the shared steps: the record-field split, the column sort of SearchRecords, key
 // normalisation and the cancel check of long work.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -16,6 +17,7 @@
 #include "book/sections/IndexHit.h"
 #include "support/core/FontEncoding.h"
 #include "support/core/MachineInfo.h"
+#include "support/core/Rect.h"
 
 namespace v5r {
 class TaskProgress;
@@ -53,7 +55,7 @@ public:
     virtual std::vector<IndexHit> Search(std::string query, bool* exact, bool* truncated);
     // FindMatches, then the hits ordered by the given record columns (the first column
     // first, ties by the next); the hits come back as bare entry numbers. A column a record
-    // lacks throws std::out_of_range.
+    // lacks reads as an empty field.
     virtual std::vector<IndexHit> SearchRecords(std::string& query, bool* exact, bool* truncated,
                                                 const std::vector<std::int32_t>& columns);
     // The kind's search; it may upper-case the query in place. The truncated flag tells that
@@ -94,6 +96,34 @@ public:
     // When the user asked to stop: ends the task's run and throws v5r::AbortException.
     static void CheckAbort(const std::shared_ptr<v5r::TaskProgress>& progress);
 
+    // The steps the kinds' ExportToText share. The output file is folder, prefix, "index",
+    // the role id and ".out" joined as they are; the stem is the same without folder and
+    // ".out".
+    std::string GetExportStem(const std::string& prefix) const;
+    std::string GetExportFileName(const std::string& folder, const std::string& prefix) const;
+    // Reserves a new empty temporary file in the folder named after the stem; throws
+    // V5R_EXCEPTION when none can be made.
+    std::string MakeExportTempName(const std::string& folder, const std::string& prefix) const;
+    // Replaces the output file (missing is fine) by the finished temporary file; a failure
+    // throws the file-system error.
+    void FinishExportFile(const std::string& folder, const std::string& prefix,
+                          const std::string& tempPath) const;
+    // Progress reports of an export; each does nothing without a progress object.
+    void ReportExportStart(const std::shared_ptr<v5r::TaskProgress>& progress,
+                           const Section& section) const;
+    static void ReportExportStep(const std::shared_ptr<v5r::TaskProgress>& progress,
+                                 std::int32_t step, std::int32_t total);
+    static void ReportProgress(const std::shared_ptr<v5r::TaskProgress>& progress,
+                               double fraction);
+    static void ReportExportDone(const std::shared_ptr<v5r::TaskProgress>& progress);
+    // One export line: the six texts and the rectangle's x, y, width and height joined by '|'
+    // and "\n"; the fourth text is written without its leading blanks unless it is all blanks.
+    static void WriteExportRecord(std::ostream& out, const std::array<std::string, 6>& texts,
+                                  const v5r::Rect& rectangle);
+    // Every coordinate of the rectangle times width / the reference rectangle's width.
+    static v5r::Rect ScaleRectToResolution(const v5r::Rect& rectangle, const v5r::Rect& reference,
+                                           std::int32_t width);
+
     const std::string& GetName() const { return name_; }
     std::int32_t GetRoleId() const { return roleId_; }
     std::int32_t GetSectionType() const { return sectionType_; }
@@ -107,6 +137,8 @@ public:
 
 protected:
     void SetAtEnd(bool atEnd) { atEnd_ = atEnd; }
+    // For kinds whose data file names the section's type.
+    void SetSectionType(std::int32_t sectionType) { sectionType_ = sectionType; }
     v5r::MachineInfo& GetMachineInfo() { return *machineInfo_; }
     // Keys read from index data are normalised with the first, queries with the second.
     const v5r::FontEncoding& GetDataEncoding() const { return dataEncoding_; }

@@ -7,7 +7,9 @@
 #include "book/Factory.h"
 #include "book/SectionRecords.h"
 #include "book/sections/BookSectionRecords.h"
+#include "indexes/IndexAdobeOutline.h"
 #include "indexes/IndexKVMapFile.h"
+#include "indexes/IndexKVXFromTo.h"
 #include "pdf/content/PdfPageRing.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
@@ -70,6 +72,8 @@ public:
         PdfPageRing::Install();
         Kv::BookSectionRecords::Install();
         Kv::IndexKVMapFile::Install();
+        Kv::IndexAdobeOutline::Install();
+        Kv::IndexKVXFromTo::Install();
     }
     void TearDown() override {
         Kv::SectionRecords::Install(nullptr);

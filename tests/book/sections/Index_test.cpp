@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <memory>
 #include <stdexcept>
 
 #include "support/core/TaskProgress.h"
+#include "tests/testing/ScratchDir.h"
 #include "support/core/V5R_Exception.h"
 
 namespace {
@@ -73,7 +76,7 @@ TEST(Index, SplitsRecordTextsIntoFieldsKeepingEmptyOnes) {
     }
 }
 
-TEST(Index, SearchRecordsOrdersByColumnsStablyAndChecksThem) {
+TEST(Index, SearchRecordsOrdersByColumnsStably) {
     TableIndex index({"SMITH|ANN|2", "JONES|BOB|1", "SMITH|AL|1", "JONES|BOB|0"});
     std::string query = "X";
     bool exact = false;
@@ -86,7 +89,28 @@ TEST(Index, SearchRecordsOrdersByColumnsStablyAndChecksThem) {
               (std::vector<std::int32_t>{2, 4, 3, 1}));
     EXPECT_EQ(Entries(index.SearchRecords(query, &exact, &truncated, {2, 0})),
               (std::vector<std::int32_t>{4, 2, 3, 1}));
-    EXPECT_THROW(index.SearchRecords(query, &exact, &truncated, {3}), std::out_of_range);
+}
+
+// A record without the column sorts as if the field were empty; nothing is thrown.
+TEST(Index, SearchRecordsReadsMissingFieldsAsEmpty) {
+    TableIndex index({"SMITH|ANN|2", "JONES", "SMITH|AL|1", "", "BROWN|"});
+    std::string query = "X";
+    bool exact = false;
+    bool truncated = false;
+    const struct {
+        std::vector<std::int32_t> columns;
+        std::vector<std::int32_t> entries;
+    } cases[] = {
+        {{2}, {2, 4, 5, 3, 1}},
+        {{1, 0}, {4, 5, 2, 3, 1}},
+        {{3}, {1, 2, 3, 4, 5}},
+        {{-1}, {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Kv::IndexHit> hits;
+        EXPECT_NO_THROW(hits = index.SearchRecords(query, &exact, &truncated, c.columns));
+        EXPECT_EQ(Entries(hits), c.entries) << c.columns.front();
+    }
 }
 
 TEST(Index, NormalisesKeysToUpperCaseStandardCodes) {
@@ -114,6 +138,57 @@ TEST(Index, StartsWithTheDefaultResultLimitAndCatalogueWideLanguage) {
     std::ostringstream descriptor;
     index.WriteDescriptor(descriptor);
     EXPECT_EQ(descriptor.str(), "Table|1|3");
+}
+
+TEST(Index, ExportLinesJoinTextsAndRectangle) {
+    const struct {
+        const char* fourth;
+        const char* line;
+    } cases[] = {
+        {"JOHN SMITH", "a|b|c|JOHN SMITH|e|f|1.5|2|300.25|0.000125\n"},
+        {"  12", "a|b|c|12|e|f|1.5|2|300.25|0.000125\n"},
+        {"   ", "a|b|c|   |e|f|1.5|2|300.25|0.000125\n"},
+        {"", "a|b|c||e|f|1.5|2|300.25|0.000125\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        Kv::Index::WriteExportRecord(out, {"a", "b", "c", c.fourth, "e", "f"},
+                                     {1.5, 2, 300.25, 0.000125});
+        EXPECT_EQ(out.str(), c.line) << c.fourth;
+    }
+    EXPECT_EQ(Kv::Index::ScaleRectToResolution({10, 20, 30, 40}, {5, 5, 200, 100}, 400),
+              v5r::Rect(20, 40, 60, 80));
+}
+
+TEST(Index, ExportFileReplacesTheEarlierOneAndReportsProgress) {
+    TableIndex index({});
+    EXPECT_EQ(index.GetExportFileName("C:\\out\\", "s01"), "C:\\out\\s01index1.out");
+    EXPECT_EQ(index.GetExportStem("s01"), "s01index1");
+
+    const varolis::testing::ScratchDir dir;
+    const std::string folder = dir.path().string() + "/";
+    dir.Write("s01index1.out", "earlier");
+    const std::string temp = index.MakeExportTempName(dir.path().string(), "s01");
+    EXPECT_TRUE(std::filesystem::exists(temp));
+    EXPECT_NE(temp.find("s01index1"), std::string::npos) << temp;
+    std::ofstream(temp) << "new\n";
+    index.FinishExportFile(folder, "s01", temp);
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(dir / "s01index1.out"), "new\n");
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_THROW(index.FinishExportFile(folder, "s01", temp), std::filesystem::filesystem_error);
+    EXPECT_THROW(index.MakeExportTempName((dir / "missing").string(), "s01"), V5R_EXCEPTION);
+
+    auto progress = std::make_shared<v5r::TaskProgress>();
+    Kv::Index::ReportExportStep(progress, 3, 7);
+    EXPECT_EQ(progress->GetStatusText(), "3 of 7");
+    Kv::Index::ReportProgress(progress, 0.5);
+    EXPECT_EQ(progress->GetProgress(), 0.5);
+    Kv::Index::ReportExportDone(progress);
+    std::string message;
+    ASSERT_TRUE(progress->PopMessage(message));
+    EXPECT_TRUE(message.starts_with("(") && message.ends_with(") Done")) << message;
+    EXPECT_NO_THROW(Kv::Index::ReportExportDone(nullptr));
+    EXPECT_NO_THROW(Kv::Index::ReportExportStep(nullptr, 1, 2));
 }
 
 // A kind class as the index layer installs one.

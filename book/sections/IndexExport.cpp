@@ -1,0 +1,79 @@
+// The export steps of Kv::Index that the kinds' ExportToText share.
+
+#include <filesystem>
+
+#include "book/sections/Index.h"
+#include "book/sections/Section.h"
+#include "support/core/Paths.h"
+#include "support/core/TaskProgress.h"
+#include "support/core/TimeStamp.h"
+#include "support/core/V5R_Exception.h"
+
+namespace Kv {
+
+std::string Index::GetExportStem(const std::string& prefix) const {
+    return prefix + "index" + std::to_string(GetRoleId());
+}
+
+std::string Index::GetExportFileName(const std::string& folder, const std::string& prefix) const {
+    return folder + GetExportStem(prefix) + ".out";
+}
+
+std::string Index::MakeExportTempName(const std::string& folder,
+                                      const std::string& prefix) const {
+    std::string path;
+    if (!v5r::MakeTempName(folder, GetExportStem(prefix), 0, path))
+        throw V5R_EXCEPTION("Index::MakeExportTempName(): no temporary file in " + folder);
+    return path;
+}
+
+void Index::FinishExportFile(const std::string& folder, const std::string& prefix,
+                             const std::string& tempPath) const {
+    const std::filesystem::path target(GetExportFileName(folder, prefix));
+    std::filesystem::remove(target);
+    std::filesystem::rename(tempPath, target);
+}
+
+void Index::ReportExportStart(const std::shared_ptr<v5r::TaskProgress>& progress,
+                              const Section& section) const {
+    if (!progress) return;
+    progress->PushMessage("(" + v5r::TimeStamp().ToString() + ")" + " Exporting Index: " +
+                          GetName() + " for section: " + section.GetName());
+}
+
+void Index::ReportExportStep(const std::shared_ptr<v5r::TaskProgress>& progress,
+                             std::int32_t step, std::int32_t total) {
+    if (progress) progress->SetStatusText(std::to_string(step) + " of " + std::to_string(total));
+}
+
+void Index::ReportProgress(const std::shared_ptr<v5r::TaskProgress>& progress, double fraction) {
+    if (progress) progress->SetProgress(fraction);
+}
+
+void Index::ReportExportDone(const std::shared_ptr<v5r::TaskProgress>& progress) {
+    if (progress) progress->PushMessage("(" + v5r::TimeStamp().ToString() + ")" + " Done");
+}
+
+void Index::WriteExportRecord(std::ostream& out, const std::array<std::string, 6>& texts,
+                              const v5r::Rect& rectangle) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        const auto first = text.find_first_not_of(' ');
+        if (i == 3 && first != 0 && first != std::string::npos)
+            out << text.substr(first);
+        else
+            out << text;
+        out << '|';
+    }
+    out << rectangle.x << '|' << rectangle.y << '|' << rectangle.width << '|' << rectangle.height
+        << '\n';
+}
+
+v5r::Rect Index::ScaleRectToResolution(const v5r::Rect& rectangle, const v5r::Rect& reference,
+                                       std::int32_t width) {
+    const double factor = reference.width == 0 ? 0 : width / reference.width;
+    return {rectangle.x * factor, rectangle.y * factor, rectangle.width * factor,
+            rectangle.height * factor};
+}
+
+}  // namespace Kv
