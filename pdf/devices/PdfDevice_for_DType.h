@@ -154,6 +154,9 @@ private:
     // The first channel of a prepared image, rows top first; empty without one.
     std::vector<std::uint8_t> PreparedChannel(const PdfImage& image) const;
     std::shared_ptr<const TextClip> MakeTextClip(PdfCmd_Text& command);
+    // Adds the filled glyph of a stroking font's code to a clip: clips take the glyph's
+    // inside, not its stroke.
+    void AddFilledGlyph(PdfFont& font, std::uint32_t code, v5r::Point origin, TextClip& clip);
     // Merges a run of text clips from the clip stack into the coverage plane.
     void MergeTextClip(const TextClip& clip);
     // Adds the coverage plane to the mask inside the clip box; 255 outside it.

@@ -285,7 +285,12 @@ std::shared_ptr<const PdfDevice_for_DType::TextClip> PdfDevice_for_DType::MakeTe
     if (!font) return clip;
     const std::vector<v5r::Point> origins = command.GetGlyphOrigins();
     const std::vector<std::uint32_t>& codes = command.GetCodes();
+    const bool stroking = font->GetStrokeWidth() > 0;
     for (std::size_t i = 0; i < origins.size() && i < codes.size(); ++i) {
+        if (stroking) {
+            AddFilledGlyph(*font, codes[i], origins[i], *clip);
+            continue;
+        }
         PdfImage* image = font->GetGlyphImage(codes[i]);
         if (!image) continue;
         TextClip::Glyph glyph;
@@ -300,6 +305,32 @@ std::shared_ptr<const PdfDevice_for_DType::TextClip> PdfDevice_for_DType::MakeTe
             clip->glyphs.push_back(std::move(glyph));
     }
     return clip;
+}
+
+void PdfDevice_for_DType::AddFilledGlyph(PdfFont& font, std::uint32_t code, v5r::Point origin,
+                                         TextClip& clip) {
+    if (code < font.GetFirstChar() || code > font.GetLastChar()) return;
+    if (!font.GetDeviceFont()) InitFont(font);
+    auto* handle = static_cast<GlyphFont*>(font.GetDeviceFont());
+    const auto lock = DTypeMgr::Lock();
+    dt::Handle engine = DTypeMgr::Instance()->GetEngine();
+    const std::array<double, 4> m = TypefaceMatrix(font);
+    const dt::DtId typeface = dt::f_new_phy_2x2(engine, handle->font, m[0], m[1], m[2], m[3], 0);
+    if (typeface < 0) return;
+    dt::f_set_mdc(engine, 8, 0, nullptr, 0, 0, 0, 0);
+    dt::f_set_phy(engine, 0, typeface, 0);
+    dt::GlyphRecord record{};
+    dt::f_chr_out(engine, EngineCode(engine, font, handle->substitute, font.GetDeviceCode(code)), 0,
+                  0, &record);
+    dt::f_rmv_phy(engine, typeface);
+    if (!record.bitmap || record.width <= 0 || record.height <= 0) return;
+    TextClip::Glyph glyph;
+    const std::int32_t x = WholePixel(origin.x + record.x);
+    const std::int32_t y = WholePixel(origin.y + record.y);
+    glyph.box = {x, y, x + record.width, y + record.height};
+    glyph.coverage.assign(record.bitmap, record.bitmap + static_cast<std::size_t>(record.width) *
+                                                           static_cast<std::size_t>(record.height));
+    clip.glyphs.push_back(std::move(glyph));
 }
 
 void PdfDevice_for_DType::MergeTextClip(const TextClip& clip) {

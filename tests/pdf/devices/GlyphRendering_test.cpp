@@ -74,8 +74,8 @@ private:
     FT_Face face_ = nullptr;
 };
 
-// A Type 1 font file in the form a PDF embeds: the clear part, the encrypted part in binary
-// and the closing zeros; the lengths of the three.
+// A Type 1 font file as a PDF embeds it (the URW files have their encrypted part in binary
+// already): the lengths of the clear part, the encrypted part and the closing zeros.
 struct EmbeddedType1 {
     std::string data;
     std::size_t clear = 0;
@@ -83,22 +83,14 @@ struct EmbeddedType1 {
     std::size_t trailer = 0;
 };
 
-EmbeddedType1 FromPfa(const std::string& pfa) {
+EmbeddedType1 SplitType1(std::string file) {
     EmbeddedType1 font;
-    const std::size_t eexec = pfa.find("eexec");
-    std::size_t at = pfa.find_first_not_of("\r\n", eexec + 5);
-    font.data = pfa.substr(0, at);
-    font.clear = font.data.size();
-    const std::size_t zeros = pfa.find(std::string(64, '0'), at);
-    std::string hex;
-    for (; at < zeros; ++at) {
-        if (std::isxdigit(static_cast<unsigned char>(pfa[at]))) hex += pfa[at];
-    }
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        font.data += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    font.binary = font.data.size() - font.clear;
-    font.data += pfa.substr(zeros);
-    font.trailer = pfa.size() - zeros;
+    const std::size_t eexec = file.find("eexec");
+    font.clear = file.find_first_not_of("\r\n", eexec + 5);
+    const std::size_t zeros = file.find(std::string(64, '0'), font.clear);
+    font.binary = zeros - font.clear;
+    font.trailer = file.size() - zeros;
+    font.data = std::move(file);
     return font;
 }
 
@@ -106,7 +98,7 @@ EmbeddedType1 FromPfa(const std::string& pfa) {
 using FontMaker = std::function<void(PdfFixture&, int number)>;
 
 void AddType1(PdfFixture& f, int number) {
-    const EmbeddedType1 font = FromPfa(ReadFile(kType1Font));
+    const EmbeddedType1 font = SplitType1(ReadFile(kType1Font));
     const FontMetrics metrics(kType1Font);
     f.Add(number, "<< /Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular /FirstChar 32 "
                   "/LastChar 126 /Widths " + metrics.Widths() + " /FontDescriptor " +
@@ -271,6 +263,8 @@ Difference RenderBoth(const ScratchDir& scratch, const fs::path& file, const std
     if (const char* keep = std::getenv("VAROLIS_KEEP_RENDERS")) {
         device.WritePpm(std::string(keep) + "/" + name + ".ppm");
         fs::copy_file(prefix.string() + ".ppm", std::string(keep) + "/" + name + "-pdftoppm.ppm",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(file, std::string(keep) + "/" + name + ".pdf",
                       fs::copy_options::overwrite_existing);
     }
     const int width = std::min(theirs.width, device.Width());
