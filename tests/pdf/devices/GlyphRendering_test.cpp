@@ -214,7 +214,10 @@ const std::vector<Fixture>& Fixtures() {
          "q BT /F1 36 Tf 60 80 Td 5 Tr (Sc) Tj ET 0 0.6 0 rg 50 60 50 60 re f Q "
          "q BT /F1 36 Tf 110 80 Td 6 Tr (Bc) Tj ET 0 0.6 0 rg 100 60 50 60 re f Q "
          "q BT /F1 60 Tf 10 10 Td 7 Tr (Clip) Tj ET 1 0.5 0 rg 0 0 200 40 re f 0 0 1 rg "
-         "0 40 200 30 re f Q"},
+         "0 40 200 30 re f Q",
+         // Text clips place their glyphs at whole pixels, while pdftoppm clips with the exact
+         // outlines: the edges of the 60-point clip glyphs count here.
+         0.02},
         {"text clip", AddType1, "/F1 10 0 R",
          "q BT /F1 90 Tf 5 60 Td 7 Tr (Wo) Tj ET 1 0 0 rg 0 0 100 200 re f 0 0 1 rg 100 0 100 200 re "
          "f 0 0.5 0 RG 6 w 0 60 m 200 160 l S Q 0 g BT /F1 12 Tf 10 20 Td (after the clip) Tj ET"},
