@@ -35,12 +35,14 @@ std::string ReadFile(const char* path) {
 
 // A page of text in a standard font (drawn with a substitute face) and, as /F2, a TrueType
 // font with the program and the declared lengths given.
+// The first line lies under a URI link.
 std::string TextPage(const std::string& program, const std::string& declaredLengths) {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
     f.Add(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 10 0 R /F2 11 0 R >> >> "
-             "/Contents 4 0 R >>");
+             "/Contents 4 0 R /Annots [<< /Type /Annot /Subtype /Link /Rect [0 140 200 200] "
+             "/Border [0 0 0] /A << /S /URI /URI (http://example.com/) >> >>] >>");
     f.AddStream(4, "", "BT /F1 24 Tf 10 150 Td (Glyphs) Tj /F2 12 Tf 0 -40 Td (More) Tj ET");
     f.Add(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     f.Add(11, "<< /Type /Font /Subtype /TrueType /BaseFont /Declared /FirstChar 32 /LastChar 126 "
@@ -127,6 +129,38 @@ TEST_F(GlyphEngine, GlyphDrawsLeaveNoPlaneSelected) {
         EXPECT_FALSE(Engine().HasSurface());
         device.AttachPage(nullptr);
     }
+}
+
+// With the link-text switch on, glyphs over a URI link take the link-text colour and the
+// others keep the text colour (black).
+TEST_F(GlyphEngine, LinkTextTakesTheLinkColour) {
+    PixelDevice device(200, 200);
+    device.SetLinkText(1, PackRGB({0, 0, 255}));
+    device.AttachPage(Page());
+    device.Render(0);
+    // Inked pixels (red well below white) of the first line: all of them blue.
+    int ink = 0;
+    int blue = 0;
+    for (int y = 25; y < 55; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const PdfRGB p = device.At(x, y);
+            if (p.red >= 128) continue;
+            ++ink;
+            blue += p.blue > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(blue, ink);
+    device.AttachPage(nullptr);
+    PixelDevice plain(200, 200);
+    plain.AttachPage(Page());
+    plain.Render(0);
+    int dark = 0;
+    for (int y = 25; y < 55; ++y) {
+        for (int x = 0; x < 200; ++x) dark += plain.At(x, y).blue < 64 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 50);
+    plain.AttachPage(nullptr);
 }
 
 // Declared lengths are checked before the program is decoded and copied: a font whose
