@@ -410,9 +410,18 @@ std::int32_t PdfFont::BuiltInWidth(std::uint32_t code) const {
         return builtIn_->Width(standard);
     }
     const v5r::FontEncoding::Differences* differences = encoding_->GetDifferences();
-    const bool named = differences && differences->count(narrow) != 0;
-    if (encoding_->GetMode() == v5r::FontEncoding::kStandard && !named)
-        return builtIn_->Width(narrow);
+    const std::string* glyph = nullptr;
+    if (differences) {
+        auto found = differences->find(narrow);
+        if (found != differences->end()) glyph = &found->second;
+    }
+    if (!glyph) {
+        return encoding_->GetMode() == v5r::FontEncoding::kStandard ? builtIn_->Width(narrow)
+                                                                    : missingWidth_;
+    }
+    // Ligatures have no code of their own in the rows (the standard code of fi and fl is their
+    // two characters, the ff ligatures have none): they are measured by name.
+    if (const std::uint16_t width = builtIn_->LigatureWidth(*glyph)) return width;
     return missingWidth_;
 }
 
