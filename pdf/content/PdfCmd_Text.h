@@ -41,6 +41,8 @@ public:
     // The glyphs' device positions and codes, as the device got them.
     const std::vector<v5r::Point>& GetPositions() const { return positions_; }
     const std::vector<std::uint32_t>& GetCodes() const { return codes_; }
+    // The device position of every glyph's origin, through the text rendering matrix.
+    std::vector<v5r::Point> GetGlyphOrigins() const;
     // The code at a position of a text: one byte, or two big-endian for a two-byte font (a
     // missing second byte reads as 0).
     std::uint32_t GetCharCode(const std::string& text, std::size_t position) const;

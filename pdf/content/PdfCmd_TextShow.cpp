@@ -23,6 +23,13 @@ std::uint32_t PdfCmd_Text::GetCharCode(const std::string& text, std::size_t posi
     return byte(position) << 8 | byte(position + 1);
 }
 
+std::vector<v5r::Point> PdfCmd_Text::GetGlyphOrigins() const {
+    std::vector<v5r::Point> origins;
+    origins.reserve(offsets_.size());
+    for (double offset : offsets_) origins.push_back(matrix_.TransformPoint({offset, 0}));
+    return origins;
+}
+
 void PdfCmd_Text::ClearGlyphs() {
     positions_.clear();
     notDrawn_ = false;
@@ -192,8 +199,7 @@ void PdfCmd_Text::DrawInMode(std::uint16_t mode) {
             notDrawn_ = true;
             return;
         }
-        positions_.reserve(offsets_.size());
-        for (double offset : offsets_) positions_.push_back(matrix_.TransformPoint({offset, 0}));
+        positions_ = GetGlyphOrigins();
     }
     const std::uint16_t saved = state.renderMode;
     state.renderMode = mode;

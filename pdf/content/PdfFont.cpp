@@ -9,6 +9,7 @@
 #include "pdf/content/PdfDevice.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfFontEncoding.h"
+#include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfStandardFontMetrics.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
@@ -104,7 +105,7 @@ std::uint16_t StandardCodeOfWinCode(std::uint16_t win) {
 
 PdfFont::PdfFont(PdfDevice& device) : device_(device) {}
 
-PdfFont::~PdfFont() = default;
+PdfFont::~PdfFont() { ReleaseGlyphImages(); }
 
 void PdfFont::Init(PdfEngine& engine, PdfDirectObj& dict, const PdfMatrix& matrix,
                    std::int32_t mode, double strokeWidth, std::string key) {
@@ -314,6 +315,10 @@ void PdfFont::CopyProgramData(PdfEngine& engine, PdfDirectObj& stream) {
         programKind_ = kNoProgram;
         return;
     }
+    if (!DeclaredLengthsFit(engine, stream)) {
+        programKind_ = kNoProgram;
+        return;
+    }
     try {
         const std::string& data = stream.GetStream();
         if (data.size() > kMaxProgramSize) {
@@ -326,6 +331,24 @@ void PdfFont::CopyProgramData(PdfEngine& engine, PdfDirectObj& stream) {
         engine.Warn(std::string("PdfFont::LoadFontProgram() - ") + e.what());
         programKind_ = kNoProgram;
     }
+}
+
+bool PdfFont::DeclaredLengthsFit(PdfEngine& engine, PdfDirectObj& stream) const {
+    double total = 0;
+    for (const char* key : {"/Length1", "/Length2", "/Length3"}) {
+        PdfDirectObj* value = Entry(engine, stream, key);
+        const double length = value && value->IsNumber() ? value->GetReal() : 0;
+        if (!(length >= 0)) {
+            engine.Warn("PdfFont::LoadFontProgram() - Invalid font program length (" + name_ + ")");
+            return false;
+        }
+        total += length;
+    }
+    if (total > static_cast<double>(kMaxProgramSize)) {
+        engine.Warn("PdfFont::LoadFontProgram() - Font program too large (" + name_ + ")");
+        return false;
+    }
+    return true;
 }
 
 void PdfFont::LoadFontProgram(PdfEngine& engine) {
@@ -345,6 +368,7 @@ void PdfFont::LoadFontProgram(PdfEngine& engine) {
         return;
     }
     ReleaseDeviceFont();
+    ReleaseGlyphImages();
 }
 
 void PdfFont::LoadEncoding(PdfDirectObj& dict) {
@@ -386,9 +410,18 @@ std::int32_t PdfFont::BuiltInWidth(std::uint32_t code) const {
         return builtIn_->Width(standard);
     }
     const v5r::FontEncoding::Differences* differences = encoding_->GetDifferences();
-    const bool named = differences && differences->count(narrow) != 0;
-    if (encoding_->GetMode() == v5r::FontEncoding::kStandard && !named)
-        return builtIn_->Width(narrow);
+    const std::string* glyph = nullptr;
+    if (differences) {
+        auto found = differences->find(narrow);
+        if (found != differences->end()) glyph = &found->second;
+    }
+    if (!glyph) {
+        return encoding_->GetMode() == v5r::FontEncoding::kStandard ? builtIn_->Width(narrow)
+                                                                    : missingWidth_;
+    }
+    // Ligatures have no code of their own in the rows (the standard code of fi and fl is their
+    // two characters, the ff ligatures have none): they are measured by name.
+    if (const std::uint16_t width = builtIn_->LigatureWidth(*glyph)) return width;
     return missingWidth_;
 }
 
@@ -476,6 +509,35 @@ void PdfFont::DrawChar(double x, double y, std::uint32_t code, PdfDevice& device
     device.DrawGlyph(*this, static_cast<std::int32_t>(code), x, y);
 }
 
+std::uint32_t PdfFont::GetDeviceCode(std::uint32_t code) const {
+    if (identityH_ || !encoding_ || code > 0xFFFF) return code;
+    const std::uint16_t mapped = encoding_->MapCodeByName(static_cast<std::uint16_t>(code));
+    return mapped != 0 ? mapped : code;
+}
+
+PdfImage* PdfFont::GetGlyphImage(std::uint32_t code) {
+    if (code < firstChar_ || code > lastChar_) return nullptr;
+    auto found = glyphImages_.find(code);
+    if (found != glyphImages_.end()) return found->second.get();
+    if (!deviceFont_) device_.InitFont(*this);
+    if (!deviceFont_) return nullptr;
+    std::unique_ptr<PdfImage> image(
+        device_.GetGlyphImage(*this, static_cast<std::int32_t>(GetDeviceCode(code))));
+    if (image) {
+        device_.PrepareImage(*image);
+        image->FreeRGB();
+        image->FreeSamples();
+    }
+    return glyphImages_.emplace(code, std::move(image)).first->second.get();
+}
+
+void PdfFont::ReleaseGlyphImages() {
+    for (auto& [code, image] : glyphImages_) {
+        if (image) device_.ReleaseImageKeyed(*image);
+    }
+    glyphImages_.clear();
+}
+
 void PdfFont::ReleaseDeviceFont() {
     if (!deviceFont_) return;
     device_.ReleaseFont(*this);
@@ -484,6 +546,7 @@ void PdfFont::ReleaseDeviceFont() {
 
 void PdfFont::Release() {
     ReleaseDeviceFont();
+    ReleaseGlyphImages();
     widths_.reset();
     program_.clear();
     program_.shrink_to_fit();

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@ class PdfDevice;
 class PdfDirectObj;
 class PdfEngine;
 class PdfFontEncoding;
+class PdfImage;
 struct PdfStandardFontMetrics;
 
 class PdfFont {
@@ -60,12 +62,19 @@ public:
     std::uint16_t GetWinAnsiChar(std::uint32_t code) const;
     // Draws one glyph through the device, readying the device's font first.
     void DrawChar(double x, double y, std::uint32_t code, PdfDevice& device);
+    // The device's glyph image of a code (prepared for drawing), made on first use and kept
+    // until the font is released; null for codes outside the font and glyphs without one.
+    PdfImage* GetGlyphImage(std::uint32_t code);
+    // The code handed to the device for a glyph image: an Identity-H font's code as it is,
+    // another font's first code of its encoding with the same glyph name.
+    std::uint32_t GetDeviceCode(std::uint32_t code) const;
 
     // The device's handle: set by InitFont, cleared by ReleaseFont.
     void* GetDeviceFont() const { return deviceFont_; }
     void SetDeviceFont(void* handle) { deviceFont_ = handle; }
     void ReleaseDeviceFont();
-    // Returns what the device holds for the font and drops the program and encoding.
+    // Returns what the device holds for the font (its handle and glyph images) and drops
+    // the program and encoding.
     void Release();
 
     void AddView(std::int32_t viewId) { views_.insert(viewId); }
@@ -121,6 +130,9 @@ private:
     // Copies the first loaded program of the descriptor; false when none is loaded yet.
     bool CopyProgram(PdfEngine& engine, PdfDirectObj& descriptor);
     void CopyProgramData(PdfEngine& engine, PdfDirectObj& stream);
+    // The lengths a program stream declares, checked before its data is decoded.
+    bool DeclaredLengthsFit(PdfEngine& engine, PdfDirectObj& stream) const;
+    void ReleaseGlyphImages();
 
     std::int32_t BuiltInWidth(std::uint32_t code) const;
     std::int32_t SimpleWidth(std::uint32_t code) const;
@@ -152,6 +164,8 @@ private:
     std::set<std::int32_t> views_;
     std::string key_;
     void* deviceFont_ = nullptr;
+    // Glyph images by code; a null entry is a code without an image.
+    std::map<std::uint32_t, std::unique_ptr<PdfImage>> glyphImages_;
     PdfMatrix matrix_;
     std::int32_t mode_ = 0;
     double strokeWidth_ = 0;

@@ -34,6 +34,7 @@ constexpr std::uint16_t kWidths0[336] = {
     600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600,
     600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 0,
 };
+constexpr std::uint16_t kLigatures0[5] = {600, 600, 600, 600, 600};
 
 // /Courier-Bold (NimbusMonoPS-Bold.afm)
 constexpr std::uint16_t kWidths1[336] = {
@@ -62,6 +63,7 @@ constexpr std::uint16_t kWidths1[336] = {
     600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600,
     600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 0,
 };
+constexpr std::uint16_t kLigatures1[5] = {600, 600, 600, 600, 600};
 
 // /Courier-BoldOblique (NimbusMonoPS-BoldItalic.afm)
 constexpr std::uint16_t kWidths2[336] = {
@@ -90,6 +92,7 @@ constexpr std::uint16_t kWidths2[336] = {
     600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600,
     600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 0,
 };
+constexpr std::uint16_t kLigatures2[5] = {600, 600, 600, 600, 600};
 
 // /Courier-Oblique (NimbusMonoPS-Italic.afm)
 constexpr std::uint16_t kWidths3[336] = {
@@ -118,6 +121,7 @@ constexpr std::uint16_t kWidths3[336] = {
     600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600,
     600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 600, 0,
 };
+constexpr std::uint16_t kLigatures3[5] = {600, 600, 600, 600, 600};
 
 // /Helvetica (NimbusSans-Regular.afm)
 constexpr std::uint16_t kWidths4[336] = {
@@ -146,6 +150,7 @@ constexpr std::uint16_t kWidths4[336] = {
     584, 556, 584, 556, 556, 556, 556, 556, 834, 834, 333, 556, 584, 737,
     500, 556, 834, 333, 1000, 333, 556, 556, 556, 556, 500, 500, 500, 0,
 };
+constexpr std::uint16_t kLigatures4[5] = {556, 778, 778, 500, 500};
 
 // /Helvetica-Bold (NimbusSans-Bold.afm)
 constexpr std::uint16_t kWidths5[336] = {
@@ -174,6 +179,7 @@ constexpr std::uint16_t kWidths5[336] = {
     584, 611, 584, 611, 611, 611, 611, 611, 834, 834, 333, 611, 584, 737,
     556, 611, 834, 333, 1000, 333, 611, 611, 611, 611, 556, 556, 500, 0,
 };
+constexpr std::uint16_t kLigatures5[5] = {666, 943, 943, 611, 611};
 
 // /Helvetica-BoldOblique (NimbusSans-BoldItalic.afm)
 constexpr std::uint16_t kWidths6[336] = {
@@ -202,6 +208,7 @@ constexpr std::uint16_t kWidths6[336] = {
     584, 611, 584, 611, 611, 611, 611, 611, 834, 834, 333, 611, 584, 737,
     556, 611, 834, 333, 1000, 333, 611, 611, 611, 611, 556, 556, 500, 0,
 };
+constexpr std::uint16_t kLigatures6[5] = {666, 943, 943, 611, 611};
 
 // /Helvetica-Oblique (NimbusSans-Italic.afm)
 constexpr std::uint16_t kWidths7[336] = {
@@ -230,6 +237,7 @@ constexpr std::uint16_t kWidths7[336] = {
     584, 556, 584, 556, 556, 556, 556, 556, 834, 834, 333, 556, 584, 737,
     500, 556, 834, 333, 1000, 333, 556, 556, 556, 556, 500, 500, 500, 0,
 };
+constexpr std::uint16_t kLigatures7[5] = {556, 778, 778, 500, 500};
 
 // /Symbol (StandardSymbolsPS.afm)
 constexpr std::uint16_t kWidths8[258] = {
@@ -253,6 +261,7 @@ constexpr std::uint16_t kWidths8[258] = {
     494, 494, 0, 329, 274, 686, 686, 686, 384, 384, 384, 384, 384, 384,
     494, 494, 494, 0, 0, 0,
 };
+constexpr std::uint16_t kLigatures8[5] = {0, 0, 0, 0, 0};
 
 // /Times-Bold (NimbusRoman-Bold.afm)
 constexpr std::uint16_t kWidths9[336] = {
@@ -281,6 +290,7 @@ constexpr std::uint16_t kWidths9[336] = {
     570, 556, 570, 556, 500, 500, 500, 500, 750, 750, 300, 500, 570, 747,
     389, 556, 750, 300, 1000, 300, 556, 556, 556, 556, 500, 500, 444, 0,
 };
+constexpr std::uint16_t kLigatures9[5] = {632, 856, 856, 556, 556};
 
 // /Times-BoldItalic (NimbusRoman-BoldItalic.afm)
 constexpr std::uint16_t kWidths10[336] = {
@@ -309,6 +319,7 @@ constexpr std::uint16_t kWidths10[336] = {
     606, 576, 570, 556, 500, 500, 500, 500, 750, 750, 300, 500, 570, 747,
     389, 500, 750, 300, 1000, 300, 556, 556, 556, 556, 444, 444, 389, 0,
 };
+constexpr std::uint16_t kLigatures10[5] = {631, 866, 864, 556, 556};
 
 // /Times-Italic (NimbusRoman-Italic.afm)
 constexpr std::uint16_t kWidths11[336] = {
@@ -337,6 +348,7 @@ constexpr std::uint16_t kWidths11[336] = {
     675, 500, 675, 500, 500, 500, 500, 500, 750, 750, 300, 500, 675, 760,
     389, 500, 750, 300, 980, 300, 500, 500, 500, 500, 444, 444, 389, 0,
 };
+constexpr std::uint16_t kLigatures11[5] = {566, 778, 786, 500, 500};
 
 // /Times-Roman (NimbusRoman-Regular.afm)
 constexpr std::uint16_t kWidths12[336] = {
@@ -365,6 +377,7 @@ constexpr std::uint16_t kWidths12[336] = {
     564, 500, 564, 500, 500, 500, 500, 500, 750, 750, 300, 500, 564, 760,
     389, 500, 750, 300, 980, 300, 500, 500, 500, 500, 500, 500, 444, 0,
 };
+constexpr std::uint16_t kLigatures12[5] = {605, 844, 842, 556, 556};
 
 // /ZapfDingbats (D050000L.afm)
 constexpr std::uint16_t kWidths13[271] = {
@@ -389,40 +402,48 @@ constexpr std::uint16_t kWidths13[271] = {
     927, 970, 918, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0,
 };
+constexpr std::uint16_t kLigatures13[5] = {0, 0, 0, 0, 0};
 
 constexpr PdfStandardFontMetrics kRows[] = {
     {"/Courier", 0x21, 562, 250, 562, 600, 0, 0, 600, 188, 1000, 426,
-     335, true, kWidths0},
+     335, true, kWidths0, kLigatures0},
     {"/Courier-Bold", 0x40021, 562, 250, 562, 600, 0, 0, 600, 188, 1000, 439,
-     335, true, kWidths1},
+     335, true, kWidths1, kLigatures1},
     {"/Courier-BoldOblique", 0x40061, 562, 250, 562, 600, 0, 0, 600, 188, 1000, 439,
-     335, true, kWidths2},
+     335, true, kWidths2, kLigatures2},
     {"/Courier-Oblique", 0x61, 562, 250, 562, 600, 0, 0, 600, 188, 1000, 426,
-     335, true, kWidths3},
+     335, true, kWidths3, kLigatures3},
     {"/Helvetica", 0x20, 718, 221, 718, 278, 0, 0, 441, 61, 1000, 523,
-     335, true, kWidths4},
+     335, true, kWidths4, kLigatures4},
     {"/Helvetica-Bold", 0x40020, 718, 219, 718, 278, 0, 0, 478, 63, 1000, 532,
-     335, true, kWidths5},
+     335, true, kWidths5, kLigatures5},
     {"/Helvetica-BoldOblique", 0x40060, 718, 219, 718, 278, 0, 0, 478, 63, 1000, 532,
-     335, true, kWidths6},
+     335, true, kWidths6, kLigatures6},
     {"/Helvetica-Oblique", 0x60, 718, 221, 718, 278, 0, 0, 441, 61, 1000, 523,
-     335, true, kWidths7},
+     335, true, kWidths7, kLigatures7},
     {"/Symbol", 0x4, 784, 216, 784, 250, 0, 0, 0, 0, 1000, 500,
-     257, false, kWidths8},
+     257, false, kWidths8, kLigatures8},
     {"/Times-Bold", 0x40022, 676, 215, 676, 250, 0, 0, 426, 109, 1000, 461,
-     335, true, kWidths9},
+     335, true, kWidths9, kLigatures9},
     {"/Times-BoldItalic", 0x40062, 669, 221, 669, 250, 0, 0, 412, 110, 1000, 462,
-     335, true, kWidths10},
+     335, true, kWidths10, kLigatures10},
     {"/Times-Italic", 0x62, 653, 222, 653, 250, 0, 0, 402, 125, 1000, 441,
-     335, true, kWidths11},
+     335, true, kWidths11, kLigatures11},
     {"/Times-Roman", 0x22, 662, 231, 662, 250, 0, 0, 401, 107, 1000, 450,
-     335, true, kWidths12},
+     335, true, kWidths12, kLigatures12},
     {"/ZapfDingbats", 0x4, 912, 88, 912, 278, 0, 0, 401, 0, 1000, 500,
-     270, false, kWidths13},
+     270, false, kWidths13, kLigatures13},
 };
 // clang-format on
 
 }  // namespace
+
+std::uint16_t PdfStandardFontMetrics::LigatureWidth(std::string_view glyph) const {
+    const auto* found = std::find(std::begin(kPdfStandardLigatures),
+                                  std::end(kPdfStandardLigatures), glyph);
+    if (found == std::end(kPdfStandardLigatures)) return 0;
+    return ligatureWidths[found - std::begin(kPdfStandardLigatures)];
+}
 
 std::span<const PdfStandardFontMetrics> PdfStandardFonts() { return kRows; }
 

@@ -30,9 +30,17 @@ struct PdfStandardFontMetrics {
     // codes from 256 on the further glyphs of the extended StandardEncoding; 0 where the font
     // has no glyph.
     const std::uint16_t* widths;
+    // The widths of the ligatures of kPdfStandardLigatures, in its order; 0 where the font has
+    // none.
+    const std::uint16_t* ligatureWidths;
 
     std::uint16_t Width(std::uint16_t code) const { return code <= lastChar ? widths[code] : 0; }
+    // The width of a ligature by its glyph name without the '/' ("ffi"); 0 for other names.
+    std::uint16_t LigatureWidth(std::string_view glyph) const;
 };
+
+// The ligature glyph names measured by name.
+inline constexpr std::string_view kPdfStandardLigatures[] = {"ff", "ffi", "ffl", "fi", "fl"};
 
 // The fourteen rows, in the order of their names.
 std::span<const PdfStandardFontMetrics> PdfStandardFonts();

@@ -141,6 +141,7 @@ dt::DtId DTypeMgr::GetFontEmb(const FontRequest& font) {
 }
 
 dt::DtId DTypeMgr::LoadEmbedded(const FontRequest& font) {
+    if (font.bytes.size() > kMaxProgramBytes) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
     CachedFont entry;
     int format = dt::kFormatType1;
     switch (font.program) {

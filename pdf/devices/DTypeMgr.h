@@ -73,6 +73,13 @@ public:
     ~DTypeMgr();
 
     platform::dtype::Handle GetEngine() const { return engine_; }
+    // Holds the manager's lock while a device makes a series of calls on the shared engine
+    // (typefaces and glyph output), so that no other thread's calls come in between.
+    static std::unique_lock<std::recursive_mutex> Lock() {
+        return std::unique_lock<std::recursive_mutex>(lock_);
+    }
+    // Embedded programs larger than this are refused before they are copied.
+    static constexpr std::size_t kMaxProgramBytes = 32u * 1024 * 1024;
 
     // Chooses the substitutes: the first existing multiple-master file of each family (both
     // weights of it), else the installed faces of "arial.ttf" / "arialbd.ttf" and "times.ttf"

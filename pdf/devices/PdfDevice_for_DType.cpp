@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "pdf/content/PdfCmd_Text.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfView.h"
@@ -280,6 +281,13 @@ void PdfDevice_for_DType::RestoreState() {
 
 void PdfDevice_for_DType::ClipPath() {
     const PdfGraphicsState& state = GetEngine()->GetState();
+    if (state.clipPending == kClipText) {
+        auto* command = dynamic_cast<PdfCmd_Text*>(state.paintingCmd);
+        if (!command) return;
+        clipStack_.push_back({kClipText, nullptr, MakeTextClip(*command)});
+        maskStale_ = true;
+        return;
+    }
     if (!state.path) return;
     clipStack_.push_back(
         {state.clipEvenOdd ? kClipEvenOdd : kClipNonZero, std::make_shared<PdfPath>(*state.path)});

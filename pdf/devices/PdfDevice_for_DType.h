@@ -17,6 +17,7 @@
 #include "platform/dtype/DType.h"
 
 class DTypeShape;
+class PdfCmd_Text;
 
 class PdfDevice_for_DType : public PdfDevice {
 public:
@@ -40,10 +41,15 @@ public:
         kClipText = 2,
         kSaveMarker = 3
     };
+    // The glyphs of a text clip: each glyph's coverage (0 inside, 255 outside) at its
+    // device position.
+    struct TextClip;
     struct ClipEntry {
         ClipKind kind;
-        // The clipping path, kept with the entry so that it never refers to a command.
+        // The clipping path or the glyphs, kept with the entry so that it never refers to a
+        // command.
         std::shared_ptr<const PdfPath> path;
+        std::shared_ptr<const TextClip> text = nullptr;
     };
     // Inclusive-exclusive box of device pixels.
     struct PixelBox {
@@ -86,6 +92,16 @@ public:
     // inside the clip mask.
     void DrawImageMask(PdfImage& image, double x, double y, std::uint32_t rgb) override;
 
+    // Fonts are engine fonts of the font manager's shared engine with a typeface at the
+    // font's device size and orientation; glyphs are drawn as cached glyph images.
+    void InitFont(PdfFont& font) override;
+    void ReleaseFont(PdfFont& font) override;
+    void DrawGlyph(PdfFont& font, std::int32_t code, double x, double y) override;
+    PdfImage* GetGlyphImage(PdfFont& font, std::int32_t code) override;
+    // Paints each glyph image of the run in the text colour, or in the link-text colour over
+    // URI links when that switch is on.
+    void DrawText(PdfFont& font, const v5r::Rect& box, const std::vector<v5r::Point>& positions,
+                  const std::vector<std::uint32_t>& codes) override;
     // Renders a command list onto fresh surfaces over a device rectangle and gives them as a
     // new RGB image owned by the caller; a group less than a pixel wide or high gives a blank
     // 4 x 4 gray image. May run inside a page: the page's surfaces and clips are set back.
@@ -149,6 +165,25 @@ private:
     class RenderGuard;
     class GroupScope;
     struct PreparedImage;
+    struct GlyphFont;
+
+    // The engine font of a font (its embedded program, or its substitute when it has none,
+    // when substitutes are asked for or when the program cannot be loaded); fills the
+    // handle's key and substitute flag.
+    platform::dtype::DtId LoadEngineFont(PdfFont& font, GlyphFont& handle);
+
+    // The first channel of a prepared image, rows top first; empty without one.
+    std::vector<std::uint8_t> PreparedChannel(const PdfImage& image) const;
+    std::shared_ptr<const TextClip> MakeTextClip(PdfCmd_Text& command);
+    // Adds the filled glyph of a stroking font's code to a clip: clips take the glyph's
+    // inside, not its stroke.
+    void AddFilledGlyph(PdfFont& font, std::uint32_t code, v5r::Point origin, TextClip& clip);
+    // Merges a run of text clips from the clip stack into the coverage plane.
+    void MergeTextClip(const TextClip& clip);
+    // Adds the coverage plane to the mask inside the clip box; 255 outside it.
+    void MergeCoverage();
+    std::uint32_t TextColor() const;
+    std::uint32_t GlyphColor(v5r::Point position, std::uint32_t textColor);
 
     PreparedImage* Prepare(PdfImage& image);
     // The box of a prepared image drawn at whole pixel (x, y), cut to the surface.

@@ -59,6 +59,15 @@ PdfDevice_for_DType::PreparedImage* PdfDevice_for_DType::Prepare(PdfImage& image
 
 void PdfDevice_for_DType::PrepareImage(PdfImage& image) { Prepare(image); }
 
+std::vector<std::uint8_t> PdfDevice_for_DType::PreparedChannel(const PdfImage& image) const {
+    const auto* prepared = static_cast<const PreparedImage*>(image.GetDeviceData());
+    std::vector<std::uint8_t> channel;
+    if (!prepared) return channel;
+    channel.reserve(prepared->bgr.size() / 3);
+    for (std::size_t i = 0; i < prepared->bgr.size(); i += 3) channel.push_back(prepared->bgr[i]);
+    return channel;
+}
+
 void PdfDevice_for_DType::PrepareImageKeyed(PdfImage& image) {
     PreparedImage* prepared = Prepare(image);
     if (!prepared || !image.HasColorKey()) return;

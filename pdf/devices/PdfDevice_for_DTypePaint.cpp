@@ -66,7 +66,17 @@ void PdfDevice_for_DType::InitClipPath() {
     SelectPlane(coverage_, 8);
     SelectStyle(0, {0, 0, 0}, "PdfDevice_for_DType::InitClipPath");
     clipBox_ = SurfaceBox();
-    for (const ClipEntry& entry : clipStack_) {
+    for (std::size_t i = 0; i < clipStack_.size(); ++i) {
+        const ClipEntry& entry = clipStack_[i];
+        if (entry.text) {
+            // Consecutive text clips make one region: their glyphs gather in the coverage
+            // plane, which joins the mask after the last of them.
+            if (i == 0 || !clipStack_[i - 1].text)
+                std::fill_n(coverage_.buffer.begin(), pixels, 255);
+            MergeTextClip(*entry.text);
+            if (i + 1 == clipStack_.size() || !clipStack_[i + 1].text) MergeCoverage();
+            continue;
+        }
         if (!entry.path) continue;
         const PixelBox box = PaintBox(*entry.path, 0);
         clipBox_ = {std::max(clipBox_.x0, box.x0), std::max(clipBox_.y0, box.y0),
@@ -74,22 +84,26 @@ void PdfDevice_for_DType::InitClipPath() {
         ResetBox(coverage_, box, 255);
         PaintShape(DTypeShape::FromPath(*entry.path, SnapToPixels()), box,
                    entry.kind == kClipEvenOdd);
-        for (std::int32_t y = 0; y < mask_.record.height; ++y) {
-            std::uint8_t* mask = Pixel(mask_, 1, 0, y);
-            const std::uint8_t* coverage = Pixel(coverage_, 1, 0, y);
-            const std::int32_t deviceY = y + surfaceY_;
-            const bool rowInside = deviceY >= clipBox_.y0 && deviceY < clipBox_.y1;
-            for (std::int32_t x = 0; x < mask_.record.width; ++x) {
-                const std::int32_t deviceX = x + surfaceX_;
-                if (rowInside && deviceX >= clipBox_.x0 && deviceX < clipBox_.x1) {
-                    mask[x] = std::max(mask[x], coverage[x]);
-                } else {
-                    mask[x] = 255;
-                }
+        MergeCoverage();
+    }
+    maskStale_ = false;
+}
+
+void PdfDevice_for_DType::MergeCoverage() {
+    for (std::int32_t y = 0; y < mask_.record.height; ++y) {
+        std::uint8_t* mask = Pixel(mask_, 1, 0, y);
+        const std::uint8_t* coverage = Pixel(coverage_, 1, 0, y);
+        const std::int32_t deviceY = y + surfaceY_;
+        const bool rowInside = deviceY >= clipBox_.y0 && deviceY < clipBox_.y1;
+        for (std::int32_t x = 0; x < mask_.record.width; ++x) {
+            const std::int32_t deviceX = x + surfaceX_;
+            if (rowInside && deviceX >= clipBox_.x0 && deviceX < clipBox_.x1) {
+                mask[x] = std::max(mask[x], coverage[x]);
+            } else {
+                mask[x] = 255;
             }
         }
     }
-    maskStale_ = false;
 }
 
 void PdfDevice_for_DType::PrepareStyle(PdfRGB color) {

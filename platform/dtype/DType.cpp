@@ -62,6 +62,10 @@ DtId f_mak_fnt(Handle handle, DtId font, const std::int32_t design[4]) {
 
 int f_rmv_fnt(Handle handle, DtId font) { return Result(handle && handle->RemoveFont(font)); }
 
+int f_rmv_phy(Handle handle, DtId typeface) {
+    return Result(handle && handle->RemoveTypeface(typeface));
+}
+
 DtId f_new_phy(Handle handle, DtId font, double xSize, double ySize, double thickness, int, int,
                int) {
     return handle ? handle->NewTypeface(font, {xSize, 0, 0, ySize}, thickness) : kFailure;
@@ -104,6 +108,10 @@ int f_shp_out(Handle handle, int, const std::uint8_t* shape, double x, double y,
 
 int f_shp_out_nzw(Handle handle, int, const std::uint8_t* shape, double x, double y, void*) {
     return Result(handle && handle->FillShape(shape, x, y, false));
+}
+
+std::int64_t f_chr_nam(Handle handle, const char* name) {
+    return handle && name ? handle->GlyphCodeByName(name) : kFailure;
 }
 
 int f_chr_out(Handle handle, std::uint32_t code, int, int, GlyphRecord* record) {

@@ -66,10 +66,13 @@ int f_inf_fnt_dim(Handle handle, DtId font);
 DtId f_mak_fnt(Handle handle, DtId font, const std::int32_t design[4]);
 // Removes a font and every typeface made from it.
 int f_rmv_fnt(Handle handle, DtId font);
+// Removes one typeface; its id may be given out again.
+int f_rmv_phy(Handle handle, DtId typeface);
 
 // Typefaces. The 2x2 matrix maps a glyph point (u, v) in ems, y upward, to the pixel offset
 // (a u + c v, b u + d v), y upward; f_new_phy is the matrix (x size, 0, 0, y size). A
-// non-zero thickness emboldens the outlines by that many pixels.
+// positive thickness draws the glyphs' outlines stroked instead of filled, with a pen of that
+// many hundredths of a pixel.
 DtId f_new_phy(Handle handle, DtId font, double xSize, double ySize, double thickness, int,
                int, int);
 DtId f_new_phy_2x2(Handle handle, DtId font, double a, double b, double c, double d,
@@ -93,6 +96,16 @@ int f_shp_out(Handle handle, int, const std::uint8_t* shape, double x, double y,
 int f_shp_out_nzw(Handle handle, int, const std::uint8_t* shape, double x, double y,
                   void* work);
 
+// Codes at or above kGlyphIndexCode address a glyph by its index in the font (the code less
+// kGlyphIndexCode) rather than through a character map.
+constexpr std::uint32_t kGlyphIndexCode = 0x80000000u;
+// The glyph of a glyph name in the selected typeface's font, as a glyph-index code; -1 when
+// the font names no such glyph.
+std::int64_t f_chr_nam(Handle handle, const char* name);
+
+// A character code is looked up in the font's own character map; a TrueType font without a
+// glyph there is also tried through its symbol map (the code, and the code in the 0xF000
+// page) and its Macintosh map.
 // Renders the glyph of the code with the selected typeface into the engine's bitmap.
 int f_chr_out(Handle handle, std::uint32_t code, int, int, GlyphRecord* record);
 // Draws the glyph with its pen position at (x, y) on the selected surface and style.

@@ -3,10 +3,13 @@
 #include FT_MULTIPLE_MASTERS_H
 #include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
+#include FT_STROKER_H
+#include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/dtype/OutlineBuilder.h"
 #include "platform/dtype/SurfacePainter.h"
@@ -126,6 +129,12 @@ bool DTypeEngine::RemoveFont(DtId font) {
     return true;
 }
 
+bool DTypeEngine::RemoveTypeface(DtId typeface) {
+    if (!typefaces_.Remove(typeface)) return false;
+    if (typeface_ == typeface) typeface_ = kFailure;
+    return true;
+}
+
 DtId DTypeEngine::NewTypeface(DtId font, const std::array<double, 4>& matrix, double thickness) {
     if (!fonts_.Find(font)) return kFailure;
     const bool finite = std::all_of(matrix.begin(), matrix.end(),
@@ -184,33 +193,93 @@ bool DTypeEngine::FillShape(const std::uint8_t* shape, double x, double y, bool 
     return SurfacePainter(bitsPerPixel_, surface_, clip, style_).Fill(library_, outline);
 }
 
+FT_UInt DTypeEngine::GlyphIndex(FT_Face face, int format, std::uint32_t code) {
+    if (code >= kGlyphIndexCode) {
+        const std::uint32_t index = code - kGlyphIndexCode;
+        return index < static_cast<std::uint32_t>(face->num_glyphs) ? index : 0;
+    }
+    FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index != 0 || format != kFormatTrueType) return index;
+    const FT_CharMap selected = face->charmap;
+    for (FT_Int i = 0; i < face->num_charmaps && index == 0; ++i) {
+        const FT_CharMap map = face->charmaps[i];
+        const bool symbol = map->platform_id == TT_PLATFORM_MICROSOFT &&
+                            map->encoding_id == TT_MS_ID_SYMBOL_CS;
+        const bool mac = map->platform_id == TT_PLATFORM_MACINTOSH &&
+                         map->encoding_id == TT_MAC_ID_ROMAN;
+        if ((!symbol && !mac) || FT_Set_Charmap(face, map) != 0) continue;
+        index = FT_Get_Char_Index(face, code);
+        if (index == 0 && symbol && code < 0x100) index = FT_Get_Char_Index(face, 0xF000 | code);
+    }
+    if (selected) FT_Set_Charmap(face, selected);
+    return index;
+}
+
+std::int64_t DTypeEngine::GlyphCodeByName(const char* name) {
+    const Typeface* typeface = typefaces_.Find(typeface_);
+    if (!typeface || !name || !*name) return kFailure;
+    const FT_Face face = fonts_.Find(typeface->font)->face;
+    if (!FT_HAS_GLYPH_NAMES(face)) return kFailure;
+    const FT_UInt index = FT_Get_Name_Index(face, name);
+    if (index == 0) return kFailure;
+    return std::int64_t{kGlyphIndexCode} + index;
+}
+
 bool DTypeEngine::LoadGlyph(std::uint32_t code, double x, double y, OutlineBuilder& builder) {
     const Typeface* typeface = typefaces_.Find(typeface_);
     if (!typeface) return false;
-    const FT_Face face = fonts_.Find(typeface->font)->face;
-    const FT_UInt index = FT_Get_Char_Index(face, code);
+    const Font& font = *fonts_.Find(typeface->font);
+    const FT_UInt index = GlyphIndex(font.face, font.format, code);
     if (index == 0 ||
-        FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
-        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Load_Glyph(font.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        font.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         return false;
     }
     double matrix[4];
     for (int k = 0; k < 4; ++k) matrix[k] = typeface->matrix[k] / kReadPpem;
-    if (!builder.ReadGlyph(face->glyph->outline, matrix, x, y)) return false;
-    if (typeface->thickness != 0) {
-        FT_Outline outline = builder.Outline(false);
-        const auto strength = static_cast<FT_Pos>(std::lround(typeface->thickness * 64));
-        FT_Outline_EmboldenXY(&outline, strength, strength);
+    return builder.ReadGlyph(font.face->glyph->outline, matrix, x, y);
+}
+
+template <typename Use>
+bool DTypeEngine::WithGlyphOutline(FT_Outline& outline, double thickness, Use use) {
+    if (!(thickness > 0)) return use(outline);
+    // The pen's radius in 26.6 units: half of thickness hundredths of a pixel.
+    const auto radius = static_cast<FT_Fixed>(std::lround(std::min(thickness, 1e6) * 0.32));
+    FT_Stroker stroker = nullptr;
+    if (FT_Stroker_New(library_, &stroker) != 0) return false;
+    const std::unique_ptr<FT_StrokerRec_, void (*)(FT_Stroker)> strokerOwner(stroker,
+                                                                           FT_Stroker_Done);
+    FT_Stroker_Set(stroker, std::max<FT_Fixed>(radius, 1), FT_STROKER_LINECAP_BUTT,
+                   FT_STROKER_LINEJOIN_MITER_VARIABLE, FT_Fixed{10} << 16);
+    FT_UInt points = 0;
+    FT_UInt contours = 0;
+    if (FT_Stroker_ParseOutline(stroker, &outline, 0) != 0 ||
+        FT_Stroker_GetCounts(stroker, &points, &contours) != 0 ||
+        points > FT_OUTLINE_POINTS_MAX || contours > FT_OUTLINE_CONTOURS_MAX) {
+        return false;
     }
-    return true;
+    FT_Outline stroked{};
+    if (FT_Outline_New(library_, points, static_cast<FT_Int>(contours), &stroked) != 0) return false;
+    stroked.n_points = 0;
+    stroked.n_contours = 0;
+    FT_Stroker_Export(stroker, &stroked);
+    const bool done = use(stroked);
+    FT_Outline_Done(library_, &stroked);
+    return done;
 }
 
 bool DTypeEngine::RenderGlyph(std::uint32_t code, GlyphRecord& record) {
     record = GlyphRecord{};
     OutlineBuilder builder;
-    if (!typefaces_.Find(typeface_)) return false;
+    const Typeface* typeface = typefaces_.Find(typeface_);
+    if (!typeface) return false;
     if (!LoadGlyph(code, 0, 0, builder)) return true;
-    FT_Outline outline = builder.Outline(false);
+    FT_Outline glyph = builder.Outline(false);
+    return WithGlyphOutline(glyph, typeface->thickness,
+                            [&](FT_Outline& outline) { return RenderOutline(outline, record); });
+}
+
+bool DTypeEngine::RenderOutline(FT_Outline& outline, GlyphRecord& record) {
     FT_BBox box;
     FT_Outline_Get_CBox(&outline, &box);
     const FT_Pos left = box.xMin >> 6;
@@ -223,33 +292,36 @@ bool DTypeEngine::RenderGlyph(std::uint32_t code, GlyphRecord& record) {
     FT_Outline_Translate(&outline, -left * 64, -bottom * 64);
     const auto width = static_cast<std::int32_t>(right - left);
     const auto height = static_cast<std::int32_t>(top - bottom);
+    const std::size_t stride = static_cast<std::size_t>((width + 3) & ~3);
     // Painted as black on white: ink comes out as 0 and no ink as 255.
-    glyphBitmap_.assign(static_cast<std::size_t>((width + 3) & ~3) * static_cast<std::size_t>(height), 255);
-    const SurfaceRecord surface{width, height, glyphBitmap_.data()};
+    std::vector<std::uint8_t> painted(stride * static_cast<std::size_t>(height), 255);
+    const SurfaceRecord surface{width, height, painted.data()};
     if (!SurfacePainter(8, surface, FT_BBox{0, 0, width, height}, 0).Fill(library_, outline)) {
         return false;
     }
     // The painter stores rows bottom-up with padded rows; the record gives them top row
     // first, tightly packed.
-    const std::size_t stride = static_cast<std::size_t>((width + 3) & ~3);
-    std::vector<std::uint8_t> packed(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    glyphBitmap_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 255);
     for (std::int32_t row = 0; row < height; ++row) {
-        std::memcpy(&packed[static_cast<std::size_t>(row) * static_cast<std::size_t>(width)],
-                    &glyphBitmap_[static_cast<std::size_t>(height - 1 - row) * stride],
+        std::memcpy(&glyphBitmap_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width)],
+                    &painted[static_cast<std::size_t>(height - 1 - row) * stride],
                     static_cast<std::size_t>(width));
     }
-    glyphBitmap_ = std::move(packed);
     record = GlyphRecord{static_cast<std::int32_t>(left), static_cast<std::int32_t>(-top),
                          width, height, glyphBitmap_.data()};
     return true;
 }
 
 bool DTypeEngine::DrawGlyph(std::uint32_t code, double x, double y) {
-    if (!surface_.pixels || !typefaces_.Find(typeface_)) return false;
+    const Typeface* typeface = typefaces_.Find(typeface_);
+    if (!surface_.pixels || !typeface) return false;
     OutlineBuilder builder;
     if (!LoadGlyph(code, x, surface_.height - y, builder)) return true;
-    FT_Outline outline = builder.Outline(false);
-    return SurfacePainter(bitsPerPixel_, surface_, SurfaceClip(), style_).Fill(library_, outline);
+    FT_Outline glyph = builder.Outline(false);
+    return WithGlyphOutline(glyph, typeface->thickness, [&](FT_Outline& outline) {
+        return SurfacePainter(bitsPerPixel_, surface_, SurfaceClip(), style_)
+            .Fill(library_, outline);
+    });
 }
 
 }  // namespace platform::dtype

@@ -30,6 +30,7 @@ public:
     int Dimensions(DtId font);
     DtId MakeInstance(DtId font, const std::int32_t design[4]);
     bool RemoveFont(DtId font);
+    bool RemoveTypeface(DtId typeface);
 
     DtId NewTypeface(DtId font, const std::array<double, 4>& matrix, double thickness);
     bool SelectTypeface(DtId typeface);
@@ -39,8 +40,15 @@ public:
     void SelectStyle(std::uint32_t style) { style_ = style; }
 
     bool FillShape(const std::uint8_t* shape, double x, double y, bool evenOdd);
+    // The glyph-index code of a glyph name in the selected typeface's font, or -1.
+    std::int64_t GlyphCodeByName(const char* name);
     bool RenderGlyph(std::uint32_t code, GlyphRecord& record);
     bool DrawGlyph(std::uint32_t code, double x, double y);
+
+    // What the engine holds, for checks that nothing is left behind.
+    std::size_t FontCount() const { return fonts_.Size(); }
+    std::size_t TypefaceCount() const { return typefaces_.Size(); }
+    bool HasSurface() const { return surface_.pixels != nullptr; }
 
 private:
     // Where a face comes from, so that an instance can be opened as a second face.
@@ -61,6 +69,14 @@ private:
     FT_Face OpenFace(const Font& source) const;
     static bool HasFormat(FT_Face face, int format);
     static void SelectCharmap(FT_Face face);
+    // The glyph index of a code: glyph-index codes as they are, else the selected map, then
+    // a TrueType font's symbol and Macintosh maps; 0 when none has it.
+    static FT_UInt GlyphIndex(FT_Face face, int format, std::uint32_t code);
+    // Fills the glyph outline through the painter, stroked with the typeface's pen when it
+    // has a thickness.
+    bool RenderOutline(FT_Outline& outline, GlyphRecord& record);
+    template <typename Use>
+    bool WithGlyphOutline(FT_Outline& outline, double thickness, Use use);
     // Loads the glyph of the code with the selected typeface into the builder, with its
     // pen position at (x, y) in the builder's pixel space; false when it has no outline.
     bool LoadGlyph(std::uint32_t code, double x, double y, class OutlineBuilder& builder);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ namespace {
 
 using varolis::testing::ContentPage;
 using varolis::testing::RecordedGlyphs;
+using varolis::testing::RunTool;
+using varolis::testing::ShellQuote;
 
 struct WidthCase {
     const char* what;
@@ -126,6 +130,13 @@ TEST(PdfFont, WidthsOfEveryFontKind) {
          "",
          "(AB)",
          {0, 9.44, 16.11}},
+        {"ligatures named through differences take their metric-file widths",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman "
+         "/Encoding << /Differences [1 /fi /fl /ff /ffi /ffl] >> >>",
+         "",
+         "",
+         "<0102030405>",
+         {0, 5.56, 11.12, 17.17, 25.61, 34.03}},
         {"unknown name without descriptor: Courier",
          "<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>",
          "",
@@ -148,6 +159,39 @@ TEST(PdfFont, WidthsOfEveryFontKind) {
         for (std::size_t i = 0; i < xs.size(); ++i)
             EXPECT_NEAR(xs[i], c.xs[i], 0.006) << c.what << " glyph " << i;
     }
+}
+
+// Poppler measures the fi and fl ligatures of a standard font by its own copy of the
+// published metrics: each word of "\xEF\xAC\x81ne \xEF\xAC\x82ow" starts and ends where the
+// run's glyphs do.
+TEST(PdfFont, LigatureAdvancesAgreeWithPdftotext) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    ContentPage page("BT /F1 20 Tf 10 100 Td <016E6520026F7720> Tj /F2 20 Tf (A) Tj ET",
+                     "/Font << /F1 10 0 R /F2 11 0 R >>");
+    page.fixture().Add(10,
+                       "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman "
+                       "/Encoding << /Differences [1 /fi 2 /fl] >> >>");
+    page.fixture().Add(11, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+    ASSERT_TRUE(page.Open());
+    std::vector<double> xs;
+    for (const auto& glyph : RecordedGlyphs(page.Render())) xs.push_back(glyph.x);
+    ASSERT_EQ(xs.size(), 9u);
+
+    const std::string xml = RunTool("pdftotext -bbox " + ShellQuote(page.path()) + " -");
+    static const std::regex word(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)")re");
+    std::vector<double> edges;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator();
+         ++it) {
+        edges.push_back(std::stod((*it)[1]));
+        edges.push_back(std::stod((*it)[2]));
+    }
+    // The words' left and right edges: the fi glyph, the space, the fl glyph, the last space.
+    const std::size_t glyphAtEdge[] = {0, 3, 4, 7};
+    ASSERT_GE(edges.size(), std::size(glyphAtEdge)) << xml;
+    for (std::size_t i = 0; i < std::size(glyphAtEdge); ++i)
+        EXPECT_NEAR(xs[glyphAtEdge[i]], edges[i], 0.01) << "edge " << i << "\n" << xml;
 }
 
 TEST(PdfFont, MissingDescriptorAndEncodingAreLogged) {

@@ -119,6 +119,12 @@ TEST_F(PdfStandardFontMetricsTest, WidthsAreThoseOfTheMetricFiles) {
             EXPECT_EQ(row.Width(extra.code), expected) << extra.name;
         }
         EXPECT_EQ(row.Width(row.lastChar), 0);
+        for (std::string_view ligature : kPdfStandardLigatures) {
+            auto it = afm.byName.find(std::string(ligature));
+            const int expected = row.standardEncoding && it != afm.byName.end() ? it->second : 0;
+            EXPECT_EQ(row.LigatureWidth(ligature), expected) << ligature;
+        }
+        EXPECT_EQ(row.LigatureWidth("f_i"), 0);
     }
 }
 

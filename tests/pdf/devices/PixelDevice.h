@@ -1,8 +1,7 @@
 #pragma once
 // A raster device for tests: a fixed device rectangle from (0, 0), the clip box it is given,
 // and a whole-device RGB image (top row first) that every copy-out writes into, so that band
-// renders assemble one picture (devices of more than 16M pixels keep none). Fonts are not
-// drawn.
+// renders assemble one picture (devices of more than 16M pixels keep none).
 
 #include <cstdint>
 #include <fstream>
@@ -27,8 +26,6 @@ public:
     }
     v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = clip_; }
     void SetClipRect(v5r::Rect rect) override { clip_ = rect; }
-    void InitFont(PdfFont&) override {}
-    void ReleaseFont(PdfFont&) override {}
 
     void Blit(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
         ++blits_;

@@ -1,0 +1,351 @@
+// The raster device's fonts and glyphs: engine fonts through the font manager, typefaces at
+// each font's device size and orientation, glyph images for the text runs and text clips.
+//
+// Fonts and typefaces live in the font manager's one shared engine. Every series of calls on
+// it (typeface create, select, glyph output) holds the manager's lock, and a glyph drawn into
+// one of this device's planes leaves no plane of the device selected in the shared engine.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "pdf/content/PdfCmd_Text.h"
+#include "pdf/content/PdfColorSpace.h"
+#include "pdf/content/PdfEngine.h"
+#include "pdf/content/PdfFont.h"
+#include "pdf/content/PdfFontEncoding.h"
+#include "pdf/content/PdfFontMgr.h"
+#include "pdf/content/PdfImage.h"
+#include "pdf/content/PdfView.h"
+#include "pdf/devices/DTypeMgr.h"
+#include "pdf/devices/PdfDevice_for_DType.h"
+#include "pdf/document/PdfLink.h"
+#include "support/core/V5R_Exception.h"
+
+namespace dt = platform::dtype;
+
+namespace {
+
+constexpr const char kFontFailure[] = "PdfDevice::FontInitEmb_for_TextDraw()";
+constexpr const char kGlyphFailure[] = "PdfDevice_for_DType::TextDrawEmb1()";
+// Descriptor flag of a symbolic font.
+constexpr std::uint32_t kSymbolic = 0x4;
+// The action kind of a URI link.
+constexpr std::int32_t kUriAction = 27;
+// Half the side of the box a drawn glyph copies out.
+constexpr std::int32_t kGlyphReach = 60;
+
+// The Unicode value of a WinAnsi code (the substitutes are TrueType faces with a Unicode map).
+std::uint32_t WinAnsiToUnicode(std::uint32_t code) {
+    static constexpr std::uint16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return code >= 0x80 && code < 0xA0 ? kHigh[code - 0x80] : code;
+}
+
+DTypeMgr::FontRequest::Program ProgramOf(std::int32_t kind) {
+    switch (kind) {
+        case PdfFont::kType1Program:
+            return DTypeMgr::FontRequest::Program::kType1;
+        case PdfFont::kTrueTypeProgram:
+            return DTypeMgr::FontRequest::Program::kTrueType;
+        case PdfFont::kCompactProgram:
+            return DTypeMgr::FontRequest::Program::kCompact;
+        default:
+            return DTypeMgr::FontRequest::Program::kNone;
+    }
+}
+
+std::int32_t WholePixel(double value) {
+    if (!(value == value)) return 0;
+    constexpr double kLimit = 1 << 30;
+    return static_cast<std::int32_t>(std::trunc(std::clamp(value, -kLimit, kLimit)));
+}
+
+// Selects no surface in the shared engine when a glyph draw ends, however it ends, so that
+// the engine never keeps a pointer into this device's planes.
+class SurfaceRelease {
+public:
+    explicit SurfaceRelease(dt::Handle engine) : engine_(engine) {}
+    SurfaceRelease(const SurfaceRelease&) = delete;
+    SurfaceRelease& operator=(const SurfaceRelease&) = delete;
+    ~SurfaceRelease() { dt::f_set_mdc(engine_, 8, 0, nullptr, 0, 0, 0, 0); }
+
+private:
+    dt::Handle engine_;
+};
+
+}  // namespace
+
+// The device's handle of a font: the engine font held in the font manager under a key, the
+// typeface made from it, the pixel size and whether the face is a substitute.
+struct PdfDevice_for_DType::GlyphFont {
+    std::string key;
+    dt::DtId font = -1;
+    dt::DtId typeface = -1;
+    std::int32_t size = 0;
+    bool substitute = false;
+};
+
+struct PdfDevice_for_DType::TextClip {
+    struct Glyph {
+        PixelBox box;
+        std::vector<std::uint8_t> coverage;
+    };
+    std::vector<Glyph> glyphs;
+};
+
+namespace {
+
+bool UsesSubstitute(PdfFont& font, std::int32_t substituteOnly) {
+    return font.IsType3() || font.GetProgramKind() == PdfFont::kNoProgram ||
+           font.GetProgramKind() == PdfFont::kType3Program || substituteOnly != 0;
+}
+
+DTypeMgr::FontRequest RequestFor(PdfFont& font, bool substitute) {
+    DTypeMgr::FontRequest request;
+    // A substitute is kept apart from an embedded program of the same font.
+    request.key = substitute ? font.GetKey() + ":substitute" : font.GetKey();
+    request.program = substitute ? DTypeMgr::FontRequest::Program::kNone
+                                 : ProgramOf(font.GetProgramKind());
+    const std::string& program = font.GetProgram();
+    request.bytes = {reinterpret_cast<const std::uint8_t*>(program.data()), program.size()};
+    request.encoding = font.GetEncoding();
+    request.type3 = font.IsType3();
+    request.flags = font.GetFlags();
+    request.avgWidth = font.GetAvgWidth();
+    return request;
+}
+
+// The typeface matrix of a font: ems (y upward) to device pixels (y upward), from the text
+// rendering matrix, which maps thousandths of an em to device pixels with y downward.
+std::array<double, 4> TypefaceMatrix(const PdfFont& font) {
+    const PdfMatrix& m = font.GetMatrix();
+    return {1000 * m.a(), -1000 * m.b(), 1000 * m.c(), -1000 * m.d()};
+}
+
+}  // namespace
+
+void PdfDevice_for_DType::InitFont(PdfFont& font) {
+    ReleaseFont(font);
+    auto handle = std::make_unique<GlyphFont>();
+    const double em = font.GetEmSize();
+    handle->size = std::max(static_cast<std::int32_t>(std::clamp(em, 0.0, 65536.0)), 1);
+    // Thickness in hundredths of a pixel: the stroke width of a stroked font.
+    const double thickness = std::trunc(std::clamp(font.GetStrokeWidth(), 0.0, 1e4) * 100);
+    const auto lock = DTypeMgr::Lock();
+    DTypeMgr& manager = *DTypeMgr::Instance();
+    handle->font = LoadEngineFont(font, *handle);
+    dt::Handle engine = manager.GetEngine();
+    const std::array<double, 4> m = TypefaceMatrix(font);
+    const auto create = [&] {
+        return dt::f_new_phy_2x2(engine, handle->font, m[0], m[1], m[2], m[3], thickness);
+    };
+    handle->typeface = create();
+    if (handle->typeface < 0) {
+        dt::f_clr_phy(engine);
+        handle->typeface = create();
+    }
+    if (handle->typeface < 0) {
+        manager.ReleaseFont(handle->key);
+        throw V5R_EXCEPTION(kFontFailure);
+    }
+    font.SetDeviceFont(handle.release());
+}
+
+dt::DtId PdfDevice_for_DType::LoadEngineFont(PdfFont& font, GlyphFont& handle) {
+    DTypeMgr& manager = *DTypeMgr::Instance();
+    handle.substitute = UsesSubstitute(font, GetSubstituteOnly());
+    DTypeMgr::FontRequest request = RequestFor(font, handle.substitute);
+    handle.key = request.key;
+    if (handle.substitute) return manager.GetFontSub(request);
+    try {
+        return manager.GetFont(request);
+    } catch (const V5R_EXCEPTION& e) {
+        // A damaged program: the font is drawn with its substitute face.
+        GetEngine()->Warn(std::string(e.what()) + " - " + font.GetName());
+    }
+    handle.substitute = true;
+    request = RequestFor(font, true);
+    handle.key = request.key;
+    return manager.GetFontSub(request);
+}
+
+void PdfDevice_for_DType::ReleaseFont(PdfFont& font) {
+    std::unique_ptr<GlyphFont> handle(static_cast<GlyphFont*>(font.GetDeviceFont()));
+    if (!handle) return;
+    font.SetDeviceFont(nullptr);
+    const auto lock = DTypeMgr::Lock();
+    DTypeMgr& manager = *DTypeMgr::Instance();
+    dt::f_rmv_phy(manager.GetEngine(), handle->typeface);
+    manager.ReleaseFont(handle->key);
+}
+
+namespace {
+
+// The engine code of a font's code: by glyph name in a program that names its glyphs, else
+// through the character map (Unicode for substitutes and plain TrueType programs).
+std::uint32_t EngineCode(dt::Handle engine, PdfFont& font, bool substitute, std::uint32_t code) {
+    if (substitute) return WinAnsiToUnicode(font.GetWinAnsiChar(code) & 0xFF);
+    const PdfFontEncoding* encoding = font.GetEncoding();
+    const bool symbolicTrueType = font.GetProgramKind() == PdfFont::kTrueTypeProgram &&
+                                  (font.GetFlags() & kSymbolic) != 0;
+    if (!encoding || font.IsIdentityH() || symbolicTrueType || code > 0xFFFF) return code;
+    const std::string name = encoding->GlyphName(static_cast<std::uint16_t>(code));
+    if (name.size() > 1) {
+        const std::int64_t named = dt::f_chr_nam(engine, name.c_str() + 1);
+        if (named >= 0) return static_cast<std::uint32_t>(named);
+    }
+    if (font.GetProgramKind() != PdfFont::kTrueTypeProgram) return code;
+    return WinAnsiToUnicode(font.GetWinAnsiChar(code) & 0xFF);
+}
+
+}  // namespace
+
+PdfImage* PdfDevice_for_DType::GetGlyphImage(PdfFont& font, std::int32_t code) {
+    auto* handle = static_cast<GlyphFont*>(font.GetDeviceFont());
+    if (!handle) return nullptr;
+    const auto lock = DTypeMgr::Lock();
+    dt::Handle engine = DTypeMgr::Instance()->GetEngine();
+    dt::f_set_mdc(engine, 8, 0, nullptr, 0, 0, 0, 0);
+    if (dt::f_set_phy(engine, 0, handle->typeface, 0) < 0) throw V5R_EXCEPTION(kGlyphFailure);
+    const auto raw = static_cast<std::uint32_t>(code);
+    dt::GlyphRecord glyph{};
+    dt::f_chr_out(engine, EngineCode(engine, font, handle->substitute, raw), 0, 0, &glyph);
+    if (!glyph.bitmap && !handle->substitute && (font.GetFlags() & kSymbolic) && raw < 0x100)
+        dt::f_chr_out(engine, raw + 0xF000, 0, 0, &glyph);
+    if (!glyph.bitmap || glyph.width <= 0 || glyph.height <= 0) return nullptr;
+    auto image = std::make_unique<PdfImage>();
+    image->InitFromBitmap(this, glyph.bitmap, glyph.width, glyph.height, -glyph.x, -glyph.y, 8);
+    image->MakeRGB(glyph.width, glyph.height);
+    return image.release();
+}
+
+void PdfDevice_for_DType::DrawGlyph(PdfFont& font, std::int32_t code, double x, double y) {
+    auto* handle = static_cast<GlyphFont*>(font.GetDeviceFont());
+    if (!handle || handle->substitute) return;
+    const PdfGraphicsState& state = GetEngine()->GetState();
+    const auto lock = DTypeMgr::Lock();
+    dt::Handle engine = DTypeMgr::Instance()->GetEngine();
+    const SurfaceRelease release(engine);
+    dt::f_set_mdc(engine, 24, 0, &color_.record, 0, 0, color_.record.width,
+                  color_.record.height);
+    const PdfRGB color = UnpackRGB(TextColor());
+    const dt::DtStyleId style =
+        dt::f_new_stl(engine, 0, 0, state.transparency, color.red, color.green, color.blue);
+    if (style < 0 || dt::f_set_stl(engine, style) < 0 ||
+        dt::f_set_phy(engine, 0, handle->typeface, 0) < 0) {
+        throw V5R_EXCEPTION(kGlyphFailure);
+    }
+    const auto raw = static_cast<std::uint32_t>(code) & 0xFF;
+    dt::f_chr_out_fltx(engine, EngineCode(engine, font, false, raw), x - surfaceX_, y - surfaceY_,
+                       2, 0);
+    const PixelBox surface = SurfaceBox();
+    const std::int32_t px = WholePixel(x);
+    const std::int32_t py = WholePixel(y);
+    const PixelBox box{std::max(px - kGlyphReach, surface.x0), std::max(py - kGlyphReach, surface.y0),
+                       std::min(px + kGlyphReach, surface.x1), std::min(py + kGlyphReach, surface.y1)};
+    if (!box.Empty()) CopyOut(box);
+}
+
+std::uint32_t PdfDevice_for_DType::TextColor() const {
+    PdfEngine& engine = *GetEngine();
+    const PdfGraphicsState& state = engine.GetState();
+    if (engine.GetFlags() & PdfEngine::kTextOnly) return 0;
+    const bool stroke = (state.renderMode & 3) == 1;
+    PdfColorSpace* space = stroke ? state.strokeSpace : state.fillSpace;
+    if (!space) return 0;
+    return PackRGB(space->ColorToRGB(stroke ? state.strokeColor : state.fillColor));
+}
+
+std::uint32_t PdfDevice_for_DType::GlyphColor(v5r::Point position, std::uint32_t textColor) {
+    PdfView* page = GetPage();
+    if (!GetLinkText() || !page) return textColor;
+    PdfLink* link = page->GetLinkAt(DeviceToPagePoint({position.x + 4, position.y - 4}));
+    return link && link->GetActionType() == kUriAction ? GetLinkTextColor() : textColor;
+}
+
+void PdfDevice_for_DType::DrawText(PdfFont& font, const v5r::Rect&,
+                                   const std::vector<v5r::Point>& positions,
+                                   const std::vector<std::uint32_t>& codes) {
+    const std::uint32_t color = TextColor();
+    for (std::size_t i = 0; i < positions.size() && i < codes.size(); ++i) {
+        PdfImage* image = font.GetGlyphImage(codes[i]);
+        if (!image) continue;
+        DrawImageMask(*image, positions[i].x + image->GetOriginX(),
+                      positions[i].y + image->GetOriginY(), GlyphColor(positions[i], color));
+    }
+}
+
+std::shared_ptr<const PdfDevice_for_DType::TextClip> PdfDevice_for_DType::MakeTextClip(
+    PdfCmd_Text& command) {
+    auto clip = std::make_shared<TextClip>();
+    PdfFont* font = command.GetFont();
+    if (!font) return clip;
+    const std::vector<v5r::Point> origins = command.GetGlyphOrigins();
+    const std::vector<std::uint32_t>& codes = command.GetCodes();
+    const bool stroking = font->GetStrokeWidth() > 0;
+    for (std::size_t i = 0; i < origins.size() && i < codes.size(); ++i) {
+        if (stroking) {
+            AddFilledGlyph(*font, codes[i], origins[i], *clip);
+            continue;
+        }
+        PdfImage* image = font->GetGlyphImage(codes[i]);
+        if (!image) continue;
+        TextClip::Glyph glyph;
+        glyph.coverage = PreparedChannel(*image);
+        // Placed as DrawImageMask places glyph images: truncated to whole pixels.
+        const std::int32_t x = WholePixel(origins[i].x + image->GetOriginX());
+        const std::int32_t y = WholePixel(origins[i].y + image->GetOriginY());
+        glyph.box = {x, y, x + image->GetRGBWidth(), y + image->GetRGBHeight()};
+        const auto expected = static_cast<std::size_t>(image->GetRGBWidth()) *
+                              static_cast<std::size_t>(image->GetRGBHeight());
+        if (glyph.coverage.size() == expected && !glyph.box.Empty())
+            clip->glyphs.push_back(std::move(glyph));
+    }
+    return clip;
+}
+
+void PdfDevice_for_DType::AddFilledGlyph(PdfFont& font, std::uint32_t code, v5r::Point origin,
+                                         TextClip& clip) {
+    if (code < font.GetFirstChar() || code > font.GetLastChar()) return;
+    if (!font.GetDeviceFont()) InitFont(font);
+    auto* handle = static_cast<GlyphFont*>(font.GetDeviceFont());
+    const auto lock = DTypeMgr::Lock();
+    dt::Handle engine = DTypeMgr::Instance()->GetEngine();
+    const std::array<double, 4> m = TypefaceMatrix(font);
+    const dt::DtId typeface = dt::f_new_phy_2x2(engine, handle->font, m[0], m[1], m[2], m[3], 0);
+    if (typeface < 0) return;
+    dt::f_set_mdc(engine, 8, 0, nullptr, 0, 0, 0, 0);
+    dt::f_set_phy(engine, 0, typeface, 0);
+    dt::GlyphRecord record{};
+    dt::f_chr_out(engine, EngineCode(engine, font, handle->substitute, font.GetDeviceCode(code)), 0,
+                  0, &record);
+    dt::f_rmv_phy(engine, typeface);
+    if (!record.bitmap || record.width <= 0 || record.height <= 0) return;
+    TextClip::Glyph glyph;
+    const std::int32_t x = WholePixel(origin.x + record.x);
+    const std::int32_t y = WholePixel(origin.y + record.y);
+    glyph.box = {x, y, x + record.width, y + record.height};
+    glyph.coverage.assign(record.bitmap, record.bitmap + static_cast<std::size_t>(record.width) *
+                                                           static_cast<std::size_t>(record.height));
+    clip.glyphs.push_back(std::move(glyph));
+}
+
+void PdfDevice_for_DType::MergeTextClip(const TextClip& clip) {
+    const PixelBox surface = SurfaceBox();
+    for (const TextClip::Glyph& glyph : clip.glyphs) {
+        const PixelBox box{std::max(glyph.box.x0, surface.x0), std::max(glyph.box.y0, surface.y0),
+                           std::min(glyph.box.x1, surface.x1), std::min(glyph.box.y1, surface.y1)};
+        const auto width = static_cast<std::size_t>(glyph.box.x1 - glyph.box.x0);
+        for (std::int32_t y = box.y0; y < box.y1; ++y) {
+            std::uint8_t* target = Pixel(coverage_, 1, box.x0 - surfaceX_, y - surfaceY_);
+            const std::uint8_t* source =
+                &glyph.coverage[static_cast<std::size_t>(y - glyph.box.y0) * width +
+                                static_cast<std::size_t>(box.x0 - glyph.box.x0)];
+            for (std::int32_t x = box.x0; x < box.x1; ++x, ++target, ++source)
+                *target = std::min(*target, *source);
+        }
+    }
+}

@@ -1,0 +1,325 @@
+// Text pages in every kind of font rendered by the raster device against pdftoppm's rendering
+// of the same file at 150 dpi: embedded Type 1 (URW), TrueType (Liberation) and compact fonts
+// (written by ghostscript), an Identity-H composite font and standard fonts drawn with
+// substitutes, the eight text rendering modes and text clips.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdf/content/PdfPage.h"
+#include "pdf/content/PdfPageRing.h"
+#include "pdf/document/PdfDocument.h"
+#include "tests/pdf/devices/PictureCompare.h"
+#include "tests/pdf/devices/PixelDevice.h"
+#include "tests/testing/ImageFixtures.h"
+#include "tests/testing/PdfFixture.h"
+#include "tests/testing/Process.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace images = varolis::testing::images;
+using namespace raster_testing::pictures;
+using raster_testing::PixelDevice;
+using varolis::testing::PdfFixture;
+using varolis::testing::ScratchDir;
+
+constexpr double kDpi = 150;
+const fs::path kType1Font = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+const fs::path kTrueTypeFont = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+const fs::path kCompositeFont = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Glyph widths of codes 32..126 in thousandths of an em, and glyph ids, through FreeType.
+class FontMetrics {
+public:
+    explicit FontMetrics(const fs::path& path) {
+        FT_Init_FreeType(&library_);
+        FT_New_Face(library_, path.c_str(), 0, &face_);
+    }
+    ~FontMetrics() {
+        if (face_) FT_Done_Face(face_);
+        FT_Done_FreeType(library_);
+    }
+    FontMetrics(const FontMetrics&) = delete;
+    FontMetrics& operator=(const FontMetrics&) = delete;
+
+    int Width(unsigned code) const {
+        if (FT_Load_Char(face_, code, FT_LOAD_NO_SCALE) != 0) return 0;
+        return static_cast<int>(face_->glyph->metrics.horiAdvance * 1000 / face_->units_per_EM);
+    }
+    unsigned GlyphId(unsigned code) const { return FT_Get_Char_Index(face_, code); }
+    std::string Widths() const {
+        std::string widths = "[";
+        for (unsigned code = 32; code <= 126; ++code) widths += std::to_string(Width(code)) + " ";
+        return widths + "]";
+    }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+// A Type 1 font file as a PDF embeds it (the URW files have their encrypted part in binary
+// already): the lengths of the clear part, the encrypted part and the closing zeros.
+struct EmbeddedType1 {
+    std::string data;
+    std::size_t clear = 0;
+    std::size_t binary = 0;
+    std::size_t trailer = 0;
+};
+
+EmbeddedType1 SplitType1(std::string file) {
+    EmbeddedType1 font;
+    const std::size_t eexec = file.find("eexec");
+    font.clear = file.find_first_not_of("\r\n", eexec + 5);
+    const std::size_t zeros = file.find(std::string(64, '0'), font.clear);
+    font.binary = zeros - font.clear;
+    font.trailer = file.size() - zeros;
+    font.data = std::move(file);
+    return font;
+}
+
+// Adds a font as objects from `number` on and answers its font dictionary's number.
+using FontMaker = std::function<void(PdfFixture&, int number)>;
+
+void AddType1(PdfFixture& f, int number) {
+    const EmbeddedType1 font = SplitType1(ReadFile(kType1Font));
+    const FontMetrics metrics(kType1Font);
+    f.Add(number, "<< /Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular /FirstChar 32 "
+                  "/LastChar 126 /Widths " + metrics.Widths() + " /FontDescriptor " +
+                      std::to_string(number + 1) + " 0 R >>");
+    f.Add(number + 1, "<< /Type /FontDescriptor /FontName /NimbusSans-Regular /Flags 32 "
+                      "/FontBBox [-210 -300 1100 1000] /ItalicAngle 0 /Ascent 950 /Descent -300 "
+                      "/CapHeight 729 /StemV 80 /FontFile " +
+                          std::to_string(number + 2) + " 0 R >>");
+    f.AddStream(number + 2,
+                "/Length1 " + std::to_string(font.clear) + " /Length2 " +
+                    std::to_string(font.binary) + " /Length3 " + std::to_string(font.trailer),
+                font.data);
+}
+
+void AddTrueType(PdfFixture& f, int number) {
+    const std::string program = ReadFile(kTrueTypeFont);
+    const FontMetrics metrics(kTrueTypeFont);
+    f.Add(number, "<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif /FirstChar 32 "
+                  "/LastChar 126 /Widths " + metrics.Widths() +
+                      " /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(number + 1) +
+                      " 0 R >>");
+    f.Add(number + 1, "<< /Type /FontDescriptor /FontName /LiberationSerif /Flags 34 "
+                      "/FontBBox [-570 -300 2000 900] /ItalicAngle 0 /Ascent 890 /Descent -220 "
+                      "/CapHeight 650 /StemV 80 /FontFile2 " +
+                          std::to_string(number + 2) + " 0 R >>");
+    f.AddStream(number + 2, "/Length1 " + std::to_string(program.size()), program);
+}
+
+// Codes are glyph ids of the embedded program; the text is found through /ToUnicode.
+void AddIdentityH(PdfFixture& f, int number) {
+    const std::string program = ReadFile(kCompositeFont);
+    const FontMetrics metrics(kCompositeFont);
+    std::string widths = "[";
+    std::string map;
+    int entries = 0;
+    for (unsigned code = 32; code <= 126; ++code) {
+        const unsigned gid = metrics.GlyphId(code);
+        if (gid == 0) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "<%04X> <%04X>\n", gid, code);
+        map += line;
+        ++entries;
+        widths += std::to_string(gid) + " [" + std::to_string(metrics.Width(code)) + "] ";
+    }
+    widths += "]";
+    const std::string n = std::to_string(number);
+    f.Add(number, "<< /Type /Font /Subtype /Type0 /BaseFont /LiberationSans /Encoding "
+                  "/Identity-H /DescendantFonts [" + std::to_string(number + 1) +
+                      " 0 R] /ToUnicode " + std::to_string(number + 4) + " 0 R >>");
+    f.Add(number + 1, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /LiberationSans "
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                      "/CIDToGIDMap /Identity /DW 500 /W " + widths + " /FontDescriptor " +
+                          std::to_string(number + 2) + " 0 R >>");
+    f.Add(number + 2, "<< /Type /FontDescriptor /FontName /LiberationSans /Flags 32 "
+                      "/FontBBox [-550 -300 2000 1000] /ItalicAngle 0 /Ascent 905 /Descent -212 "
+                      "/CapHeight 700 /StemV 80 /FontFile2 " +
+                          std::to_string(number + 3) + " 0 R >>");
+    f.AddStream(number + 3, "/Length1 " + std::to_string(program.size()), program);
+    f.AddStream(number + 4, "",
+                "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName "
+                "/Adobe-Identity-UCS def /CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) "
+                "/Supplement 0 >> def 1 begincodespacerange <0000> <FFFF> endcodespacerange " +
+                    std::to_string(entries) + " beginbfchar\n" + map +
+                    "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
+}
+
+void AddStandard(PdfFixture& f, int number) {
+    f.Add(number, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    f.Add(number + 1, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+}
+
+// The hexadecimal glyph ids of a text in the composite font.
+std::string GlyphIds(const std::string& text) {
+    const FontMetrics metrics(kCompositeFont);
+    std::string hex = "<";
+    for (unsigned char c : text) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%04X", metrics.GlyphId(c));
+        hex += id;
+    }
+    return hex + ">";
+}
+
+struct Fixture {
+    const char* name;
+    FontMaker fonts;
+    // /Font resources of the page: /F1 is the font at 10, /F2 the one at 11.
+    const char* resources;
+    std::string content;
+    double farLimit = 0.01;
+};
+
+const char kLines[] =
+    "BT /F1 30 Tf 10 160 Td (Hamburgefonts) Tj /F1 12 Tf 0 -30 Td (The quick brown fox jumps "
+    "over 0123456789.) Tj /F1 8 Tf 0 -16 Td (Small print: [a-z] {A-Z} $%&@!?) Tj ET "
+    "BT 0.8 0 0 rg /F1 24 Tf 0.866 0.5 -0.5 0.866 40 20 Tm (Turned text) Tj ET "
+    "BT 0 0 0.6 rg /F1 20 Tf 2 Tc 20 Tw 10 70 Td [(Spaced) -400 (out) ( and kerned)] TJ ET";
+
+const std::vector<Fixture>& Fixtures() {
+    static const std::vector<Fixture> fixtures = {
+        {"Type 1", AddType1, "/F1 10 0 R", kLines},
+        {"TrueType", AddTrueType, "/F1 10 0 R", kLines},
+        {"Identity-H composite", AddIdentityH, "/F1 10 0 R",
+         "BT /F1 24 Tf 10 150 Td " + GlyphIds("Composite font") + " Tj /F1 12 Tf 0 -40 Td " +
+             GlyphIds("drawn with a substitute face 0123") + " Tj ET"},
+        {"standard fonts", AddStandard, "/F1 10 0 R /F2 11 0 R",
+         "BT /F1 24 Tf 10 150 Td (Helvetica text) Tj /F2 24 Tf 0 -50 Td (Times text) Tj "
+         "/F1 11 Tf 0 -40 Td (Standard fonts without programs.) Tj ET"},
+        {"render modes", AddTrueType, "/F1 10 0 R",
+         "0.8 0 0 rg 0 0 1 RG 1.5 w BT /F1 36 Tf 10 160 Td 0 Tr (Fill) Tj 90 0 Td 1 Tr (Stroke) "
+         "Tj ET BT /F1 36 Tf 10 120 Td 2 Tr (Both) Tj 100 0 Td 3 Tr (Gone) Tj ET "
+         "q BT /F1 36 Tf 10 80 Td 4 Tr (Fc) Tj ET 0 0.6 0 rg 0 60 200 60 re f Q "
+         "q BT /F1 36 Tf 60 80 Td 5 Tr (Sc) Tj ET 0 0.6 0 rg 50 60 50 60 re f Q "
+         "q BT /F1 36 Tf 110 80 Td 6 Tr (Bc) Tj ET 0 0.6 0 rg 100 60 50 60 re f Q "
+         "q BT /F1 60 Tf 10 10 Td 7 Tr (Clip) Tj ET 1 0.5 0 rg 0 0 200 40 re f 0 0 1 rg "
+         "0 40 200 30 re f Q",
+         // Text clips place their glyphs at whole pixels, while pdftoppm clips with the exact
+         // outlines: the edges of the 60-point clip glyphs count here.
+         0.02},
+        {"text clip", AddType1, "/F1 10 0 R",
+         "q BT /F1 90 Tf 5 60 Td 7 Tr (Wo) Tj ET 1 0 0 rg 0 0 100 200 re f 0 0 1 rg 100 0 100 200 re "
+         "f 0 0.5 0 RG 6 w 0 60 m 200 160 l S Q 0 g BT /F1 12 Tf 10 20 Td (after the clip) Tj ET"},
+    };
+    return fixtures;
+}
+
+class GlyphRendering : public ::testing::TestWithParam<std::size_t> {
+protected:
+    void SetUp() override {
+        if (!OnPath("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+        for (const fs::path& font : {kType1Font, kTrueTypeFont, kCompositeFont}) {
+            if (!fs::exists(font)) GTEST_SKIP() << font << " is not installed";
+        }
+        PdfPageRing::Install();
+    }
+    ScratchDir scratch;
+};
+
+std::string PageFile(const Fixture& fixture) {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
+    f.Add(3, std::string("<< /Type /Page /Parent 2 0 R /Resources << /Font << ") +
+                 fixture.resources + " >> >> /Contents 4 0 R >>");
+    f.AddStream(4, "", fixture.content);
+    fixture.fonts(f, 10);
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+// Renders the file with both and compares; the pictures are kept when a folder is named.
+Difference RenderBoth(const ScratchDir& scratch, const fs::path& file, const std::string& name) {
+    const fs::path prefix = scratch / "theirs";
+    EXPECT_EQ(varolis::testing::RunProgram(
+                  {"pdftoppm", "-r", "150", "-singlefile", file.string(), prefix.string()}),
+              0);
+    const images::Pnm theirs = images::ReadPnm(prefix.string() + ".ppm");
+    PdfDocument document;
+    EXPECT_TRUE(document.Init(file.string(), false, 3));
+    PixelDevice device(theirs.width, theirs.height);
+    device.AttachPage(document.GetPage(0));
+    device.SetZoom(kDpi / 72);
+    device.Render(0);
+    device.AttachPage(nullptr);
+    if (const char* keep = std::getenv("VAROLIS_KEEP_RENDERS")) {
+        device.WritePpm(std::string(keep) + "/" + name + ".ppm");
+        fs::copy_file(prefix.string() + ".ppm", std::string(keep) + "/" + name + "-pdftoppm.ppm",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(file, std::string(keep) + "/" + name + ".pdf",
+                      fs::copy_options::overwrite_existing);
+    }
+    const int width = std::min(theirs.width, device.Width());
+    const int height = std::min(theirs.height, device.Height());
+    const std::vector<std::uint8_t> theirSamples(theirs.samples.begin(), theirs.samples.end());
+    return Compare(Crop(device.Image(), device.Width(), width, height),
+                   Crop(theirSamples, theirs.width, width, height));
+}
+
+std::string SafeName(const char* name) {
+    std::string safe;
+    for (const char* c = name; *c; ++c)
+        safe += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return safe;
+}
+
+TEST_P(GlyphRendering, MatchesPdftoppm) {
+    const Fixture& fixture = Fixtures()[GetParam()];
+    const fs::path file = scratch.Write("page.pdf", PageFile(fixture));
+    const Difference d = RenderBoth(scratch, file, SafeName(fixture.name));
+    EXPECT_LT(d.meanChannel, 3.0);
+    EXPECT_LT(d.farShare, fixture.farLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, GlyphRendering, ::testing::Range<std::size_t>(0, 6),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return SafeName(Fixtures()[info.param].name);
+                         });
+
+// Ghostscript writes the URW fonts of a PostScript page as compact font programs.
+TEST(GlyphRenderingCompact, GhostscriptPageMatchesPdftoppm) {
+    if (!OnPath("pdftoppm") || !OnPath("gs")) GTEST_SKIP() << "pdftoppm or gs is not installed";
+    PdfPageRing::Install();
+    ScratchDir scratch;
+    const fs::path source = scratch.Write(
+        "page.ps",
+        "%!PS\n<< /PageSize [200 200] >> setpagedevice\n"
+        "/NimbusRoman-Regular findfont 28 scalefont setfont 10 150 moveto (Compact) show\n"
+        "/NimbusSans-Bold findfont 12 scalefont setfont 10 120 moveto (Type 2 charstrings, "
+        "converted.) show\n"
+        "gsave 100 60 translate 30 rotate /NimbusMonoPS-Regular findfont 16 scalefont setfont "
+        "0 0 moveto (Turned) show grestore\nshowpage\n");
+    const fs::path file = scratch / "page.pdf";
+    ASSERT_EQ(varolis::testing::RunProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                            "-sDEVICE=pdfwrite", "-o", file.string(),
+                                            source.string()}),
+              0);
+    const std::string pdf = ReadFile(file);
+    ASSERT_NE(pdf.find("/FontFile3"), std::string::npos) << "ghostscript wrote no compact font";
+    const Difference d = RenderBoth(scratch, file, "compact");
+    EXPECT_LT(d.meanChannel, 3.0);
+    EXPECT_LT(d.farShare, 0.01);
+}
+
+}  // namespace
