@@ -289,10 +289,12 @@ protected:
         PdfFixture fixture;
         fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
         fixture.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
-        fixture.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R "
-                       "/Resources 7 0 R >>");
-        fixture.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R "
-                       "/Resources 7 0 R >>");
+        fixture.Add(3,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R "
+                    "/Resources 7 0 R >>");
+        fixture.Add(4,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R "
+                    "/Resources 7 0 R >>");
         fixture.AddStream(5, "", page1);
         fixture.AddStream(6, "", kUsesAll);
         fixture.Add(7,
