@@ -53,6 +53,8 @@ public:
     void Render() override;
     void Write(std::ostream& out) override;
     std::int32_t GetType() const override { return 38; }
+    // The font's resource name, with its slash.
+    const std::string& GetName() const { return name_; }
 
 private:
     std::string name_;

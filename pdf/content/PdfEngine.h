@@ -159,6 +159,10 @@ public:
     // Drops q..Q blocks that paint nothing and text state operators that a later one of the
     // same kind overrides before any text uses them.
     static void OptimizeCommands(CmdList& list);
+    // Gives the bound page resources of its own whose /Font, /XObject and /ColorSpace hold
+    // only the names the list uses (a /ColorSpace entry for a default device space stays).
+    // Nothing changes when every entry is used. The other resources are kept as they are.
+    void PruneResources(const CmdList& list);
     // Puts a new q before the first command and a new Q after the last.
     void WrapCommandsInSaveRestore();
     // Writes the command list back as the page's /Contents. A content stream that other pages
@@ -193,7 +197,8 @@ private:
     // being played or contexts are nested too deep.
     bool EnterNested(PdfDirectObj* object, const std::string& what);
     // Plays a list in a context of its own, then leaves the nested content entered last.
-    void PlayNested(CmdList& list, const PdfMatrix& matrix, const v5r::Rect& clip, PdfDirectObj* resources);
+    void PlayNested(CmdList& list, const PdfMatrix& matrix, const v5r::Rect& clip,
+                    PdfDirectObj* resources);
     void FillGrey(std::int32_t patternType, std::int32_t paintType, const char* reason);
     void FillTiling(PdfDirectObj* pattern, std::int32_t paintType);
     void FillShading(PdfDirectObj* pattern);

@@ -1,6 +1,7 @@
 // Content editing over the engine's command list: removal by rectangle, the optimiser that drops
 // blocks and text state that have no effect, and writing the list back as the page's /Contents.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "pdf/content/PdfCmd_Color.h"
 #include "pdf/content/PdfCmd_Do.h"
 #include "pdf/content/PdfCmd_PathPaint.h"
 #include "pdf/content/PdfCmd_Text.h"
+#include "pdf/content/PdfCmd_TextState.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
@@ -207,6 +210,51 @@ std::unique_ptr<PdfCmd> MakeCommand(const char* text, PdfEngine* engine) {
     return command;
 }
 
+// The resource names of one kind that the list uses.
+struct UsedNames {
+    std::set<std::string> fonts;
+    std::set<std::string> xObjects;
+    std::set<std::string> colorSpaces;
+};
+
+UsedNames NamesUsedBy(const PdfEngine::CmdList& list) {
+    UsedNames used;
+    for (const auto& command : list) {
+        if (auto* font = dynamic_cast<const PdfCmd_Tf*>(command.get()))
+            used.fonts.insert(font->GetName());
+        else if (auto* place = dynamic_cast<const PdfCmd_Do*>(command.get()))
+            used.xObjects.insert(place->GetName());
+        else if (auto* fill = dynamic_cast<const PdfCmd_cs*>(command.get()))
+            used.colorSpaces.insert(fill->GetName());
+        else if (auto* stroke = dynamic_cast<const PdfCmd_CS*>(command.get()))
+            used.colorSpaces.insert(stroke->GetName());
+    }
+    // The device colour operators draw through these when the page defines them.
+    used.colorSpaces.insert({"/DefaultGray", "/DefaultRGB", "/DefaultCMYK"});
+    return used;
+}
+
+// The entries of a resource dictionary whose names are used, as dictionary text; none when
+// every entry is used.
+std::optional<std::string> KeptEntries(PdfDirectObj* dictionary,
+                                       const std::set<std::string>& used) {
+    if (!dictionary) return std::nullopt;
+    std::ostringstream text;
+    text << "<<";
+    bool dropped = false;
+    for (const auto& [name, value] : dictionary->GetEntries()) {
+        if (!used.count(std::string(name))) {
+            dropped = true;
+            continue;
+        }
+        text << " " << name << " ";
+        value->Write(text);
+    }
+    text << " >>";
+    if (!dropped) return std::nullopt;
+    return text.str();
+}
+
 std::int32_t ObjectNumberOf(PdfDirectObj* value) {
     return value && value->GetKind() == PdfDirectObj::kRef ? value->GetRefNum() : 0;
 }
@@ -228,6 +276,50 @@ void PdfEngine::RemoveCommandsMatchingRect(CmdList& list, const v5r::Rect& rect)
 void PdfEngine::OptimizeCommands(CmdList& list) {
     DropSilentBlocks(list);
     DropOverriddenTextState(list);
+}
+
+void PdfEngine::PruneResources(const CmdList& list) {
+    auto* page = dynamic_cast<PdfPage*>(page_);
+    PdfDocument* document = page ? page->GetDocument() : nullptr;
+    if (!document) throw V5R_EXCEPTION("PdfEngine::PruneResources()");
+    PdfDirectObj* resources = page->GetPageObjects().resources;
+    resources = resources ? ResolveResource(resources) : nullptr;
+    if (!resources || resources->GetKind() != PdfDirectObj::kDict) return;
+
+    const UsedNames used = NamesUsedBy(list);
+    const std::pair<const char*, std::optional<std::string>> pruned[] = {
+        {"/Font", KeptEntries(fonts_, used.fonts)},
+        {"/XObject", KeptEntries(xObjects_, used.xObjects)},
+        {"/ColorSpace", KeptEntries(colorSpaces_, used.colorSpaces)}};
+    bool changed = false;
+    for (const auto& [key, text] : pruned) changed = changed || text.has_value();
+    if (!changed) return;
+
+    // A new dictionary in the page itself: the old one may be inherited or shared by pages
+    // that still use what this one drops.
+    std::ostringstream text;
+    text << "<<";
+    for (const auto& entry : resources->GetEntries()) {
+        const auto& value = entry.second;
+        text << " " << entry.first << " ";
+        const auto replaced =
+            std::find_if(std::begin(pruned), std::end(pruned),
+                         [&](const auto& slot) { return entry.first == slot.first; });
+        if (replaced != std::end(pruned) && replaced->second)
+            text << *replaced->second;
+        else
+            value->Write(text);
+    }
+    text << " >>";
+    const std::int32_t index = page->GetPageIndex();
+    document->UpdatePageKey(index, "/Resources", text.str());
+    // The engine's resource dictionaries were those just replaced.
+    colorSpaces_ = xObjects_ = extGStates_ = fonts_ = shadings_ = patternResources_ = nullptr;
+    ClearPatternCache();
+    ClearFormCache();
+    PdfDirectObj* dictionary =
+        document->GetXrefTable().FetchObject(document->GetPageObj(index)->GetObjectNumber(), 0);
+    if (dictionary) SetResources(dictionary->Get("/Resources"));
 }
 
 void PdfEngine::WrapCommandsInSaveRestore() {

@@ -172,6 +172,7 @@ void PdfPageExport::ExportPagePdf(PdfDocument& document, const std::string& path
         if (!list) throw V5R_EXCEPTION("PdfDocument::ExportPagePdf()");
         PdfEngine::RemoveCommandsOutsideRect(*list, deviceRegion);
         PdfEngine::OptimizeCommands(*list);
+        device.GetEngine()->PruneResources(*list);
         device.GetEngine()->WriteContents();
         device.DetachPage();
     }

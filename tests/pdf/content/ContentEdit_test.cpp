@@ -271,3 +271,104 @@ TEST_F(ContentEditSharedStreams, AnArrayKeepsItsSharedPartsForTheOtherPage) {
 TEST_F(ContentEditSharedStreams, AStreamOfItsOwnIsRewritten) {
     ExpectEdit(Build("5 0 R", "6 0 R"), "", kBlue);
 }
+
+namespace {
+
+// Two pages sharing one resource dictionary; page 1 uses only F1, Im1 and CS1 of it.
+class ContentEditPruneResources : public ::testing::Test {
+protected:
+    static constexpr const char* kUsesSome =
+        "/CS1 cs 1 sc 10 10 50 50 re f q 40 0 0 40 100 100 cm /Im1 Do Q "
+        "BT /F1 12 Tf 10 150 Td (One) Tj ET\n";
+    static constexpr const char* kUsesAll =
+        "/CS1 cs 1 sc /CS2 CS 0 G 10 10 50 50 re f q 40 0 0 40 100 100 cm /Im1 Do Q "
+        "q 40 0 0 40 20 100 cm /Im2 Do Q /GS1 gs BT /F1 12 Tf 10 150 Td (One) Tj "
+        "/F2 12 Tf (Two) Tj ET\n";
+
+    std::filesystem::path Build(const std::string& page1) {
+        PdfFixture fixture;
+        fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        fixture.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+        fixture.Add(3,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R "
+                    "/Resources 7 0 R >>");
+        fixture.Add(4,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R "
+                    "/Resources 7 0 R >>");
+        fixture.AddStream(5, "", page1);
+        fixture.AddStream(6, "", kUsesAll);
+        fixture.Add(7,
+                    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+                    "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> "
+                    "/XObject << /Im1 8 0 R /Im2 9 0 R >> "
+                    "/ColorSpace << /CS1 [/Indexed /DeviceRGB 1 <FF0000 00FF00>] "
+                    "/CS2 [/Indexed /DeviceRGB 1 <0000FF FFFF00>] >> "
+                    "/ExtGState << /GS1 << /LW 2 >> >> >>");
+        const std::string image =
+            "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+            "/BitsPerComponent 8";
+        fixture.AddStream(8, image, std::string("\x00\x00\xff", 3));
+        fixture.AddStream(9, image, std::string("\x00\xff\x00", 3));
+        fixture.SetTrailer("/Root 1 0 R");
+        return scratch_.Write("resources.pdf", fixture.Build());
+    }
+
+    // Prunes page 1's resources and saves the document as pruned.pdf.
+    std::filesystem::path PruneFirstPage(const std::filesystem::path& source) {
+        PdfPageRing::Install();
+        PdfDocument document;
+        EXPECT_TRUE(document.Init(source.string(), false, 4));
+        PdfPage* page = document.GetPage(0);
+        {
+            PdfBoundsDevice device;
+            device.AttachPage(page);
+            device.SetZoom(1);
+            device.Render(PdfEngine::kNoViewUpdate);
+            PdfEngine::CmdList* list = device.GetCommands();
+            EXPECT_NE(list, nullptr);
+            if (list) device.GetEngine()->PruneResources(*list);
+            device.DetachPage();
+        }
+        document.ReleasePage(page);
+        const std::filesystem::path pruned = scratch_ / "pruned.pdf";
+        document.SaveAs(pruned.string(), false);
+        return pruned;
+    }
+
+    // The page dictionary as qpdf shows it, its resources resolved one level.
+    static std::string PageResources(const std::filesystem::path& file, int page) {
+        const std::filesystem::path out = file.string() + ".txt";
+        const std::string command = "qpdf --show-object=" + std::to_string(page + 2) + " '" +
+                                    file.string() + "' > '" + out.string() + "'";
+        if (RunProgram({"sh", "-c", command}) != 0) return "";
+        return ScratchDir::Read(out);
+    }
+
+    ScratchDir scratch_;
+};
+
+}  // namespace
+
+TEST_F(ContentEditPruneResources, APageKeepsOnlyTheResourcesItUses) {
+    const std::filesystem::path source = Build(kUsesSome);
+    const std::filesystem::path pruned = PruneFirstPage(source);
+    EXPECT_TRUE(QpdfChecks(pruned));
+    const std::string resources = PageResources(pruned, 1);
+    for (const char* kept : {"/F1", "/Im1", "/CS1", "/GS1"})
+        EXPECT_NE(resources.find(kept), std::string::npos) << kept << " in " << resources;
+    for (const char* dropped : {"/F2", "/Im2", "/CS2"})
+        EXPECT_EQ(resources.find(dropped), std::string::npos) << dropped << " in " << resources;
+    // The other page still has the whole shared dictionary.
+    EXPECT_NE(PageResources(pruned, 2).find("/Resources 7 0 R"), std::string::npos);
+    for (int page : {1, 2}) {
+        const std::string drawn = RenderPage(pruned, page, scratch_ / "pruned");
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_TRUE(drawn == RenderPage(source, page, scratch_ / "source")) << page;
+    }
+}
+
+TEST_F(ContentEditPruneResources, APageUsingEveryResourceIsLeftAsItIs) {
+    const std::filesystem::path pruned = PruneFirstPage(Build(kUsesAll));
+    EXPECT_TRUE(QpdfChecks(pruned));
+    EXPECT_NE(PageResources(pruned, 1).find("/Resources 7 0 R"), std::string::npos);
+}

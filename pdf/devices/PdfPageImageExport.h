@@ -1,0 +1,34 @@
+#pragma once
+// Pictures of one page of a document: a region of the page rendered by the off-screen image
+// device at four times the asked zoom, reduced to its final size and written as a JPEG or GIF
+// file.
+//
+// The picture is written beside its path first and moved over it only when it is complete, so
+// a failed export leaves an earlier file at the path as it was. Everything runs on the
+// caller's thread.
+
+#include <cstdint>
+#include <string>
+
+#include "support/core/Rect.h"
+
+class PdfColorSpace_Indexed;
+class PdfDocument;
+
+class PdfPageImageExport {
+public:
+    // Writes the region of page index (page units; an empty rectangle is the whole crop box, a
+    // larger one is cut to it) as a JPEG of region size times zoom pixels, with the resolution
+    // (dots per inch, -1 for none) and quality (1..100) given. Throws
+    // "PdfDocument::ExportPageJpeg()" when nothing could be rendered or written, and passes on
+    // the exceptions of the document and the interpreter.
+    static void ExportPageJpeg(PdfDocument& document, const std::string& path, double zoom,
+                               std::int32_t index, v5r::Rect region, std::int32_t resolution,
+                               std::int32_t quality);
+    // The same picture as a GIF through the palette (made from the picture when none is
+    // given), dithered or mapped to its nearest colours. Throws
+    // "PdfDocument::ExportPageGif()" as the JPEG export does.
+    static void ExportPageGif(PdfDocument& document, const std::string& path, double zoom,
+                              std::int32_t index, v5r::Rect region, PdfColorSpace_Indexed* palette,
+                              bool dither);
+};
