@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libboost-dev libcurl4-openssl-dev
-  libsqlite3-dev libfreetype-dev libfontconfig-dev
+  libsqlite3-dev libfreetype-dev libfontconfig-dev libcairo2-dev
   fonts-urw-base35 fonts-liberation2 fonts-dejavu-core
   nginx-light openssl curl
   qpdf poppler-utils mupdf-tools ghostscript libjpeg-turbo-progs libtiff-tools

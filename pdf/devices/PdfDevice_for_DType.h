@@ -123,6 +123,17 @@ protected:
     // The area of a render: the clip box cut to the device rectangle, or the device
     // rectangle when the clip box is empty.
     v5r::Rect RenderArea();
+    // Set while the device renders a rectangle or a group into memory only; the subclasses
+    // then answer the one-pass rectangle as device rectangle and clip box and copy nothing.
+    bool IsOnePass() const { return onePass_ != 0; }
+    const v5r::Rect& GetOnePassRect() const { return onePassRect_; }
+    // For subclasses that paint coverage of their own: the coverage plane, the paint box of
+    // a path grown by whole pixels, the composite of coverage through the clip mask, and
+    // whether copies wait for the page end.
+    Surface& GetCoveragePlane() { return coverage_; }
+    PixelBox GetPaintBox(const PdfPath& path, double grow) const { return PaintBox(path, grow); }
+    void CompositeCoverage(const PixelBox& box, PdfRGB color) { CompositeBox(box, color, false); }
+    bool CopiesAtEnd() const { return (renderFlags_ & kCopyAtEnd) != 0; }
 
 private:
     class RenderGuard;
@@ -170,4 +181,6 @@ private:
     PdfRGB lastColor_;
     std::int32_t bandRows_ = 0;
     std::int32_t bandCount_ = 0;
+    std::int32_t onePass_ = 0;
+    v5r::Rect onePassRect_;
 };
