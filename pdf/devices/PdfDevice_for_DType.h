@@ -86,8 +86,18 @@ public:
     // inside the clip mask.
     void DrawImageMask(PdfImage& image, double x, double y, std::uint32_t rgb) override;
 
+    // Renders a command list onto fresh surfaces over a device rectangle and gives them as a
+    // new RGB image owned by the caller; a group less than a pixel wide or high gives a blank
+    // 4 x 4 gray image. May run inside a page: the page's surfaces and clips are set back.
+    PdfImage* RenderGroup(std::vector<std::unique_ptr<PdfCmd>>& commands, const PdfMatrix& matrix,
+                          const v5r::Rect& rect, PdfDirectObj* resources) override;
+
     // Copies a box of the colour plane (device pixels) to the output.
     virtual void Blit(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) = 0;
+    // Renders a rectangle of device pixels of the attached page in one pass into a new RGB
+    // image: as wide as the rectangle rounded up to a multiple of 4, as high as the rectangle
+    // rounded (at least one row). Areas beyond one surface's limit take one pass per strip.
+    virtual std::unique_ptr<PdfImage> RenderToImage(v5r::Rect rect, std::uint16_t flags);
 
     virtual void StrokeDirect();
     virtual void StrokeClipped();
@@ -137,12 +147,17 @@ protected:
 
 private:
     class RenderGuard;
+    class GroupScope;
     struct PreparedImage;
 
     PreparedImage* Prepare(PdfImage& image);
     // The box of a prepared image drawn at whole pixel (x, y), cut to the surface.
     PixelBox ImageBox(const PreparedImage& prepared, std::int32_t x, std::int32_t y) const;
     void CopyOut(const PixelBox& box);
+    // Copies the colour plane over a device box (left, top, width, height) into top-first
+    // red-green-blue rows starting at row firstRow of out; pixels off the surface are skipped.
+    void CopyColorRows(std::vector<std::uint8_t>& out, std::int32_t left, std::int32_t top,
+                       std::int32_t width, std::int32_t rows, std::int32_t firstRow) const;
 
     void InitClipPath();
     void ApplyKnockouts();

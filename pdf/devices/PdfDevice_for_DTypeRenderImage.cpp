@@ -1,0 +1,189 @@
+// The raster device's renders into images: a rectangle of the attached page in one pass, and
+// a command list (a form or a pattern cell) on surfaces of its own.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "pdf/content/PdfEngine.h"
+#include "pdf/content/PdfImage.h"
+#include "pdf/devices/PdfDevice_for_DType.h"
+#include "support/core/V5R_Exception.h"
+
+namespace {
+
+constexpr double kCoordinateLimit = 1 << 30;
+
+std::int32_t ToPixel(double value) {
+    if (!(value == value)) return 0;
+    return static_cast<std::int32_t>(
+        std::trunc(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
+}
+
+// A width in whole pixels plus 3, rounded down to a multiple of 4 (0 for widths below 1).
+std::int32_t RoundedUpWidth(double width) {
+    return (std::max(ToPixel(width), 0) + 3) & ~std::int32_t{3};
+}
+
+std::size_t Bytes(std::int32_t width, std::int32_t height, std::size_t perPixel) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * perPixel;
+}
+
+}  // namespace
+
+// Takes the page's surfaces, clips and paint state off the device for the length of a group
+// render and puts them back on every way out; the group's own surfaces are freed then.
+class PdfDevice_for_DType::GroupScope {
+public:
+    explicit GroupScope(PdfDevice_for_DType& device)
+        : device_(device),
+          maskedPaint_(device.maskedPaint_),
+          lastColor_(device.lastColor_),
+          maskStale_(device.maskStale_),
+          onePass_(device.onePass_),
+          onePassRect_(device.onePassRect_),
+          renderFlags_(device.renderFlags_),
+          clipBox_(device.clipBox_),
+          savedClip_(device.savedClip_),
+          clipStack_(std::exchange(device.clipStack_, {})),
+          mask_(std::exchange(device.mask_, {})),
+          coverage_(std::exchange(device.coverage_, {})),
+          color_(std::exchange(device.color_, {})),
+          surfaceX_(device.surfaceX_),
+          surfaceY_(device.surfaceY_) {}
+    GroupScope(const GroupScope&) = delete;
+    GroupScope& operator=(const GroupScope&) = delete;
+    ~GroupScope() {
+        device_.maskedPaint_ = maskedPaint_;
+        device_.lastColor_ = lastColor_;
+        device_.maskStale_ = maskStale_;
+        device_.onePass_ = onePass_;
+        device_.onePassRect_ = onePassRect_;
+        device_.renderFlags_ = renderFlags_;
+        device_.clipBox_ = clipBox_;
+        device_.savedClip_ = savedClip_;
+        device_.clipStack_ = std::move(clipStack_);
+        device_.mask_ = std::move(mask_);
+        device_.coverage_ = std::move(coverage_);
+        device_.color_ = std::move(color_);
+        device_.surfaceX_ = surfaceX_;
+        device_.surfaceY_ = surfaceY_;
+    }
+
+private:
+    PdfDevice_for_DType& device_;
+    bool maskedPaint_;
+    PdfRGB lastColor_;
+    bool maskStale_;
+    std::int32_t onePass_;
+    v5r::Rect onePassRect_;
+    std::uint16_t renderFlags_;
+    PixelBox clipBox_;
+    v5r::Rect savedClip_;
+    std::vector<ClipEntry> clipStack_;
+    Surface mask_;
+    Surface coverage_;
+    Surface color_;
+    std::int32_t surfaceX_;
+    std::int32_t surfaceY_;
+};
+
+void PdfDevice_for_DType::CopyColorRows(std::vector<std::uint8_t>& out, std::int32_t left,
+                                        std::int32_t top, std::int32_t width, std::int32_t rows,
+                                        std::int32_t firstRow) const {
+    const std::int32_t x0 = std::max(left, surfaceX_);
+    const std::int32_t x1 = std::min(left + width, surfaceX_ + color_.record.width);
+    const std::int32_t y0 = std::max(top, surfaceY_);
+    const std::int32_t y1 = std::min(top + rows, surfaceY_ + color_.record.height);
+    for (std::int32_t y = y0; y < y1; ++y) {
+        const std::uint8_t* source = Pixel(color_, 3, x0 - surfaceX_, y - surfaceY_);
+        std::uint8_t* target =
+            &out[Bytes(width, firstRow + y - top, 3) + Bytes(x0 - left, 1, 3)];
+        for (std::int32_t x = x0; x < x1; ++x, source += 3, target += 3) {
+            target[0] = source[2];
+            target[1] = source[1];
+            target[2] = source[0];
+        }
+    }
+}
+
+std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToImage(v5r::Rect rect, std::uint16_t flags) {
+    EndRender(0);
+    const std::int32_t top = ToPixel(rect.y + 0.5);
+    const std::int32_t left = ToPixel(rect.x + 0.5);
+    const std::int32_t width = std::max(RoundedUpWidth(rect.width), 4);
+    const std::int32_t height = std::max(ToPixel(rect.height + 0.5), 1);
+    const std::size_t widest = kMaxSurfaceBytes / 5;
+    if (static_cast<std::size_t>(width) > widest ||
+        Bytes(width, height, 3) > PdfImage::kMaxSampleBytes) {
+        throw V5R_EXCEPTION("PdfDevice_for_DType::RenderToImage() - Invalid image size");
+    }
+    std::vector<std::uint8_t> rgb(Bytes(width, height, 3), 255);
+    // Whole rows of the surface limit a pass; an area that fits is rendered exactly once.
+    const auto rowsPerPass = static_cast<std::int32_t>(
+        std::min<std::size_t>(widest / static_cast<std::size_t>(width), height));
+    renderFlags_ = flags;
+    try {
+        for (std::int32_t row = 0; row < height; row += rowsPerPass) {
+            const std::int32_t rows = std::min(rowsPerPass, height - row);
+            onePass_ = 1;
+            onePassRect_ = rows == height ? rect : v5r::Rect(rect.x, top + row, rect.width, rows);
+            EnsureBuffers(Bytes(width, rows, 5));
+            surfaceX_ = left;
+            surfaceY_ = top + row;
+            GetEngine()->Render(this, &renderFlags_);
+            onePass_ = 0;
+            CopyColorRows(rgb, left, top + row, width, rows, row);
+        }
+    } catch (...) {
+        onePass_ = 0;
+        throw;
+    }
+    auto image = std::make_unique<PdfImage>();
+    image->InitFromRGB(this, rgb.data(), width, height);
+    return image;
+}
+
+PdfImage* PdfDevice_for_DType::RenderGroup(std::vector<std::unique_ptr<PdfCmd>>& commands,
+                                           const PdfMatrix& matrix, const v5r::Rect& rect,
+                                           PdfDirectObj* resources) {
+    GroupScope scope(*this);
+    const std::int32_t left = ToPixel(rect.x + 0.5);
+    const std::int32_t top = ToPixel(rect.y + 0.5);
+    const std::int32_t width = RoundedUpWidth(rect.width);
+    const std::int32_t height = std::max(ToPixel(rect.height + 0.5), 0);
+    auto image = std::make_unique<PdfImage>();
+    if (width == 0 || height == 0) {
+        const std::uint8_t blank[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                        255, 255, 255, 255, 255, 255, 255, 255};
+        image->InitFromBitmap(this, blank, 4, 4, 0, 0, 8);
+        return image.release();
+    }
+    if (static_cast<std::size_t>(width) > kMaxSurfaceBytes / 5 / static_cast<std::size_t>(height))
+        throw V5R_EXCEPTION("PdfDevice_for_DType::RenderGroup() - Group too large");
+    EnsureBuffers(Bytes(width, height, 5));
+    surfaceX_ = left;
+    surfaceY_ = top;
+    ResizePlanes(width, height);
+    std::fill_n(color_.buffer.begin(), Bytes(width, height, 3), 255);
+    std::fill_n(mask_.buffer.begin(), Bytes(width, height, 1), 0);
+    SelectPlane(color_, 24);
+    maskStale_ = true;
+    onePass_ = 1;
+    onePassRect_ = rect;
+    // Nothing of the group is copied out: its pixels leave only as the image.
+    renderFlags_ = kCopyAtEnd;
+    PdfEngine* engine = GetEngine();
+    engine->InvalidateMatrix();
+    engine->PushContext(this, &matrix, &rect, resources, engine->GetRGBSpace(), kCopyAtEnd);
+    try {
+        engine->RenderCommands(commands);
+    } catch (...) {
+        engine->PopContext();
+        throw;
+    }
+    engine->PopContext();
+    std::vector<std::uint8_t> rgb(Bytes(width, height, 3), 255);
+    CopyColorRows(rgb, left, top, width, height, 0);
+    image->InitFromRGB(this, rgb.data(), width, height);
+    return image.release();
+}

@@ -1,0 +1,249 @@
+// The raster device's renders into images: a rectangle of a page in one pass, and command
+// lists on surfaces of their own, alone and in the middle of a page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "pdf/content/PdfEngine.h"
+#include "pdf/content/PdfImage.h"
+#include "pdf/content/PdfPage.h"
+#include "pdf/content/PdfPageRing.h"
+#include "pdf/document/PdfDocument.h"
+#include "tests/pdf/devices/PixelDevice.h"
+#include "tests/testing/PdfFixture.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using raster_testing::PixelDevice;
+using varolis::testing::PdfFixture;
+using varolis::testing::ScratchDir;
+
+const PdfRGB kWhite{255, 255, 255};
+const PdfRGB kRed{255, 0, 0};
+const PdfRGB kGreen{0, 255, 0};
+const PdfRGB kBlue{0, 0, 255};
+
+// Answers the one-pass rectangle as device rectangle and clip box while the device renders
+// into memory, and copies nothing out then; counts passes, ended renders and one-pass copies.
+class OnePassDevice : public PixelDevice {
+public:
+    using PixelDevice::PixelDevice;
+    using PixelDevice::IsOnePass;
+    v5r::Rect& GetDeviceRect(v5r::Rect& out) override {
+        return IsOnePass() ? out = GetOnePassRect() : PixelDevice::GetDeviceRect(out);
+    }
+    v5r::Rect& GetClipBox(v5r::Rect& out) override {
+        return IsOnePass() ? out = GetOnePassRect() : PixelDevice::GetClipBox(out);
+    }
+    void Blit(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
+        if (IsOnePass()) {
+            ++onePassBlits;
+            return;
+        }
+        PixelDevice::Blit(x0, y0, x1, y1);
+    }
+    void BeginPage() override {
+        ++pages;
+        PixelDevice::BeginPage();
+    }
+    void EndRender(std::int32_t) override { ++endRenders; }
+
+    int pages = 0;
+    int endRenders = 0;
+    int onePassBlits = 0;
+};
+
+PdfRGB ImagePixel(const PdfImage& image, std::int32_t x, std::int32_t y) {
+    const std::uint8_t* pixel =
+        image.GetSamples() + (static_cast<std::size_t>(y) * image.GetWidth() + x) * 3;
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+std::string OnePageFile(const std::string& mediaBox, const std::string& content) {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
+                 " /Resources << >> /Contents 4 0 R >>");
+    f.AddStream(4, "", content);
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+class RenderImage : public ::testing::Test {
+protected:
+    void SetUp() override { PdfPageRing::Install(); }
+    // Opens a one-page file; the page stays valid while the fixture lives.
+    PdfView* Open(const std::string& mediaBox, const std::string& content) {
+        const fs::path file = scratch.Write("page.pdf", OnePageFile(mediaBox, content));
+        EXPECT_TRUE(document.Init(file.string(), false, 3));
+        return document.GetPage(0);
+    }
+    std::unique_ptr<PdfEngine::CmdList> Commands(PdfDevice& device, const std::string& text) {
+        std::unique_ptr<PdfEngine::CmdList> list;
+        device.GetEngine()->ParseCmds(list, text, false);
+        return list;
+    }
+
+    ScratchDir scratch;
+    PdfDocument document;
+};
+
+// Widths go up to a multiple of 4 (4 at least); heights are rounded, one row at least.
+TEST_F(RenderImage, RectangleRenderSizes) {
+    OnePassDevice device(100, 100);
+    device.AttachPage(Open("[0 0 100 100]", ""));
+    struct Case {
+        v5r::Rect rect;
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, 12, 10},  {{0, 0, 4, 4}, 4, 4},       {{0, 0, 0, 0}, 4, 1},
+        {{0, 0, 13.9, 7.5}, 16, 8}, {{0, 0, 3, 0.4}, 4, 1},    {{2.6, 3.4, 8, 5.4}, 8, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.width << " x " << c.rect.height);
+        const int endRenders = device.endRenders;
+        std::unique_ptr<PdfImage> image = device.RenderToImage(c.rect, 0);
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+        EXPECT_EQ(image->GetBitsPerComponent(), 24);
+        EXPECT_EQ(device.endRenders, endRenders + 1);
+    }
+    EXPECT_FALSE(device.IsOnePass());
+    EXPECT_EQ(device.Blits(), 0);
+}
+
+// The image holds the rectangle's pixels top row first in red-green-blue order, and the page
+// is drawn once; no copy reaches the output.
+TEST_F(RenderImage, RectangleRenderTakesThePixelsAtItsPosition) {
+    OnePassDevice device(200, 200);
+    device.AttachPage(
+        Open("[0 0 200 200]", "1 0 0 rg 0 100 200 100 re f 0 0 1 rg 20 0 5 200 re f"));
+    std::unique_ptr<PdfImage> image = device.RenderToImage(v5r::Rect(10, 90.4, 20, 19.8), 0);
+    ASSERT_EQ(image->GetWidth(), 20);
+    ASSERT_EQ(image->GetHeight(), 20);
+    EXPECT_EQ(device.pages, 1);
+    EXPECT_EQ(device.Blits(), 0);
+    struct Probe {
+        std::int32_t x;
+        std::int32_t y;
+        PdfRGB color;
+    };
+    const Probe probes[] = {
+        {0, 0, kRed},   {9, 9, kRed},    {0, 10, kWhite}, {19, 19, kWhite},
+        {10, 0, kBlue}, {14, 15, kBlue}, {15, 15, kWhite}, {9, 15, kWhite},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(ImagePixel(*image, p.x, p.y), p.color) << p.x << "," << p.y;
+}
+
+// An area larger than one surface is rendered in strips of whole rows that join seamlessly.
+TEST_F(RenderImage, LargeRectangleRendersInStrips) {
+    OnePassDevice device(4000, 3000);
+    // Device rows 2590 to 2650 are red: the first strip ends at row 2621.
+    device.AttachPage(Open("[0 0 4000 3000]", "1 0 0 rg 0 350 4000 60 re f"));
+    std::unique_ptr<PdfImage> image = device.RenderToImage(v5r::Rect(0, 0, 4000, 3000), 0);
+    ASSERT_EQ(image->GetHeight(), 3000);
+    EXPECT_EQ(device.pages, 2);
+    for (std::int32_t y : {2590, 2620, 2621, 2649})
+        EXPECT_EQ(ImagePixel(*image, 3999, y), kRed) << y;
+    for (std::int32_t y : {2589, 2650, 2999}) EXPECT_EQ(ImagePixel(*image, 0, y), kWhite) << y;
+}
+
+// A group gives an RGB image of its own surfaces, or the blank 4 x 4 gray image when it is less
+// than a pixel wide or high.
+TEST_F(RenderImage, GroupSizes) {
+    OnePassDevice device(200, 200);
+    device.AttachPage(Open("[0 0 200 200]", ""));
+    std::unique_ptr<PdfEngine::CmdList> commands =
+        Commands(device, "0 0 1 rg 0 0 5 10 re f");
+    struct Case {
+        v5r::Rect rect;
+        std::int32_t width;
+        std::int32_t height;
+        std::int32_t bits;
+    };
+    const Case cases[] = {
+        {{100, 50, 10, 10}, 12, 10, 24}, {{100, 50, 10, 0.4}, 4, 4, 8},
+        {{100, 50, 0.9, 10}, 4, 4, 8},   {{100, 50, 1, 0.5}, 4, 1, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.width << " x " << c.rect.height);
+        std::unique_ptr<PdfImage> image(device.RenderGroup(
+            *commands, PdfMatrix(1, 0, 0, 1, c.rect.x, c.rect.y), c.rect, nullptr));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+        EXPECT_EQ(image->GetBitsPerComponent(), c.bits);
+        if (c.bits == 8) {
+            for (std::size_t i = 0; i < image->GetSampleSize(); ++i)
+                EXPECT_EQ(image->GetSamples()[i], 255);
+        }
+    }
+    EXPECT_FALSE(device.IsOnePass());
+    EXPECT_EQ(device.Blits(), 0);
+}
+
+TEST_F(RenderImage, GroupPaintsItsCommandsOnItsSurface) {
+    OnePassDevice device(200, 200);
+    device.AttachPage(Open("[0 0 200 200]", ""));
+    std::unique_ptr<PdfEngine::CmdList> commands =
+        Commands(device, "0 0 1 rg 0 0 5 10 re f");
+    std::unique_ptr<PdfImage> image(device.RenderGroup(*commands, PdfMatrix(1, 0, 0, 1, 100, 50),
+                                                       v5r::Rect(100, 50, 10, 10), nullptr));
+    ASSERT_EQ(image->GetWidth(), 12);
+    EXPECT_EQ(ImagePixel(*image, 0, 0), kBlue);
+    EXPECT_EQ(ImagePixel(*image, 4, 9), kBlue);
+    EXPECT_EQ(ImagePixel(*image, 5, 0), kWhite);
+    EXPECT_EQ(ImagePixel(*image, 11, 9), kWhite);
+}
+
+// Renders a group at the first fill of a page, in the middle of the page's drawing.
+class GroupInPageDevice : public OnePassDevice {
+public:
+    using OnePassDevice::OnePassDevice;
+    void FillPath() override {
+        // Taken first: the group's own fill comes back here.
+        if (PdfEngine::CmdList* list = std::exchange(commands, nullptr)) {
+            group.reset(RenderGroup(*list, PdfMatrix(1, 0, 0, 1, 50, 80),
+                                    v5r::Rect(50, 80, 20, 20), nullptr));
+            clipsAfterGroup = GetClipStack().size();
+        }
+        OnePassDevice::FillPath();
+    }
+    PdfEngine::CmdList* commands = nullptr;
+    std::unique_ptr<PdfImage> group;
+    std::size_t clipsAfterGroup = 0;
+};
+
+// The page's surfaces, clip stack and clip mask come back after a group rendered inside it:
+// the page's fill stays inside its clip, and the group, which lies outside that clip, is
+// painted whole and only into its image.
+TEST_F(RenderImage, GroupInsideAPageLeavesThePageAsItWas) {
+    GroupInPageDevice device(200, 200);
+    device.AttachPage(Open("[0 0 200 200]", "0 0 100 100 re W n 0 1 0 rg 0 0 200 200 re f"));
+    std::unique_ptr<PdfEngine::CmdList> commands =
+        Commands(device, "1 0 0 rg 0 0 10 20 re f");
+    device.commands = commands.get();
+    device.Render(0);
+    ASSERT_TRUE(device.group);
+    EXPECT_EQ(device.clipsAfterGroup, 1u);
+    EXPECT_EQ(ImagePixel(*device.group, 0, 0), kRed);
+    EXPECT_EQ(ImagePixel(*device.group, 9, 19), kRed);
+    EXPECT_EQ(ImagePixel(*device.group, 10, 0), kWhite);
+    EXPECT_EQ(device.At(10, 150), kGreen);
+    EXPECT_EQ(device.At(99, 199), kGreen);
+    EXPECT_EQ(device.At(150, 150), kWhite);
+    EXPECT_EQ(device.At(10, 50), kWhite);
+    EXPECT_EQ(device.At(55, 85), kWhite);
+    EXPECT_EQ(device.onePassBlits, 0);
+}
+
+}  // namespace
