@@ -138,7 +138,7 @@ TEST_F(Interactive, BeforeTheFirstRenderTheCaretMovesButNothingIsPainted) {
     device.AttachPage(doc.Page(0));
     EXPECT_FALSE(device.IsRendered());
     const int blits = device.blits;
-    device.SelectNextWord();
+    device.SetCaretAt(PointOnLine(0, 2));
     EXPECT_EQ(CaretText(), Line(0, 2));
     EXPECT_EQ(device.blits, blits);
 }
@@ -226,14 +226,13 @@ TEST_F(Interactive, WithTheTextLayerOffEveryCaretOperationDoesNothing) {
         EXPECT_FALSE(device.IsValidWord(device.GetCaretWord()));
         EXPECT_EQ(device.blits, blits);
     }
-    // With the caret placed while on, the switch keeps it in place and unpainted on a render.
+    // A caret placed while on stays in place and its line is not tinted by a render.
     device.SetTextLayer(1);
     device.SetCaretAt(PointOnLine(0, 1));
     device.SetTextLayer(0);
     device.ClearCaret();
     device.SelectNextWord();
     EXPECT_EQ(CaretText(), Line(0, 1));
-    device.AttachPage(doc.Page(0));
     device.Render(0);
     EXPECT_EQ(Text(kBlue), Text(InBand(CaretBand(), kBlueX)));
 }
