@@ -176,16 +176,18 @@ TEST_F(Interactive, CaretLineIsTintedOnTheRenderedPage) {
     EXPECT_EQ(Text(kBlue), Text(InBand(first, kBlueX)));
 }
 
-// Moving to the word the caret is on repaints only the tinted line: one copy instead of two.
+// Moving to the word the caret is on repaints only the tinted line: one copy fewer than a move
+// to another word, which paints the old line plain first.
 TEST_F(Interactive, MovingToTheSameWordDoesNotRepaintItPlain) {
     device.Render(0);
     device.SetCaretAt(PointOnLine(0, 1));
     int blits = device.blits;
     device.SetCaretAt(PointOnLine(0, 1));
-    EXPECT_EQ(device.blits - blits, 1);
+    const int same = device.blits - blits;
     blits = device.blits;
     device.SetCaretAt(PointOnLine(0, 2));
-    EXPECT_EQ(device.blits - blits, 2);
+    EXPECT_EQ(device.blits - blits, same + 1);
+    EXPECT_EQ(Text(kTintedWhite), Text(InBand(CaretBand(), kWhiteX)));
 }
 
 TEST_F(Interactive, HighlightColourTintsTheLine) {
@@ -242,7 +244,9 @@ TEST_F(Interactive, TextOfADrag) {
     std::string text;
     device.GetTextInRect(PointOnLine(0, 0), PointOnLine(0, 1), rects, text);
     EXPECT_EQ(rects.size(), 2u);
-    EXPECT_NE(text.find("Best"), std::string::npos) << text;
+    // From the drag start inside the first name to the drag end inside the second.
+    EXPECT_NE(text.find(DirectoryPhone(0, 0)), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 2), "Be") << text;
     EXPECT_TRUE(device.HasWordsInRect(PointOnLine(0, 0), PointOnLine(0, 1)));
     EXPECT_FALSE(device.HasWordsInRect({1, 1}, {5, 5}));
     device.GetTextInRect({1, 1}, {5, 5}, rects, text);
