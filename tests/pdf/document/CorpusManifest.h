@@ -18,9 +18,11 @@ namespace varolis::testing {
 class CorpusManifest {
 public:
     // Reads tests/pdf/document/corpus/<name>; a missing manifest fails the test.
-    explicit CorpusManifest(const std::string& name) : CorpusManifest("tests/pdf/document/corpus", name) {}
-    // Reads <folder>/<name>, the folder given from the top of the source tree.
-    CorpusManifest(const std::filesystem::path& folder, const std::string& name) : path_(SourceDir() / folder / name) {
+    explicit CorpusManifest(const std::string& name)
+        : CorpusManifest(std::filesystem::path("tests") / "pdf" / "document" / "corpus", name) {}
+    // Reads <folder>/<name>, the folder given from the source tree's top.
+    CorpusManifest(const std::filesystem::path& folder, const std::string& name)
+        : path_(SourceDir() / folder / name) {
         std::ifstream in(path_);
         if (!in) ADD_FAILURE() << "no manifest at " << path_;
         std::string line;
@@ -51,6 +53,9 @@ public:
                 ADD_FAILURE() << file << " of " << path_ << " is not in the corpus";
         }
     }
+
+    // Every line: file name and outcome.
+    const std::map<std::string, std::string>& Expected() const { return expected_; }
 
 private:
     std::filesystem::path path_;
