@@ -160,6 +160,8 @@ protected:
     PixelBox GetPaintBox(const PdfPath& path, double grow) const { return PaintBox(path, grow); }
     void CompositeCoverage(const PixelBox& box, PdfRGB color) { CompositeBox(box, color, false); }
     bool CopiesAtEnd() const { return (renderFlags_ & kCopyAtEnd) != 0; }
+    // Lets later paints of the page be copied out as they are drawn.
+    void ClearCopyAtEnd() { renderFlags_ &= static_cast<std::uint16_t>(~kCopyAtEnd); }
 
 private:
     class RenderGuard;
