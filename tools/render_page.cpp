@@ -17,7 +17,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "pdf/content/PdfImage.h"
@@ -28,19 +27,6 @@
 #include "support/core/V5R_Exception.h"
 
 namespace {
-
-// The image device as it is, or, while the raster device below it readies no fonts, with
-// fonts readied as nothing (text is then left out and everything else drawn).
-template <typename Device, bool = std::is_abstract_v<Device>>
-class Concrete : public Device {};
-
-template <typename Device>
-class Concrete<Device, true> : public Device {
-public:
-    ~Concrete() override { this->ReleaseEngine(); }
-    void InitFont(PdfFont&) override {}
-    void ReleaseFont(PdfFont&) override {}
-};
 
 void PutBigEndian(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
@@ -111,7 +97,7 @@ int Render(const std::string& source, long pageNumber, double dpi, const std::st
         return 1;
     }
     PdfPage* page = document.GetPage(static_cast<std::int32_t>(pageNumber - 1));
-    Concrete<PdfDevice_for_DType_Image> device;
+    PdfDevice_for_DType_Image device;
     device.AttachPage(page);
     device.SetZoom(dpi / 72);
     device.Render(0);

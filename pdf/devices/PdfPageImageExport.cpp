@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <system_error>
-#include <type_traits>
 
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfImage.h"
@@ -21,19 +20,6 @@ namespace {
 
 // The picture is drawn at this many times its size and reduced, which smooths its edges.
 constexpr double kOversampling = 4;
-
-// The image device as it is, or, while the raster device below it readies no fonts, with
-// fonts readied as nothing (text is then left out and everything else drawn).
-template <typename Device, bool = std::is_abstract_v<Device>>
-class Concrete : public Device {};
-
-template <typename Device>
-class Concrete<Device, true> : public Device {
-public:
-    ~Concrete() override { this->ReleaseEngine(); }
-    void InitFont(PdfFont&) override {}
-    void ReleaseFont(PdfFont&) override {}
-};
 
 // Gives the page back to its document's ring when the export is done with it.
 class PageUse {
@@ -99,7 +85,7 @@ void Export(PdfDocument& document, const std::string& path, double zoom, std::in
         throw V5R_EXCEPTION(failure);
     }
 
-    Concrete<PdfDevice_for_DType_Image> device;
+    PdfDevice_for_DType_Image device;
     device.AttachPage(page.get());
     device.SetZoom(zoom * kOversampling);
     device.SetClipRect(device.PageToDeviceRect(region));
