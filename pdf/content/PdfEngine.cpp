@@ -17,12 +17,16 @@ const std::string PdfEngine::kCMYKName = "/DeviceCMYK";
 
 namespace {
 
-// The operator map and the count of live engines: engines are made and deleted on one thread.
-std::unordered_map<std::string_view, PdfCmdFactory>& OperatorMap() {
-    static std::unordered_map<std::string_view, PdfCmdFactory> map;
+// The operator map, built once on first use and never changed after, so engines on any thread
+// may look operators up.
+const std::unordered_map<std::string_view, PdfCmdFactory>& OperatorMap() {
+    static const std::unordered_map<std::string_view, PdfCmdFactory> map = [] {
+        std::unordered_map<std::string_view, PdfCmdFactory> rows;
+        for (const PdfCmdRow& row : PdfCmdRows()) rows.emplace(row.text, row.make);
+        return rows;
+    }();
     return map;
 }
-std::int32_t liveEngines = 0;
 
 }  // namespace
 
@@ -31,17 +35,9 @@ PdfCmdFactory PdfEngineFindOperator(std::string_view text) {
     return found == OperatorMap().end() ? nullptr : found->second;
 }
 
-PdfEngine::PdfEngine() {
-    if (OperatorMap().empty()) {
-        for (const PdfCmdRow& row : PdfCmdRows()) OperatorMap().emplace(row.text, row.make);
-    }
-    ++liveEngines;
-}
+PdfEngine::PdfEngine() { OperatorMap(); }
 
-PdfEngine::~PdfEngine() {
-    ClearPage();
-    if (--liveEngines == 0) OperatorMap().clear();
-}
+PdfEngine::~PdfEngine() { ClearPage(); }
 
 std::size_t PdfEngine::GetOperatorCount() { return OperatorMap().size(); }
 

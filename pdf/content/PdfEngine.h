@@ -5,7 +5,7 @@
 // and patterns run as nested contents in contexts of their own.
 //
 // An engine runs on the thread that renders its device; the process-wide operator map is
-// built and emptied by engines made and deleted on one thread.
+// built once, on first use, and only read after that, so engines may live on any thread.
 
 #include <cstdint>
 #include <deque>
@@ -61,7 +61,7 @@ public:
     PdfEngine& operator=(const PdfEngine&) = delete;
     virtual ~PdfEngine();
 
-    // The process-wide map of operator texts to command factories; built by the first engine.
+    // The size of the process-wide map of operator texts to command factories.
     static std::size_t GetOperatorCount();
 
     // Binds a page (null only unbinds); the page is not owned.
