@@ -23,14 +23,14 @@
 namespace {
 
 // A 5000-unit square page of 4-point Helvetica: lines of ten-letter words set apart by kerning,
-// so each word is a word of its own, `glyphs` glyphs in all.
+// far enough apart that each is a word of its own, `glyphs` glyphs in all.
 std::string ManyGlyphsPage(std::int64_t glyphs) {
     std::string content;
-    const std::int64_t perLine = 400;
+    const std::int64_t perLine = 200;
     double y = 4990;
     for (std::int64_t done = 0; done < glyphs; done += perLine) {
         content += "BT /F1 4 Tf 5 " + std::to_string(y) + " Td [";
-        for (std::int64_t i = 0; i < perLine; i += 10) content += "(abcdefghij) -2000 ";
+        for (std::int64_t i = 0; i < perLine; i += 10) content += "(abcdefghij) -4000 ";
         content += "] TJ ET\n";
         y -= 4.5;
         if (y < 5) y = 4990;
