@@ -13,6 +13,7 @@
 #include "pdf/content/PdfBoundsDevice.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
+#include "pdf/content/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/shell/ProcessRunner.h"
 #include "platform/shell/TempFiles.h"
@@ -32,21 +33,6 @@ std::string& Converter() {
     static std::string program = PdfPageExport::kDefaultSwfConverter;
     return program;
 }
-
-// Gives the page back to its document's ring when the export is done with it.
-class PageUse {
-public:
-    PageUse(PdfDocument& document, std::int32_t index)
-        : document_(document), page_(document.GetPage(index)) {}
-    ~PageUse() { document_.ReleasePage(page_); }
-    PageUse(const PageUse&) = delete;
-    PageUse& operator=(const PageUse&) = delete;
-    PdfPage* get() const { return page_; }
-
-private:
-    PdfDocument& document_;
-    PdfPage* page_;
-};
 
 std::string BoxText(const v5r::Rect& box) {
     std::ostringstream text;
@@ -157,7 +143,7 @@ void PdfPageExport::ExportPagePdf(PdfDocument& document, const std::string& path
                                   std::int32_t index, v5r::Rect region, bool resetRotation) {
     std::unique_ptr<PdfDocument> extracted = document.ExtractPage(index);
     {
-        PageUse page(*extracted, 0);
+        PdfPageUse page(*extracted, 0);
         const v5r::Rect crop = page.get()->GetCropBox();
         region =
             region.IsEmpty() ? crop : region.Intersect(crop.x, crop.y, crop.width, crop.height);

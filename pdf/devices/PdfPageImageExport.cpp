@@ -9,6 +9,7 @@
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
+#include "pdf/content/PdfPageUse.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/shell/TempFiles.h"
@@ -20,21 +21,6 @@ namespace {
 
 // The picture is drawn at this many times its size and reduced, which smooths its edges.
 constexpr double kOversampling = 4;
-
-// Gives the page back to its document's ring when the export is done with it.
-class PageUse {
-public:
-    PageUse(PdfDocument& document, std::int32_t index)
-        : document_(document), page_(document.GetPage(index)) {}
-    ~PageUse() { document_.ReleasePage(page_); }
-    PageUse(const PageUse&) = delete;
-    PageUse& operator=(const PageUse&) = delete;
-    PdfPage* get() const { return page_; }
-
-private:
-    PdfDocument& document_;
-    PdfPage* page_;
-};
 
 // A work file beside the target, removed unless it took the target's place.
 class WorkFile {
@@ -72,7 +58,7 @@ void Export(PdfDocument& document, const std::string& path, double zoom, std::in
             v5r::Rect region, const char* extension, const char* failure,
             const std::function<bool(PdfImage&, const std::string&)>& write) {
     if (!(zoom > 0) || !std::isfinite(zoom)) throw V5R_EXCEPTION(failure);
-    PageUse page(document, index);
+    PdfPageUse page(document, index);
     const v5r::Rect crop = page.get()->GetCropBox();
     region = region.IsEmpty() ? crop : region.Intersect(crop.x, crop.y, crop.width, crop.height);
     const auto width = static_cast<std::int32_t>(std::lround(region.width * zoom));
