@@ -4,6 +4,7 @@
 // becomes a child of the group beneath it when it is closed; groups still open at the end of
 // the file are closed then.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,12 @@ public:
     // Takes the top group off and adds it to the group beneath; with only the bottom left it
     // does nothing, so a file cannot close more groups than it opened.
     void Close();
+    // Counts one more "** Section0 **" header of the file; answers how many came before it.
+    std::int32_t CountSection0Header() { return section0Headers_++; }
 
 private:
     SectionGroup& bottom_;
+    std::int32_t section0Headers_ = 0;
     std::vector<std::unique_ptr<SectionGroup>> open_;
 };
 

@@ -7,7 +7,9 @@
 #include <limits>
 #include <optional>
 
+#include "book/sections/SectionKVF.h"
 #include "indexes/ListingAbbreviations.h"
+#include "indexes/SectionListingPages.h"
 #include "support/core/Ascii.h"
 #include "support/online/Factory.h"
 #include "support/streams/V5R_Fstream.h"
@@ -64,6 +66,8 @@ IndexKVXFromTo::IndexKVXFromTo(Record record) : RecordedIndex(std::move(record))
 IndexKVXFromTo::~IndexKVXFromTo() = default;
 
 void IndexKVXFromTo::Install() {
+    KVF::KvPage::InstallKeyNormaliser(
+        [](std::string& key) { ListingAbbreviations().ReplacePrefixes(key); });
     InstallKind(kPageRange, [](Record record) -> std::unique_ptr<RecordedIndex> {
         return std::make_unique<IndexKVXFromTo>(std::move(record));
     });
@@ -82,6 +86,17 @@ std::int16_t IndexKVXFromTo::GetPageCount() {
 std::int32_t IndexKVXFromTo::GetListSectionType() {
     Load();
     return GetSectionType();
+}
+
+std::optional<RecordedIndex::ListedPages> IndexKVXFromTo::GetListedPages() {
+    return ListedPages{GetFirstPage(), GetPageCount(), GetListSectionType()};
+}
+
+void IndexKVXFromTo::SetSection(Section* section) {
+    RecordedIndex::SetSection(section);
+    auto* kvf = dynamic_cast<SectionKVF*>(section);
+    sectionPages_ = kvf ? std::make_unique<SectionListingPages>(*kvf) : nullptr;
+    pages_ = sectionPages_.get();
 }
 
 void IndexKVXFromTo::Unload() {

@@ -12,6 +12,7 @@
 // first page -1) and a search of an empty index finds nothing.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     std::int16_t GetPageCount();
     // The section type as the list file's first line gives it (else the constructor's).
     std::int32_t GetListSectionType();
+    std::optional<ListedPages> GetListedPages() override;
+    // A page-description section's pages become the pages a search asks for listings.
+    void SetSection(Section* section) override;
 
     // One hit at the best listing; none when the list is empty. The query is upper-cased in
     // place; the exact flag tells whether a listing begins with it.
@@ -90,6 +94,7 @@ private:
     bool loaded_ = false;
     std::vector<Entry> entries_;
     ListingPages* pages_ = nullptr;
+    std::unique_ptr<ListingPages> sectionPages_;
     std::int16_t firstPage_ = -1;
     std::int16_t pageCount_ = 0;
     v5r::FontEncoding nameEncoding_;

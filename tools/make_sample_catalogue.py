@@ -24,6 +24,10 @@ names where the publisher writes them so, backslashes in folder lines):
                                    pages' PDF) with its listings and their keyword and phone
                                    indexes (tools/make_free_text_index.py)
   OUTPUT/books/WHP26/white/names.lst the white pages' page-range name list
+  OUTPUT/books/KVF26/               a white pages book of one page-description residence
+                                   section (kind 2): header, pages, one-bit bitmap, name list
+                                   and private fonts (tools/sample_pages.py); the catalogue
+                                   does not list it yet
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -172,6 +176,21 @@ def add_white_section(book_folder, yellow_pdf):
         f.write("\n".join(name_range_lines(os.path.join(folder, "listings.dat"))) + "\n")
 
 
+def add_residence_book(books_folder, communities):
+    """The page-description white pages: one "** Section0 **" record of kind 2 whose font list
+    is the default one of the book's first such record (s00\\wp.fnt)."""
+    title = communities[0] + " Residence Pages"
+    folder = os.path.join(books_folder, "KVF26")
+    with open(os.path.join(HERE, "residents.txt"), encoding="utf-8") as f:
+        listings = [line.rstrip("\r\n") for line in f if line.strip() and not line.startswith("#")]
+    sample_pages.make_residence_section(folder, listings, title.upper())
+    records = book_file(title, "MORVANT", "PHONEBOOK", "UNDERLINE", "RGB(255,0,0)", communities,
+                        "AAAAAAAE")
+    records += ["** Section0 **", "White Pages>Residence<", "2", "residents.lst", "",
+                "RGB(255,255,255)"]
+    write_lines(os.path.join(folder, "KVF26.kvb"), records)
+
+
 def folder_name(folder_line):
     return folder_line.replace(" ", "").replace("\\", "/").split("/")[-1]
 
@@ -211,6 +230,7 @@ def main():
             white_book = os.path.dirname(path)
         write_lines(path, records)
     add_white_section(white_book, os.path.join(out, "books", "yel26", "yellow", "yellow.pdf"))
+    add_residence_book(os.path.join(out, "books"), communities)
     catalogue += [
         "** Index4.0 **",
         "Headings|4|3|index\\headings.map",

@@ -10,9 +10,12 @@ write it (CR LF lines, names in the letter case the publisher chose).
     s00/00/logo.txt         a one-bit bitmap in the hexadecimal text form
     banners/harbour.gif     a 468 x 60 banner
     banners/harbour.bmp     the same banner as a bitmap with a 4-bit colour table
+
+and the residence section of the page-description white pages (make_residence_section).
 """
 
 import os
+import shutil
 import struct
 
 HEADER = [
@@ -132,3 +135,68 @@ def make_pages(book_folder, headings):
         write_bytes(os.path.join(section, folder, "ad.bmp"), picture())
     write_bytes(os.path.join(book_folder, "banners", "harbour.gif"), banner_gif())
     write_bytes(os.path.join(book_folder, "banners", "harbour.bmp"), banner_bitmap())
+
+
+# The page-description residence section of the sample white pages: its header with the book's
+# private fonts (copies of Liberation fonts under names of at most 15 characters), its pages
+# of listings in two columns, a one-bit bitmap and the page-range name list of its pages.
+RESIDENCE_HEADER = [
+    "1 9 1.0 libsans.ttf |Liberation Sans| FT",
+    "2 9 1.0 libsansb.ttf |Liberation Sans| FT",
+    "3 14 -1 libsansb.ttf |Liberation Sans| FT",
+    "600 2 20 40 320 0 0 0 260 20 10 10 20 20 PD",
+    "6 24 ID",
+]
+PRIVATE_FONTS = {"libsans.ttf": "LiberationSans-Regular.ttf",
+                 "libsansb.ttf": "LiberationSans-Bold.ttf"}
+FONT_FOLDERS = ["/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/liberation2",
+                "/usr/share/fonts/liberation-sans", "/usr/share/fonts/liberation"]
+LINES_PER_COLUMN = 6
+LINE_STEP = 12
+CREST = ["16", "3", "crest", "0x81, 0x81, ", "0x42, 0x42, ", "0x3c, 0x3c, "]
+
+
+def residence_line(x, y, listing):
+    """A listing line: an indented one for a name that starts with a blank."""
+    name, address, phone = listing.split("|")
+    indent = 12 if name.startswith(" ") else 0
+    return "%d %d (f1:9) C(0) |%s %s %s| T" % (x + indent, y, name.strip(), address, phone)
+
+
+def residence_page(listings, title):
+    lines = ["0 0 COL", "0 30 (f3:14) C(0) |%s| H1" % title]
+    for column, x in ((1, 40), (2, 320)):
+        lines.append("%d 40 COL" % column)
+        part = listings[(column - 1) * LINES_PER_COLUMN:column * LINES_PER_COLUMN]
+        lines += [residence_line(x, 60 + LINE_STEP * n, listing) for n, listing in enumerate(part)]
+    lines.append("320 150 1 1 C(3) |Crest.txt| IMG")
+    return lines
+
+
+def listing_name(listing):
+    return listing.split("|")[0].strip().upper()
+
+
+def make_residence_section(book_folder, listings, title):
+    """Pages from 1 in s00/00/, the name list residents.lst and the fonts in xtr/; answers the
+    page count."""
+    section = os.path.join(book_folder, "s00")
+    write_lines(os.path.join(section, "wp.fnt"), RESIDENCE_HEADER)
+    per_page = 2 * LINES_PER_COLUMN
+    pages = [listings[i:i + per_page] for i in range(0, len(listings), per_page)]
+    names = ["Residence", str(len(pages))]
+    for number, page in enumerate(pages, 1):
+        write_lines(os.path.join(section, "00", "wp%04d.kvf" % number), residence_page(page, title))
+        names += ["%d|%s" % (number, listing_name(page[0])),
+                  "%d|%s" % (number, listing_name(page[-1]))]
+    write_lines(os.path.join(section, "00", "crest.txt"), CREST)
+    write_lines(os.path.join(book_folder, "residents.lst"), names)
+    fonts = os.path.join(book_folder, "xtr")
+    os.makedirs(fonts, exist_ok=True)
+    for copy, name in PRIVATE_FONTS.items():
+        source = next((os.path.join(d, name) for d in FONT_FOLDERS
+                       if os.path.exists(os.path.join(d, name))), None)
+        if source is None:
+            raise SystemExit("Liberation font missing: %s (install fonts-liberation)" % name)
+        shutil.copyfile(source, os.path.join(fonts, copy))
+    return len(pages)

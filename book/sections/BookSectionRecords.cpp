@@ -15,6 +15,7 @@
 #include "book/TextRecords.h"
 #include "book/sections/BookImageRecords.h"
 #include "book/sections/RecordedIndex.h"
+#include "book/sections/SectionKVF.h"
 #include "book/sections/SectionPDF.h"
 #include "support/core/Ascii.h"
 #include "support/core/V5R_Exception.h"
@@ -85,6 +86,25 @@ bool ParseColour(const std::string& text, std::array<int, 3>& colour) {
 
 std::uint8_t ColourByte(int value) {
     return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// The overlay colour of a "** Section0 **" record: white (none) for an empty text and for a
+// near-white grey. False, leaving white, for a text that is not "RGB(r,g,b)".
+bool OverlayColour(const std::string& text, std::array<std::uint8_t, 3>& colour) {
+    colour = {255, 255, 255};
+    if (text.empty()) return true;
+    std::array<int, 3> rgb{};
+    if (!ParseColour(text, rgb)) return false;
+    if (rgb[0] == rgb[1] && rgb[1] == rgb[2] && rgb[0] > 200) return true;
+    colour = {ColourByte(rgb[0]), ColourByte(rgb[1]), ColourByte(rgb[2])};
+    return true;
+}
+
+// The font list of the section whose "** Section0 **" header had this many before it.
+std::string DefaultFontList(std::int32_t headersBefore) {
+    char path[32];
+    std::snprintf(path, sizeof path, "s%02d\\wp.fnt", headersBefore);
+    return path;
 }
 
 std::string RealText(float value) {
@@ -310,25 +330,71 @@ void BookSectionRecords::ReadPdfRecord(Kind kind, std::istream& in, Book& book,
 }
 
 void BookSectionRecords::ReadSection0(std::istream& in, Book& book, GroupStack& groups) {
+    const std::int32_t headersBefore = groups.CountSection0Header();
     std::vector<std::string> lines(5);
     for (std::string& line : lines) ReadRecordLine(in, line);
     for (int optional = 0; optional < 2 && NextIsRecord(in); ++optional) {
-        std::string line;
-        ReadRecordLine(in, line);
+        ReadRecordLine(in, lines.emplace_back());
     }
     Section* section = nullptr;
     std::int32_t kind = 0;
     if (IsHelpSection(lines[0])) {
         // Help sections make nothing.
-    } else if (!ParseNumber(lines[1], kind) || (kind != 4 && kind != 5)) {
+    } else if (!ParseNumber(lines[1], kind) || kind < 2 || kind > 5) {
         Refuse(book, "Section kind not available", lines[1]);
-    } else {
+    } else if (kind >= 4) {
         PdfRecord record;
         record.title = lines[0];
         record.file = lines[2];
         section = MakeSectionPDF(book, groups, std::move(record));
+    } else {
+        KvfRecord record;
+        record.title = lines[0];
+        record.type = kind == 3 ? 3 : 5;
+        record.indexFile = lines[2];
+        record.fontList = lines.size() > 5 ? lines[5] : std::string();
+        if (record.fontList.empty()) record.fontList = DefaultFontList(headersBefore);
+        if (!OverlayColour(lines[4], record.colour)) Refuse(book, "Bad colour", lines[4]);
+        section = MakeSectionKVF(book, groups, std::move(record));
     }
     ReadAttributes(Kind::kSection0, in, book, section);
+}
+
+SectionKVF* BookSectionRecords::MakeSectionKVF(Book& book, GroupStack& groups, KvfRecord record) {
+    bool closersPresent = false;
+    std::string closers;
+    groups.ParseGroupMarkers(record.title, closersPresent, closers);
+    const auto refuse = [&](const std::string& why, const std::string& text) -> SectionKVF* {
+        if (!why.empty()) Refuse(book, why, text);
+        for (char c : closers) {
+            if (c == '<') groups.Close();
+        }
+        return nullptr;
+    };
+    std::string fontList;
+    std::string indexPath;
+    if (!FullPath(book, record.fontList, fontList) || !FullPath(book, record.indexFile, indexPath)) {
+        return refuse({}, {});
+    }
+    const bool government = record.type == 3;
+    std::unique_ptr<RecordedIndex> index = RecordedIndex::Make(
+        {government ? "Government" : "Name", government ? 3 : 1, record.type, "enu",
+         government ? Index::kGovernment : Index::kPageRange,
+         {indexPath, {}, {}, record.indexFile, {}, {}}, false, nullptr});
+    const std::optional<RecordedIndex::ListedPages> pages = index->GetListedPages();
+    if (!pages || pages->pageCount <= 0) {
+        return refuse("Section list without pages", record.indexFile);
+    }
+    const std::int32_t type = government ? record.type : pages->sectionType;
+    const std::string base = book.GetFolder() + book.GetSeparator();
+    const std::string pageFolder = fontList.substr(0, fontList.rfind('/') + 1);
+    const auto [red, green, blue] = record.colour;
+    auto section = std::make_unique<SectionKVF>(record.title, pageFolder, type, pages->firstPage,
+                                                pages->pageCount, &book, fontList, base + "xtr/",
+                                                KVF::RgbColour{red, green, blue});
+    if (!government) index->SetSection(section.get());
+    section->AddIndex(std::move(index));
+    return static_cast<SectionKVF*>(book.PlaceSection(groups, std::move(section), closers));
 }
 
 void BookSectionRecords::ReadAttributes(Kind kind, std::istream& in, Book& book, Section* section) {

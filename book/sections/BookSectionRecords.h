@@ -1,13 +1,15 @@
 #pragma once
 // The book file's section and index records: the reader that makes PDF sections with their
 // indexes, banners and attributes from "** SectionKVP **", "** SectionPDF **", "** Section7 **",
-// "** Section4.0 **" and "** Section0 **" records, nesting them into groups by the title's
+// "** Section4.0 **" and "** Section0 **" records and page-description sections from
+// "** Section0 **" records of kinds 2 and 3, nesting them into groups by the title's
 // markers, and the writer of "** Section4.0 **" records.
 //
 // A record that cannot be used (an unknown section kind, a file that is missing or lies outside
 // the book's folder, a number that is not one) makes nothing; its text goes to the book's load
 // messages and the records after it are read as usual.
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -23,6 +25,7 @@ namespace Kv {
 class Book;
 class GroupStack;
 class Section;
+class SectionKVF;
 class SectionPDF;
 
 class BookSectionRecords : public SectionRecords {
@@ -50,6 +53,21 @@ public:
     };
     // Null, with a load message, when the record is refused.
     static SectionPDF* MakeSectionPDF(Book& book, GroupStack& groups, PdfRecord record);
+
+    // The arguments of a page-description section made from a "** Section0 **" record.
+    struct KvfRecord {
+        std::string title;
+        // 5 (residence, the list file may give another) or 3 (government).
+        std::int32_t type = 5;
+        // The header file ("wp.fnt"); its folder holds the pages.
+        std::string fontList;
+        // The page-range name list, or the government list for type 3.
+        std::string indexFile;
+        std::array<std::uint8_t, 3> colour{255, 255, 255};
+    };
+    // Null, with a load message, when the record is refused: a file outside the book's folder,
+    // or a list that gives no pages.
+    static SectionKVF* MakeSectionKVF(Book& book, GroupStack& groups, KvfRecord record);
 
 private:
     enum class Kind { kPdf, kSection7, kSection40, kSection0 };

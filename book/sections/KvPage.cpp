@@ -225,6 +225,7 @@ void KvPage::Clear() {
     links_.clear();
     block_ = nullptr;
     current_ = nullptr;
+    selected_ = nullptr;
     layoutPending_ = false;
     width_ = 0;
     height_ = 0;

@@ -10,11 +10,13 @@
 // not fit the model (more columns than it holds, names longer than their fields) are skipped.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "book/PageLocation.h"
 #include "book/sections/KvPageModel.h"
 #include "pdf/content/KvPage.h"
 
@@ -69,6 +71,58 @@ public:
     // The path of a bitmap file named by a record of this page.
     std::string BitmapPath(const std::string& fileName) const;
 
+    // Listing queries, on the model at the current zoom (KvPageQueries.cpp). Items are text runs
+    // of the page; a line is the run of items with one y in one block, its start its first text
+    // run, and a listing start a line start at most at its block's left edge (x + indent 1).
+    // The column under x is the first block after the page's first (full-width) one that
+    // reaches x + CW + G/2, else the last block; a page with one block has none.
+
+    // The line start under a point, or the last line of its column above it; null when the
+    // page has no column there.
+    const PageItem* ItemAt(std::int32_t x, std::int32_t y) const;
+    // 1 and the link's target when the point lies in a link rectangle set by drawing (the
+    // first such link in read order); else 0 and an empty target.
+    std::int32_t LinkAt(std::int32_t x, std::int32_t y, std::string& target) const;
+    // The item's page index (page number - firstOffset) and place in page units.
+    Kv::PageLocation ItemLocation(const PageItem& item, std::int32_t firstOffset) const;
+    // Navigation: each answers an item of the page, the item itself when there is nowhere to go.
+    const PageItem* NextItem(const PageItem& item) const;
+    const PageItem* PrevItem(const PageItem& item) const;
+    const PageItem* NextLineStart(const PageItem& item) const;
+    const PageItem* ItemInNextColumn(const PageItem& item) const;
+    const PageItem* ItemInPrevColumn(const PageItem& item) const;
+    // The first listing start from the page's second block on, else the first text run; null
+    // for a page without text.
+    const PageItem* FirstListing() const;
+    // The next listing start after a listing; null at the end of the page.
+    const PageItem* NextListing(const PageItem& item) const;
+    // Appends the texts of the item and of the runs after it on its line, each with a blank,
+    // to lineText and keyText; startText is the upper-cased first word of the listing start at
+    // or before the item. For section kind 5 keyText begins with startText and a blank.
+    void GetListingText(const PageItem& item, std::string& lineText, std::string& keyText,
+                        std::string& startText) const;
+    // The upper-cased name of the listing that holds the item, each text with a blank.
+    std::string GetListingName(const PageItem& item) const;
+    // Selects and answers the first listing whose key begins with text (matchLength = its
+    // length), else the listing that matches it best (matchLength = the common prefix); null
+    // when the page has no listing. With normalise the keys pass the installed normaliser.
+    const PageItem* FindText(const std::string& text, const PageItem*& foundItem,
+                             std::int32_t& matchLength, bool normalise);
+    // The search key of a listing for sections of kinds other than 5.
+    std::string ListingKey(const PageItem& listing) const;
+    // Kind 5: the surname part of a line, and the key of a listing under the current surname
+    // (which a listing that is not indented replaces).
+    std::string SurnameKey(const PageItem& line) const;
+    std::string SurnameKeyLine(const PageItem& listing, std::string& surname) const;
+    // The links in read order; drawing sets their rectangles.
+    std::list<PageLink>& GetLinks() { return links_; }
+    const PageItem* GetSelectedItem() const { return selected_; }
+    void SetSelectedItem(const PageItem* item) { selected_ = item; }
+    // Replaces the place and title prefixes of a listing key; installed by the index layer at
+    // start-up, before pages are searched. Safe from any thread.
+    using KeyNormaliser = std::function<void(std::string&)>;
+    static void InstallKeyNormaliser(KeyNormaliser normaliser);
+
 private:
     void ReadHeaderLine(std::string_view tag, std::string_view line);
     void AddFont(std::string_view line);
@@ -104,6 +158,7 @@ private:
     std::int32_t height_ = 0;
     bool headerRead_ = false;
     bool layoutPending_ = false;
+    const PageItem* selected_ = nullptr;
 
     std::vector<FontEntry> fonts_;
     std::list<ColumnBlock> blocks_;

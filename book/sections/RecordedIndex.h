@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "book/sections/Index.h"
@@ -64,6 +65,18 @@ public:
     // The whole "Index4.0" record after its first field: name, role id, kind, main file,
     // language code and, for free text, the flat files; all as the book file names them.
     std::string RecordText() const;
+
+    // The pages of a page-description section as its list file gives them.
+    struct ListedPages {
+        std::int16_t firstPage = -1;
+        std::int16_t pageCount = 0;
+        // The section type the list gives, else the index's own.
+        std::int32_t sectionType = 0;
+    };
+    // The page-range and government list kinds answer from their file; other kinds have none.
+    virtual std::optional<ListedPages> GetListedPages() { return std::nullopt; }
+    // Tells a list index the section it belongs to.
+    virtual void SetSection(Section* section) { owner_ = section; }
 
     const Files& GetFiles() const { return files_; }
     bool IsAggregate() const { return aggregate_; }

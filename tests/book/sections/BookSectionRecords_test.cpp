@@ -74,7 +74,7 @@ const std::vector<std::string> kBookFile = {
     "Business<|6|s01.pdf",
     "** Section0 **",
     "Pages",
-    "2",
+    "9",
     "names.lst",
     "",
     "",
@@ -191,7 +191,7 @@ TEST_F(BookSectionRecordsTest, BadRecordsAreRefusedOneByOne) {
         "Kv::Book::ReadSections(). Bad colour: \"red\"",
         "Kv::Book::ReadSections(). Section record with a bad number: \"Bad|x|s01.pdf\"",
         "Kv::Book::ReadSections(). File outside the book folder: \"..\\..\\other.pdf\"",
-        "Kv::Book::ReadSections(). Section kind not available: \"2\"",
+        "Kv::Book::ReadSections(). Section kind not available: \"9\"",
     };
     EXPECT_EQ(book.GetLoadMessages(), expected);
     // The sections of the records after a refused one open as usual.
