@@ -188,12 +188,12 @@ std::string Lines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// Kind 2 without a font list (the first "** Section0 **" header: s00), kind 3 with one, a
+// Kind 2 with an empty font list line (the first "** Section0 **" header: s00), kind 3 with one, a
 // kind 2 whose list gives no pages, and kind 2 again without a font list (the fourth header:
 // s03).
 const std::vector<std::string> kBookFile = {
     "** Title **", "KVF Book",
-    "** Section0 **", "White Pages>Residence", "2", "names.lst", "", "RGB(250,250,250)",
+    "** Section0 **", "White Pages>Residence", "2", "names.lst", "", "RGB(250,250,250)", "", "",
     "General|Spring|spring.gif|http://example.com|15||Seasonal|top",
     "** Section0 **", "Government<", "3", "gov.lst", "", "RGB(0,0,200)", "s01\\WP.FNT", "",
     "** Section0 **", "Empty", "2", "missing.lst", "", "",
@@ -237,7 +237,7 @@ protected:
 
     // Checks the sections that the book file makes, with the folder they were read from.
     static void CheckSections(Kv::Book& book, const std::string& folder) {
-        ASSERT_EQ(book.GetSectionCount(), 3u);
+        ASSERT_EQ(book.GetSectionCount(), 3u) << ::testing::PrintToString(book.GetLoadMessages());
         const struct {
             const char* name;
             std::int32_t type;

@@ -248,7 +248,7 @@ TEST_F(KvPageQueries, FindTextSelectsTheBestListing) {
         {"CARTER", "CARTER", 6},
         // Between BAKER and CARTER: the longer common prefix wins.
         {"BAL", "BAKER", 2},
-        {"CAB", "CARTER", 1},
+        {"CAB", "CARTER", 2},
         // Before every key and after every key.
         {"AAA", "ADAMS", 1},
         {"ZED", "SAINT JUDE CLINIC", 0},
