@@ -80,6 +80,23 @@ void ForEachRunOfLine(const PageItem& item, Visit visit) {
     }
 }
 
+// The text runs from the item on, line by line onto the following lines that start at or right
+// of the line before (moving as NextItem does), until visit answers false.
+template <typename Visit>
+void ForEachRunOnward(const KvPage& page, const PageItem& item, Visit visit) {
+    const PageItem* line = &item;
+    for (;;) {
+        bool stopped = false;
+        ForEachRunOfLine(*line, [&](const PageItem& run) {
+            stopped = !visit(run);
+            return !stopped;
+        });
+        const PageItem* next = page.NextItem(*line);
+        if (stopped || next == line || next->x < line->x) return;
+        line = next;
+    }
+}
+
 }  // namespace
 
 void KvPage::InstallKeyNormaliser(KeyNormaliser normaliser) {
@@ -325,39 +342,25 @@ std::string KvPage::GetListingName(const PageItem& item) const {
         start = above;
     }
     std::string name;
-    const PageItem* line = start;
-    for (;;) {
-        bool stopped = false;
-        ForEachRunOfLine(*line, [&](const PageItem& run) {
-            if (!SameFont(run, *start) || BeginsWithFF(run)) return !(stopped = true);
-            name += Upper(TextOf(run)) + " ";
-            return !(stopped = TextOf(run).ends_with('-'));
-        });
-        const PageItem* next = NextItem(*line);
-        if (stopped || next == line || next->x < line->x) return name;
-        line = next;
-    }
+    ForEachRunOnward(*this, *start, [&](const PageItem& run) {
+        if (!SameFont(run, *start) || BeginsWithFF(run)) return false;
+        name += Upper(TextOf(run)) + " ";
+        return !TextOf(run).ends_with('-');
+    });
+    return name;
 }
 
 std::string KvPage::ListingKey(const PageItem& listing) const {
     const TextRun& first = *listing.Text();
     std::string key;
-    const PageItem* line = &listing;
-    for (;;) {
-        bool stopped = false;
-        ForEachRunOfLine(*line, [&](const PageItem& run) {
-            if (BeginsWithFF(run)) return true;
-            if (!SameFont(run, listing) || run.Text()->alignment != first.alignment) {
-                return !(stopped = true);
-            }
-            key += Upper(TextOf(run));
-            if (run.Text()->alignment != 'X') key += ' ';
-            return !(stopped = TextOf(run).ends_with('-'));
-        });
-        const PageItem* next = NextItem(*line);
-        if (stopped || next == line || next->x < line->x) return key;
-        line = next;
-    }
+    ForEachRunOnward(*this, listing, [&](const PageItem& run) {
+        if (BeginsWithFF(run)) return true;
+        if (!SameFont(run, listing) || run.Text()->alignment != first.alignment) return false;
+        key += Upper(TextOf(run));
+        if (run.Text()->alignment != 'X') key += ' ';
+        return !TextOf(run).ends_with('-');
+    });
+    return key;
 }
 
 std::string KvPage::SurnameKey(const PageItem& line) const {
@@ -391,23 +394,17 @@ std::string KvPage::SurnameKeyLine(const PageItem& listing, std::string& surname
     const bool indented = PageBlocks::Indented(listing, header_.indent1);
     std::string collected;
     const PageItem* font = &listing;
-    const PageItem* line = &listing;
-    for (;;) {
-        bool stopped = false;
-        ForEachRunOfLine(*line, [&](const PageItem& run) {
-            if (BeginsWithFF(run)) return !(stopped = true);
-            if (!SameFont(run, *font)) {
-                const std::size_t blank = collected.find(' ');
-                if (indented || blank + 1 < collected.size()) return !(stopped = true);
-                font = &run;
-            }
-            collected += Upper(TextOf(run)) + " ";
-            return !(stopped = TextOf(run).ends_with('-'));
-        });
-        const PageItem* next = NextItem(*line);
-        if (stopped || next == line || next->x < line->x) break;
-        line = next;
-    }
+    ForEachRunOnward(*this, listing, [&](const PageItem& run) {
+        if (BeginsWithFF(run)) return false;
+        if (!SameFont(run, *font)) {
+            // Another font continues the key only after its first word.
+            const std::size_t blank = collected.find(' ');
+            if (indented || blank + 1 < collected.size()) return false;
+            font = &run;
+        }
+        collected += Upper(TextOf(run)) + " ";
+        return !TextOf(run).ends_with('-');
+    });
     if (indented) return surname + " " + collected;
     surname = SurnameKey(listing);
     return collected;
