@@ -4,8 +4,7 @@
 
 namespace Kv {
 
-const KVF::PageItem* SectionListingPages::Listing(const KVF::KvPage& page,
-                                                  std::int32_t listing) {
+const KVF::PageItem* SectionListingPages::Listing(const KVF::KvPage& page, std::int32_t listing) {
     const KVF::PageItem* line = page.FirstListing();
     for (std::int32_t n = 0; line && n < listing; ++n) {
         const KVF::PageItem* next = page.NextItem(*line);

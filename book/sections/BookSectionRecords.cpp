@@ -373,14 +373,19 @@ SectionKVF* BookSectionRecords::MakeSectionKVF(Book& book, GroupStack& groups, K
     };
     std::string fontList;
     std::string indexPath;
-    if (!FullPath(book, record.fontList, fontList) || !FullPath(book, record.indexFile, indexPath)) {
+    if (!FullPath(book, record.fontList, fontList) ||
+        !FullPath(book, record.indexFile, indexPath)) {
         return refuse({}, {});
     }
     const bool government = record.type == 3;
-    std::unique_ptr<RecordedIndex> index = RecordedIndex::Make(
-        {government ? "Government" : "Name", government ? 3 : 1, record.type, "enu",
-         government ? Index::kGovernment : Index::kPageRange,
-         {indexPath, {}, {}, record.indexFile, {}, {}}, false, nullptr});
+    RecordedIndex::Record list;
+    list.name = government ? "Government" : "Name";
+    list.roleId = government ? 3 : 1;
+    list.sectionType = record.type;
+    list.kind = government ? Index::kGovernment : Index::kPageRange;
+    list.files.main = indexPath;
+    list.files.writtenMain = record.indexFile;
+    std::unique_ptr<RecordedIndex> index = RecordedIndex::Make(std::move(list));
     const std::optional<RecordedIndex::ListedPages> pages = index->GetListedPages();
     if (!pages || pages->pageCount <= 0) {
         return refuse("Section list without pages", record.indexFile);

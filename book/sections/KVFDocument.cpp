@@ -32,7 +32,8 @@ std::int32_t KVFDocument::FindPageByLabel(const std::string& label, std::int32_t
 std::int32_t KVFDocument::PageNumberOf(std::int32_t pageIndex) const {
     const std::int64_t first = settings_.firstOffset;
     const std::int64_t last = first + settings_.pageCount - 1;
-    const std::int64_t number = std::clamp<std::int64_t>(pageIndex + first, first, std::max(first, last));
+    const std::int64_t number =
+        std::clamp<std::int64_t>(pageIndex + first, first, std::max(first, last));
     return static_cast<std::int32_t>(number);
 }
 

@@ -8,9 +8,9 @@ SectionKVF::SectionKVF(std::string name, std::string pageFolder, std::int32_t se
                        std::int16_t firstPage, std::int16_t pageCount, Book* book,
                        std::string fontList, std::string fontFolder, KVF::RgbColour colour)
     : Section(std::move(name), sectionType, book), pageFolder_(std::move(pageFolder)) {
-    kvfDocument_ = std::make_shared<KVF::KVFDocument>(KVF::KVFDocument::Settings{
-        pageFolder_, sectionType, std::move(fontList), std::move(fontFolder), firstPage,
-        pageCount, colour});
+    kvfDocument_ = std::make_shared<KVF::KVFDocument>(
+        KVF::KVFDocument::Settings{pageFolder_, sectionType, std::move(fontList),
+                                   std::move(fontFolder), firstPage, pageCount, colour});
     document_ = kvfDocument_;
 }
 

@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 using varolis::testing::NginxServer;
 using varolis::testing::ScratchDir;
 
-const std::string kHeader = "1 10 1.0 |Arial| FT\r\n600 2 20 40 320 0 0 0 260 20 10 10 20 20 PD\r\n";
+const std::string kHeader =
+    "1 10 1.0 |Arial| FT\r\n600 2 20 40 320 0 0 0 260 20 10 10 20 20 PD\r\n";
 
 // The page file of a page number, relative to the page folder.
 std::string PageFile(std::int32_t number) {
@@ -60,8 +61,13 @@ protected:
     }
 
     KVF::KVFDocument::Settings Settings() const {
-        return {(dir_ / "pages").string() + "/", 5, (dir_ / "wp.fnt").string(),
-                (dir_ / "xtr").string() + "/", 5, 10, {255, 255, 255}};
+        return {(dir_ / "pages").string() + "/",
+                5,
+                (dir_ / "wp.fnt").string(),
+                (dir_ / "xtr").string() + "/",
+                5,
+                10,
+                {255, 255, 255}};
     }
 
     ScratchDir dir_;
@@ -191,6 +197,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 // Kind 2 with an empty font list line (the first "** Section0 **" header: s00), kind 3 with one, a
 // kind 2 whose list gives no pages, and kind 2 again without a font list (the fourth header:
 // s03).
+// clang-format off
 const std::vector<std::string> kBookFile = {
     "** Title **", "KVF Book",
     "** Section0 **", "White Pages>Residence", "2", "names.lst", "", "RGB(250,250,250)", "", "",
@@ -199,6 +206,7 @@ const std::vector<std::string> kBookFile = {
     "** Section0 **", "Empty", "2", "missing.lst", "", "",
     "** Section0 **", "Business", "2", "business.lst", "", "RGB(1,2)",
 };
+// clang-format on
 
 class KVFBookTest : public ::testing::Test {
 protected:
@@ -258,8 +266,7 @@ protected:
             EXPECT_EQ(section.GetSectionType(), c.type) << c.name;
             const KVF::KVFDocument::Settings& settings = section.GetKvfDocument()->GetSettings();
             EXPECT_EQ(settings.headerPath, folder + "/" + c.fontList) << c.name;
-            EXPECT_EQ(section.GetPageFolder(),
-                      folder + "/" + std::string(c.fontList).substr(0, 4))
+            EXPECT_EQ(section.GetPageFolder(), folder + "/" + std::string(c.fontList).substr(0, 4))
                 << c.name;
             EXPECT_EQ(settings.fontFolder, folder + "/xtr/") << c.name;
             EXPECT_EQ(settings.kind, c.type) << c.name;

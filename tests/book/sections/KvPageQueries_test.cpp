@@ -90,12 +90,10 @@ TEST_F(KvPageQueries, NavigationMovesByLineColumnAndListing) {
         {"previous from the next column", &KVF::KvPage::PrevItem, "Dale Di", "Carter Cy"},
         {"previous of the first line", &KVF::KvPage::PrevItem, "Adams Ann", "Adams Ann"},
         {"previous from a later run", &KVF::KvPage::PrevItem, "www.evans.test", "Dale Di"},
-        {"next column, first line below", &KVF::KvPage::ItemInNextColumn, "Baker Bob",
-         "Evans Ed"},
+        {"next column, first line below", &KVF::KvPage::ItemInNextColumn, "Baker Bob", "Evans Ed"},
         {"next column, none below", &KVF::KvPage::ItemInNextColumn, "Carter Cy", "Evans Ed"},
         {"no next column", &KVF::KvPage::ItemInNextColumn, "Dale Di", "Dale Di"},
-        {"previous column of the first", &KVF::KvPage::ItemInPrevColumn, "Baker Bob",
-         "Baker Bob"},
+        {"previous column of the first", &KVF::KvPage::ItemInPrevColumn, "Baker Bob", "Baker Bob"},
         {"previous column", &KVF::KvPage::ItemInPrevColumn, "Dale Di", "Baker Bob"},
         {"previous column, lower line", &KVF::KvPage::ItemInPrevColumn, "Evans Ed", "Carter Cy"},
         {"next listing skips the indented line", &KVF::KvPage::NextListing, "Baker Bob",
@@ -120,10 +118,9 @@ TEST_F(KvPageQueries, ItemAtFindsTheLineUnderAPointInItsColumn) {
         std::int32_t x, y;
         const char* line;
     } cases[] = {
-        {100, 70, "Baker Bob"}, {100, 72, "Baker Bob"}, {100, 0, "Adams Ann"},
+        {100, 70, "Baker Bob"},  {100, 72, "Baker Bob"}, {100, 0, "Adams Ann"},
         {100, 500, "Carter Cy"}, {310, 70, "Baker Bob"}, {311, 70, "Evans Ed"},
-        {400, 0, "Dale Di"},
-        {9000, 80, "Evans Ed"},
+        {400, 0, "Dale Di"},     {9000, 80, "Evans Ed"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TextOf(page.ItemAt(c.x, c.y)), c.line) << c.x << "," << c.y;
