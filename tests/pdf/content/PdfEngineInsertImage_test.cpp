@@ -224,7 +224,7 @@ TEST_F(InsertImagePages, TheImageLandsInTheRectangleFromTheTopOfThePage) {
     };
     const std::filesystem::path source = Build();
     ASSERT_FALSE(source.empty()) << "qpdf could not write the fixture";
-    const v5r::Rect rect(20, 30, 80, 40);
+    const v5r::Rect rect(20, 20, 80, 40);
     for (const Case& c : cases) {
         const std::string label = "kind " + std::to_string(static_cast<int>(c.kind)) +
                                   " page " + std::to_string(c.page);
@@ -250,8 +250,8 @@ TEST_F(InsertImagePages, TheImageLandsInTheRectangleFromTheTopOfThePage) {
             Spot at;
             Rgb colour;
         } spots[] = {
-            {{60, 40}, c.top},   {{60, 60}, c.bottom}, {{14, 50}, kGreen},
-            {{106, 50}, kGreen}, {{60, 24}, kGreen},   {{60, 76}, kGreen},
+            {{60, 30}, c.top},   {{60, 50}, c.bottom}, {{14, 40}, kGreen},
+            {{106, 40}, kGreen}, {{60, 14}, kGreen},   {{60, 66}, kGreen},
         };
         for (const auto& spot : spots) {
             EXPECT_TRUE(Near(PixelAt(drawn, Shown(spot.at, height, rotate)), spot.colour))
