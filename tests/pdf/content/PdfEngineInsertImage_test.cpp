@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pdf/content/PdfBoundsDevice.h"
+#include "pdf/content/PdfCmd_Do.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
@@ -119,12 +120,16 @@ Spot Shown(Spot at, double pageHeight, int rotate) {
     return at;
 }
 
-// Page n (1-based) of a file drawn by poppler in colour at 72 dpi.
+// Page n (1-based) of a file drawn by poppler in colour at 72 dpi; what poppler reports about
+// the file (syntax errors in the content above all) goes to prefix.log.
 images::Pnm RenderColour(const std::filesystem::path& file, int page,
                          const std::filesystem::path& prefix) {
     const std::string number = std::to_string(page);
+    const std::filesystem::path log = prefix.string() + ".log";
+    std::filesystem::remove(log);
     if (RunProgram({"pdftoppm", "-r", "72", "-singlefile", "-f", number, "-l", number,
-                    file.string(), prefix.string()}) != 0) {
+                    file.string(), prefix.string()},
+                   log) != 0) {
         return {};
     }
     return images::ReadPnm(prefix.string() + ".ppm");
@@ -246,6 +251,7 @@ TEST_F(InsertImagePages, TheImageLandsInTheRectangleFromTheTopOfThePage) {
         const double height = c.page == 1 ? 100 : 200;
         const images::Pnm drawn = RenderColour(edited, c.page + 1, scratch_ / "drawn");
         ASSERT_EQ(drawn.channels, 3) << label;
+        EXPECT_EQ(ScratchDir::Read(scratch_ / "drawn.log"), "") << label;
         const struct {
             Spot at;
             Rgb colour;
@@ -485,4 +491,27 @@ TEST_F(InsertImageOnePage, WhatCannotBeInsertedIsRefusedAndChangesNothing) {
     MakeImage(picture, Kind::kRGB, nullptr);
     EXPECT_EQ(ThrownText([&] { unbound.AddImageXObject(picture.image, "", ""); }),
               "PdfEngine::AddImageXObject()");
+}
+
+TEST_F(InsertImageOnePage, TheEngineDrawsTheInsertedImageOnTheNextRender) {
+    EditPage(document_, 0, [&](PdfEngine& engine, PdfBoundsDevice& device) {
+        ImageSource picture;
+        MakeImage(picture, Kind::kRGB, &device);
+        engine.InsertImage(picture.image, v5r::Rect(10, 20, 50, 40), "/MaximumCompression", "");
+        device.Render(PdfEngine::kNoViewUpdate);
+        PdfEngine::CmdList* list = engine.GetCommands();
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->size(), 2u);
+        auto* place = dynamic_cast<PdfCmd_Do*>((*list)[list->size() - 2].get());
+        ASSERT_NE(place, nullptr);
+        ASSERT_NE(place->GetLastPlacement(), nullptr);
+        const v5r::Rect expected = device.PageToDeviceRect(v5r::Rect(10, 140, 50, 40));
+        const v5r::Rect& placed = *place->GetLastPlacement();
+        for (const auto& [seen, wanted] : {std::pair{placed.x, expected.x},
+                                           {placed.y, expected.y},
+                                           {placed.width, expected.width},
+                                           {placed.height, expected.height}}) {
+            EXPECT_NEAR(seen, wanted, 1.5);
+        }
+    });
 }
