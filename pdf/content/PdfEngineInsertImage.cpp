@@ -97,8 +97,8 @@ PdfDirectObj* OwnDictionary(PdfDocument& document, PdfDirectObj* value, std::int
 }
 
 PdfDirectObj& PageDictionary(PdfDocument& document, std::int32_t index) {
-    PdfDirectObj* dictionary = document.GetXrefTable().FetchObject(
-        document.GetPageObj(index)->GetObjectNumber(), 0);
+    PdfDirectObj* dictionary =
+        document.GetXrefTable().FetchObject(document.GetPageObj(index)->GetObjectNumber(), 0);
     if (!dictionary || dictionary->GetKind() != PdfDirectObj::kDict)
         throw V5R_EXCEPTION(kAddFailure);
     return *dictionary;

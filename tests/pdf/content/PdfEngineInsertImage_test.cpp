@@ -87,9 +87,9 @@ void MakeImage(ImageSource& source, Kind kind, PdfDevice* device) {
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
                 const Rgb c = y < side / 2 ? kRed : kBlue;
-                rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c.red),
-                                       static_cast<std::uint8_t>(c.green),
-                                       static_cast<std::uint8_t>(c.blue)});
+                rgb.insert(rgb.end(),
+                           {static_cast<std::uint8_t>(c.red), static_cast<std::uint8_t>(c.green),
+                            static_cast<std::uint8_t>(c.blue)});
             }
         }
         source.image.InitFromRGB(device, rgb.data(), side, side);
@@ -151,9 +151,9 @@ Rgb PixelAt(const images::Pnm& picture, Spot at) {
         std::abs(seen.blue - expected.blue) <= 48) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "seen " << seen.red << " " << seen.green << " "
-                                         << seen.blue << ", expected " << expected.red << " "
-                                         << expected.green << " " << expected.blue;
+    return ::testing::AssertionFailure()
+           << "seen " << seen.red << " " << seen.green << " " << seen.blue << ", expected "
+           << expected.red << " " << expected.green << " " << expected.blue;
 }
 
 bool QpdfChecks(const std::filesystem::path& file) {
@@ -231,8 +231,8 @@ TEST_F(InsertImagePages, TheImageLandsInTheRectangleFromTheTopOfThePage) {
     ASSERT_FALSE(source.empty()) << "qpdf could not write the fixture";
     const v5r::Rect rect(20, 20, 80, 40);
     for (const Case& c : cases) {
-        const std::string label = "kind " + std::to_string(static_cast<int>(c.kind)) +
-                                  " page " + std::to_string(c.page);
+        const std::string label =
+            "kind " + std::to_string(static_cast<int>(c.kind)) + " page " + std::to_string(c.page);
         PdfPageRing::Install();
         PdfDocument document;
         ASSERT_TRUE(document.Init(source.string(), false, 4));
@@ -287,9 +287,10 @@ protected:
         fixture.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
         fixture.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 " + pages + " >>");
         for (int number : {3, 4}) {
-            fixture.Add(number, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
-                                "/Contents 5 0 R " +
-                                    page + " >>");
+            fixture.Add(number,
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+                        "/Contents 5 0 R " +
+                            page + " >>");
         }
         fixture.AddStream(5, "", kDraw);
         fixture.Add(7, "<< /XObject 9 0 R >>");
@@ -475,10 +476,9 @@ TEST_F(InsertImageOnePage, WhatCannotBeInsertedIsRefusedAndChangesNothing) {
         const std::string name = engine.AddImageXObject(picture.image, "/FlateDecode", "");
         const double bad = std::nan("");
         for (const v5r::Rect& rect : {v5r::Rect(bad, 0, 10, 10), v5r::Rect(0, 0, HUGE_VAL, 10)}) {
-            EXPECT_EQ(ThrownText([&] {
-                          engine.InsertImageCommands(name, rect, "/DeviceRGB", 3, {});
-                      }),
-                      "PdfEngine::InsertImageCommands()");
+            EXPECT_EQ(
+                ThrownText([&] { engine.InsertImageCommands(name, rect, "/DeviceRGB", 3, {}); }),
+                "PdfEngine::InsertImageCommands()");
         }
         EXPECT_EQ(ThrownText([&] {
                       engine.InsertImageCommands(name, v5r::Rect(0, 0, 1, 1), "/DeviceRGB", 0, {});
