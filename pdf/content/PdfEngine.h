@@ -170,7 +170,9 @@ public:
     // Image insertion. Rectangles are in page units from the top-left corner of the page
     // rectangle. InsertImage adds the image as a new image XObject of the page (filter
     // "/MaximumCompression" lets the writer keep the smaller of JPEG and Flate; an empty prefix
-    // names it "/Art<series>.<sequence>") and appends the commands that paint it there.
+    // names it "/Art<series>.<sequence>") and appends the commands that paint it there with a
+    // black fill colour (the colour an image mask paints in): grey for an image mask or an image
+    // of one component, RGB otherwise.
     void InsertImage(PdfImage& image, const v5r::Rect& rect, const std::string& filter,
                      const std::string& prefix);
     // Writes the image into a new object of the page's document and enters it under a new

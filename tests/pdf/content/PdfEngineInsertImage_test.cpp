@@ -320,42 +320,52 @@ TEST_F(InsertImageSharedResources, OnlyTheEditedPageGetsTheNewImage) {
         {"one /XObject object", "", "/Resources << /XObject 9 0 R >>"},
     };
     for (const Case& c : cases) {
-        const std::filesystem::path source = Build(c.pages, c.page);
-        PdfPageRing::Install();
-        std::string name;
-        {
-            PdfDocument document;
-            ASSERT_TRUE(document.Init(source.string(), false, 4));
-            ImageSource picture;
-            EditPage(document, 0, [&](PdfEngine& engine, PdfBoundsDevice& device) {
-                MakeImage(picture, Kind::kRGB, &device);
-                name = engine.AddImageXObject(picture.image, "/FlateDecode", "");
-                engine.InsertImageCommands(name, v5r::Rect(10, 10, 50, 50), "/DeviceRGB", 3, {});
-                engine.WriteContents();
-            });
-            document.SaveAs((scratch_ / "edited.pdf").string(), false);
-        }
-        const std::filesystem::path edited = scratch_ / "edited.pdf";
-        EXPECT_TRUE(QpdfChecks(edited)) << c.what;
-        PdfDocument reread;
-        ASSERT_TRUE(reread.Init(edited.string(), false, 4));
-        std::unique_ptr<PdfDirectObj> page;
-        PdfDirectObj* first = PageXObjects(reread, 0, page);
-        ASSERT_NE(first, nullptr) << c.what;
-        EXPECT_NE(first->Get(name), nullptr) << c.what;
-        EXPECT_NE(first->Get("/Im1"), nullptr) << c.what;
-        PdfDirectObj* second = PageXObjects(reread, 1, page);
-        ASSERT_NE(second, nullptr) << c.what;
-        EXPECT_EQ(second->Get(name), nullptr) << c.what;
-        EXPECT_NE(second->Get("/Im1"), nullptr) << c.what;
-        reread.Close();
+        for (const bool incremental : {false, true}) {
+            const std::string what =
+                std::string(c.what) + (incremental ? ", appended" : ", rewritten");
+            const std::filesystem::path source = Build(c.pages, c.page);
+            const std::filesystem::path edited = scratch_ / "edited.pdf";
+            std::filesystem::copy_file(source, edited,
+                                       std::filesystem::copy_options::overwrite_existing);
+            PdfPageRing::Install();
+            std::string name;
+            {
+                PdfDocument document;
+                ASSERT_TRUE(document.Init(edited.string(), false, 4));
+                ImageSource picture;
+                EditPage(document, 0, [&](PdfEngine& engine, PdfBoundsDevice& device) {
+                    MakeImage(picture, Kind::kRGB, &device);
+                    name = engine.AddImageXObject(picture.image, "/FlateDecode", "");
+                    engine.InsertImageCommands(name, v5r::Rect(10, 10, 50, 50), "/DeviceRGB", 3,
+                                               {});
+                    engine.WriteContents();
+                });
+                if (incremental)
+                    document.Save();
+                else
+                    document.SaveAs(edited.string(), false);
+            }
+            EXPECT_TRUE(QpdfChecks(edited)) << what;
+            PdfDocument reread;
+            ASSERT_TRUE(reread.Init(edited.string(), false, 4));
+            std::unique_ptr<PdfDirectObj> page;
+            PdfDirectObj* first = PageXObjects(reread, 0, page);
+            ASSERT_NE(first, nullptr) << what;
+            EXPECT_NE(first->Get(name), nullptr) << what;
+            EXPECT_NE(first->Get("/Im1"), nullptr) << what;
+            PdfDirectObj* second = PageXObjects(reread, 1, page);
+            ASSERT_NE(second, nullptr) << what;
+            EXPECT_EQ(second->Get(name), nullptr) << what;
+            EXPECT_NE(second->Get("/Im1"), nullptr) << what;
+            reread.Close();
 
-        const images::Pnm before = RenderColour(source, 2, scratch_ / "before");
-        const images::Pnm after = RenderColour(edited, 2, scratch_ / "after");
-        EXPECT_TRUE(before.samples == after.samples && !before.samples.empty()) << c.what;
-        const images::Pnm drawn = RenderColour(edited, 1, scratch_ / "drawn");
-        EXPECT_TRUE(Near(PixelAt(drawn, {35, 20}), kRed)) << c.what;
-        EXPECT_TRUE(Near(PixelAt(drawn, {140, 60}), kBlue)) << c.what;
+            const images::Pnm before = RenderColour(source, 2, scratch_ / "before");
+            const images::Pnm after = RenderColour(edited, 2, scratch_ / "after");
+            EXPECT_TRUE(before.samples == after.samples && !before.samples.empty()) << what;
+            const images::Pnm drawn = RenderColour(edited, 1, scratch_ / "drawn");
+            EXPECT_TRUE(Near(PixelAt(drawn, {35, 20}), kRed)) << what;
+            EXPECT_TRUE(Near(PixelAt(drawn, {140, 60}), kBlue)) << what;
+        }
     }
 }
 
