@@ -173,9 +173,17 @@ std::string PdfEngine::AddImageXObject(PdfImage& image, const std::string& filte
     reference.MakeReference(std::to_string(number) + " " + std::to_string(generation) + " R");
     xObjects.UpdateDictKey(name, reference);
     table.MarkDirty(owner);
-    // The engine draws from the page's own dictionaries from now on.
+    // The engine, and engines that bind the page later, draw from the page's own dictionaries
+    // from now on.
     colorSpaces_ = xObjects_ = extGStates_ = fonts_ = shadings_ = patternResources_ = nullptr;
     SetResources(&resources);
+    PdfView::PageObjects objects = page->GetPageObjects();
+    if (objects.resources != &resources) {
+        const bool async = page->IsAsync();
+        objects.resources = &resources;
+        page->SetPageObjects(objects);
+        page->SetAsync(async);
+    }
     return name;
 }
 

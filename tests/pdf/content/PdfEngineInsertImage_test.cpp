@@ -525,3 +525,30 @@ TEST_F(InsertImageOnePage, TheEngineDrawsTheInsertedImageOnTheNextRender) {
         }
     });
 }
+
+TEST_F(InsertImageSharedResources, AnotherDeviceOnTheEditedPageFindsTheNewImage) {
+    PdfPageRing::Install();
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(Build("", "/Resources 7 0 R").string(), false, 4));
+    PdfPage* page = document.GetPage(0);
+    PdfBoundsDevice editor;
+    editor.AttachPage(page);
+    editor.SetZoom(1);
+    editor.Render(PdfEngine::kNoViewUpdate);
+    ImageSource picture;
+    MakeImage(picture, Kind::kRGB, &editor);
+    editor.GetEngine()->InsertImage(picture.image, v5r::Rect(10, 20, 50, 40), "/FlateDecode", "");
+    const std::string name = picture.image.GetName();
+    editor.GetEngine()->WriteContents();
+    editor.DetachPage();
+
+    PdfBoundsDevice viewer;
+    viewer.AttachPage(page);
+    viewer.SetZoom(1);
+    PdfEngine* engine = viewer.GetEngine();
+    ASSERT_NE(engine->GetXObjectResources(), nullptr);
+    EXPECT_NE(engine->GetXObjectResources()->Get(name), nullptr);
+    EXPECT_NE(engine->GetXObjectResources()->Get("/Im1"), nullptr);
+    viewer.DetachPage();
+    document.ReleasePage(page);
+}
