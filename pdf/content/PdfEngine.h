@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pdf/content/PdfCmd.h"
+#include "pdf/content/PdfColor.h"
 #include "pdf/content/PdfGraphicsState.h"
 #include "pdf/content/PdfPatternMgr.h"
 #include "support/core/Rect.h"
@@ -25,6 +26,7 @@ class PdfCmd;
 class PdfColorSpace;
 class PdfDevice;
 class PdfDirectObj;
+class PdfImage;
 class PdfMatrix;
 class PdfView;
 class PdfPath;
@@ -165,6 +167,24 @@ public:
     void PruneResources(const CmdList& list);
     // Puts a new q before the first command and a new Q after the last.
     void WrapCommandsInSaveRestore();
+    // Image insertion. Rectangles are in page units from the top-left corner of the page
+    // rectangle. InsertImage adds the image as a new image XObject of the page (filter
+    // "/MaximumCompression" lets the writer keep the smaller of JPEG and Flate; an empty prefix
+    // names it "/Art<series>.<sequence>") and appends the commands that paint it there with a
+    // black fill colour (the colour an image mask paints in): grey for an image mask or an image
+    // of one component, RGB otherwise.
+    void InsertImage(PdfImage& image, const v5r::Rect& rect, const std::string& filter,
+                     const std::string& prefix);
+    // Writes the image into a new object of the page's document and enters it under a new
+    // name in the page's /XObject resources; answers the name. Resources that other pages
+    // share (or inherit) are copied into the page before they are changed.
+    std::string AddImageXObject(PdfImage& image, const std::string& filter,
+                                const std::string& prefix);
+    // Appends q, cm, cs, sc, Do and Q: the named XObject painted in the rectangle with the
+    // fill colour (count components) in the named colour space.
+    void InsertImageCommands(const std::string& name, const v5r::Rect& rect,
+                             const std::string& colorSpace, std::int32_t count,
+                             const PdfColor& color);
     // Writes the command list back as the page's /Contents. A content stream that other pages
     // share is left as it is: the page gets a new stream of its own instead.
     void WriteContents();
