@@ -10,13 +10,17 @@
 // not fit the model (more columns than it holds, names longer than their fields) are skipped.
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "book/sections/KvPageModel.h"
 #include "pdf/content/KvPage.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Font.h"
 
 namespace KVF {
 
@@ -68,6 +72,68 @@ public:
     const std::list<PageLink>& GetLinks() const { return links_; }
     // The path of a bitmap file named by a record of this page.
     std::string BitmapPath(const std::string& fileName) const;
+
+    // Drawing (KvPageDraw.cpp). Coordinates are device units at the current zoom; everything
+    // is drawn at the drawing offset plus its coordinate.
+    //
+    // Rescales the page to a zoom in percent, reloading the page file first when it is at
+    // another zoom than 100; lays the page out when that is pending.
+    void Prepare(std::int32_t zoom);
+    // Completes a page whose layout is pending: fonts, bitmaps, pictures, bitmap bottoms,
+    // width and height.
+    void Layout();
+    // Draws the items that meet the context's clip box; on a display context then the
+    // selected item highlighted.
+    void Draw(gdi::DeviceContext& dc);
+    // The font of a run (the first entry of the list when none matches), made at the current
+    // zoom on first use; null for a header without fonts, whose runs use the context's font.
+    gdi::Font* GetFont(std::int32_t id, std::int32_t size);
+    // The rectangle of an item's line in page coordinates at the current zoom: its column's
+    // width, and the height of its tallest run ending just below the last run's y. Empty for
+    // no item.
+    gdi::RectL GetItemRect(gdi::DeviceContext& dc, const PageItem* item);
+    // Draws the line that starts with a text run, highlighted white on black or not.
+    void DrawTextLine(gdi::DeviceContext& dc, const PageItem& item, bool highlight);
+    // Draws a linked run blue (white when highlighted) and underlined, placing its link
+    // rectangle when that is still unset.
+    void DrawLink(gdi::DeviceContext& dc, const PageItem& item, bool highlight);
+    void SetDrawOffset(std::int32_t x, std::int32_t y) { offset_ = {x, y}; }
+    gdi::PointL GetDrawOffset() const { return offset_; }
+    void SetSelectedItem(const PageItem* item) { selected_ = item; }
+    const PageItem* GetSelectedItem() const { return selected_; }
+    // Where a bitmap or picture that cannot be read is reported (text and path); standard
+    // error when unset.
+    static void SetErrorReporter(std::function<void(const std::string&)> reporter);
+
+private:
+    struct LineRuns;
+    void ResetDrawing();
+    void CaptureBitmapTops();
+    void ScaleModel(double factor);
+    void LoadBitmaps();
+    void PlaceBitmaps();
+    void FinishLayout();
+    void ReportUnreadable(const std::string& fileName) const;
+    const ColumnBlock* ColumnUnder(std::int32_t x) const;
+    std::uint32_t TextAlign(char letter) const;
+    LineRuns RunsOf(const PageItem& item) const;
+    void DrawRun(gdi::DeviceContext& dc, const PageItem& item, bool highlight);
+    void DrawRightPart(gdi::DeviceContext& dc, const LineRuns& runs, std::size_t leader,
+                       bool highlight);
+    void DrawLeader(gdi::DeviceContext& dc, const PageItem& leaderRun, std::int32_t from);
+    void DrawHeading(gdi::DeviceContext& dc, const PageItem& item);
+    void DrawRule(gdi::DeviceContext& dc, const PageItem& item);
+    void DrawMonoBitmap(gdi::DeviceContext& dc, const PageItem& item);
+    void DrawPicture(gdi::DeviceContext& dc, PageItem& item);
+    void DrawPanels(gdi::DeviceContext& dc, const gdi::RectL& clip, bool all);
+    gdi::RectL Bounds(const PageItem& item, std::int32_t lineTop) const;
+    void SelectRunFont(gdi::DeviceContext& dc, const TextRun& run);
+
+    // Drawing state: the drawing offset, the selected item and the fonts made for the font
+    // list (index for index) at the current zoom.
+    gdi::PointL offset_;
+    const PageItem* selected_ = nullptr;
+    std::vector<std::unique_ptr<gdi::Font>> fontObjects_;
 
 private:
     void ReadHeaderLine(std::string_view tag, std::string_view line);
