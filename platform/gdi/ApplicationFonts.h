@@ -6,6 +6,8 @@
 // from the files that stay (Replace). Calls come from the user-interface thread; fontconfig
 // serialises them against font lookups on other threads.
 
+#include <fontconfig/fontconfig.h>
+
 #include <string>
 #include <vector>
 
@@ -13,10 +15,14 @@ namespace gdi {
 
 class ApplicationFonts {
 public:
+    // The font configuration of the program's text: the system's fonts and the application
+    // set, loaded on first use and freed at exit (the library's default configuration is never
+    // freed). Null when fontconfig cannot load one.
+    static FcConfig* Config();
     // True when an installed or application font of exactly this family exists (aliases such
     // as "Arial" for Liberation Sans do not count).
     static bool HasFamily(const std::string& family);
-    // Adds a font file; false when fontconfig cannot read it.
+    // Adds a font file; false when fontconfig finds no face in it.
     static bool Add(const std::string& path);
     // Empties the application set and adds the files again in order; false when one of them
     // cannot be read (the others are added).

@@ -1,5 +1,7 @@
 #include "platform/gdi/Font.h"
 
+#include "platform/gdi/ApplicationFonts.h"
+
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
@@ -11,7 +13,8 @@ namespace gdi {
 namespace {
 
 // The best face fontconfig offers for the name, weight and slant; null when none.
-FcPattern* MatchFace(const std::string& faceName, std::int32_t weight, bool italic) {
+FcPattern* MatchFace(FcConfig* config, const std::string& faceName, std::int32_t weight,
+                     bool italic) {
     FcPattern* pattern = FcPatternCreate();
     if (!faceName.empty())
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
@@ -19,10 +22,10 @@ FcPattern* MatchFace(const std::string& faceName, std::int32_t weight, bool ital
                         FcWeightFromOpenType(weight > 0 ? weight : kFwNormal));
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     return match;
 }
@@ -46,8 +49,9 @@ double CellPerEm(cairo_font_face_t* face) {
 
 std::unique_ptr<Font> Font::Create(std::int32_t height, std::int32_t weight, bool italic,
                                    std::uint32_t, std::uint32_t, const std::string& faceName) {
-    if (!FcInit()) return nullptr;
-    FcPattern* match = MatchFace(faceName, weight, italic);
+    FcConfig* config = ApplicationFonts::Config();
+    if (!config) return nullptr;
+    FcPattern* match = MatchFace(config, faceName, weight, italic);
     if (!match) return nullptr;
     FcChar8* family = nullptr;
     std::string familyName;
