@@ -36,7 +36,7 @@ PAGE = """0 0 COL
 40 100 (f1:10) C(0) |Adams Bob| T
 40 125 (f1:10) C(0) |Jones Ann----- 555-1234| T
 40 150 (f2:12) C(1) |Red Times Listing| T
-40 175 (f1:10) C(0) |Visit our site| LU |http://example.com/|
+40 175 (f1:10) C(0) |Visit our site|http://example.com/| LU
 40 185 300 185 2 0 L
 2 70 COL
 320 100 (f3:10) C(3) |Courier Blue| T

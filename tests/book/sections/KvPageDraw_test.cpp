@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,7 +89,7 @@ protected:
         page.Draw(*dc);
         const double share = DifferingShare(drawn.surface, reference);
         if (share > kTolerance) {
-            const std::string out = (scratch_ / ("drawn_" + name)).string();
+            const std::string out = ::testing::TempDir() + "drawn_" + name;
             cairo_surface_write_to_png(drawn.surface, out.c_str());
             ADD_FAILURE() << name << ": " << share << " of the pixels differ; drawn: " << out;
         }
@@ -105,8 +106,9 @@ protected:
     }
     void TearDown() override { Kv::FontInstaller::Cleanup(); }
 
-    static constexpr double kTolerance = 0.004;
-    ScratchDir scratch_;
+    // Anti-aliased glyph edges may differ between font library versions; a missing or moved
+    // run, leader or bitmap differs in far more pixels.
+    static constexpr double kTolerance = 0.0001;
 };
 
 TEST_F(KvPageDraw, EveryRecordKindMatchesTheReferenceAtZoom100And150) {
@@ -152,11 +154,24 @@ TEST_F(KvPageDraw, PrinterLeadersAreAlwaysHyphens) {
     KVF::KvPage page;
     page.Load(7, (dir / "pages").string() + "/", (dir / "wp.fnt").string(), "", 1, 0);
     const std::string pdf = (dir / "printer.pdf").string();
+    int leaders = 0;
     cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 612, 792);
     {
         auto dc = gdi::DeviceContext::CreatePrinter(surface, 612, 792, 72);
         ASSERT_TRUE(dc);
         page.Draw(*dc);
+        // The whole leaders that fit between the name and its blank and the phone number
+        // ending at the column's right edge (x 40 + 260) after its blank.
+        dc->SelectFont(page.GetFont(1, 10));
+        const auto width = [&](const char* text) {
+            gdi::SizeL size;
+            dc->GetTextExtentPoint32(text, &size);
+            return size.cx;
+        };
+        const std::int32_t from = 40 + width("Dots Ann") + width(" ");
+        const std::int32_t to = 300 - width(" 555-1234") - width(" ");
+        leaders = static_cast<int>((to - from) / (width("----------") * 0.1));
+        dc->SelectFont(nullptr);
         dc->EndPage();
         dc->EndDoc();
     }
@@ -170,8 +185,12 @@ TEST_F(KvPageDraw, PrinterLeadersAreAlwaysHyphens) {
     if (pclose(pipe) != 0) GTEST_SKIP() << "pdftotext is missing or failed";
     EXPECT_NE(text.find("Dots Ann"), std::string::npos) << text;
     EXPECT_NE(text.find("555-1234"), std::string::npos) << text;
-    EXPECT_NE(text.find("-----"), std::string::npos) << text;
     EXPECT_EQ(text.find(".."), std::string::npos) << text;
+    const std::size_t start = text.find("Dots Ann");
+    ASSERT_NE(start, std::string::npos);
+    const std::string line = text.substr(start, text.find('\n', start) - start);
+    ASSERT_GT(leaders, 3);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '-'), leaders + 1) << line;
 }
 
 TEST_F(KvPageDraw, PageRectangleByShape) {
