@@ -308,10 +308,11 @@ gdi::Font* KvPage::GetFont(std::int32_t id, std::int32_t size) {
     const FontEntry& font = fonts_[index];
     // The file name is a base name (the reader cut off any folder), so the font file is always
     // found in the section's font folder.
-    if (!font.fileName.empty()) Kv::FontInstaller::Register(font.faceName, fontFolder_ + font.fileName);
-    const std::int32_t height =
-        font.sizeFactor < 0 ? Clamp32(zoom_ * font.height * 0.01 + 0.25)
-                            : -Clamp32(zoom_ * font.size * font.sizeFactor * 0.02 + 0.25);
+    if (!font.fileName.empty())
+        Kv::FontInstaller::Register(font.faceName, fontFolder_ + font.fileName);
+    const std::int32_t height = font.sizeFactor < 0
+                                    ? Clamp32(zoom_ * font.height * 0.01 + 0.25)
+                                    : -Clamp32(zoom_ * font.size * font.sizeFactor * 0.02 + 0.25);
     object = gdi::Font::Create(height, 0, false, static_cast<std::uint32_t>(font.outputPrecision),
                                static_cast<std::uint32_t>(font.quality), font.faceName);
     return object.get();
@@ -472,7 +473,7 @@ void KvPage::DrawLink(gdi::DeviceContext& dc, const PageItem& item, bool highlig
         const std::int32_t left = horizontal == gdi::kTaCenter  ? x - extent.cx / 2
                                   : horizontal == gdi::kTaRight ? x - extent.cx
                                                                 : x;
-        const std::int32_t right = horizontal == gdi::kTaCenter ? x + extent.cx / 2
+        const std::int32_t right = horizontal == gdi::kTaCenter  ? x + extent.cx / 2
                                    : horizontal == gdi::kTaRight ? x
                                                                  : x + extent.cx;
         link.rect = {left, bottom - extent.cy, right, bottom};
@@ -481,9 +482,10 @@ void KvPage::DrawLink(gdi::DeviceContext& dc, const PageItem& item, bool highlig
     gdi::PointL after;
     dc.GetCurrentPositionEx(&after);
     const auto& r = link.rect;
-    const std::int32_t underline = header_.baseline ? at.y + 1 : offset_.y + r[3] - (r[3] - r[1]) / 8;
-    std::unique_ptr<gdi::Pen> pen =
-        gdi::Pen::Create(gdi::kPsGeometric | gdi::kPsSolid, 1, gdi::LogBrush{gdi::kBsSolid, colour});
+    const std::int32_t underline =
+        header_.baseline ? at.y + 1 : offset_.y + r[3] - (r[3] - r[1]) / 8;
+    std::unique_ptr<gdi::Pen> pen = gdi::Pen::Create(gdi::kPsGeometric | gdi::kPsSolid, 1,
+                                                     gdi::LogBrush{gdi::kBsSolid, colour});
     gdi::Pen* previous = dc.SelectPen(pen.get());
     dc.MoveToEx(offset_.x + r[0], underline);
     dc.LineTo(offset_.x + r[2], underline);
@@ -521,9 +523,9 @@ void KvPage::DrawHeading(gdi::DeviceContext& dc, const PageItem& item) {
 
 void KvPage::DrawRule(gdi::DeviceContext& dc, const PageItem& item) {
     const auto& v = std::get<RuleRecord>(item.record).values;
-    std::unique_ptr<gdi::Pen> pen =
-        gdi::Pen::Create(gdi::kPsGeometric | gdi::kPsSolid, static_cast<std::uint32_t>(std::max(v[4], 0)),
-                         gdi::LogBrush{gdi::kBsSolid, ClassColour(v[5])});
+    std::unique_ptr<gdi::Pen> pen = gdi::Pen::Create(
+        gdi::kPsGeometric | gdi::kPsSolid, static_cast<std::uint32_t>(std::max(v[4], 0)),
+        gdi::LogBrush{gdi::kBsSolid, ClassColour(v[5])});
     gdi::Pen* previous = dc.SelectPen(pen.get());
     dc.MoveToEx(offset_.x + v[0], offset_.y + v[1]);
     dc.LineTo(offset_.x + v[2], offset_.y + v[3]);
@@ -540,7 +542,8 @@ void KvPage::DrawMonoBitmap(gdi::DeviceContext& dc, const PageItem& item) {
     const std::int32_t x = offset_.x + record.x;
     const std::int32_t y = offset_.y + record.y;
     Blit(dc, *bitmap,
-         {x, y, x + Clamp32(record.width * record.xScale), y + Clamp32(record.height * record.yScale)},
+         {x, y, x + Clamp32(record.width * record.xScale),
+          y + Clamp32(record.height * record.yScale)},
          gdi::kSrcAnd);
 }
 

@@ -37,8 +37,7 @@ bool ApplicationFonts::Add(const std::string& path) {
     // A file fontconfig scans without finding a face in it is accepted by the call but adds
     // nothing; only a grown set counts.
     const std::size_t before = Files().size();
-    if (FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())) !=
-        FcTrue) {
+    if (FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())) != FcTrue) {
         return false;
     }
     return Files().size() > before;

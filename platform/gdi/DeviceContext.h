@@ -249,8 +249,7 @@ private:
     // surface; one-bit pixels in the two colours, pixels outside the bitmap white. Null
     // without a bitmap.
     cairo_surface_t* BitmapPixels(std::int32_t x, std::int32_t y, std::int32_t width,
-                                  std::int32_t height, ColorRef zeroColor,
-                                  ColorRef oneColor) const;
+                                  std::int32_t height, ColorRef zeroColor, ColorRef oneColor) const;
     bool AndPixels(cairo_surface_t* pixels, double x, double y, double width, double height);
 
     Kind kind_;

@@ -1,12 +1,12 @@
 #include "platform/gdi/Font.h"
 
-#include "platform/gdi/ApplicationFonts.h"
-
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdlib>
+
+#include "platform/gdi/ApplicationFonts.h"
 
 namespace gdi {
 
@@ -18,8 +18,7 @@ FcPattern* MatchFace(FcConfig* config, const std::string& faceName, std::int32_t
     FcPattern* pattern = FcPatternCreate();
     if (!faceName.empty())
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT,
-                        FcWeightFromOpenType(weight > 0 ? weight : kFwNormal));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight > 0 ? weight : kFwNormal));
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(config, pattern, FcMatchPattern);

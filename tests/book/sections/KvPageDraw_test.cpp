@@ -53,9 +53,11 @@ double DifferingShare(cairo_surface_t* a, cairo_surface_t* b) {
     std::size_t differing = 0;
     for (int y = 0; y < height; ++y) {
         const auto* ra = reinterpret_cast<const std::uint32_t*>(
-            cairo_image_surface_get_data(a) + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(a));
+            cairo_image_surface_get_data(a) +
+            static_cast<std::size_t>(y) * cairo_image_surface_get_stride(a));
         const auto* rb = reinterpret_cast<const std::uint32_t*>(
-            cairo_image_surface_get_data(b) + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(b));
+            cairo_image_surface_get_data(b) +
+            static_cast<std::size_t>(y) * cairo_image_surface_get_stride(b));
         for (int x = 0; x < width; ++x) {
             for (int shift = 0; shift < 24; shift += 8) {
                 const int ca = static_cast<int>(ra[x] >> shift & 0xFF);
@@ -149,8 +151,9 @@ TEST_F(KvPageDraw, PrinterLeadersAreAlwaysHyphens) {
     const std::filesystem::path ref = ReferenceDir();
     std::string header = ScratchDir::Read(ref / "wp.fnt") + ". LD\r\n";
     dir.Write("wp.fnt", header);
-    dir.Write("pages/00/wp0001.kvf", "1 10 COL\r\n40 20 (f1:10) C(0) |Listings| T\r\n"
-                                     "40 40 (f1:10) C(0) |Dots Ann..... 555-1234| T\r\n");
+    dir.Write("pages/00/wp0001.kvf",
+              "1 10 COL\r\n40 20 (f1:10) C(0) |Listings| T\r\n"
+              "40 40 (f1:10) C(0) |Dots Ann..... 555-1234| T\r\n");
     KVF::KvPage page;
     page.Load(7, (dir / "pages").string() + "/", (dir / "wp.fnt").string(), "", 1, 0);
     const std::string pdf = (dir / "printer.pdf").string();
@@ -210,8 +213,8 @@ TEST_F(KvPageDraw, PageRectangleByShape) {
         // Content width and margins make the width; the lowest item and V1 + V2 the height.
         dir.Write("wp.fnt", "1 10 1.0 |Arial| FT\r\n" + std::to_string(c.width - 20) +
                                 " 1 0 10 0 0 0 0 100 0 5 5 10 10 PD\r\n");
-        dir.Write("pages/00/wp0001.kvf", "1 0 COL\r\n10 " + std::to_string(c.height - 10) +
-                                             " (f1:10) C(0) |Last| LT\r\n");
+        dir.Write("pages/00/wp0001.kvf",
+                  "1 0 COL\r\n10 " + std::to_string(c.height - 10) + " (f1:10) C(0) |Last| LT\r\n");
         KVF::KvPage page;
         page.Load(7, (dir / "pages").string() + "/", (dir / "wp.fnt").string(), "", 1, 0);
         const v5r::Rect rect = page.GetPageRect();
@@ -298,8 +301,9 @@ TEST_F(KvPageDraw, FontFileNameCannotLeaveTheFontFolder) {
     const char* const system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(system)) GTEST_SKIP() << "no DejaVu Sans font file";
     ScratchDir dir;
-    dir.Write("wp.fnt", "1 10 1.0 ../evil.ttf |Varolis Sample Face| FT\r\n"
-                        "600 1 0 40 0 0 0 0 260 20 10 10 20 20 PD\r\n");
+    dir.Write("wp.fnt",
+              "1 10 1.0 ../evil.ttf |Varolis Sample Face| FT\r\n"
+              "600 1 0 40 0 0 0 0 260 20 10 10 20 20 PD\r\n");
     dir.Write("pages/00/wp0001.kvf", "1 10 COL\r\n40 40 (f1:10) C(0) |Text| LT\r\n");
     std::filesystem::copy_file(system, dir / "evil.ttf");
     std::filesystem::create_directories(dir / "fonts");
@@ -308,7 +312,8 @@ TEST_F(KvPageDraw, FontFileNameCannotLeaveTheFontFolder) {
         KVF::KvPage page;
         page.Load(7, (dir / "pages").string() + "/", (dir / "wp.fnt").string(), fonts, 1, 0);
         page.Layout();
-        EXPECT_EQ(Kv::FontInstaller::CountEntries(), 0U) << "the file beside the font folder was used";
+        EXPECT_EQ(Kv::FontInstaller::CountEntries(), 0U)
+            << "the file beside the font folder was used";
     }
     std::filesystem::copy_file(system, dir / "fonts" / "evil.ttf");
     KVF::KvPage page;

@@ -175,7 +175,8 @@ TEST(DeviceContextText, OneBitBitmapIsAndedInTheTextColour) {
 
 TEST(DeviceContextText, LineOutsideAPathDrawsFromTheCurrentPosition) {
     Canvas canvas(20, 20);
-    auto pen = gdi::Pen::Create(gdi::kPsGeometric, 1, gdi::LogBrush{gdi::kBsSolid, gdi::Rgb(255, 0, 0)});
+    auto pen =
+        gdi::Pen::Create(gdi::kPsGeometric, 1, gdi::LogBrush{gdi::kBsSolid, gdi::Rgb(255, 0, 0)});
     canvas.dc->SelectPen(pen.get());
     ASSERT_TRUE(canvas.dc->MoveToEx(2, 5));
     ASSERT_TRUE(canvas.dc->LineTo(12, 5));
