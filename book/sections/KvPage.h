@@ -135,7 +135,6 @@ private:
     const PageItem* selected_ = nullptr;
     std::vector<std::unique_ptr<gdi::Font>> fontObjects_;
 
-private:
     void ReadHeaderLine(std::string_view tag, std::string_view line);
     void AddFont(std::string_view line);
     void ReadGeometry(std::string_view line, bool freeForm);

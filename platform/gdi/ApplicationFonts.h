@@ -3,8 +3,8 @@
 // application font set, which the font lookups of Font::Create search with the system fonts.
 //
 // Fontconfig cannot take one file out of the application set, so a removal rebuilds the set
-// from the files that stay (Replace). Calls come from the user-interface thread; fontconfig
-// serialises them against font lookups on other threads.
+// from the files that stay (Replace). The set is changed only from the user-interface thread,
+// which is also the thread that makes the fonts (Font::Create) that search it.
 
 #include <fontconfig/fontconfig.h>
 
