@@ -220,6 +220,7 @@ std::string KvPage::BitmapPath(const std::string& fileName) const {
 }
 
 void KvPage::Clear() {
+    ResetDrawing();
     blocks_.clear();
     fonts_.clear();
     links_.clear();
@@ -655,6 +656,7 @@ void KvPage::Finish() {
 }
 
 v5r::Rect KvPage::GetPageRect() {
+    if (layoutPending_) Layout();
     const double width = std::int64_t{width_} * 100 / zoom_;
     double height = std::int64_t{height_} * 100 / zoom_;
     if (width_ > 0 && width_ >= height_) height = width * 1.2941176470588236;

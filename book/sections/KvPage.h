@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "book/PageLocation.h"
 #include "book/sections/KvPageModel.h"
 #include "pdf/content/KvPage.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Font.h"
 
 namespace KVF {
 
@@ -77,6 +80,8 @@ public:
     // The column under x is the first block after the page's first (full-width) one that
     // reaches x + CW + G/2, else the last block; a page with one block has none.
 
+    // The column under x; null for a page with one block.
+    const ColumnBlock* ColumnUnder(std::int32_t x) const;
     // The line start under a point, or the last line of its column above it; null when the
     // page has no column there.
     const PageItem* ItemAt(std::int32_t x, std::int32_t y) const;
@@ -116,14 +121,71 @@ public:
     std::string SurnameKeyLine(const PageItem& listing, std::string& surname) const;
     // The links in read order; drawing sets their rectangles.
     std::list<PageLink>& GetLinks() { return links_; }
-    const PageItem* GetSelectedItem() const { return selected_; }
-    void SetSelectedItem(const PageItem* item) { selected_ = item; }
     // Replaces the place and title prefixes of a listing key; installed by the index layer at
     // start-up, before pages are searched. Safe from any thread.
     using KeyNormaliser = std::function<void(std::string&)>;
     static void InstallKeyNormaliser(KeyNormaliser normaliser);
 
+    // Drawing (KvPageDraw.cpp). Coordinates are device units at the current zoom; everything
+    // is drawn at the drawing offset plus its coordinate.
+    //
+    // Rescales the page to a zoom in percent, reloading the page file first when it is at
+    // another zoom than 100; lays the page out when that is pending.
+    void Prepare(std::int32_t zoom);
+    // Completes a page whose layout is pending: fonts, bitmaps, pictures, bitmap bottoms,
+    // width and height.
+    void Layout();
+    // Draws the items that meet the context's clip box; on a display context then the
+    // selected item highlighted.
+    void Draw(gdi::DeviceContext& dc);
+    // The font of a run (the first entry of the list when none matches), made at the current
+    // zoom on first use; null for a header without fonts, whose runs use the context's font.
+    gdi::Font* GetFont(std::int32_t id, std::int32_t size);
+    // The rectangle of an item's line in page coordinates at the current zoom: its column's
+    // width, and the height of its tallest run ending just below the last run's y. Empty for
+    // no item.
+    gdi::RectL GetItemRect(gdi::DeviceContext& dc, const PageItem* item);
+    // Draws the line that starts with a text run, highlighted white on black or not.
+    void DrawTextLine(gdi::DeviceContext& dc, const PageItem& item, bool highlight);
+    // Draws a linked run blue (white when highlighted) and underlined, placing its link
+    // rectangle when that is still unset.
+    void DrawLink(gdi::DeviceContext& dc, const PageItem& item, bool highlight);
+    void SetDrawOffset(std::int32_t x, std::int32_t y) { offset_ = {x, y}; }
+    gdi::PointL GetDrawOffset() const { return offset_; }
+    void SetSelectedItem(const PageItem* item) { selected_ = item; }
+    const PageItem* GetSelectedItem() const { return selected_; }
+    // Where a bitmap or picture that cannot be read is reported (text and path); standard
+    // error when unset.
+    static void SetErrorReporter(std::function<void(const std::string&)> reporter);
+
 private:
+    struct LineRuns;
+    void ResetDrawing();
+    void CaptureBitmapTops();
+    void ScaleModel(double factor);
+    void LoadBitmaps();
+    void PlaceBitmaps();
+    void FinishLayout();
+    void ReportUnreadable(const std::string& fileName) const;
+    std::uint32_t TextAlign(char letter) const;
+    LineRuns RunsOf(const PageItem& item) const;
+    void DrawRun(gdi::DeviceContext& dc, const PageItem& item, bool highlight);
+    void DrawRightPart(gdi::DeviceContext& dc, const LineRuns& runs, std::size_t leader,
+                       bool highlight);
+    void DrawLeader(gdi::DeviceContext& dc, const PageItem& leaderRun, std::int32_t from);
+    void DrawHeading(gdi::DeviceContext& dc, const PageItem& item);
+    void DrawRule(gdi::DeviceContext& dc, const PageItem& item);
+    void DrawMonoBitmap(gdi::DeviceContext& dc, const PageItem& item);
+    void DrawPicture(gdi::DeviceContext& dc, PageItem& item);
+    void DrawPanels(gdi::DeviceContext& dc, const gdi::RectL& clip, bool all);
+    gdi::RectL Bounds(const PageItem& item, std::int32_t lineTop) const;
+    void SelectRunFont(gdi::DeviceContext& dc, const TextRun& run);
+
+    // Drawing state: the drawing offset and the fonts made for the font
+    // list (index for index) at the current zoom.
+    gdi::PointL offset_;
+    std::vector<std::unique_ptr<gdi::Font>> fontObjects_;
+
     void ReadHeaderLine(std::string_view tag, std::string_view line);
     void AddFont(std::string_view line);
     void ReadGeometry(std::string_view line, bool freeForm);

@@ -50,6 +50,9 @@ struct RuleRecord {
 // A one-bit bitmap: rows of rowBytes bytes (padded to an even count), top row first.
 struct MonoBitmapRecord {
     std::string fileName;
+    // The top-left corner, kept from the record when the layout moves the item to the bottom.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
     double xScale = 0;
@@ -66,6 +69,9 @@ struct PanelRecord {
 
 struct PictureRecord {
     std::string fileName;
+    // The top-left corner, kept from the record when the layout moves the item to the bottom.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
     // -1 when not given: the bitmap's own size times the scales.
     std::int32_t width = -1;
     std::int32_t height = -1;

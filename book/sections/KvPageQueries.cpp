@@ -112,17 +112,7 @@ class PageBlocks {
 public:
     explicit PageBlocks(const KvPage& page) : page_(page) {}
 
-    // The column under x: the first block after the first whose right side reaches x, else
-    // the last block; null when the page has no block after its first.
-    const ColumnBlock* ColumnUnder(std::int32_t x) const {
-        const auto& blocks = page_.GetBlocks();
-        if (blocks.size() < 2) return nullptr;
-        const PageHeader& header = page_.GetHeader();
-        for (auto it = std::next(blocks.begin()); it != blocks.end(); ++it) {
-            if (std::int64_t{it->x} + header.columnWidth + header.gutter / 2 >= x) return &*it;
-        }
-        return &blocks.back();
-    }
+    const ColumnBlock* ColumnUnder(std::int32_t x) const { return page_.ColumnUnder(x); }
 
     // The column block of an item: its own block, or for the full-width block the column under
     // the item's x.

@@ -1,5 +1,6 @@
 #include "platform/gdi/Bitmap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -8,6 +9,26 @@ namespace gdi {
 std::size_t DibStride(std::int32_t width, std::uint16_t bitCount) {
     const std::size_t bits = static_cast<std::size_t>(width) * bitCount;
     return (bits + 31) / 32 * 4;
+}
+
+std::size_t DeviceBitmapStride(std::int32_t width, std::uint16_t bitCount) {
+    const std::size_t bits = static_cast<std::size_t>(width) * bitCount;
+    return (bits + 15) / 16 * 2;
+}
+
+std::unique_ptr<Bitmap> Bitmap::CreateMonochrome(std::int32_t width, std::int32_t height,
+                                                 const std::uint8_t* bits) {
+    if (width <= 0 || height <= 0) return nullptr;
+    const std::size_t stride = DibStride(width, 1);
+    if (stride > kMaxBytes / static_cast<std::size_t>(height)) return nullptr;
+    std::unique_ptr<Bitmap> bitmap(new Bitmap(width, height, false, 1, {}));
+    if (!bits) return bitmap;
+    const std::size_t rowBytes = DeviceBitmapStride(width, 1);
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = bits + static_cast<std::size_t>(y) * rowBytes;
+        std::copy(row, row + rowBytes, bitmap->Row(y));
+    }
+    return bitmap;
 }
 
 std::unique_ptr<Bitmap> Bitmap::CreateDibSection(const BitmapInfoHeader& header,

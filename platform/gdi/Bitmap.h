@@ -49,6 +49,8 @@ constexpr ColorRef PaletteRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 // Bytes of one row of a bitmap: width × bits per pixel, padded to 4 bytes.
 std::size_t DibStride(std::int32_t width, std::uint16_t bitCount);
+// Bytes of one row of a device bitmap: width × bits per pixel, padded to 2 bytes.
+std::size_t DeviceBitmapStride(std::int32_t width, std::uint16_t bitCount);
 
 class Bitmap {
 public:
@@ -60,6 +62,11 @@ public:
     // empty or oversized bitmaps.
     static std::unique_ptr<Bitmap> CreateDibSection(const BitmapInfoHeader& header,
                                                     std::vector<RgbQuad> palette = {});
+    // CreateBitmap of a one-bit bitmap: rows of bits, top row first and the leftmost pixel in
+    // the high bit, each row padded to a multiple of 2 bytes as device bitmaps are (null bits
+    // give a bitmap of zeros); null for empty or oversized bitmaps.
+    static std::unique_ptr<Bitmap> CreateMonochrome(std::int32_t width, std::int32_t height,
+                                                    const std::uint8_t* bits);
 
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/gdi/Font.h"
 #include "platform/gdi/Pen.h"
 
 namespace gdi {
@@ -259,16 +260,40 @@ bool DeviceContext::AddPoint(PathOp::Type type, const double* xs, const double* 
     return true;
 }
 
-bool DeviceContext::MoveToEx(std::int32_t x, std::int32_t y) {
+bool DeviceContext::MoveToEx(std::int32_t x, std::int32_t y, PointL* previous) {
+    if (previous) GetCurrentPositionEx(previous);
     const double xs[1] = {static_cast<double>(x)};
     const double ys[1] = {static_cast<double>(y)};
-    return AddPoint(PathOp::kMove, xs, ys, 1);
+    if (inPath_) return AddPoint(PathOp::kMove, xs, ys, 1);
+    current_ = {xs[0], ys[0]};
+    LogicalToDevice(current_.x, current_.y);
+    return true;
 }
 
 bool DeviceContext::LineTo(std::int32_t x, std::int32_t y) {
     const double xs[1] = {static_cast<double>(x)};
     const double ys[1] = {static_cast<double>(y)};
-    return AddPoint(PathOp::kLine, xs, ys, 1);
+    if (inPath_) return AddPoint(PathOp::kLine, xs, ys, 1);
+    // A line outside a path is a path of its own, stroked at once; a path being ended and not
+    // yet used stays as it is.
+    Path kept = std::move(path_);
+    const bool ended = pathEnded_;
+    BeginPath();
+    path_.push_back({PathOp::kMove, {current_.x, 0, 0}, {current_.y, 0, 0}});
+    AddPoint(PathOp::kLine, xs, ys, 1);
+    EndPath();
+    const bool done = StrokePath();
+    path_ = std::move(kept);
+    pathEnded_ = ended;
+    return done;
+}
+
+bool DeviceContext::GetCurrentPositionEx(PointL* point) const {
+    if (!point) return false;
+    double x = current_.x, y = current_.y;
+    DeviceToLogical(x, y);
+    *point = {RoundPixel(x), RoundPixel(y)};
+    return true;
 }
 
 bool DeviceContext::PolyBezierTo(const PointL* points, std::size_t count) {

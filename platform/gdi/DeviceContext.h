@@ -15,12 +15,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/Bitmap.h"
 
 namespace gdi {
 
+struct Brush;
+class Font;
 class Pen;
 class Window;
 
@@ -59,6 +62,23 @@ constexpr int kLogPixelsY = 90;
 // Raster operation of plain copies, and the colour usage of StretchDIBits.
 constexpr std::uint32_t kSrcCopy = 0x00CC0020;
 constexpr std::uint32_t kDibRgbColors = 0;
+// SRCAND: the source ANDed into the destination.
+constexpr std::uint32_t kSrcAnd = 0x008800C6;
+// Background modes.
+constexpr int kTransparent = 1;
+constexpr int kOpaque = 2;
+// Text alignment bits: horizontal (left, right, centre), vertical (top, bottom, baseline) and
+// the use and update of the current position.
+constexpr std::uint32_t kTaNoUpdateCp = 0;
+constexpr std::uint32_t kTaUpdateCp = 1;
+constexpr std::uint32_t kTaLeft = 0;
+constexpr std::uint32_t kTaRight = 2;
+constexpr std::uint32_t kTaCenter = 6;
+constexpr std::uint32_t kTaHorizontalMask = 6;
+constexpr std::uint32_t kTaTop = 0;
+constexpr std::uint32_t kTaBottom = 8;
+constexpr std::uint32_t kTaBaseline = 24;
+constexpr std::uint32_t kTaVerticalMask = 24;
 
 class DeviceContext {
 public:
@@ -113,8 +133,11 @@ public:
     int GetClipBox(RectL& out) const;
 
     bool BeginPath();
-    bool MoveToEx(std::int32_t x, std::int32_t y);
+    // Inside a path these add to it; outside one MoveToEx sets the current position and LineTo
+    // draws a line from it with the selected pen (black, one unit wide, when none is).
+    bool MoveToEx(std::int32_t x, std::int32_t y, PointL* previous = nullptr);
     bool LineTo(std::int32_t x, std::int32_t y);
+    bool GetCurrentPositionEx(PointL* point) const;
     // Cubic curves from the current point, three points each.
     bool PolyBezierTo(const PointL* points, std::size_t count);
     bool CloseFigure();
@@ -134,6 +157,36 @@ public:
     Pen* GetPen() const { return state_.pen; }
     bool SetMiterLimit(double limit, double* previous = nullptr);
     double GetMiterLimit() const { return state_.miterLimit; }
+
+    // Text (the definitions are in DeviceContextText.cpp). The selected font stays owned by
+    // the caller; without one the default face at the default height is used. The text is
+    // drawn in the text colour, over the background colour when the background mode is
+    // kOpaque. TextOut places the text by the alignment bits; with kTaUpdateCp it starts at
+    // the current position, ignores x and y and moves the position past the text (leftwards
+    // for right-aligned text, not at all for centred text).
+    Font* SelectFont(Font* font);
+    Font* GetFont() const { return state_.font; }
+    ColorRef SetTextColor(ColorRef color);
+    ColorRef GetTextColor() const { return state_.textColor; }
+    ColorRef SetBkColor(ColorRef color);
+    int SetBkMode(int mode);
+    int GetBkMode() const { return state_.bkMode; }
+    std::uint32_t SetTextAlign(std::uint32_t align);
+    std::uint32_t GetTextAlign() const { return state_.textAlign; }
+    bool TextOut(std::int32_t x, std::int32_t y, std::string_view text);
+    // The advance width and the cell height of the text in logical units.
+    bool GetTextExtentPoint32(std::string_view text, SizeL* size) const;
+    // Fills the rectangle, right and bottom edges excluded, with the brush's colour.
+    bool FillRect(const RectL& rect, const Brush& brush);
+    // StretchBlt from the bitmap selected into a memory context, kSrcCopy or kSrcAnd, scaling
+    // without smoothing. A one-bit bitmap gives this context's text colour for its 0 bits and
+    // the background colour for its 1 bits. kSrcAnd is done per pixel on image surfaces and
+    // as a multiplication on printers (the same for black, white and either against white);
+    // into memory contexts only kSrcCopy is done. False for other raster operations and for
+    // sources without a bitmap.
+    bool StretchBlt(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                    const DeviceContext& source, std::int32_t xSrc, std::int32_t ySrc,
+                    std::int32_t wSrc, std::int32_t hSrc, std::uint32_t rop);
 
     // Printing: EndPage finishes the current page of a printer's surface, EndDoc the file.
     bool EndPage();
@@ -160,6 +213,11 @@ private:
         Bitmap* bitmap = nullptr;
         Pen* pen = nullptr;
         double miterLimit = 10;
+        Font* font = nullptr;
+        ColorRef textColor = 0;
+        ColorRef bkColor = 0xFFFFFF;
+        int bkMode = kOpaque;
+        std::uint32_t textAlign = kTaLeft | kTaTop | kTaNoUpdateCp;
     };
 
     DeviceContext(Kind kind, cairo_surface_t* surface, Window* window, std::int32_t width,
@@ -181,6 +239,18 @@ private:
     bool StrokeIntoBitmap(const Pen& pen);
     bool PaintIntoBitmap(cairo_surface_t* pixels, double x, double y, double width, double height);
     bool AddPoint(PathOp::Type type, const double* xs, const double* ys, int count);
+    // Device pixels of one logical unit of text height.
+    double TextScale() const;
+    // The selected font, or the default one.
+    const Font* TextFont() const;
+    // A Cairo context for text on the target, with the font set at its device size.
+    cairo_t* OpenText(cairo_surface_t* target) const;
+    // The rectangle (x, y, width, height) of the selected bitmap's pixels as a Cairo RGB24
+    // surface; one-bit pixels in the two colours, pixels outside the bitmap white. Null
+    // without a bitmap.
+    cairo_surface_t* BitmapPixels(std::int32_t x, std::int32_t y, std::int32_t width,
+                                  std::int32_t height, ColorRef zeroColor, ColorRef oneColor) const;
+    bool AndPixels(cairo_surface_t* pixels, double x, double y, double width, double height);
 
     Kind kind_;
     cairo_surface_t* surface_;
@@ -191,6 +261,8 @@ private:
     State state_;
     std::vector<State> saved_;
     Path path_;
+    // The default font, made on first use by the text calls.
+    mutable std::unique_ptr<Font> defaultFont_;
     // The current position and the start of the open figure, in device pixels.
     struct DevicePoint {
         double x = 0;
