@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include <boost/container/vector.hpp>
+
 #include "pdf/content/PdfDevice.h"
 #include "pdf/document/PdfPath.h"
 #include "platform/dtype/DType.h"
@@ -29,10 +31,11 @@ public:
     // Render flag: copies wait for the page end.
     static constexpr std::uint16_t kCopyAtEnd = 0x100;
 
-    // One plane; width and height are the same for the three planes.
+    // One plane; width and height are the same for the three planes. The buffer grows without
+    // filling: whoever paints a plane clears the part it uses first.
     struct Surface {
         platform::dtype::SurfaceRecord record{};
-        std::vector<std::uint8_t> buffer;
+        boost::container::vector<std::uint8_t> buffer;
     };
     // Clip stack entry kinds.
     enum ClipKind : std::int32_t {
