@@ -185,8 +185,9 @@ private:
     void AddFilledGlyph(PdfFont& font, std::uint32_t code, v5r::Point origin, TextClip& clip);
     // Merges a run of text clips from the clip stack into the coverage plane.
     void MergeTextClip(const TextClip& clip);
-    // Adds the coverage plane to the mask inside the clip box; 255 outside it.
-    void MergeCoverage();
+    // Adds the coverage plane to the mask inside the clip box; 255 outside it. `previous` is
+    // the clip box before this region, outside which the mask is 255 already.
+    void MergeCoverage(const PixelBox& previous);
     std::uint32_t TextColor() const;
     std::uint32_t GlyphColor(v5r::Point position, std::uint32_t textColor);
 
