@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "pdf/content/PdfColorSpace.h"
 #include "pdf/content/PdfDevice.h"
@@ -258,16 +259,29 @@ void PdfImage::ReadColorKey(PdfDirectObj* mask, std::int32_t components) {
 
 void PdfImage::InitFromRGB(PdfDevice* device, const std::uint8_t* rgb, std::int32_t width,
                            std::int32_t height) {
-    Clear();
-    device_ = device;
+    CheckRGBSize(width, height);
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    InitFromRGB(device, std::vector<std::uint8_t>(rgb, rgb + bytes), width, height);
+}
+
+void PdfImage::CheckRGBSize(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0 ||
         static_cast<std::uint64_t>(width) * 3 >
             kMaxSampleBytes / static_cast<std::uint64_t>(height)) {
         throw V5R_EXCEPTION("PdfImage::InitFromRGB() - Invalid image size");
     }
+}
+
+void PdfImage::InitFromRGB(PdfDevice* device, std::vector<std::uint8_t>&& rgb,
+                           std::int32_t width, std::int32_t height) {
+    CheckRGBSize(width, height);
     const std::size_t bytes =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
-    ownedSamples_.assign(rgb, rgb + bytes);
+    if (rgb.size() != bytes) throw V5R_EXCEPTION("PdfImage::InitFromRGB() - Invalid image size");
+    Clear();
+    device_ = device;
+    ownedSamples_ = std::move(rgb);
     samples_ = ownedSamples_.data();
     sampleSize_ = bytes;
     ownsSamples_ = true;

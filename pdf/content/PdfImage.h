@@ -49,6 +49,9 @@ public:
     // An image of a copy of width × height RGB pixels (3 bytes each, rows packed).
     void InitFromRGB(PdfDevice* device, const std::uint8_t* rgb, std::int32_t width,
                      std::int32_t height);
+    // The same, taking over a buffer of exactly width × height × 3 bytes without a copy.
+    void InitFromRGB(PdfDevice* device, std::vector<std::uint8_t>&& rgb, std::int32_t width,
+                     std::int32_t height);
     // A device bitmap of a copy of the pixels: 1 bit per pixel (rows padded to bytes; an image
     // mask) or 8 bits per pixel (a coverage, DeviceGray). Its top-left corner lies at (-x, -y)
     // from the position it is drawn at.
@@ -131,6 +134,8 @@ public:
     double GetSecondY() const { return secondY_; }
 
 private:
+    // Throws unless width × height RGB pixels are a valid image size.
+    static void CheckRGBSize(std::int32_t width, std::int32_t height);
     struct Corners;
 
     bool ReadHeader(bool tolerant);

@@ -1,6 +1,7 @@
 #include "pdf/devices/PdfDevice_for_DType.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -83,11 +84,14 @@ void PdfDevice_for_DType::EnsureBuffers(std::size_t bytes) {
     bytes = std::min(bytes, kMaxSurfaceBytes);
     const std::size_t plane = bytes / 5;
     if (mask_.buffer.size() >= plane) return;
-    mask_.buffer.assign(plane, 0);
-    coverage_.buffer.assign(plane, 255);
-    color_.buffer.assign(3 * bytes / 5, 255);
-    for (Surface* surface : {&mask_, &coverage_, &color_})
+    const std::array<std::pair<Surface*, std::size_t>, 3> planes{
+        {{&mask_, plane}, {&coverage_, plane}, {&color_, 3 * bytes / 5}}};
+    for (const auto& [surface, size] : planes) {
+        // A fresh buffer: the old contents are not kept, and untouched pages cost nothing.
+        surface->buffer = {};
+        surface->buffer.resize(size, boost::container::default_init);
         surface->record.pixels = surface->buffer.data();
+    }
 }
 
 void PdfDevice_for_DType::ResizePlanes(std::int32_t width, std::int32_t height) {

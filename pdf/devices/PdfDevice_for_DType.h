@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include <boost/container/vector.hpp>
+
 #include "pdf/content/PdfDevice.h"
 #include "pdf/document/PdfPath.h"
 #include "platform/dtype/DType.h"
@@ -29,10 +31,11 @@ public:
     // Render flag: copies wait for the page end.
     static constexpr std::uint16_t kCopyAtEnd = 0x100;
 
-    // One plane; width and height are the same for the three planes.
+    // One plane; width and height are the same for the three planes. The buffer grows without
+    // filling: whoever paints a plane clears the part it uses first.
     struct Surface {
         platform::dtype::SurfaceRecord record{};
-        std::vector<std::uint8_t> buffer;
+        boost::container::vector<std::uint8_t> buffer;
     };
     // Clip stack entry kinds.
     enum ClipKind : std::int32_t {
@@ -182,8 +185,9 @@ private:
     void AddFilledGlyph(PdfFont& font, std::uint32_t code, v5r::Point origin, TextClip& clip);
     // Merges a run of text clips from the clip stack into the coverage plane.
     void MergeTextClip(const TextClip& clip);
-    // Adds the coverage plane to the mask inside the clip box; 255 outside it.
-    void MergeCoverage();
+    // Adds the coverage plane to the mask inside the clip box; 255 outside it. `previous` is
+    // the clip box before this region, outside which the mask is 255 already.
+    void MergeCoverage(const PixelBox& previous);
     std::uint32_t TextColor() const;
     std::uint32_t GlyphColor(v5r::Point position, std::uint32_t textColor);
 

@@ -61,7 +61,6 @@ void PdfDevice_for_DType::PaintShape(const DTypeShape& shape, const PixelBox& bo
 void PdfDevice_for_DType::InitClipPath() {
     const std::size_t pixels = static_cast<std::size_t>(mask_.record.width) *
                                static_cast<std::size_t>(mask_.record.height);
-    std::fill_n(coverage_.buffer.begin(), pixels, 255);
     std::fill_n(mask_.buffer.begin(), pixels, 0);
     SelectPlane(coverage_, 8);
     SelectStyle(0, {0, 0, 0}, "PdfDevice_for_DType::InitClipPath");
@@ -74,29 +73,34 @@ void PdfDevice_for_DType::InitClipPath() {
             if (i == 0 || !clipStack_[i - 1].text)
                 std::fill_n(coverage_.buffer.begin(), pixels, 255);
             MergeTextClip(*entry.text);
-            if (i + 1 == clipStack_.size() || !clipStack_[i + 1].text) MergeCoverage();
+            if (i + 1 == clipStack_.size() || !clipStack_[i + 1].text) MergeCoverage(clipBox_);
             continue;
         }
         if (!entry.path) continue;
         const PixelBox box = PaintBox(*entry.path, 0);
+        const PixelBox previous = clipBox_;
         clipBox_ = {std::max(clipBox_.x0, box.x0), std::max(clipBox_.y0, box.y0),
                     std::min(clipBox_.x1, box.x1), std::min(clipBox_.y1, box.y1)};
         ResetBox(coverage_, box, 255);
         PaintShape(DTypeShape::FromPath(*entry.path, SnapToPixels()), box,
                    entry.kind == kClipEvenOdd);
-        MergeCoverage();
+        MergeCoverage(previous);
     }
     maskStale_ = false;
 }
 
-void PdfDevice_for_DType::MergeCoverage() {
-    for (std::int32_t y = 0; y < mask_.record.height; ++y) {
-        std::uint8_t* mask = Pixel(mask_, 1, 0, y);
-        const std::uint8_t* coverage = Pixel(coverage_, 1, 0, y);
-        const std::int32_t deviceY = y + surfaceY_;
+void PdfDevice_for_DType::MergeCoverage(const PixelBox& previous) {
+    // Outside the previous clip box the mask holds 255 already: only that box is visited.
+    const PixelBox surface = SurfaceBox();
+    const std::int32_t x0 = std::max(previous.x0, surface.x0);
+    const std::int32_t x1 = std::min(previous.x1, surface.x1);
+    const std::int32_t y1 = std::min(previous.y1, surface.y1);
+    for (std::int32_t deviceY = std::max(previous.y0, surface.y0); deviceY < y1; ++deviceY) {
+        std::uint8_t* mask = Pixel(mask_, 1, 0, deviceY - surfaceY_);
+        const std::uint8_t* coverage = Pixel(coverage_, 1, 0, deviceY - surfaceY_);
         const bool rowInside = deviceY >= clipBox_.y0 && deviceY < clipBox_.y1;
-        for (std::int32_t x = 0; x < mask_.record.width; ++x) {
-            const std::int32_t deviceX = x + surfaceX_;
+        for (std::int32_t deviceX = x0; deviceX < x1; ++deviceX) {
+            const std::int32_t x = deviceX - surfaceX_;
             if (rowInside && deviceX >= clipBox_.x0 && deviceX < clipBox_.x1) {
                 mask[x] = std::max(mask[x], coverage[x]);
             } else {

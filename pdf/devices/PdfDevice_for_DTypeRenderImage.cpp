@@ -139,7 +139,7 @@ std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToImage(v5r::Rect rect, std
         throw;
     }
     auto image = std::make_unique<PdfImage>();
-    image->InitFromRGB(this, rgb.data(), width, height);
+    image->InitFromRGB(this, std::move(rgb), width, height);
     return image;
 }
 

@@ -131,7 +131,6 @@ void PdfDevice_for_DType_Win::BeginPage() {
         }
     }
     PdfDevice_for_DType::BeginPage();
-    CreateStrokeBitmap();
     if (IsOnePass()) return;
     const Surface& color = GetColorPlane();
     copyHeader_ = gdi::BitmapInfoHeader{};
@@ -228,6 +227,8 @@ void PdfDevice_for_DType_Win::StrokeClipped() {
 void PdfDevice_for_DType_Win::StrokeThroughPen(bool clipped) {
     const PdfGraphicsState& state = GetEngine()->GetState();
     if (!state.strokeSpace || !state.path) return;
+    // Most pages have no dashed line: the page-sized stroke bitmap is made at the first one.
+    if (!StrokeBitmapFits()) CreateStrokeBitmap();
     if (!StrokeBitmapFits()) {
         if (clipped) {
             PdfDevice_for_DType::StrokeClipped();

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/content/PdfColorSpace_Indexed.h"
@@ -372,6 +373,14 @@ TEST(PdfImageInitFrom, BitmapsAndRGBPictures) {
     EXPECT_EQ(image.GetBitsPerComponent(), 24);
     EXPECT_EQ(image.GetPixel(1, 0), (PdfRGB{4, 5, 6}));
     EXPECT_THROW(image.InitFromRGB(&device, rgb, 0, 1), V5R_EXCEPTION);
+
+    // A buffer handed over becomes the samples themselves; one of the wrong size is refused.
+    std::vector<std::uint8_t> taken{7, 8, 9, 10, 11, 12};
+    const std::uint8_t* data = taken.data();
+    image.InitFromRGB(&device, std::move(taken), 1, 2);
+    EXPECT_EQ(image.GetSamples(), data);
+    EXPECT_EQ(image.GetPixel(0, 1), (PdfRGB{10, 11, 12}));
+    EXPECT_THROW(image.InitFromRGB(&device, std::vector<std::uint8_t>(5), 1, 2), V5R_EXCEPTION);
 }
 
 }  // namespace

@@ -199,8 +199,13 @@ TEST_F(WinDeviceStrokes, WithoutStyledPensDashedLinesAreSolidStillThroughThePen)
     device.EndPage();
 }
 
-TEST_F(WinDeviceStrokes, TheStrokeBitmapLivesForOnePage) {
+TEST_F(WinDeviceStrokes, TheStrokeBitmapIsMadeAtTheFirstDashedLineAndLivesForOnePage) {
     device.BeginPage();
+    EXPECT_EQ(device.GetStrokeBitmap(), nullptr);
+    path.MoveTo(0, 5);
+    path.LineTo(20, 5);
+    SetDashedLine(device, path, {3, 5}, PdfMatrix(1, 0, 0, 1, 0, 0));
+    device.StrokePath();
     const gdi::Bitmap* bitmap = device.GetStrokeBitmap();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->Width(), device.GetColorPlane().record.width);
