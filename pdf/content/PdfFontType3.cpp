@@ -1,0 +1,148 @@
+// The glyphs of Type 3 fonts: a glyph's procedure from /CharProcs is run through the
+// interpreter, with the font matrix and the text rendering matrix the font was made for, onto
+// a surface of the device's own; the picture becomes the glyph image the text runs draw.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "pdf/content/PdfCmd.h"
+#include "pdf/content/PdfCmd_Marked.h"
+#include "pdf/content/PdfDevice.h"
+#include "pdf/content/PdfEngine.h"
+#include "pdf/content/PdfFont.h"
+#include "pdf/content/PdfFontEncoding.h"
+#include "pdf/content/PdfImage.h"
+#include "pdf/document/PdfDirectObj.h"
+#include "support/core/V5R_Exception.h"
+
+namespace {
+
+constexpr const char kType3Failure[] = "PdfFont::GetCharType3()";
+// A glyph may show text in a Type 3 font, whose glyphs are rendered while it is; deeper
+// nesting than this is not drawn, which also ends a glyph that shows itself.
+constexpr int kMaxType3Depth = 3;
+// No glyph surface is larger than this many pixels on a side.
+constexpr double kMaxGlyphSide = 4096;
+// Operator type ids.
+constexpr std::int32_t kInlineImage = 3;
+constexpr std::int32_t kXObject = 6;
+constexpr std::int32_t kGlyphColored = 13;
+constexpr std::int32_t kGlyphShape = 14;
+constexpr std::int32_t kShading = 64;
+
+// The Type 3 glyph renders running on this thread, nested ones included. Fonts are used on
+// the thread that renders their device, so the count is the nesting of one render.
+thread_local int type3Depth = 0;
+
+class DepthScope {
+public:
+    DepthScope() { ++type3Depth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+    ~DepthScope() { --type3Depth; }
+};
+
+PdfDirectObj* Entry(PdfEngine& engine, PdfDirectObj* dict, const char* key) {
+    if (!dict || (dict->GetKind() != PdfDirectObj::kDict && dict->GetKind() != PdfDirectObj::kStream))
+        return nullptr;
+    PdfDirectObj* value = dict->Get(key);
+    return value ? value->GetRefObject(engine.GetViewId()) : nullptr;
+}
+
+bool SetsColor(const PdfCmd& command) {
+    const std::int32_t type = command.GetType();
+    return command.IsFillColorOp() || command.IsStrokeColorOp() || (type >= 33 && type <= 36);
+}
+
+bool PaintsOwnColors(const PdfCmd& command) {
+    const std::int32_t type = command.GetType();
+    return SetsColor(command) || type == kInlineImage || type == kXObject || type == kShading;
+}
+
+std::string CodeText(const std::string& name, std::uint32_t code) {
+    char text[32];
+    std::snprintf(text, sizeof text, " : %u)", code);
+    return "(" + name + text;
+}
+
+}  // namespace
+
+v5r::Rect PdfFont::Type3GlyphBox(const PdfCmd* metrics) const {
+    v5r::Rect box = type3BBox_;
+    if (!metrics || metrics->GetType() != kGlyphShape) return box;
+    const auto& d1 = static_cast<const PdfCmd_d1&>(*metrics);
+    const v5r::Rect own =
+        v5r::Rect::FromCorners(d1.GetValue(2), d1.GetValue(3), d1.GetValue(4), d1.GetValue(5));
+    if (own.IsEmpty()) return box;
+    if (box.IsEmpty()) return own;
+    return v5r::Rect::FromCorners(std::min(box.x, own.x), std::min(box.y, own.y),
+                                  std::max(box.x + box.width, own.x + own.width),
+                                  std::max(box.y + box.height, own.y + own.height));
+}
+
+std::unique_ptr<PdfImage> PdfFont::GetCharType3(std::uint32_t code) {
+    PdfEngine& engine = *device_.GetEngine();
+    if (!device_.CanRenderGroups() || code > 0xFFFF) return nullptr;
+    const std::string name = encoding_ ? encoding_->GlyphName(static_cast<std::uint16_t>(code)) : "";
+    if (name.size() < 2) {
+        engine.Warn("PdfFont::GetCharType3 - Character code not in font encoding vector " +
+                    CodeText(name_, code));
+        return nullptr;
+    }
+    if (type3Depth >= kMaxType3Depth) {
+        engine.Warn(std::string(kType3Failure) + " - Type 3 glyphs nested too deeply " +
+                    CodeText(name_, code));
+        return nullptr;
+    }
+    const DepthScope depth;
+    PdfDirectObj* procedure = Entry(engine, Entry(engine, dict_, "/CharProcs"), name.c_str());
+    if (!procedure || procedure->GetKind() != PdfDirectObj::kStream)
+        throw V5R_EXCEPTION(kType3Failure);
+    std::unique_ptr<PdfEngine::CmdList> commands;
+    engine.ParseCmds(commands, procedure->GetStream(), false);
+    const PdfCmd* metrics = nullptr;
+    for (const auto& command : *commands) {
+        const std::int32_t type = command->GetType();
+        if (type == kGlyphColored || type == kGlyphShape) {
+            metrics = command.get();
+            break;
+        }
+    }
+    const bool shapeOnly = !metrics || metrics->GetType() == kGlyphShape;
+    if (shapeOnly) {
+        // A shape glyph is painted in the text colour: its own colours do not count.
+        std::erase_if(*commands, [](const auto& command) { return SetsColor(*command); });
+    } else if (std::any_of(commands->begin(), commands->end(),
+                           [](const auto& command) { return PaintsOwnColors(*command); })) {
+        coloredGlyphs_.insert(code);
+    }
+
+    // Glyph space to device pixels, the glyph origin at (0, 0).
+    const PdfMatrix toDevice =
+        fontMatrix_.Multiply(PdfMatrix(1000, 0, 0, 1000, 0, 0))
+            .Multiply(PdfMatrix(matrix_.a(), matrix_.b(), matrix_.c(), matrix_.d(), 0, 0));
+    v5r::Rect box = toDevice.TransformRect(Type3GlyphBox(metrics));
+    if (box.IsEmpty()) {
+        // Without a box of its own the glyph gets two ems around its origin.
+        const PdfMatrix em(matrix_.a(), matrix_.b(), matrix_.c(), matrix_.d(), 0, 0);
+        box = em.TransformRect(v5r::Rect::FromCorners(-500, -500, 1500, 1500));
+    }
+    // Whole pixels, with one more on each side for the anti-aliased edges.
+    const double left = std::floor(box.x) - 1;
+    const double top = std::floor(box.y) - 1;
+    const double width = std::ceil(box.x + box.width) + 1 - left;
+    const double height = std::ceil(box.y + box.height) + 1 - top;
+    if (!(width <= kMaxGlyphSide && height <= kMaxGlyphSide)) {
+        engine.Warn(std::string(kType3Failure) + " - Glyph too large " + CodeText(name_, code));
+        return nullptr;
+    }
+    const PdfMatrix glyphMatrix = toDevice.Multiply(PdfMatrix(1, 0, 0, 1, -left, -top));
+    PdfDirectObj* resources = Entry(engine, dict_, "/Resources");
+    if (resources && resources->GetKind() != PdfDirectObj::kDict) resources = nullptr;
+    std::unique_ptr<PdfImage> image(
+        device_.RenderGroup(*commands, glyphMatrix, v5r::Rect(0, 0, width, height), resources));
+    if (image) image->SetBitmapOrigin(-left, -top);
+    return image;
+}
