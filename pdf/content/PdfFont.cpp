@@ -519,6 +519,7 @@ PdfImage* PdfFont::GetGlyphImage(std::uint32_t code) {
     if (code < firstChar_ || code > lastChar_) return nullptr;
     auto found = glyphImages_.find(code);
     if (found != glyphImages_.end()) return found->second.get();
+    if (type3_ && Type3NestingFull(code)) return nullptr;
     std::unique_ptr<PdfImage> image;
     if (type3_) {
         try {
@@ -537,11 +538,12 @@ PdfImage* PdfFont::GetGlyphImage(std::uint32_t code) {
         image->FreeRGB();
         image->FreeSamples();
     }
-    auto [entry, added] = glyphImages_.try_emplace(code);
-    // A Type 3 glyph that shows itself has entered its code while it was rendered.
-    if (!added && image) device_.ReleaseImageKeyed(*image);
-    if (added) entry->second = std::move(image);
-    return entry->second.get();
+    std::unique_ptr<PdfImage>& entry = glyphImages_[code];
+    // A Type 3 glyph that shows itself has entered its code from deeper in the nesting while
+    // it was rendered: this fuller image replaces that one.
+    if (entry) device_.ReleaseImageKeyed(*entry);
+    entry = std::move(image);
+    return entry.get();
 }
 
 void PdfFont::ReleaseGlyphImages() {

@@ -141,6 +141,9 @@ private:
     // A Type 3 glyph's image: its procedure run through the interpreter on a surface of the
     // device's own; none when the device cannot render groups or the code has no procedure.
     std::unique_ptr<PdfImage> GetCharType3(std::uint32_t code);
+    // True (with a warning) when this thread renders Type 3 glyphs nested as deeply as they
+    // may be; the glyph is then not drawn and not cached.
+    bool Type3NestingFull(std::uint32_t code) const;
     // The glyph-space box a Type 3 glyph is rendered in: the font's box joined with the box a
     // d1 gives.
     v5r::Rect Type3GlyphBox(const PdfCmd* metrics) const;

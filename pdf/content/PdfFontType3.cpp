@@ -69,6 +69,13 @@ std::string CodeText(const std::string& name, std::uint32_t code) {
 
 }  // namespace
 
+bool PdfFont::Type3NestingFull(std::uint32_t code) const {
+    if (type3Depth < kMaxType3Depth) return false;
+    device_.GetEngine()->Warn(std::string(kType3Failure) + " - Type 3 glyphs nested too deeply " +
+                              CodeText(name_, code));
+    return true;
+}
+
 v5r::Rect PdfFont::Type3GlyphBox(const PdfCmd* metrics) const {
     v5r::Rect box = type3BBox_;
     if (!metrics || metrics->GetType() != kGlyphShape) return box;
@@ -88,11 +95,6 @@ std::unique_ptr<PdfImage> PdfFont::GetCharType3(std::uint32_t code) {
     const std::string name = encoding_ ? encoding_->GlyphName(static_cast<std::uint16_t>(code)) : "";
     if (name.size() < 2) {
         engine.Warn("PdfFont::GetCharType3 - Character code not in font encoding vector " +
-                    CodeText(name_, code));
-        return nullptr;
-    }
-    if (type3Depth >= kMaxType3Depth) {
-        engine.Warn(std::string(kType3Failure) + " - Type 3 glyphs nested too deeply " +
                     CodeText(name_, code));
         return nullptr;
     }
@@ -129,20 +131,26 @@ std::unique_ptr<PdfImage> PdfFont::GetCharType3(std::uint32_t code) {
         const PdfMatrix em(matrix_.a(), matrix_.b(), matrix_.c(), matrix_.d(), 0, 0);
         box = em.TransformRect(v5r::Rect::FromCorners(-500, -500, 1500, 1500));
     }
-    // Whole pixels, with one more on each side for the anti-aliased edges.
+    // Whole pixels, with one more on each side for the anti-aliased edges and one for the
+    // half-pixel shift below.
     const double left = std::floor(box.x) - 1;
     const double top = std::floor(box.y) - 1;
-    const double width = std::ceil(box.x + box.width) + 1 - left;
-    const double height = std::ceil(box.y + box.height) + 1 - top;
+    const double width = std::ceil(box.x + box.width) + 2 - left;
+    const double height = std::ceil(box.y + box.height) + 2 - top;
     if (!(width <= kMaxGlyphSide && height <= kMaxGlyphSide)) {
         engine.Warn(std::string(kType3Failure) + " - Glyph too large " + CodeText(name_, code));
         return nullptr;
     }
-    const PdfMatrix glyphMatrix = toDevice.Multiply(PdfMatrix(1, 0, 0, 1, -left, -top));
+    // Images are drawn at whole pixels, the position truncated: the glyph origin half a pixel
+    // into its pixel makes that a rounding.
+    const PdfMatrix glyphMatrix =
+        toDevice.Multiply(PdfMatrix(1, 0, 0, 1, 0.5 - left, 0.5 - top));
     PdfDirectObj* resources = Entry(engine, dict_, "/Resources");
     if (resources && resources->GetKind() != PdfDirectObj::kDict) resources = nullptr;
     std::unique_ptr<PdfImage> image(
         device_.RenderGroup(*commands, glyphMatrix, v5r::Rect(0, 0, width, height), resources));
-    if (image) image->SetBitmapOrigin(-left, -top);
+    if (!image) return nullptr;
+    image->MakeRGB(image->GetWidth(), image->GetHeight());
+    image->SetBitmapOrigin(-left, -top);
     return image;
 }

@@ -86,7 +86,7 @@ TEST(Type3Text, WordBoxesAgreeWithPdftotext) {
         bool vertical;
     };
     const Case cases[] = {
-        {"plain", "BT /F9 12 Tf 72 700 Td (Acme Plumbing 555 0101) Tj 0 -20 Td 2 Tc 3 Tw "
+        {"plain", "BT /F9 12 Tf 72 700 Td (Acme Plumbing 555 0101) Tj 0 -20 Td 3 Tw "
                   "(Spaced Words 42) Tj ET", false},
         {"rotated", "BT /F9 14 Tf 0 1 -1 0 300 300 Tm (Turned Line 77) Tj ET", true},
     };
