@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "pdf/document/PdfMatrix.h"
 #include "support/core/Rect.h"
@@ -147,6 +148,12 @@ private:
     // The glyph-space box a Type 3 glyph is rendered in: the font's box joined with the box a
     // d1 gives.
     v5r::Rect Type3GlyphBox(const PdfCmd* metrics) const;
+    // The device pixels, relative to the glyph origin, a Type 3 glyph is rendered on.
+    v5r::Rect Type3PixelBox(const PdfMatrix& toDevice, const PdfCmd* metrics) const;
+    // Readies a Type 3 glyph's parsed procedure and answers its d0 or d1 (null without): a d1
+    // glyph loses its colour operators, a d0 glyph painting colours of its own is noted.
+    const PdfCmd* PrepareType3Commands(std::uint32_t code,
+                                       std::vector<std::unique_ptr<PdfCmd>>& commands);
 
     std::int32_t BuiltInWidth(std::uint32_t code) const;
     std::int32_t SimpleWidth(std::uint32_t code) const;

@@ -45,7 +45,8 @@ public:
 };
 
 PdfDirectObj* Entry(PdfEngine& engine, PdfDirectObj* dict, const char* key) {
-    if (!dict || (dict->GetKind() != PdfDirectObj::kDict && dict->GetKind() != PdfDirectObj::kStream))
+    if (!dict ||
+        (dict->GetKind() != PdfDirectObj::kDict && dict->GetKind() != PdfDirectObj::kStream))
         return nullptr;
     PdfDirectObj* value = dict->Get(key);
     return value ? value->GetRefObject(engine.GetViewId()) : nullptr;
@@ -84,15 +85,45 @@ v5r::Rect PdfFont::Type3GlyphBox(const PdfCmd* metrics) const {
         v5r::Rect::FromCorners(d1.GetValue(2), d1.GetValue(3), d1.GetValue(4), d1.GetValue(5));
     if (own.IsEmpty()) return box;
     if (box.IsEmpty()) return own;
-    return v5r::Rect::FromCorners(std::min(box.x, own.x), std::min(box.y, own.y),
-                                  std::max(box.x + box.width, own.x + own.width),
-                                  std::max(box.y + box.height, own.y + own.height));
+    return box.Union(own.x, own.y, own.width, own.height);
+}
+
+const PdfCmd* PdfFont::PrepareType3Commands(std::uint32_t code,
+                                            std::vector<std::unique_ptr<PdfCmd>>& commands) {
+    const auto found = std::find_if(commands.begin(), commands.end(), [](const auto& command) {
+        return command->GetType() == kGlyphColored || command->GetType() == kGlyphShape;
+    });
+    const PdfCmd* metrics = found == commands.end() ? nullptr : found->get();
+    if (!metrics || metrics->GetType() == kGlyphShape) {
+        // A shape glyph is painted in the text colour: its own colours do not count.
+        std::erase_if(commands, [](const auto& command) { return SetsColor(*command); });
+    } else if (std::any_of(commands.begin(), commands.end(),
+                           [](const auto& command) { return PaintsOwnColors(*command); })) {
+        coloredGlyphs_.insert(code);
+    }
+    return metrics;
+}
+
+v5r::Rect PdfFont::Type3PixelBox(const PdfMatrix& toDevice, const PdfCmd* metrics) const {
+    // Font boxes are often too small or empty: the glyph gets at least two ems around its
+    // origin.
+    const PdfMatrix em(matrix_.a(), matrix_.b(), matrix_.c(), matrix_.d(), 0, 0);
+    const v5r::Rect ems = em.TransformRect(v5r::Rect::FromCorners(-500, -500, 1500, 1500));
+    const v5r::Rect own = toDevice.TransformRect(Type3GlyphBox(metrics));
+    const v5r::Rect box = own.IsEmpty() ? ems : own.Union(ems.x, ems.y, ems.width, ems.height);
+    // Whole pixels, with one more on each side for the anti-aliased edges and one for the
+    // half-pixel shift of the glyph origin.
+    const double left = std::floor(box.x) - 1;
+    const double top = std::floor(box.y) - 1;
+    return v5r::Rect(left, top, std::ceil(box.x + box.width) + 2 - left,
+                     std::ceil(box.y + box.height) + 2 - top);
 }
 
 std::unique_ptr<PdfImage> PdfFont::GetCharType3(std::uint32_t code) {
     PdfEngine& engine = *device_.GetEngine();
     if (!device_.CanRenderGroups() || code > 0xFFFF) return nullptr;
-    const std::string name = encoding_ ? encoding_->GlyphName(static_cast<std::uint16_t>(code)) : "";
+    const std::string name =
+        encoding_ ? encoding_->GlyphName(static_cast<std::uint16_t>(code)) : "";
     if (name.size() < 2) {
         engine.Warn("PdfFont::GetCharType3 - Character code not in font encoding vector " +
                     CodeText(name_, code));
@@ -104,53 +135,26 @@ std::unique_ptr<PdfImage> PdfFont::GetCharType3(std::uint32_t code) {
         throw V5R_EXCEPTION(kType3Failure);
     std::unique_ptr<PdfEngine::CmdList> commands;
     engine.ParseCmds(commands, procedure->GetStream(), false);
-    const PdfCmd* metrics = nullptr;
-    for (const auto& command : *commands) {
-        const std::int32_t type = command->GetType();
-        if (type == kGlyphColored || type == kGlyphShape) {
-            metrics = command.get();
-            break;
-        }
-    }
-    const bool shapeOnly = !metrics || metrics->GetType() == kGlyphShape;
-    if (shapeOnly) {
-        // A shape glyph is painted in the text colour: its own colours do not count.
-        std::erase_if(*commands, [](const auto& command) { return SetsColor(*command); });
-    } else if (std::any_of(commands->begin(), commands->end(),
-                           [](const auto& command) { return PaintsOwnColors(*command); })) {
-        coloredGlyphs_.insert(code);
-    }
-
+    const PdfCmd* metrics = PrepareType3Commands(code, *commands);
     // Glyph space to device pixels, the glyph origin at (0, 0).
     const PdfMatrix toDevice =
         fontMatrix_.Multiply(PdfMatrix(1000, 0, 0, 1000, 0, 0))
             .Multiply(PdfMatrix(matrix_.a(), matrix_.b(), matrix_.c(), matrix_.d(), 0, 0));
-    v5r::Rect box = toDevice.TransformRect(Type3GlyphBox(metrics));
-    if (box.IsEmpty()) {
-        // Without a box of its own the glyph gets two ems around its origin.
-        const PdfMatrix em(matrix_.a(), matrix_.b(), matrix_.c(), matrix_.d(), 0, 0);
-        box = em.TransformRect(v5r::Rect::FromCorners(-500, -500, 1500, 1500));
-    }
-    // Whole pixels, with one more on each side for the anti-aliased edges and one for the
-    // half-pixel shift below.
-    const double left = std::floor(box.x) - 1;
-    const double top = std::floor(box.y) - 1;
-    const double width = std::ceil(box.x + box.width) + 2 - left;
-    const double height = std::ceil(box.y + box.height) + 2 - top;
-    if (!(width <= kMaxGlyphSide && height <= kMaxGlyphSide)) {
+    const v5r::Rect box = Type3PixelBox(toDevice, metrics);
+    if (!(box.width <= kMaxGlyphSide && box.height <= kMaxGlyphSide)) {
         engine.Warn(std::string(kType3Failure) + " - Glyph too large " + CodeText(name_, code));
         return nullptr;
     }
     // Images are drawn at whole pixels, the position truncated: the glyph origin half a pixel
     // into its pixel makes that a rounding.
     const PdfMatrix glyphMatrix =
-        toDevice.Multiply(PdfMatrix(1, 0, 0, 1, 0.5 - left, 0.5 - top));
+        toDevice.Multiply(PdfMatrix(1, 0, 0, 1, 0.5 - box.x, 0.5 - box.y));
     PdfDirectObj* resources = Entry(engine, dict_, "/Resources");
     if (resources && resources->GetKind() != PdfDirectObj::kDict) resources = nullptr;
-    std::unique_ptr<PdfImage> image(
-        device_.RenderGroup(*commands, glyphMatrix, v5r::Rect(0, 0, width, height), resources));
+    std::unique_ptr<PdfImage> image(device_.RenderGroup(
+        *commands, glyphMatrix, v5r::Rect(0, 0, box.width, box.height), resources));
     if (!image) return nullptr;
     image->MakeRGB(image->GetWidth(), image->GetHeight());
-    image->SetBitmapOrigin(-left, -top);
+    image->SetBitmapOrigin(-box.x, -box.y);
     return image;
 }

@@ -88,7 +88,11 @@ Type3Font Colored() {
 
 // An upside-down glyph space (y grows downward from the top of the em) and a skewed one.
 Type3Font Flipped() {
-    Type3Font font{"[0.01 0 0 -0.01 0 0.8]", "[0 0 100 80]", 65, {"ell", "bar"}, {"100", "60"},
+    Type3Font font{"[0.01 0 0 -0.01 0 0.8]",
+                   "[0 0 100 80]",
+                   65,
+                   {"ell", "bar"},
+                   {"100", "60"},
                    {"100 0 0 0 100 80 d1 0 0 20 80 re f 20 60 60 20 re f",
                     "60 0 0 0 40 80 d1 0 0 m 40 0 l 20 80 l f"},
                    ""};
@@ -129,6 +133,18 @@ Type3Font Nested(int shapesNumber) {
             "/Resources << /Font << /S " + std::to_string(shapesNumber) + " 0 R >> >> "};
 }
 
+// A font whose box is empty or too small, and whose glyphs give none (d0), as many writers
+// make them: the glyphs are drawn whole.
+Type3Font Unboxed(const char* box) {
+    return {"[0.001 0 0 0.001 0 0]",
+            box,
+            65,
+            {"wide", "tall"},
+            {"1000", "600"},
+            {"1000 0 d0 0 0 900 500 re f", "600 0 d0 100 -200 m 500 -200 l 300 900 l f"},
+            ""};
+}
+
 struct Fixture {
     const char* name;
     std::vector<Type3Font> fonts;
@@ -149,14 +165,21 @@ const std::vector<Fixture>& Fixtures() {
          "0 0.6 0 rg BT /F1 30 Tf 10 150 Td (abab) Tj /F1 14 Tf 0 -40 Td (aabb) Tj ET"},
         {"flipped and skewed matrices",
          {Flipped(), Skewed()},
-         "0.5 0 0.5 rg BT /F1 30 Tf 10 150 Td (ABBA) Tj /F2 30 Tf 0 -50 Td (ABAB) Tj ET", true},
+         "0.5 0 0.5 rg BT /F1 30 Tf 10 150 Td (ABBA) Tj /F2 30 Tf 0 -50 Td (ABAB) Tj ET",
+         true},
         // The image mask's cells have hard edges, a pixel row of which the two place apart.
-        {"image mask glyph", {Checkers()}, "0 0 0.8 rg BT /F1 40 Tf 20 120 Td (AAA) Tj ET", false,
+        {"image mask glyph",
+         {Checkers()},
+         "0 0 0.8 rg BT /F1 40 Tf 20 120 Td (AAA) Tj ET",
+         false,
          0.02},
         {"rotated text",
          {Shapes()},
          "0.7 0 0 rg BT /F1 20 Tf 0.866 0.5 -0.5 0.866 60 40 Tm (ABCABC) Tj ET "
          "BT /F1 16 Tf 0 1 -1 0 180 20 Tm (ABC) Tj ET"},
+        {"font boxes empty and too small",
+         {Unboxed("[0 0 0 0]"), Unboxed("[0 0 500 300]")},
+         "0.3 0.3 0.3 rg BT /F1 36 Tf 10 140 Td (ABBA) Tj /F2 36 Tf 0 -60 Td (ABBA) Tj ET"},
         {"glyph showing a Type 3 font",
          {Shapes(), Nested(10)},
          "0 0 0.6 rg BT /F2 30 Tf 10 120 Td (AAA) Tj ET"},
@@ -202,10 +225,17 @@ Difference RenderBoth(const ScratchDir& scratch, const fs::path& file, const std
                       bool mutool = false) {
     const fs::path prefix = scratch / "theirs";
     const std::vector<std::string> peer =
-        mutool ? std::vector<std::string>{"mutool", "draw", "-q", "-r", "150", "-o",
-                                          prefix.string() + ".ppm", file.string(), "1"}
-               : std::vector<std::string>{"pdftoppm", "-r", "150", "-singlefile", file.string(),
-                                          prefix.string()};
+        mutool ? std::vector<std::string>{"mutool",
+                                          "draw",
+                                          "-q",
+                                          "-r",
+                                          "150",
+                                          "-o",
+                                          prefix.string() + ".ppm",
+                                          file.string(),
+                                          "1"}
+               : std::vector<std::string>{"pdftoppm",    "-r",          "150",
+                                          "-singlefile", file.string(), prefix.string()};
     EXPECT_EQ(varolis::testing::RunProgram(peer), 0);
     const images::Pnm theirs = images::ReadPnm(prefix.string() + ".ppm");
     PdfDocument document;
@@ -254,7 +284,7 @@ TEST_P(Type3Rendering, MatchesPdftoppm) {
     EXPECT_LT(d.farShare, fixture.farLimit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, Type3Rendering, ::testing::Range<std::size_t>(0, 6),
+INSTANTIATE_TEST_SUITE_P(Pages, Type3Rendering, ::testing::Range<std::size_t>(0, 7),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return SafeName(Fixtures()[info.param].name);
                          });
@@ -277,10 +307,10 @@ TEST(Type3RenderingGhostscript, PostScriptFontMatchesPdftoppm) {
         "show\n0 0 0.7 setrgbcolor gsave 100 50 translate 30 rotate /Marks findfont 20 "
         "scalefont setfont 0 0 moveto (ABAB) show grestore\nshowpage\n");
     const fs::path file = scratch / "page.pdf";
-    ASSERT_EQ(varolis::testing::RunProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
-                                            "-sDEVICE=pdfwrite", "-o", file.string(),
-                                            source.string()}),
-              0);
+    ASSERT_EQ(
+        varolis::testing::RunProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                      "-sDEVICE=pdfwrite", "-o", file.string(), source.string()}),
+        0);
     const Difference d = RenderBoth(scratch, file, "ghostscript_type3");
     EXPECT_LT(d.meanChannel, 3.0);
     EXPECT_LT(d.farShare, 0.01);
@@ -313,15 +343,17 @@ TEST(Type3Glyphs, DamagedOrSelfShowingGlyphsLoseOnlyThemselves) {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>");
-    f.Add(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 10 0 R >> >> "
-             "/Contents 4 0 R >>");
+    f.Add(3,
+          "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 10 0 R >> >> "
+          "/Contents 4 0 R >>");
     // Codes 65 to 68 sit 30 units apart from x = 10: good, not a stream, undecodable, self.
     f.AddStream(4, "", "0 g BT /F1 30 Tf 10 40 Td (ABCDA) Tj ET");
-    f.Add(10, "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox "
-              "[0 0 100 100] /FirstChar 65 /LastChar 68 /Widths [100 100 100 100] /Encoding "
-              "<< /Differences [65 /good /plain /packed /self] >> /CharProcs << /good 11 0 R "
-              "/plain 12 0 R /packed 13 0 R /self 14 0 R >> /Resources << /Font << /Me 10 0 R "
-              ">> >> >>");
+    f.Add(10,
+          "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox "
+          "[0 0 100 100] /FirstChar 65 /LastChar 68 /Widths [100 100 100 100] /Encoding "
+          "<< /Differences [65 /good /plain /packed /self] >> /CharProcs << /good 11 0 R "
+          "/plain 12 0 R /packed 13 0 R /self 14 0 R >> /Resources << /Font << /Me 10 0 R "
+          ">> >> >>");
     f.AddStream(11, "", "100 0 0 0 100 100 d1 0 0 100 100 re f");
     f.Add(12, "42");
     f.AddStream(13, "/Filter /FlateDecode", "not deflated at all");

@@ -28,7 +28,7 @@ constexpr int kFontNumber = 40;
 constexpr int kGlyphNumber = 41;
 
 std::string GlyphName(int code) {
-    static const char* digits[] = {"zero", "one", "two", "three", "four",
+    static const char* digits[] = {"zero", "one", "two",   "three", "four",
                                    "five", "six", "seven", "eight", "nine"};
     if (code == ' ') return "space";
     if (code >= '0' && code <= '9') return digits[code - '0'];
@@ -53,12 +53,13 @@ std::vector<std::pair<int, std::string>> Type3Objects() {
         if (Named(code)) procedures += "/" + name + " " + std::to_string(kGlyphNumber) + " 0 R ";
     }
     const std::string glyph = "0 0 0 0 800 1400 d1 0 0 800 1400 re f";
-    return {{kFontNumber, "<< /Type /Font /Subtype /Type3 /FontMatrix [0.0005 0 0 0.0005 0 0] "
-                          "/FontBBox [0 -400 1800 1600] /FirstChar 32 /LastChar 122 /Widths [" +
-                              widths + "] /Encoding << /Type /Encoding /Differences [" +
-                              differences + "] >> /CharProcs << " + procedures + ">> >>"},
-            {kGlyphNumber, "<< /Length " + std::to_string(glyph.size()) + " >>\nstream\n" +
-                               glyph + "\nendstream"}};
+    return {{kFontNumber,
+             "<< /Type /Font /Subtype /Type3 /FontMatrix [0.0005 0 0 0.0005 0 0] "
+             "/FontBBox [0 -400 1800 1600] /FirstChar 32 /LastChar 122 /Widths [" +
+                 widths + "] /Encoding << /Type /Encoding /Differences [" + differences +
+                 "] >> /CharProcs << " + procedures + ">> >>"},
+            {kGlyphNumber, "<< /Length " + std::to_string(glyph.size()) + " >>\nstream\n" + glyph +
+                               "\nendstream"}};
 }
 
 // Along the line the boxes agree within a unit; across it the centres agree within a quarter
@@ -86,8 +87,10 @@ TEST(Type3Text, WordBoxesAgreeWithPdftotext) {
         bool vertical;
     };
     const Case cases[] = {
-        {"plain", "BT /F9 12 Tf 72 700 Td (Acme Plumbing 555 0101) Tj 0 -20 Td 3 Tw "
-                  "(Spaced Words 42) Tj ET", false},
+        {"plain",
+         "BT /F9 12 Tf 72 700 Td (Acme Plumbing 555 0101) Tj 0 -20 Td 3 Tw "
+         "(Spaced Words 42) Tj ET",
+         false},
         {"rotated", "BT /F9 14 Tf 0 1 -1 0 300 300 Tm (Turned Line 77) Tj ET", true},
     };
     for (const Case& c : cases) {
