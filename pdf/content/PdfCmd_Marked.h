@@ -77,6 +77,8 @@ public:
     void Render() override {}
     void Write(std::ostream& out) override;
     std::int32_t GetType() const override { return Type; }
+    // The operands in glyph space, in stream order: wx, wy and, for d1, the glyph's box.
+    double GetValue(int index) const { return index >= 0 && index < Count ? values_[index] : 0; }
 
 private:
     double values_[Count] = {};

@@ -519,16 +519,31 @@ PdfImage* PdfFont::GetGlyphImage(std::uint32_t code) {
     if (code < firstChar_ || code > lastChar_) return nullptr;
     auto found = glyphImages_.find(code);
     if (found != glyphImages_.end()) return found->second.get();
-    if (!deviceFont_) device_.InitFont(*this);
-    if (!deviceFont_) return nullptr;
-    std::unique_ptr<PdfImage> image(
-        device_.GetGlyphImage(*this, static_cast<std::int32_t>(GetDeviceCode(code))));
+    if (type3_ && Type3NestingFull(code)) return nullptr;
+    std::unique_ptr<PdfImage> image;
+    if (type3_) {
+        try {
+            image = GetCharType3(code);
+        } catch (const V5R_EXCEPTION& e) {
+            // A damaged glyph procedure loses its glyph, not the page.
+            device_.GetEngine()->Warn(std::string(e.what()) + " - " + name_);
+        }
+    } else {
+        if (!deviceFont_) device_.InitFont(*this);
+        if (!deviceFont_) return nullptr;
+        image.reset(device_.GetGlyphImage(*this, static_cast<std::int32_t>(GetDeviceCode(code))));
+    }
     if (image) {
         device_.PrepareImage(*image);
         image->FreeRGB();
         image->FreeSamples();
     }
-    return glyphImages_.emplace(code, std::move(image)).first->second.get();
+    std::unique_ptr<PdfImage>& entry = glyphImages_[code];
+    // A Type 3 glyph that shows itself has entered its code from deeper in the nesting while
+    // it was rendered: this fuller image replaces that one.
+    if (entry) device_.ReleaseImageKeyed(*entry);
+    entry = std::move(image);
+    return entry.get();
 }
 
 void PdfFont::ReleaseGlyphImages() {
@@ -536,6 +551,7 @@ void PdfFont::ReleaseGlyphImages() {
         if (image) device_.ReleaseImageKeyed(*image);
     }
     glyphImages_.clear();
+    coloredGlyphs_.clear();
 }
 
 void PdfFont::ReleaseDeviceFont() {

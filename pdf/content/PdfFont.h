@@ -12,10 +12,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "pdf/document/PdfMatrix.h"
 #include "support/core/Rect.h"
 
+class PdfCmd;
 class PdfDevice;
 class PdfDirectObj;
 class PdfEngine;
@@ -68,6 +70,10 @@ public:
     // The code handed to the device for a glyph image: an Identity-H font's code as it is,
     // another font's first code of its encoding with the same glyph name.
     std::uint32_t GetDeviceCode(std::uint32_t code) const;
+    // A Type 3 glyph whose procedure paints in colours of its own (a d0 glyph that sets colours
+    // or draws images): its image is the glyph's picture, to be multiplied onto the page,
+    // rather than a mask for the text colour.
+    bool IsColoredGlyph(std::uint32_t code) const { return coloredGlyphs_.count(code) != 0; }
 
     // The device's handle: set by InitFont, cleared by ReleaseFont.
     void* GetDeviceFont() const { return deviceFont_; }
@@ -133,6 +139,21 @@ private:
     // The lengths a program stream declares, checked before its data is decoded.
     bool DeclaredLengthsFit(PdfEngine& engine, PdfDirectObj& stream) const;
     void ReleaseGlyphImages();
+    // A Type 3 glyph's image: its procedure run through the interpreter on a surface of the
+    // device's own; none when the device cannot render groups or the code has no procedure.
+    std::unique_ptr<PdfImage> GetCharType3(std::uint32_t code);
+    // True (with a warning) when this thread renders Type 3 glyphs nested as deeply as they
+    // may be; the glyph is then not drawn and not cached.
+    bool Type3NestingFull(std::uint32_t code) const;
+    // The glyph-space box a Type 3 glyph is rendered in: the font's box joined with the box a
+    // d1 gives.
+    v5r::Rect Type3GlyphBox(const PdfCmd* metrics) const;
+    // The device pixels, relative to the glyph origin, a Type 3 glyph is rendered on.
+    v5r::Rect Type3PixelBox(const PdfMatrix& toDevice, const PdfCmd* metrics) const;
+    // Readies a Type 3 glyph's parsed procedure and answers its d0 or d1 (null without): a d1
+    // glyph loses its colour operators, a d0 glyph painting colours of its own is noted.
+    const PdfCmd* PrepareType3Commands(std::uint32_t code,
+                                       std::vector<std::unique_ptr<PdfCmd>>& commands);
 
     std::int32_t BuiltInWidth(std::uint32_t code) const;
     std::int32_t SimpleWidth(std::uint32_t code) const;
@@ -166,6 +187,7 @@ private:
     void* deviceFont_ = nullptr;
     // Glyph images by code; a null entry is a code without an image.
     std::map<std::uint32_t, std::unique_ptr<PdfImage>> glyphImages_;
+    std::set<std::uint32_t> coloredGlyphs_;
     PdfMatrix matrix_;
     std::int32_t mode_ = 0;
     double strokeWidth_ = 0;

@@ -273,8 +273,12 @@ void PdfDevice_for_DType::DrawText(PdfFont& font, const v5r::Rect&,
     for (std::size_t i = 0; i < positions.size() && i < codes.size(); ++i) {
         PdfImage* image = font.GetGlyphImage(codes[i]);
         if (!image) continue;
+        // A glyph in colours of its own is multiplied onto the page: painting black through
+        // its channels.
+        const std::uint32_t glyphColor =
+            font.IsColoredGlyph(codes[i]) ? 0 : GlyphColor(positions[i], color);
         DrawImageMask(*image, positions[i].x + image->GetOriginX(),
-                      positions[i].y + image->GetOriginY(), GlyphColor(positions[i], color));
+                      positions[i].y + image->GetOriginY(), glyphColor);
     }
 }
 
