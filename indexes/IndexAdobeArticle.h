@@ -8,8 +8,10 @@
 // The document is taken from the section on first use and kept until Unload. Like every
 // index it is used on the user-interface thread only.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 

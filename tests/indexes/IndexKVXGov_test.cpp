@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <clocale>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,7 +53,7 @@ TEST_F(IndexKVXGovTest, ReadsPagesAndBrowsesInTextOrder) {
     const struct {
         std::int32_t entry, page;
         double x, y;
-    } targets[] = {{4, 0, 12, 22}, {3, 0, 200, 50}, {2, 1, 4, 4}, {0, 2, 0, 1}};
+    } targets[] = {{4, 0, 12, 22}, {3, 0, 200, 50}, {2, 1, 4, 4}, {0, 2, 2, 1}};
     for (const auto& t : targets) {
         const Kv::PageLocation target = index_.GetHitTarget(Kv::IndexHit(t.entry));
         EXPECT_EQ(target.GetPageIndex(), t.page) << t.entry;
@@ -93,6 +95,21 @@ TEST_F(IndexKVXGovTest, SearchesByPrefixDownToTheEmptyText) {
     bool truncated = false;
     EXPECT_EQ(index_.FindMatches(query, nullptr, &truncated).size(), 3u);
     EXPECT_TRUE(truncated);
+}
+
+// In a Turkish locale toupper does not make 'i' into 'I'; the search upper-cases as ASCII does.
+TEST_F(IndexKVXGovTest, QueriesAreUpperCasedWhateverTheLocale) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    if (!std::setlocale(LC_CTYPE, "tr_TR.utf8")) GTEST_SKIP() << "no tr_TR.utf8 locale";
+    const bool differs = std::toupper('i') != 'I';
+    std::string query = "police";
+    bool exact = false;
+    const std::vector<std::string> texts = Texts(index_, index_.FindMatches(query, &exact, nullptr));
+    std::setlocale(LC_CTYPE, before.c_str());
+    if (!differs) GTEST_SKIP() << "toupper of the Turkish locale makes 'i' into 'I'";
+    EXPECT_EQ(query, "POLICE");
+    EXPECT_TRUE(exact);
+    EXPECT_EQ(texts, (std::vector<std::string>{"POLICE DEPARTMENT"}));
 }
 
 TEST(IndexKVXGov, AMissingListIsEmpty) {

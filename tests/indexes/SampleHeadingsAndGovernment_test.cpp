@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,30 @@ TEST(SampleHeadings, BothYellowSectionsSearchTheirHeadingThreads) {
         EXPECT_EQ(index->GetHitText(hits[0]), "Plumbers");
         EXPECT_GT(index->GetHitTarget(hits[0]).GetPageIndex(), 0) << "after the title page";
     }
+}
+
+// The export of the yellow pages' headings: a line per heading thread, with the heading's word
+// (the first line of its column) measured on the page.
+TEST(SampleHeadings, TheExportMeasuresEveryHeadingsWord) {
+    ASSERT_TRUE(fs::exists(kSample / "yel26" / "YEL26.KVB")) << "the build makes the sample";
+    Kv::Book book("Harbour City Yellow Pages", (kSample / "yel26").string(), false);
+    auto& section = dynamic_cast<Kv::Section&>(*book.GetSection(0));
+    auto& index = dynamic_cast<Kv::IndexAdobeArticle&>(*section.GetIndex(0));
+    varolis::testing::ScratchDir dir;
+    const std::string folder = dir.path().string() + "/";
+    index.ExportToText(folder, "Harbour City", "2026", "yel", 1000, section, true, nullptr);
+    std::ifstream in(folder + "yelindex" + std::to_string(index.GetRoleId()) + ".out");
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '|');) fields.push_back(field);
+        ASSERT_EQ(fields.size(), 10u) << line;
+        EXPECT_EQ(fields[0], "Harbour City");
+        EXPECT_GT(std::stod(fields[8]), 0) << "a word at the heading's bead: " << line;
+        EXPECT_GT(std::stod(fields[9]), 0) << line;
+    }
+    EXPECT_EQ(lines, index.GetEntries().size());
 }
 
 TEST(SampleGovernment, TheListAnswersKnownQueries) {
