@@ -7,7 +7,6 @@
 
 #include "book/sections/SectionPDF.h"
 #include "indexes/SortedPrefixSearch.h"
-#include "pdf/devices/PdfDevice_Interactive.h"
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
@@ -37,8 +36,14 @@ PdfDirectObj* ThreadAt(PdfDirectObj& threads, std::size_t position) {
 IndexAdobeArticle::IndexAdobeArticle(std::string name, std::int32_t roleId,
                                      std::int32_t sectionType, std::string languageCode,
                                      SectionPDF* section)
-    : RecordedIndex(Record{std::move(name), roleId, sectionType, std::move(languageCode), kArticle,
-                           {}, false, section}),
+    : RecordedIndex(Record{std::move(name),
+                           roleId,
+                           sectionType,
+                           std::move(languageCode),
+                           kArticle,
+                           {},
+                           false,
+                           section}),
       section_(section) {}
 
 IndexAdobeArticle::IndexAdobeArticle(Record record)
@@ -136,10 +141,10 @@ std::string IndexAdobeArticle::GetHitText(const IndexHit& hit) {
 PageLocation IndexAdobeArticle::GetHitTarget(const IndexHit& hit) {
     const Entry& entry = EntryOf(hit);
     PdfDirectObj* threads = document_ ? PdfArticleIndex(*document_).GetThreads() : nullptr;
-    PdfDirectObj* thread = threads && static_cast<std::size_t>(entry.threadIndex) <
-                                          threads->GetElementCount()
-                               ? ThreadAt(*threads, static_cast<std::size_t>(entry.threadIndex))
-                               : nullptr;
+    PdfDirectObj* thread =
+        threads && static_cast<std::size_t>(entry.threadIndex) < threads->GetElementCount()
+            ? ThreadAt(*threads, static_cast<std::size_t>(entry.threadIndex))
+            : nullptr;
     if (!thread) return {};
     const PdfArticle article(thread);
     const std::unique_ptr<PdfBead> bead = article.GetFirstBead();
@@ -161,53 +166,49 @@ void IndexAdobeArticle::ExportToText(const std::string& folder, const std::strin
         std::ofstream out(tempPath, std::ios::out | std::ios::trunc);
         ExportEntries(out, {caption1, caption2, prefix}, resolutionWidth, section, progress);
         out.close();
-        if (!out) throw V5R_EXCEPTION("Kv::IndexAdobeArticle::ExportToText(): cannot write " +
-                                      tempPath);
+        if (!out)
+            throw V5R_EXCEPTION("Kv::IndexAdobeArticle::ExportToText(): cannot write " + tempPath);
     }
     FinishExportFile(folder, prefix, tempPath);
     ReportExportDone(progress);
 }
 
-void IndexAdobeArticle::ExportEntries(std::ostream& out,
-                                      const std::array<std::string, 3>& captions,
+void IndexAdobeArticle::ExportEntries(std::ostream& out, const std::array<std::string, 3>& captions,
                                       std::int32_t resolutionWidth, Section& section,
                                       const std::shared_ptr<v5r::TaskProgress>& progress) {
     const std::shared_ptr<Document> document = section.GetDocument(false);
-    const std::int32_t pageCount = document ? document->GetPageCount() : 0;
-    const bool articles = section.HasArticles();
-    PdfDevice_Interactive device;
-    std::int32_t attached = -1;
+    ExportPlace place(section, document ? document->GetPageCount() : 0, section.HasArticles(),
+                      resolutionWidth);
     const auto total = static_cast<std::int32_t>(entries_.size());
     std::int32_t step = 0;
-    try {
-        for (IndexHit hit = FirstEntry(); !IsAtEnd(); hit = NextEntry()) {
-            ReportExportStep(progress, step, total);
-            ReportProgress(progress, total ? static_cast<double>(step) / total : 0.0);
-            ++step;
-            const std::string text = GetHitText(hit);
-            if (text.find("**") == std::string::npos) {
-                const PageLocation location = GetHitTarget(hit);
-                if (location.GetPageIndex() < 0 || location.GetPageIndex() >= pageCount) {
-                    throw v5r::SubtaskFailedException(
-                        "    ERROR:  Heading Index Invalid - Please validate headings");
-                }
-                HitPlace place = LocateHitOnPage(device, section, location, resolutionWidth,
-                                                 attached, true);
-                if (!articles) {
-                    v5r::Rect& r = place.rectangle;
-                    r = {r.x + r.width / 2, r.y + r.height, 0, 0};
-                }
-                WriteExportRecord(out, {captions[0], captions[1], captions[2], place.label,
-                                        place.positionKey, text},
-                                  place.rectangle);
-            }
-            CheckAbort(progress);
+    for (IndexHit hit = FirstEntry(); !IsAtEnd(); hit = NextEntry()) {
+        ReportExportStep(progress, step, total);
+        ReportProgress(progress, total ? static_cast<double>(step) / total : 0.0);
+        ++step;
+        const std::string text = GetHitText(hit);
+        if (text.find("**") == std::string::npos) {
+            const HitPlace at = place.Locate(GetHitTarget(hit));
+            WriteExportRecord(
+                out, {captions[0], captions[1], captions[2], at.label, at.positionKey, text},
+                at.rectangle);
         }
-    } catch (...) {
-        device.AttachPage(nullptr);
-        throw;
+        CheckAbort(progress);
     }
-    device.AttachPage(nullptr);
+}
+
+Index::HitPlace IndexAdobeArticle::ExportPlace::Locate(const PageLocation& location) {
+    if (location.GetPageIndex() < 0 || location.GetPageIndex() >= pageCount) {
+        throw v5r::SubtaskFailedException(
+            "    ERROR:  Heading Index Invalid - Please validate headings");
+    }
+    HitPlace place =
+        LocateHitOnPage(device, section, location, resolutionWidth, attachedPage, true);
+    // Outside article threads the export marks the bottom middle of the word.
+    if (!articles) {
+        v5r::Rect& r = place.rectangle;
+        r = {r.x + r.width / 2, r.y + r.height, 0, 0};
+    }
+    return place;
 }
 
 }  // namespace Kv

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "book/sections/RecordedIndex.h"
+#include "pdf/devices/PdfDevice_Interactive.h"
 
 class PdfDocument;
 
@@ -65,6 +66,22 @@ public:
     bool IsLoaded() const { return loaded_; }
 
 private:
+    // Where the export puts its hits: the section's pages measured by one screen device.
+    struct ExportPlace {
+        ExportPlace(Section& s, std::int32_t pages, bool inArticles, std::int32_t width)
+            : section(s), pageCount(pages), articles(inArticles), resolutionWidth(width) {}
+
+        Section& section;
+        std::int32_t pageCount;
+        bool articles;
+        std::int32_t resolutionWidth;
+        PdfDevice_Interactive device;
+        std::int32_t attachedPage = -1;
+
+        // Throws v5r::SubtaskFailedException for a page the section lacks.
+        HitPlace Locate(const PageLocation& location);
+    };
+
     const Entry& EntryOf(const IndexHit& hit) const;
     void ExportEntries(std::ostream& out, const std::array<std::string, 3>& captions,
                        std::int32_t resolutionWidth, Section& section,

@@ -46,8 +46,14 @@ std::int32_t Middle(std::int32_t a, std::int32_t b) {
 
 IndexKVXGov::IndexKVXGov(std::string name, std::int32_t roleId, std::int32_t sectionType,
                          std::string listFilePath)
-    : IndexKVXGov(Record{std::move(name), roleId, sectionType, "enu", kGovernment,
-                         {std::move(listFilePath), {}, {}, {}, {}, {}}, false, nullptr}) {}
+    : IndexKVXGov(Record{std::move(name),
+                         roleId,
+                         sectionType,
+                         "enu",
+                         kGovernment,
+                         {std::move(listFilePath), {}, {}, {}, {}, {}},
+                         false,
+                         nullptr}) {}
 
 IndexKVXGov::IndexKVXGov(Record record) : RecordedIndex(std::move(record)) {
     nameEncoding_.SetMode(NameEncodingMode());
@@ -108,10 +114,9 @@ void IndexKVXGov::ReadRecords(std::istream& in) {
     firstPage_ = To16(lowest);
     pageCount_ = To16(runs);
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        entries_[i].pageIndex = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(static_cast<std::int64_t>(pages[i]) - firstPage_,
-                                     std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max()));
+        entries_[i].pageIndex = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            static_cast<std::int64_t>(pages[i]) - firstPage_,
+            std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const Entry& a, const Entry& b) { return a.text < b.text; });
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -127,8 +132,7 @@ void IndexKVXGov::Unload() {
     loaded_ = false;
 }
 
-std::vector<IndexHit> IndexKVXGov::FindMatches(std::string& query, bool* exact,
-                                               bool* truncated) {
+std::vector<IndexHit> IndexKVXGov::FindMatches(std::string& query, bool* exact, bool* truncated) {
     Load();
     nameEncoding_.ToPlainText(query);
     v5r::ToAsciiUpper(query);

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
-
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -97,8 +96,8 @@ std::vector<QpdfThread> QpdfThreads(const std::string& pdf) {
         const ptree& bead = object(thread.get<std::string>("/F"));
         const std::vector<double> r = Numbers(bead.get_child("/R"));
         const auto page = std::find(pages.begin(), pages.end(), bead.get<std::string>("/P"));
-        threads.push_back({title, static_cast<std::int32_t>(page - pages.begin()),
-                           (r[0] + r[2]) / 2, r[3] - 4});
+        threads.push_back(
+            {title, static_cast<std::int32_t>(page - pages.begin()), (r[0] + r[2]) / 2, r[3] - 4});
     }
     std::sort(threads.begin(), threads.end());
     return threads;
@@ -146,8 +145,8 @@ TEST_F(IndexAdobeArticleTest, BrowsesTheThreadsAsQpdfReadsThem) {
     std::vector<QpdfThread> listed;
     for (Kv::IndexHit hit = index->FirstEntry(); !index->IsAtEnd(); hit = index->NextEntry()) {
         const Kv::PageLocation target = index->GetHitTarget(hit);
-        listed.push_back({index->GetHitText(hit), target.GetPageIndex(), target.GetX(),
-                          target.GetY()});
+        listed.push_back(
+            {index->GetHitText(hit), target.GetPageIndex(), target.GetX(), target.GetY()});
     }
     ASSERT_EQ(listed.size(), expected.size());
     for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -177,16 +176,17 @@ TEST_F(IndexAdobeArticleTest, SearchesByPrefixAndShortensAQueryThatFindsNothing)
         {"electric", "ELECTRIC", {"ELECTRICAL SUPPLIES", "ELECTRICIANS"}, true},
         {"ELECTRICIANS LICENSED", "ELECTRICIANS LICENSED", {"ELECTRICIANS"}, false},
         {"ELECTRONICS", "ELECTRONICS", {"ELECTRICAL SUPPLIES", "ELECTRICIANS"}, false},
-        {"", "", {"** GUIDE TO SERVICES", "BAKERS", "ELECTRICAL SUPPLIES", "ELECTRICIANS",
-                  "PLUMBING"}, true},
+        {"",
+         "",
+         {"** GUIDE TO SERVICES", "BAKERS", "ELECTRICAL SUPPLIES", "ELECTRICIANS", "PLUMBING"},
+         true},
         {"ZOO", "ZOO", {}, false},
     };
     for (const auto& c : cases) {
         std::string query = c.query;
         bool exact = !c.exact;
         bool truncated = true;
-        EXPECT_EQ(Texts(*index, index->FindMatches(query, &exact, &truncated)), c.texts)
-            << c.query;
+        EXPECT_EQ(Texts(*index, index->FindMatches(query, &exact, &truncated)), c.texts) << c.query;
         EXPECT_EQ(query, c.normalised);
         EXPECT_EQ(exact, c.exact) << c.query;
         EXPECT_FALSE(truncated) << c.query;
@@ -212,9 +212,14 @@ TEST_F(IndexAdobeArticleTest, ADocumentWithoutThreadsIsEmpty) {
 
 TEST_F(IndexAdobeArticleTest, BookFilesMakeTheArticleIndexOfTheirHeadingSections) {
     Kv::IndexAdobeArticle::Install();
-    const auto index = Kv::RecordedIndex::Make(
-        {"Headings", 2, 4, "enu", Kv::Index::kArticle, {}, false,
-         &Section(MakePdf(dir_, "headings", 3, kHeadings))});
+    const auto index = Kv::RecordedIndex::Make({"Headings",
+                                                2,
+                                                4,
+                                                "enu",
+                                                Kv::Index::kArticle,
+                                                {},
+                                                false,
+                                                &Section(MakePdf(dir_, "headings", 3, kHeadings))});
     auto* articles = dynamic_cast<Kv::IndexAdobeArticle*>(index.get());
     ASSERT_TRUE(articles);
     std::string query = "BAKERS";
@@ -291,7 +296,8 @@ TEST_F(IndexAdobeArticleTest, LocatingAHitWithoutHighlightsRaisesTheSubscriptErr
         Kv::Index::LocateHitOnPage(device, section, highlighted, 1190, attached, false);
     EXPECT_EQ(attached, 1);
     EXPECT_GT(place.rectangle.width, 0);
-    EXPECT_THROW(Kv::Index::LocateHitOnPage(device, section, Kv::PageLocation(7, 0, 0, std::vector<v5r::Rect>(1)),
+    EXPECT_THROW(Kv::Index::LocateHitOnPage(device, section,
+                                            Kv::PageLocation(7, 0, 0, std::vector<v5r::Rect>(1)),
                                             1000, attached, false),
                  V5R_EXCEPTION);
     device.AttachPage(nullptr);

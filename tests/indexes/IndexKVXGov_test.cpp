@@ -78,15 +78,15 @@ TEST_F(IndexKVXGovTest, SearchesByPrefixDownToTheEmptyText) {
         {"DEPT OF", {"DEPT OF HEALTH"}, true},
         {"DEPT OF WORKS", {"DEPT OF HEALTH"}, false},
         {"DEPUTY", {"DEPT OF HEALTH"}, false},
-        {"ZOO", {"", "COUNCIL OFFICES", "DEPT OF HEALTH", "FIRE DEPARTMENT", "POLICE DEPARTMENT"},
+        {"ZOO",
+         {"", "COUNCIL OFFICES", "DEPT OF HEALTH", "FIRE DEPARTMENT", "POLICE DEPARTMENT"},
          false},
     };
     for (const auto& c : cases) {
         std::string query = c.query;
         bool exact = !c.exact;
         bool truncated = true;
-        EXPECT_EQ(Texts(index_, index_.FindMatches(query, &exact, &truncated)), c.texts)
-            << c.query;
+        EXPECT_EQ(Texts(index_, index_.FindMatches(query, &exact, &truncated)), c.texts) << c.query;
         EXPECT_EQ(exact, c.exact) << c.query;
         EXPECT_FALSE(truncated);
     }
@@ -104,7 +104,8 @@ TEST_F(IndexKVXGovTest, QueriesAreUpperCasedWhateverTheLocale) {
     const bool differs = std::toupper('i') != 'I';
     std::string query = "police";
     bool exact = false;
-    const std::vector<std::string> texts = Texts(index_, index_.FindMatches(query, &exact, nullptr));
+    const std::vector<std::string> texts =
+        Texts(index_, index_.FindMatches(query, &exact, nullptr));
     std::setlocale(LC_CTYPE, before.c_str());
     if (!differs) GTEST_SKIP() << "toupper of the Turkish locale makes 'i' into 'I'";
     EXPECT_EQ(query, "POLICE");
