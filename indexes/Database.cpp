@@ -50,6 +50,16 @@ Database::Database(std::string name, std::string folder)
 
 Database::~Database() = default;
 
+void Database::Install() {
+    BookDatabase::Install(
+        [](const std::string& name, const std::string& folder, const std::string& schemaFile) {
+            return std::make_unique<Database>(name, folder, schemaFile);
+        },
+        [](std::istream& lines, const std::string& folder) -> std::unique_ptr<BookDatabase> {
+            return ReadSection(lines, folder);
+        });
+}
+
 std::string Database::GetSeparator() const {
     const std::size_t at = LastSeparatorOf(folder_);
     if (at == std::string::npos) throw std::out_of_range("invalid string position");

@@ -16,21 +16,24 @@
 #include <string>
 #include <vector>
 
+#include "book/sections/BookDatabase.h"
 #include "indexes/DBTable.h"
 
 namespace Kv {
 
 class Index;
 
-class Database {
+class Database : public BookDatabase {
 public:
     // A database with a schema file, read on first use.
     Database(std::string name, std::string folder, std::string schemaFile);
     // A database without a schema file: its tables are added by the book reader.
     Database(std::string name, std::string folder);
-    ~Database();
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    ~Database() override;
+
+    // Makes book files create this class for their "** Database **" and "** SectionDB **"
+    // records.
+    static void Install();
 
     // A database from a "** SectionDB **" record: the line after the header (name, a number,
     // flat file) and its "Field" lines up to the next line that begins with '*'.
@@ -44,17 +47,17 @@ public:
     void AddTable(std::unique_ptr<DBTable> table);
     // The first index of every field of the schema, in schema order; null and the at-end flag
     // set when there is none.
-    Index* FirstFieldIndex();
+    Index* FirstFieldIndex() override;
     bool IsAtEnd() const { return atEnd_; }
     // True when the schema file exists, or the database has none.
-    bool Validate(std::vector<std::string>& messages);
+    bool Validate(std::vector<std::string>& messages) override;
     // The folder's last '\', else its last '/', else its last ':'; a folder without any of
     // them throws std::out_of_range.
     std::string GetSeparator() const;
     // The file inside the folder; empty when the name would lead outside it.
     std::string PathOf(const std::string& file) const;
 
-    const std::string& GetName() const { return name_; }
+    const std::string& GetName() const override { return name_; }
     const std::string& GetFolder() const { return folder_; }
     const std::string& GetSchemaPath() const { return schemaPath_; }
     bool IsLoaded() const { return loaded_; }

@@ -28,6 +28,8 @@ names where the publisher writes them so, backslashes in folder lines):
                                    section (kind 2): header, pages, one-bit bitmap, name list
                                    and private fonts (tools/sample_pages.py); the catalogue
                                    does not list it yet
+  OUTPUT/books/WHP26/gov/government.lst the government pages' list of public offices
+                                   (tools/sample_government.py)
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
   OUTPUT/parent/OLD25/OLD25.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
@@ -41,6 +43,7 @@ import sys
 import sample_pages
 import sample_indexes
 import make_free_text_index
+import sample_government
 import sample_power_search
 import sample_sections
 
@@ -227,6 +230,8 @@ def main():
             records += sample_indexes.make_indexes(os.path.dirname(path), communities, headings)
             records += white_section_records()
             records += sample_power_search.make_database(os.path.dirname(path))
+            sample_government.make_government_list(os.path.dirname(path),
+                                                   source_lines("government.txt"))
             white_book = os.path.dirname(path)
         write_lines(path, records)
     add_white_section(white_book, os.path.join(out, "books", "yel26", "yellow", "yellow.pdf"))

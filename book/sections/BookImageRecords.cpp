@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "book/AtomicTextFile.h"
 #include "book/Book.h"
@@ -176,6 +177,8 @@ bool BookImageRecords::Read(const std::string& header, std::istream& in, Book& b
         ReadBrand(in, book);
     } else if (header == "** Database **") {
         ReadDatabase(in, book);
+    } else if (header == "** SectionDB **") {
+        ReadSectionDatabase(in, book);
     } else {
         return false;
     }
@@ -274,7 +277,26 @@ void BookImageRecords::ReadBrand(std::istream& in, Book& book) {
 void BookImageRecords::ReadDatabase(std::istream& in, Book& book) {
     const v5r::FieldList fields(NextLine(in), "|");
     if (Field(fields, 1).empty()) return;
-    ImagesOf(book).databases.push_back({Field(fields, 0), book.GetFolder(), Field(fields, 1)});
+    BookImages::Database database{Field(fields, 0), book.GetFolder(), Field(fields, 1), {}, {}};
+    database.database =
+        BookDatabase::MakeFromSchema(database.name, database.folder, database.schemaFile);
+    ImagesOf(book).databases.push_back(std::move(database));
+}
+
+void BookImageRecords::ReadSectionDatabase(std::istream& in, Book& book) {
+    BookImages::Database database;
+    database.folder = book.GetFolder();
+    std::string line;
+    std::string text;
+    while (NextIsRecord(in) && ReadRecordLine(in, line)) {
+        database.sectionLines.push_back(line);
+        text += line + "\n";
+    }
+    if (database.sectionLines.empty()) return;
+    database.name = Field(v5r::FieldList(database.sectionLines.front(), "|"), 0);
+    std::istringstream lines(text);
+    database.database = BookDatabase::MakeFromSection(lines, database.folder);
+    ImagesOf(book).databases.push_back(std::move(database));
 }
 
 void BookImageRecords::Write(Book& book, AtomicTextFile& file) {
@@ -308,10 +330,22 @@ void BookImageRecords::Write(Book& book, AtomicTextFile& file) {
         single("** BrandInfo **", written + "|" + images->brandText);
     }
     for (const BookImages::Database& database : images->databases) {
+        if (!database.sectionLines.empty()) {
+            WriteSectionDatabase(database, file);
+            continue;
+        }
         CheckField(database.name);
         CheckField(database.schemaFile);
         single("** Database **", database.name + "|" + database.schemaFile);
     }
+}
+
+void BookImageRecords::WriteSectionDatabase(const BookImages::Database& database,
+                                            AtomicTextFile& file) {
+    for (const std::string& line : database.sectionLines)
+        CheckRecordText(line, "Kv::Book::WriteBanners(). Database line", false);
+    file.WriteLine("** SectionDB **");
+    for (const std::string& line : database.sectionLines) file.WriteLine(line);
 }
 
 }  // namespace Kv

@@ -1,10 +1,12 @@
 #pragma once
 // The book file's records of global banners ("** GlobalBanners **" and the older
 // "** Banners **" blocks), logos, cover, brochure insert, brand and databases, read into the
-// book's BookImages and written back. Image files are relative to the book folder; a file
-// that would lie outside it makes nothing and leaves a load message on the book. Banners and
-// logos are GIF images, made smaller on a small screen when the book's image fit mode asks for
-// it; the cover is a GIF, BMP or PDF image, the brochure insert a PDF and the brand a BMP.
+// book's BookImages and written back; "** Database **" and "** SectionDB **" records become
+// the book's power-search databases through the installed database makers. Image files are
+// relative to the book folder; a file that would lie outside it makes nothing and leaves a
+// load message on the book. Banners and logos are GIF images, made smaller on a small screen
+// when the book's image fit mode asks for it; the cover is a GIF, BMP or PDF image, the
+// brochure insert a PDF and the brand a BMP.
 
 #include <istream>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "book/sections/Banner.h"
+#include "book/sections/BookImages.h"
 #include "support/core/FieldList.h"
 #include "support/core/TempFile.h"
 
@@ -20,7 +23,6 @@ namespace Kv {
 
 class AtomicTextFile;
 class Book;
-class BookImages;
 
 class BookImageRecords {
 public:
@@ -48,6 +50,8 @@ private:
     static void ReadLogos(std::istream& in, Book& book);
     static void ReadBrand(std::istream& in, Book& book);
     static void ReadDatabase(std::istream& in, Book& book);
+    static void ReadSectionDatabase(std::istream& in, Book& book);
+    static void WriteSectionDatabase(const BookImages::Database& database, AtomicTextFile& file);
     static void AddBannerLine(const v5r::FieldList& fields, Book& book,
                               const std::shared_ptr<v5r::TempFile>& htmlPage);
 };

@@ -8,17 +8,22 @@
 #include <vector>
 
 #include "book/sections/Banner.h"
+#include "book/sections/BookDatabase.h"
 #include "book/sections/Image.h"
 
 namespace Kv {
 
 class BookImages {
 public:
-    // The name and schema file of a database of the book.
+    // A database of the book: a "** Database **" line's name and schema file, or the lines of
+    // a "** SectionDB **" record, and the database made from them (null when the database
+    // layer is not installed or the lines make none).
     struct Database {
         std::string name;
         std::string folder;
         std::string schemaFile;
+        std::vector<std::string> sectionLines;
+        std::shared_ptr<BookDatabase> database;
     };
 
     std::vector<Banner> globalBanners;

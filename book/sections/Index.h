@@ -19,6 +19,8 @@
 #include "support/core/MachineInfo.h"
 #include "support/core/Rect.h"
 
+class PdfDevice_Interactive;
+
 namespace v5r {
 class TaskProgress;
 }
@@ -120,6 +122,21 @@ public:
     // and "\n"; the fourth text is written without its leading blanks unless it is all blanks.
     static void WriteExportRecord(std::ostream& out, const std::array<std::string, 6>& texts,
                                   const v5r::Rect& rectangle);
+    // Where a hit stands on its page, for an export line: the page's label, its position key
+    // at the hit's point and a rectangle in device space scaled to the resolution width. The
+    // rectangle is the caret word at the hit's point (useCaretWord) or the hit's first
+    // highlight rectangle. The page is attached to the device unless lastAttachedPage already
+    // names it; lastAttachedPage then names it. Throws std::out_of_range ("invalid vector<T>
+    // subscript") for a hit without highlight rectangles when the caret word is not used, and
+    // V5R_EXCEPTION for a page the section's document lacks or that is not a PDF page.
+    struct HitPlace {
+        std::string label;
+        std::string positionKey;
+        v5r::Rect rectangle;
+    };
+    static HitPlace LocateHitOnPage(PdfDevice_Interactive& device, Section& section,
+                                    const PageLocation& location, std::int32_t resolutionWidth,
+                                    std::int32_t& lastAttachedPage, bool useCaretWord);
     // Every coordinate of the rectangle times width / the reference rectangle's width.
     static v5r::Rect ScaleRectToResolution(const v5r::Rect& rectangle, const v5r::Rect& reference,
                                            std::int32_t width);

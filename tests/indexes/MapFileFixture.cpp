@@ -7,9 +7,12 @@
 #include "book/Factory.h"
 #include "book/SectionRecords.h"
 #include "book/sections/BookSectionRecords.h"
+#include "indexes/Database.h"
+#include "indexes/IndexAdobeArticle.h"
 #include "indexes/IndexAdobeOutline.h"
 #include "indexes/IndexKVMapFile.h"
 #include "indexes/IndexKVXFromTo.h"
+#include "indexes/IndexKVXGov.h"
 #include "pdf/content/PdfPageRing.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
@@ -74,6 +77,9 @@ public:
         Kv::IndexKVMapFile::Install();
         Kv::IndexAdobeOutline::Install();
         Kv::IndexKVXFromTo::Install();
+        Kv::IndexAdobeArticle::Install();
+        Kv::IndexKVXGov::Install();
+        Kv::Database::Install();
     }
     void TearDown() override {
         Kv::SectionRecords::Install(nullptr);

@@ -1,9 +1,8 @@
-// The sample white pages' power-search database (tools/sample_power_search.py), made from the
-// book's "** Database **" schema line and from its "** SectionDB **" record.
+// The sample white pages' power-search databases (tools/sample_power_search.py), made by the
+// book reader from the book's "** Database **" schema line and its "** SectionDB **" record.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "book/Book.h"
 #include "book/sections/BookImages.h"
@@ -19,16 +18,6 @@ using Criteria = std::vector<Kv::IndexPowerSearch::Criterion>;
 
 const fs::path kWhitePages = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26";
 
-// The database of the book's "** SectionDB **" record, read from the book file.
-std::unique_ptr<Kv::Database> SectionDatabase(const std::string& folder) {
-    std::ifstream in(kWhitePages / "WHP26.kvb", std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line == "** SectionDB **\r") return Kv::Database::ReadSection(in, folder);
-    }
-    return nullptr;
-}
-
 class SamplePowerSearch : public ::testing::TestWithParam<bool> {
 protected:
     SamplePowerSearch() : book_("Harbour City White Pages", kWhitePages.string(), false) {}
@@ -38,13 +27,11 @@ protected:
             << "the build makes the sample";
         const std::shared_ptr<Kv::BookImages> images = book_.GetImages();
         ASSERT_TRUE(images);
-        ASSERT_EQ(images->databases.size(), 1u);
-        const Kv::BookImages::Database& record = images->databases[0];
-        EXPECT_EQ(record.name, "Reverse");
-        database_ = GetParam() ? SectionDatabase(record.folder)
-                               : std::make_unique<Kv::Database>(record.name, record.folder,
-                                                                record.schemaFile);
-        ASSERT_TRUE(database_);
+        ASSERT_EQ(images->databases.size(), 2u);
+        const Kv::BookImages::Database& record = images->databases[GetParam() ? 1 : 0];
+        EXPECT_EQ(record.name, GetParam() ? "Residents" : "Reverse");
+        database_ = dynamic_cast<Kv::Database*>(record.database.get());
+        ASSERT_TRUE(database_) << "the book reader makes the database";
         table_ = database_->GetTable(0);
         index_ = dynamic_cast<Kv::IndexPowerSearch*>(table_->FindIndex(7));
         ASSERT_NE(index_, nullptr);
@@ -60,7 +47,7 @@ protected:
     }
 
     Kv::Book book_;
-    std::unique_ptr<Kv::Database> database_;
+    Kv::Database* database_ = nullptr;
     Kv::DBTable* table_ = nullptr;
     Kv::IndexPowerSearch* index_ = nullptr;
 };
