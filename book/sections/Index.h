@@ -19,6 +19,8 @@
 #include "support/core/MachineInfo.h"
 #include "support/core/Rect.h"
 
+class PdfDevice_Interactive;
+
 namespace v5r {
 class TaskProgress;
 }
@@ -104,8 +106,8 @@ public:
     // Reserves a new empty temporary file in the folder named after the stem; throws
     // V5R_EXCEPTION when none can be made.
     std::string MakeExportTempName(const std::string& folder, const std::string& prefix) const;
-    // Replaces the output file (missing is fine) by the finished temporary file; a failure
-    // throws the file-system error.
+    // Replaces the output file (missing is fine) by the finished temporary file in one
+    // rename; a failure throws the file-system error.
     void FinishExportFile(const std::string& folder, const std::string& prefix,
                           const std::string& tempPath) const;
     // Progress reports of an export; each does nothing without a progress object.
@@ -120,6 +122,26 @@ public:
     // and "\n"; the fourth text is written without its leading blanks unless it is all blanks.
     static void WriteExportRecord(std::ostream& out, const std::array<std::string, 6>& texts,
                                   const v5r::Rect& rectangle);
+    // Where a hit stands on its page: the page's label, the reading-position key at the
+    // location's point, and a rectangle in output pixels for a page resolution-width pixels
+    // wide. With useCaretWord the rectangle is the line of the word at the point ((0, 0, 0, 0)
+    // when no word lies there), else the location's first rectangle; a location without one
+    // throws std::out_of_range. The device keeps the page lastPage names attached between
+    // calls; a page the document lacks throws V5R_EXCEPTION.
+    struct HitPlace {
+        std::string label;
+        std::string positionKey;
+        v5r::Rect rectangle;
+    };
+    static HitPlace LocateHitOnPage(PdfDevice_Interactive& device, Section& section,
+                                    const PageLocation& location, std::int32_t width,
+                                    std::int32_t& lastPage, bool useCaretWord);
+    // A value for a '|'-separated export line: every '|', carriage return and line feed
+    // becomes a blank, so that no value can shift the columns or split the line.
+    static std::string ExportField(std::string text);
+    // The file-name prefix made safe to stand in front of the export file names: path
+    // separators and characters file systems refuse become '_'; empty stays empty.
+    static std::string ExportFilePrefix(const std::string& prefix);
     // Every coordinate of the rectangle times width / the reference rectangle's width.
     static v5r::Rect ScaleRectToResolution(const v5r::Rect& rectangle, const v5r::Rect& reference,
                                            std::int32_t width);

@@ -1,9 +1,14 @@
 // The export steps of Kv::Index that the kinds' ExportToText share.
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
+#include "pdf/content/PdfPageExport.h"
+#include "pdf/content/PdfView.h"
+#include "pdf/devices/PdfDevice_Interactive.h"
 #include "support/core/Paths.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
@@ -29,9 +34,8 @@ std::string Index::MakeExportTempName(const std::string& folder,
 
 void Index::FinishExportFile(const std::string& folder, const std::string& prefix,
                              const std::string& tempPath) const {
-    const std::filesystem::path target(GetExportFileName(folder, prefix));
-    std::filesystem::remove(target);
-    std::filesystem::rename(tempPath, target);
+    // One rename replaces the old file, so the output is never missing or half written.
+    std::filesystem::rename(tempPath, GetExportFileName(folder, prefix));
 }
 
 void Index::ReportExportStart(const std::shared_ptr<v5r::TaskProgress>& progress,
@@ -67,6 +71,46 @@ void Index::WriteExportRecord(std::ostream& out, const std::array<std::string, 6
     }
     out << rectangle.x << '|' << rectangle.y << '|' << rectangle.width << '|' << rectangle.height
         << '\n';
+}
+
+Index::HitPlace Index::LocateHitOnPage(PdfDevice_Interactive& device, Section& section,
+                                       const PageLocation& location, std::int32_t width,
+                                       std::int32_t& lastPage, bool useCaretWord) {
+    const std::shared_ptr<Document> document = section.GetDocument(false);
+    const std::int32_t pageIndex = location.GetPageIndex();
+    Page* page = document ? document->GetPage(pageIndex) : nullptr;
+    if (!page)
+        throw V5R_EXCEPTION("Index::LocateHitOnPage(): no page " + std::to_string(pageIndex) +
+                            " in section " + section.GetName());
+    if (pageIndex != lastPage) {
+        device.AttachPage(dynamic_cast<PdfView*>(page));
+        lastPage = pageIndex;
+    }
+    HitPlace place;
+    document->GetPageLabel(pageIndex, place.label);
+    place.positionKey = page->GetPageKey({location.GetX(), location.GetY()});
+    const PdfMatrix toDevice = device.GetPageToDeviceMatrix();
+    if (useCaretWord) {
+        device.SetCaretAt(toDevice.TransformPoint({location.GetX(), location.GetY()}));
+        if (!device.GetCaretWordRect(place.rectangle)) place.rectangle = {};
+    } else {
+        const std::vector<v5r::Rect>& rectangles = location.GetRectangles();
+        if (rectangles.empty()) throw std::out_of_range("invalid vector<T> subscript");
+        place.rectangle = toDevice.TransformRect(rectangles.front());
+    }
+    place.rectangle = ScaleRectToResolution(place.rectangle,
+                                            toDevice.TransformRect(page->GetPageRect()), width);
+    return place;
+}
+
+std::string Index::ExportField(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '|' || c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
+std::string Index::ExportFilePrefix(const std::string& prefix) {
+    return prefix.empty() ? prefix : PdfPageExport::CleanFileName(prefix);
 }
 
 v5r::Rect Index::ScaleRectToResolution(const v5r::Rect& rectangle, const v5r::Rect& reference,
