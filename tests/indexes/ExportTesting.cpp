@@ -34,32 +34,4 @@ std::set<std::string> FilesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-std::shared_ptr<Kv::Document> GatedSection::GetDocument(bool classicRead) {
-    {
-        std::unique_lock lock(mutex_);
-        if (held_) {
-            requested_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return !held_; });
-        }
-    }
-    return inner_.GetDocument(classicRead);
-}
-
-void GatedSection::Hold() {
-    std::lock_guard lock(mutex_);
-    held_ = true;
-}
-
-void GatedSection::Release() {
-    std::lock_guard lock(mutex_);
-    held_ = false;
-    changed_.notify_all();
-}
-
-void GatedSection::WaitForRequest() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return requested_; });
-}
-
 }  // namespace varolis::testing
