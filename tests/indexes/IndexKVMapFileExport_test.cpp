@@ -136,6 +136,20 @@ TEST_F(MapFileExport, AShortListingRecordFailsAndKeepsTheEarlierFiles) {
     EXPECT_EQ(ScratchDir::Read(dir_ / "y1listing.out"), listing);
 }
 
+// An export that cannot write its files says so; it never passes for done.
+TEST_F(MapFileExport, AFolderThatCannotBeWrittenFailsTheExport) {
+    auto listings = MakeMapIndex(dir_, "listings.map", {{"A", "A|1|HOME||"}}, 12);
+    auto xref = MakeMapIndex(dir_, "xref.map", {{"A", "1"}}, 13);
+    Kv::IndexKVMapFile* indexes[] = {listings.get(), xref.get(), &Index(0, 0)};
+    const std::string missing = (dir_ / "missing").string() + "/";
+    for (Kv::IndexKVMapFile* index : indexes) {
+        EXPECT_THROW(
+            index->ExportToText(missing, "WHP26", "White", "s", 100, Section(0), true, nullptr),
+            V5R_EXCEPTION)
+            << index->GetRoleId();
+    }
+}
+
 // A prefix made of a heading or label stays one file-name component inside the folder.
 TEST_F(MapFileExport, APrefixWithPathSeparatorsStaysInTheFolder) {
     auto index = MakeMapIndex(dir_, "xref.map", {{"A", "1"}}, 13);
