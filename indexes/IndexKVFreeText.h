@@ -7,8 +7,10 @@
 //
 // Used by one thread at a time.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,13 @@ public:
     std::string GetRecordText(const IndexHit& hit) override;
     void Unload() override;
     bool Validate(std::vector<std::string>& problems) override;
+    // Every entry in page order with its page's reading position and its box in output
+    // pixels, into the index export file, which is replaced only when the whole export
+    // succeeded. An entry on a page the section lacks throws v5r::SubtaskFailedException.
+    void ExportToText(const std::string& folder, const std::string& caption1,
+                      const std::string& caption2, const std::string& prefix,
+                      std::int32_t resolution, Section& section, bool force,
+                      const std::shared_ptr<v5r::TaskProgress>& progress) override;
     // The display text's fields (not the record's).
     std::vector<std::string> GetRecordFields(const IndexHit& hit) override;
 
@@ -130,6 +139,16 @@ private:
     // One run of the multi-field reader with a selector pair.
     void RunKind(std::string& query, int which, int order, bool& exact, bool& truncated);
     std::vector<IndexHit> Finish(bool exact, bool truncated, bool* exactOut, bool* truncatedOut);
+    // The two passes of ExportToText over one count of steps.
+    struct Progress {
+        std::shared_ptr<v5r::TaskProgress> progress;
+        std::int32_t step;
+        std::int32_t total;
+    };
+    void SortEntriesByPage(const std::string& workPath, std::int32_t pageCount, Progress& steps);
+    void WriteSortedEntries(const std::string& workPath, std::ostream& out,
+                            const std::array<std::string, 3>& captions, std::int32_t resolution,
+                            Section& section, Progress& steps);
     // A field read in the standard code, as the display encoding shows it.
     std::string Displayed(std::string field);
 

@@ -10,6 +10,7 @@
 // match, so a search reads the blocks of one run. The cluster memory of the repeated listing
 // search is process-wide: searches run on one thread at a time.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,14 @@ public:
     std::string GetRecordText(const IndexHit& hit) override;
     void Unload() override;
     bool Validate(std::vector<std::string>& messages) override;
+    // Role 12 writes the five listing files, role 13 the cross-reference file, every other
+    // role the page-ordered index export file; each file replaces its earlier one only when
+    // the whole export succeeded. Throws V5R_EXCEPTION for a listing record of fewer than
+    // five fields and v5r::SubtaskFailedException for a listing on a page the section lacks.
+    void ExportToText(const std::string& folder, const std::string& caption1,
+                      const std::string& caption2, const std::string& prefix,
+                      std::int32_t resolution, Section& section, bool force,
+                      const std::shared_ptr<v5r::TaskProgress>& progress) override;
 
     const std::string& GetMapFilePath() const { return GetFiles().main; }
     std::string GetWrittenFileName() const { return GetFiles().Written(); }
@@ -122,6 +131,15 @@ private:
                                              bool repeat, bool names, bool* exact);
     std::vector<IndexHit> FindPlainName(const std::string& query, bool* exact);
     void Normalise(std::string& text) const;
+
+    // The branches of ExportToText; prefix is the cleaned file-name prefix.
+    void ExportListings(const std::string& folder, const std::string& prefix,
+                        const std::shared_ptr<v5r::TaskProgress>& progress);
+    void ExportCrossReferences(const std::string& folder, const std::string& prefix,
+                               const std::shared_ptr<v5r::TaskProgress>& progress);
+    void ExportByPage(const std::string& folder, const std::string& prefix,
+                      const std::array<std::string, 3>& captions, std::int32_t resolution,
+                      Section& section, const std::shared_ptr<v5r::TaskProgress>& progress);
 
     std::int32_t AddGroupedWhitePageHits(const std::vector<IndexHit>& hits,
                                          std::vector<ResultGroup>& groups);

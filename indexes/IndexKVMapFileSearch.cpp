@@ -104,7 +104,7 @@ void IndexKVMapFile::Normalise(std::string& text) const {
     if (GetSectionType() == 5)
         abbreviations.NormaliseName(text);
     else
-        abbreviations.NormaliseListing(text);
+        abbreviations.SpellOutNumbers(text);
 }
 
 std::vector<IndexHit> IndexKVMapFile::CollectRun(std::int32_t start, const std::string& query,
@@ -155,7 +155,7 @@ std::vector<IndexHit> IndexKVMapFile::BackOff(const std::string& query, bool* tr
 std::vector<IndexHit> IndexKVMapFile::FindByKey(const std::string& query, bool normalise,
                                                 bool* exact, bool* truncated) {
     std::string key = query;
-    if (normalise) ListingAbbreviations().NormaliseListing(key);
+    if (normalise) ListingAbbreviations().SpellOutNumbers(key);
     std::int32_t record = 0;
     if (Locate(key, record)) {
         Set(exact, true);
@@ -183,14 +183,14 @@ std::vector<IndexHit> IndexKVMapFile::FindHeading(const std::string& query, bool
     std::int32_t record = 0;
     if (IsSpacedLetters(query)) {
         std::string joined = query;
-        abbreviations.NormaliseListing(joined);
+        abbreviations.SpellOutNumbers(joined);
         if (joined.empty()) return {};
         const std::string split = joined.substr(0, joined.size() - 1) + ' ' + joined.back();
         if (Locate(split, record)) alternative = CollectRun(record, split, truncated);
     }
     std::string main = query;
     if (normalise && Reader().GetVersion() >= 1) {
-        abbreviations.NormaliseListing(main);
+        abbreviations.SpellOutNumbers(main);
         if (IsLettersWithBlanks(query)) main += ' ';
     }
     if (Locate(main, record)) {
@@ -210,7 +210,7 @@ std::vector<IndexHit> IndexKVMapFile::FindKeywords(const std::string& query, boo
         if (names)
             abbreviations.NormaliseName(text);
         else
-            abbreviations.NormaliseListing(text);
+            abbreviations.SpellOutNumbers(text);
     };
     std::vector<IndexHit> first, second;
     std::string key = query;
@@ -248,7 +248,7 @@ std::vector<IndexHit> IndexKVMapFile::FindNearestCluster(const std::string& quer
     std::string changed = query;
     const ListingAbbreviations abbreviations;
     const bool didChange =
-        names ? abbreviations.NormaliseName(changed) : abbreviations.NormaliseListing(changed);
+        names ? abbreviations.NormaliseName(changed) : abbreviations.SpellOutNumbers(changed);
     std::int32_t other = 0;
     if (didChange) {
         Locate(changed, other);

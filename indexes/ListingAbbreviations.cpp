@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <map>
 #include <sstream>
 #include <vector>
 
@@ -148,37 +147,6 @@ void JoinInitials(std::string& text) {
     text = out + text.substr(at);
 }
 
-using WordTable = std::map<std::string, std::string, std::less<>>;
-
-// The short forms the map-file listings are compared in.
-const WordTable& ShortStreetSuffixes() {
-    static const WordTable table = {
-        {"ALLEY", "ALY"},       {"AVENUE", "AVE"},   {"AV", "AVE"},        {"BOULEVARD", "BLVD"},
-        {"CIRCLE", "CIR"},      {"COURT", "CT"},     {"CRESCENT", "CRES"}, {"DRIVE", "DR"},
-        {"EXPRESSWAY", "EXPY"}, {"FREEWAY", "FWY"},  {"GARDENS", "GDNS"},  {"HARBOUR", "HBR"},
-        {"HARBOR", "HBR"},      {"HEIGHTS", "HTS"},  {"HIGHWAY", "HWY"},   {"LANE", "LN"},
-        {"MOUNT", "MT"},        {"MOUNTAIN", "MTN"}, {"PARKWAY", "PKWY"},  {"PLACE", "PL"},
-        {"PLAZA", "PLZ"},       {"POINT", "PT"},     {"ROAD", "RD"},       {"ROUTE", "RTE"},
-        {"SQUARE", "SQ"},       {"STREET", "ST"},    {"TERRACE", "TER"},   {"TRAIL", "TRL"},
-        {"TURNPIKE", "TPKE"},   {"NORTH", "N"},      {"SOUTH", "S"},       {"EAST", "E"},
-        {"WEST", "W"},          {"SAINT", "ST"},     {"FORT", "FT"},       {"CENTRE", "CTR"},
-        {"CENTER", "CTR"},
-    };
-    return table;
-}
-
-const WordTable& NumberWords() {
-    static const WordTable table = {
-        {"0", "ZERO"},     {"1", "ONE"},       {"2", "TWO"},      {"3", "THREE"},
-        {"4", "FOUR"},     {"5", "FIVE"},      {"6", "SIX"},      {"7", "SEVEN"},
-        {"8", "EIGHT"},    {"9", "NINE"},      {"10", "TEN"},     {"1ST", "FIRST"},
-        {"2ND", "SECOND"}, {"3RD", "THIRD"},   {"4TH", "FOURTH"}, {"5TH", "FIFTH"},
-        {"6TH", "SIXTH"},  {"7TH", "SEVENTH"}, {"8TH", "EIGHTH"}, {"9TH", "NINTH"},
-        {"10TH", "TENTH"},
-    };
-    return table;
-}
-
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;
     std::istringstream in(text);
@@ -186,49 +154,7 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
-std::string Join(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& word : words) {
-        if (!text.empty()) text += ' ';
-        text += word;
-    }
-    return text;
-}
-
-const std::string& Replaced(const std::string& word, const WordTable& table) {
-    const auto found = table.find(word);
-    return found == table.end() ? word : found->second;
-}
-
-// Consecutive single-letter words at the start become one word.
-std::vector<std::string> JoinLeadingLetters(const std::vector<std::string>& words) {
-    std::size_t letters = 0;
-    while (letters < words.size() && words[letters].size() == 1) ++letters;
-    if (letters < 2) return words;
-    std::vector<std::string> joined(1);
-    for (std::size_t i = 0; i < letters; ++i) joined[0] += words[i];
-    joined.insert(joined.end(), words.begin() + static_cast<std::ptrdiff_t>(letters), words.end());
-    return joined;
-}
-
 }  // namespace
-
-bool ListingAbbreviations::NormaliseListing(std::string& text) const {
-    std::string work = text;
-    v5r::ToAsciiUpper(work);
-    work.erase(
-        std::remove_if(work.begin(), work.end(), [](char c) { return c == '\'' || c == '.'; }),
-        work.end());
-    for (char& c : work)
-        if (!v5r::IsAsciiAlnum(c) && static_cast<unsigned char>(c) < 0x80) c = ' ';
-    std::vector<std::string> words = Words(work);
-    for (std::string& word : words)
-        word = Replaced(Replaced(word, ShortStreetSuffixes()), NumberWords());
-    work = Join(JoinLeadingLetters(words));
-    const bool changed = work != text;
-    text = std::move(work);
-    return changed;
-}
 
 ListingAbbreviations::ListingAbbreviations() : prefixes_(kPrefixRows), suffixes_(kSuffixRows) {}
 

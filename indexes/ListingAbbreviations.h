@@ -49,12 +49,6 @@ public:
     // The full form of one street word, or the word itself when no row names it.
     std::string_view ExpandSuffix(std::string_view word) const;
 
-    // The form the map-file searches compare listings in: apostrophes and full stops removed,
-    // other punctuation made blanks, street suffixes abbreviated (STREET -> ST), ordinals and
-    // small numbers written as words, blanks collapsed and leading single letters joined.
-    // True when the text changed.
-    bool NormaliseListing(std::string& text) const;
-
 private:
     std::span<const Row> prefixes_;
     std::span<const Row> suffixes_;

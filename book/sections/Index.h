@@ -106,8 +106,8 @@ public:
     // Reserves a new empty temporary file in the folder named after the stem; throws
     // V5R_EXCEPTION when none can be made.
     std::string MakeExportTempName(const std::string& folder, const std::string& prefix) const;
-    // Replaces the output file (missing is fine) by the finished temporary file; a failure
-    // throws the file-system error.
+    // Replaces the output file (missing is fine) by the finished temporary file in one
+    // rename; a failure throws the file-system error.
     void FinishExportFile(const std::string& folder, const std::string& prefix,
                           const std::string& tempPath) const;
     // Progress reports of an export; each does nothing without a progress object.
@@ -137,6 +137,12 @@ public:
     static HitPlace LocateHitOnPage(PdfDevice_Interactive& device, Section& section,
                                     const PageLocation& location, std::int32_t resolutionWidth,
                                     std::int32_t& lastAttachedPage, bool useCaretWord);
+    // A value for a '|'-separated export line: every '|', carriage return and line feed
+    // becomes a blank, so that no value can shift the columns or split the line.
+    static std::string ExportField(std::string text);
+    // The file-name prefix made safe to stand in front of the export file names: path
+    // separators and characters file systems refuse become '_'; empty stays empty.
+    static std::string ExportFilePrefix(const std::string& prefix);
     // Every coordinate of the rectangle times width / the reference rectangle's width.
     static v5r::Rect ScaleRectToResolution(const v5r::Rect& rectangle, const v5r::Rect& reference,
                                            std::int32_t width);

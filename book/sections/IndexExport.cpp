@@ -1,9 +1,12 @@
 // The export steps of Kv::Index that the kinds' ExportToText share.
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
+#include "pdf/content/PdfPageExport.h"
 #include "support/core/Paths.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
@@ -29,9 +32,8 @@ std::string Index::MakeExportTempName(const std::string& folder,
 
 void Index::FinishExportFile(const std::string& folder, const std::string& prefix,
                              const std::string& tempPath) const {
-    const std::filesystem::path target(GetExportFileName(folder, prefix));
-    std::filesystem::remove(target);
-    std::filesystem::rename(tempPath, target);
+    // One rename replaces the old file, so the output is never missing or half written.
+    std::filesystem::rename(tempPath, GetExportFileName(folder, prefix));
 }
 
 void Index::ReportExportStart(const std::shared_ptr<v5r::TaskProgress>& progress,
@@ -67,6 +69,16 @@ void Index::WriteExportRecord(std::ostream& out, const std::array<std::string, 6
     }
     out << rectangle.x << '|' << rectangle.y << '|' << rectangle.width << '|' << rectangle.height
         << '\n';
+}
+
+std::string Index::ExportField(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '|' || c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
+std::string Index::ExportFilePrefix(const std::string& prefix) {
+    return prefix.empty() ? prefix : PdfPageExport::CleanFileName(prefix);
 }
 
 v5r::Rect Index::ScaleRectToResolution(const v5r::Rect& rectangle, const v5r::Rect& reference,

@@ -126,6 +126,10 @@ void V5R_MapFile::FillTable(std::array<char, 256>& table, const v5r::FontEncodin
 
 V5R_MapFile::~V5R_MapFile() {
     Detach();
+    // A build given up before Finish leaves no work files behind.
+    if (!sorter_) return;
+    sorter_.reset();
+    RemoveWorkFiles();
 }
 
 void V5R_MapFile::OpenStream() {

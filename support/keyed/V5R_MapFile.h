@@ -97,7 +97,7 @@ public:
     // Bytes of decoded blocks the cache holds now.
     std::size_t GetCachedBytes() const { return cache_.Bytes(); }
 
-    // Building.
+    // Building. An object destroyed between Create and Finish removes its work files.
     void Create(const std::string& targetPath);
     // Lowers the largest body a build may write (never above kMaxBodySize), so that the limit
     // can be reached without writing gigabytes.

@@ -14,6 +14,19 @@ const std::string& FieldOrEmpty(const v5r::FieldList& fields, std::size_t i) {
     return i < fields.size() ? fields[i] : empty;
 }
 
+// A field the record lacks reads as empty: 0 as a number, as a flag false.
+std::int32_t IntOrZero(const v5r::FieldList& fields, std::size_t i) {
+    return fields.IsEmpty(i) ? 0 : fields.GetInt(i);
+}
+
+// The box with corners (field i, field i + 1) and (field i + 2, field i + 3); a missing
+// corner field reads as 0.
+v5r::Rect BoxAt(const v5r::FieldList& fields, std::size_t i) {
+    v5r::FieldList corners;
+    for (std::size_t k = i; k < i + 4; ++k) corners.push_back(FieldOrEmpty(fields, k));
+    return corners.GetRect(0, 1, 2, 3);
+}
+
 bool BeginsWithGuide(const std::string& field) {
     return v5r::CompareNoCaseN(field.c_str(), "** GUIDE", 8) == 0 && field.size() >= 8;
 }
@@ -82,9 +95,9 @@ bool V5R_MultiIndex::MatchesKind(int a, const v5r::FieldList& fields,
         case 2:
             if (f0 == f1) return true;
             if (!hit.HasNoRect()) return false;
-            return !fields.IsEmpty(8) && fields.GetInt(8) != 0;
+            return IntOrZero(fields, 8) != 0;
         case 3:
-            return !fields.IsEmpty(8) && fields.GetInt(8) != 0;
+            return IntOrZero(fields, 8) != 0;
         case 6:
             return f0 == f1 && BeginsWithGuide(f0);
         default:
@@ -99,7 +112,7 @@ std::string V5R_MultiIndex::SortKey(int b, const v5r::FieldList& fields,
     const long n = HitNumber(hit);
     const int hb = HitByte(hit);
     auto ranked = [&](const char* group) {
-        return r + group + Number(fields.GetInt(10), 4) + "|" + Number(200 - fields.GetInt(9), 3) +
+        return r + group + Number(IntOrZero(fields, 10), 4) + "|" + Number(200 - IntOrZero(fields, 9), 3) +
                "|" + s;
     };
     auto numbered = [&](long& counter) {
@@ -127,11 +140,11 @@ std::string V5R_MultiIndex::SortKey(int b, const v5r::FieldList& fields,
 
 void V5R_MultiIndex::FillFromFields(int a, const v5r::FieldList& fields, V5R_FreeTextHit& hit) {
     if (!hit.HasNoRect()) return;
-    const bool flagged = !fields.IsEmpty(8) && fields.GetFlag(8);
+    const bool flagged = IntOrZero(fields, 8) != 0;
     if ((a < 0 || a > 1) && a != 6 && flagged) {
-        hit.SetPlace(static_cast<std::uint32_t>(fields.GetInt(10)), fields.GetRect(11, 12, 13, 14));
+        hit.SetPlace(static_cast<std::uint32_t>(IntOrZero(fields, 10)), BoxAt(fields, 11));
     } else {
-        hit.SetPlace(static_cast<std::uint32_t>(fields.GetInt(2)), fields.GetRect(3, 4, 5, 6));
+        hit.SetPlace(static_cast<std::uint32_t>(IntOrZero(fields, 2)), BoxAt(fields, 3));
     }
 }
 

@@ -49,10 +49,9 @@ protected:
     int files_ = 0;
 };
 
-TEST_F(MapFileSearch, CodesAndCommunitiesBackOffWordByWordThenLetterByLetter) {
+TEST_F(MapFileSearch, CodesBackOffWordByWordThenLetterByLetter) {
     const MapRecords codes = {{"AB", ""}, {"ABX", ""}, {"ABY", ""}, {"FIRST ST", ""}, {"Q", ""}};
     auto code = Index(codes, 10, 1);
-    auto community = Index(codes, 4, 1);
     const struct {
         Kv::IndexKVMapFile* index;
         const char* query;
@@ -64,14 +63,34 @@ TEST_F(MapFileSearch, CodesAndCommunitiesBackOffWordByWordThenLetterByLetter) {
         {code.get(), "QRS", {5}, false},
         {code.get(), "ZZZ DEF", {}, false},
         {code.get(), "1st Street", {}, false},
-        {community.get(), "1st Street", {4}, true},
-        {community.get(), "First St.", {4}, true},
     };
     for (const auto& c : cases) {
         const Result result = Find(*c.index, c.query);
         EXPECT_EQ(result.entries, c.entries) << c.query;
         EXPECT_EQ(result.exact, c.exact) << c.query;
         EXPECT_FALSE(result.truncated) << c.query;
+    }
+}
+
+// Community queries take the form of the community keys: numbers and ordinals spelled out,
+// place prefixes written in full, a number mark joined to its number.
+TEST_F(MapFileSearch, CommunityQueriesAreSpelledOutAsTheKeysAre) {
+    auto community = Index({{"FIRST STREET", ""},
+                            {"MAINFIVE", ""},
+                            {"SAINT LOUIS", ""},
+                            {"TWELVE THIRTY FOUR MAIN", ""}},
+                           4, 1);
+    const struct {
+        const char* query;
+        std::vector<std::int32_t> entries;
+    } cases[] = {
+        {"1st Street", {1}}, {"First St.", {1}}, {"Main No 5", {2}},
+        {"St. Louis", {3}},  {"1234 Main", {4}},
+    };
+    for (const auto& c : cases) {
+        const Result result = Find(*community, c.query);
+        EXPECT_EQ(result.entries, c.entries) << c.query;
+        EXPECT_TRUE(result.exact) << c.query;
     }
 }
 

@@ -39,25 +39,6 @@ TEST(ListingAbbreviations, NamesBecomeLastCommaFirst) {
     }
 }
 
-TEST(ListingAbbreviations, ListingsTakeOneUniformForm) {
-    const struct {
-        const char* text;
-        const char* listing;
-    } cases[] = {
-        {"I B M", "IBM"},           {"I B M CORP.", "IBM CORP"},
-        {"1st Street", "FIRST ST"}, {"JOE'S   PIZZA - 3 ROAD", "JOES PIZZA THREE RD"},
-        {"FIRST ST", "FIRST ST"},   {"  ", ""},
-    };
-    const Kv::ListingAbbreviations abbreviations;
-    for (const auto& c : cases) {
-        std::string text = c.text;
-        abbreviations.NormaliseListing(text);
-        EXPECT_EQ(text, c.listing) << c.text;
-        std::string again = text;
-        EXPECT_FALSE(abbreviations.NormaliseListing(again)) << "a normal form stays: " << text;
-    }
-}
-
 TEST(ListingAbbreviations, NumbersAreSpelledOut) {
     const struct {
         const char* text;

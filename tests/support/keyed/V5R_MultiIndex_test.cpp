@@ -176,3 +176,43 @@ TEST(MultiIndex, ASearchThatFailsLeavesNoFileOpenAfterLaterSearches) {
 }
 
 }  // namespace
+
+// Records cut short after each field the kinds read: every kind runs over them, reading the
+// missing fields as empty (0 as numbers, an empty box), and none throws.
+TEST(MultiIndex, ShortRecordsReadTheirMissingFieldsAsEmpty) {
+    const std::string full = Record("ACME", "TOOLS", "1", "5");
+    std::vector<Listing> listings;
+    for (std::size_t bars = 0, at = 0; (at = full.find('|', at)) != std::string::npos; ++at, ++bars) {
+        const std::string cut = full.substr(0, at);
+        listings.push_back(WithByte(MakeListing(cut, "ACME TOOLS"), 0, false));
+        listings.push_back(WithByte(MakeListing(cut, "ACME TOOLS"), 2, false));
+        listings.push_back(WithByte(MakeListing(cut, "ACME TOOLS"), 3));
+        listings.push_back(WithByte(MakeListing(cut, "ACME TOOLS"), 4));
+    }
+    ScratchDir dir;
+    auto files = BuildFreeText(dir, listings, 1, "short");
+    V5R_MultiIndex index;
+    index.Open(files.occurrences.string(), files.data.string(), "");
+    const std::pair<int, int> kinds[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {3, 0},
+                                         {3, 1}, {3, 2}, {6, 4}, {4, 2}, {5, 3}, {2, 1}};
+    for (const auto& [a, b] : kinds) {
+        std::string query = "ACME";
+        V5R_MultiIndex::Hits hits;
+        bool allUsed = false, tooMany = false;
+        EXPECT_NO_THROW(index.SearchKind(query, hits, allUsed, tooMany, a, b)) << a << "," << b;
+    }
+    // A flagged record that ends at its flag: a box-less hit takes page 0 and an empty box
+    // from the missing second place.
+    ScratchDir other;
+    files = BuildFreeText(other, {WithByte(MakeListing("ACME|TOOLS|7|1|2|3|4||1", "ACME"), 2, false)},
+                          1, "flagged");
+    V5R_MultiIndex flagged;
+    flagged.Open(files.occurrences.string(), files.data.string(), "");
+    std::string query = "ACME";
+    V5R_MultiIndex::Hits hits;
+    bool allUsed = false, tooMany = false;
+    flagged.SearchKind(query, hits, allUsed, tooMany, 3, 0);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].number, 0u);
+    EXPECT_TRUE(hits[0].HasNoRect());
+}
