@@ -85,8 +85,9 @@ TEST_F(ExportFrameTest, AFailedPageIsReportedWithItsPartnerAndSkipped) {
         {3, "BAD RENDER: Render failed for page index 3 and/or 4", 5},
         // Index 4 is page 5, a right-hand page.
         {4, "BAD RENDER: Render failed for page index 4", 5},
-        // The last page is a left-hand page without a page after it.
-        {9, "BAD RENDER: Render failed for page index 9", 10},
+        // The last page is a left-hand page without a page after it: named alone, and the
+        // index still moves past a spread.
+        {9, "BAD RENDER: Render failed for page index 9", 11},
     };
     for (const auto& c : cases) {
         auto progress = std::make_shared<v5r::TaskProgress>();

@@ -65,17 +65,21 @@ private:
     std::size_t position_ = 0;
 };
 
-// Page sizes of the section: zoom 2 for narrow pages, about 1200 pixels wide for Letter, 2400
-// pixels for a page wider than 1200 units.
-const std::vector<PageSize> kSizes = {{300, 400}, {612, 792}, {1500, 300}, {1200, 200},
-                                      {300, 400}, {300, 400}, {300, 400},  {300, 400}};
+// Pages of the sizes that choose the zoom: 2 for narrow pages, about 1200 pixels wide for
+// Letter, 2400 pixels for a page wider than 1200 units.
+const std::vector<PageSize> kSizes = {{300, 400}, {612, 792}, {1500, 300}, {1200, 200}};
+// The section's pages are small, drawn at zoom 2.
+constexpr int kSectionPages = 8;
+const PageSize kSmall = {100, 120};
+const char* const kSmallIdentified = "200 240 150 150 PixelsPerInch 75";
 
 class SectionJpegExportTest : public ::testing::Test {
 protected:
     SectionJpegExportTest() : book_("Test Book", (dir_ / "B105").string(), true) {
         fs::create_directories(dir_ / "B105");
         fs::create_directories(dir_ / "out");
-        dir_.Write("B105/s01.pdf", PatternPdf(kSizes));
+        dir_.Write("B105/s01.pdf", PatternPdf(std::vector<PageSize>(kSectionPages, kSmall)));
+        dir_.Write("B105/sizes.pdf", PatternPdf(kSizes));
         dir_.Write("B105/threads.pdf", varolis::testing::ThreadedSectionPdf());
     }
 
@@ -146,7 +150,7 @@ TEST_F(SectionJpegExportTest, PicturesHaveTheSizeResolutionAndQualityOfTheirPage
         // 1200 units wide: zoom 1.
         {3, "1200 200 150 150 PixelsPerInch 75"},
     };
-    auto section = Section();
+    auto section = Section("sizes.pdf");
     for (const auto& c : cases) {
         const std::string path = Out("page" + std::to_string(c.page));
         EXPECT_TRUE(section->ExportPageJpeg(c.page, path, "")) << c.page;
@@ -155,10 +159,10 @@ TEST_F(SectionJpegExportTest, PicturesHaveTheSizeResolutionAndQualityOfTheirPage
 }
 
 TEST_F(SectionJpegExportTest, APictureLooksLikePopplersPictureOfThePage) {
-    ASSERT_TRUE(Section()->ExportPageJpeg(0, Out("ours.JPG"), ""));
+    ASSERT_TRUE(Section("sizes.pdf")->ExportPageJpeg(0, Out("ours.JPG"), ""));
     ASSERT_EQ(RunProgram({"djpeg", "-pnm", "-outfile", Out("ours.ppm"), Out("ours.JPG")}), 0);
-    ASSERT_EQ(RunProgram({"pdftoppm", "-r", "144", "-f", "1", "-l", "1", "-singlefile", "-ppm",
-                          (dir_ / "B105/s01.pdf").string(), Out("poppler")}),
+    ASSERT_EQ(RunProgram({"pdftoppm", "-r", "144", "-f", "1", "-l", "1", "-singlefile",
+                          (dir_ / "B105/sizes.pdf").string(), Out("poppler")}),
               0);
     const pictures::Picture ours = ReadPpm(Out("ours.ppm"));
     const pictures::Picture theirs = ReadPpm(Out("poppler.ppm"));
@@ -181,7 +185,7 @@ TEST_F(SectionJpegExportTest, PicturesAreCountedAndNeverReplaceEarlierOnes) {
     EXPECT_EQ(ScratchDir::Read(Out("page 1.jpg")), first);
     // Every page of the section, without a cover.
     EXPECT_TRUE(section->ExportAllPagesJpeg(Out("all.jpeg")));
-    for (std::size_t n = 1; n <= kSizes.size(); ++n) {
+    for (int n = 1; n <= kSectionPages; ++n) {
         EXPECT_TRUE(OutFiles().count("all.jpeg " + std::to_string(n) + ".jpg")) << n;
     }
 }
@@ -224,14 +228,15 @@ TEST_F(SectionJpegExportTest, FailedPicturesAreReportedAndTheOthersWritten) {
 }
 
 TEST_F(SectionJpegExportTest, TheCoverIsWrittenFirstWhenACoverPathIsGiven) {
-    dir_.Write("B105/cover.pdf", PatternPdf({{612, 792}}, 100));
+    // The cover is pictured by its own width: zoom 2 for 300 units.
+    dir_.Write("B105/cover.pdf", PatternPdf({{300, 150}}, 100));
     auto images = std::make_shared<Kv::BookImages>();
     images->cover = std::make_shared<Kv::ImagePDF>((dir_ / "B105/cover.pdf").string(), "c");
     book_.SetImages(images);
     auto section = Section();
     EXPECT_TRUE(section->ExportPageJpeg(0, Out("page"), Out("cover.txt")));
-    EXPECT_EQ(Identify(Out("cover.txt.jpg")), "1200 1553 150 150 PixelsPerInch 75");
-    EXPECT_EQ(Identify(Out("page.jpg")), "600 800 150 150 PixelsPerInch 75");
+    EXPECT_EQ(Identify(Out("cover.txt.jpg")), "600 300 150 150 PixelsPerInch 75");
+    EXPECT_EQ(Identify(Out("page.jpg")), kSmallIdentified);
     EXPECT_TRUE(section->ExportPagesJpeg({0}, Out("pages"), Out("cover2.jpg")));
     EXPECT_EQ(OutFiles(), (std::set<std::string>{"cover.txt.jpg", "page.jpg", "cover2.jpg",
                                                  "pages 1.jpg"}));
@@ -275,7 +280,7 @@ TEST_F(SectionJpegExportTest, ACancelFromAnotherThreadKeepsTheFinishedPictures) 
     EXPECT_LT(files.size(), 8u);
     for (const std::string& name : files) {
         EXPECT_EQ(name.substr(0, 2), "c ") << name;
-        EXPECT_EQ(Identify(Out(name)), "600 800 150 150 PixelsPerInch 75") << name;
+        EXPECT_EQ(Identify(Out(name)), kSmallIdentified) << name;
     }
 }
 

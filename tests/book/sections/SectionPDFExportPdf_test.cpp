@@ -162,7 +162,7 @@ TEST_F(SectionPdfExportTest, ABrochureRendersLikeItsSourcePages) {
     const auto render = [&](const std::string& file, int page, const std::string& stem) {
         const std::string out = (dir_ / stem).string();
         EXPECT_EQ(RunProgram({"pdftoppm", "-r", "36", "-f", std::to_string(page), "-l",
-                              std::to_string(page), "-singlefile", "-ppm", file, out}),
+                              std::to_string(page), "-singlefile", file, out}),
                   0);
         const std::string bytes = ScratchDir::Read(out + ".ppm");
         // "P6\n150 200\n255\n" then the pixels.
