@@ -122,10 +122,10 @@ void BM_PdftoppmJpeg(benchmark::State& state) {
     CountPages(state);
 }
 
-BENCHMARK(BM_SectionToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QpdfPages)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SectionToJpeg)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PdftoppmJpeg)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SectionToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_QpdfPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SectionToJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PdftoppmJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -207,6 +207,36 @@ TEST_F(SectionJpegExportTest, HeadingsNameThePicturesInsideTheExportFolder) {
     EXPECT_EQ(top, (std::set<std::string>{"B105", "out"}));
 }
 
+// Four small pages; pages 1 and 2 carry the notes that pair them into a spread.
+std::string SpreadPdf() {
+    varolis::testing::PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [10 0 R 12 0 R 14 0 R 16 0 R] /Count 4 >>");
+    const char* notes[] = {"", "/Annots [20 0 R]", "/Annots [21 0 R]", ""};
+    for (int i = 0; i < 4; ++i) {
+        f.Add(10 + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 120] " +
+                              std::string(notes[i]) + " /Contents " + std::to_string(11 + 2 * i) +
+                              " 0 R >>");
+        f.AddStream(11 + 2 * i, "", PageDrawing(i));
+    }
+    f.Add(20, "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /T (LEFT) >>");
+    f.Add(21, "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /T (RIGHT) >>");
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+TEST_F(SectionJpegExportTest, ASpreadIsOnePictureThatCoversBothItsPages) {
+    dir_.Write("B105/spread.pdf", SpreadPdf());
+    auto section = Section("spread.pdf");
+    EXPECT_TRUE(section->ExportPagesJpeg({0, 1, 2, 3}, Out("s"), ""));
+    EXPECT_EQ(OutFiles(), (std::set<std::string>{"s 1.jpg", "s 2.jpg", "s 3.jpg"}));
+    EXPECT_EQ(Identify(Out("s 2.jpg")), "400 240 150 150 PixelsPerInch 75");
+    EXPECT_EQ(Identify(Out("s 3.jpg")), kSmallIdentified);
+    // A list that starts at the spread's right page skips nothing.
+    EXPECT_TRUE(section->ExportPagesJpeg({2, 3}, Out("r"), ""));
+    EXPECT_EQ(OutFiles().count("r 1.jpg") + OutFiles().count("r 2.jpg"), 2u);
+}
+
 TEST_F(SectionJpegExportTest, FailedPicturesAreReportedAndTheOthersWritten) {
     auto section = Section("threads.pdf");
     auto progress = std::make_shared<v5r::TaskProgress>();
