@@ -68,9 +68,9 @@ std::unique_ptr<Kv::SectionPDF> Section(Kv::Book& book) {
 
 void CountPages(benchmark::State& state) {
     state.counters["pages"] = kPages;
-    state.counters["pages_per_second"] = benchmark::Counter(
-        static_cast<double>(kPages) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(kPages) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 
 void BM_SectionToPdf(benchmark::State& state) {

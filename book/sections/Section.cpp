@@ -31,9 +31,7 @@ bool Section::ExportArticleJpeg(const PdfArticleRef&, const std::string&, const 
     return false;
 }
 void Section::ExportPagePdf(std::int32_t, const std::string&, bool, bool) {}
-bool Section::ExportPageJpeg(std::int32_t, const std::string&, const std::string&) {
-    return false;
-}
+bool Section::ExportPageJpeg(std::int32_t, const std::string&, const std::string&) { return false; }
 void Section::ExportPagesPdf(const std::vector<std::int32_t>&, const std::string&, bool, bool) {}
 void Section::ExportPageRangePdf(std::int32_t, std::int32_t, const std::string&, bool) {}
 bool Section::ExportPagesJpeg(const std::vector<std::int32_t>&, const std::string&,
@@ -45,8 +43,7 @@ bool Section::ExportPageRangeJpeg(std::int32_t, std::int32_t, const std::string&
     return false;
 }
 void Section::ExportCoverImage(const std::string&) {}
-void Section::ExportPopularHeadings(const std::string&, bool,
-                                    std::shared_ptr<v5r::TaskProgress>) {}
+void Section::ExportPopularHeadings(const std::string&, bool, std::shared_ptr<v5r::TaskProgress>) {}
 void Section::ExportSectionText(const std::string&, const std::string&, const std::string&, bool,
                                 std::int32_t, std::shared_ptr<v5r::TaskProgress>) {}
 bool Section::ExportWebEdition(const std::string&, std::int32_t, const std::vector<std::int32_t>&,

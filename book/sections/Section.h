@@ -84,8 +84,8 @@ public:
                                     bool withCover);
     virtual bool ExportPagesJpeg(const std::vector<std::int32_t>& pages, const std::string& path,
                                  const std::string& coverPath);
-    virtual bool ExportPageRangeJpeg(std::int32_t first, std::int32_t last,
-                                     const std::string& path, const std::string& coverPath);
+    virtual bool ExportPageRangeJpeg(std::int32_t first, std::int32_t last, const std::string& path,
+                                     const std::string& coverPath);
     virtual void ExportCoverImage(const std::string& path);
     // Production exports into an export root; the progress may be empty.
     virtual void ExportPopularHeadings(const std::string& exportRoot, bool force,

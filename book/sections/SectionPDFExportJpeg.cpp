@@ -49,7 +49,8 @@ private:
 std::string FreeName(const std::string& stem) {
     std::error_code error;
     std::string name = stem + ".jpg";
-    for (int k = 1; fs::exists(name, error) || error; ++k) name = stem + "-" + std::to_string(k) + ".jpg";
+    for (int k = 1; fs::exists(name, error) || error; ++k)
+        name = stem + "-" + std::to_string(k) + ".jpg";
     return name;
 }
 
@@ -117,8 +118,8 @@ bool SectionPDF::ExportPagesJpeg(const std::vector<std::int32_t>& pages, const s
     return allWritten;
 }
 
-bool SectionPDF::ExportPageRangeJpeg(std::int32_t first, std::int32_t last,
-                                     const std::string& path, const std::string& coverPath) {
+bool SectionPDF::ExportPageRangeJpeg(std::int32_t first, std::int32_t last, const std::string& path,
+                                     const std::string& coverPath) {
     std::vector<std::int32_t> pages;
     for (std::int32_t index = first; index <= last; ++index) pages.push_back(index);
     return ExportPagesJpeg(pages, path, coverPath);

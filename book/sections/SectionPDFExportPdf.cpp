@@ -121,8 +121,8 @@ void SectionPDF::ExportPagePdf(std::int32_t pageIndex, const std::string& path, 
     ExportPagesPdf({pageIndex}, path, withCover, withInsert);
 }
 
-void SectionPDF::ExportPageRangePdf(std::int32_t first, std::int32_t last,
-                                    const std::string& path, bool withCover) {
+void SectionPDF::ExportPageRangePdf(std::int32_t first, std::int32_t last, const std::string& path,
+                                    bool withCover) {
     std::vector<std::int32_t> pages;
     for (std::int32_t index = first; index <= last; ++index) pages.push_back(index);
     ExportPagesPdf(pages, path, withCover, false);

@@ -38,8 +38,7 @@ inline std::string PatternPdf(const std::vector<PageSize>& sizes, int first = 0)
                         "] /Contents " + std::to_string(page + 1) + " 0 R >>");
         f.AddStream(page + 1, "", PageDrawing(first + static_cast<int>(i)));
     }
-    f.Add(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) +
-                 " >>");
+    f.Add(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>");
     f.SetTrailer("/Root 1 0 R");
     return f.Build();
 }
@@ -63,7 +62,8 @@ inline std::vector<std::string> QpdfPageContents(const std::string& file) {
         "j=json.load(sys.stdin)\n"
         "objs=j['qpdf'][1]\n"
         "for p in j['pages']:\n"
-        "    s=b''.join(base64.b64decode(objs['obj:'+c]['stream']['data']) for c in p['contents'])\n"
+        "    s=b''.join(base64.b64decode(objs['obj:'+c]['stream']['data']) for c in "
+        "p['contents'])\n"
         "    print(s.decode('latin-1').replace('\\n', ' ').strip())\n";
     const std::string out =
         RunTool("qpdf --json --json-stream-data=inline --json-key=pages --json-key=qpdf " +

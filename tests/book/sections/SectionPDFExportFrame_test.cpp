@@ -126,8 +126,8 @@ TEST_F(ExportFrameTest, ADevicesRepeatedWarningIsOneLineWithItsCount) {
     auto progress = std::make_shared<v5r::TaskProgress>();
     const auto convert = [&](std::int32_t& pageIndex) {
         device.BeginPage();
-        for (const char* text : {"Unknown operator", "Font missing", "Unknown operator",
-                                 "Unknown operator"}) {
+        for (const char* text :
+             {"Unknown operator", "Font missing", "Unknown operator", "Unknown operator"}) {
             device.LogMessage(text);
         }
         // A spread: two pages converted.
@@ -135,9 +135,10 @@ TEST_F(ExportFrameTest, ADevicesRepeatedWarningIsOneLineWithItsCount) {
         return device.GetMessageCounts();
     };
     EXPECT_TRUE(section_->ConvertPages(4, 5, progress, convert));
-    EXPECT_EQ(Messages(*progress),
-              (std::vector<std::string>{"Warning: Adobe Page Index=7 : (cnt=1) : Font missing",
-                                        "Warning: Adobe Page Index=7 : (cnt=3) : Unknown operator"}));
+    EXPECT_EQ(
+        Messages(*progress),
+        (std::vector<std::string>{"Warning: Adobe Page Index=7 : (cnt=1) : Font missing",
+                                  "Warning: Adobe Page Index=7 : (cnt=3) : Unknown operator"}));
     EXPECT_EQ(progress->GetStatusText(), "0 of 1 Pages");
 }
 
@@ -150,7 +151,8 @@ TEST_F(ExportFrameTest, TimeStampedLines) {
     const std::vector<std::string> lines = Messages(*progress);
     ASSERT_EQ(lines.size(), 2u);
     const std::string time = R"(\(\d\d/\d\d/\d\d \d{1,2}:\d\d:\d\d [AP]M\))";
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(time + " Rendering HTML Pages for section: Yellow")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(time + " Rendering HTML Pages for section: Yellow")))
         << lines[0];
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(time + " Done"))) << lines[1];
 }

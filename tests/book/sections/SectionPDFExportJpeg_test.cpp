@@ -196,9 +196,9 @@ TEST_F(SectionJpegExportTest, HeadingsNameThePicturesInsideTheExportFolder) {
     section->AddIndex(std::make_unique<HeadingIndex>(
         std::vector<std::string>{"Plumbers", "Roofers", "../../escape", "a/b:c*?", "Roofers"}, 5));
     EXPECT_TRUE(section->ExportPagesJpeg({4, 5, 6, 7, 0, 1}, Out("p"), ""));
-    EXPECT_EQ(OutFiles(), (std::set<std::string>{"p-Plumbers.jpg", "p-Roofers.jpg",
-                                                 "p-_.._escape.jpg", "p-a_b_c__.jpg",
-                                                 "p-Roofers-1.jpg", "p 6.jpg"}));
+    EXPECT_EQ(OutFiles(),
+              (std::set<std::string>{"p-Plumbers.jpg", "p-Roofers.jpg", "p-_.._escape.jpg",
+                                     "p-a_b_c__.jpg", "p-Roofers-1.jpg", "p 6.jpg"}));
     // Nothing was written beside the export folder.
     std::set<std::string> top;
     for (const auto& entry : fs::directory_iterator(dir_.path())) {
@@ -268,8 +268,8 @@ TEST_F(SectionJpegExportTest, TheCoverIsWrittenFirstWhenACoverPathIsGiven) {
     EXPECT_EQ(Identify(Out("cover.txt.jpg")), "600 300 150 150 PixelsPerInch 75");
     EXPECT_EQ(Identify(Out("page.jpg")), kSmallIdentified);
     EXPECT_TRUE(section->ExportPagesJpeg({0}, Out("pages"), Out("cover2.jpg")));
-    EXPECT_EQ(OutFiles(), (std::set<std::string>{"cover.txt.jpg", "page.jpg", "cover2.jpg",
-                                                 "pages 1.jpg"}));
+    EXPECT_EQ(OutFiles(),
+              (std::set<std::string>{"cover.txt.jpg", "page.jpg", "cover2.jpg", "pages 1.jpg"}));
     // Without a cover path, or without a cover, nothing more.
     section->ExportCoverImage("");
     book_.SetImages(std::make_shared<Kv::BookImages>());

@@ -16,8 +16,8 @@
 #include "book/sections/ImagePDF.h"
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/SectionPDF.h"
-#include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfArticle.h"
+#include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/V5R_Exception.h"
@@ -112,7 +112,8 @@ TEST_F(SectionPdfExportTest, PagesRangesAndArticlesGoInTheirOrder) {
         Export run;
         std::vector<int> patterns;
     } cases[] = {
-        {"page", [](Kv::SectionPDF& s, const std::string& p) { s.ExportPagePdf(4, p, false, false); },
+        {"page",
+         [](Kv::SectionPDF& s, const std::string& p) { s.ExportPagePdf(4, p, false, false); },
          {4}},
         {"page with cover and insert",
          [](Kv::SectionPDF& s, const std::string& p) { s.ExportPagePdf(9, p, true, true); },
@@ -123,7 +124,9 @@ TEST_F(SectionPdfExportTest, PagesRangesAndArticlesGoInTheirOrder) {
          },
          {7, 2, 7}},
         {"brochure",
-         [](Kv::SectionPDF& s, const std::string& p) { s.ExportPagesPdf({5, 6}, p, true, true); },
+         [](Kv::SectionPDF& s, const std::string& p) {
+             s.ExportPagesPdf({5, 6}, p, true, true);
+         },
          {kCoverPattern, kInsertPattern, kInsertPattern + 1, kInsertPattern + 2, 5, 6}},
         {"range with cover",
          [](Kv::SectionPDF& s, const std::string& p) { s.ExportPageRangePdf(2, 4, p, true); },
