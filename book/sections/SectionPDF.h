@@ -72,8 +72,9 @@ public:
     bool IsExportOutOfDate(const std::string& target, bool force) override;
 
     // Exports to PDF and JPEG. File names get ".pdf" or ".jpg" unless they end in it (any
-    // case). An existing file is replaced only by a complete new one; a PDF export to an
-    // existing file appends the pages to it.
+    // case). The page exports to an existing PDF file append their pages to it, and a PDF
+    // file is replaced only by a complete new one. Pictures never replace a file: each takes
+    // the first free name, "-1", "-2" ... added.
     void ExportPdf(const std::string& path) override;
     bool ExportAllPagesJpeg(const std::string& path) override;
     void ExportArticlePdf(const PdfArticleRef& article, const std::string& path,
