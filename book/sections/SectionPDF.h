@@ -72,9 +72,9 @@ public:
     bool IsExportOutOfDate(const std::string& target, bool force) override;
 
     // Exports to PDF and JPEG. File names get ".pdf" or ".jpg" unless they end in it (any
-    // case). The page exports to an existing PDF file append their pages to it, and a PDF
-    // file is replaced only by a complete new one. Pictures never replace a file: each takes
-    // the first free name, "-1", "-2" ... added.
+    // case). The page exports to an existing PDF file append their pages to it. A file is
+    // replaced only by a complete new one; the pictures of the JPEG worker replace none, each
+    // takes the first free name with "-1", "-2" ... added.
     void ExportPdf(const std::string& path) override;
     bool ExportAllPagesJpeg(const std::string& path) override;
     void ExportArticlePdf(const PdfArticleRef& article, const std::string& path,
