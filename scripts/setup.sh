@@ -12,7 +12,7 @@ packages=(
   fonts-urw-base35 fonts-liberation2 fonts-dejavu-core
   nginx-light openssl curl
   qpdf poppler-utils mupdf-tools ghostscript libjpeg-turbo-progs libtiff-tools
-  python3 python3-pil python3-cairo locales netpbm
+  python3 python3-pil python3-cairo locales netpbm imagemagick
   wkhtmltopdf
 )
 

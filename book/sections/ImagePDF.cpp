@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "book/sections/PageJpeg.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/Ascii.h"
@@ -46,6 +47,14 @@ void ImagePDF::ExportAsPdf(const std::string& path) {
     }
     std::unique_ptr<PdfDocument> page = cover.ExtractPage(0);
     page->SaveAs(WithExtension(path, ".pdf"), false);
+}
+
+void ImagePDF::ExportAsJpeg(const std::string& path) {
+    PdfDocument cover;
+    if (!cover.Init(GetFileName(), false, kPageRingSize) || cover.GetPageCount() < 1) {
+        throw V5R_EXCEPTION("Kv::ImagePDF::ExportAsJpeg(). Could not open: " + GetFileName());
+    }
+    PageJpeg::Write(cover, 0, WithExtension(path, ".jpg"));
 }
 
 }  // namespace Kv

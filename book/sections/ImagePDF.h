@@ -1,6 +1,6 @@
 #pragma once
 // A cover of a book given as a one-page PDF file: measured by its first page and exported as a
-// PDF file of that page.
+// PDF file of that page or as a picture of it.
 
 #include <string>
 
@@ -16,6 +16,9 @@ public:
     // Saves the first page as a PDF file; ".pdf" is appended unless the path ends in it (any
     // case). Throws V5R_EXCEPTION when the cover cannot be opened or the file not written.
     void ExportAsPdf(const std::string& path) override;
+    // Renders the first page as a JPEG file; ".jpg" is appended unless the path ends in it (any
+    // case). Throws V5R_EXCEPTION when the cover cannot be opened or the picture not written.
+    void ExportAsJpeg(const std::string& path) override;
 
 protected:
     // The visible rectangle of the first page, truncated; a cover that cannot be opened leaves

@@ -24,6 +24,33 @@ void Section::SetPageTitle(std::int32_t, const std::string&) {}
 
 bool Section::Validate(std::vector<std::string>&) { return true; }
 
+void Section::ExportPdf(const std::string&) {}
+bool Section::ExportAllPagesJpeg(const std::string&) { return false; }
+void Section::ExportArticlePdf(const PdfArticleRef&, const std::string&, bool) {}
+bool Section::ExportArticleJpeg(const PdfArticleRef&, const std::string&, const std::string&) {
+    return false;
+}
+void Section::ExportPagePdf(std::int32_t, const std::string&, bool, bool) {}
+bool Section::ExportPageJpeg(std::int32_t, const std::string&, const std::string&) { return false; }
+void Section::ExportPagesPdf(const std::vector<std::int32_t>&, const std::string&, bool, bool) {}
+void Section::ExportPageRangePdf(std::int32_t, std::int32_t, const std::string&, bool) {}
+bool Section::ExportPagesJpeg(const std::vector<std::int32_t>&, const std::string&,
+                              const std::string&) {
+    return false;
+}
+bool Section::ExportPageRangeJpeg(std::int32_t, std::int32_t, const std::string&,
+                                  const std::string&) {
+    return false;
+}
+void Section::ExportCoverImage(const std::string&) {}
+void Section::ExportPopularHeadings(const std::string&, bool, std::shared_ptr<v5r::TaskProgress>) {}
+void Section::ExportSectionText(const std::string&, const std::string&, const std::string&, bool,
+                                std::int32_t, std::shared_ptr<v5r::TaskProgress>) {}
+bool Section::ExportWebEdition(const std::string&, std::int32_t, const std::vector<std::int32_t>&,
+                               std::int32_t, std::int32_t, std::shared_ptr<v5r::TaskProgress>) {
+    return false;
+}
+
 bool Section::IsExportOutOfDate(const std::string&, bool) { return true; }
 
 void Section::SetOverlayRGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

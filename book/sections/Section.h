@@ -19,6 +19,11 @@
 #include "book/sections/Index.h"
 
 class PdfArticle;
+class PdfArticleRef;
+
+namespace v5r {
+class TaskProgress;
+}
 
 namespace Kv {
 
@@ -59,6 +64,39 @@ public:
     virtual bool IsIncrementalAccess() { return true; }
     // Appends the texts of what is missing; true when nothing is.
     virtual bool Validate(std::vector<std::string>& errors);
+
+    // Exports of the section's pages; the base exports nothing. The PDF exports throw the
+    // document's V5R_EXCEPTION when a file cannot be read or written. The JPEG exports answer
+    // true only when every page asked for was written.
+    virtual void ExportPdf(const std::string& path);
+    virtual bool ExportAllPagesJpeg(const std::string& path);
+    virtual void ExportArticlePdf(const PdfArticleRef& article, const std::string& path,
+                                  bool withCover);
+    virtual bool ExportArticleJpeg(const PdfArticleRef& article, const std::string& path,
+                                   const std::string& coverPath);
+    virtual void ExportPagePdf(std::int32_t pageIndex, const std::string& path, bool withCover,
+                               bool withInsert);
+    virtual bool ExportPageJpeg(std::int32_t pageIndex, const std::string& path,
+                                const std::string& coverPath);
+    virtual void ExportPagesPdf(const std::vector<std::int32_t>& pages, const std::string& path,
+                                bool withCover, bool withInsert);
+    virtual void ExportPageRangePdf(std::int32_t first, std::int32_t last, const std::string& path,
+                                    bool withCover);
+    virtual bool ExportPagesJpeg(const std::vector<std::int32_t>& pages, const std::string& path,
+                                 const std::string& coverPath);
+    virtual bool ExportPageRangeJpeg(std::int32_t first, std::int32_t last, const std::string& path,
+                                     const std::string& coverPath);
+    virtual void ExportCoverImage(const std::string& path);
+    // Production exports into an export root; the progress may be empty.
+    virtual void ExportPopularHeadings(const std::string& exportRoot, bool force,
+                                       std::shared_ptr<v5r::TaskProgress> progress);
+    virtual void ExportSectionText(const std::string& exportRoot, const std::string& firstKey,
+                                   const std::string& secondKey, bool force,
+                                   std::int32_t webEditionKind,
+                                   std::shared_ptr<v5r::TaskProgress> progress);
+    virtual bool ExportWebEdition(const std::string& outputFolder, std::int32_t webEditionKind,
+                                  const std::vector<std::int32_t>& pages, std::int32_t first,
+                                  std::int32_t last, std::shared_ptr<v5r::TaskProgress> progress);
     virtual bool IsExportOutOfDate(const std::string& target, bool force);
     // The section's document, opened when needed; empty when there is none.
     virtual std::shared_ptr<Document> GetDocument(bool classicRead) = 0;

@@ -5,13 +5,20 @@
 // starts with a new, empty document and gets its file when it is saved.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "book/sections/PdfDocumentProxy.h"
 #include "book/sections/Section.h"
 
 class PdfDocument;
+
+namespace v5r {
+class TimeStamp;
+}
 
 namespace Kv {
 
@@ -64,6 +71,64 @@ public:
     bool Validate(std::vector<std::string>& errors) override;
     bool IsExportOutOfDate(const std::string& target, bool force) override;
 
+    // Exports to PDF and JPEG. File names get ".pdf" or ".jpg" unless they end in it (any
+    // case). The page exports to an existing PDF file append their pages to it. A file is
+    // replaced only by a complete new one; the pictures of the JPEG worker replace none, each
+    // takes the first free name with "-1", "-2" ... added.
+    void ExportPdf(const std::string& path) override;
+    bool ExportAllPagesJpeg(const std::string& path) override;
+    void ExportArticlePdf(const PdfArticleRef& article, const std::string& path,
+                          bool withCover) override;
+    bool ExportArticleJpeg(const PdfArticleRef& article, const std::string& path,
+                           const std::string& coverPath) override;
+    void ExportPagePdf(std::int32_t pageIndex, const std::string& path, bool withCover,
+                       bool withInsert) override;
+    bool ExportPageJpeg(std::int32_t pageIndex, const std::string& path,
+                        const std::string& coverPath) override;
+    void ExportPagesPdf(const std::vector<std::int32_t>& pages, const std::string& path,
+                        bool withCover, bool withInsert) override;
+    void ExportPageRangePdf(std::int32_t first, std::int32_t last, const std::string& path,
+                            bool withCover) override;
+    bool ExportPagesJpeg(const std::vector<std::int32_t>& pages, const std::string& path,
+                         const std::string& coverPath) override;
+    bool ExportPageRangeJpeg(std::int32_t first, std::int32_t last, const std::string& path,
+                             const std::string& coverPath) override;
+    void ExportCoverImage(const std::string& path) override;
+    // The two workers, reporting each page to the progress (which may be empty) and stopping
+    // between pages on its cancel request with v5r::AbortException. A cancelled PDF export
+    // writes nothing; a cancelled JPEG export keeps the pictures it finished.
+    void ExportPagesPdf(const std::vector<std::int32_t>& pages, const std::string& path,
+                        bool withCover, bool withInsert,
+                        const std::shared_ptr<v5r::TaskProgress>& progress);
+    bool ExportPagesJpeg(const std::vector<std::int32_t>& pages, const std::string& path,
+                         const std::string& coverPath,
+                         const std::shared_ptr<v5r::TaskProgress>& progress);
+
+    // The frame the long exports share. Every report does nothing without a progress object.
+    using WarningCounts = std::map<std::string, std::int32_t>;
+    // Converts the page at the index, advances the index past the pages it converted and
+    // answers the warnings logged for them. Throws when the page cannot be rendered.
+    using PageConverter = std::function<WarningCounts(std::int32_t& pageIndex)>;
+    // "3 of 120 Pages" and the fraction done.
+    static void ReportProgress(const std::shared_ptr<v5r::TaskProgress>& progress,
+                               std::int32_t done, std::int32_t total);
+    // Reports the failed page (and its spread partner when it is a left-hand page with a page
+    // after it) and moves the index past both.
+    void ReportRenderFailure(std::int32_t& pageIndex,
+                             const std::shared_ptr<v5r::TaskProgress>& progress);
+    // "(" time ")" followed by the text.
+    static void PushTimeStampLine(const std::shared_ptr<v5r::TaskProgress>& progress,
+                                  const v5r::TimeStamp& stamp, const std::string& text);
+    // One line per warning text; reachedIndex is the index of the next page to convert.
+    static void PushDeviceWarnings(const std::shared_ptr<v5r::TaskProgress>& progress,
+                                   const WarningCounts& warnings, std::int32_t reachedIndex);
+    // Ends the task's run and throws v5r::AbortException when a cancel was requested.
+    static void CheckCancel(const std::shared_ptr<v5r::TaskProgress>& progress);
+    // Converts the pages first to last one step at a time; true when no page failed.
+    bool ConvertPages(std::int32_t first, std::int32_t last,
+                      const std::shared_ptr<v5r::TaskProgress>& progress,
+                      const PageConverter& convert);
+
     // Writes the open document: an update of its own file, or the whole document to the PDF
     // path (given paths replace the section's own first). False when there is no path.
     bool SaveDocument(const std::string& pdfPath, const std::string& pdfFileName);
@@ -78,6 +143,15 @@ private:
     std::int32_t OpenedPageCount();
     void ReleaseDocument();
     bool MayDeleteFile() const;
+    // The path itself when it ends in the extension (any case), else with it in lower case.
+    static std::string WithExtension(const std::string& path, const std::string& extension);
+    // Appends copies of pages of the document to the output.
+    static void AppendPages(PdfDocument& output, PdfDocument& source, std::int32_t first,
+                            std::int32_t last);
+    static void AppendBookPages(PdfDocument& output, const std::string& file, bool allPages);
+    // One page as a picture; false (with a line in the progress) when it was not written.
+    bool WritePageJpeg(std::int32_t pageIndex, const std::string& path,
+                       const std::shared_ptr<v5r::TaskProgress>& progress);
 
     std::string pdfPath_;
     std::string pdfFileName_;

@@ -212,6 +212,8 @@ public:
     // How often a warning text came this page; 0 when never.
     std::int32_t GetMessageCount(const std::string& text) const;
     std::size_t GetDistinctMessageCount() const { return messages_.size(); }
+    // Every warning text of the current page with its count, ascending by text.
+    const std::map<std::string, std::int32_t>& GetMessageCounts() const { return messages_; }
     // Nonzero makes InitFont take a substitute face even for fonts with a program.
     std::int32_t GetSubstituteOnly() const { return substituteOnly_; }
     void SetSubstituteOnly(std::int32_t on) { substituteOnly_ = on; }

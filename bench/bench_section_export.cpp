@@ -1,0 +1,139 @@
+// Exporting a 500-page directory section: to one PDF file and to one JPEG picture a page, in
+// pages per second, next to `qpdf --pages` and `pdftoppm -jpeg` doing the same with the same
+// pages in the same run (the outside tools run as processes, so their start-up is counted).
+// The section file is made by ghostscript and qpdf when the benchmark starts.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "book/Book.h"
+#include "book/Factory.h"
+#include "book/sections/SectionPDF.h"
+#include "pdf/content/PdfPageRing.h"
+#include "tests/testing/PdfFixture.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using varolis::testing::RunTool;
+using varolis::testing::ShellQuote;
+
+constexpr int kPages = 500;
+// A Letter page is pictured 1200 pixels wide: 72 * 1200 / 612 dots per inch.
+constexpr const char* kPictureResolution = "141.18";
+
+struct Files {
+    varolis::testing::ScratchDir scratch;
+    fs::path section = scratch / "B001" / "s01.pdf";
+
+    Files() {
+        fs::create_directories(scratch / "B001");
+        const fs::path made = scratch / "made.pdf";
+        RunTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sPAPERSIZE=letter -o " +
+                ShellQuote(made.string()) + " -c " +
+                ShellQuote("1 1 " + std::to_string(kPages) +
+                           " { /n exch def /Helvetica findfont 9 scalefont setfont "
+                           "0 1 60 { /r exch def 40 740 r 12 mul sub moveto "
+                           "(SMITH John 12 Main St ........ 555-0100) show } for "
+                           "0.8 0.1 0.1 setrgbcolor 330 40 240 120 rectfill "
+                           "0 setgray 300 20 moveto n 10 string cvs show showpage } for"));
+        // Classic cross-reference sections only, as the reader expects.
+        RunTool("qpdf --object-streams=disable " + ShellQuote(made.string()) + " " +
+                ShellQuote(section.string()));
+    }
+};
+
+const Files& TheFiles() {
+    static const Files files;
+    return files;
+}
+
+// A fresh output folder for each round.
+fs::path OutFolder(const char* name) {
+    const fs::path folder = TheFiles().scratch / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::unique_ptr<Kv::SectionPDF> Section(Kv::Book& book) {
+    return std::make_unique<Kv::SectionPDF>("White", 1, &book, TheFiles().section.string(),
+                                            "s01.pdf", 0, false);
+}
+
+void CountPages(benchmark::State& state) {
+    state.counters["pages"] = kPages;
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(kPages) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void BM_SectionToPdf(benchmark::State& state) {
+    Kv::Book book("Bench", (TheFiles().scratch / "B001").string(), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = OutFolder("pdf") / "all.pdf";
+        auto section = Section(book);
+        state.ResumeTiming();
+        section->ExportPageRangePdf(0, kPages - 1, out.string(), false);
+    }
+    CountPages(state);
+}
+
+void BM_QpdfPages(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = OutFolder("qpdf") / "all.pdf";
+        state.ResumeTiming();
+        RunTool("qpdf --empty --pages " + ShellQuote(TheFiles().section.string()) + " 1-" +
+                std::to_string(kPages) + " -- " + ShellQuote(out.string()));
+    }
+    CountPages(state);
+}
+
+void BM_SectionToJpeg(benchmark::State& state) {
+    Kv::Book book("Bench", (TheFiles().scratch / "B001").string(), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = OutFolder("jpeg") / "page.jpg";
+        auto section = Section(book);
+        state.ResumeTiming();
+        if (!section->ExportPageRangeJpeg(0, kPages - 1, out.string(), "")) {
+            state.SkipWithError("a page was not written");
+            return;
+        }
+    }
+    CountPages(state);
+}
+
+void BM_PdftoppmJpeg(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path out = OutFolder("pdftoppm") / "page";
+        state.ResumeTiming();
+        RunTool(std::string("pdftoppm -jpeg -jpegopt quality=75 -r ") + kPictureResolution + " " +
+                ShellQuote(TheFiles().section.string()) + " " + ShellQuote(out.string()));
+    }
+    CountPages(state);
+}
+
+BENCHMARK(BM_SectionToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_QpdfPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SectionToJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PdftoppmJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Kv::Factory_for_Windows factory;
+    PdfPageRing::Install();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
