@@ -167,6 +167,7 @@ private:
     void PlaceBitmaps();
     void FinishLayout();
     void ReportUnreadable(const std::string& fileName) const;
+    const ColumnBlock* DrawingColumn(std::int32_t x) const;
     std::uint32_t TextAlign(char letter) const;
     LineRuns RunsOf(const PageItem& item) const;
     void DrawRun(gdi::DeviceContext& dc, const PageItem& item, bool highlight);

@@ -345,6 +345,12 @@ const ColumnBlock* KvPage::ColumnUnder(std::int32_t x) const {
     return &blocks_.back();
 }
 
+// A page of one block draws its lines across that block.
+const ColumnBlock* KvPage::DrawingColumn(std::int32_t x) const {
+    if (blocks_.size() == 1) return &blocks_.front();
+    return ColumnUnder(x);
+}
+
 KvPage::LineRuns KvPage::RunsOf(const PageItem& item) const {
     LineRuns line;
     if (!item.block) return line;
@@ -369,7 +375,7 @@ gdi::RectL KvPage::GetItemRect(gdi::DeviceContext& dc, const PageItem* item) {
     }
     dc.SelectFont(previous);
     const PageItem& last = *line.runs.back();
-    const ColumnBlock* column = ColumnUnder(last.x);
+    const ColumnBlock* column = DrawingColumn(last.x);
     const std::int32_t left = column ? column->x : 0;
     const std::int32_t bottom = last.y + 1 + (header_.baseline ? cy / 8 : 0);
     return {left, bottom - cy, left + header_.columnWidth, bottom};
@@ -409,7 +415,7 @@ void KvPage::DrawRightPart(gdi::DeviceContext& dc, const LineRuns& line, std::si
     gdi::PointL remembered;
     dc.GetCurrentPositionEx(&remembered);
     const PageItem& last = *line.runs.back();
-    const ColumnBlock* column = ColumnUnder(last.x);
+    const ColumnBlock* column = DrawingColumn(last.x);
     const std::int32_t right = (column ? column->x : 0) + header_.columnWidth;
     dc.MoveToEx(offset_.x + right, offset_.y + last.y);
     for (std::size_t i = line.runs.size() - 1; i > leader; --i) {
