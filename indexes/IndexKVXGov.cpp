@@ -77,6 +77,10 @@ std::int16_t IndexKVXGov::GetPageCount() {
     return pageCount_;
 }
 
+std::optional<RecordedIndex::ListedPages> IndexKVXGov::GetListedPages() {
+    return ListedPages{GetFirstPage(), GetPageCount(), 3};
+}
+
 void IndexKVXGov::Load() {
     if (loaded_) return;
     entries_.clear();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
 
     std::int16_t GetFirstPage();
     std::int16_t GetPageCount();
+    // The pages of the government section the list belongs to: its first page and page count,
+    // section type 3.
+    std::optional<ListedPages> GetListedPages() override;
 
     // Prefix search over the texts; the query is made plain and upper-cased in place. A query
     // no text begins with is tried shorter, word by word and then letter by letter down to the

@@ -146,6 +146,12 @@ TEST(IndexKVXGov, BookFilesMakeItForGovernmentIndexRecords) {
     auto* government = dynamic_cast<Kv::IndexKVXGov*>(index.get());
     ASSERT_TRUE(government);
     EXPECT_EQ(government->GetPageCount(), 4);
+    // A page-description section of kind 3 takes its pages from the list.
+    const auto pages = index->GetListedPages();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->firstPage, 12);
+    EXPECT_EQ(pages->pageCount, 4);
+    EXPECT_EQ(pages->sectionType, 3);
 }
 
 }  // namespace
