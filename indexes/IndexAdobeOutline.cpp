@@ -47,26 +47,13 @@ std::vector<IndexHit> IndexAdobeOutline::FindMatches(std::string&, bool*, bool*)
 
 IndexHit IndexAdobeOutline::FirstEntry() {
     Load();
-    cursor_ = 0;
-    SetAtEnd(entries_.empty());
-    return IndexHit(entries_.empty() ? 0 : entries_.front().number);
+    return FirstOf(entries_, cursor_);
 }
 
-IndexHit IndexAdobeOutline::NextEntry() {
-    if (IsAtEnd()) return IndexHit(0);
-    ++cursor_;
-    if (cursor_ >= entries_.size()) {
-        SetAtEnd(true);
-        return IndexHit(0);
-    }
-    return IndexHit(entries_[cursor_].number);
-}
+IndexHit IndexAdobeOutline::NextEntry() { return NextOf(entries_, cursor_); }
 
 const IndexAdobeOutline::Entry& IndexAdobeOutline::EntryOf(const IndexHit& hit) const {
-    const std::int32_t number = hit.GetEntry();
-    if (number < 0 || static_cast<std::size_t>(number) >= entries_.size())
-        throw std::out_of_range("invalid vector<T> subscript");
-    return entries_[static_cast<std::size_t>(number)];
+    return EntryByNumber(entries_, hit);
 }
 
 std::string IndexAdobeOutline::GetHitText(const IndexHit& hit) {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "book/sections/Index.h"
 
@@ -81,6 +83,34 @@ public:
     const Files& GetFiles() const { return files_; }
     bool IsAggregate() const { return aggregate_; }
     Section* GetOwner() const { return owner_; }
+
+protected:
+    // Browsing of the kinds that keep their entries in a vector in entry-number order, each
+    // entry with its `number`: the first entry, the entry after the cursor, an entry by hit
+    // (std::out_of_range for a number outside the vector).
+    template <class Entry>
+    IndexHit FirstOf(const std::vector<Entry>& entries, std::size_t& cursor) {
+        cursor = 0;
+        SetAtEnd(entries.empty());
+        return IndexHit(entries.empty() ? 0 : entries.front().number);
+    }
+    template <class Entry>
+    IndexHit NextOf(const std::vector<Entry>& entries, std::size_t& cursor) {
+        if (IsAtEnd()) return IndexHit(0);
+        ++cursor;
+        if (cursor >= entries.size()) {
+            SetAtEnd(true);
+            return IndexHit(0);
+        }
+        return IndexHit(entries[cursor].number);
+    }
+    template <class Entry>
+    static const Entry& EntryByNumber(const std::vector<Entry>& entries, const IndexHit& hit) {
+        const std::int32_t number = hit.GetEntry();
+        if (number < 0 || static_cast<std::size_t>(number) >= entries.size())
+            throw std::out_of_range("invalid vector<T> subscript");
+        return entries[static_cast<std::size_t>(number)];
+    }
 
 private:
     std::int32_t kind_;
