@@ -2,9 +2,8 @@
 // of the same file at 150 dpi: embedded Type 1 (URW), TrueType (Liberation) and compact fonts
 // (written by ghostscript), an Identity-H composite font and standard fonts drawn with
 // substitutes, the eight text rendering modes and text clips.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 
 #include <cctype>
@@ -18,6 +17,7 @@
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
+#include "tests/pdf/devices/PeerRendering.h"
 #include "tests/pdf/devices/PictureCompare.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/ImageFixtures.h"
@@ -34,7 +34,6 @@ using raster_testing::PixelDevice;
 using varolis::testing::PdfFixture;
 using varolis::testing::ScratchDir;
 
-constexpr double kDpi = 150;
 const fs::path kType1Font = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 const fs::path kTrueTypeFont = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 const fs::path kCompositeFont = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
@@ -100,13 +99,15 @@ using FontMaker = std::function<void(PdfFixture&, int number)>;
 void AddType1(PdfFixture& f, int number) {
     const EmbeddedType1 font = SplitType1(ReadFile(kType1Font));
     const FontMetrics metrics(kType1Font);
-    f.Add(number, "<< /Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular /FirstChar 32 "
-                  "/LastChar 126 /Widths " + metrics.Widths() + " /FontDescriptor " +
-                      std::to_string(number + 1) + " 0 R >>");
-    f.Add(number + 1, "<< /Type /FontDescriptor /FontName /NimbusSans-Regular /Flags 32 "
-                      "/FontBBox [-210 -300 1100 1000] /ItalicAngle 0 /Ascent 950 /Descent -300 "
-                      "/CapHeight 729 /StemV 80 /FontFile " +
-                          std::to_string(number + 2) + " 0 R >>");
+    f.Add(number,
+          "<< /Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular /FirstChar 32 "
+          "/LastChar 126 /Widths " +
+              metrics.Widths() + " /FontDescriptor " + std::to_string(number + 1) + " 0 R >>");
+    f.Add(number + 1,
+          "<< /Type /FontDescriptor /FontName /NimbusSans-Regular /Flags 32 "
+          "/FontBBox [-210 -300 1100 1000] /ItalicAngle 0 /Ascent 950 /Descent -300 "
+          "/CapHeight 729 /StemV 80 /FontFile " +
+              std::to_string(number + 2) + " 0 R >>");
     f.AddStream(number + 2,
                 "/Length1 " + std::to_string(font.clear) + " /Length2 " +
                     std::to_string(font.binary) + " /Length3 " + std::to_string(font.trailer),
@@ -116,14 +117,16 @@ void AddType1(PdfFixture& f, int number) {
 void AddTrueType(PdfFixture& f, int number) {
     const std::string program = ReadFile(kTrueTypeFont);
     const FontMetrics metrics(kTrueTypeFont);
-    f.Add(number, "<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif /FirstChar 32 "
-                  "/LastChar 126 /Widths " + metrics.Widths() +
-                      " /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(number + 1) +
-                      " 0 R >>");
-    f.Add(number + 1, "<< /Type /FontDescriptor /FontName /LiberationSerif /Flags 34 "
-                      "/FontBBox [-570 -300 2000 900] /ItalicAngle 0 /Ascent 890 /Descent -220 "
-                      "/CapHeight 650 /StemV 80 /FontFile2 " +
-                          std::to_string(number + 2) + " 0 R >>");
+    f.Add(number,
+          "<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif /FirstChar 32 "
+          "/LastChar 126 /Widths " +
+              metrics.Widths() + " /Encoding /WinAnsiEncoding /FontDescriptor " +
+              std::to_string(number + 1) + " 0 R >>");
+    f.Add(number + 1,
+          "<< /Type /FontDescriptor /FontName /LiberationSerif /Flags 34 "
+          "/FontBBox [-570 -300 2000 900] /ItalicAngle 0 /Ascent 890 /Descent -220 "
+          "/CapHeight 650 /StemV 80 /FontFile2 " +
+              std::to_string(number + 2) + " 0 R >>");
     f.AddStream(number + 2, "/Length1 " + std::to_string(program.size()), program);
 }
 
@@ -145,17 +148,21 @@ void AddIdentityH(PdfFixture& f, int number) {
     }
     widths += "]";
     const std::string n = std::to_string(number);
-    f.Add(number, "<< /Type /Font /Subtype /Type0 /BaseFont /LiberationSans /Encoding "
-                  "/Identity-H /DescendantFonts [" + std::to_string(number + 1) +
-                      " 0 R] /ToUnicode " + std::to_string(number + 4) + " 0 R >>");
-    f.Add(number + 1, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /LiberationSans "
-                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                      "/CIDToGIDMap /Identity /DW 500 /W " + widths + " /FontDescriptor " +
-                          std::to_string(number + 2) + " 0 R >>");
-    f.Add(number + 2, "<< /Type /FontDescriptor /FontName /LiberationSans /Flags 32 "
-                      "/FontBBox [-550 -300 2000 1000] /ItalicAngle 0 /Ascent 905 /Descent -212 "
-                      "/CapHeight 700 /StemV 80 /FontFile2 " +
-                          std::to_string(number + 3) + " 0 R >>");
+    f.Add(number,
+          "<< /Type /Font /Subtype /Type0 /BaseFont /LiberationSans /Encoding "
+          "/Identity-H /DescendantFonts [" +
+              std::to_string(number + 1) + " 0 R] /ToUnicode " + std::to_string(number + 4) +
+              " 0 R >>");
+    f.Add(number + 1,
+          "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /LiberationSans "
+          "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+          "/CIDToGIDMap /Identity /DW 500 /W " +
+              widths + " /FontDescriptor " + std::to_string(number + 2) + " 0 R >>");
+    f.Add(number + 2,
+          "<< /Type /FontDescriptor /FontName /LiberationSans /Flags 32 "
+          "/FontBBox [-550 -300 2000 1000] /ItalicAngle 0 /Ascent 905 /Descent -212 "
+          "/CapHeight 700 /StemV 80 /FontFile2 " +
+              std::to_string(number + 3) + " 0 R >>");
     f.AddStream(number + 3, "/Length1 " + std::to_string(program.size()), program);
     f.AddStream(number + 4, "",
                 "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName "
@@ -219,7 +226,8 @@ const std::vector<Fixture>& Fixtures() {
          // outlines: the edges of the 60-point clip glyphs count here.
          0.02},
         {"text clip", AddType1, "/F1 10 0 R",
-         "q BT /F1 90 Tf 5 60 Td 7 Tr (Wo) Tj ET 1 0 0 rg 0 0 100 200 re f 0 0 1 rg 100 0 100 200 re "
+         "q BT /F1 90 Tf 5 60 Td 7 Tr (Wo) Tj ET 1 0 0 rg 0 0 100 200 re f 0 0 1 rg 100 0 100 200 "
+         "re "
          "f 0 0.5 0 RG 6 w 0 60 m 200 160 l S Q 0 g BT /F1 12 Tf 10 20 Td (after the clip) Tj ET"},
     };
     return fixtures;
@@ -249,45 +257,10 @@ std::string PageFile(const Fixture& fixture) {
     return f.Build();
 }
 
-// Renders the file with both and compares; the pictures are kept when a folder is named.
-Difference RenderBoth(const ScratchDir& scratch, const fs::path& file, const std::string& name) {
-    const fs::path prefix = scratch / "theirs";
-    EXPECT_EQ(varolis::testing::RunProgram(
-                  {"pdftoppm", "-r", "150", "-singlefile", file.string(), prefix.string()}),
-              0);
-    const images::Pnm theirs = images::ReadPnm(prefix.string() + ".ppm");
-    PdfDocument document;
-    EXPECT_TRUE(document.Init(file.string(), false, 3));
-    PixelDevice device(theirs.width, theirs.height);
-    device.AttachPage(document.GetPage(0));
-    device.SetZoom(kDpi / 72);
-    device.Render(0);
-    device.AttachPage(nullptr);
-    if (const char* keep = std::getenv("VAROLIS_KEEP_RENDERS")) {
-        device.WritePpm(std::string(keep) + "/" + name + ".ppm");
-        fs::copy_file(prefix.string() + ".ppm", std::string(keep) + "/" + name + "-pdftoppm.ppm",
-                      fs::copy_options::overwrite_existing);
-        fs::copy_file(file, std::string(keep) + "/" + name + ".pdf",
-                      fs::copy_options::overwrite_existing);
-    }
-    const int width = std::min(theirs.width, device.Width());
-    const int height = std::min(theirs.height, device.Height());
-    const std::vector<std::uint8_t> theirSamples(theirs.samples.begin(), theirs.samples.end());
-    return Compare(Crop(device.Image(), device.Width(), width, height),
-                   Crop(theirSamples, theirs.width, width, height));
-}
-
-std::string SafeName(const char* name) {
-    std::string safe;
-    for (const char* c = name; *c; ++c)
-        safe += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return safe;
-}
-
 TEST_P(GlyphRendering, MatchesPdftoppm) {
     const Fixture& fixture = Fixtures()[GetParam()];
     const fs::path file = scratch.Write("page.pdf", PageFile(fixture));
-    const Difference d = RenderBoth(scratch, file, SafeName(fixture.name));
+    const Difference d = RenderAgainstPeer(scratch.path(), file, SafeName(fixture.name));
     EXPECT_LT(d.meanChannel, 3.0);
     EXPECT_LT(d.farShare, fixture.farLimit);
 }
@@ -311,13 +284,13 @@ TEST(GlyphRenderingCompact, GhostscriptPageMatchesPdftoppm) {
         "gsave 100 60 translate 30 rotate /NimbusMonoPS-Regular findfont 16 scalefont setfont "
         "0 0 moveto (Turned) show grestore\nshowpage\n");
     const fs::path file = scratch / "page.pdf";
-    ASSERT_EQ(varolis::testing::RunProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
-                                            "-sDEVICE=pdfwrite", "-o", file.string(),
-                                            source.string()}),
-              0);
+    ASSERT_EQ(
+        varolis::testing::RunProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                      "-sDEVICE=pdfwrite", "-o", file.string(), source.string()}),
+        0);
     const std::string pdf = ReadFile(file);
     ASSERT_NE(pdf.find("/FontFile3"), std::string::npos) << "ghostscript wrote no compact font";
-    const Difference d = RenderBoth(scratch, file, "compact");
+    const Difference d = RenderAgainstPeer(scratch.path(), file, "compact");
     EXPECT_LT(d.meanChannel, 3.0);
     EXPECT_LT(d.farShare, 0.01);
 }

@@ -13,6 +13,7 @@
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
+#include "tests/pdf/devices/PeerRendering.h"
 #include "tests/pdf/devices/PictureCompare.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/ImageFixtures.h"
@@ -28,8 +29,6 @@ using namespace raster_testing::pictures;
 using raster_testing::PixelDevice;
 using varolis::testing::PdfFixture;
 using varolis::testing::ScratchDir;
-
-constexpr double kDpi = 150;
 
 // A Type 3 font as object `number`, its glyph procedures from number + 1 on, in code order
 // from FirstChar.
@@ -220,52 +219,6 @@ public:
     std::vector<std::string> warnings;
 };
 
-// Renders the file with both at 150 dpi; the pictures are kept when a folder is named.
-Difference RenderBoth(const ScratchDir& scratch, const fs::path& file, const std::string& name,
-                      bool mutool = false) {
-    const fs::path prefix = scratch / "theirs";
-    const std::vector<std::string> peer =
-        mutool ? std::vector<std::string>{"mutool",
-                                          "draw",
-                                          "-q",
-                                          "-r",
-                                          "150",
-                                          "-o",
-                                          prefix.string() + ".ppm",
-                                          file.string(),
-                                          "1"}
-               : std::vector<std::string>{"pdftoppm",    "-r",          "150",
-                                          "-singlefile", file.string(), prefix.string()};
-    EXPECT_EQ(varolis::testing::RunProgram(peer), 0);
-    const images::Pnm theirs = images::ReadPnm(prefix.string() + ".ppm");
-    PdfDocument document;
-    EXPECT_TRUE(document.Init(file.string(), false, 3));
-    PixelDevice device(theirs.width, theirs.height);
-    device.AttachPage(document.GetPage(0));
-    device.SetZoom(kDpi / 72);
-    device.Render(0);
-    device.AttachPage(nullptr);
-    if (const char* keep = std::getenv("VAROLIS_KEEP_RENDERS")) {
-        device.WritePpm(std::string(keep) + "/" + name + ".ppm");
-        fs::copy_file(prefix.string() + ".ppm", std::string(keep) + "/" + name + "-pdftoppm.ppm",
-                      fs::copy_options::overwrite_existing);
-        fs::copy_file(file, std::string(keep) + "/" + name + ".pdf",
-                      fs::copy_options::overwrite_existing);
-    }
-    const int width = std::min(theirs.width, device.Width());
-    const int height = std::min(theirs.height, device.Height());
-    const std::vector<std::uint8_t> theirSamples(theirs.samples.begin(), theirs.samples.end());
-    return Compare(Crop(device.Image(), device.Width(), width, height),
-                   Crop(theirSamples, theirs.width, width, height));
-}
-
-std::string SafeName(const char* name) {
-    std::string safe;
-    for (const char* c = name; *c; ++c)
-        safe += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return safe;
-}
-
 class Type3Rendering : public ::testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
@@ -279,7 +232,8 @@ TEST_P(Type3Rendering, MatchesPdftoppm) {
     const Fixture& fixture = Fixtures()[GetParam()];
     const fs::path file = scratch.Write("page.pdf", PageFile(fixture));
     if (fixture.mutool && !OnPath("mutool")) GTEST_SKIP() << "mutool is not installed";
-    const Difference d = RenderBoth(scratch, file, SafeName(fixture.name), fixture.mutool);
+    const Difference d =
+        RenderAgainstPeer(scratch.path(), file, SafeName(fixture.name), fixture.mutool);
     EXPECT_LT(d.meanChannel, 3.0);
     EXPECT_LT(d.farShare, fixture.farLimit);
 }
@@ -311,7 +265,7 @@ TEST(Type3RenderingGhostscript, PostScriptFontMatchesPdftoppm) {
         varolis::testing::RunProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
                                       "-sDEVICE=pdfwrite", "-o", file.string(), source.string()}),
         0);
-    const Difference d = RenderBoth(scratch, file, "ghostscript_type3");
+    const Difference d = RenderAgainstPeer(scratch.path(), file, "ghostscript_type3");
     EXPECT_LT(d.meanChannel, 3.0);
     EXPECT_LT(d.farShare, 0.01);
 }
