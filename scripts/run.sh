@@ -9,11 +9,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLIS_TESTS=O
 cmake --build build -j "$(nproc)"
 
 echo "Varolis has no window yet. The libraries are built (streams over files and URLs, the"
-echo "download cache, index files, PDF objects and documents, catalogues, books and preferences);"
-echo "the page interpreter, rendering and the window come next. See README.md for what works."
+echo "download cache, index files, PDF documents, the page interpreter and rendering, text"
+echo "extraction, catalogues, books, sections, page-description pages, searches and exports);"
+echo "the window comes next. See README.md for what works."
 echo
 echo "The sample catalogue is in $(pwd)/build/sample:"
 echo "  build/sample/varolis.ctl           settings beside the program (\"Path\" names the catalogue)"
 echo "  build/sample/books/_BKSINST.KVA    the catalogue with its books and index lines"
 echo "  build/sample/parent/_bksinst.kva   its parent catalogue"
-echo "The window that opens it comes later."
+echo "  build/sample/books/KVF26           a book of page-description pages (not in the catalogue yet)"
+echo "tools/render_page (in build/tools) renders a page of a PDF file or URL into a PNG."
+echo "The window that opens the catalogue comes later."
