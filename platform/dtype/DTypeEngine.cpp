@@ -43,7 +43,8 @@ DtId DTypeEngine::LoadFile(int format, const char* path) {
     Font source;
     source.format = format;
     source.path = path;
-    return AddFace(OpenFace(source), std::move(source));
+    FT_Face face = OpenFace(source);
+    return AddFace(face, std::move(source));
 }
 
 DtId DTypeEngine::LoadMemory(int format, const std::uint8_t* buffer, std::size_t length) {
@@ -52,7 +53,8 @@ DtId DTypeEngine::LoadMemory(int format, const std::uint8_t* buffer, std::size_t
     source.format = format;
     source.buffer = buffer;
     source.length = length;
-    return AddFace(OpenFace(source), std::move(source));
+    FT_Face face = OpenFace(source);
+    return AddFace(face, std::move(source));
 }
 
 FT_Face DTypeEngine::OpenFace(const Font& source) const {
