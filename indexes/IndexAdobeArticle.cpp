@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <stdexcept>
 
 #include "book/sections/SectionPDF.h"
+#include "indexes/ExportFile.h"
 #include "indexes/SortedPrefixSearch.h"
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfArticleIndex.h"
@@ -148,15 +148,9 @@ void IndexAdobeArticle::ExportToText(const std::string& folder, const std::strin
     Load();
     if (!section.IsExportOutOfDate(GetExportFileName(folder, prefix), force)) return;
     ReportExportStart(progress, section);
-    const std::string tempPath = MakeExportTempName(folder, prefix);
-    {
-        std::ofstream out(tempPath, std::ios::out | std::ios::trunc);
-        ExportEntries(out, {caption1, caption2, prefix}, resolutionWidth, section, progress);
-        out.close();
-        if (!out)
-            throw V5R_EXCEPTION("Kv::IndexAdobeArticle::ExportToText(): cannot write " + tempPath);
-    }
-    FinishExportFile(folder, prefix, tempPath);
+    ExportFile out(MakeExportTempName(folder, prefix));
+    ExportEntries(out.Out(), {caption1, caption2, prefix}, resolutionWidth, section, progress);
+    out.Commit(GetExportFileName(folder, prefix));
     ReportExportDone(progress);
 }
 

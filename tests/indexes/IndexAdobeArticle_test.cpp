@@ -278,6 +278,8 @@ TEST_F(IndexAdobeArticleTest, ACancelledExportLeavesTheEarlierFile) {
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "earlier");
+    // Nothing half written is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(IndexAdobeArticleTest, LocatingAHitWithoutHighlightsRaisesTheSubscriptError) {
