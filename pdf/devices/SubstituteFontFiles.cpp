@@ -31,6 +31,12 @@ struct ConfigDeleter {
 // A configuration of our own rather than the library's default one, which is never freed.
 using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
 
+// Loaded once for the process: loading reads every configuration file and font cache.
+FcConfig* SharedConfig() {
+    static const Config config(FcInitLoadConfigAndFonts());
+    return config.get();
+}
+
 std::string PatternFor(std::string_view windowsName) {
     for (const NamedFace& face : kFaces) {
         if (face.file == windowsName) return face.pattern;
@@ -42,13 +48,13 @@ std::string PatternFor(std::string_view windowsName) {
 
 std::string ResolveSubstituteFontFile(std::string_view windowsName) {
     const std::string text = PatternFor(windowsName);
-    Config config(FcInitLoadConfigAndFonts());
+    FcConfig* config = SharedConfig();
     Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(text.c_str())));
     if (!config || !pattern) return {};
-    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    Pattern match(FcFontMatch(config.get(), pattern.get(), &result));
+    Pattern match(FcFontMatch(config, pattern.get(), &result));
     if (!match) return {};
     FcChar8* file = nullptr;
     if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return {};
