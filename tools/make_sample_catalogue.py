@@ -6,7 +6,8 @@
 It writes, as a publisher's tools on Windows write them (CR LF line ends, upper-case file
 names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/varolis.ctl               the settings file beside the program ("Path" names books/)
-  OUTPUT/books/_BKSINST.KVA        the catalogue: name, books, index lines, parent, settings
+  OUTPUT/books/_BKSINST.KVA        the catalogue: name, books, index lines, parent and historical
+                                   catalogues, settings
   OUTPUT/books/<FOLDER>/<NAME>.kvb one book file per book, with every book-wide record (a
                                    lower-case folder gets an upper-case file name)
   OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
@@ -30,8 +31,11 @@ names where the publisher writes them so, backslashes in folder lines):
                                    does not list it yet
   OUTPUT/books/WHP26/gov/government.lst the government pages' list of public offices
                                    (tools/sample_government.py)
-  OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
-  OUTPUT/parent/OLD25/OLD25.kvb
+  OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book, its default
+  OUTPUT/parent/OLD25/OLD25.kvb    book by name
+  OUTPUT/history/_bksinst.kva      the historical catalogue, the same with an older book, an
+                                   official online catalogue
+  OUTPUT/history/OLD20/OLD20.kvb
 It writes independently of the program's own writers, so the book tests that read the sample
 back check the readers against a second implementation of the formats.
 """
@@ -194,6 +198,19 @@ def add_residence_book(books_folder, communities):
     write_lines(os.path.join(folder, "KVF26.kvb"), records)
 
 
+def write_earlier_catalogue(out, folder, name, communities, year, link_style, online=()):
+    """A catalogue of one earlier white pages book, chosen as its default book by name, with
+    the lines of an official online catalogue when given."""
+    title = "%s White Pages %d" % (communities[0], year)
+    code = "OLD%02d" % (year % 100)
+    write_lines(os.path.join(out, folder, "_bksinst.kva"),
+                [VERSION, "", "1.0.0", "", "", "** Name **", name, "** Books **", title, code,
+                 "** DefaultBook **", title] + list(online))
+    write_lines(os.path.join(out, folder, code, code + ".kvb"),
+                book_file(title, "MORVANT", "PHONEBOOK", link_style, "RGB(255,0,0)",
+                          communities, "AAAAAAAA"))
+
+
 def folder_name(folder_line):
     return folder_line.replace(" ", "").replace("\\", "/").split("/")[-1]
 
@@ -241,6 +258,8 @@ def main():
         "Headings|4|3|index\\headings.map",
         "Communities|9|3|index\\communities.map",
         "** Parent Archive **", os.path.abspath(os.path.join(out, "parent", "_bksinst.kva")),
+        "** Historical Archive **",
+        os.path.abspath(os.path.join(out, "history", "_bksinst.kva")),
         "** Detail **", "ON", "127.0.0.1",
         "** NextAutoBookCode **", "AAAAAD",
         "** DefaultBookCode **", "yel",
@@ -253,12 +272,9 @@ def main():
     with open(os.path.join(out, "notes", "yel26.kvq"), "wb") as f:
         f.write(notes_file().encode("latin-1"))
 
-    write_lines(os.path.join(out, "parent", "_bksinst.kva"),
-                [VERSION, "", "1.0.0", "", "", "** Name **", "Earlier Directories",
-                 "** Books **", communities[0] + " White Pages 2025", "OLD25"])
-    write_lines(os.path.join(out, "parent", "OLD25", "OLD25.kvb"),
-                book_file(communities[0] + " White Pages 2025", "MORVANT", "PHONEBOOK", "BOX",
-                          "RGB(255,0,0)", communities, "AAAAAAAA"))
+    write_earlier_catalogue(out, "parent", "Earlier Directories", communities, 2025, "BOX")
+    write_earlier_catalogue(out, "history", "Historical Directories", communities, 2020,
+                            "INVISIBLE", ["** Official2 **", "True", "** Protocol2 **", "wan"])
 
 
 if __name__ == "__main__":

@@ -79,6 +79,19 @@ TEST(SampleCatalogue, OpensThroughTheSettingsBesideTheProgram) {
     EXPECT_EQ(parent->GetDisplayName(), "Earlier Directories");
     ASSERT_EQ(parent->GetBookCount(), 1u);
     EXPECT_EQ(parent->GetBook(0)->GetLinkStyle(), 3);
+    EXPECT_EQ(parent->GetDefaultBook(), parent->GetBook(0));
+    EXPECT_FALSE(archive.IsOfficial());
+    EXPECT_FALSE(archive.IsOnline());
+
+    std::shared_ptr<Kv::Archive> history = archive.GetHistoricalArchive();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->GetDisplayName(), "Historical Directories");
+    ASSERT_EQ(history->GetBookCount(), 1u);
+    EXPECT_EQ(history->GetDefaultBook(), history->GetBook(0));
+    EXPECT_EQ(history->GetBook(0)->GetTitle(), "Harbour City White Pages 2020");
+    EXPECT_EQ(history->GetBook(0)->GetLinkStyle(), 1);
+    EXPECT_TRUE(history->IsOfficial());
+    EXPECT_TRUE(history->IsOnline());
 }
 
 TEST(SampleCatalogue, SavedCopyReadsBackTheSame) {
