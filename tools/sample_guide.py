@@ -4,10 +4,11 @@ The guide carries what a magazine carries and a listing book does not: a nested 
 of every kind, notes, a map over two facing pages and page labels that mark a spread's halves.
 
 Ghostscript writes two PDFs from PostScript programs with pdfmarks:
-  guide/guide.pdf    a contents page labelled "i" whose links go to the chapters (with each fit
-                     kind of a destination array, and through a go-to action), to the second
-                     PDF, to the web (a "www." address without scheme and a "./" address with a
-                     query), to a launched file and to a named destination; the chapters Parks,
+  guide/guide.pdf    a contents page labelled "i" whose links go to the chapters (destination
+                     arrays of the fit kinds /XYZ, /Fit, /FitH, /FitV, /FitR and /FitB, and
+                     one go-to action), to a page of the second PDF, to the web (a "www."
+                     address without scheme and a "./" address with a query), to a launched
+                     file and to a named destination; the chapters Parks,
                      Transport and Schools labelled "1" to "3" with notes; the harbour map over
                      two facing pages labelled "Map-LEFT" and "Map-RIGHT" with notes titled
                      "LEFT" and "RIGHT"; and an events page labelled "4". Its outline nests the
@@ -19,6 +20,11 @@ qpdf then gives the guide its page label styles (pdfmarks set only a label's pre
 files guide/places.map (places of the guide, by heading) and guide/stops.map (stops of the
 timetables, by listing) are written by make_keyed_file.py, and the timetable text that a link
 launches and a banner picture are written as they are.
+
+The book file gets three sections: the guide as front matter (a "** SectionKVP **" record
+without a group, so its outline is its table of contents), the timetables with their stop
+index and a banner (a "** Section7 **" record), and the guide's chapters again with an outline
+index and the place index (a "** Section4.0 **" record).
 """
 
 import json

@@ -4,9 +4,10 @@
 // and the spread also over nginx.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
-
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -77,7 +78,7 @@ struct QpdfOutlineItem {
 std::vector<QpdfOutlineItem> QpdfOutline(const std::string& pdf) {
     std::vector<QpdfOutlineItem> items;
     std::function<void(const ptree&, std::size_t)> walk = [&](const ptree& level,
-                                                             std::size_t depth) {
+                                                              std::size_t depth) {
         for (const auto& [key, item] : level) {
             items.push_back({std::string(6 * depth, ' ') + item.get<std::string>("title"),
                              item.get<std::int32_t>("destpageposfrom1") - 1});
@@ -101,8 +102,8 @@ std::vector<ptree> QpdfAnnots(const std::string& pdf, std::int32_t page) {
     const auto found = dictionary.find("/Annots");
     if (found == dictionary.not_found()) return annots;
     for (const auto& [key, ref] : found->second) {
-        annots.push_back(objects.get_child(ptree::path_type("obj:" + Text(ref), '\0'))
-                             .get_child("value"));
+        annots.push_back(
+            objects.get_child(ptree::path_type("obj:" + Text(ref), '\0')).get_child("value"));
     }
     return annots;
 }
@@ -188,23 +189,24 @@ TEST_F(SampleGuide, TheOutlineIndexListsTheNestedOutlineAndItsDestinations) {
         double x, y;
     } expected[] = {
         // A go-to destination's point: the middle of its rectangle, 4 units below its top.
-        {"Contents", 0, 0, -4},                         // /Fit
-        {"Parks", kParks, 72, 716},                     // /XYZ 72 720 null
-        {"      Harbour Park", kParks, 0, 656},         // /FitH 660
+        {"Contents", 0, 0, -4},                          // /Fit
+        {"Parks", kParks, 72, 716},                      // /XYZ 72 720 null
+        {"      Harbour Park", kParks, 0, 656},          // /FitH 660
         {"      Lighthouse Gardens", kParks, 306, 756},  // /FitR 72 600 540 680
-        {"Transport", kTransport, 0, -4},               // /Fit
-        {"      Ferries", kTransport, 72, 636},         // a go-to action to /XYZ 72 640 null
-        {"Schools", kSchools, 0, 696},                  // /FitH 700
-        {"Harbour Map", kMapLeft, 0, -4},               // /Fit
-        {"      Old Town", kMapRight, 250, 696},        // /FitR 100 300 400 500
-        {"Events", kEvents, -1, -5},                    // /XYZ null null null
+        {"Transport", kTransport, 0, -4},                // /Fit
+        {"      Ferries", kTransport, 72, 636},          // a go-to action to /XYZ 72 640 null
+        {"Schools", kSchools, 0, 696},                   // /FitH 700
+        {"Harbour Map", kMapLeft, 0, -4},                // /Fit
+        {"      Old Town", kMapRight, 250, 696},         // /FitR 100 300 400 500
+        {"Events", kEvents, -1, -5},                     // /XYZ null null null
     };
     const std::vector<QpdfOutlineItem> qpdf = QpdfOutline(GuidePath());
     ASSERT_EQ(qpdf.size(), std::size(expected));
     for (std::size_t section : {0u, 2u}) {
         auto& index = dynamic_cast<Kv::IndexAdobeOutline&>(*Section(section).GetIndex(0));
         std::size_t i = 0;
-        for (Kv::IndexHit hit = index.FirstEntry(); !index.IsAtEnd(); hit = index.NextEntry(), ++i) {
+        for (Kv::IndexHit hit = index.FirstEntry(); !index.IsAtEnd();
+             hit = index.NextEntry(), ++i) {
             ASSERT_LT(i, std::size(expected));
             SCOPED_TRACE(expected[i].title);
             EXPECT_EQ(index.GetHitText(hit), expected[i].title);
@@ -225,6 +227,7 @@ TEST_F(SampleGuide, TheOutlineIndexListsTheNestedOutlineAndItsDestinations) {
 TEST_F(SampleGuide, TheContentsPageHoldsLinksOfEveryKind) {
     ASSERT_TRUE(Guide().SetDoubleTruckMode('('));
     const std::string folder = fs::path(GuidePath()).parent_path().string();
+    const std::string beside = (fs::path(folder) / "transit.pdf").string();
     const struct {
         const char* text;
         std::int32_t kind;
@@ -244,8 +247,7 @@ TEST_F(SampleGuide, TheContentsPageHoldsLinksOfEveryKind) {
         // Page 2 of the other PDF, as the integer 1.
         {"Ferry timetable", 26, 31, 1, {0, 0, 0, 0}, "", "transit.pdf"},
         {"Town hall on the web", 27, 0, -1, {}, "http://www.harbourcity.example/guide", ""},
-        {"Route 7 timetable", 27, 0, -1, {},
-         (fs::path(folder) / "transit.pdf").string() + "?route=7", ""},
+        {"Route 7 timetable", 27, 0, -1, {}, beside + "?route=7", ""},
         {"Ferry times as text", 28, 0, -1, {}, "", "timetables/ferry.txt"},
         {"Harbour Festival", 29, 0, -1, {}, "", ""},
     };
@@ -259,7 +261,8 @@ TEST_F(SampleGuide, TheContentsPageHoldsLinksOfEveryKind) {
         PdfLink& link = *contents->GetLink(static_cast<std::int32_t>(i));
         EXPECT_EQ(qpdf[i].get<std::string>("/Subtype"), "/Link");
         const std::vector<double> rect = Numbers(qpdf[i].get_child("/Rect"));
-        EXPECT_EQ(link.GetRect(), (v5r::Rect{rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]}));
+        EXPECT_EQ(link.GetRect(),
+                  (v5r::Rect{rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]}));
         EXPECT_EQ(link.GetActionType(), expected.kind);
         EXPECT_EQ(link.GetURI(), expected.uri);
         std::string path;
@@ -312,13 +315,16 @@ TEST_F(SampleGuide, NotesCarryTitlesAndContents) {
         }
         for (const ptree& annot : QpdfAnnots(GuidePath(), expected.page)) {
             if (annot.get<std::string>("/Subtype") != "/Text") continue;
-            qpdfTitles.push_back(Text(annot.get_child("/T")));
+            std::string title = Text(annot.get_child("/T"));
+            std::transform(title.begin(), title.end(), title.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            qpdfTitles.push_back(title);
             qpdfContents.push_back(Text(annot.get_child("/Contents")));
         }
         EXPECT_EQ(titles, expected.titles);
         EXPECT_EQ(contents, expected.contents);
         EXPECT_EQ(contents, qpdfContents);
-        EXPECT_EQ(qpdfTitles.size(), titles.size());
+        EXPECT_EQ(titles, qpdfTitles);
         EXPECT_EQ(page->HasNoteByAuthor("left"), expected.page == kMapLeft);
         EXPECT_EQ(page->HasNoteByAuthor("Right"), expected.page == kMapRight);
     }
@@ -331,7 +337,8 @@ TEST_F(SampleGuide, TheMapPagesMakeASpreadInBothPairingModes) {
     std::vector<std::string> prefixes;
     for (const auto& [key, page] : qpdf.get_child("pages"))
         prefixes.push_back(page.get<std::string>("label./P", ""));
-    EXPECT_EQ(prefixes, (std::vector<std::string>{"", "", "", "", "u:Map-LEFT", "u:Map-RIGHT", ""}));
+    EXPECT_EQ(prefixes,
+              (std::vector<std::string>{"", "", "", "", "u:Map-LEFT", "u:Map-RIGHT", ""}));
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(labels.size()); ++i) {
         EXPECT_EQ(Guide().GetPageLabelText(i, false), labels[static_cast<std::size_t>(i)]);
     }

@@ -548,13 +548,15 @@ TEST_F(PdfDoubleTruckTest, ALinkToTheRightHalfOfASpreadLeadsIntoTheSpreadsCoordi
     book.Add(51, "<< /Subtype /Link /Rect [0 0 10 10] /Dest [12 0 R /FitR 100 200 400 500] >>");
     book.Add(52, "<< /Subtype /Link /Rect [0 0 10 10] /Dest [13 0 R /FitR 100 200 400 500] >>");
     const std::string path = Write(book.Build());
+    // The right page's scale in the spread.
+    constexpr double kWidths = 612.0 / 600, kHeights = 792.0 / 780;
     const struct {
         std::int32_t page;
         bool spread;
         v5r::Rect rect;
     } cases[] = {
         {1, true, {100, 500, 300, 300}},
-        {1, true, {612 + 100 * 612.0 / 600, 500 * 792.0 / 780, 300 * 612.0 / 600, 300 * 792.0 / 780}},
+        {1, true, {612 + 100 * kWidths, 500 * kHeights, 300 * kWidths, 300 * kHeights}},
         {3, false, {100, 500, 300, 300}},
     };
     for (char mode : {'*', ')'}) {
