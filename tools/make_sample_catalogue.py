@@ -48,6 +48,7 @@ import sample_pages
 import sample_indexes
 import make_free_text_index
 import sample_government
+import sample_guide
 import sample_power_search
 import sample_sections
 
@@ -250,6 +251,8 @@ def main():
             sample_government.make_government_list(os.path.dirname(path),
                                                    source_lines("government.txt"))
             white_book = os.path.dirname(path)
+        if name == "COM26":
+            records += sample_guide.make_guide(os.path.dirname(path))
         write_lines(path, records)
     add_white_section(white_book, os.path.join(out, "books", "yel26", "yellow", "yellow.pdf"))
     add_residence_book(os.path.join(out, "books"), communities)

@@ -211,6 +211,12 @@ void PdfPageRing::EmptyRing() {
     DeleteUnheld(std::move(ring));
 }
 
+v5r::Rect PdfPageRing::ToServedRect(PdfPage* page, std::int32_t index, const v5r::Rect& rect) {
+    auto* spread = dynamic_cast<PdfDoubleTruck*>(page);
+    if (!spread || spread->GetPageIndex() == index) return rect;
+    return spread->RightToSpreadRect(rect);
+}
+
 void PdfPageRing::DeleteUnheld(std::vector<PdfPage*> pages) {
     std::stable_partition(pages.begin(), pages.end(),
                           [&](PdfPage* page) { return spreads_.count(page) > 0; });

@@ -37,6 +37,7 @@ public:
     void Close() override;
     PdfPage* GetDoubleTruck(PdfPage* left, PdfPage* right) override;
     void EmptyRing() override;
+    v5r::Rect ToServedRect(PdfPage* page, std::int32_t index, const v5r::Rect& rect) override;
 
     // Pages alive: in the ring or held by callers.
     std::size_t GetLivePageCount() const { return pages_.size(); }

@@ -179,6 +179,7 @@ bool PdfDocument::GetLinkDestination(PdfLink& link, PdfPage*& page, v5r::Rect& r
     std::int32_t index = -1;
     if (!link.GetDestPageIndex(index, rect) || index < 0 || index >= GetPageCount()) return false;
     page = GetPage(index);
+    rect = pages_->ToServedRect(page, index, rect);
     return true;
 }
 

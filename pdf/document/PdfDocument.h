@@ -162,6 +162,7 @@ public:
     void AddRefPage(PdfPage* page);
     void ReleasePage(PdfPage* page);
     // The page and rectangle a go-to link leads to; false when it names no page of the document.
+    // A link to the right half of a spread leads to the spread, the rectangle in its coordinates.
     bool GetLinkDestination(PdfLink& link, PdfPage*& page, v5r::Rect& rect);
     // Installed once at start-up, before documents serve pages.
     static void SetPageServerMaker(PageServerMaker maker);

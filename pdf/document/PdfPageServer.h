@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "support/core/Rect.h"
 #include "support/core/V5R_Exception.h"
 
 class PdfPage;
@@ -28,6 +29,10 @@ public:
     virtual PdfPage* GetDoubleTruck(PdfPage*, PdfPage*) {
         throw V5R_EXCEPTION("PdfDocument::GetDoubleTruck()");
     }
+    // A rectangle on page index, in the coordinates of the page served for that index (from
+    // GetPage): a spread served for its right half has the right page placed beside the left.
+    // By default pages are served alone and the rectangle stays as it is.
+    virtual v5r::Rect ToServedRect(PdfPage*, std::int32_t, const v5r::Rect& rect) { return rect; }
     // The spread mode changed: pages paired by the old rule must not be served again. By
     // default every page gives its objects back as on Close.
     virtual void EmptyRing() { Close(); }

@@ -201,7 +201,7 @@ TEST_F(OnScreen, WrappingKeepsMailAndAppLinksAndNamesTheSection) {
         {"yel", 0, "mailto:a b@example.com", "mailto:a%20b@example.com", true},
         {"yel", 0, "app:open 3", "app:open%203", true},
         {"yel", 2, "http://example.com/", "&section=Front_Matter&", false},
-        {"COM", 0, "http://example.com/", "&section=no_sections&", false},
+        {"COM", 2, "http://example.com/", "&section=Guide_Chapters&", false},
         {"yel", 0, "http://example.com/\"><script>+",
          "?url=http://example.com/%22%3E%3Cscript%3E%2B&", false},
     };

@@ -533,6 +533,57 @@ TEST_F(PdfDoubleTruckTest, TheDocumentServesSpreadsByItsMode) {
     }
 }
 
+TEST_F(PdfDoubleTruckTest, ALinkToTheRightHalfOfASpreadLeadsIntoTheSpreadsCoordinates) {
+    // Links on page 0 to a rectangle of the left half, of the right half (600 by 780, scaled to
+    // the left page's 612 by 792 and placed beside it) and of a page alone (its neighbour lies
+    // on its side).
+    std::vector<PageSpec> pages(5);
+    pages[0].extra = "/Annots [50 0 R 51 0 R 52 0 R]";
+    pages[1].extra = "/Annots [<< /Subtype /Text /T (left) /Rect [0 0 10 10] >>]";
+    pages[2].extra = "/Annots [<< /Subtype /Text /T (Right) /Rect [0 0 10 10] >>]";
+    pages[2].mediaBox = "[0 0 600 780]";
+    pages[4].mediaBox = "[0 0 792 612]";
+    FacingBook book(pages);
+    book.Add(50, "<< /Subtype /Link /Rect [0 0 10 10] /Dest [11 0 R /FitR 100 200 400 500] >>");
+    book.Add(51, "<< /Subtype /Link /Rect [0 0 10 10] /Dest [12 0 R /FitR 100 200 400 500] >>");
+    book.Add(52, "<< /Subtype /Link /Rect [0 0 10 10] /Dest [13 0 R /FitR 100 200 400 500] >>");
+    const std::string path = Write(book.Build());
+    // The right page's scale in the spread.
+    constexpr double kWidths = 612.0 / 600, kHeights = 792.0 / 780;
+    const struct {
+        std::int32_t page;
+        bool spread;
+        v5r::Rect rect;
+    } cases[] = {
+        {1, true, {100, 500, 300, 300}},
+        {1, true, {612 + 100 * kWidths, 500 * kHeights, 300 * kWidths, 300 * kHeights}},
+        {3, false, {100, 500, 300, 300}},
+    };
+    for (char mode : {'*', ')'}) {
+        SCOPED_TRACE(mode);
+        PdfDocument document;
+        ASSERT_TRUE(document.Init(path, false, 4));
+        ASSERT_TRUE(document.SetDoubleTruckMode(mode));
+        PdfPage* links = document.GetPage(0);
+        document.AddRefPage(links);
+        ASSERT_EQ(links->GetLinkCount(), 3);
+        for (std::int32_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const auto& expected = cases[static_cast<std::size_t>(i)];
+            PdfPage* page = nullptr;
+            v5r::Rect rect;
+            ASSERT_TRUE(document.GetLinkDestination(*links->GetLink(i), page, rect));
+            EXPECT_EQ(page->GetPageIndex(), expected.page);
+            EXPECT_EQ(page->IsDoubleTruck(), expected.spread);
+            EXPECT_DOUBLE_EQ(rect.x, expected.rect.x);
+            EXPECT_DOUBLE_EQ(rect.y, expected.rect.y);
+            EXPECT_DOUBLE_EQ(rect.width, expected.rect.width);
+            EXPECT_DOUBLE_EQ(rect.height, expected.rect.height);
+        }
+        document.ReleasePage(links);
+    }
+}
+
 TEST_F(PdfDoubleTruckTest, SpreadsAreAlikeOnEveryRoad) {
     // qpdf pushes inherited entries down into the pages when it linearises; a misspelt key
     // stays on the tree node and is set right afterwards.
