@@ -38,6 +38,7 @@ back check the readers against a second implementation of the formats.
 
 import os
 import shutil
+import subprocess
 import sys
 
 import sample_pages
@@ -123,7 +124,45 @@ def section_records():
         "NumberOfColumns|2",
         "DefaultSection",
         "** Section0 **", "Front Matter", "5", "yellow\\yellow.pdf", "", "",
+    ] + quick_reference_records()
+
+
+# The headings of the popular-headings fragment, with the banner each shows as its icon.
+POPULAR = [("Plumbers", "spring.gif"), ("Bakers", "ferry.gif")]
+
+
+def quick_reference_records():
+    """A section over the yellow pages' PDF with every display attribute a section takes, two
+    article indexes and a smart bookmark into each."""
+    return [
+        "** Section4.0 **", "Quick Reference|4|yellow\\yellow.pdf|8",
+        "Index4.0|Headings|2|1||enu",
+        "Index4.0|Trades|5|1||enu",
+        "DefaultColumnsToDisplay|1.5",
+        "SectionImage|banners\\section.bmp",
+        "PopularHeading4.0|yellow\\popular.htm",
+        "UpperCaseKVView",
+        "DisableIncrementalAccess",
+        "DisableFacingPages",
+        "AlternateRenderFlags|3",
+        "Interactivity|off",
+        "SectionGroupType|2",
+        "SmartBookmark|Plumbers|2|plumb",
+        "SmartBookmark|Bakers|5|bakers",
+        "StripPageLabel|OFF",
+        "OverlayRGB|RGB(255,250,205)",
+        "FacingModeFlipped",
+        "AlternateProductionFile|yellow\\yellow_lin.pdf",
     ]
+
+
+def popular_headings_fragment():
+    """The popular headings as the publisher's web pages list them: one table cell per heading
+    with a link to its listings and an icon."""
+    cells = ['<td valign="middle"><a href="../../../content.asp?heading=%s">'
+             '<img src="../banners/%s">%s</a></td>' % (h.replace(" ", "%20"), icon, h)
+             for h, icon in POPULAR]
+    return ["<table>", "<tr>"] + cells + ["</tr>", "</table>"]
 
 
 def add_sections(book_folder, title, headings):
@@ -135,6 +174,9 @@ def add_sections(book_folder, title, headings):
             f.write(GIF)
     with open(os.path.join(book_folder, "banners", "brand.bmp"), "wb") as f:
         f.write(BMP)
+    with open(os.path.join(book_folder, "banners", "section.bmp"), "wb") as f:
+        f.write(sample_pages.picture())
+    write_lines(os.path.join(book_folder, "yellow", "popular.htm"), popular_headings_fragment())
 
 
 # The white pages' residence listings with their keyword and phone indexes.
@@ -179,19 +221,38 @@ def add_white_section(book_folder, yellow_pdf):
         f.write("\n".join(name_range_lines(os.path.join(folder, "listings.dat"))) + "\n")
 
 
-def add_residence_book(books_folder, communities):
-    """The page-description white pages: one "** Section0 **" record of kind 2 whose font list
-    is the default one of the book's first such record (s00\\wp.fnt)."""
-    title = communities[0] + " Residence Pages"
-    folder = os.path.join(books_folder, "KVF26")
+def add_white_extras(book_folder, government_lines):
+    """The white pages' government section over its list of public offices, a PDF section that
+    "** Section0 **" names (its type follows from its group), the older three-line banner
+    blocks and a one-page PDF cover; answers their records. Needs the white pages' PDF."""
+    sample_government.make_government_list(book_folder, government_lines)
+    sample_government.make_government_pages(book_folder, government_lines,
+                                            "HARBOUR CITY GOVERNMENT")
+    banners = os.path.join(book_folder, "banners")
+    os.makedirs(banners, exist_ok=True)
+    for name in ("tide.gif", "market.gif"):
+        with open(os.path.join(banners, name), "wb") as f:
+            f.write(GIF)
+    subprocess.run(["qpdf", os.path.join(book_folder, "white", "yellow.pdf"), "--pages", ".",
+                    "1", "--", os.path.join(banners, "cover.pdf")], check=True)
+    return [
+        "** Banners **",
+        "Tide Tables", "banners\\tide.gif", "http://127.0.0.1/tides",
+        "Market Day", "banners\\market.gif", "http://127.0.0.1/market?day=sat&time=8",
+        "** CoverKVP **", "banners\\cover.pdf",
+        "** Section0 **", "Government>Blue Pages<", "4", "white\\yellow.pdf", "", "", "", "",
+        "General|Council|banners\\tide.gif|http://127.0.0.1/council|5||Civic|",
+    ] + sample_government.section_records()
+
+
+def add_residence_book(folder, title):
+    """The page-description white pages: its section's files, and one "** Section0 **" record of
+    kind 2 whose font list is the default one of the book's first such record (s00\\wp.fnt)."""
     with open(os.path.join(HERE, "residents.txt"), encoding="utf-8") as f:
         listings = [line.rstrip("\r\n") for line in f if line.strip() and not line.startswith("#")]
     sample_pages.make_residence_section(folder, listings, title.upper())
-    records = book_file(title, "MORVANT", "PHONEBOOK", "UNDERLINE", "RGB(255,0,0)", communities,
-                        "AAAAAAAE")
-    records += ["** Section0 **", "White Pages>Residence<", "2", "residents.lst", "",
-                "RGB(255,255,255)"]
-    write_lines(os.path.join(folder, "KVF26.kvb"), records)
+    return ["** Section0 **", "White Pages>Residence<", "2", "residents.lst", "",
+            "RGB(255,255,255)"]
 
 
 def folder_name(folder_line):
@@ -222,20 +283,20 @@ def main():
         file_name = name.upper() + ".KVB" if name.islower() else name + ".kvb"
         path = os.path.join(out, "books", *folder.replace(" ", "").split("\\"), file_name)
         records = book_file(title, company, book_type, link_style, colour, communities,
-                            "AAAAAAA" + "BCD"[index])
+                            "AAAAAAA" + "BCDE"[index])
         if name == "yel26":
             records += image_records() + section_records()
             add_sections(os.path.dirname(path), title, headings)
+        if name == "KVF26":
+            records += add_residence_book(os.path.dirname(path), title)
         if name == "WHP26":
             records += sample_indexes.make_indexes(os.path.dirname(path), communities, headings)
             records += white_section_records()
             records += sample_power_search.make_database(os.path.dirname(path))
-            sample_government.make_government_list(os.path.dirname(path),
-                                                   source_lines("government.txt"))
             white_book = os.path.dirname(path)
+            records += add_white_extras(white_book, source_lines("government.txt"))
         write_lines(path, records)
     add_white_section(white_book, os.path.join(out, "books", "yel26", "yellow", "yellow.pdf"))
-    add_residence_book(os.path.join(out, "books"), communities)
     catalogue += [
         "** Index4.0 **",
         "Headings|4|3|index\\headings.map",

@@ -2,6 +2,7 @@
 // program's own readers and cross-checked with qpdf.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,9 +36,9 @@ protected:
     Kv::Book book_;
 };
 
-TEST_F(SampleSections, TheBookFileNamesThreeSectionsWithTheirGroupsAndIndexes) {
+TEST_F(SampleSections, TheBookFileNamesFourSectionsWithTheirGroupsAndIndexes) {
     ASSERT_TRUE(fs::exists(kYellow / "yellow" / "yellow.pdf")) << "the build makes the sample";
-    ASSERT_EQ(book_.GetSectionCount(), 3u);
+    ASSERT_EQ(book_.GetSectionCount(), 4u);
     EXPECT_TRUE(book_.GetLoadMessages().empty());
     const struct {
         const char* name;
@@ -67,6 +68,44 @@ TEST_F(SampleSections, TheBookFileNamesThreeSectionsWithTheirGroupsAndIndexes) {
     std::vector<std::string> errors;
     Kv::Banner banner = Section(0).GetSortedBanners()[0];
     EXPECT_TRUE(banner.Validate(errors));
+}
+
+// The fourth section's attribute lines, each seen through the section's getters.
+TEST_F(SampleSections, EveryAttributeLineOfTheQuickReferenceTakesEffect) {
+    ASSERT_EQ(book_.GetSectionCount(), 4u) << "the build makes the sample";
+    Kv::SectionPDF& section = Section(3);
+    EXPECT_EQ(section.GetName(), "Quick Reference");
+    EXPECT_EQ(section.GetSectionType(), 4);
+    EXPECT_EQ(section.GetRecordNumber(), 8);
+    EXPECT_FLOAT_EQ(section.GetColumnsToDisplay(), 1.5f);
+    ASSERT_TRUE(section.GetSectionImage());
+    EXPECT_EQ(section.GetSectionImageName(), "banners\\section.bmp");
+    EXPECT_EQ(section.GetSectionImage()->GetPixelWidth(), 8);
+    EXPECT_EQ(section.GetSectionImage()->GetPixelHeight(), 4);
+    EXPECT_EQ(section.GetPopularHeadingName(), "yellow\\popular.htm");
+    EXPECT_EQ(section.GetPopularHeadingFile(), (kYellow / "yellow" / "popular.htm").string());
+    EXPECT_TRUE(section.IsUpperCaseKvView());
+    EXPECT_FALSE(section.IsIncrementalAccess());
+    EXPECT_EQ(section.GetPdfDocument(false)->GetReadMode(), '4');
+    EXPECT_FALSE(section.IsFacingPagesAllowed());
+    EXPECT_EQ(section.GetAlternateRenderFlags(), 3);
+    EXPECT_FALSE(section.IsInteractive());
+    EXPECT_FALSE(section.HasArticles()) << "a section without interactivity shows no articles";
+    EXPECT_EQ(section.GetGroupType(), 2);
+    EXPECT_FALSE(section.IsStripPageLabel());
+    EXPECT_TRUE(section.HasOverlayRGB());
+    EXPECT_EQ(section.GetOverlayRGB(), (std::array<std::uint8_t, 3>{255, 250, 205}));
+    EXPECT_TRUE(section.IsFacingModeFlipped());
+    EXPECT_EQ(section.GetAlternateProductionFile(), (kYellow / "yellow" / "yellow_lin.pdf").string());
+    EXPECT_FALSE(section.IsDefaultSection());
+    std::vector<std::string> errors;
+    EXPECT_TRUE(section.Validate(errors)) << errors.front();
+    EXPECT_TRUE(book_.GetLoadMessages().empty());
+
+    ASSERT_EQ(section.GetSmartBookmarks().size(), 2u);
+    EXPECT_EQ(section.GetSmartBookmarks()[1].label, "Bakers");
+    EXPECT_EQ(section.GetSmartBookmarks()[1].number, 5);
+    EXPECT_EQ(section.GetSmartBookmarks()[1].text, "bakers");
 }
 
 TEST_F(SampleSections, PagesLabelsLinksAndArticlesAgreeWithQpdf) {
