@@ -6,13 +6,16 @@
 It writes, as a publisher's tools on Windows write them (CR LF line ends, upper-case file
 names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/varolis.ctl               the settings file beside the program ("Path" names books/)
-  OUTPUT/books/_BKSINST.KVA        the catalogue: name, books, index lines, parent, settings
+  OUTPUT/books/_BKSINST.KVA        the catalogue: name, the books of tools/sample/books.txt,
+                                   index lines, parent, settings
   OUTPUT/books/<FOLDER>/<NAME>.kvb one book file per book, with every book-wide record (a
                                    lower-case folder gets an upper-case file name)
   OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
                                    (tools/sample_sections.py), with the book's section and
-                                   index records and a banner image
-                                   and its global banners, logo, cover, brochure insert and brand
+                                   index records, a banner image, a popular-headings fragment,
+                                   a section ("Quick Reference") with every display attribute
+                                   of a "** Section4.0 **" record and its section image, and
+                                   its global banners, logo, cover, brochure insert and brand
   OUTPUT/notes/yel26.kvq           sticky notes on the yellow pages, in the older 1.1.0 layout
   OUTPUT/books/yel26/s00/          the yellow pages' page-description pages, their header
                                    and bitmaps, and GIF and BMP banners (tools/sample_pages.py)
@@ -24,14 +27,19 @@ names where the publisher writes them so, backslashes in folder lines):
                                    pages' PDF) with its listings and their keyword and phone
                                    indexes (tools/make_free_text_index.py)
   OUTPUT/books/WHP26/white/names.lst the white pages' page-range name list
+  OUTPUT/books/WHP26/gov/          the government pages: the list of public offices, its font
+                                   list and pages, a "** Section0 **" section of kind 3
+                                   (tools/sample_government.py); beside it a PDF section of
+                                   kind 4 typed by its group "Government"
+  OUTPUT/books/WHP26/banners/      the white pages' older "** Banners **" blocks' images and a
+                                   one-page PDF cover ("** CoverKVP **")
   OUTPUT/books/KVF26/               a white pages book of one page-description residence
                                    section (kind 2): header, pages, one-bit bitmap, name list
-                                   and private fonts (tools/sample_pages.py); the catalogue
-                                   does not list it yet
-  OUTPUT/books/WHP26/gov/government.lst the government pages' list of public offices
-                                   (tools/sample_government.py)
+                                   and private fonts (tools/sample_pages.py)
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book
-  OUTPUT/parent/OLD25/OLD25.kvb
+  OUTPUT/parent/OLD25/OLD25.kvb    the earlier book: a "** SectionKVP **" and a
+                                   "** Section7 **" section over copies of the white pages'
+                                   PDF and business map file, each with a banner
 It writes independently of the program's own writers, so the book tests that read the sample
 back check the readers against a second implementation of the formats.
 """
@@ -245,6 +253,25 @@ def add_white_extras(book_folder, government_lines):
     ] + sample_government.section_records()
 
 
+def add_earlier_book(folder, white_book):
+    """The earlier white pages: copies of the white pages' PDF and business map file under the
+    two oldest section record kinds, and a banner image; answers their records."""
+    for name in ("white\\yellow.pdf", "index\\business.map"):
+        target = os.path.join(folder, *name.split("\\"))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(os.path.join(white_book, *name.split("\\")), target)
+    os.makedirs(os.path.join(folder, "banners"), exist_ok=True)
+    with open(os.path.join(folder, "banners", "ferry.gif"), "wb") as f:
+        f.write(GIF)
+    return [
+        "** SectionKVP **", "White Pages>Business|white\\yellow.pdf|||index\\business.map",
+        "General|Market|banners\\ferry.gif|http://127.0.0.1/market|0|||",
+        "** Section7 **", "Surrounding Areas<|white\\yellow.pdf||",
+        "Index|Nearby Businesses|index\\business.map",
+        "Banner|Ferry|banners\\ferry.gif|http://127.0.0.1/ferry|0||Travel|top",
+    ]
+
+
 def add_residence_book(folder, title):
     """The page-description white pages: its section's files, and one "** Section0 **" record of
     kind 2 whose font list is the default one of the book's first such record (s00\\wp.fnt)."""
@@ -317,9 +344,11 @@ def main():
     write_lines(os.path.join(out, "parent", "_bksinst.kva"),
                 [VERSION, "", "1.0.0", "", "", "** Name **", "Earlier Directories",
                  "** Books **", communities[0] + " White Pages 2025", "OLD25"])
-    write_lines(os.path.join(out, "parent", "OLD25", "OLD25.kvb"),
+    earlier = os.path.join(out, "parent", "OLD25")
+    write_lines(os.path.join(earlier, "OLD25.kvb"),
                 book_file(communities[0] + " White Pages 2025", "MORVANT", "PHONEBOOK", "BOX",
-                          "RGB(255,0,0)", communities, "AAAAAAAA"))
+                          "RGB(255,0,0)", communities, "AAAAAAAA")
+                + add_earlier_book(earlier, white_book))
 
 
 if __name__ == "__main__":
