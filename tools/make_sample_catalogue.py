@@ -140,14 +140,16 @@ POPULAR = [("Plumbers", "spring.gif"), ("Bakers", "ferry.gif")]
 
 
 def quick_reference_records():
-    """A section over the yellow pages' PDF with every display attribute a section takes, two
-    article indexes and a smart bookmark into each."""
+    """A section over the yellow pages' PDF with every display attribute a section takes, a
+    banner, an outline index and two article indexes with a smart bookmark into each."""
     return [
         "** Section4.0 **", "Quick Reference|4|yellow\\yellow.pdf|8",
         "Index4.0|Headings|2|1||enu",
         "Index4.0|Trades|5|1||enu",
+        "Index4.0|Contents|3|2||enu",
         "DefaultColumnsToDisplay|1.5",
         "SectionImage|banners\\section.bmp",
+        "Banner|Quick|banners\\spring.gif|http://127.0.0.1/quick|12||Seasonal|",
         "PopularHeading4.0|yellow\\popular.htm",
         "UpperCaseKVView",
         "DisableIncrementalAccess",

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/Book.h"
+#include "book/sections/Index.h"
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/SectionPDF.h"
 #include "pdf/content/PdfPage.h"
@@ -77,6 +79,18 @@ TEST_F(SampleSections, EveryAttributeLineOfTheQuickReferenceTakesEffect) {
     EXPECT_EQ(section.GetName(), "Quick Reference");
     EXPECT_EQ(section.GetSectionType(), 4);
     EXPECT_EQ(section.GetRecordNumber(), 8);
+    const std::vector<std::pair<std::string, std::int32_t>> indexes = {
+        {"Headings", 2}, {"Trades", 5}, {"Contents", 3}};
+    ASSERT_EQ(section.GetIndexCount(), indexes.size());
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        EXPECT_EQ(section.GetIndex(i)->GetName(), indexes[i].first);
+        EXPECT_EQ(section.GetIndex(i)->GetRoleId(), indexes[i].second);
+    }
+    EXPECT_EQ(section.GetIndex(2)->GetKind(), Kv::Index::kOutline);
+    ASSERT_EQ(section.GetSortedBanners().size(), 1u);
+    EXPECT_EQ(section.GetSortedBanners()[0].GetName(), "Quick");
+    EXPECT_EQ(section.GetSortedBanners()[0].GetGroup(), "SEASONAL");
+    EXPECT_EQ(section.GetSortedBanners()[0].GetDisplaySeconds(), 12);
     EXPECT_FLOAT_EQ(section.GetColumnsToDisplay(), 1.5f);
     ASSERT_TRUE(section.GetSectionImage());
     EXPECT_EQ(section.GetSectionImageName(), "banners\\section.bmp");
