@@ -17,7 +17,9 @@
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/Version.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/ScratchDir.h"
 
 namespace {
 
@@ -120,6 +122,29 @@ TEST_F(SampleSections, EveryAttributeLineOfTheQuickReferenceTakesEffect) {
     EXPECT_EQ(section.GetSmartBookmarks()[1].label, "Bakers");
     EXPECT_EQ(section.GetSmartBookmarks()[1].number, 5);
     EXPECT_EQ(section.GetSmartBookmarks()[1].text, "bakers");
+}
+
+// A saved copy keeps the quick reference's attributes that the writer puts back.
+TEST_F(SampleSections, ASavedCopyKeepsTheWrittenAttributes) {
+    ASSERT_EQ(book_.GetSectionCount(), 4u) << "the build makes the sample";
+    varolis::testing::ScratchDir dir;
+    fs::copy(kYellow, dir / "yel26", fs::copy_options::recursive);
+    {
+        Kv::Book book("Harbour City Yellow Pages", (dir / "yel26").string(), false);
+        ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
+    }
+    Kv::Book copy("Harbour City Yellow Pages", (dir / "yel26").string(), false);
+    ASSERT_EQ(copy.GetSectionCount(), 4u);
+    auto& section = dynamic_cast<Kv::SectionPDF&>(*copy.GetSection(3));
+    EXPECT_EQ(section.GetName(), "Quick Reference");
+    EXPECT_EQ(section.GetRecordNumber(), 8);
+    EXPECT_EQ(section.GetIndexCount(), 3u);
+    EXPECT_FLOAT_EQ(section.GetColumnsToDisplay(), 1.5f);
+    EXPECT_EQ(section.GetSectionImageName(), "banners\\section.bmp");
+    EXPECT_EQ(section.GetPopularHeadingName(), "yellow\\popular.htm");
+    ASSERT_EQ(section.GetSortedBanners().size(), 1u);
+    EXPECT_EQ(section.GetSortedBanners()[0].GetName(), "Quick");
+    EXPECT_EQ(copy.GetLoadMessages(), std::vector<std::string>{});
 }
 
 TEST_F(SampleSections, PagesLabelsLinksAndArticlesAgreeWithQpdf) {
