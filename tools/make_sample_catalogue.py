@@ -252,7 +252,7 @@ def add_white_extras(book_folder, government_lines):
         "** CoverKVP **", "banners\\cover.pdf",
         "** Section0 **", "Government>Blue Pages<", "4", "white\\yellow.pdf", "", "", "", "",
         "General|Council|banners\\tide.gif|http://127.0.0.1/council|5||Civic|",
-    ] + sample_government.section_records()
+    ] + sample_government.section_records("banners\\market.gif")
 
 
 def add_earlier_book(folder, white_book):

@@ -79,7 +79,8 @@ def make_government_pages(book_folder, source_lines, title):
             government_page(title, offices))
 
 
-def section_records():
-    """The government section (kind 3) over the list, with its own font list."""
+def section_records(banner_file):
+    """The government section (kind 3) over the list, with its own font list and a banner."""
     return ["** Section0 **", "Government Offices", "3", "gov\\government.lst", "", "",
-            "gov\\wp.fnt", ""]
+            "gov\\wp.fnt", "",
+            "General|Town Hall|%s|http://127.0.0.1/townhall|8||Civic|top" % banner_file]

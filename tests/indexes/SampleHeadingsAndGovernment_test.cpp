@@ -175,6 +175,9 @@ TEST(SampleGovernment, TheWhitePagesShowTheListsOfficesOnTheirPages) {
     EXPECT_EQ(settings.headerPath, (kSample / "WHP26" / "gov" / "wp.fnt").string());
     EXPECT_EQ(settings.firstOffset, 40);
     EXPECT_EQ(settings.pageCount, 3);
+    ASSERT_EQ(section->GetSortedBanners().size(), 1u);
+    EXPECT_EQ(section->GetSortedBanners()[0].GetName(), "Town Hall");
+    EXPECT_EQ(section->GetSortedBanners()[0].GetNumber(), 1) << "a top banner";
     ASSERT_EQ(section->GetIndexCount(), 1u);
     auto* index = dynamic_cast<Kv::IndexKVXGov*>(section->GetIndex(0));
     ASSERT_TRUE(index);
