@@ -82,6 +82,7 @@ TEST(SampleHeadings, TheSmartBookmarksFindTheirHeadings) {
         EXPECT_EQ(bookmark.text, bookmarks[i].text);
         Kv::Index* index = section.FindIndexByRole(bookmark.number);
         ASSERT_TRUE(dynamic_cast<Kv::IndexAdobeArticle*>(index)) << bookmark.label;
+        EXPECT_EQ(section.FindIndex(bookmark.number, "ENU"), index) << bookmark.label;
         EXPECT_EQ(index->GetName(), bookmarks[i].index);
         std::string query = bookmark.text;
         const std::vector<Kv::IndexHit> hits = index->FindMatches(query, nullptr, nullptr);
