@@ -6,14 +6,16 @@
 It writes, as a publisher's tools on Windows write them (CR LF line ends, upper-case file
 names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/varolis.ctl               the settings file beside the program ("Path" names books/)
-  OUTPUT/books/_BKSINST.KVA        the catalogue: name, books, index lines, parent and historical
-                                   catalogues, settings
+  OUTPUT/books/_BKSINST.KVA        the catalogue: name, the books of tools/sample/books.txt,
+                                   index lines, parent and historical catalogues, settings
   OUTPUT/books/<FOLDER>/<NAME>.kvb one book file per book, with every book-wide record (a
                                    lower-case folder gets an upper-case file name)
   OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
                                    (tools/sample_sections.py), with the book's section and
-                                   index records and a banner image
-                                   and its global banners, logo, cover, brochure insert and brand
+                                   index records, a banner image, a popular-headings fragment,
+                                   a section ("Quick Reference") with every display attribute
+                                   of a "** Section4.0 **" record and its section image, and
+                                   its global banners, logo, cover, brochure insert and brand
   OUTPUT/notes/yel26.kvq           sticky notes on the yellow pages, in the older 1.1.0 layout
   OUTPUT/books/yel26/s00/          the yellow pages' page-description pages, their header
                                    and bitmaps, and GIF and BMP banners (tools/sample_pages.py)
@@ -25,23 +27,34 @@ names where the publisher writes them so, backslashes in folder lines):
                                    pages' PDF) with its listings and their keyword and phone
                                    indexes (tools/make_free_text_index.py)
   OUTPUT/books/WHP26/white/names.lst the white pages' page-range name list
+  OUTPUT/books/WHP26/gov/          the government pages: the list of public offices, its font
+                                   list and pages, a "** Section0 **" section of kind 3
+                                   (tools/sample_government.py); beside it a PDF section of
+                                   kind 4 typed by its group "Government"
+  OUTPUT/books/WHP26/banners/      the white pages' older "** Banners **" blocks' images and a
+                                   one-page PDF cover ("** CoverKVP **")
   OUTPUT/books/KVF26/               a white pages book of one page-description residence
                                    section (kind 2): header, pages, one-bit bitmap, name list
-                                   and private fonts (tools/sample_pages.py); the catalogue
-                                   does not list it yet
-  OUTPUT/books/WHP26/gov/government.lst the government pages' list of public offices
-                                   (tools/sample_government.py)
+                                   and private fonts (tools/sample_pages.py)
+  OUTPUT/books/Guide/COM26/guide/   the community guide's PDF sections (tools/sample_guide.py):
+                                   the guide with an outline, links of every kind, notes and
+                                   a map spread over two facing pages, the transit timetable
+                                   PDF that the guide's links open, their map files, a file
+                                   the guide launches and a section banner
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book, its default
-  OUTPUT/parent/OLD25/OLD25.kvb    book by name
-  OUTPUT/history/_bksinst.kva      the historical catalogue, the same with an older book, an
-                                   official online catalogue
-  OUTPUT/history/OLD20/OLD20.kvb
+                                   book by name
+  OUTPUT/parent/OLD25/OLD25.kvb    the earlier book: a "** SectionKVP **" and a
+                                   "** Section7 **" section over copies of the white pages'
+                                   PDF and business map file, each with a banner
+  OUTPUT/history/_bksinst.kva      the historical catalogue, an official online one, with an
+  OUTPUT/history/OLD20/OLD20.kvb   older book chosen by name
 It writes independently of the program's own writers, so the book tests that read the sample
 back check the readers against a second implementation of the formats.
 """
 
 import os
 import shutil
+import subprocess
 import sys
 
 import sample_pages
@@ -128,7 +141,47 @@ def section_records():
         "NumberOfColumns|2",
         "DefaultSection",
         "** Section0 **", "Front Matter", "5", "yellow\\yellow.pdf", "", "",
+    ] + quick_reference_records()
+
+
+# The headings of the popular-headings fragment, with the banner each shows as its icon.
+POPULAR = [("Plumbers", "spring.gif"), ("Bakers", "ferry.gif")]
+
+
+def quick_reference_records():
+    """A section over the yellow pages' PDF with every display attribute a section takes, a
+    banner, an outline index and two article indexes with a smart bookmark into each."""
+    return [
+        "** Section4.0 **", "Quick Reference|4|yellow\\yellow.pdf|8",
+        "Index4.0|Headings|2|1||enu",
+        "Index4.0|Trades|5|1||enu",
+        "Index4.0|Contents|3|2||enu",
+        "DefaultColumnsToDisplay|1.5",
+        "SectionImage|banners\\section.bmp",
+        "Banner|Quick|banners\\spring.gif|http://127.0.0.1/quick|12||Seasonal|",
+        "PopularHeading4.0|yellow\\popular.htm",
+        "UpperCaseKVView",
+        "DisableIncrementalAccess",
+        "DisableFacingPages",
+        "AlternateRenderFlags|3",
+        "Interactivity|off",
+        "SectionGroupType|2",
+        "SmartBookmark|Plumbers|2|plumb",
+        "SmartBookmark|Bakers|5|bakers",
+        "StripPageLabel|OFF",
+        "OverlayRGB|RGB(255,250,205)",
+        "FacingModeFlipped",
+        "AlternateProductionFile|yellow\\yellow_lin.pdf",
     ]
+
+
+def popular_headings_fragment():
+    """The popular headings as the publisher's web pages list them: one table cell per heading
+    with a link to its listings and an icon."""
+    cells = ['<td valign="middle"><a href="../../../content.asp?heading=%s">'
+             '<img src="../banners/%s">%s</a></td>' % (h.replace(" ", "%20"), icon, h)
+             for h, icon in POPULAR]
+    return ["<table>", "<tr>"] + cells + ["</tr>", "</table>"]
 
 
 def add_sections(book_folder, title, headings):
@@ -140,6 +193,9 @@ def add_sections(book_folder, title, headings):
             f.write(GIF)
     with open(os.path.join(book_folder, "banners", "brand.bmp"), "wb") as f:
         f.write(BMP)
+    with open(os.path.join(book_folder, "banners", "section.bmp"), "wb") as f:
+        f.write(sample_pages.picture())
+    write_lines(os.path.join(book_folder, "yellow", "popular.htm"), popular_headings_fragment())
 
 
 # The white pages' residence listings with their keyword and phone indexes.
@@ -184,32 +240,75 @@ def add_white_section(book_folder, yellow_pdf):
         f.write("\n".join(name_range_lines(os.path.join(folder, "listings.dat"))) + "\n")
 
 
-def add_residence_book(books_folder, communities):
-    """The page-description white pages: one "** Section0 **" record of kind 2 whose font list
-    is the default one of the book's first such record (s00\\wp.fnt)."""
-    title = communities[0] + " Residence Pages"
-    folder = os.path.join(books_folder, "KVF26")
+def add_white_extras(book_folder, government_lines):
+    """The white pages' government section over its list of public offices, a PDF section that
+    "** Section0 **" names (its type follows from its group), the older three-line banner
+    blocks and a one-page PDF cover; answers their records. Needs the white pages' PDF."""
+    sample_government.make_government_list(book_folder, government_lines)
+    sample_government.make_government_pages(book_folder, government_lines,
+                                            "HARBOUR CITY GOVERNMENT")
+    banners = os.path.join(book_folder, "banners")
+    os.makedirs(banners, exist_ok=True)
+    for name in ("tide.gif", "market.gif"):
+        with open(os.path.join(banners, name), "wb") as f:
+            f.write(GIF)
+    subprocess.run(["qpdf", os.path.join(book_folder, "white", "yellow.pdf"), "--pages", ".",
+                    "1", "--", os.path.join(banners, "cover.pdf")], check=True)
+    return [
+        "** Banners **",
+        "Tide Tables", "banners\\tide.gif", "http://127.0.0.1/tides",
+        "Market Day", "banners\\market.gif", "http://127.0.0.1/market?day=sat&time=8",
+        "** CoverKVP **", "banners\\cover.pdf",
+        "** Section0 **", "Government>Blue Pages<", "4", "white\\yellow.pdf", "", "", "", "",
+        "General|Council|banners\\tide.gif|http://127.0.0.1/council|5||Civic|",
+    ] + sample_government.section_records("banners\\market.gif")
+
+
+def add_earlier_book(folder, white_book):
+    """The earlier white pages: copies of the white pages' PDF and business map file under the
+    two oldest section record kinds, and a banner image; answers their records."""
+    for name in ("white\\yellow.pdf", "index\\business.map"):
+        target = os.path.join(folder, *name.split("\\"))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(os.path.join(white_book, *name.split("\\")), target)
+    os.makedirs(os.path.join(folder, "banners"), exist_ok=True)
+    with open(os.path.join(folder, "banners", "ferry.gif"), "wb") as f:
+        f.write(GIF)
+    return [
+        "** SectionKVP **", "White Pages>Business|white\\yellow.pdf|||index\\business.map",
+        "General|Market|banners\\ferry.gif|http://127.0.0.1/market|0|||",
+        "** Section7 **", "Surrounding Areas<|white\\yellow.pdf||",
+        "Index|Nearby Businesses|index\\business.map",
+        "Banner|Ferry|banners\\ferry.gif|http://127.0.0.1/ferry|0||Travel|top",
+    ]
+
+
+def add_residence_book(folder, title):
+    """The page-description white pages: its section's files, and one "** Section0 **" record of
+    kind 2 whose font list is the default one of the book's first such record (s00\\wp.fnt)."""
     with open(os.path.join(HERE, "residents.txt"), encoding="utf-8") as f:
         listings = [line.rstrip("\r\n") for line in f if line.strip() and not line.startswith("#")]
     sample_pages.make_residence_section(folder, listings, title.upper())
-    records = book_file(title, "MORVANT", "PHONEBOOK", "UNDERLINE", "RGB(255,0,0)", communities,
-                        "AAAAAAAE")
-    records += ["** Section0 **", "White Pages>Residence<", "2", "residents.lst", "",
-                "RGB(255,255,255)"]
-    write_lines(os.path.join(folder, "KVF26.kvb"), records)
+    return ["** Section0 **", "White Pages>Residence<", "2", "residents.lst", "",
+            "RGB(255,255,255)"]
 
 
-def write_earlier_catalogue(out, folder, name, communities, year, link_style, online=()):
+def write_earlier_catalogue(out, folder, name, communities, year, link_style, online=(),
+                            add_sections=None):
     """A catalogue of one earlier white pages book, chosen as its default book by name, with
-    the lines of an official online catalogue when given."""
+    the lines of an official online catalogue when given, and the sections add_sections makes
+    in the book's folder."""
     title = "%s White Pages %d" % (communities[0], year)
     code = "OLD%02d" % (year % 100)
     write_lines(os.path.join(out, folder, "_bksinst.kva"),
                 [VERSION, "", "1.0.0", "", "", "** Name **", name, "** Books **", title, code,
                  "** DefaultBook **", title] + list(online))
-    write_lines(os.path.join(out, folder, code, code + ".kvb"),
-                book_file(title, "MORVANT", "PHONEBOOK", link_style, "RGB(255,0,0)",
-                          communities, "AAAAAAAA"))
+    book = os.path.join(out, folder, code)
+    records = book_file(title, "MORVANT", "PHONEBOOK", link_style, "RGB(255,0,0)", communities,
+                        "AAAAAAAA")
+    if add_sections:
+        records += add_sections(book)
+    write_lines(os.path.join(book, code + ".kvb"), records)
 
 
 def folder_name(folder_line):
@@ -240,22 +339,22 @@ def main():
         file_name = name.upper() + ".KVB" if name.islower() else name + ".kvb"
         path = os.path.join(out, "books", *folder.replace(" ", "").split("\\"), file_name)
         records = book_file(title, company, book_type, link_style, colour, communities,
-                            "AAAAAAA" + "BCD"[index])
+                            "AAAAAAA" + "BCDE"[index])
         if name == "yel26":
             records += image_records() + section_records()
             add_sections(os.path.dirname(path), title, headings)
+        if name == "KVF26":
+            records += add_residence_book(os.path.dirname(path), title)
         if name == "WHP26":
             records += sample_indexes.make_indexes(os.path.dirname(path), communities, headings)
             records += white_section_records()
             records += sample_power_search.make_database(os.path.dirname(path))
-            sample_government.make_government_list(os.path.dirname(path),
-                                                   source_lines("government.txt"))
             white_book = os.path.dirname(path)
+            records += add_white_extras(white_book, source_lines("government.txt"))
         if name == "COM26":
             records += sample_guide.make_guide(os.path.dirname(path))
         write_lines(path, records)
     add_white_section(white_book, os.path.join(out, "books", "yel26", "yellow", "yellow.pdf"))
-    add_residence_book(os.path.join(out, "books"), communities)
     catalogue += [
         "** Index4.0 **",
         "Headings|4|3|index\\headings.map",
@@ -275,7 +374,8 @@ def main():
     with open(os.path.join(out, "notes", "yel26.kvq"), "wb") as f:
         f.write(notes_file().encode("latin-1"))
 
-    write_earlier_catalogue(out, "parent", "Earlier Directories", communities, 2025, "BOX")
+    write_earlier_catalogue(out, "parent", "Earlier Directories", communities, 2025, "BOX",
+                            add_sections=lambda book: add_earlier_book(book, white_book))
     write_earlier_catalogue(out, "history", "Historical Directories", communities, 2020,
                             "INVISIBLE", ["** Official2 **", "True", "** Protocol2 **", "wan"])
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "book/sections/ImageBMP.h"
+#include "book/sections/ImageGIF.h"
+#include "book/sections/ImagePDF.h"
 #include "book/sections/IsOutOfDate.h"
 #include "support/core/Ascii.h"
 
@@ -111,8 +114,13 @@ void Section::ReadSectionImage(const std::string& path, const std::string& name)
     const std::size_t dot = path.rfind('.');
     const std::string extension =
         dot == std::string::npos ? std::string() : v5r::AsciiUpperCopy(path.substr(dot + 1));
-    const bool pdf = extension == "PDF" || extension == "KVP";
-    sectionImage_ = std::make_shared<Image>(path, name, pdf ? Image::kPdfCover : Image::kBitmap);
+    if (extension == "PDF" || extension == "KVP") {
+        sectionImage_ = std::make_shared<ImagePDF>(path, name);
+    } else if (extension == "GIF" || extension == "KVG") {
+        sectionImage_ = std::make_shared<ImageGIF>(path, name);
+    } else {
+        sectionImage_ = std::make_shared<ImageBMP>(path, name);
+    }
     sectionImageName_ = name;
 }
 

@@ -127,8 +127,8 @@ public:
     void AddBanner(Banner banner);
     const std::vector<Banner>& GetSortedBanners() const { return banners_; }
     const std::vector<std::string>& GetBannerGroups() const { return bannerGroups_; }
-    // The extension of the path chooses the kind: "PDF" and "KVP" a PDF image, any other a
-    // bitmap.
+    // The extension of the path chooses the image kind: "PDF" and "KVP" a one-page PDF, "GIF"
+    // and "KVG" a GIF picture, any other a Windows bitmap.
     void ReadSectionImage(const std::string& path, const std::string& name);
     const std::shared_ptr<Image>& GetSectionImage() const { return sectionImage_; }
     const std::string& GetSectionImageName() const { return sectionImageName_; }

@@ -29,6 +29,7 @@ constexpr SampleBook kBooks[] = {
     {"Harbour City White Pages", "WHP", 26, "MORVANT", 1, 2},
     {"Harbour City Yellow Pages", "yel", 26, "MORVANT", 1, 3},
     {"Harbour City Community Guide", "COM", 26, "TOWNHALL", 4, 1},
+    {"Harbour City Residence Pages", "KVF", 26, "MORVANT", 1, 2},
 };
 
 void ExpectSampleBooks(Kv::Archive& archive) {

@@ -8,10 +8,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/Book.h"
 #include "book/sections/Section.h"
+#include "book/sections/SectionKVF.h"
+#include "book/sections/SectionPDF.h"
 #include "indexes/IndexAdobeArticle.h"
 #include "indexes/IndexKVXGov.h"
 #include "tests/testing/ScratchDir.h"
@@ -55,6 +58,37 @@ TEST(SampleHeadings, BothYellowSectionsSearchTheirHeadingThreads) {
         EXPECT_TRUE(exact);
         EXPECT_EQ(index->GetHitText(hits[0]), "Plumbers");
         EXPECT_GT(index->GetHitTarget(hits[0]).GetPageIndex(), 0) << "after the title page";
+    }
+}
+
+// The quick reference's smart bookmarks each name the role of one of its article indexes, whose
+// search for the bookmark's text lands on the heading's first page.
+TEST(SampleHeadings, TheSmartBookmarksFindTheirHeadings) {
+    Kv::Book book("Harbour City Yellow Pages", (kSample / "yel26").string(), false);
+    ASSERT_EQ(book.GetSectionCount(), 4u) << "the build makes the sample";
+    auto& section = dynamic_cast<Kv::Section&>(*book.GetSection(3));
+    const struct {
+        const char* label;
+        std::int32_t role;
+        const char* text;
+        const char* index;
+        std::int32_t page;
+    } bookmarks[] = {{"Plumbers", 2, "plumb", "Headings", 3}, {"Bakers", 5, "bakers", "Trades", 1}};
+    ASSERT_EQ(section.GetSmartBookmarks().size(), std::size(bookmarks));
+    for (std::size_t i = 0; i < std::size(bookmarks); ++i) {
+        const Kv::Section::SmartBookmark& bookmark = section.GetSmartBookmarks()[i];
+        EXPECT_EQ(bookmark.label, bookmarks[i].label);
+        EXPECT_EQ(bookmark.number, bookmarks[i].role);
+        EXPECT_EQ(bookmark.text, bookmarks[i].text);
+        Kv::Index* index = section.FindIndexByRole(bookmark.number);
+        ASSERT_TRUE(dynamic_cast<Kv::IndexAdobeArticle*>(index)) << bookmark.label;
+        EXPECT_EQ(section.FindIndex(bookmark.number, "ENU"), index) << bookmark.label;
+        EXPECT_EQ(index->GetName(), bookmarks[i].index);
+        std::string query = bookmark.text;
+        const std::vector<Kv::IndexHit> hits = index->FindMatches(query, nullptr, nullptr);
+        ASSERT_EQ(hits.size(), 1u) << bookmark.label;
+        EXPECT_EQ(index->GetHitText(hits[0]), bookmark.label);
+        EXPECT_EQ(index->GetHitTarget(hits[0]).GetPageIndex(), bookmarks[i].page) << bookmark.label;
     }
 }
 
@@ -113,6 +147,86 @@ TEST(SampleGovernment, TheListAnswersKnownQueries) {
     EXPECT_EQ(target.GetPageIndex(), 1);
     EXPECT_EQ(target.GetX(), 300);
     EXPECT_EQ(target.GetY(), 118);
+}
+
+// The offices of the sample's source list: (page number, text) in source order.
+std::vector<std::pair<std::int32_t, std::string>> SourceOffices() {
+    std::ifstream in(varolis::testing::SourceDir() / "tools" / "sample" / "government.txt");
+    std::vector<std::pair<std::int32_t, std::string>> offices;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t bar = line.find('|');
+        offices.emplace_back(std::stoi(line.substr(0, bar)), line.substr(bar + 1));
+    }
+    return offices;
+}
+
+// The white pages' "** Section0 **" record of kind 3 makes a page-description section over the
+// government list: its pages are those the list names, and every office found in the list
+// stands on its page at the place the hit points to.
+TEST(SampleGovernment, TheWhitePagesShowTheListsOfficesOnTheirPages) {
+    ASSERT_TRUE(fs::exists(kSample / "WHP26" / "gov" / "wp.fnt")) << "the build makes the sample";
+    Kv::Book book("Harbour City White Pages", (kSample / "WHP26").string(), false);
+    ASSERT_EQ(book.GetSectionCount(), 5u);
+    auto* section = dynamic_cast<Kv::SectionKVF*>(book.GetSection(4));
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->GetName(), "Government Offices");
+    EXPECT_EQ(section->GetSectionType(), 3);
+    const KVF::KVFDocument::Settings& settings = section->GetKvfDocument()->GetSettings();
+    EXPECT_EQ(settings.headerPath, (kSample / "WHP26" / "gov" / "wp.fnt").string());
+    EXPECT_EQ(settings.firstOffset, 40);
+    EXPECT_EQ(settings.pageCount, 3);
+    ASSERT_EQ(section->GetSortedBanners().size(), 1u);
+    EXPECT_EQ(section->GetSortedBanners()[0].GetName(), "Town Hall");
+    EXPECT_EQ(section->GetSortedBanners()[0].GetNumber(), 1) << "a top banner";
+    ASSERT_EQ(section->GetIndexCount(), 1u);
+    auto* index = dynamic_cast<Kv::IndexKVXGov*>(section->GetIndex(0));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->GetName(), "Government");
+    EXPECT_EQ(index->GetRoleId(), 3);
+    EXPECT_EQ(index->GetSectionType(), 3);
+
+    const auto offices = SourceOffices();
+    ASSERT_EQ(offices.size(), 8u);
+    for (const auto& [page, office] : offices) {
+        std::string query = office;
+        bool exact = false;
+        const std::vector<Kv::IndexHit> hits = index->FindMatches(query, &exact, nullptr);
+        ASSERT_FALSE(hits.empty()) << office;
+        EXPECT_TRUE(exact) << office;
+        EXPECT_EQ(index->GetHitText(hits[0]), office);
+        const Kv::PageLocation target = index->GetHitTarget(hits[0]);
+        EXPECT_EQ(target.GetPageIndex(), page - 40) << office;
+        const KVF::KvPage* shown = section->GetPage(target.GetPageIndex());
+        ASSERT_TRUE(shown) << office;
+        EXPECT_EQ(shown->GetPageNumber(), page);
+        const KVF::PageItem* item = shown->ItemAt(static_cast<std::int32_t>(target.GetX()),
+                                                  static_cast<std::int32_t>(target.GetY()));
+        ASSERT_TRUE(item && item->Text()) << office;
+        EXPECT_EQ(item->Text()->text, office);
+    }
+}
+
+// A "** Section0 **" record of kind 4 makes a PDF section whose type its group decides.
+TEST(SampleGovernment, TheBluePagesTakeTheirTypeFromTheirGroup) {
+    Kv::Book book("Harbour City White Pages", (kSample / "WHP26").string(), false);
+    ASSERT_EQ(book.GetSectionCount(), 5u) << "the build makes the sample";
+    auto* section = dynamic_cast<Kv::SectionPDF*>(book.GetSection(3));
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->GetName(), "Blue Pages");
+    EXPECT_EQ(section->GetSectionType(), 3);
+    EXPECT_EQ(section->GetPdfFileName(), "white\\yellow.pdf");
+    ASSERT_EQ(section->GetIndexCount(), 1u);
+    EXPECT_EQ(section->GetIndex(0)->GetName(), "Table of Contents");
+    EXPECT_EQ(section->GetIndex(0)->GetRoleId(), 2);
+    ASSERT_EQ(section->GetSortedBanners().size(), 1u);
+    const Kv::Banner& banner = section->GetSortedBanners()[0];
+    EXPECT_EQ(banner.GetName(), "Council");
+    EXPECT_EQ(banner.GetGroup(), "CIVIC");
+    EXPECT_EQ(banner.GetDisplaySeconds(), 5);
+    std::vector<std::string> errors;
+    EXPECT_TRUE(section->Validate(errors)) << errors.front();
+    EXPECT_TRUE(book.GetLoadMessages().empty());
 }
 
 }  // namespace

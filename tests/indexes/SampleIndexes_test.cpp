@@ -44,8 +44,9 @@ protected:
 
 TEST_F(SampleIndexes, TheBookFileMakesMapFileIndexesThatValidate) {
     ASSERT_TRUE(fs::exists(kWhitePages / "index" / "names.map")) << "the build makes the sample";
-    // The third section is the residence listings of the free-text indexes.
-    ASSERT_EQ(book_.GetSectionCount(), 3u);
+    // The third section is the residence listings of the free-text indexes, the fourth and
+    // fifth are government sections.
+    ASSERT_EQ(book_.GetSectionCount(), 5u);
     const std::vector<std::vector<std::string>> names = {{"Names", "Communities", "Codes"},
                                                          {"Business Names", "Headings"}};
     for (std::size_t s = 0; s < names.size(); ++s) {
@@ -123,6 +124,53 @@ TEST_F(SampleIndexes, ARepeatedBusinessSearchVisitsEveryCluster) {
               std::vector<std::string>{"HARBOUR PLUMBING||10"});
     EXPECT_EQ(Search(business, "harbour plumbing").texts,
               std::vector<std::string>{"HARBOUR PLUMBING||10"});
+}
+
+// The earlier white pages of the parent catalogue hold the two oldest section record kinds: a
+// "** SectionKVP **" record with a business-name map file and a "** Section7 **" record with an
+// "Index" line, each with a banner.
+TEST(SampleEarlierBook, TheOldestSectionRecordsMakeMapFileIndexesAndBanners) {
+    const fs::path folder = fs::path(VAROLIS_SAMPLE_DIR) / "parent" / "OLD25";
+    ASSERT_TRUE(fs::exists(folder / "OLD25.kvb")) << "the build makes the sample";
+    Kv::Book book("Harbour City White Pages 2025", folder.string(), false);
+    EXPECT_EQ(book.GetLoadMessages(), std::vector<std::string>{});
+    ASSERT_EQ(book.GetSectionCount(), 2u);
+    const struct {
+        const char* name;
+        std::int32_t type;
+        const char* index;
+        const char* file;
+        const char* query;
+        const char* text;
+        const char* banner;
+        std::string group;
+    } cases[] = {
+        {"Business", 6, "Business Name", "business.map", "harbour plumbing",
+         "HARBOUR PLUMBING||10", "Market", ""},
+        {"Surrounding Areas", 7, "", "business.map", "harbour plumbing", "HARBOUR PLUMBING||10",
+         "Ferry", "TRAVEL"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        auto& section = dynamic_cast<Kv::Section&>(*book.GetSection(i));
+        EXPECT_EQ(section.GetName(), c.name);
+        EXPECT_EQ(section.GetSectionType(), c.type) << c.name;
+        ASSERT_EQ(section.GetIndexCount(), 1u) << c.name;
+        auto& index = dynamic_cast<Kv::IndexKVMapFile&>(*section.GetIndex(0));
+        EXPECT_EQ(index.GetName(), c.index);
+        EXPECT_EQ(index.GetRoleId(), 1);
+        EXPECT_EQ(index.GetSectionType(), c.type);
+        EXPECT_EQ(index.GetMapFilePath(), (folder / "index" / c.file).string());
+        bool exact = false;
+        const std::vector<Kv::IndexHit> hits = index.Search(c.query, &exact, nullptr);
+        ASSERT_FALSE(hits.empty()) << c.query;
+        EXPECT_EQ(index.GetHitText(hits[0]), c.text);
+        EXPECT_TRUE(exact) << c.query;
+        ASSERT_EQ(section.GetSortedBanners().size(), 1u) << c.name;
+        EXPECT_EQ(section.GetSortedBanners()[0].GetName(), c.banner);
+        EXPECT_EQ(section.GetSortedBanners()[0].GetGroup(), c.group);
+    }
+    EXPECT_EQ(book.GetChild(0)->GetName(), "White Pages");
 }
 
 }  // namespace

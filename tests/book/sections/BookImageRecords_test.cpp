@@ -323,6 +323,31 @@ TEST(BookImageRecords, TheSampleYellowPagesHaveTheirPictures) {
     EXPECT_TRUE(book.GetLoadMessages().empty());
 }
 
+// The white pages carry the older three-line banner blocks and a one-page PDF cover.
+TEST(BookImageRecords, TheSampleWhitePagesHaveOlderBannersAndAPdfCover) {
+    const fs::path folder = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26";
+    Kv::Book book("Harbour City White Pages", folder.string(), false);
+    const std::shared_ptr<BookImages> images = book.GetImages();
+    ASSERT_TRUE(images) << "the build makes the sample";
+    ExpectBanners(images->globalBanners,
+                  {{"Tide Tables", "banners\\tide.gif", "http://127.0.0.1/tides", 20, "", 0},
+                   {"Market Day", "banners\\market.gif", "http://127.0.0.1/market?day=sat&time=8",
+                    20, "", 0}});
+    auto* cover = dynamic_cast<Kv::ImagePDF*>(images->cover.get());
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->GetText(), "banners\\cover.pdf");
+    std::vector<std::string> missing;
+    for (const Banner& banner : images->globalBanners) banner.GetImage()->Validate(missing);
+    cover->Validate(missing);
+    EXPECT_TRUE(missing.empty()) << missing.front();
+    EXPECT_GT(cover->GetPixelWidth(), 0);
+    EXPECT_GT(cover->GetPixelHeight(), cover->GetPixelWidth()) << "an upright page";
+    // The government list's index kind is not installed here; the pictures' records load clean.
+    for (const std::string& message : book.GetLoadMessages()) {
+        EXPECT_EQ(message.find("banners"), std::string::npos) << message;
+    }
+}
+
 TEST(BookImageRecords, ABookWithoutTheseRecordsHasNone) {
     ScratchDir dir;
     fs::create_directories(dir / "TB01");

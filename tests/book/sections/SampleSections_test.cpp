@@ -2,19 +2,24 @@
 // program's own readers and cross-checked with qpdf.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/Book.h"
+#include "book/sections/Index.h"
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/SectionPDF.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/Version.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/ScratchDir.h"
 
 namespace {
 
@@ -35,9 +40,9 @@ protected:
     Kv::Book book_;
 };
 
-TEST_F(SampleSections, TheBookFileNamesThreeSectionsWithTheirGroupsAndIndexes) {
+TEST_F(SampleSections, TheBookFileNamesFourSectionsWithTheirGroupsAndIndexes) {
     ASSERT_TRUE(fs::exists(kYellow / "yellow" / "yellow.pdf")) << "the build makes the sample";
-    ASSERT_EQ(book_.GetSectionCount(), 3u);
+    ASSERT_EQ(book_.GetSectionCount(), 4u);
     EXPECT_TRUE(book_.GetLoadMessages().empty());
     const struct {
         const char* name;
@@ -67,6 +72,79 @@ TEST_F(SampleSections, TheBookFileNamesThreeSectionsWithTheirGroupsAndIndexes) {
     std::vector<std::string> errors;
     Kv::Banner banner = Section(0).GetSortedBanners()[0];
     EXPECT_TRUE(banner.Validate(errors));
+}
+
+// The fourth section's attribute lines, each seen through the section's getters.
+TEST_F(SampleSections, EveryAttributeLineOfTheQuickReferenceTakesEffect) {
+    ASSERT_EQ(book_.GetSectionCount(), 4u) << "the build makes the sample";
+    Kv::SectionPDF& section = Section(3);
+    EXPECT_EQ(section.GetName(), "Quick Reference");
+    EXPECT_EQ(section.GetSectionType(), 4);
+    EXPECT_EQ(section.GetRecordNumber(), 8);
+    const std::vector<std::pair<std::string, std::int32_t>> indexes = {
+        {"Headings", 2}, {"Trades", 5}, {"Contents", 3}};
+    ASSERT_EQ(section.GetIndexCount(), indexes.size());
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        EXPECT_EQ(section.GetIndex(i)->GetName(), indexes[i].first);
+        EXPECT_EQ(section.GetIndex(i)->GetRoleId(), indexes[i].second);
+    }
+    EXPECT_EQ(section.GetIndex(2)->GetKind(), Kv::Index::kOutline);
+    ASSERT_EQ(section.GetSortedBanners().size(), 1u);
+    EXPECT_EQ(section.GetSortedBanners()[0].GetName(), "Quick");
+    EXPECT_EQ(section.GetSortedBanners()[0].GetGroup(), "SEASONAL");
+    EXPECT_EQ(section.GetSortedBanners()[0].GetDisplaySeconds(), 12);
+    EXPECT_FLOAT_EQ(section.GetColumnsToDisplay(), 1.5f);
+    ASSERT_TRUE(section.GetSectionImage());
+    EXPECT_EQ(section.GetSectionImageName(), "banners\\section.bmp");
+    EXPECT_EQ(section.GetSectionImage()->GetPixelWidth(), 8);
+    EXPECT_EQ(section.GetSectionImage()->GetPixelHeight(), 4);
+    EXPECT_EQ(section.GetPopularHeadingName(), "yellow\\popular.htm");
+    EXPECT_EQ(section.GetPopularHeadingFile(), (kYellow / "yellow" / "popular.htm").string());
+    EXPECT_TRUE(section.IsUpperCaseKvView());
+    EXPECT_FALSE(section.IsIncrementalAccess());
+    EXPECT_EQ(section.GetPdfDocument(false)->GetReadMode(), '4');
+    EXPECT_FALSE(section.IsFacingPagesAllowed());
+    EXPECT_EQ(section.GetAlternateRenderFlags(), 3);
+    EXPECT_FALSE(section.IsInteractive());
+    EXPECT_FALSE(section.HasArticles()) << "a section without interactivity shows no articles";
+    EXPECT_EQ(section.GetGroupType(), 2);
+    EXPECT_FALSE(section.IsStripPageLabel());
+    EXPECT_TRUE(section.HasOverlayRGB());
+    EXPECT_EQ(section.GetOverlayRGB(), (std::array<std::uint8_t, 3>{255, 250, 205}));
+    EXPECT_TRUE(section.IsFacingModeFlipped());
+    EXPECT_EQ(section.GetAlternateProductionFile(), (kYellow / "yellow" / "yellow_lin.pdf").string());
+    EXPECT_FALSE(section.IsDefaultSection());
+    std::vector<std::string> errors;
+    EXPECT_TRUE(section.Validate(errors)) << errors.front();
+    EXPECT_TRUE(book_.GetLoadMessages().empty());
+
+    ASSERT_EQ(section.GetSmartBookmarks().size(), 2u);
+    EXPECT_EQ(section.GetSmartBookmarks()[1].label, "Bakers");
+    EXPECT_EQ(section.GetSmartBookmarks()[1].number, 5);
+    EXPECT_EQ(section.GetSmartBookmarks()[1].text, "bakers");
+}
+
+// A saved copy keeps the quick reference's attributes that the writer puts back.
+TEST_F(SampleSections, ASavedCopyKeepsTheWrittenAttributes) {
+    ASSERT_EQ(book_.GetSectionCount(), 4u) << "the build makes the sample";
+    varolis::testing::ScratchDir dir;
+    fs::copy(kYellow, dir / "yel26", fs::copy_options::recursive);
+    {
+        Kv::Book book("Harbour City Yellow Pages", (dir / "yel26").string(), false);
+        ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
+    }
+    Kv::Book copy("Harbour City Yellow Pages", (dir / "yel26").string(), false);
+    ASSERT_EQ(copy.GetSectionCount(), 4u);
+    auto& section = dynamic_cast<Kv::SectionPDF&>(*copy.GetSection(3));
+    EXPECT_EQ(section.GetName(), "Quick Reference");
+    EXPECT_EQ(section.GetRecordNumber(), 8);
+    EXPECT_EQ(section.GetIndexCount(), 3u);
+    EXPECT_FLOAT_EQ(section.GetColumnsToDisplay(), 1.5f);
+    EXPECT_EQ(section.GetSectionImageName(), "banners\\section.bmp");
+    EXPECT_EQ(section.GetPopularHeadingName(), "yellow\\popular.htm");
+    ASSERT_EQ(section.GetSortedBanners().size(), 1u);
+    EXPECT_EQ(section.GetSortedBanners()[0].GetName(), "Quick");
+    EXPECT_EQ(copy.GetLoadMessages(), std::vector<std::string>{});
 }
 
 TEST_F(SampleSections, PagesLabelsLinksAndArticlesAgreeWithQpdf) {

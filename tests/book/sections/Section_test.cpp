@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "book/sections/ImageBMP.h"
+#include "book/sections/ImageGIF.h"
+#include "book/sections/ImagePDF.h"
 #include "book/sections/IsOutOfDate.h"
 #include "book/sections/RecordedIndex.h"
 #include "book/sections/SectionPDF.h"
@@ -60,18 +63,26 @@ TEST(Section, BannersStaySortedByGroupAndGroupsKeepTheirFirstOrder) {
     EXPECT_EQ(section.GetBannerGroups(), (std::vector<std::string>{"B", "A"}));
 }
 
+// The image kind that reads the file follows the extension, so the picture can be measured.
 TEST(Section, TheSectionImageKindFollowsTheExtension) {
     Kv::SectionPDF section("S", 4, nullptr, "", "", 0, false);
+    const auto gif = [](const Kv::Image* image) { return !!dynamic_cast<const Kv::ImageGIF*>(image); };
+    const auto bmp = [](const Kv::Image* image) { return !!dynamic_cast<const Kv::ImageBMP*>(image); };
+    const auto pdf = [](const Kv::Image* image) { return !!dynamic_cast<const Kv::ImagePDF*>(image); };
     const struct {
         const char* path;
         std::int32_t kind;
-    } cases[] = {{"a.kvg", Kv::Image::kBitmap},
-                 {"a.png", Kv::Image::kBitmap},
-                 {"a.pdf", Kv::Image::kPdfCover},
-                 {"a.Kvp", Kv::Image::kPdfCover}};
+        bool (*isKind)(const Kv::Image*);
+    } cases[] = {{"a.kvg", Kv::Image::kBitmap, gif},
+                 {"b.GIF", Kv::Image::kBitmap, gif},
+                 {"a.png", Kv::Image::kBitmap, bmp},
+                 {"a.bmp", Kv::Image::kBitmap, bmp},
+                 {"a.pdf", Kv::Image::kPdfCover, pdf},
+                 {"a.Kvp", Kv::Image::kPdfCover, pdf}};
     for (const auto& c : cases) {
         section.ReadSectionImage(c.path, c.path);
         EXPECT_EQ(section.GetSectionImage()->GetKind(), c.kind) << c.path;
+        EXPECT_TRUE(c.isKind(section.GetSectionImage().get())) << c.path;
         EXPECT_EQ(section.GetSectionImageName(), c.path);
     }
 }
