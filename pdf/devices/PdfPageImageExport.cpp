@@ -75,9 +75,10 @@ void Export(PdfDocument& document, const std::string& path, double zoom, std::in
     device.AttachPage(page.get());
     device.SetZoom(zoom * kOversampling);
     device.SetClipRect(device.PageToDeviceRect(region));
-    device.Render(PdfEngine::kNoViewUpdate);
+    // The picture is reduced while the page is rendered; its RGB buffer is then made at the
+    // same size from the image's samples.
+    PdfImage* image = device.RenderReduced(width, height, PdfEngine::kNoViewUpdate);
     device.DetachPage();
-    PdfImage* image = device.GetResultImage();
     if (!image) throw V5R_EXCEPTION(failure);
     image->MakeRGB(width, height);
 
