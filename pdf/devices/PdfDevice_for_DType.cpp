@@ -163,7 +163,7 @@ void PdfDevice_for_DType::BeginPage() {
     ResizePlanes(width, height);
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::fill_n(color_.buffer.begin(), 3 * pixels, 255);
-    std::fill_n(mask_.buffer.begin(), pixels, 0);
+    // The clip mask is stale: the first paint that reads it clears it (InitClipPath).
     SelectPlane(color_, 24);
     maskedPaint_ = false;
     lastColor_ = {};
