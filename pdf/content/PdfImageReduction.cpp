@@ -1,9 +1,23 @@
 #include "pdf/content/PdfImageReduction.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "pdf/content/PdfImage.h"
 #include "support/core/V5R_Exception.h"
+
+namespace {
+
+// A block's sum over its pixel count, in 32 bits where both fit (a much quicker division).
+std::uint8_t Average(std::uint64_t sum, std::uint64_t count) {
+    constexpr std::uint64_t kNarrow = UINT32_MAX;
+    if (sum <= kNarrow && count <= kNarrow)
+        return static_cast<std::uint8_t>(static_cast<std::uint32_t>(sum) /
+                                         static_cast<std::uint32_t>(count));
+    return static_cast<std::uint8_t>(sum / count);
+}
+
+}  // namespace
 
 std::vector<PdfImageReduction::Block> PdfImageReduction::Deal(std::int32_t source,
                                                               std::int32_t target) {
@@ -94,9 +108,8 @@ void PdfImageReduction::Emit(const Block& rows) {
     for (const Block& column : columns_) {
         const auto count = static_cast<std::uint64_t>(column.sourceCount) *
                            static_cast<std::uint64_t>(rows.sourceCount);
-        std::uint8_t colour[3] = {static_cast<std::uint8_t>(sum[0] / count),
-                                  static_cast<std::uint8_t>(sum[1] / count),
-                                  static_cast<std::uint8_t>(sum[2] / count)};
+        std::uint8_t colour[3] = {Average(sum[0], count), Average(sum[1], count),
+                                  Average(sum[2], count)};
         if (oneBit_ && colour[0] == colour[1] && colour[1] == colour[2] && colour[0] > 224)
             std::fill_n(colour, 3, std::uint8_t{255});
         for (std::int32_t x = 0; x < column.targetCount; ++x, target += 3)
