@@ -264,9 +264,8 @@ std::vector<std::uint8_t> PdfImage::Reduce(std::int32_t width, std::int32_t heig
     return reduction.Take();
 }
 
-std::vector<std::uint8_t> PdfImage::ReduceKeyed(std::int32_t sourceWidth,
-                                                std::int32_t sourceHeight, std::int32_t width,
-                                                std::int32_t height) {
+std::vector<std::uint8_t> PdfImage::ReduceKeyed(std::int32_t sourceWidth, std::int32_t sourceHeight,
+                                                std::int32_t width, std::int32_t height) {
     std::vector<std::uint8_t> out = NewPicture(width, height);
     const std::vector<Block> rows = PdfImageReduction::Deal(sourceHeight, height);
     const std::vector<Block> columns = PdfImageReduction::Deal(sourceWidth, width);

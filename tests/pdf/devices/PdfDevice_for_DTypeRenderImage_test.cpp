@@ -33,8 +33,8 @@ const PdfRGB kBlue{0, 0, 255};
 // into memory, and copies nothing out then; counts passes, ended renders and one-pass copies.
 class OnePassDevice : public PixelDevice {
 public:
-    using PixelDevice::PixelDevice;
     using PixelDevice::IsOnePass;
+    using PixelDevice::PixelDevice;
     v5r::Rect& GetDeviceRect(v5r::Rect& out) override {
         return IsOnePass() ? out = GetOnePassRect() : PixelDevice::GetDeviceRect(out);
     }
@@ -105,8 +105,8 @@ TEST_F(RenderImage, RectangleRenderSizes) {
         std::int32_t height;
     };
     const Case cases[] = {
-        {{0, 0, 10, 10}, 12, 10},  {{0, 0, 4, 4}, 4, 4},       {{0, 0, 0, 0}, 4, 1},
-        {{0, 0, 13.9, 7.5}, 16, 8}, {{0, 0, 3, 0.4}, 4, 1},    {{2.6, 3.4, 8, 5.4}, 8, 5},
+        {{0, 0, 10, 10}, 12, 10},   {{0, 0, 4, 4}, 4, 4},   {{0, 0, 0, 0}, 4, 1},
+        {{0, 0, 13.9, 7.5}, 16, 8}, {{0, 0, 3, 0.4}, 4, 1}, {{2.6, 3.4, 8, 5.4}, 8, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rect.width << " x " << c.rect.height);
@@ -138,7 +138,7 @@ TEST_F(RenderImage, RectangleRenderTakesThePixelsAtItsPosition) {
         PdfRGB color;
     };
     const Probe probes[] = {
-        {0, 0, kRed},   {9, 9, kRed},    {0, 10, kWhite}, {19, 19, kWhite},
+        {0, 0, kRed},   {9, 9, kRed},    {0, 10, kWhite},  {19, 19, kWhite},
         {10, 0, kBlue}, {14, 15, kBlue}, {15, 15, kWhite}, {9, 15, kWhite},
     };
     for (const Probe& p : probes)
@@ -178,8 +178,8 @@ TEST_F(RenderImage, ReducedRenderMatchesTheFullRenderReduced) {
         {{3950, 2950, 100, 100}, 25, 25}, {{0, 0, 4000, 3000}, 1000, 750},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.x << "," << c.rect.y << " " << c.width << " x "
-                                        << c.height);
+        SCOPED_TRACE(testing::Message()
+                     << c.rect.x << "," << c.rect.y << " " << c.width << " x " << c.height);
         std::unique_ptr<PdfImage> full = device.RenderToImage(c.rect, 0);
         full->MakeRGB(c.width, c.height);
         std::unique_ptr<PdfImage> reduced =
@@ -197,8 +197,7 @@ TEST_F(RenderImage, ReducedRenderMatchesTheFullRenderReduced) {
 TEST_F(RenderImage, GroupSizes) {
     OnePassDevice device(200, 200);
     device.AttachPage(Open("[0 0 200 200]", ""));
-    std::unique_ptr<PdfEngine::CmdList> commands =
-        Commands(device, "0 0 1 rg 0 0 5 10 re f");
+    std::unique_ptr<PdfEngine::CmdList> commands = Commands(device, "0 0 1 rg 0 0 5 10 re f");
     struct Case {
         v5r::Rect rect;
         std::int32_t width;
@@ -206,8 +205,10 @@ TEST_F(RenderImage, GroupSizes) {
         std::int32_t bits;
     };
     const Case cases[] = {
-        {{100, 50, 10, 10}, 12, 10, 24}, {{100, 50, 10, 0.4}, 4, 4, 8},
-        {{100, 50, 0.9, 10}, 4, 4, 8},   {{100, 50, 1, 0.5}, 4, 1, 24},
+        {{100, 50, 10, 10}, 12, 10, 24},
+        {{100, 50, 10, 0.4}, 4, 4, 8},
+        {{100, 50, 0.9, 10}, 4, 4, 8},
+        {{100, 50, 1, 0.5}, 4, 1, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rect.width << " x " << c.rect.height);
@@ -229,8 +230,7 @@ TEST_F(RenderImage, GroupSizes) {
 TEST_F(RenderImage, GroupPaintsItsCommandsOnItsSurface) {
     OnePassDevice device(200, 200);
     device.AttachPage(Open("[0 0 200 200]", ""));
-    std::unique_ptr<PdfEngine::CmdList> commands =
-        Commands(device, "0 0 1 rg 0 0 5 10 re f");
+    std::unique_ptr<PdfEngine::CmdList> commands = Commands(device, "0 0 1 rg 0 0 5 10 re f");
     std::unique_ptr<PdfImage> image(device.RenderGroup(*commands, PdfMatrix(1, 0, 0, 1, 100, 50),
                                                        v5r::Rect(100, 50, 10, 10), nullptr));
     ASSERT_EQ(image->GetWidth(), 12);
@@ -247,8 +247,8 @@ public:
     void FillPath() override {
         // Taken first: the group's own fill comes back here.
         if (PdfEngine::CmdList* list = std::exchange(commands, nullptr)) {
-            group.reset(RenderGroup(*list, PdfMatrix(1, 0, 0, 1, 50, 80),
-                                    v5r::Rect(50, 80, 20, 20), nullptr));
+            group.reset(RenderGroup(*list, PdfMatrix(1, 0, 0, 1, 50, 80), v5r::Rect(50, 80, 20, 20),
+                                    nullptr));
             clipsAfterGroup = GetClipStack().size();
         }
         OnePassDevice::FillPath();
@@ -264,8 +264,7 @@ public:
 TEST_F(RenderImage, GroupInsideAPageLeavesThePageAsItWas) {
     GroupInPageDevice device(200, 200);
     device.AttachPage(Open("[0 0 200 200]", "0 0 100 100 re W n 0 1 0 rg 0 0 200 200 re f"));
-    std::unique_ptr<PdfEngine::CmdList> commands =
-        Commands(device, "1 0 0 rg 0 0 10 20 re f");
+    std::unique_ptr<PdfEngine::CmdList> commands = Commands(device, "1 0 0 rg 0 0 10 20 re f");
     device.commands = commands.get();
     device.Render(0);
     ASSERT_TRUE(device.group);
