@@ -60,8 +60,9 @@ std::vector<PdfImageReduction::Block> PdfImageReduction::Deal(std::int32_t sourc
 }
 
 PdfImageReduction::PdfImageReduction(std::int32_t sourceWidth, std::int32_t sourceHeight,
-                                     std::int32_t width, std::int32_t height, bool oneBit)
-    : width_(width), oneBit_(oneBit) {
+                                     std::int32_t width, std::int32_t height, bool oneBit,
+                                     Order order)
+    : oneBit_(oneBit), red_(order == Order::kBGR ? 2 : 0) {
     if (width <= 0 || height <= 0 ||
         static_cast<std::uint64_t>(width) * 3 >
             PdfImage::kMaxRGBBytes / static_cast<std::uint64_t>(height)) {
@@ -108,8 +109,8 @@ void PdfImageReduction::Emit(const Block& rows) {
     for (const Block& column : columns_) {
         const auto count = static_cast<std::uint64_t>(column.sourceCount) *
                            static_cast<std::uint64_t>(rows.sourceCount);
-        std::uint8_t colour[3] = {Average(sum[0], count), Average(sum[1], count),
-                                  Average(sum[2], count)};
+        std::uint8_t colour[3] = {Average(sum[red_], count), Average(sum[1], count),
+                                  Average(sum[2 - red_], count)};
         if (oneBit_ && colour[0] == colour[1] && colour[1] == colour[2] && colour[0] > 224)
             std::fill_n(colour, 3, std::uint8_t{255});
         for (std::int32_t x = 0; x < column.targetCount; ++x, target += 3)

@@ -24,13 +24,16 @@ public:
     // target in order, each row once.
     static std::vector<Block> Deal(std::int32_t source, std::int32_t target);
 
+    // The order of the three bytes of a source pixel; the picture is red-green-blue.
+    enum class Order { kRGB, kBGR };
+
     // A picture of width × height pixels made from sourceWidth × sourceHeight; with oneBit a
     // light grey average becomes white. Throws "PdfImage::MakeRGB() - Image too large" for a
     // picture past the RGB cap and "PdfImage::MakeRGB() - No image" for an empty source.
     PdfImageReduction(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
-                      std::int32_t height, bool oneBit);
+                      std::int32_t height, bool oneBit, Order order = Order::kRGB);
 
-    // Takes the next source row, top first: sourceWidth red-green-blue pixels.
+    // Takes the next source row, top first: sourceWidth pixels in the source order.
     void AddRow(const std::uint8_t* rgb);
     // The picture, rows top first, 3 bytes a pixel, once every source row has been added.
     // Throws "PdfImage::MakeRGB() - No image" before that.
@@ -40,8 +43,9 @@ private:
     // Appends the target rows of a finished block of source rows.
     void Emit(const Block& rows);
 
-    std::int32_t width_;
     bool oneBit_;
+    // Where the red sum of a pixel lies: 0, or 2 in blue-green-red order.
+    std::size_t red_;
     std::vector<Block> rows_;
     std::vector<Block> columns_;
     // The next source row to come and the row block it belongs to.

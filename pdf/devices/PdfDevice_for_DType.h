@@ -8,12 +8,11 @@
 // A device is used by one thread at a time. It paints shapes with an engine of its own, so
 // devices on different threads never share engine state.
 
+#include <boost/container/vector.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <boost/container/vector.hpp>
 
 #include "pdf/content/PdfDevice.h"
 #include "pdf/document/PdfPath.h"
@@ -202,12 +201,13 @@ private:
     // The box of a prepared image drawn at whole pixel (x, y), cut to the surface.
     PixelBox ImageBox(const PreparedImage& prepared, std::int32_t x, std::int32_t y) const;
     void CopyOut(const PixelBox& box);
-    // Copies one row of the colour plane over device pixels (left .. left + width, y) into
-    // red-green-blue bytes; pixels off the surface are white.
-    void CopyColorRow(std::uint8_t* out, std::int32_t left, std::int32_t y,
-                      std::int32_t width) const;
+    // One row of the colour plane over device pixels (left .. left + width, y) in blue-green-red
+    // order: the plane's own row where the surface covers it all, else a copy in line with
+    // white where it does not.
+    const std::uint8_t* ColorRow(std::vector<std::uint8_t>& line, std::int32_t left, std::int32_t y,
+                                 std::int32_t width) const;
     // Renders a rectangle of device pixels in passes as RenderToImage does and hands each of
-    // its rows, top first, to take as red-green-blue bytes of the rounded-up width.
+    // its rows, top first, to take as blue-green-red bytes of the rounded-up width.
     void RenderRows(v5r::Rect rect, std::uint16_t flags,
                     const std::function<void(const std::uint8_t*)>& take);
 

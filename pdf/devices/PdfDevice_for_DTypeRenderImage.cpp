@@ -29,6 +29,15 @@ std::size_t Bytes(std::int32_t width, std::int32_t height, std::size_t perPixel)
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * perPixel;
 }
 
+// Writes width blue-green-red pixels as red-green-blue.
+void PutRGB(std::uint8_t* out, const std::uint8_t* bgr, std::int32_t width) {
+    for (std::int32_t x = 0; x < width; ++x, out += 3, bgr += 3) {
+        out[0] = bgr[2];
+        out[1] = bgr[1];
+        out[2] = bgr[0];
+    }
+}
+
 // Throws unless a picture of width × height pixels fits one surface row and the sample cap.
 void CheckImageSize(std::int32_t width, std::int32_t height) {
     if (static_cast<std::size_t>(width) > PdfDevice_for_DType::kMaxSurfaceBytes / 5 ||
@@ -96,23 +105,24 @@ private:
     std::int32_t surfaceY_;
 };
 
-void PdfDevice_for_DType::CopyColorRow(std::uint8_t* out, std::int32_t left, std::int32_t y,
-                                       std::int32_t width) const {
+const std::uint8_t* PdfDevice_for_DType::ColorRow(std::vector<std::uint8_t>& line,
+                                                  std::int32_t left, std::int32_t y,
+                                                  std::int32_t width) const {
     const std::int32_t x0 = std::clamp(surfaceX_, left, left + width);
     const std::int32_t x1 = std::clamp(surfaceX_ + color_.record.width, x0, left + width);
-    if (y < surfaceY_ || y >= surfaceY_ + color_.record.height || x0 == x1) {
-        std::fill_n(out, Bytes(width, 1, 3), 255);
-        return;
+    const bool onSurface = y >= surfaceY_ && y < surfaceY_ + color_.record.height;
+    if (onSurface && x0 == left && x1 == left + width)
+        return Pixel(color_, 3, x0 - surfaceX_, y - surfaceY_);
+    line.resize(Bytes(width, 1, 3));
+    if (!onSurface || x0 == x1) {
+        std::fill(line.begin(), line.end(), 255);
+        return line.data();
     }
-    std::fill_n(out, Bytes(x0 - left, 1, 3), 255);
-    const std::uint8_t* source = Pixel(color_, 3, x0 - surfaceX_, y - surfaceY_);
-    std::uint8_t* target = out + Bytes(x0 - left, 1, 3);
-    for (std::int32_t x = x0; x < x1; ++x, source += 3, target += 3) {
-        target[0] = source[2];
-        target[1] = source[1];
-        target[2] = source[0];
-    }
-    std::fill_n(target, Bytes(left + width - x1, 1, 3), 255);
+    std::fill_n(line.data(), Bytes(x0 - left, 1, 3), 255);
+    std::copy_n(Pixel(color_, 3, x0 - surfaceX_, y - surfaceY_), Bytes(x1 - x0, 1, 3),
+                line.data() + Bytes(x0 - left, 1, 3));
+    std::fill_n(line.data() + Bytes(x1 - left, 1, 3), Bytes(left + width - x1, 1, 3), 255);
+    return line.data();
 }
 
 void PdfDevice_for_DType::RenderRows(v5r::Rect rect, std::uint16_t flags,
@@ -125,7 +135,7 @@ void PdfDevice_for_DType::RenderRows(v5r::Rect rect, std::uint16_t flags,
     // Whole rows of the surface limit a pass; an area that fits is rendered exactly once.
     const auto rowsPerPass = static_cast<std::int32_t>(
         std::min<std::size_t>(widest / static_cast<std::size_t>(width), height));
-    std::vector<std::uint8_t> line(Bytes(width, 1, 3));
+    std::vector<std::uint8_t> line;
     renderFlags_ = flags;
     try {
         for (std::int32_t row = 0; row < height; row += rowsPerPass) {
@@ -138,8 +148,7 @@ void PdfDevice_for_DType::RenderRows(v5r::Rect rect, std::uint16_t flags,
             GetEngine()->Render(this, &renderFlags_);
             onePass_ = 0;
             for (std::int32_t y = top + row; y < top + row + rows; ++y) {
-                CopyColorRow(line.data(), left, y, width);
-                take(line.data());
+                take(ColorRow(line, left, y, width));
             }
         }
     } catch (...) {
@@ -157,7 +166,8 @@ std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToImage(v5r::Rect rect, std
     std::vector<std::uint8_t> rgb;
     rgb.reserve(Bytes(width, height, 3));
     RenderRows(rect, flags, [&rgb, width](const std::uint8_t* row) {
-        rgb.insert(rgb.end(), row, row + Bytes(width, 1, 3));
+        rgb.resize(rgb.size() + Bytes(width, 1, 3));
+        PutRGB(rgb.data() + rgb.size() - Bytes(width, 1, 3), row, width);
     });
     auto image = std::make_unique<PdfImage>();
     image->InitFromRGB(this, std::move(rgb), width, height);
@@ -172,7 +182,8 @@ std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToReducedImage(v5r::Rect re
     const std::int32_t sourceWidth = std::max(RoundedUpWidth(rect.width), 4);
     const std::int32_t sourceHeight = std::max(ToPixel(rect.height + 0.5), 1);
     CheckImageSize(sourceWidth, sourceHeight);
-    PdfImageReduction reduction(sourceWidth, sourceHeight, width, height, false);
+    PdfImageReduction reduction(sourceWidth, sourceHeight, width, height, false,
+                                PdfImageReduction::Order::kBGR);
     RenderRows(rect, flags, [&reduction](const std::uint8_t* row) { reduction.AddRow(row); });
     auto image = std::make_unique<PdfImage>();
     image->InitFromRGB(this, reduction.Take(), width, height);
@@ -219,8 +230,9 @@ PdfImage* PdfDevice_for_DType::RenderGroup(std::vector<std::unique_ptr<PdfCmd>>&
     }
     engine->PopContext();
     std::vector<std::uint8_t> rgb(Bytes(width, height, 3));
+    std::vector<std::uint8_t> line;
     for (std::int32_t y = 0; y < height; ++y)
-        CopyColorRow(rgb.data() + Bytes(width, y, 3), left, top + y, width);
+        PutRGB(rgb.data() + Bytes(width, y, 3), ColorRow(line, left, top + y, width), width);
     image->InitFromRGB(this, std::move(rgb), width, height);
     return image.release();
 }
