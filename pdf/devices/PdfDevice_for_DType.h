@@ -8,11 +8,12 @@
 // A device is used by one thread at a time. It paints shapes with an engine of its own, so
 // devices on different threads never share engine state.
 
-#include <boost/container/vector.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <boost/container/vector.hpp>
 
 #include "pdf/content/PdfDevice.h"
 #include "pdf/document/PdfPath.h"

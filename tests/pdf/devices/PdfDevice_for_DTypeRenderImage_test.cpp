@@ -33,8 +33,8 @@ const PdfRGB kBlue{0, 0, 255};
 // into memory, and copies nothing out then; counts passes, ended renders and one-pass copies.
 class OnePassDevice : public PixelDevice {
 public:
-    using PixelDevice::IsOnePass;
     using PixelDevice::PixelDevice;
+    using PixelDevice::IsOnePass;
     v5r::Rect& GetDeviceRect(v5r::Rect& out) override {
         return IsOnePass() ? out = GetOnePassRect() : PixelDevice::GetDeviceRect(out);
     }
@@ -105,8 +105,8 @@ TEST_F(RenderImage, RectangleRenderSizes) {
         std::int32_t height;
     };
     const Case cases[] = {
-        {{0, 0, 10, 10}, 12, 10},   {{0, 0, 4, 4}, 4, 4},   {{0, 0, 0, 0}, 4, 1},
-        {{0, 0, 13.9, 7.5}, 16, 8}, {{0, 0, 3, 0.4}, 4, 1}, {{2.6, 3.4, 8, 5.4}, 8, 5},
+        {{0, 0, 10, 10}, 12, 10},  {{0, 0, 4, 4}, 4, 4},       {{0, 0, 0, 0}, 4, 1},
+        {{0, 0, 13.9, 7.5}, 16, 8}, {{0, 0, 3, 0.4}, 4, 1},    {{2.6, 3.4, 8, 5.4}, 8, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rect.width << " x " << c.rect.height);
@@ -138,7 +138,7 @@ TEST_F(RenderImage, RectangleRenderTakesThePixelsAtItsPosition) {
         PdfRGB color;
     };
     const Probe probes[] = {
-        {0, 0, kRed},   {9, 9, kRed},    {0, 10, kWhite},  {19, 19, kWhite},
+        {0, 0, kRed},   {9, 9, kRed},    {0, 10, kWhite}, {19, 19, kWhite},
         {10, 0, kBlue}, {14, 15, kBlue}, {15, 15, kWhite}, {9, 15, kWhite},
     };
     for (const Probe& p : probes)
