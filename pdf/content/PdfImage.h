@@ -147,7 +147,16 @@ private:
     void ReadColorKey(PdfDirectObj* mask, std::int32_t components);
     std::int32_t GetComponentCount() const;
     void Build(std::int32_t width, std::int32_t height, bool oneBit);
-    void ReadSourceRow(std::int32_t row, std::vector<PdfRGB>& out);
+    // The RGB buffer of the samples (or of the RGB buffer) at a target size, averaged by block.
+    std::vector<std::uint8_t> Reduce(std::int32_t width, std::int32_t height, bool oneBit);
+    // The same with the colour key: pixels inside the key ranges are left out of the averages.
+    std::vector<std::uint8_t> ReduceKeyed(std::int32_t sourceWidth, std::int32_t sourceHeight,
+                                          std::int32_t width, std::int32_t height);
+    // One source row as red-green-blue bytes into out (3 bytes for each pixel of the row).
+    void ReadSourceRow(std::int32_t row, std::vector<std::uint8_t>& out);
+    // The same for samples of 8 or 16 bits in DeviceRGB or DeviceGray, a whole row through the
+    // decode tables without the space; false (nothing read) for the other images.
+    bool ReadDeviceRow(const std::uint8_t* line, std::vector<std::uint8_t>& out) const;
     void MirrorRGBRows();
     void TransformTurned(double width, double height, const PdfMatrix& matrix, bool oneBit);
     void RotateToCorners(const Corners& corners, double tx, double ty, bool flipX, bool flipY);

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "pdf/content/CRotateByShear.h"
 #include "pdf/content/PdfColorSpace.h"
 #include "pdf/content/PdfDevice.h"
 #include "pdf/content/PdfDeviceColorSpaces.h"
 #include "pdf/content/PdfImage.h"
+#include "pdf/content/PdfImageReduction.h"
 #include "support/core/V5R_Exception.h"
 
 struct PdfImage::Corners {
@@ -23,55 +25,7 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 // Device sizes and positions beyond this many pixels are refused rather than converted.
 constexpr double kMaxPixels = 1 << 30;
 
-// One run of source pixels that gives one colour to one run of output pixels.
-struct Block {
-    std::int32_t source = 0;
-    std::int32_t sourceCount = 0;
-    std::int32_t target = 0;
-    std::int32_t targetCount = 0;
-};
-
-// Deals source rows (or columns) out to target rows with an error accumulator: when shrinking
-// each target row takes the next run of source rows, when enlarging each source row gives the
-// next run of target rows.
-std::vector<Block> Deal(std::int32_t source, std::int32_t target) {
-    std::vector<Block> blocks;
-    if (source == target) {
-        for (std::int32_t i = 0; i < source; ++i) blocks.push_back({i, 1, i, 1});
-        return blocks;
-    }
-    std::int64_t accumulator = 0;
-    if (target < source) {
-        std::int32_t next = 0;
-        for (std::int32_t i = 0; i < target; ++i) {
-            std::int32_t count = 0;
-            while (accumulator < source && next + count < source) {
-                ++count;
-                accumulator += target;
-            }
-            accumulator -= source;
-            if (count == 0)
-                blocks.push_back({source - 1, 1, i, 1});
-            else
-                blocks.push_back({next, count, i, 1});
-            next += count;
-        }
-        return blocks;
-    }
-    std::int32_t next = 0;
-    for (std::int32_t i = 0; i < source && next < target; ++i) {
-        std::int32_t count = 0;
-        while (accumulator < target) {
-            ++count;
-            accumulator += source;
-        }
-        accumulator -= target;
-        count = std::min(count, target - next);
-        blocks.push_back({i, 1, next, count});
-        next += count;
-    }
-    return blocks;
-}
+using Block = PdfImageReduction::Block;
 
 std::int32_t ToPixels(double value) {
     if (!std::isfinite(value) || std::fabs(value) > kMaxPixels)
@@ -187,12 +141,10 @@ PdfRGB PdfImage::GetPixel(std::int32_t x, std::int32_t y) {
 
 void PdfImage::MirrorRGBRows() { MirrorRows(rgb_, rgbWidth_, rgbHeight_); }
 
-void PdfImage::ReadSourceRow(std::int32_t row, std::vector<PdfRGB>& out) {
+void PdfImage::ReadSourceRow(std::int32_t row, std::vector<std::uint8_t>& out) {
     if (!rgb_.empty()) {
-        const std::uint8_t* line =
-            rgb_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rgbWidth_) * 3;
-        for (std::int32_t x = 0; x < rgbWidth_; ++x)
-            out[static_cast<std::size_t>(x)] = {line[x * 3], line[x * 3 + 1], line[x * 3 + 2]};
+        const std::size_t stride = static_cast<std::size_t>(rgbWidth_) * 3;
+        std::copy_n(rgb_.data() + static_cast<std::size_t>(row) * stride, stride, out.data());
         return;
     }
     const std::uint64_t rowBytes = GetRowBytes();
@@ -210,17 +162,24 @@ void PdfImage::ReadSourceRow(std::int32_t row, std::vector<PdfRGB>& out) {
             8u - static_cast<std::uint32_t>(bits) - static_cast<std::uint32_t>(bit & 7);
         return (line[bit >> 3] >> shift) & ((1u << bits) - 1);
     };
+    const auto put = [&out](std::int32_t x, PdfRGB colour) {
+        std::uint8_t* pixel = out.data() + static_cast<std::size_t>(x) * 3;
+        pixel[0] = colour.red;
+        pixel[1] = colour.green;
+        pixel[2] = colour.blue;
+    };
     if (imageMask_) {
         for (std::int32_t x = 0; x < width_; ++x) {
             std::uint32_t value = sample(static_cast<std::size_t>(x));
             if (bits == 1) value = value ? 255 : 0;
             if (maskPolarity_) value = 255 - value;
             const auto grey = static_cast<std::uint8_t>(value);
-            out[static_cast<std::size_t>(x)] = {grey, grey, grey};
+            put(x, {grey, grey, grey});
         }
         return;
     }
     const auto components = static_cast<std::size_t>(GetComponentCount());
+    if (ReadDeviceRow(line, out)) return;
     // Room for what the space reads, should it count more components than the samples hold.
     const auto room = static_cast<std::size_t>(std::max(colorSpace_->GetComponentCount(), 4));
     std::vector<std::uint8_t> pixel(std::max(components, room));
@@ -228,8 +187,36 @@ void PdfImage::ReadSourceRow(std::int32_t row, std::vector<PdfRGB>& out) {
         for (std::size_t k = 0; k < components; ++k) {
             pixel[k] = decode_[k][sample(static_cast<std::size_t>(x) * components + k)];
         }
-        out[static_cast<std::size_t>(x)] = colorSpace_->ToRGB(pixel.data());
+        put(x, colorSpace_->ToRGB(pixel.data()));
     }
+}
+
+bool PdfImage::ReadDeviceRow(const std::uint8_t* line, std::vector<std::uint8_t>& out) const {
+    const std::int32_t bits = bitsPerComponent_ == 24 ? 8 : bitsPerComponent_;
+    if (bits != 8 && bits != 16) return false;
+    // A sample is its high byte at 16 bits.
+    const std::size_t step = bits == 16 ? 2 : 1;
+    const PdfColorSpace& space = *colorSpace_;
+    const auto count = static_cast<std::size_t>(width_);
+    std::uint8_t* target = out.data();
+    if (typeid(space) == typeid(PdfColorSpace_RGB) && GetComponentCount() == 3) {
+        const std::uint8_t* red = decode_[0].data();
+        const std::uint8_t* green = decode_[1].data();
+        const std::uint8_t* blue = decode_[2].data();
+        for (std::size_t x = 0; x < count; ++x, line += 3 * step, target += 3) {
+            target[0] = red[line[0]];
+            target[1] = green[line[step]];
+            target[2] = blue[line[2 * step]];
+        }
+        return true;
+    }
+    if (typeid(space) == typeid(PdfColorSpace_Gray) && GetComponentCount() == 1) {
+        const std::uint8_t* grey = decode_[0].data();
+        for (std::size_t x = 0; x < count; ++x, line += step, target += 3)
+            std::fill_n(target, 3, grey[*line]);
+        return true;
+    }
+    return false;
 }
 
 void PdfImage::Build(std::int32_t width, std::int32_t height, bool oneBit) {
@@ -244,32 +231,13 @@ void PdfImage::Build(std::int32_t width, std::int32_t height, bool oneBit) {
     const bool mirrorY = height < 0;
     const std::int64_t targetWidth = width == 0 ? 1 : std::llabs(width);
     const std::int64_t targetHeight = height == 0 ? 1 : std::llabs(height);
-    std::vector<std::uint8_t> out = NewPicture(targetWidth, targetHeight);
     const auto W = static_cast<std::int32_t>(targetWidth);
     const auto H = static_cast<std::int32_t>(targetHeight);
     keyColor_ = colorKey_ ? keyMin_ : kDefaultKey;
     // At the same size every pixel keeps its own colour; only blocks are averaged around keys.
     const bool useKeys = colorKey_ && !oneBit && !(W == sourceWidth && H == sourceHeight);
-    const std::vector<Block> rows = Deal(sourceHeight, H);
-    const std::vector<Block> columns = Deal(sourceWidth, W);
-    std::vector<BlockSum> sums(columns.size());
-    std::vector<PdfRGB> line(static_cast<std::size_t>(sourceWidth));
-    for (const Block& row : rows) {
-        std::fill(sums.begin(), sums.end(), BlockSum{});
-        for (std::int32_t y = row.source; y < row.source + row.sourceCount; ++y) {
-            ReadSourceRow(y, line);
-            for (std::size_t c = 0; c < columns.size(); ++c) {
-                for (std::int32_t x = columns[c].source;
-                     x < columns[c].source + columns[c].sourceCount; ++x) {
-                    const PdfRGB pixel = line[static_cast<std::size_t>(x)];
-                    sums[c].Add(pixel, useKeys && InRange(pixel, keyMin_, keyMax_));
-                }
-            }
-        }
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            FillBlock(out, W, row, columns[c], sums[c].Colour(useKeys, oneBit, keyColor_));
-        }
-    }
+    std::vector<std::uint8_t> out =
+        useKeys ? ReduceKeyed(sourceWidth, sourceHeight, W, H) : Reduce(W, H, oneBit);
     const double ratioX = static_cast<double>(W) / sourceWidth;
     const double ratioY = static_cast<double>(H) / sourceHeight;
     originX_ *= ratioX;
@@ -281,6 +249,46 @@ void PdfImage::Build(std::int32_t width, std::int32_t height, bool oneBit) {
     if (mirrorY) MirrorRows(out, W, H);
     if (mirrorX) MirrorColumns(out, W, H);
     SetRGB(std::move(out), W, H);
+}
+
+std::vector<std::uint8_t> PdfImage::Reduce(std::int32_t width, std::int32_t height, bool oneBit) {
+    const bool fromRGB = !rgb_.empty();
+    const std::int32_t sourceWidth = fromRGB ? rgbWidth_ : width_;
+    const std::int32_t sourceHeight = fromRGB ? rgbHeight_ : height_;
+    PdfImageReduction reduction(sourceWidth, sourceHeight, width, height, oneBit);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(sourceWidth) * 3);
+    for (std::int32_t y = 0; y < sourceHeight; ++y) {
+        ReadSourceRow(y, line);
+        reduction.AddRow(line.data());
+    }
+    return reduction.Take();
+}
+
+std::vector<std::uint8_t> PdfImage::ReduceKeyed(std::int32_t sourceWidth, std::int32_t sourceHeight,
+                                                std::int32_t width, std::int32_t height) {
+    std::vector<std::uint8_t> out = NewPicture(width, height);
+    const std::vector<Block> rows = PdfImageReduction::Deal(sourceHeight, height);
+    const std::vector<Block> columns = PdfImageReduction::Deal(sourceWidth, width);
+    std::vector<BlockSum> sums(columns.size());
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(sourceWidth) * 3);
+    for (const Block& row : rows) {
+        std::fill(sums.begin(), sums.end(), BlockSum{});
+        for (std::int32_t y = row.source; y < row.source + row.sourceCount; ++y) {
+            ReadSourceRow(y, line);
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                for (std::int32_t x = columns[c].source;
+                     x < columns[c].source + columns[c].sourceCount; ++x) {
+                    const std::uint8_t* at = line.data() + static_cast<std::size_t>(x) * 3;
+                    const PdfRGB pixel{at[0], at[1], at[2]};
+                    sums[c].Add(pixel, InRange(pixel, keyMin_, keyMax_));
+                }
+            }
+        }
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            FillBlock(out, width, row, columns[c], sums[c].Colour(true, false, keyColor_));
+        }
+    }
+    return out;
 }
 
 void PdfImage::SetRGB(std::vector<std::uint8_t> rgb, std::int32_t width, std::int32_t height) {

@@ -39,6 +39,16 @@ v5r::Rect CutTo(const v5r::Rect& rect, const v5r::Rect& limit) {
 
 constexpr const char kKnockoutTitle[] = "** KNOCKOUT **";
 
+// The plane buffers of the last device of this thread to go, kept for the next device that
+// needs planes no larger: memory touched for the first time costs a page fault for each page,
+// which over the planes of a large render costs more than painting it.
+struct SparePlanes {
+    boost::container::vector<std::uint8_t> mask;
+    boost::container::vector<std::uint8_t> coverage;
+    boost::container::vector<std::uint8_t> color;
+};
+thread_local SparePlanes spare;
+
 }  // namespace
 
 // Restores the clip box a band render began with and ends the render, on every way out.
@@ -72,7 +82,13 @@ PdfDevice_for_DType::PdfDevice_for_DType() {
     dt::f_set_hnt(handle, 0);
 }
 
-PdfDevice_for_DType::~PdfDevice_for_DType() { ReleaseEngine(); }
+PdfDevice_for_DType::~PdfDevice_for_DType() {
+    ReleaseEngine();
+    if (mask_.buffer.size() <= spare.mask.size()) return;
+    spare.mask = std::move(mask_.buffer);
+    spare.coverage = std::move(coverage_.buffer);
+    spare.color = std::move(color_.buffer);
+}
 
 void PdfDevice_for_DType::AttachPage(PdfView* page) {
     clipStack_.clear();
@@ -86,6 +102,15 @@ void PdfDevice_for_DType::EnsureBuffers(std::size_t bytes) {
     if (mask_.buffer.size() >= plane) return;
     const std::array<std::pair<Surface*, std::size_t>, 3> planes{
         {{&mask_, plane}, {&coverage_, plane}, {&color_, 3 * bytes / 5}}};
+    if (spare.mask.size() >= plane && spare.color.size() >= 3 * bytes / 5) {
+        mask_.buffer = std::move(spare.mask);
+        coverage_.buffer = std::move(spare.coverage);
+        color_.buffer = std::move(spare.color);
+        spare = {};
+        for (Surface* surface : {&mask_, &coverage_, &color_})
+            surface->record.pixels = surface->buffer.data();
+        return;
+    }
     for (const auto& [surface, size] : planes) {
         // A fresh buffer: the old contents are not kept, and untouched pages cost nothing.
         surface->buffer = {};
@@ -163,7 +188,7 @@ void PdfDevice_for_DType::BeginPage() {
     ResizePlanes(width, height);
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::fill_n(color_.buffer.begin(), 3 * pixels, 255);
-    std::fill_n(mask_.buffer.begin(), pixels, 0);
+    // The clip mask is stale: the first paint that reads it clears it (InitClipPath).
     SelectPlane(color_, 24);
     maskedPaint_ = false;
     lastColor_ = {};

@@ -9,6 +9,7 @@
 // devices on different threads never share engine state.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,12 @@ public:
     // image: as wide as the rectangle rounded up to a multiple of 4, as high as the rectangle
     // rounded (at least one row). Areas beyond one surface's limit take one pass per strip.
     virtual std::unique_ptr<PdfImage> RenderToImage(v5r::Rect rect, std::uint16_t flags);
+    // The picture of RenderToImage resampled by block averages to width × height pixels as its
+    // rows are rendered, without a buffer of the rectangle's size: the image's samples are the
+    // resampled picture. Throws "PdfImage::MakeRGB() - Image too large" for a size past the
+    // RGB cap.
+    std::unique_ptr<PdfImage> RenderToReducedImage(v5r::Rect rect, std::uint16_t flags,
+                                                   std::int32_t width, std::int32_t height);
 
     virtual void StrokeDirect();
     virtual void StrokeClipped();
@@ -195,10 +202,15 @@ private:
     // The box of a prepared image drawn at whole pixel (x, y), cut to the surface.
     PixelBox ImageBox(const PreparedImage& prepared, std::int32_t x, std::int32_t y) const;
     void CopyOut(const PixelBox& box);
-    // Copies the colour plane over a device box (left, top, width, height) into top-first
-    // red-green-blue rows starting at row firstRow of out; pixels off the surface are skipped.
-    void CopyColorRows(std::vector<std::uint8_t>& out, std::int32_t left, std::int32_t top,
-                       std::int32_t width, std::int32_t rows, std::int32_t firstRow) const;
+    // One row of the colour plane over device pixels (left .. left + width, y) in blue-green-red
+    // order: the plane's own row where the surface covers it all, else a copy in line with
+    // white where it does not.
+    const std::uint8_t* ColorRow(std::vector<std::uint8_t>& line, std::int32_t left, std::int32_t y,
+                                 std::int32_t width) const;
+    // Renders a rectangle of device pixels in passes as RenderToImage does and hands each of
+    // its rows, top first, to take as blue-green-red bytes of the rounded-up width.
+    void RenderRows(v5r::Rect rect, std::uint16_t flags,
+                    const std::function<void(const std::uint8_t*)>& take);
 
     void InitClipPath();
     void ApplyKnockouts();

@@ -6,6 +6,7 @@
 
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfImage.h"
+#include "pdf/content/PdfImageReduction.h"
 #include "pdf/devices/PdfDevice_for_DType.h"
 #include "support/core/V5R_Exception.h"
 
@@ -26,6 +27,23 @@ std::int32_t RoundedUpWidth(double width) {
 
 std::size_t Bytes(std::int32_t width, std::int32_t height, std::size_t perPixel) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * perPixel;
+}
+
+// Writes width blue-green-red pixels as red-green-blue.
+void PutRGB(std::uint8_t* out, const std::uint8_t* bgr, std::int32_t width) {
+    for (std::int32_t x = 0; x < width; ++x, out += 3, bgr += 3) {
+        out[0] = bgr[2];
+        out[1] = bgr[1];
+        out[2] = bgr[0];
+    }
+}
+
+// Throws unless a picture of width × height pixels fits one surface row and the sample cap.
+void CheckImageSize(std::int32_t width, std::int32_t height) {
+    if (static_cast<std::size_t>(width) > PdfDevice_for_DType::kMaxSurfaceBytes / 5 ||
+        Bytes(width, height, 3) > PdfImage::kMaxSampleBytes) {
+        throw V5R_EXCEPTION("PdfDevice_for_DType::RenderToImage() - Invalid image size");
+    }
 }
 
 }  // namespace
@@ -87,40 +105,37 @@ private:
     std::int32_t surfaceY_;
 };
 
-void PdfDevice_for_DType::CopyColorRows(std::vector<std::uint8_t>& out, std::int32_t left,
-                                        std::int32_t top, std::int32_t width, std::int32_t rows,
-                                        std::int32_t firstRow) const {
-    const std::int32_t x0 = std::max(left, surfaceX_);
-    const std::int32_t x1 = std::min(left + width, surfaceX_ + color_.record.width);
-    const std::int32_t y0 = std::max(top, surfaceY_);
-    const std::int32_t y1 = std::min(top + rows, surfaceY_ + color_.record.height);
-    for (std::int32_t y = y0; y < y1; ++y) {
-        const std::uint8_t* source = Pixel(color_, 3, x0 - surfaceX_, y - surfaceY_);
-        std::uint8_t* target =
-            &out[Bytes(width, firstRow + y - top, 3) + Bytes(x0 - left, 1, 3)];
-        for (std::int32_t x = x0; x < x1; ++x, source += 3, target += 3) {
-            target[0] = source[2];
-            target[1] = source[1];
-            target[2] = source[0];
-        }
+const std::uint8_t* PdfDevice_for_DType::ColorRow(std::vector<std::uint8_t>& line,
+                                                  std::int32_t left, std::int32_t y,
+                                                  std::int32_t width) const {
+    const std::int32_t x0 = std::clamp(surfaceX_, left, left + width);
+    const std::int32_t x1 = std::clamp(surfaceX_ + color_.record.width, x0, left + width);
+    const bool onSurface = y >= surfaceY_ && y < surfaceY_ + color_.record.height;
+    if (onSurface && x0 == left && x1 == left + width)
+        return Pixel(color_, 3, x0 - surfaceX_, y - surfaceY_);
+    line.resize(Bytes(width, 1, 3));
+    if (!onSurface || x0 == x1) {
+        std::fill(line.begin(), line.end(), 255);
+        return line.data();
     }
+    std::fill_n(line.data(), Bytes(x0 - left, 1, 3), 255);
+    std::copy_n(Pixel(color_, 3, x0 - surfaceX_, y - surfaceY_), Bytes(x1 - x0, 1, 3),
+                line.data() + Bytes(x0 - left, 1, 3));
+    std::fill_n(line.data() + Bytes(x1 - left, 1, 3), Bytes(left + width - x1, 1, 3), 255);
+    return line.data();
 }
 
-std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToImage(v5r::Rect rect, std::uint16_t flags) {
-    EndRender(0);
+void PdfDevice_for_DType::RenderRows(v5r::Rect rect, std::uint16_t flags,
+                                     const std::function<void(const std::uint8_t*)>& take) {
     const std::int32_t top = ToPixel(rect.y + 0.5);
     const std::int32_t left = ToPixel(rect.x + 0.5);
     const std::int32_t width = std::max(RoundedUpWidth(rect.width), 4);
     const std::int32_t height = std::max(ToPixel(rect.height + 0.5), 1);
     const std::size_t widest = kMaxSurfaceBytes / 5;
-    if (static_cast<std::size_t>(width) > widest ||
-        Bytes(width, height, 3) > PdfImage::kMaxSampleBytes) {
-        throw V5R_EXCEPTION("PdfDevice_for_DType::RenderToImage() - Invalid image size");
-    }
-    std::vector<std::uint8_t> rgb(Bytes(width, height, 3), 255);
     // Whole rows of the surface limit a pass; an area that fits is rendered exactly once.
     const auto rowsPerPass = static_cast<std::int32_t>(
         std::min<std::size_t>(widest / static_cast<std::size_t>(width), height));
+    std::vector<std::uint8_t> line;
     renderFlags_ = flags;
     try {
         for (std::int32_t row = 0; row < height; row += rowsPerPass) {
@@ -132,14 +147,46 @@ std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToImage(v5r::Rect rect, std
             surfaceY_ = top + row;
             GetEngine()->Render(this, &renderFlags_);
             onePass_ = 0;
-            CopyColorRows(rgb, left, top + row, width, rows, row);
+            for (std::int32_t y = top + row; y < top + row + rows; ++y) {
+                take(ColorRow(line, left, y, width));
+            }
         }
     } catch (...) {
         onePass_ = 0;
         throw;
     }
+}
+
+std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToImage(v5r::Rect rect, std::uint16_t flags) {
+    EndRender(0);
+    const std::int32_t width = std::max(RoundedUpWidth(rect.width), 4);
+    const std::int32_t height = std::max(ToPixel(rect.height + 0.5), 1);
+    CheckImageSize(width, height);
+    // Filled row by row, so the picture's memory is written once.
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(Bytes(width, height, 3));
+    RenderRows(rect, flags, [&rgb, width](const std::uint8_t* row) {
+        rgb.resize(rgb.size() + Bytes(width, 1, 3));
+        PutRGB(rgb.data() + rgb.size() - Bytes(width, 1, 3), row, width);
+    });
     auto image = std::make_unique<PdfImage>();
     image->InitFromRGB(this, std::move(rgb), width, height);
+    return image;
+}
+
+std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToReducedImage(v5r::Rect rect,
+                                                                    std::uint16_t flags,
+                                                                    std::int32_t width,
+                                                                    std::int32_t height) {
+    EndRender(0);
+    const std::int32_t sourceWidth = std::max(RoundedUpWidth(rect.width), 4);
+    const std::int32_t sourceHeight = std::max(ToPixel(rect.height + 0.5), 1);
+    CheckImageSize(sourceWidth, sourceHeight);
+    PdfImageReduction reduction(sourceWidth, sourceHeight, width, height, false,
+                                PdfImageReduction::Order::kBGR);
+    RenderRows(rect, flags, [&reduction](const std::uint8_t* row) { reduction.AddRow(row); });
+    auto image = std::make_unique<PdfImage>();
+    image->InitFromRGB(this, reduction.Take(), width, height);
     return image;
 }
 
@@ -182,8 +229,10 @@ PdfImage* PdfDevice_for_DType::RenderGroup(std::vector<std::unique_ptr<PdfCmd>>&
         throw;
     }
     engine->PopContext();
-    std::vector<std::uint8_t> rgb(Bytes(width, height, 3), 255);
-    CopyColorRows(rgb, left, top, width, height, 0);
-    image->InitFromRGB(this, rgb.data(), width, height);
+    std::vector<std::uint8_t> rgb(Bytes(width, height, 3));
+    std::vector<std::uint8_t> line;
+    for (std::int32_t y = 0; y < height; ++y)
+        PutRGB(rgb.data() + Bytes(width, y, 3), ColorRow(line, left, top + y, width), width);
+    image->InitFromRGB(this, std::move(rgb), width, height);
     return image.release();
 }

@@ -52,6 +52,13 @@ PdfImage* PdfDevice_for_DType_Image::RenderRect(const v5r::Rect& rect, std::uint
     return result_.get();
 }
 
+PdfImage* PdfDevice_for_DType_Image::RenderReduced(std::int32_t width, std::int32_t height,
+                                                   std::uint16_t flags) {
+    result_.reset();
+    result_ = RenderToReducedImage(FixedRect(), flags, width, height);
+    return result_.get();
+}
+
 bool PdfDevice_for_DType_Image::IsSingleImagePage() const {
     return fullAreaImages_ == 1 && !smallerImage_ && !glyphImage_ && !vectorArt_;
 }

@@ -23,6 +23,9 @@ public:
     // Renders a rectangle of device pixels into a new result image, which is answered (the
     // device keeps it).
     PdfImage* RenderRect(const v5r::Rect& rect, std::uint16_t flags);
+    // Renders the fixed rectangle resampled to width × height pixels as it goes into a new
+    // result image, which is answered (the device keeps it); its samples are the picture.
+    PdfImage* RenderReduced(std::int32_t width, std::int32_t height, std::uint16_t flags);
     // True when the last render drew exactly one image covering the area and no smaller
     // image, no glyph image and no vector art.
     bool IsSingleImagePage() const;

@@ -229,6 +229,9 @@ TEST(PdfImageMakeRGB, ReadsEveryDepthAndDecodeArray) {
          std::string("\x10\x00\x20\x00\x30\x00", 6), "16,16,16 32,32,32 48,48,48 "},
         {"<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0] >>",
          std::string("\x00\x40", 2), "255,255,255 191,191,191 "},
+        {"<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+         "/Decode [1 0 0 1 0 1] >>",
+         std::string("\x00\x10\x20\xff\x80\x40", 6), "255,16,32 0,128,64 "},
         {"<< /Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace [/Indexed /DeviceRGB 3 "
          "<ff000000ff000000ff000000>] >>",
          std::string("\x1b", 1), "255,0,0 0,255,0 0,0,255 0,0,0 "},

@@ -2,6 +2,7 @@
 // lists on surfaces of their own, alone and in the middle of a page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -157,13 +158,46 @@ TEST_F(RenderImage, LargeRectangleRendersInStrips) {
     for (std::int32_t y : {2589, 2650, 2999}) EXPECT_EQ(ImagePixel(*image, 0, y), kWhite) << y;
 }
 
+// A render reduced as it goes holds the same bytes as the full render reduced afterwards:
+// shrinking by whole and uneven factors, enlarging, the same size, a rectangle partly off the
+// page (white there) and an area rendered in strips.
+TEST_F(RenderImage, ReducedRenderMatchesTheFullRenderReduced) {
+    OnePassDevice device(4000, 3000);
+    device.AttachPage(Open("[0 0 4000 3000]",
+                           "0.8 0.1 0.1 rg 10.3 20.7 333.3 2901.1 re f "
+                           "0 0.5 1 rg 0 350 4000 60.5 re f "
+                           "0.2 g 1.5 w 5 5 m 3990 2990 l S 3990 5 m 5 2990 l S"));
+    struct Case {
+        v5r::Rect rect;
+        std::int32_t width;
+        std::int32_t height;
+    };
+    const Case cases[] = {
+        {{0, 0, 400, 300}, 100, 75},      {{13.2, 7.7, 401, 297.6}, 97, 71},
+        {{0, 0, 40, 30}, 130, 61},        {{100, 100, 48, 30}, 48, 30},
+        {{3950, 2950, 100, 100}, 25, 25}, {{0, 0, 4000, 3000}, 1000, 750},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.rect.x << "," << c.rect.y << " " << c.width << " x " << c.height);
+        std::unique_ptr<PdfImage> full = device.RenderToImage(c.rect, 0);
+        full->MakeRGB(c.width, c.height);
+        std::unique_ptr<PdfImage> reduced =
+            device.RenderToReducedImage(c.rect, 0, c.width, c.height);
+        ASSERT_EQ(reduced->GetWidth(), c.width);
+        ASSERT_EQ(reduced->GetHeight(), c.height);
+        const std::size_t bytes = static_cast<std::size_t>(c.width) * c.height * 3;
+        ASSERT_EQ(reduced->GetSampleSize(), bytes);
+        EXPECT_TRUE(std::equal(full->GetRGB(), full->GetRGB() + bytes, reduced->GetSamples()));
+    }
+}
+
 // A group gives an RGB image of its own surfaces, or the blank 4 x 4 gray image when it is less
 // than a pixel wide or high.
 TEST_F(RenderImage, GroupSizes) {
     OnePassDevice device(200, 200);
     device.AttachPage(Open("[0 0 200 200]", ""));
-    std::unique_ptr<PdfEngine::CmdList> commands =
-        Commands(device, "0 0 1 rg 0 0 5 10 re f");
+    std::unique_ptr<PdfEngine::CmdList> commands = Commands(device, "0 0 1 rg 0 0 5 10 re f");
     struct Case {
         v5r::Rect rect;
         std::int32_t width;
@@ -171,8 +205,10 @@ TEST_F(RenderImage, GroupSizes) {
         std::int32_t bits;
     };
     const Case cases[] = {
-        {{100, 50, 10, 10}, 12, 10, 24}, {{100, 50, 10, 0.4}, 4, 4, 8},
-        {{100, 50, 0.9, 10}, 4, 4, 8},   {{100, 50, 1, 0.5}, 4, 1, 24},
+        {{100, 50, 10, 10}, 12, 10, 24},
+        {{100, 50, 10, 0.4}, 4, 4, 8},
+        {{100, 50, 0.9, 10}, 4, 4, 8},
+        {{100, 50, 1, 0.5}, 4, 1, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rect.width << " x " << c.rect.height);
@@ -194,8 +230,7 @@ TEST_F(RenderImage, GroupSizes) {
 TEST_F(RenderImage, GroupPaintsItsCommandsOnItsSurface) {
     OnePassDevice device(200, 200);
     device.AttachPage(Open("[0 0 200 200]", ""));
-    std::unique_ptr<PdfEngine::CmdList> commands =
-        Commands(device, "0 0 1 rg 0 0 5 10 re f");
+    std::unique_ptr<PdfEngine::CmdList> commands = Commands(device, "0 0 1 rg 0 0 5 10 re f");
     std::unique_ptr<PdfImage> image(device.RenderGroup(*commands, PdfMatrix(1, 0, 0, 1, 100, 50),
                                                        v5r::Rect(100, 50, 10, 10), nullptr));
     ASSERT_EQ(image->GetWidth(), 12);
@@ -212,8 +247,8 @@ public:
     void FillPath() override {
         // Taken first: the group's own fill comes back here.
         if (PdfEngine::CmdList* list = std::exchange(commands, nullptr)) {
-            group.reset(RenderGroup(*list, PdfMatrix(1, 0, 0, 1, 50, 80),
-                                    v5r::Rect(50, 80, 20, 20), nullptr));
+            group.reset(RenderGroup(*list, PdfMatrix(1, 0, 0, 1, 50, 80), v5r::Rect(50, 80, 20, 20),
+                                    nullptr));
             clipsAfterGroup = GetClipStack().size();
         }
         OnePassDevice::FillPath();
@@ -229,8 +264,7 @@ public:
 TEST_F(RenderImage, GroupInsideAPageLeavesThePageAsItWas) {
     GroupInPageDevice device(200, 200);
     device.AttachPage(Open("[0 0 200 200]", "0 0 100 100 re W n 0 1 0 rg 0 0 200 200 re f"));
-    std::unique_ptr<PdfEngine::CmdList> commands =
-        Commands(device, "1 0 0 rg 0 0 10 20 re f");
+    std::unique_ptr<PdfEngine::CmdList> commands = Commands(device, "1 0 0 rg 0 0 10 20 re f");
     device.commands = commands.get();
     device.Render(0);
     ASSERT_TRUE(device.group);
