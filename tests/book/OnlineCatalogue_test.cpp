@@ -5,12 +5,10 @@
 #include <string>
 
 #include "book/Archive.h"
-#include "book/KvApp.h"
 #include "support/core/V5R_Exception.h"
-#include "support/online/Factory.h"
-#include "support/online/V5R_CacheMgr.h"
 #include "support/streams/StreamSettings.h"
 #include "tests/testing/CatalogueFixture.h"
+#include "tests/testing/InstalledDownloadCache.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -26,21 +24,7 @@ std::string CatalogueOf(int books) {
 
 class OnlineCatalogue : public ::testing::Test {
 protected:
-    OnlineCatalogue() {
-        cache_.SetDirectory((dir_ / "cache").string());
-        cache_.SetMode(1);
-        cache_.SetSizeLimit(100 * 1000 * 1000);
-        v5r::SetStreamCacheMgr(&cache_);
-        KvApp::SetFileCacheMgr(&cache_);
-    }
-    ~OnlineCatalogue() override {
-        v5r::SetStreamCacheMgr(nullptr);
-        KvApp::SetFileCacheMgr(nullptr);
-    }
-
-    ScratchDir dir_;
-    v5r::Factory_for_Windows platform_;
-    V5R_CacheMgr_for_Windows cache_;
+    varolis::testing::InstalledDownloadCache cache_{1};
     NginxServer server_;
 };
 

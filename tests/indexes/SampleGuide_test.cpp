@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "book/Book.h"
-#include "book/KvApp.h"
 #include "book/sections/SectionPDF.h"
 #include "indexes/IndexAdobeOutline.h"
 #include "indexes/IndexKVMapFile.h"
@@ -28,9 +27,8 @@
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFileSpec.h"
 #include "pdf/document/PdfLink.h"
-#include "support/online/Factory.h"
-#include "support/online/V5R_CacheMgr.h"
 #include "support/streams/StreamSettings.h"
+#include "tests/testing/InstalledDownloadCache.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -410,27 +408,14 @@ TEST_F(SampleGuide, TheMapIndexesFindPlacesAndStops) {
 class ServedSampleGuide : public ::testing::Test {
 protected:
     ServedSampleGuide() {
-        cache_.SetDirectory((dir_ / "cache").string());
-        cache_.SetMode(3);
-        cache_.SetSizeLimit(100 * 1000 * 1000);
-        v5r::SetStreamCacheMgr(&cache_);
-        KvApp::SetFileCacheMgr(&cache_);
-        PdfDocument::SetDefaultCacheMgr(&cache_);
         for (const auto& entry : fs::recursive_directory_iterator(kGuide)) {
             if (!entry.is_regular_file()) continue;
             server_.Put("COM26/" + fs::relative(entry.path(), kGuide).generic_string(),
                         ScratchDir::Read(entry.path()));
         }
     }
-    ~ServedSampleGuide() override {
-        PdfDocument::SetDefaultCacheMgr(nullptr);
-        v5r::SetStreamCacheMgr(nullptr);
-        KvApp::SetFileCacheMgr(nullptr);
-    }
 
-    ScratchDir dir_;
-    v5r::Factory_for_Windows platform_;
-    V5R_CacheMgr_for_Windows cache_;
+    varolis::testing::InstalledDownloadCache cache_;
     NginxServer server_;
 };
 
@@ -457,7 +442,7 @@ TEST_F(ServedSampleGuide, GivesTheSameOutlineAndSpread) {
     Kv::Page* map = document->GetPage(kMapRight);
     ASSERT_TRUE(map->IsDoubleTruck());
     EXPECT_EQ(section.GetPdfDocument(false)->GetPageLabelText(map->GetPageIndex(), true), "Map-DT");
-    EXPECT_FALSE(fs::is_empty(dir_ / "cache"));
+    EXPECT_FALSE(fs::is_empty(cache_.Dir() / "cache"));
 }
 
 }  // namespace

@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "book/Book.h"
-#include "book/KvApp.h"
 #include "book/sections/KVFDocument.h"
 #include "book/sections/RecordedIndex.h"
 #include "book/sections/SectionKVF.h"
 #include "support/core/V5R_Exception.h"
-#include "support/online/Factory.h"
-#include "support/online/V5R_CacheMgr.h"
 #include "support/streams/StreamSettings.h"
 #include "support/streams/V5R_Fstream.h"
+#include "tests/testing/InstalledDownloadCache.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -322,22 +320,11 @@ TEST_F(KVFBookTest, WithoutAListIndexTheSectionsAreRefused) {
 }
 
 TEST_F(KVFBookTest, Section0SectionsReadTheirPagesOverHttp) {
-    ScratchDir dir;
-    v5r::Factory_for_Windows platform;
-    V5R_CacheMgr_for_Windows cache;
-    cache.SetDirectory((dir / "cache").string());
-    cache.SetMode(3);
-    cache.SetSizeLimit(100 * 1000 * 1000);
-    v5r::SetStreamCacheMgr(&cache);
-    KvApp::SetFileCacheMgr(&cache);
+    varolis::testing::InstalledDownloadCache cache;
     NginxServer server;
     for (const auto& [name, bytes] : BookFiles()) server.Put("KVF/" + name, bytes);
-    {
-        Kv::Book book("KVF Book", server.Url("KVF"), false);
-        CheckSections(book, server.Url("KVF"));
-    }
-    v5r::SetStreamCacheMgr(nullptr);
-    KvApp::SetFileCacheMgr(nullptr);
+    Kv::Book book("KVF Book", server.Url("KVF"), false);
+    CheckSections(book, server.Url("KVF"));
 }
 
 }  // namespace

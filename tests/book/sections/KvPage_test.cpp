@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "support/core/V5R_Exception.h"
-#include "support/online/Factory.h"
-#include "support/online/V5R_CacheMgr.h"
 #include "support/streams/StreamSettings.h"
 #include "tests/book/sections/PageModelText.h"
+#include "tests/testing/InstalledDownloadCache.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -373,16 +372,7 @@ TEST_F(KvPageFile, OneBitBitmapsAreReadBitReversedAndInverted) {
 // The same page read from a folder and from nginx, through the download cache.
 class KvPageServedFile : public KvPageFile {
 protected:
-    KvPageServedFile() {
-        cache_.SetDirectory((dir_ / "cache").string());
-        cache_.SetMode(3);
-        cache_.SetSizeLimit(100 * 1000 * 1000);
-        v5r::SetStreamCacheMgr(&cache_);
-    }
-    ~KvPageServedFile() override { v5r::SetStreamCacheMgr(nullptr); }
-
-    v5r::Factory_for_Windows platform_;
-    V5R_CacheMgr_for_Windows cache_;
+    varolis::testing::InstalledDownloadCache cache_;
     NginxServer server_;
 };
 

@@ -7,15 +7,13 @@
 #include <string>
 
 #include "book/Book.h"
-#include "book/KvApp.h"
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/SectionPDF.h"
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfDocument.h"
-#include "support/online/Factory.h"
-#include "support/online/V5R_CacheMgr.h"
 #include "support/streams/StreamSettings.h"
 #include "tests/book/sections/SectionFixtures.h"
+#include "tests/testing/InstalledDownloadCache.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -31,12 +29,6 @@ using varolis::testing::ShellQuote;
 class OnlineSection : public ::testing::Test {
 protected:
     OnlineSection() {
-        cache_.SetDirectory((dir_ / "cache").string());
-        cache_.SetMode(3);
-        cache_.SetSizeLimit(100 * 1000 * 1000);
-        v5r::SetStreamCacheMgr(&cache_);
-        KvApp::SetFileCacheMgr(&cache_);
-        PdfDocument::SetDefaultCacheMgr(&cache_);
         const auto plain = dir_.Write("plain.pdf", varolis::testing::ThreadedSectionPdf());
         const auto linear = dir_ / "linear.pdf";
         RunTool("qpdf --linearize --object-streams=disable " + ShellQuote(plain.string()) + " " +
@@ -46,15 +38,9 @@ protected:
                     "** Title **\r\nOnline\r\n** Section4.0 **\r\nGone|4|missing.pdf\r\n"
                     "** Section4.0 **\r\nYellow|4|s01.pdf\r\n");
     }
-    ~OnlineSection() override {
-        PdfDocument::SetDefaultCacheMgr(nullptr);
-        v5r::SetStreamCacheMgr(nullptr);
-        KvApp::SetFileCacheMgr(nullptr);
-    }
 
-    ScratchDir dir_;
-    v5r::Factory_for_Windows platform_;
-    V5R_CacheMgr_for_Windows cache_;
+    varolis::testing::InstalledDownloadCache cache_;
+    const ScratchDir& dir_ = cache_.Dir();
     NginxServer server_;
 };
 

@@ -12,9 +12,9 @@
 #include "book/sections/ImageGIF.h"
 #include "book/sections/KvPage.h"
 #include "support/online/Factory.h"
-#include "support/online/V5R_CacheMgr.h"
 #include "support/streams/StreamSettings.h"
 #include "tests/book/sections/PageModelText.h"
+#include "tests/testing/InstalledDownloadCache.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -146,21 +146,14 @@ TEST(KvPageSample, BannerImagesOfEachKind) {
 class KvPageServedSample : public ::testing::Test {
 protected:
     KvPageServedSample() {
-        cache_.SetDirectory((dir_ / "cache").string());
-        cache_.SetMode(3);
-        cache_.SetSizeLimit(100 * 1000 * 1000);
-        v5r::SetStreamCacheMgr(&cache_);
         for (const auto& entry : fs::recursive_directory_iterator(kBook / "s00")) {
             if (!entry.is_regular_file()) continue;
             server_.Put("s00/" + fs::relative(entry.path(), kBook / "s00").generic_string(),
                         ScratchDir::Read(entry.path()));
         }
     }
-    ~KvPageServedSample() override { v5r::SetStreamCacheMgr(nullptr); }
 
-    ScratchDir dir_;
-    v5r::Factory_for_Windows platform_;
-    V5R_CacheMgr_for_Windows cache_;
+    varolis::testing::InstalledDownloadCache cache_;
     NginxServer server_;
 };
 
