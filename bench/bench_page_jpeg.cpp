@@ -1,4 +1,4 @@
-// Exporting one directory page (Letter, 61 lines of Helvetica, one red box) to a JPEG picture
+// Exporting one directory page (Letter, 61 lines of Helvetica, one red box, a number) to a JPEG picture
 // 1200 pixels wide through PdfPageImageExport::ExportPageJpeg, in pages per second, next to
 // `pdftoppm -jpeg` making the same picture of the same page (run as a process, so its start-up
 // is counted). The page is made by ghostscript and qpdf when the benchmark starts.
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/DirectoryPagesPdf.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageRing.h"
 #include "pdf/content/PdfPageUse.h"
@@ -29,18 +30,7 @@ struct Files {
     varolis::testing::ScratchDir scratch;
     fs::path page = scratch / "page.pdf";
 
-    Files() {
-        const fs::path made = scratch / "made.pdf";
-        RunTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sPAPERSIZE=letter -o " +
-                ShellQuote(made.string()) + " -c " +
-                ShellQuote("/Helvetica findfont 9 scalefont setfont "
-                           "0 1 60 { /r exch def 40 740 r 12 mul sub moveto "
-                           "(SMITH John 12 Main St ........ 555-0100) show } for "
-                           "0.8 0.1 0.1 setrgbcolor 330 40 240 120 rectfill showpage"));
-        // Classic cross-reference sections only, as the reader expects.
-        RunTool("qpdf --object-streams=disable " + ShellQuote(made.string()) + " " +
-                ShellQuote(page.string()));
-    }
+    Files() { varolis::bench::MakeDirectoryPagesPdf(page, 1); }
 };
 
 const Files& TheFiles() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/DirectoryPagesPdf.h"
 #include "book/Book.h"
 #include "book/Factory.h"
 #include "book/sections/SectionPDF.h"
@@ -33,18 +34,7 @@ struct Files {
 
     Files() {
         fs::create_directories(scratch / "B001");
-        const fs::path made = scratch / "made.pdf";
-        RunTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sPAPERSIZE=letter -o " +
-                ShellQuote(made.string()) + " -c " +
-                ShellQuote("1 1 " + std::to_string(kPages) +
-                           " { /n exch def /Helvetica findfont 9 scalefont setfont "
-                           "0 1 60 { /r exch def 40 740 r 12 mul sub moveto "
-                           "(SMITH John 12 Main St ........ 555-0100) show } for "
-                           "0.8 0.1 0.1 setrgbcolor 330 40 240 120 rectfill "
-                           "0 setgray 300 20 moveto n 10 string cvs show showpage } for"));
-        // Classic cross-reference sections only, as the reader expects.
-        RunTool("qpdf --object-streams=disable " + ShellQuote(made.string()) + " " +
-                ShellQuote(section.string()));
+        varolis::bench::MakeDirectoryPagesPdf(section, kPages);
     }
 };
 
