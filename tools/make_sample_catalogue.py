@@ -10,6 +10,7 @@ names where the publisher writes them so, backslashes in folder lines):
                                    index lines, parent and historical catalogues, settings
   OUTPUT/books/<FOLDER>/<NAME>.kvb one book file per book, with every book-wide record (a
                                    lower-case folder gets an upper-case file name)
+  OUTPUT/books/yel26/YEL26ESN.KVB   the yellow pages' book file for Spanish readers
   OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
                                    (tools/sample_sections.py), with the book's section and
                                    index records, a banner image, a popular-headings fragment,
@@ -113,11 +114,17 @@ def image_records():
         "** GlobalBanners **",
         "General|Harbour|banners\\harbour.gif|http://127.0.0.1/harbour|10|||",
         "banner|Ferry|banners\\ferry.gif|http://127.0.0.1/ferry?day=mon&time=9|0||Travel|TOP",
-        "** Logo **", "banners\\logo.gif|http://127.0.0.1/logo",
+        "** Logo **", "banners\\logo.gif|http://127.0.0.1/logo|banners\\logo_small.gif",
         "** Cover **", "banners\\cover.gif",
         "** BrochureInsert **", "yellow\\yellow.pdf",
         "** BrandInfo **", "banners\\brand.bmp|Harbour City Directories",
     ]
+
+
+def spanish_records(records):
+    """The book file a Spanish reader opens: the same book, its heading index in Spanish."""
+    spanish = {"Index4.0|Headings|2|1||enu": "Index4.0|Encabezados|2|1||esn"}
+    return [spanish.get(line, line) for line in records]
 
 
 def notes_file():
@@ -188,7 +195,7 @@ def add_sections(book_folder, title, headings):
     sample_sections.make_sections(os.path.join(book_folder, "yellow"), title, headings)
     os.makedirs(os.path.join(book_folder, "banners"), exist_ok=True)
     sample_pages.make_pages(book_folder, headings)
-    for name in ("spring.gif", "ferry.gif", "logo.gif", "cover.gif"):
+    for name in ("spring.gif", "ferry.gif", "logo.gif", "logo_small.gif", "cover.gif"):
         with open(os.path.join(book_folder, "banners", name), "wb") as f:
             f.write(GIF)
     with open(os.path.join(book_folder, "banners", "brand.bmp"), "wb") as f:
@@ -354,6 +361,9 @@ def main():
         if name == "COM26":
             records += sample_guide.make_guide(os.path.dirname(path))
         write_lines(path, records)
+        if name == "yel26":
+            write_lines(os.path.join(os.path.dirname(path), name.upper() + "ESN.KVB"),
+                        spanish_records(records))
     add_white_section(white_book, os.path.join(out, "books", "yel26", "yellow", "yellow.pdf"))
     catalogue += [
         "** Index4.0 **",

@@ -310,6 +310,8 @@ TEST(BookImageRecords, TheSampleYellowPagesHaveTheirPictures) {
          {"Ferry", "banners\\ferry.gif", "http://127.0.0.1/ferry?day=mon&time=9", 0, "TRAVEL", 1}});
     ExpectBanners(images->logos,
                   {{"logo", "banners\\logo.gif", "http://127.0.0.1/logo", 0, "", 0}});
+    EXPECT_EQ(images->logos[0].GetWrittenFiles().alternative, "banners\\logo_small.gif");
+    EXPECT_TRUE(fs::exists(folder / "banners" / "logo_small.gif"));
     ASSERT_TRUE(images->cover && images->brochureInsert && images->brandImage);
     EXPECT_EQ(images->brandText, "Harbour City Directories");
     // Every picture the sample names is there.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book/Book.h"
+#include "book/Preferences_for_windows.h"
 #include "book/sections/Index.h"
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/SectionPDF.h"
@@ -182,6 +183,24 @@ TEST_F(SampleSections, PagesLabelsLinksAndArticlesAgreeWithQpdf) {
         EXPECT_EQ(
             PdfArticleRef(section.GetArticleAt(Kv::PageLocation(3, 100, 400), false)).GetTitle(),
             "Plumbers");
+    }
+}
+
+// A reader whose language is Spanish gets the book file written for Spanish readers.
+TEST(SampleSectionsInSpanish, TheSpanishBookFileNamesItsHeadingIndexInSpanish) {
+    varolis::testing::ScratchDir dir;
+    kvwin::Preferences_for_windows prefs(dir / "varolis", dir / "user.ini");
+    for (const char* language : {"enu", "esn"}) {
+        prefs.SetLanguage(language);
+        Kv::Book book("Harbour City Yellow Pages", kYellow.string(), false);
+        const bool spanish = std::string(language) == "esn";
+        // The language is known once the book file is read.
+        ASSERT_GE(book.GetSectionCount(), 2u);
+        EXPECT_EQ(book.GetLanguage(), spanish ? "ESN" : "ENU");
+        Kv::Index* headings = dynamic_cast<Kv::Section&>(*book.GetSection(1)).GetIndex(0);
+        ASSERT_NE(headings, nullptr);
+        EXPECT_EQ(headings->GetName(), spanish ? "Encabezados" : "Headings");
+        EXPECT_EQ(headings->GetTitle(), spanish ? "esn" : "enu");
     }
 }
 
