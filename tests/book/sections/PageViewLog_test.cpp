@@ -202,6 +202,8 @@ TEST_F(OnScreen, WrappingKeepsMailAndAppLinksAndNamesTheSection) {
         {"yel", 0, "app:open 3", "app:open%203", true},
         {"yel", 2, "http://example.com/", "&section=Front_Matter&", false},
         {"COM", 2, "http://example.com/", "&section=Guide_Chapters&", false},
+        // A place past the book's sections names none.
+        {"COM", 9, "http://example.com/", "&bookid=COM&section=no_sections&", false},
         {"yel", 0, "http://example.com/\"><script>+",
          "?url=http://example.com/%22%3E%3Cscript%3E%2B&", false},
     };
