@@ -5,9 +5,7 @@
 #include <functional>
 #include <optional>
 #include <system_error>
-#include <typeinfo>
 
-#include "pdf/content/PdfDeviceColorSpaces.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
@@ -77,14 +75,12 @@ void Export(PdfDocument& document, const std::string& path, double zoom, std::in
     device.AttachPage(page.get());
     device.SetZoom(zoom * kOversampling);
     device.SetClipRect(device.PageToDeviceRect(region));
-    // The picture is reduced while the page is rendered into the image's samples. Samples in
-    // DeviceRGB are the picture as the writers take it; a page's own space for DeviceRGB
-    // (/DefaultRGB) converts them into the RGB buffer first.
+    // The picture is reduced while the page is rendered into the image's samples; MakeRGB
+    // then converts them through the page's colour space into the buffer the writers take.
     PdfImage* image = device.RenderReduced(width, height, PdfEngine::kNoViewUpdate);
     device.DetachPage();
     if (!image) throw V5R_EXCEPTION(failure);
-    const PdfColorSpace* space = image->GetColorSpace();
-    if (!space || typeid(*space) != typeid(PdfColorSpace_RGB)) image->MakeRGB(width, height);
+    image->MakeRGB(width, height);
 
     if (!write(*image, file->Name()) || !file->Commit()) throw V5R_EXCEPTION(failure);
 }
