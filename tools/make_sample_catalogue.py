@@ -96,11 +96,6 @@ def book_file(title, company, book_type, link_style, colour, communities, next_c
     ]
 
 
-# The smallest GIF: one white pixel.
-GIF = bytes.fromhex("47494638396101000100800000ffffff00000021f90401000000002c00000000"
-                    "010001000002024401003b")
-
-
 # A 1 x 1 24-bit Windows bitmap: file header, information header, one padded blue pixel.
 BMP = (b"BM" + (58).to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little")
        + (40).to_bytes(4, "little") + (1).to_bytes(4, "little") + (1).to_bytes(4, "little")
@@ -197,7 +192,7 @@ def add_sections(book_folder, title, headings):
     sample_pages.make_pages(book_folder, headings)
     for name in ("spring.gif", "ferry.gif", "logo.gif", "logo_small.gif", "cover.gif"):
         with open(os.path.join(book_folder, "banners", name), "wb") as f:
-            f.write(GIF)
+            f.write(sample_pages.SMALLEST_GIF)
     with open(os.path.join(book_folder, "banners", "brand.bmp"), "wb") as f:
         f.write(BMP)
     with open(os.path.join(book_folder, "banners", "section.bmp"), "wb") as f:
@@ -258,7 +253,7 @@ def add_white_extras(book_folder, government_lines):
     os.makedirs(banners, exist_ok=True)
     for name in ("tide.gif", "market.gif"):
         with open(os.path.join(banners, name), "wb") as f:
-            f.write(GIF)
+            f.write(sample_pages.SMALLEST_GIF)
     subprocess.run(["qpdf", os.path.join(book_folder, "white", "yellow.pdf"), "--pages", ".",
                     "1", "--", os.path.join(banners, "cover.pdf")], check=True)
     return [
@@ -280,7 +275,7 @@ def add_earlier_book(folder, white_book):
         shutil.copyfile(os.path.join(white_book, *name.split("\\")), target)
     os.makedirs(os.path.join(folder, "banners"), exist_ok=True)
     with open(os.path.join(folder, "banners", "ferry.gif"), "wb") as f:
-        f.write(GIF)
+        f.write(sample_pages.SMALLEST_GIF)
     return [
         "** SectionKVP **", "White Pages>Business|white\\yellow.pdf|||index\\business.map",
         "General|Market|banners\\ferry.gif|http://127.0.0.1/market|0|||",

@@ -27,15 +27,11 @@ index and a banner (a "** Section7 **" record), and the guide's chapters again w
 index and the place index (a "** Section4.0 **" record).
 """
 
-import json
 import os
-import subprocess
 
 import make_keyed_file
-
-# The smallest GIF: one white pixel.
-GIF = bytes.fromhex("47494638396101000100800000ffffff00000021f90401000000002c00000000"
-                    "010001000002024401003b")
+from sample_pages import SMALLEST_GIF
+from sample_sections import catalog_of, pdf_objects, ps_text, update_pdf, write_pdf
 
 # The guide's pages in order: (chapter title, lines of text).
 PAGES = [
@@ -112,10 +108,6 @@ STOPS = [("CENTRAL BUS STATION", 10, 1, [72, 650, 400, 670]),
          ("FERRY TERMINAL", 21, 2, [72, 630, 400, 650])]
 
 
-def _ps_text(text):
-    return "(" + text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") + ")"
-
-
 def _outline_marks():
     marks = []
     for i, (depth, title, keys) in enumerate(OUTLINE):
@@ -125,7 +117,7 @@ def _outline_marks():
                 break
             children += later == depth + 1
         count = " /Count %d" % children if children else ""
-        marks.append("[/Title %s %s%s /OUT pdfmark" % (_ps_text(title), keys, count))
+        marks.append("[/Title %s %s%s /OUT pdfmark" % (ps_text(title), keys, count))
     return marks
 
 
@@ -133,14 +125,14 @@ def _guide_postscript():
     ps = ["<< /PageSize [612 792] >> setpagedevice",
           "/Helvetica findfont 14 scalefont setfont"]
     for page, (title, lines) in enumerate(PAGES):
-        ps.append("72 740 moveto %s show" % _ps_text(title))
-        ps += ["72 %d moveto %s show" % (700 - 20 * i, _ps_text(line))
+        ps.append("72 740 moveto %s show" % ps_text(title))
+        ps += ["72 %d moveto %s show" % (700 - 20 * i, ps_text(line))
                for i, line in enumerate(lines)]
         if page == 0:
             ps.append("72 700 moveto (Harbour City Community Guide 2026) show")
             for i, (text, keys) in enumerate(LINKS):
                 y = 660 - 24 * i
-                ps.append("72 %d moveto %s show" % (y, _ps_text(text)))
+                ps.append("72 %d moveto %s show" % (y, ps_text(text)))
                 ps.append("[/Rect [72 %d 400 %d] %s /Subtype /Link /ANN pdfmark"
                           % (y - 4, y + 14, keys))
         if page == EVENTS:
@@ -148,7 +140,7 @@ def _guide_postscript():
         for on_page, title, contents, rect in NOTES:
             if on_page == page:
                 ps.append("[/Rect [%d %d %d %d] /Title %s /Contents %s /Subtype /Text /ANN "
-                          "pdfmark" % (*rect, _ps_text(title), _ps_text(contents)))
+                          "pdfmark" % (*rect, ps_text(title), ps_text(contents)))
         ps.append("showpage")
     ps += _outline_marks()
     return "\n".join(ps) + "\n"
@@ -160,42 +152,28 @@ def _transit_postscript():
                   ("Ferry timetable", ["Saltford Quay 06:40, 07:40, 08:40",
                                        "Ferry Terminal 07:10, 08:10, 09:10"])]
     for title, lines in timetables:
-        ps.append("72 740 moveto %s show" % _ps_text(title))
-        ps += ["72 %d moveto %s show" % (660 - 20 * i, _ps_text(line))
+        ps.append("72 740 moveto %s show" % ps_text(title))
+        ps += ["72 %d moveto %s show" % (660 - 20 * i, ps_text(line))
                for i, line in enumerate(lines)]
         ps.append("showpage")
     return "\n".join(ps) + "\n"
 
 
 def _write_pdf(folder, name, postscript):
-    source = os.path.join(folder, name + ".ps")
     target = os.path.join(folder, name + ".pdf")
-    with open(source, "w", encoding="latin-1") as f:
-        f.write(postscript)
-    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
-                    "-o", target, source], check=True)
-    os.remove(source)
+    write_pdf(postscript, target)
     return target
 
 
 def _label_pages(path):
     """Replaces the page labels of the PDF at path with PAGE_LABELS."""
-    dump = subprocess.run(["qpdf", "--json-output", "--json-key=qpdf", path], check=True,
-                          capture_output=True).stdout
-    objects = json.loads(dump)["qpdf"][1]
-    catalog_ref, catalog = next(
-        (k, v["value"]) for k, v in objects.items()
-        if isinstance(v.get("value"), dict) and v["value"].get("/Type") == "/Catalog")
+    catalog_ref, catalog = catalog_of(pdf_objects(path))
     labelled = dict(catalog)
     labelled["/PageLabels"] = {"/Nums": PAGE_LABELS}
-    update = path + ".json"
     raw = path + ".raw"
-    with open(update, "w", encoding="utf-8") as f:
-        json.dump({"qpdf": [{"jsonversion": 2}, {catalog_ref: {"value": labelled}}]}, f)
     os.replace(path, raw)
-    subprocess.run(["qpdf", raw, "--update-from-json=" + update, path], check=True)
-    for scratch in (update, raw):
-        os.remove(scratch)
+    update_pdf(raw, {catalog_ref: {"value": labelled}}, path)
+    os.remove(raw)
 
 
 def _corners(rect):
@@ -222,7 +200,7 @@ def make_guide(book_folder):
     with open(os.path.join(folder, "timetables", "ferry.txt"), "w", encoding="latin-1") as f:
         f.write("Saltford Quay 06:40 07:40 08:40\nFerry Terminal 07:10 08:10 09:10\n")
     with open(os.path.join(folder, "bus.gif"), "wb") as f:
-        f.write(GIF)
+        f.write(SMALLEST_GIF)
     return [
         "** SectionKVP **", "Community Guide|guide\\guide.pdf|||",
         "** Section7 **", "Surrounding Towns Transit|guide\\transit.pdf|||",

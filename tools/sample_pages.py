@@ -18,6 +18,10 @@ import os
 import shutil
 import struct
 
+# The smallest GIF: one white pixel.
+SMALLEST_GIF = bytes.fromhex("47494638396101000100800000ffffff00000021f90401000000002c00000000"
+                             "010001000002024401003b")
+
 HEADER = [
     "1 9 1.0 |Arial| FT",
     "2 11 1.0 |Arial Bold| FT",
