@@ -255,8 +255,19 @@ std::vector<std::uint8_t> PdfImage::Reduce(std::int32_t width, std::int32_t heig
     const bool fromRGB = !rgb_.empty();
     const std::int32_t sourceWidth = fromRGB ? rgbWidth_ : width_;
     const std::int32_t sourceHeight = fromRGB ? rgbHeight_ : height_;
-    PdfImageReduction reduction(sourceWidth, sourceHeight, width, height, oneBit);
     std::vector<std::uint8_t> line(static_cast<std::size_t>(sourceWidth) * 3);
+    if (width == sourceWidth && height == sourceHeight && !oneBit) {
+        // At the same size each pixel keeps its own colour: the rows are only converted.
+        std::vector<std::uint8_t> out = NewPicture(width, height);
+        for (std::int32_t y = 0; y < sourceHeight; ++y) {
+            ReadSourceRow(y, line);
+            std::copy(line.begin(), line.end(),
+                      out.begin() + static_cast<std::ptrdiff_t>(y) *
+                                        static_cast<std::ptrdiff_t>(line.size()));
+        }
+        return out;
+    }
+    PdfImageReduction reduction(sourceWidth, sourceHeight, width, height, oneBit);
     for (std::int32_t y = 0; y < sourceHeight; ++y) {
         ReadSourceRow(y, line);
         reduction.AddRow(line.data());
