@@ -113,6 +113,32 @@ def word_box(box, i):
     return (x, box[1], x + 10, box[3])
 
 
+def _index_entries(record, offset, page, boxes, phone, phone_box, position):
+    """The keyword and phone entries of one listing whose words begin at position; answers
+    them with the next listing's position. boxes: (token as the listing spells it, its box)."""
+    keywords, phones = [], []
+    raw_length = len(record)
+    first = position
+    for token, box in boxes:
+        for word in words_of(token):
+            key = word.encode("ascii") + b"\0" + struct.pack(">I", position)
+            keywords.append((key, occurrence(page, box, raw_length, offset,
+                                             plain(token).upper())))
+            position += 1
+    digits = "".join(phone)
+    for part, group in enumerate(phone):
+        key = (str(part) + group).encode("ascii") + b"\0" + struct.pack(">I", first + part)
+        phones.append((key, occurrence(page, phone_box, raw_length, offset, digits)))
+    return keywords, phones, max(position, first + 3) + 1
+
+
+def _write_files(folder, data, keywords, phones):
+    with open(os.path.join(folder, "listings.dat"), "wb") as f:
+        f.write(data)
+    make_keyed_file.write_keyed_file(os.path.join(folder, "keywords.map"), keywords, 3)
+    make_keyed_file.write_keyed_file(os.path.join(folder, "phones.map"), phones, 3)
+
+
 def write_listings(folder, count, seed=1):
     """Writes count listings and their two indexes into folder."""
     os.makedirs(folder, exist_ok=True)
@@ -125,23 +151,41 @@ def write_listings(folder, count, seed=1):
         raw = record.encode("latin-1")
         offset = len(data)
         data += raw + b"\r\n"
-        first = position
-        for i, token in enumerate(spelt):
-            for word in words_of(token):
-                key = word.encode("ascii") + b"\0" + struct.pack(">I", position)
-                keywords.append((key, occurrence(page, word_box(box, i), len(raw), offset,
-                                                 plain(token).upper())))
-                position += 1
-        digits = "".join(phone)
-        for part, group in enumerate(phone):
-            key = (str(part) + group).encode("ascii") + b"\0" + struct.pack(">I", first + part)
-            phones.append((key, occurrence(page, box, len(raw), offset, digits)))
-        position = max(position, first + 3) + 1
+        boxes = [(token, word_box(box, i)) for i, token in enumerate(spelt)]
+        found, numbers, position = _index_entries(raw, offset, page, boxes, phone, box, position)
+        keywords += found
+        phones += numbers
+    _write_files(folder, data, keywords, phones)
 
-    with open(os.path.join(folder, "listings.dat"), "wb") as f:
-        f.write(data)
-    make_keyed_file.write_keyed_file(os.path.join(folder, "keywords.map"), keywords, 3)
-    make_keyed_file.write_keyed_file(os.path.join(folder, "phones.map"), phones, 3)
+
+def write_placed_listings(folder, placed):
+    """Writes the listings placed on a book's pages and their two indexes into folder: each
+    of placed has .listing (name, heading, street, community, phone), .page, .box (the
+    listing's box), .words ((word, box) as printed) and .phone_box. Words the page does not
+    print (heading, community, code) take the listing's box."""
+    os.makedirs(folder, exist_ok=True)
+    data = bytearray()
+    keywords, phones = [], []
+    position = 1
+    for number, spot in enumerate(placed):
+        listing, box = spot.listing, spot.box
+        code = "V%05d" % number
+        fields = [listing.name, listing.heading, str(spot.page), *map(str, box),
+                  listing.community, "0", str(number % 200), str(spot.page), *map(str, box),
+                  " ".join(listing.phone), listing.street, code]
+        raw = "|".join(fields).encode("latin-1")
+        offset = len(data)
+        data += raw + b"\r\n"
+        boxes = [(word, word_box) for word, word_box in spot.words]
+        if not listing.is_residence():
+            boxes += [(word, box) for word in listing.heading.split()]
+        boxes += [(word, box) for word in listing.community.split()] + \
+            [(group, spot.phone_box) for group in listing.phone] + [(code, box)]
+        found, numbers, position = _index_entries(raw, offset, spot.page, boxes, listing.phone,
+                                                  spot.phone_box, position)
+        keywords += found
+        phones += numbers
+    _write_files(folder, data, keywords, phones)
 
 
 def main():

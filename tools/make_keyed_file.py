@@ -23,17 +23,18 @@ def write_keyed_file(output, records, version=3, flag=0, text="", block_size=409
     order."""
     records = sorted(records, key=lambda r: r[0])
     blocks = []  # (first key, first record number, raw bytes)
-    raw, first_key, first_number = b"", None, 1
+    raw, raw_length, first_key, first_number = [], 0, None, 1
     for number, (key, data) in enumerate(records, start=1):
         rec = struct.pack(">I", len(key)) + key + struct.pack(">I", len(data)) + data
-        if raw and len(raw) + len(rec) > block_size:
-            blocks.append((first_key, first_number, raw))
-            raw = b""
+        if raw and raw_length + len(rec) > block_size:
+            blocks.append((first_key, first_number, b"".join(raw)))
+            raw, raw_length = [], 0
         if not raw:
             first_key, first_number = key, number
-        raw += rec
+        raw.append(rec)
+        raw_length += len(rec)
     if raw or not blocks:
-        blocks.append((first_key or b"", first_number, raw))
+        blocks.append((first_key or b"", first_number, b"".join(raw)))
 
     header = struct.pack(">III", version, len(blocks), len(records))
     text = text.encode("latin-1")
@@ -42,13 +43,15 @@ def write_keyed_file(output, records, version=3, flag=0, text="", block_size=409
     if version >= 2:
         header += struct.pack(">I", len(text)) + text
 
-    index, body = b"", b""
+    index, body, body_length = [], [], 0
     for key, number, raw in blocks:
-        index += struct.pack(">I", len(key)) + key + struct.pack(">III", 0, number, len(body))
-        body += raw if version == 0 else struct.pack(">I", len(raw)) + zlib.compress(raw)
+        index.append(struct.pack(">I", len(key)) + key + struct.pack(">III", 0, number, body_length))
+        stored = raw if version == 0 else struct.pack(">I", len(raw)) + zlib.compress(raw)
+        body.append(stored)
+        body_length += len(stored)
 
     with open(output, "wb") as out:
-        out.write(header + index + body)
+        out.write(header + b"".join(index) + b"".join(body))
 
 
 def main():

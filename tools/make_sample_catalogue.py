@@ -58,6 +58,7 @@ import shutil
 import subprocess
 import sys
 
+import sample_listings
 import sample_pages
 import sample_indexes
 import make_free_text_index
@@ -65,6 +66,8 @@ import sample_government
 import sample_guide
 import sample_power_search
 import sample_sections
+import sample_shelf
+import sample_white
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
 VERSION = "4.2.0"
@@ -186,10 +189,17 @@ def popular_headings_fragment():
     return ["<table>", "<tr>"] + cells + ["</tr>", "</table>"]
 
 
-def add_sections(book_folder, title, headings):
-    sample_sections.make_sections(os.path.join(book_folder, "yellow"), title, headings)
+# The headings of the yellow pages' page-description pages.
+PAGE_HEADINGS = ["Accountants", "Bakers", "Electricians"]
+
+
+def add_sections(book_folder, title, headings, communities, size):
+    counts = heading_counts(headings, size.businesses)
+    listings = sample_listings.businesses(SEED + 1, headings, counts, communities)
+    sample_sections.make_sections(os.path.join(book_folder, "yellow"), title, headings,
+                                  listings, communities, SEED)
     os.makedirs(os.path.join(book_folder, "banners"), exist_ok=True)
-    sample_pages.make_pages(book_folder, headings)
+    sample_pages.make_pages(book_folder, PAGE_HEADINGS)
     for name in ("spring.gif", "ferry.gif", "logo.gif", "logo_small.gif", "cover.gif"):
         with open(os.path.join(book_folder, "banners", name), "wb") as f:
             f.write(sample_pages.SMALLEST_GIF)
@@ -200,8 +210,43 @@ def add_sections(book_folder, title, headings):
     write_lines(os.path.join(book_folder, "yellow", "popular.htm"), popular_headings_fragment())
 
 
-# The white pages' residence listings with their keyword and phone indexes.
-WHITE_LISTINGS = 400
+SEED = 2026
+
+
+class Size:
+    """How much the sample holds: listings per heading of the yellow pages on average, and
+    residences of the white pages."""
+
+    def __init__(self, businesses, residents):
+        self.businesses = businesses
+        self.residents = residents
+
+
+SIZES = {"full": Size(560, 80000), "small": Size(22, 3000)}
+
+
+def heading_counts(headings, average):
+    """How many businesses each heading lists: around the average, fixed by the seed."""
+    rng = sample_listings.random.Random(SEED)
+    return [max(6, int(average * rng.uniform(0.4, 1.6))) for _ in headings]
+
+
+# Services of each public office on the blue pages.
+SERVICES = ["General enquiries", "After hours", "Accounts", "Appointments", "Complaints",
+            "Information line", "Records", "Volunteers"]
+
+
+def government_listings(offices, communities):
+    """(department or "", listing) of the blue pages: each office's services."""
+    generator = sample_listings.Generator(SEED + 2, communities)
+    entries = []
+    for office in offices:
+        for n, service in enumerate(SERVICES):
+            listing = sample_listings.Listing(
+                "%s %s" % (office.title(), service), "Government", generator.address(),
+                communities[0], generator.phone())
+            entries.append((office if n == 0 else "", listing))
+    return entries
 
 
 def white_section_records():
@@ -234,12 +279,27 @@ def name_range_lines(listings_path):
     return lines
 
 
-def add_white_section(book_folder, yellow_pdf):
+def white_listings(headings, communities, size):
+    """The white pages' listings in alphabetical order: residences and a business of every
+    other heading."""
+    residences = sample_listings.residents(SEED + 3, size.residents, communities)
+    counts = [max(2, size.businesses // 8)] * len(headings)
+    listed = sample_listings.businesses(SEED + 4, headings, counts, communities)
+    business = [b for heading in headings[::2] for b in listed[heading]]
+    return sorted(residences + business, key=sample_listings.sort_key)
+
+
+def add_white_pages(book_folder, title, listings, communities, government_lines):
+    """The white pages' PDF, its listings with their keyword and phone indexes and its name
+    list; answers the placed listings."""
     folder = os.path.join(book_folder, "white")
-    make_free_text_index.write_listings(folder, WHITE_LISTINGS)
-    shutil.copyfile(yellow_pdf, os.path.join(folder, "white.pdf"))
+    offices = [line.split("|", 1)[1] for line in government_lines]
+    placed, _ = sample_white.make_white_pages(folder, title, communities, listings,
+                                              government_listings(offices, communities))
+    make_free_text_index.write_placed_listings(folder, placed)
     with open(os.path.join(folder, "names.lst"), "w", encoding="latin-1", newline="\n") as f:
         f.write("\n".join(name_range_lines(os.path.join(folder, "listings.dat"))) + "\n")
+    return placed
 
 
 def add_white_extras(book_folder, government_lines):
@@ -254,14 +314,14 @@ def add_white_extras(book_folder, government_lines):
     for name in ("tide.gif", "market.gif"):
         with open(os.path.join(banners, name), "wb") as f:
             f.write(sample_pages.SMALLEST_GIF)
-    subprocess.run(["qpdf", os.path.join(book_folder, "white", "yellow.pdf"), "--pages", ".",
+    subprocess.run(["qpdf", os.path.join(book_folder, "white", "white.pdf"), "--pages", ".",
                     "1", "--", os.path.join(banners, "cover.pdf")], check=True)
     return [
         "** Banners **",
         "Tide Tables", "banners\\tide.gif", "http://127.0.0.1/tides",
         "Market Day", "banners\\market.gif", "http://127.0.0.1/market?day=sat&time=8",
         "** CoverKVP **", "banners\\cover.pdf",
-        "** Section0 **", "Government>Blue Pages<", "4", "white\\yellow.pdf", "", "", "", "",
+        "** Section0 **", "Government>Blue Pages<", "4", "white\\white.pdf", "", "", "", "",
         "General|Council|banners\\tide.gif|http://127.0.0.1/council|5||Civic|",
     ] + sample_government.section_records("banners\\market.gif")
 
@@ -269,7 +329,7 @@ def add_white_extras(book_folder, government_lines):
 def add_earlier_book(folder, white_book):
     """The earlier white pages: copies of the white pages' PDF and business map file under the
     two oldest section record kinds, and a banner image; answers their records."""
-    for name in ("white\\yellow.pdf", "index\\business.map"):
+    for name in ("white\\white.pdf", "index\\business.map"):
         target = os.path.join(folder, *name.split("\\"))
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(os.path.join(white_book, *name.split("\\")), target)
@@ -277,19 +337,18 @@ def add_earlier_book(folder, white_book):
     with open(os.path.join(folder, "banners", "ferry.gif"), "wb") as f:
         f.write(sample_pages.SMALLEST_GIF)
     return [
-        "** SectionKVP **", "White Pages>Business|white\\yellow.pdf|||index\\business.map",
+        "** SectionKVP **", "White Pages>Business|white\\white.pdf|||index\\business.map",
         "General|Market|banners\\ferry.gif|http://127.0.0.1/market|0|||",
-        "** Section7 **", "Surrounding Areas<|white\\yellow.pdf||",
+        "** Section7 **", "Surrounding Areas<|white\\white.pdf||",
         "Index|Nearby Businesses|index\\business.map",
         "Banner|Ferry|banners\\ferry.gif|http://127.0.0.1/ferry|0||Travel|top",
     ]
 
 
-def add_residence_book(folder, title):
-    """The page-description white pages: its section's files, and one "** Section0 **" record of
-    kind 2 whose font list is the default one of the book's first such record (s00\\wp.fnt)."""
-    with open(os.path.join(HERE, "residents.txt"), encoding="utf-8") as f:
-        listings = [line.rstrip("\r\n") for line in f if line.strip() and not line.startswith("#")]
+def add_residence_book(folder, title, listings):
+    """The page-description white pages over the white pages' listings: its section's files,
+    and one "** Section0 **" record of kind 2 whose font list is the default one of the book's
+    first such record (s00\\wp.fnt)."""
     sample_pages.make_residence_section(folder, listings, title.upper())
     return ["** Section0 **", "White Pages>Residence<", "2", "residents.lst", "",
             "RGB(255,255,255)"]
@@ -318,14 +377,16 @@ def folder_name(folder_line):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--small"]):
         sys.exit(__doc__)
     out = sys.argv[1]
+    size = SIZES["small" if sys.argv[2:] else "full"]
     if os.path.isdir(out):
         shutil.rmtree(out)
     communities = source_lines("communities.txt")
     headings = source_lines("headings.txt")
     books = [line.split("|") for line in source_lines("books.txt")]
+    white = white_listings(headings, communities, size)
 
     write_lines(os.path.join(out, "varolis.ctl"),
                 ["[Settings]", "Path=" + os.path.abspath(os.path.join(out, "books")),
@@ -341,25 +402,30 @@ def main():
         file_name = name.upper() + ".KVB" if name.islower() else name + ".kvb"
         path = os.path.join(out, "books", *folder.replace(" ", "").split("\\"), file_name)
         records = book_file(title, company, book_type, link_style, colour, communities,
-                            "AAAAAAA" + "BCDE"[index])
+                            "AAAAAAA" + "BCDEFG"[index])
         if name == "yel26":
             records += image_records() + section_records()
-            add_sections(os.path.dirname(path), title, headings)
+            add_sections(os.path.dirname(path), title, headings, communities, size)
         if name == "KVF26":
-            records += add_residence_book(os.path.dirname(path), title)
+            records += add_residence_book(os.path.dirname(path), title, white)
         if name == "WHP26":
-            records += sample_indexes.make_indexes(os.path.dirname(path), communities, headings)
-            records += white_section_records()
-            records += sample_power_search.make_database(os.path.dirname(path))
             white_book = os.path.dirname(path)
-            records += add_white_extras(white_book, source_lines("government.txt"))
+            government = source_lines("government.txt")
+            placed = add_white_pages(white_book, title, white, communities, government)
+            records += sample_indexes.make_indexes(white_book, communities, placed)
+            records += white_section_records()
+            records += sample_power_search.make_database(white_book)
+            records += add_white_extras(white_book, government)
         if name == "COM26":
             records += sample_guide.make_guide(os.path.dirname(path))
+        if name == "TXT26":
+            records += sample_shelf.make_textbook(os.path.dirname(path), title)
+        if name == "CAT26":
+            records += sample_shelf.make_catalog(os.path.dirname(path), title)
         write_lines(path, records)
         if name == "yel26":
             write_lines(os.path.join(os.path.dirname(path), name.upper() + "ESN.KVB"),
                         spanish_records(records))
-    add_white_section(white_book, os.path.join(out, "books", "yel26", "yellow", "yellow.pdf"))
     catalogue += [
         "** Index4.0 **",
         "Headings|4|3|index\\headings.map",

@@ -155,9 +155,21 @@ PRIVATE_FONTS = {"libsans.ttf": "LiberationSans-Regular.ttf",
                  "libsansb.ttf": "LiberationSans-Bold.ttf"}
 FONT_FOLDERS = ["/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/liberation2",
                 "/usr/share/fonts/liberation-sans", "/usr/share/fonts/liberation"]
-LINES_PER_COLUMN = 6
-LINE_STEP = 12
+LINES_PER_COLUMN = 60
+LINE_STEP = 11
 CREST = ["16", "3", "crest", "0x81, 0x81, ", "0x42, 0x42, ", "0x3c, 0x3c, "]
+
+
+def listing_text(listing, previous):
+    """A listing's line as the book prints it: the surname in capitals, or a blank and the
+    given name alone under a listing of the same surname."""
+    if listing.surname and previous is not None and previous.surname == listing.surname:
+        name = " " + listing.given
+    elif listing.surname:
+        name = "%s %s" % (listing.surname.upper(), listing.given)
+    else:
+        name = listing.name.upper()
+    return "%s|%s|%s" % (name, listing.street, listing.phone_text())
 
 
 def residence_line(x, y, listing):
@@ -167,33 +179,43 @@ def residence_line(x, y, listing):
     return "%d %d (f1:9) C(0) |%s %s %s| T" % (x + indent, y, name.strip(), address, phone)
 
 
-def residence_page(listings, title):
+def residence_page(lines_of_page, title):
     lines = ["0 0 COL", "0 30 (f3:14) C(0) |%s| H1" % title]
     for column, x in ((1, 40), (2, 320)):
         lines.append("%d 40 COL" % column)
-        part = listings[(column - 1) * LINES_PER_COLUMN:column * LINES_PER_COLUMN]
-        lines += [residence_line(x, 60 + LINE_STEP * n, listing) for n, listing in enumerate(part)]
-    lines.append("320 150 1 1 C(3) |Crest.txt| IMG")
+        part = lines_of_page[(column - 1) * LINES_PER_COLUMN:column * LINES_PER_COLUMN]
+        lines += [residence_line(x, 60 + LINE_STEP * n, line) for n, line in enumerate(part)]
+    lines.append("320 %d 1 1 C(3) |Crest.txt| IMG" % (70 + LINE_STEP * LINES_PER_COLUMN))
     return lines
 
 
 def listing_name(listing):
-    return listing.split("|")[0].strip().upper()
+    """The name the page-range list gives a listing: SURNAME GIVEN or the business name."""
+    if listing.surname:
+        return ("%s %s" % (listing.surname, listing.given)).upper()
+    return listing.name.upper()
 
 
 def make_residence_section(book_folder, listings, title):
-    """Pages from 1 in s00/00/, the name list residents.lst and the fonts in xtr/; answers the
-    page count."""
+    """Pages from 1 in s00/NN/, the name list residents.lst and the fonts in xtr/, from the
+    listings (tools/sample_listings.py) in book order; answers the page count."""
     section = os.path.join(book_folder, "s00")
     write_lines(os.path.join(section, "wp.fnt"), RESIDENCE_HEADER)
     per_page = 2 * LINES_PER_COLUMN
-    pages = [listings[i:i + per_page] for i in range(0, len(listings), per_page)]
-    names = ["Residence", str(len(pages))]
-    for number, page in enumerate(pages, 1):
-        write_lines(os.path.join(section, "00", "wp%04d.kvf" % number), residence_page(page, title))
+    texts = [listing_text(listing, listings[i - 1] if i else None)
+             for i, listing in enumerate(listings)]
+    starts = range(0, len(listings), per_page)
+    names = ["Residence", str(len(starts))]
+    for number, start in enumerate(starts, 1):
+        page = listings[start:start + per_page]
+        # A page begins with the whole name, even under a listing of the same surname.
+        lines = [listing_text(page[0], None)] + texts[start + 1:start + per_page]
+        write_lines(os.path.join(section, "%02d" % (number // 100), "wp%04d.kvf" % (number % 100)),
+                    residence_page(lines, title))
         names += ["%d|%s" % (number, listing_name(page[0])),
                   "%d|%s" % (number, listing_name(page[-1]))]
-    write_lines(os.path.join(section, "00", "crest.txt"), CREST)
+    for folder in sorted({"%02d" % (number // 100) for number in range(1, len(starts) + 1)}):
+        write_lines(os.path.join(section, folder, "crest.txt"), CREST)
     write_lines(os.path.join(book_folder, "residents.lst"), names)
     fonts = os.path.join(book_folder, "xtr")
     os.makedirs(fonts, exist_ok=True)
@@ -203,4 +225,4 @@ def make_residence_section(book_folder, listings, title):
         if source is None:
             raise SystemExit("Liberation font missing: %s (install fonts-liberation)" % name)
         shutil.copyfile(source, os.path.join(fonts, copy))
-    return len(pages)
+    return len(starts)

@@ -30,6 +30,8 @@ constexpr SampleBook kBooks[] = {
     {"Harbour City Yellow Pages", "yel", 26, "MORVANT", 1, 3},
     {"Harbour City Community Guide", "COM", 26, "TOWNHALL", 4, 1},
     {"Harbour City Residence Pages", "KVF", 26, "MORVANT", 1, 2},
+    {"Harbour City Schools Science", "TXT", 26, "MORVANT", 3, 1},
+    {"Harbour Marine Supplies Catalog", "CAT", 26, "MORVANT", 2, 3},
 };
 
 void ExpectSampleBooks(Kv::Archive& archive) {

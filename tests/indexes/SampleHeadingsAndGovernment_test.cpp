@@ -39,7 +39,7 @@ TEST(SampleHeadings, BothYellowSectionsSearchTheirHeadingThreads) {
     ASSERT_TRUE(fs::exists(kSample / "yel26" / "YEL26.KVB")) << "the build makes the sample";
     Kv::Book book("Harbour City Yellow Pages", (kSample / "yel26").string(), false);
     const std::set<std::string> headings = SourceHeadings();
-    ASSERT_EQ(headings.size(), 5u);
+    ASSERT_EQ(headings.size(), 60u);
     for (std::size_t s = 0; s < 2; ++s) {
         auto& section = dynamic_cast<Kv::Section&>(*book.GetSection(s));
         ASSERT_GE(section.GetIndexCount(), 1u);
@@ -73,7 +73,7 @@ TEST(SampleHeadings, TheSmartBookmarksFindTheirHeadings) {
         const char* text;
         const char* index;
         std::int32_t page;
-    } bookmarks[] = {{"Plumbers", 2, "plumb", "Headings", 3}, {"Bakers", 5, "bakers", "Trades", 1}};
+    } bookmarks[] = {{"Plumbers", 2, "plumb", "Headings", 14}, {"Bakers", 5, "bakers", "Trades", 3}};
     ASSERT_EQ(section.GetSmartBookmarks().size(), std::size(bookmarks));
     for (std::size_t i = 0; i < std::size(bookmarks); ++i) {
         const Kv::Section::SmartBookmark& bookmark = section.GetSmartBookmarks()[i];

@@ -155,7 +155,10 @@ TEST_F(SampleSections, PagesLabelsLinksAndArticlesAgreeWithQpdf) {
         std::shared_ptr<Kv::Document> document = section.GetDocument(false);
         ASSERT_TRUE(document);
         EXPECT_EQ(section.GetPdfDocument(false)->IsLinearized(), i == 1);
-        const std::vector<std::string> labels = {"i", "Y-1", "Y-2", "Y-3", "A"};
+        // The cover and two pages of front matter, fourteen listing pages and a notes page.
+        std::vector<std::string> labels = {"i", "ii", "iii"};
+        for (int page = 1; page <= 14; ++page) labels.push_back("Y-" + std::to_string(page));
+        labels.push_back("A");
         ASSERT_EQ(document->GetPageCount(), static_cast<std::int32_t>(labels.size()));
         const std::string qpdf =
             RunTool("qpdf --json --json-key=pages " + ShellQuote(section.GetPdfPath()));
@@ -172,16 +175,16 @@ TEST_F(SampleSections, PagesLabelsLinksAndArticlesAgreeWithQpdf) {
         const struct {
             const char* heading;
             std::vector<std::int32_t> pages;
-        } articles[] = {{"Accountants", {1}}, {"Bakers", {1, 2}}, {"Plumbers", {3}}};
+        } articles[] = {{"Accountants", {3}}, {"Bakers", {3, 4}}, {"Plumbers", {14}}};
         PdfArticleIndex threads(*section.GetPdfDocument(false));
         for (const auto& a : articles) {
             PdfArticle article;
             ASSERT_TRUE(threads.FindArticle(a.heading, article)) << a.heading;
             EXPECT_EQ(PdfArticleRef(std::make_shared<PdfArticle>(article)).GetPages(), a.pages);
         }
-        // Plumbers stands in the left column of the third listing page.
+        // Plumbers begins in the second column of the last listing page.
         EXPECT_EQ(
-            PdfArticleRef(section.GetArticleAt(Kv::PageLocation(3, 100, 400), false)).GetTitle(),
+            PdfArticleRef(section.GetArticleAt(Kv::PageLocation(14, 230, 200), false)).GetTitle(),
             "Plumbers");
     }
 }

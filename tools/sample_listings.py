@@ -1,0 +1,118 @@
+"""The listings of the sample books, generated from the word lists in tools/sample/ with a fixed
+seed: residents (surname, given name, house number, street, community, phone) and businesses
+(name, heading, address, phone), plausible and the same on every run.
+
+A phone number is three groups: an area code, an exchange and a line ("555", "214", "0187").
+"""
+
+import os
+import random
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
+AREA_CODE = "555"
+
+
+def words(name):
+    with open(os.path.join(HERE, name), encoding="utf-8") as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+
+class Listing:
+    """One listing: its name as printed, its heading (the name for a residence), address,
+    community and phone groups; for a residence also surname and given name."""
+
+    def __init__(self, name, heading, street, community, phone, surname="", given=""):
+        self.name = name
+        self.heading = heading
+        self.street = street
+        self.community = community
+        self.phone = phone
+        self.surname = surname
+        self.given = given
+
+    def is_residence(self):
+        return self.name == self.heading
+
+    def phone_text(self):
+        """The number as the pages print it."""
+        return "%s %s-%s" % self.phone
+
+    def index_name(self):
+        """The name as the name index keys it: SURNAME, GIVEN or the business name."""
+        if self.surname:
+            return ("%s, %s" % (self.surname, self.given)).upper()
+        return self.name.upper()
+
+
+class Generator:
+    def __init__(self, seed, communities):
+        self.rng = random.Random(seed)
+        self.communities = communities
+        self.surnames = words("surnames.txt")
+        self.given = words("given_names.txt")
+        self.streets = words("streets.txt")
+        self.business_words = words("business_words.txt")
+        self.phones = set()
+
+    def phone(self):
+        while True:
+            number = (AREA_CODE, "%03d" % self.rng.randrange(200, 990),
+                      "%04d" % self.rng.randrange(10000))
+            if number not in self.phones:
+                self.phones.add(number)
+                return number
+
+    def address(self):
+        return "%d %s" % (self.rng.randrange(1, 240), self.rng.choice(self.streets))
+
+    def community(self):
+        # Most listings are in the city that names the book.
+        return self.communities[0] if self.rng.random() < 0.55 else \
+            self.rng.choice(self.communities[1:])
+
+    def resident(self):
+        surname, given = self.rng.choice(self.surnames), self.rng.choice(self.given)
+        if self.rng.random() < 0.15:
+            given += " & " + self.rng.choice([g for g in self.given if g != given])
+        name = "%s %s" % (surname, given)
+        return Listing(name, name, self.address(), self.community(), self.phone(), surname, given)
+
+    def business(self, heading):
+        first = self.rng.choice(self.business_words + self.surnames)
+        trade = heading.split()[0]
+        form = self.rng.randrange(4)
+        if form == 0:
+            name = "%s %s" % (first, trade)
+        elif form == 1:
+            name = "%s & %s %s" % (first, self.rng.choice(self.surnames), trade)
+        elif form == 2:
+            name = "%s %s Co" % (first, trade)
+        else:
+            name = "%s's %s" % (self.rng.choice(self.surnames), trade)
+        return Listing(name, heading, self.address(), self.community(), self.phone())
+
+
+def sort_key(listing):
+    return (listing.name.upper().replace("'", ""), listing.street)
+
+
+def residents(seed, count, communities):
+    """count residences in alphabetical order."""
+    generator = Generator(seed, communities)
+    return sorted((generator.resident() for _ in range(count)), key=sort_key)
+
+
+def businesses(seed, headings, counts, communities):
+    """{heading: businesses in alphabetical order}, counts[i] under headings[i]; a business
+    name is listed once under its heading."""
+    generator = Generator(seed, communities)
+    listed = {}
+    for heading, count in zip(headings, counts):
+        names, found = set(), []
+        while len(found) < count:
+            listing = generator.business(heading)
+            if listing.name not in names:
+                names.add(listing.name)
+                found.append(listing)
+        listed[heading] = sorted(found, key=sort_key)
+    return listed

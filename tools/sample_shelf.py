@@ -1,0 +1,152 @@
+"""The two small books of the sample that the client tells apart by their type: a textbook and
+a catalog, each one PDF section made by Ghostscript with an outline.
+
+    TXT26/text/science.pdf   a school textbook: a title page, a contents page and chapters of
+                             running text with headings, a figure in colour and questions
+    CAT26/cat/marine.pdf     a chandlery's catalog: a cover and product pages of four items
+                             each (picture, item number, description, price), every item an
+                             article thread so that its name is searched
+"""
+
+import os
+import random
+
+import sample_sections
+from sample_type import ps_text, width
+
+CHAPTERS = [
+    ("Tides and the Moon", ["The sea rises and falls twice a day.",
+                            "The pull of the moon and the sun makes the tides.",
+                            "Spring tides come when sun and moon pull in line."]),
+    ("Weather at Sea", ["Wind is air moving from high pressure to low pressure.",
+                        "Sailors read the clouds to see the weather coming.",
+                        "A falling barometer warns of a storm."]),
+    ("Life in the Harbour", ["Mussels, crabs and weed live on the harbour wall.",
+                             "Gulls feed on what the fishing boats bring in.",
+                             "Clean water keeps the harbour alive."]),
+    ("Boats that Float", ["A boat floats when it pushes aside its own weight of water.",
+                          "A wider hull is more stable than a narrow one.",
+                          "Ballast low in the hull keeps a boat upright."]),
+]
+
+PRODUCTS = ["Anchor", "Boat Hook", "Buoy", "Compass", "Deck Shoes", "Dock Line", "Fender",
+            "Flare Kit", "Foul Weather Jacket", "Hand Pump", "Life Jacket", "Mooring Rope",
+            "Navigation Light", "Oars", "Rope Cleat", "Sail Repair Tape", "Shackle",
+            "Signal Horn", "Tide Clock", "Winch Handle"]
+
+
+def _font(name, size):
+    return "/%s findfont %.1f scalefont setfont" % (name, size)
+
+
+def _outline(entries):
+    """pdfmarks of a flat outline: (title, page from 1)."""
+    return ["[/Title %s /Page %d /View [/XYZ null null null] /OUT pdfmark" % (ps_text(t), p)
+            for t, p in entries]
+
+
+def _paragraph(ps, text, x, y, size, room):
+    """Sets text in lines of at most room points from y down; answers the next y."""
+    words, line = text.split(), ""
+    for word in words:
+        trial = (line + " " + word).strip()
+        if width("Times-Roman", size, trial) > room:
+            ps.append("%d %.1f moveto %s show" % (x, y, ps_text(line)))
+            y -= size * 1.4
+            line = word
+        else:
+            line = trial
+    ps.append("%d %.1f moveto %s show" % (x, y, ps_text(line)))
+    return y - size * 2
+
+
+def _textbook_postscript(title):
+    ps = ["<< /PageSize [612 792] >> setpagedevice",
+          "0.1 0.3 0.55 setrgbcolor 0 0 612 792 rectfill 1 setgray",
+          _font("Times-Bold", 36) + " 60 600 moveto %s show" % ps_text(title),
+          _font("Times-Italic", 16) + " 60 560 moveto (Year 7 - Harbour City Schools) show",
+          "showpage", "0 setgray " + _font("Times-Bold", 24) + " 72 700 moveto (Contents) show"]
+    for i, (chapter, _) in enumerate(CHAPTERS):
+        ps.append(_font("Times-Roman", 13) + " 72 %d moveto %s show"
+                  % (660 - 22 * i, ps_text("%d  %s  ....  %d" % (i + 1, chapter, i + 3))))
+        ps.append("[/Rect [72 %d 400 %d] /Page %d /View [/XYZ null null null] /Border [0 0 0] "
+                  "/Subtype /Link /LNK pdfmark" % (656 - 22 * i, 672 - 22 * i, i + 3))
+    ps.append("showpage")
+    rng = random.Random(7)
+    for i, (chapter, sentences) in enumerate(CHAPTERS):
+        ps += ["0 setgray " + _font("Times-Bold", 22),
+               "72 700 moveto %s show" % ps_text("Chapter %d: %s" % (i + 1, chapter)),
+               _font("Times-Roman", 11)]
+        y = 670
+        for n in range(5):
+            text = " ".join(rng.choice(sentences) for _ in range(6))
+            y = _paragraph(ps, text, 72, y, 11, 468)
+            if n == 1:
+                ps += ["0.85 0.93 1 setrgbcolor 150 %d 312 150 rectfill" % (y - 150),
+                       "0.1 0.3 0.6 setrgbcolor newpath 160 %d moveto" % (y - 80)]
+                ps += ["%d %d lineto" % (160 + 10 * k, y - 80 + (20 if k % 2 else -20))
+                       for k in range(1, 30)]
+                ps += ["2 setlinewidth stroke 0 setgray " + _font("Times-Italic", 10),
+                       "150 %d moveto %s show" % (y - 164, ps_text("Figure %d.1  %s"
+                                                                    % (i + 1, chapter))),
+                       _font("Times-Roman", 11)]
+                y -= 185
+        ps += [_font("Times-Bold", 12) + " 72 %d moveto (Questions) show" % (y - 6),
+               _font("Times-Roman", 11) + " 72 %d moveto %s show"
+               % (y - 24, ps_text("1. Explain in your own words: " + sentences[0].lower())),
+               "306 40 moveto %s show" % ps_text(str(i + 3)), "showpage"]
+    ps += _outline([("Contents", 2)] + [(c, i + 3) for i, (c, _) in enumerate(CHAPTERS)])
+    return "\n".join(ps) + "\n"
+
+
+def _catalog_postscript(title):
+    rng = random.Random(11)
+    ps = ["<< /PageSize [612 792] >> setpagedevice",
+          "0.05 0.2 0.35 setrgbcolor 0 0 612 792 rectfill 1 0.55 0.1 setrgbcolor",
+          "0 300 612 120 rectfill 1 setgray " + _font("Helvetica-Bold", 34),
+          "40 350 moveto %s show" % ps_text(title),
+          _font("Helvetica", 16) + " 40 250 moveto (Spring catalog 2026) show", "showpage"]
+    outline = []
+    for start in range(0, len(PRODUCTS), 4):
+        page = start // 4 + 2
+        ps.append("0 setgray " + _font("Helvetica-Bold", 12) + " 40 760 moveto %s show"
+                  % ps_text(title.upper()))
+        for slot, product in enumerate(PRODUCTS[start:start + 4]):
+            x, y = 40 + 276 * (slot % 2), 410 - 350 * (slot // 2)
+            colour = "%.2f %.2f %.2f" % (rng.uniform(0.2, 0.9), rng.uniform(0.2, 0.9),
+                                         rng.uniform(0.2, 0.9))
+            ps += ["0.93 setgray %d %d 256 330 rectfill" % (x, y),
+                   colour + " setrgbcolor newpath %d %d 60 0 360 arc fill" % (x + 128, y + 220),
+                   "0 setgray " + _font("Helvetica-Bold", 14),
+                   "%d %d moveto %s show" % (x + 10, y + 120, ps_text(product)),
+                   _font("Helvetica", 9),
+                   "%d %d moveto %s show" % (x + 10, y + 100, ps_text(
+                       "Item HM-%04d - marine grade, salt-water tested" % (100 + start + slot))),
+                   _font("Helvetica-Bold", 18),
+                   "%d %d moveto %s show" % (x + 10, y + 20,
+                                             ps_text("$%d.95" % rng.randrange(4, 180))),
+                   "[/Title %s /Rect [%d %d %d %d] /Page %d /ARTICLE pdfmark"
+                   % (ps_text(product), x, y, x + 256, y + 330, page)]
+            outline.append((product, page))
+        ps += [_font("Helvetica", 9) + " 300 30 moveto (%d) show" % page, "showpage"]
+    ps += _outline(outline)
+    return "\n".join(ps) + "\n"
+
+
+def make_textbook(book_folder, title):
+    """Writes the textbook's PDF; answers its section records."""
+    os.makedirs(os.path.join(book_folder, "text"), exist_ok=True)
+    sample_sections.write_pdf(_textbook_postscript(title),
+                              os.path.join(book_folder, "text", "science.pdf"))
+    return ["** Section4.0 **", "Science|1|text\\science.pdf|1",
+            "Index4.0|Contents|3|2||enu"]
+
+
+def make_catalog(book_folder, title):
+    """Writes the catalog's PDF; answers its section records."""
+    os.makedirs(os.path.join(book_folder, "cat"), exist_ok=True)
+    sample_sections.write_pdf(_catalog_postscript(title),
+                              os.path.join(book_folder, "cat", "marine.pdf"))
+    return ["** Section4.0 **", "Products|4|cat\\marine.pdf|1",
+            "Index4.0|Products|2|1||enu",
+            "Index4.0|Contents|3|2||enu"]
