@@ -161,8 +161,9 @@ def write_listings(folder, count, seed=1):
 def write_placed_listings(folder, placed):
     """Writes the listings placed on a book's pages and their two indexes into folder: each
     of placed has .listing (name, heading, street, community, phone), .page, .box (the
-    listing's box), .words ((word, box) as printed) and .phone_box. Words the page does not
-    print (heading, community, code) take the listing's box."""
+    listing's box), .name_words and .street_words ((word, box) as printed) and .phone_box.
+    Words the page does not print (heading, community, code) take the listing's box; the words
+    follow the fields' order: name, heading, street, community, phone, code."""
     os.makedirs(folder, exist_ok=True)
     data = bytearray()
     keywords, phones = [], []
@@ -176,10 +177,10 @@ def write_placed_listings(folder, placed):
         raw = "|".join(fields).encode("latin-1")
         offset = len(data)
         data += raw + b"\r\n"
-        boxes = [(word, word_box) for word, word_box in spot.words]
+        boxes = list(spot.name_words)
         if not listing.is_residence():
             boxes += [(word, box) for word in listing.heading.split()]
-        boxes += [(word, box) for word in listing.community.split()] + \
+        boxes += spot.street_words + [(word, box) for word in listing.community.split()] + \
             [(group, spot.phone_box) for group in listing.phone] + [(code, box)]
         found, numbers, position = _index_entries(raw, offset, spot.page, boxes, listing.phone,
                                                   spot.phone_box, position)

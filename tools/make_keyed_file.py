@@ -45,7 +45,8 @@ def write_keyed_file(output, records, version=3, flag=0, text="", block_size=409
 
     index, body, body_length = [], [], 0
     for key, number, raw in blocks:
-        index.append(struct.pack(">I", len(key)) + key + struct.pack(">III", 0, number, body_length))
+        index.append(struct.pack(">I", len(key)) + key
+                     + struct.pack(">III", 0, number, body_length))
         stored = raw if version == 0 else struct.pack(">I", len(raw)) + zlib.compress(raw)
         body.append(stored)
         body_length += len(stored)

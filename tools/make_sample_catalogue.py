@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Makes the sample catalogue from the text sources in tools/sample/.
 
-    make_sample_catalogue.py OUTPUT_FOLDER
+    make_sample_catalogue.py OUTPUT_FOLDER [--small]
+
+The listings are generated from the word lists of tools/sample/ with a fixed seed
+(tools/sample_listings.py); --small makes fewer of them (every kind of page stays).
 
 It writes, as a publisher's tools on Windows write them (CR LF line ends, upper-case file
 names where the publisher writes them so, backslashes in folder lines):
@@ -12,7 +15,8 @@ names where the publisher writes them so, backslashes in folder lines):
                                    lower-case folder gets an upper-case file name)
   OUTPUT/books/yel26/YEL26ESN.KVB   the yellow pages' book file for Spanish readers
   OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
-                                   (tools/sample_sections.py), with the book's section and
+                                   (tools/sample_sections.py: cover, contents, headings,
+                                   listings, ads, a spread), with the book's section and
                                    index records, a banner image, a popular-headings fragment,
                                    a section ("Quick Reference") with every display attribute
                                    of a "** Section4.0 **" record and its section image, and
@@ -21,12 +25,12 @@ names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/books/yel26/s00/          the yellow pages' page-description pages, their header
                                    and bitmaps, and GIF and BMP banners (tools/sample_pages.py)
   OUTPUT/books/WHP26/index/         the white pages' map-file indexes and their sections
-                                   (tools/sample_indexes.py)
+                                   (tools/sample_indexes.py), from the placed listings
   OUTPUT/books/WHP26/power/         the white pages' power-search database: flat file, field
                                    indexes and schema (tools/sample_power_search.py)
-  OUTPUT/books/WHP26/white/         the white pages' residence section (a copy of the yellow
-                                   pages' PDF) with its listings and their keyword and phone
-                                   indexes (tools/make_free_text_index.py)
+  OUTPUT/books/WHP26/white/         the white pages' PDF (tools/sample_white.py: listing
+                                   pages and blue pages) with its listings and their keyword
+                                   and phone indexes (tools/make_free_text_index.py)
   OUTPUT/books/WHP26/white/names.lst the white pages' page-range name list
   OUTPUT/books/WHP26/gov/          the government pages: the list of public offices, its font
                                    list and pages, a "** Section0 **" section of kind 3
@@ -35,13 +39,16 @@ names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/books/WHP26/banners/      the white pages' older "** Banners **" blocks' images and a
                                    one-page PDF cover ("** CoverKVP **")
   OUTPUT/books/KVF26/               a white pages book of one page-description residence
-                                   section (kind 2): header, pages, one-bit bitmap, name list
-                                   and private fonts (tools/sample_pages.py)
+                                   section (kind 2) over the white pages' listings: header,
+                                   pages, one-bit bitmap, name list and private fonts
+                                   (tools/sample_pages.py)
   OUTPUT/books/Guide/COM26/guide/   the community guide's PDF sections (tools/sample_guide.py):
                                    the guide with an outline, links of every kind, notes and
                                    a map spread over two facing pages, the transit timetable
                                    PDF that the guide's links open, their map files, a file
                                    the guide launches and a section banner
+  OUTPUT/books/TXT26/, CAT26/       a textbook and a catalog, one PDF section each
+                                   (tools/sample_shelf.py)
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book, its default
                                    book by name
   OUTPUT/parent/OLD25/OLD25.kvb    the earlier book: a "** SectionKVP **" and a
@@ -237,14 +244,15 @@ SERVICES = ["General enquiries", "After hours", "Accounts", "Appointments", "Com
 
 
 def government_listings(offices, communities):
-    """(department or "", listing) of the blue pages: each office's services."""
+    """(department or "", listing) of the blue pages: each office's services, by name and
+    number (the blue pages print no address)."""
     generator = sample_listings.Generator(SEED + 2, communities)
     entries = []
     for office in offices:
         for n, service in enumerate(SERVICES):
             listing = sample_listings.Listing(
-                "%s %s" % (office.title(), service), "Government", generator.address(),
-                communities[0], generator.phone())
+                "%s %s" % (office.title(), service), "Government", "", communities[0],
+                generator.phone(communities[0]))
             entries.append((office if n == 0 else "", listing))
     return entries
 
@@ -280,12 +288,12 @@ def name_range_lines(listings_path):
 
 
 def white_listings(headings, communities, size):
-    """The white pages' listings in alphabetical order: residences and a business of every
-    other heading."""
+    """The white pages' listings in alphabetical order: residences and businesses of every
+    heading."""
     residences = sample_listings.residents(SEED + 3, size.residents, communities)
     counts = [max(2, size.businesses // 8)] * len(headings)
     listed = sample_listings.businesses(SEED + 4, headings, counts, communities)
-    business = [b for heading in headings[::2] for b in listed[heading]]
+    business = [b for heading in headings for b in listed[heading]]
     return sorted(residences + business, key=sample_listings.sort_key)
 
 
@@ -294,8 +302,8 @@ def add_white_pages(book_folder, title, listings, communities, government_lines)
     list; answers the placed listings."""
     folder = os.path.join(book_folder, "white")
     offices = [line.split("|", 1)[1] for line in government_lines]
-    placed, _ = sample_white.make_white_pages(folder, title, communities, listings,
-                                              government_listings(offices, communities))
+    placed = sample_white.make_white_pages(folder, title, communities, listings,
+                                           government_listings(offices, communities))
     make_free_text_index.write_placed_listings(folder, placed)
     with open(os.path.join(folder, "names.lst"), "w", encoding="latin-1", newline="\n") as f:
         f.write("\n".join(name_range_lines(os.path.join(folder, "listings.dat"))) + "\n")

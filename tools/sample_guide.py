@@ -31,7 +31,8 @@ import os
 
 import make_keyed_file
 from sample_pages import SMALLEST_GIF
-from sample_sections import catalog_of, pdf_objects, ps_text, update_pdf, write_pdf
+from sample_sections import catalog_of, pdf_objects, update_pdf, write_pdf
+from sample_type import ps_text
 
 # The guide's pages in order: (chapter title, lines of text).
 PAGES = [

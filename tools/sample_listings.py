@@ -2,14 +2,17 @@
 seed: residents (surname, given name, house number, street, community, phone) and businesses
 (name, heading, address, phone), plausible and the same on every run.
 
-A phone number is three groups: an area code, an exchange and a line ("555", "214", "0187").
+A phone number is three groups: an area code, an exchange and a line ("555", "214", "0187"); the
+area code follows the community.
 """
 
 import os
 import random
+import unicodedata
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample")
-AREA_CODE = "555"
+# The area code of each community by its place in communities.txt; later ones take the last.
+AREA_CODES = ["555", "555", "556", "212"]
 
 
 def words(name):
@@ -54,9 +57,10 @@ class Generator:
         self.business_words = words("business_words.txt")
         self.phones = set()
 
-    def phone(self):
+    def phone(self, community):
+        area = AREA_CODES[min(self.communities.index(community), len(AREA_CODES) - 1)]
         while True:
-            number = (AREA_CODE, "%03d" % self.rng.randrange(200, 990),
+            number = (area, "%03d" % self.rng.randrange(200, 990),
                       "%04d" % self.rng.randrange(10000))
             if number not in self.phones:
                 self.phones.add(number)
@@ -75,7 +79,9 @@ class Generator:
         if self.rng.random() < 0.15:
             given += " & " + self.rng.choice([g for g in self.given if g != given])
         name = "%s %s" % (surname, given)
-        return Listing(name, name, self.address(), self.community(), self.phone(), surname, given)
+        community = self.community()
+        return Listing(name, name, self.address(), community, self.phone(community), surname,
+                       given)
 
     def business(self, heading):
         first = self.rng.choice(self.business_words + self.surnames)
@@ -89,11 +95,15 @@ class Generator:
             name = "%s %s Co" % (first, trade)
         else:
             name = "%s's %s" % (self.rng.choice(self.surnames), trade)
-        return Listing(name, heading, self.address(), self.community(), self.phone())
+        community = self.community()
+        return Listing(name, heading, self.address(), community, self.phone(community))
 
 
 def sort_key(listing):
-    return (listing.name.upper().replace("'", ""), listing.street)
+    """Directory order: letters without their accents, apostrophes ignored."""
+    plain = "".join(c for c in unicodedata.normalize("NFKD", listing.name)
+                    if not unicodedata.combining(c))
+    return (plain.upper().replace("'", ""), listing.street)
 
 
 def residents(seed, count, communities):

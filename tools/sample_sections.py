@@ -23,7 +23,7 @@ import os
 import random
 import subprocess
 
-from sample_type import fit, ps_text, width
+from sample_type import LATIN1_PROLOGUE, fit, ps_text, width
 
 PAGE_WIDTH, PAGE_HEIGHT = 612, 792
 LEFT, RIGHT, GUTTER, COLUMNS = 30, 582, 9, 4
@@ -211,6 +211,7 @@ class Layout:
         self.pages = []
         self.heading_pages = {}
         self.ad_number = 0
+        self.spread = None  # the business and colours of the two-page ad
 
     def new_page(self):
         number = FRONT_PAGES + len(self.pages) + 1
@@ -402,7 +403,8 @@ def _contents(headings, heading_pages):
     for i, heading in enumerate(headings):
         x, y = 50 + 180 * (i // per_column), 700 - 11 * (i % per_column)
         label = "Y-%d" % (heading_pages[heading] - FRONT_PAGES)
-        dots = "." * int((150 - width("Helvetica", 8, heading + label)) / width("Helvetica", 8, "."))
+        room = 150 - width("Helvetica", 8, heading + label)
+        dots = "." * int(room / width("Helvetica", 8, "."))
         ps.append("%s %d %d moveto %s show" % (_font("Helvetica", 8), x, y,
                                                ps_text(heading + " " + dots + " " + label)))
         ps.append("[/Rect [%d %d %d %d] /Page %d /View [/XYZ null null null] /Border [0 0 0] "
@@ -431,7 +433,8 @@ def _useful_numbers(communities):
 
 def _notes_page():
     ps = ["%s setrgbcolor 0 0 612 792 rectfill 0 setgray" % PAPER,
-          _font("Helvetica-Bold", 14) + " 72 700 moveto (Notes) show", "0.6 setgray 0.3 setlinewidth"]
+          _font("Helvetica-Bold", 14) + " 72 700 moveto (Notes) show",
+          "0.6 setgray 0.3 setlinewidth"]
     ps += ["72 %d moveto 540 %d lineto stroke" % (y, y) for y in range(670, 80, -24)]
     return ps + ["showpage"]
 
@@ -440,7 +443,7 @@ def _postscript(title, headings, listings, communities, seed):
     layout = Layout(listings, title, seed)
     pages = layout.run(headings)
     plumbers = layout.heading_pages.get("Plumbers", FRONT_PAGES + 1)
-    ps = ["<< /PageSize [612 792] >> setpagedevice"]
+    ps = ["<< /PageSize [612 792] >> setpagedevice", LATIN1_PROLOGUE]
     ps += _cover(title, plumbers)
     ps += _contents(headings, layout.heading_pages)
     ps += _useful_numbers(communities)
@@ -469,6 +472,22 @@ def _bead_lists(objects, catalog):
     return pages
 
 
+def add_beads_and_labels(source, label_numbers, target):
+    """Writes target as the PDF at source with each page's /B list of its beads and the page
+    labels of label_numbers (the /Nums array)."""
+    objects = pdf_objects(source)
+    catalog_ref, catalog = catalog_of(objects)
+    changes = {}
+    for page, page_beads in _bead_lists(objects, catalog).items():
+        value = dict(objects["obj:" + page]["value"])
+        value["/B"] = page_beads
+        changes["obj:" + page] = {"value": value}
+    labels = dict(catalog)
+    labels["/PageLabels"] = {"/Nums": label_numbers}
+    changes[catalog_ref] = {"value": labels}
+    update_pdf(source, changes, target)
+
+
 def make_sections(folder, title, headings, listings, communities, seed=1):
     """Writes folder/yellow.pdf and its linearised copy folder/yellow_lin.pdf; answers the
     number of listing pages and {heading: its first page, from 1}."""
@@ -478,19 +497,8 @@ def make_sections(folder, title, headings, listings, communities, seed=1):
     postscript, listing_pages, heading_pages = _postscript(title, headings, listings,
                                                            communities, seed)
     write_pdf(postscript, raw)
-    objects = pdf_objects(raw)
-    catalog_ref, catalog = catalog_of(objects)
-    beads = _bead_lists(objects, catalog)
-    changes = {}
-    for page, page_beads in beads.items():
-        value = dict(objects["obj:" + page]["value"])
-        value["/B"] = page_beads
-        changes["obj:" + page] = {"value": value}
-    labels = dict(catalog)
-    labels["/PageLabels"] = {"/Nums": [0, {"/S": "/r"}, FRONT_PAGES, {"/S": "/D", "/P": "u:Y-"},
-                                       FRONT_PAGES + listing_pages, {"/S": "/A"}]}
-    changes[catalog_ref] = {"value": labels}
-    update_pdf(raw, changes, target)
+    add_beads_and_labels(raw, [0, {"/S": "/r"}, FRONT_PAGES, {"/S": "/D", "/P": "u:Y-"},
+                               FRONT_PAGES + listing_pages, {"/S": "/A"}], target)
     subprocess.run(["qpdf", "--linearize", "--object-streams=disable", target,
                     os.path.join(folder, "yellow_lin.pdf")], check=True)
     os.remove(raw)

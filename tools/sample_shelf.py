@@ -12,7 +12,7 @@ import os
 import random
 
 import sample_sections
-from sample_type import ps_text, width
+from sample_type import LATIN1_PROLOGUE, ps_text, width
 
 CHAPTERS = [
     ("Tides and the Moon", ["The sea rises and falls twice a day.",
@@ -61,7 +61,7 @@ def _paragraph(ps, text, x, y, size, room):
 
 
 def _textbook_postscript(title):
-    ps = ["<< /PageSize [612 792] >> setpagedevice",
+    ps = ["<< /PageSize [612 792] >> setpagedevice", LATIN1_PROLOGUE,
           "0.1 0.3 0.55 setrgbcolor 0 0 612 792 rectfill 1 setgray",
           _font("Times-Bold", 36) + " 60 600 moveto %s show" % ps_text(title),
           _font("Times-Italic", 16) + " 60 560 moveto (Year 7 - Harbour City Schools) show",
@@ -101,7 +101,7 @@ def _textbook_postscript(title):
 
 def _catalog_postscript(title):
     rng = random.Random(11)
-    ps = ["<< /PageSize [612 792] >> setpagedevice",
+    ps = ["<< /PageSize [612 792] >> setpagedevice", LATIN1_PROLOGUE,
           "0.05 0.2 0.35 setrgbcolor 0 0 612 792 rectfill 1 0.55 0.1 setrgbcolor",
           "0 300 612 120 rectfill 1 setgray " + _font("Helvetica-Bold", 34),
           "40 350 moveto %s show" % ps_text(title),

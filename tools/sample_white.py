@@ -10,7 +10,7 @@ left), so that the indexes made from it find what the page shows.
 import os
 
 import sample_sections
-from sample_type import fit, ps_text, width
+from sample_type import LATIN1_PROLOGUE, ps_text, width
 
 PAGE_WIDTH, PAGE_HEIGHT = 612, 792
 LEFT, RIGHT = 30, 582
@@ -25,14 +25,15 @@ BLUE = "0.86 0.92 1.0"
 
 
 class Placed:
-    """A listing on its page: page index, the listing's box and (text, box) of every printed
-    word group: the name's words, the address's words and the phone number."""
+    """A listing on its page: page index, the listing's box, (word, box) of the name's and of
+    the address's printed words, and the phone number's box."""
 
-    def __init__(self, listing, page, box, words, phone_box):
+    def __init__(self, listing, page, box, name_words, street_words, phone_box):
         self.listing = listing
         self.page = page
         self.box = box
-        self.words = words
+        self.name_words = name_words
+        self.street_words = street_words
         self.phone_box = phone_box
 
 
@@ -76,7 +77,7 @@ def _place_listing(ps, listing, page, x, top_line):
         baseline -= LEADING
         cursor = x + INDENT
         ps.append("%.2f %.2f moveto" % (cursor, baseline))
-    words += _word_boxes(REGULAR, cursor, baseline, listing.street)
+    street_words = _word_boxes(REGULAR, cursor, baseline, listing.street)
     ps.append("R %s show" % ps_text(("" if lines == 2 else " ") + listing.street))
     cursor += width(REGULAR, SIZE, listing.street) + width(REGULAR, SIZE, " ")
     phone = listing.phone_text()
@@ -91,7 +92,7 @@ def _place_listing(ps, listing, page, x, top_line):
                  round(baseline + SIZE))
     top = TOP - LEADING * top_line
     box = (round(x), round(baseline - 1.5), round(x + COLUMN_WIDTH), round(top))
-    return Placed(listing, page, box, words, phone_box), lines
+    return Placed(listing, page, box, words, street_words, phone_box), lines
 
 
 def _guide(ps, title, first, last, label, page_number):
@@ -128,10 +129,20 @@ def _listing_pages(ps, listings, title, first_page):
                str(page - first_page + 1), page)
         ps.append("showpage")
 
+    def bead():
+        """The column's article bead, titled by the letter its first listing begins with."""
+        x = LEFT + column * (COLUMN_WIDTH + GUTTER)
+        ps.append("[/Title %s /Rect [%d %d %d %d] /Page %d /ARTICLE pdfmark" % (
+            ps_text(_guide_name(column_first[0])[0]), x - 2, round(TOP - LEADING * line - 2),
+            x + COLUMN_WIDTH + 2, TOP + 2, page + 1))
+
+    column_first = []
     ps.append("R")
     for listing in listings:
         lines = _listing_lines(listing)
         if line + lines > LINES:
+            bead()
+            column_first = []
             column, line = column + 1, 0
             if column == COLUMNS:
                 finish()
@@ -141,7 +152,9 @@ def _listing_pages(ps, listings, title, first_page):
         spot, taken = _place_listing(ps, listing, page, x, line)
         placed.append(spot)
         on_page.append(listing)
+        column_first.append(listing)
         line += taken
+    bead()
     finish()
     return placed, page + 1
 
@@ -192,13 +205,13 @@ def _blue_pages(ps, offices, first_page, title):
             y -= 13
         ps.append("/Helvetica findfont 8 scalefont setfont")
         phone = listing.phone_text()
-        name = fit("Helvetica", 8, listing.name, 190)
+        name = listing.name
         ps.append("%d %d moveto %s show" % (x + 8, y, ps_text(name)))
         phone_x = x + 262 - width("Helvetica", 8, phone)
         ps.append("%.2f %d moveto %s show" % (phone_x, y, ps_text(phone)))
         words = [(word, (round(x + 8), y - 2, round(x + 8 + width("Helvetica", 8, name)), y + 8))
                  for word in name.split(" ")]
-        placed.append(Placed(listing, page, (x, y - 2, x + 262, y + 8), words,
+        placed.append(Placed(listing, page, (x, y - 2, x + 262, y + 8), words, [],
                              (round(phone_x), y - 2, x + 262, y + 8)))
         y -= 11
     ps.append("showpage")
@@ -206,22 +219,18 @@ def _blue_pages(ps, offices, first_page, title):
 
 
 def make_white_pages(folder, title, communities, listings, offices):
-    """Writes folder/white.pdf; answers (placed listings, the labels' page ranges:
-    (first listing page, first blue page, page count))."""
+    """Writes folder/white.pdf; answers the placed listings and government offices."""
     os.makedirs(folder, exist_ok=True)
-    ps = ["<< /PageSize [612 792] >> setpagedevice",
+    ps = ["<< /PageSize [612 792] >> setpagedevice", LATIN1_PROLOGUE,
           "/R { /%s findfont %.1f scalefont setfont } bind def" % (REGULAR, SIZE),
           "/B { /%s findfont %.1f scalefont setfont } bind def" % (BOLD, SIZE)]
     _title_page(ps, title, communities)
     placed, blue = _listing_pages(ps, listings, title.upper(), 1)
-    government, count = _blue_pages(ps, offices, blue, "GOVERNMENT  -  BLUE PAGES")
+    government, _ = _blue_pages(ps, offices, blue, "GOVERNMENT  -  BLUE PAGES")
     raw = os.path.join(folder, "white_raw.pdf")
     sample_sections.write_pdf("\n".join(ps) + "\n", raw)
-    catalog_ref, catalog = sample_sections.catalog_of(sample_sections.pdf_objects(raw))
-    labelled = dict(catalog)
-    labelled["/PageLabels"] = {"/Nums": [0, {"/S": "/r"}, 1, {"/S": "/D"},
-                                         blue, {"/S": "/D", "/P": "u:B-"}]}
-    sample_sections.update_pdf(raw, {catalog_ref: {"value": labelled}},
-                               os.path.join(folder, "white.pdf"))
+    sample_sections.add_beads_and_labels(
+        raw, [0, {"/S": "/r"}, 1, {"/S": "/D"}, blue, {"/S": "/D", "/P": "u:B-"}],
+        os.path.join(folder, "white.pdf"))
     os.remove(raw)
-    return placed + government, (1, blue, count)
+    return placed + government

@@ -30,10 +30,13 @@ using varolis::testing::ScratchDir;
 
 const fs::path kWhitePages = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26";
 
-// Entries on pages 2, 0, 1, 3 and 4 of the five-page residence section (in key order they
-// are not in page order): a word holding the column separator, one holding a line break, one
-// without a box and one with an empty text.
-OccurrenceFiles Entries(std::uint32_t lastPage = 4) {
+// The pages of the residence section: a title page, the listings and the blue pages.
+constexpr std::int32_t kPages = 10;
+
+// Entries on pages 2, 0, 1, 3 and the last of the residence section (in key order they are not
+// in page order): a word holding the column separator, one holding a line break, one without a
+// box and one with an empty text.
+OccurrenceFiles Entries(std::uint32_t lastPage = kPages - 1) {
     OccurrenceFiles files;
     const std::size_t smith = files.AddListing("SMITH JOHN|SMITH JOHN|0");
     const std::size_t harbour = files.AddListing("HARBOUR CAFE|CAFES|2");
@@ -54,7 +57,7 @@ protected:
     FreeTextExport() : book_("Harbour City White Pages", kWhitePages.string(), false) {}
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kWhitePages / "white" / "white.pdf")) << "the build makes the sample";
-        ASSERT_EQ(Residence().GetDocument(false)->GetPageCount(), 5);
+        ASSERT_EQ(Residence().GetDocument(false)->GetPageCount(), kPages);
         fs::create_directory(index_ / "out");
     }
     Kv::Section& Residence() { return dynamic_cast<Kv::Section&>(*book_.GetSection(2)); }
@@ -94,7 +97,7 @@ TEST_F(FreeTextExport, AnEntryPastTheLastPageFailsAndKeepsTheEarlierFile) {
     const fs::path file = index_ / "out" / "s3index8.out";
     const std::string earlier = ScratchDir::Read(file);
     ScratchDir damaged;
-    Entries(5).Write(damaged.path());
+    Entries(kPages).Write(damaged.path());
     Kv::IndexKVFreeText index(ListingsIndexRecord(damaged.path().string(), 8));
     try {
         Export(index);

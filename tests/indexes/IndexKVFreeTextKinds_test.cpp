@@ -65,6 +65,8 @@ protected:
         return reference_.Listings().at(listing).fields[15];
     }
 
+    // The white pages hold thousands of listings: the kinds are told apart on whole results.
+    varolis::testing::ScopedHitLimit hitLimit_{1000000};
     Kv::IndexKVFreeText keywords_;
     Kv::IndexKVFreeText phones_;
     ListingsReference reference_;

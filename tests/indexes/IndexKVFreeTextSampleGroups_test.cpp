@@ -49,12 +49,14 @@ protected:
         return dynamic_cast<Kv::IndexKVFreeText&>(*Residence().FindIndexByRole(9));
     }
 
+    // The white pages hold thousands of listings: the searches compare whole with the scan.
+    varolis::testing::ScopedHitLimit hitLimit_{1000000};
     Kv::Book book_;
     ListingsReference reference_;
 };
 
 // The keyword pane of a section that is not of type 4 runs the listings block: a group per
-// name with an item per page, titled with the labels of the section's PDF ("i", "Y-1", ...).
+// name with an item per page, titled with the labels of the section's PDF ("1", "B-1", ...).
 TEST_F(FreeTextSampleGroups, TheListingsBlockTitlesPagesWithTheDocumentsLabels) {
     std::string query = "harbour";
     bool exact = false;
@@ -81,8 +83,15 @@ TEST_F(FreeTextSampleGroups, TheListingsBlockTitlesPagesWithTheDocumentsLabels) 
         counted += inItems;
     }
     EXPECT_EQ(counted, hits.size());
-    // Listing pages past the document's end are numbered.
-    EXPECT_THAT(labels, ::testing::IsSupersetOf({"i", "Y-1", "10"}));
+    // The items name the labels of the pages the hits are on.
+    std::set<std::string> printed;
+    for (const Kv::IndexHit& hit : hits) {
+        std::string label;
+        document->GetPageLabel(Keywords().GetHitTarget(hit).GetPageIndex(), label);
+        printed.insert(label);
+    }
+    EXPECT_GT(printed.size(), 2u);
+    EXPECT_EQ(labels, printed);
 }
 
 // The phone pane's numbers group by area code with an item per exchange.
@@ -151,7 +160,8 @@ TEST_F(FreeTextSampleGroups, ABuilderReadsAnOnlineListingsFileInOneRequest) {
         [&](const auto& hits, auto& groups) { return index.AddWhitePageHits(hits, groups, false); },
     };
     for (std::size_t b = 0; b < builders.size(); ++b) {
-        std::string query = "harbour";
+        // A street word of a hundred or so listings, a hit list of one request.
+        std::string query = "way";
         const auto hits = index.FindMatches(query, nullptr, nullptr);
         ASSERT_GT(hits.size(), 100u);
         // The listings file open already, as after the pane's first search.

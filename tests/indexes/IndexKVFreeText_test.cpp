@@ -50,7 +50,16 @@ protected:
     const varolis::testing::ReferenceListing& Listing(std::size_t i) {
         return reference_.Listings().at(i);
     }
+    template <typename Predicate>
+    const varolis::testing::ReferenceListing& FirstListing(Predicate predicate) {
+        const auto& all = reference_.Listings();
+        const auto found = std::find_if(all.begin(), all.end(), predicate);
+        EXPECT_NE(found, all.end());
+        return found == all.end() ? all.front() : *found;
+    }
 
+    // The white pages hold thousands of listings: the searches compare whole with the scan.
+    varolis::testing::ScopedHitLimit hitLimit_{1000000};
     Kv::Book book_;
     ListingsReference reference_;
 };
@@ -73,9 +82,9 @@ TEST_F(FreeTextIndexSample, TheBookReaderMakesTheKeywordAndPhoneIndexesOfTheSect
 // Queries naming what a directory user looks for, each taken from a listing of the sample,
 // give the listings a scan of every record finds, all words used and nothing cut.
 TEST_F(FreeTextIndexSample, KeywordSearchesFindWhatAScanOfEveryListingFinds) {
-    const auto& first = Listing(0);  // a business listing: name, heading and community differ
-    const auto& second = Listing(1);
-    ASSERT_NE(first.fields[0], first.fields[1]);
+    // A business listing (name, heading and community differ) and a residence.
+    const auto& first = FirstListing([](const auto& l) { return l.fields[0] != l.fields[1]; });
+    const auto& second = FirstListing([](const auto& l) { return l.fields[0] == l.fields[1]; });
     const struct {
         const char* what;
         std::string query;
@@ -89,7 +98,7 @@ TEST_F(FreeTextIndexSample, KeywordSearchesFindWhatAScanOfEveryListingFinds) {
         {"phone number as printed", first.fields[15]},
         {"lower case", "beacon"},
         {"prefix of the last word", "plumb"},
-        {"words across fields", "electricians 108 high"},
+        {"words across fields", first.fields[1] + " " + first.fields[16]},
         {"plural", "bakers"},
         {"accented name", "M\xfcller"},
         {"accents dropped", "cafe"},
@@ -112,15 +121,17 @@ TEST_F(FreeTextIndexSample, TheQueryIsUpperCasedInPlaceAndKeptAsTheReaderSearche
     Keywords().FindMatches(query, nullptr, nullptr);
     EXPECT_EQ(query, "MULLER");
 
-    std::string name = Listing(2).fields[0];  // "Surname Given"
+    const auto& listing = FirstListing(
+        [](const auto& l) { return ListingsReference::Words(l.fields[0]).size() == 2; });
+    std::string name = listing.fields[0];  // "Surname Given"
     std::transform(name.begin(), name.end(), name.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
     query = " " + name.replace(name.find(' '), 1, "   ");
     bool exact = false;
     const auto hits = Keywords().FindMatches(query, &exact, nullptr);
     EXPECT_TRUE(exact);
-    EXPECT_THAT(RecordsOf(Keywords(), hits), ::testing::Contains(Listing(2).record));
-    const auto words = ListingsReference::Words(Listing(2).fields[0]);
+    EXPECT_THAT(RecordsOf(Keywords(), hits), ::testing::Contains(listing.record));
+    const auto words = ListingsReference::Words(listing.fields[0]);
     ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(Keywords().GetLastQuery(), words[0] + " " + words[1]);
 }

@@ -215,7 +215,7 @@ TEST(SampleGovernment, TheBluePagesTakeTheirTypeFromTheirGroup) {
     ASSERT_TRUE(section);
     EXPECT_EQ(section->GetName(), "Blue Pages");
     EXPECT_EQ(section->GetSectionType(), 3);
-    EXPECT_EQ(section->GetPdfFileName(), "white\\yellow.pdf");
+    EXPECT_EQ(section->GetPdfFileName(), "white\\white.pdf");
     ASSERT_EQ(section->GetIndexCount(), 1u);
     EXPECT_EQ(section->GetIndex(0)->GetName(), "Table of Contents");
     EXPECT_EQ(section->GetIndex(0)->GetRoleId(), 2);

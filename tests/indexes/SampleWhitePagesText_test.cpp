@@ -34,10 +34,28 @@ constexpr int kBandTop = 42;
 constexpr int kBandHeight = 720;
 
 struct PrintedListing {
-    std::int32_t page;   // from 0
-    std::string name;    // the words before the house number
-    std::string phone;   // as printed: "555 214-0187"
+    std::int32_t page;  // from 0
+    std::string name;   // the words before the house number
+    std::string phone;  // as printed: "555 214-0187"
 };
+
+// pdftotext's UTF-8 as the indexes spell it: Latin-1, the printed apostrophe as '\''.
+std::string Latin1(const std::string& utf8) {
+    std::string text;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (utf8.compare(i, 3, "\xE2\x80\x99") == 0) {
+            text += '\'';
+            i += 2;
+        } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size()) {
+            text += static_cast<char>(((byte & 0x03) << 6) | (utf8[i + 1] & 0x3F));
+            ++i;
+        } else {
+            text += utf8[i];
+        }
+    }
+    return text;
+}
 
 // The listings of one column of every page from firstPage (from 1): the lines up to one that
 // ends in a phone number make a listing; its name is the text before the first number.
@@ -59,9 +77,7 @@ void ReadColumn(const fs::path& pdf, std::int32_t firstPage, std::int32_t lastPa
             pending.clear();
         }
         if (line.empty()) continue;
-        // pdftotext gives the apostrophe of a name as the glyph prints it.
-        for (std::size_t at; (at = line.find("\xE2\x80\x99")) != std::string::npos;)
-            line.replace(at, 3, "'");
+        line = Latin1(line);
         pending += pending.empty() ? line : " " + line;
         std::smatch match;
         if (!std::regex_search(pending, match, std::regex(R"(\d{3} \d{3}-\d{4}$)"))) continue;
