@@ -288,13 +288,21 @@ def name_range_lines(listings_path):
 
 
 def white_listings(headings, communities, size):
-    """The white pages' listings in alphabetical order: residences and businesses of every
-    heading."""
+    """The white pages' listings, residences and businesses of every heading (some with a
+    branch in every community): a part per community in the order of communities.txt, each in
+    alphabetical order."""
     residences = sample_listings.residents(SEED + 3, size.residents, communities)
     counts = [max(2, size.businesses // 8)] * len(headings)
     listed = sample_listings.businesses(SEED + 4, headings, counts, communities)
     business = [b for heading in headings for b in listed[heading]]
-    return sorted(residences + business, key=sample_listings.sort_key)
+    generator = sample_listings.Generator(SEED + 5, communities)
+    for heading in headings[::10]:
+        chain = listed[heading][0]
+        business += [sample_listings.Listing(chain.name, heading, generator.address(), place,
+                                             generator.phone(place))
+                     for place in communities if place != chain.community]
+    return sorted(residences + business, key=lambda listing: (
+        communities.index(listing.community), sample_listings.sort_key(listing)))
 
 
 def add_white_pages(book_folder, title, listings, communities, government_lines):
@@ -415,7 +423,8 @@ def main():
             records += image_records() + section_records()
             add_sections(os.path.dirname(path), title, headings, communities, size)
         if name == "KVF26":
-            records += add_residence_book(os.path.dirname(path), title, white)
+            records += add_residence_book(os.path.dirname(path), title,
+                                          sorted(white, key=sample_listings.sort_key))
         if name == "WHP26":
             white_book = os.path.dirname(path)
             government = source_lines("government.txt")

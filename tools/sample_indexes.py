@@ -41,7 +41,7 @@ def make_indexes(book_folder, communities, placed):
     places = [(c.upper(), "%s|%s|%d|%s" % (c, c[:2].upper(), i + 1, c.upper() + " HARBOUR"))
               for i, c in enumerate(communities)]
     codes = [(code, "%s|%s||" % (place, code[:2])) for code, place in CODES]
-    heading_records = [(h.upper(), "%d|%s|%s" % (spot.page + 1, _corners(spot.box), h))
+    heading_records = [(h.upper(), "%d|%s|%s" % (spot.page, _corners(spot.box), h))
                        for h, spot in heading_pages.items()]
     for name, records in (("names.map", names), ("communities.map", places),
                           ("codes.map", codes), ("business.map", business),

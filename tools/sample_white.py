@@ -121,12 +121,14 @@ def _guide_name(listing):
 
 
 def _listing_pages(ps, listings, title, first_page):
-    """Lays the listings out page by page; answers the placed listings and the page count."""
+    """Lays the listings out page by page, each community's from a new page; answers the
+    placed listings and the page count."""
     placed, page, column, line, on_page = [], first_page, 0, 0, []
 
     def finish():
-        _guide(ps, title, _guide_name(on_page[0]), _guide_name(on_page[-1]),
-               str(page - first_page + 1), page)
+        _guide(ps, "%s  -  %s" % (title, on_page[0].community.upper()),
+               _guide_name(on_page[0]), _guide_name(on_page[-1]), str(page - first_page + 1),
+               page)
         ps.append("showpage")
 
     def bead():
@@ -140,10 +142,11 @@ def _listing_pages(ps, listings, title, first_page):
     ps.append("R")
     for listing in listings:
         lines = _listing_lines(listing)
-        if line + lines > LINES:
+        new_community = bool(on_page) and on_page[-1].community != listing.community
+        if line + lines > LINES or new_community:
             bead()
             column_first = []
-            column, line = column + 1, 0
+            column, line = (COLUMNS, 0) if new_community else (column + 1, 0)
             if column == COLUMNS:
                 finish()
                 page, column, on_page = page + 1, 0, []

@@ -31,7 +31,7 @@ using varolis::testing::ScratchDir;
 const fs::path kWhitePages = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26";
 
 // The pages of the residence section: a title page, the listings and the blue pages.
-constexpr std::int32_t kPages = 10;
+constexpr std::int32_t kPages = 13;
 
 // Entries on pages 2, 0, 1, 3 and the last of the residence section (in key order they are not
 // in page order): a word holding the column separator, one holding a line break, one without a

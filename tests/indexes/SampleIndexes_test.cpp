@@ -62,15 +62,20 @@ TEST_F(SampleIndexes, TheBookFileMakesMapFileIndexesThatValidate) {
 }
 
 TEST_F(SampleIndexes, NameSearchesGroupTheListingsOfANameByCommunity) {
-    Found found = Search(Index(0, 0), "Smith, John");
+    // Two Nina Collins in Harbour City and one in Saltford, whose listings come later.
+    Found found = Search(Index(0, 0), "Collins, Nina");
     EXPECT_TRUE(found.exact);
-    EXPECT_EQ(found.texts,
-              (std::vector<std::string>{"SMITH, JOHN|12 Elm St|100", "SMITH, JOHN|4 Sea Rd|300"}));
-    EXPECT_EQ(found.counts, (std::vector<std::int32_t>{3, 1}));
-    found = Search(Index(0, 0), "smith john");
+    EXPECT_EQ(found.texts, (std::vector<std::string>{"COLLINS, NINA|144 Mill Lane|313",
+                                                     "COLLINS, NINA|29 Fort Rd|2746"}));
+    EXPECT_EQ(found.counts, (std::vector<std::int32_t>{2, 1}));
+    found = Search(Index(0, 0), "collins nina");
     EXPECT_FALSE(found.exact) << "found only in its normalised form";
     EXPECT_EQ(found.texts.size(), 2u);
-    const Kv::PageLocation target = Index(0, 0).GetHitTarget(Kv::IndexHit(4));
+    // The first cluster leads to the first listing page, where Harbour City's listings begin.
+    bool exact = false;
+    const std::vector<Kv::IndexHit> hits = Index(0, 0).Search("Collins, Nina", &exact, nullptr);
+    ASSERT_FALSE(hits.empty());
+    const Kv::PageLocation target = Index(0, 0).GetHitTarget(hits[0]);
     EXPECT_EQ(target.GetPageIndex(), 1);
     ASSERT_EQ(target.GetRectangles().size(), 1u);
 }
@@ -79,15 +84,15 @@ TEST_F(SampleIndexes, KeywordSearchesOfTheWhitePagesMakeGroups) {
     Kv::IndexKVMapFile& names = Index(0, 0);
     names.SetKeywordMode(true);
     bool exact = false;
-    const std::vector<Kv::IndexHit> hits = names.Search("John Smith", &exact, nullptr);
+    const std::vector<Kv::IndexHit> hits = names.Search("Nina Collins", &exact, nullptr);
     EXPECT_TRUE(exact);
-    ASSERT_EQ(hits.size(), 4u);
+    ASSERT_EQ(hits.size(), 3u);
     std::vector<Kv::ResultGroup> groups;
     EXPECT_EQ(names.AddWhitePageHits(hits, groups), 3);
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0].title, "(3) - SMITH, JOHN");
+    EXPECT_EQ(groups[0].title, "(3) - COLLINS, NINA");
     ASSERT_EQ(groups[0].items.size(), 3u);
-    EXPECT_EQ(groups[0].items[2].title, "4 Sea Rd");
+    EXPECT_EQ(groups[0].items[2].title, "29 Fort Rd");
 }
 
 TEST_F(SampleIndexes, CommunityCodeBusinessAndHeadingSearches) {
@@ -100,8 +105,8 @@ TEST_F(SampleIndexes, CommunityCodeBusinessAndHeadingSearches) {
     } cases[] = {
         {0, 1, "northbank", {"NORTHBANK|Northbank|NO|2|NORTHBANK HARBOUR"}, true},
         {0, 2, "NB03 X", {"NB01|North Quay|NB||", "NB02|Mill End|NB||"}, false},
-        {1, 0, "harbour plumbing", {"HARBOUR PLUMBING||10"}, true},
-        {1, 0, "harbour plumbers", {"HARBOUR PLUMBING||10"}, false},
+        {1, 0, "kelly & kemp accountants", {"KELLY & KEMP ACCOUNTANTS||827"}, true},
+        {1, 0, "kelly & kemp accountancy", {"KELLY & KEMP ACCOUNTANTS||827"}, false},
         {1, 1, "plumb", {"Plumbers"}, true},
         {1, 1, "Bakery", {"Bakers"}, false},
     };
@@ -110,20 +115,24 @@ TEST_F(SampleIndexes, CommunityCodeBusinessAndHeadingSearches) {
         EXPECT_EQ(found.texts, c.texts) << c.query;
         EXPECT_EQ(found.exact, c.exact) << c.query;
     }
-    const Kv::PageLocation plumbers = Index(1, 1).GetHitTarget(Kv::IndexHit(4));
-    EXPECT_EQ(plumbers.GetPageIndex(), 2);
+    // The first plumber of the white pages is on the first listing page.
+    bool exact = false;
+    const std::vector<Kv::IndexHit> plumbers = Index(1, 1).Search("plumbers", &exact, nullptr);
+    ASSERT_FALSE(plumbers.empty());
+    EXPECT_EQ(Index(1, 1).GetHitTarget(plumbers[0]).GetPageIndex(), 1);
 }
 
 TEST_F(SampleIndexes, ARepeatedBusinessSearchVisitsEveryCluster) {
+    // A business with a branch in each of the four communities.
     Kv::IndexKVMapFile& business = Index(1, 0);
-    EXPECT_EQ(Search(business, "harbour plumbing").texts,
-              std::vector<std::string>{"HARBOUR PLUMBING||10"});
-    EXPECT_EQ(Search(business, "@harbour plumbing").texts,
-              std::vector<std::string>{"HARBOUR PLUMBING||400"});
-    EXPECT_EQ(Search(business, "@harbour plumbing").texts,
-              std::vector<std::string>{"HARBOUR PLUMBING||10"});
-    EXPECT_EQ(Search(business, "harbour plumbing").texts,
-              std::vector<std::string>{"HARBOUR PLUMBING||10"});
+    EXPECT_EQ(Search(business, "kelly & kemp accountants").texts,
+              std::vector<std::string>{"KELLY & KEMP ACCOUNTANTS||827"});
+    for (const char* sequence : {"1980", "2443", "2883", "827"}) {
+        EXPECT_EQ(Search(business, "@kelly & kemp accountants").texts,
+                  std::vector<std::string>{std::string("KELLY & KEMP ACCOUNTANTS||") + sequence});
+    }
+    EXPECT_EQ(Search(business, "kelly & kemp accountants").texts,
+              std::vector<std::string>{"KELLY & KEMP ACCOUNTANTS||827"});
 }
 
 // The earlier white pages of the parent catalogue hold the two oldest section record kinds: a
@@ -145,10 +154,10 @@ TEST(SampleEarlierBook, TheOldestSectionRecordsMakeMapFileIndexesAndBanners) {
         const char* banner;
         std::string group;
     } cases[] = {
-        {"Business", 6, "Business Name", "business.map", "harbour plumbing",
-         "HARBOUR PLUMBING||10", "Market", ""},
-        {"Surrounding Areas", 7, "", "business.map", "harbour plumbing", "HARBOUR PLUMBING||10",
-         "Ferry", "TRAVEL"},
+        {"Business", 6, "Business Name", "business.map", "kelly & kemp accountants",
+         "KELLY & KEMP ACCOUNTANTS||827", "Market", ""},
+        {"Surrounding Areas", 7, "", "business.map", "kelly & kemp accountants",
+         "KELLY & KEMP ACCOUNTANTS||827", "Ferry", "TRAVEL"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];

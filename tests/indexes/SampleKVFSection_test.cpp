@@ -46,7 +46,7 @@ TEST_F(SampleKVFSection, TheBookFileMakesAPageDescriptionSection) {
     const KVF::KVFDocument::Settings& settings = section.GetKvfDocument()->GetSettings();
     EXPECT_EQ(settings.headerPath, (kResidence / "s00" / "wp.fnt").string());
     EXPECT_EQ(settings.firstOffset, 1);
-    EXPECT_EQ(settings.pageCount, 2);
+    EXPECT_EQ(settings.pageCount, 27);
     std::string label;
     section.GetDocument(false)->GetPageLabel(1, label);
     EXPECT_EQ(label, "2");
@@ -77,9 +77,9 @@ TEST_F(SampleKVFSection, TheNameIndexFindsListingsOnTheSectionsPages) {
         std::int32_t page;
         double x, y;
     } cases[] = {
-        {"SMITH", 1, 319.5, 59.5},
-        {"SMITH MARY", 1, 331.5, 71.5},
-        {"AB CONSTRUCTION", 0, 39.5, 71.5},
+        {"BAKER MARY", 1, 39.5, 59.5},
+        {"ABBOTT", 0, 39.5, 59.5},
+        {"ABBOTT ED", 0, 51.5, 70.5},
     };
     for (const auto& c : cases) {
         std::string query = c.query;
@@ -94,7 +94,7 @@ TEST_F(SampleKVFSection, TheNameIndexFindsListingsOnTheSectionsPages) {
     }
     // The search selected the listing on its page.
     const KVF::KvPage& page = *Section().GetPage(0);
-    EXPECT_EQ(page.GetSelectedItem(), Run(page, "AB CONSTRUCTION Dockyard Lane"));
+    EXPECT_EQ(page.GetSelectedItem(), Run(page, "Ed & Zo\xEB 35 Shore Rd"));
 }
 
 }  // namespace
