@@ -101,7 +101,7 @@ TEST_F(FreeTextIndexSample, KeywordSearchesFindWhatAScanOfEveryListingFinds) {
         {"words across fields", first.fields[1] + " " + first.fields[16]},
         {"plural", "bakers"},
         {"accented name", "M\xfcller"},
-        {"accents dropped", "cafe"},
+        {"accents dropped", "renee"},
     };
     for (const auto& c : cases) {
         std::string query = c.query;

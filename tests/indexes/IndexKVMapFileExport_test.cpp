@@ -175,8 +175,9 @@ TEST_F(MapFileExport, ProgressCountsBothPassesAndEndsWithDone) {
     auto progress = std::make_shared<v5r::TaskProgress>();
     Kv::IndexKVMapFile& names = Index(0, 0);
     Export(names, Section(0), "res", true, progress);
-    EXPECT_EQ(progress->GetStatusText(), "17 of 18");
-    EXPECT_DOUBLE_EQ(progress->GetProgress(), 17.0 / 18);
+    // The 3,000 residences of the sample.
+    EXPECT_EQ(progress->GetStatusText(), "5999 of 6000");
+    EXPECT_DOUBLE_EQ(progress->GetProgress(), 5999.0 / 6000);
     std::string start, done, more;
     ASSERT_TRUE(progress->PopMessage(start));
     ASSERT_TRUE(progress->PopMessage(done));
