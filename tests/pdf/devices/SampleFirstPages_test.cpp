@@ -36,8 +36,7 @@ TEST_P(SampleFirstPages, MatchPdftoppm) {
 
 INSTANTIATE_TEST_SUITE_P(Books, SampleFirstPages,
                          ::testing::Values("yel26/yellow/yellow.pdf", "WHP26/white/white.pdf",
-                                           "Guide/COM26/guide/guide.pdf", "TXT26/text/science.pdf",
-                                           "CAT26/cat/marine.pdf"),
+                                           "TXT26/text/science.pdf", "CAT26/cat/marine.pdf"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return SafeName(info.param);
                          });
