@@ -8,10 +8,10 @@
 #include <system_error>
 #include <vector>
 
-#include "book/AtomicTextFile.h"
 #include "export/LinkTarget.h"
 #include "export/PdfDevice_Null.h"
 #include "export/WebText.h"
+#include "export/WholeFile.h"
 #include "pdf/content/PdfDoubleTruck.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
@@ -45,13 +45,6 @@ void CreateFolder(const fs::path& folder) {
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error))
         throw V5R_EXCEPTION("PdfDevice_SWF_3x - cannot create folder " + folder.string());
-}
-
-void WriteWhole(Kv::AtomicTextFile& file, const std::string& text) {
-    std::string body = text;
-    if (!body.empty() && body.back() == '\n') body.pop_back();
-    file.WriteLine(body);
-    if (!file.Commit()) throw V5R_EXCEPTION("PdfDevice_SWF_3x - cannot write " + file.Target());
 }
 
 // The most frequent value, the smallest among equal counts.
@@ -264,8 +257,7 @@ void PdfDevice_SWF_3x::WriteSectionXml() {
                 (document_->IsRightPage(i) ? "r" : "l") + "\" />\n";
     }
     text += "</section>\n";
-    Kv::AtomicTextFile file((HtmlFolder() / "section.xml").string());
-    WriteWhole(file, text);
+    WholeFile::Write(HtmlFolder() / "section.xml", text, "PdfDevice_SWF_3x::WriteSectionXml");
 }
 
 std::string PdfDevice_SWF_3x::AttributesLine() const {
@@ -275,7 +267,7 @@ std::string PdfDevice_SWF_3x::AttributesLine() const {
                             : v5r::Rect();
     char text[256];
     std::snprintf(text, sizeof text,
-                  "\" %swidth=\"%0.1f\" height=\"%0.1f\" altWidth=\"%ld\" altHeight=\"%ld\" ",
+                  "\"%swidth=\"%0.1f\" height=\"%0.1f\" altWidth=\"%ld\" altHeight=\"%ld\" ",
                   imagesMode_ ? " path=\"images\" " : " ", std::fabs(shown.width),
                   std::fabs(shown.height), static_cast<long>(previewWidth_),
                   static_cast<long>(previewHeight_));
@@ -293,8 +285,7 @@ void PdfDevice_SWF_3x::WritePageXml() {
         }
     }
     text += "  </hotspots>\n</page>\n";
-    Kv::AtomicTextFile file(PageFile(".xml").string());
-    WriteWhole(file, text);
+    WholeFile::Write(PageFile(".xml"), text, "PdfDevice_SWF_3x::WritePageXml");
 }
 
 std::string PdfDevice_SWF_3x::MakeHotspot(std::int32_t linkIndex, const v5r::Rect& pageViewRect) {

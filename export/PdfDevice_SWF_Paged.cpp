@@ -5,15 +5,14 @@
 #include <system_error>
 #include <vector>
 
-#include "book/AtomicTextFile.h"
 #include "export/FlashLinkElement.h"
 #include "export/FlashPageFile.h"
 #include "export/WebText.h"
+#include "export/WholeFile.h"
 #include "pdf/content/PdfDoubleTruck.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
-#include "platform/shell/TempFiles.h"
 #include "support/core/V5R_Exception.h"
 
 namespace fs = std::filesystem;
@@ -62,23 +61,7 @@ const std::string& PdfDevice_SWF_Paged::BlankGif() {
 }
 
 void PdfDevice_SWF_Paged::WriteBlankGif(const fs::path& path) {
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    fs::path work;
-    try {
-        work = platform::shell::CreateUniqueFile(folder, "temp", ".gif");
-    } catch (const std::system_error&) {
-        throw V5R_EXCEPTION("PdfDevice_SWF_Paged::WriteBlankGif - cannot write " + path.string());
-    }
-    FILE* out = std::fopen(work.c_str(), "wb");
-    const std::string& gif = BlankGif();
-    const bool written = out && std::fwrite(gif.data(), 1, gif.size(), out) == gif.size();
-    const bool closed = out && std::fclose(out) == 0;
-    std::error_code error;
-    if (written && closed) fs::rename(work, path, error);
-    if (!written || !closed || error) {
-        fs::remove(work, error);
-        throw V5R_EXCEPTION("PdfDevice_SWF_Paged::WriteBlankGif - cannot write " + path.string());
-    }
+    WholeFile::Write(path, BlankGif(), "PdfDevice_SWF_Paged::WriteBlankGif");
 }
 
 void PdfDevice_SWF_Paged::ConvertPage(std::int32_t& pageIndex, bool firstPage) {
@@ -194,11 +177,7 @@ void PdfDevice_SWF_Paged::EndPage() {
     values.ratios = steps_.relative;
     values.title = "Page " + pageLabel_;
     values.linkCount = links;
-    Kv::AtomicTextFile file(pageFile_.string());
-    std::string text = FlashPageFile::Page(values, stylePart_, bodyPart_);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    file.WriteLine(text);
-    if (!file.Commit())
-        throw V5R_EXCEPTION("PdfDevice_SWF_Paged::WritePage - cannot write " + pageFile_.string());
+    WholeFile::Write(pageFile_, FlashPageFile::Page(values, stylePart_, bodyPart_),
+                     "PdfDevice_SWF_Paged::WritePage");
     MakeSwfFilesAtEnd();
 }

@@ -110,13 +110,23 @@ protected:
         fs::create_directories(scripts);
         for (const char* end : {".asp", ".htm"}) {
             for (const fs::path& page : FilesEndingIn(html, end)) {
-                ASSERT_EQ(web::Run({kChecks, "scripts", page.string(), scripts.string()}).status, 0);
+                const web::Outcome split = web::Run({kChecks, "scripts", page.string(), scripts.string()});
+                ASSERT_EQ(split.status, 0) << split.output;
+                // A 1.x or 2.x page has at least eight script blocks; a viewer page one.
+                const int expected = page.stem() == "PageCtl" ? 1 : 8;
+                EXPECT_GE(std::stoi(split.output), expected) << page;
             }
         }
-        for (const fs::path& script : FilesEndingIn(scripts, ".js")) {
-            const web::Outcome node = web::Run({"node", "--check", script.string()});
-            EXPECT_EQ(node.status, 0) << script << node.output;
-        }
+        // One node process parses every block as its own script, as node --check would.
+        std::vector<std::string> node = {"node", "-e",
+                                         "const vm = require('vm'), fs = require('fs');"
+                                         "for (const f of process.argv.slice(1))"
+                                         "  new vm.Script(fs.readFileSync(f, 'utf8'), {filename: f});",
+                                         "--"};
+        const std::vector<fs::path> blocks = FilesEndingIn(scripts, ".js");
+        for (const fs::path& script : blocks) node.push_back(script.string());
+        const web::Outcome parsed = web::Run(node);
+        EXPECT_EQ(parsed.status, 0) << parsed.output;
         for (const char* end : {".jpg", ".gif"}) {
             for (const fs::path& picture : FilesEndingIn(html, end)) {
                 const web::Outcome identify = web::Run({"identify", picture.string()});
@@ -124,7 +134,7 @@ protected:
             }
         }
         for (const fs::path& swf : FilesEndingIn(html, ".swf")) {
-            const web::Outcome check = web::Run({"python3", kSwfCheck, swf.string()});
+            const web::Outcome check = web::Run({kSwfCheck, swf.string()});
             EXPECT_EQ(check.status, 0) << swf << check.output;
         }
     }
@@ -217,13 +227,24 @@ struct LinkLayer {
 
 class LinkElements : public FlashEditionTest, public ::testing::WithParamInterface<Edition> {
 protected:
-    LinkLayer Read(const fs::path& page) {
-        fs::path shown = page;
-        if (page.extension() == ".asp") {
-            shown = page.parent_path() / (page.stem().string() + "-asp.htm");
-            EXPECT_EQ(web::Run({kChecks, "aspless", page.string(), shown.string()}).status, 0);
+    // A preview page as it is; a published page as the web site serves it, three folders
+    // below the site's root.
+    fs::path Served(const fs::path& page) {
+        if (page.extension() != ".asp") return page;
+        const fs::path root = dir_ / "site";
+        const fs::path folder = root / "books" / "b1" / "s1";
+        if (!fs::exists(folder)) {
+            web::WriteSiteRoot(root);
+            fs::create_directories(folder);
+            fs::copy(page.parent_path(), folder, fs::copy_options::recursive);
         }
-        const BrowserRun run = OpenInBrowser(shown, dir_.path(), {"--dump-dom"});
+        const fs::path shown = folder / (page.stem().string() + "-asp.htm");
+        EXPECT_EQ(web::Run({kChecks, "aspless", (folder / page.filename()).string(), shown.string()}).status, 0);
+        return shown;
+    }
+
+    LinkLayer Read(const fs::path& page) {
+        const BrowserRun run = OpenInBrowser(Served(page), dir_.path(), {"--dump-dom"});
         const fs::path dom = dir_.Write("dom.html", run.dom);
         const web::Outcome anchors = web::Run({kChecks, "anchors", dom.string()});
         EXPECT_EQ(anchors.status, 0) << anchors.output;
@@ -270,12 +291,13 @@ TEST_P(LinkElements, PointWhereThePdfLinksPointAndCarryNoMarkupFromTheData) {
     EXPECT_EQ(onclick.rfind("open_display_ad('__x_4" + ext + "', ", 0), 0u) << onclick;
 }
 
-TEST_P(LinkElements, PreviewPagesRunWithoutScriptErrors) {
+TEST_P(LinkElements, PagesRunWithoutScriptErrors) {
     const auto [kind, preview] = GetParam();
-    if (!preview) GTEST_SKIP() << "published pages need the web site's include files";
     ASSERT_EQ(Publish(kind, preview).status, 0);
-    for (const char* page : {"1.htm", "2.htm", "2-DT.htm", "3.htm", "__x_4.htm"}) {
-        const BrowserRun run = OpenInBrowser(Html(true) / page, dir_.path(), {"--dump-dom"});
+    const std::string ext = preview ? ".htm" : ".asp";
+    for (const std::string label : {"1", "2", "2-DT", "3", "__x_4"}) {
+        const std::string page = label + ext;
+        const BrowserRun run = OpenInBrowser(Served(Html(preview) / page), dir_.path(), {"--dump-dom"});
         EXPECT_TRUE(run.errors.empty()) << page << ": " << run.errors.front();
         EXPECT_NE(run.dom.find("id=\"lnk0\""), std::string::npos) << page;
     }

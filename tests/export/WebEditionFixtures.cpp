@@ -179,9 +179,29 @@ void WriteTemplates(const fs::path& folder) {
     WriteText(folder / "code_3x" / "viewer.js", "var viewer = {};\n");
 }
 
+void WriteSiteRoot(const fs::path& root) {
+    const std::string empty = "<!-- the site's include -->\n";
+    WriteText(root / "page.js", kPageScript);
+    WriteText(root / "AC_RunActiveContent.js", kFlashScripts);
+    WriteText(root / "images" / "skin.js", kSkinScript);
+    WriteText(root / "images" / "skin.css", "body { margin: 0; }\n");
+    WriteText(root / "skin" / "vars.inc",
+              std::string("<script language=javascript type=text/javascript>\n") + kSkinScript +
+                  "var m_path_to_skin_from_page = \"../../../skin\";\n"
+                  "var m_path_to_lang_from_page = \"../../../lang\";\n"
+                  "var m_preload_swf = \"preload.swf\";\n</script>\n");
+    WriteText(root / "skin" / "core" / "page.css", "body { margin: 0; }\n");
+    WriteText(root / "lang" / "strings.js", "var m_strings = {};\n");
+    for (const char* include : {"head1.inc", "head2.inc", "body1.inc", "page1.inc", "page2.inc", "body2.inc"})
+        WriteText(root / include, empty);
+}
+
 fs::path ConverterScript(const fs::path& folder, const fs::path& log, const std::string& padding) {
     const fs::path script = folder / "pdf2swf";
+    // Each call's arguments go to the log and its input PDF beside it as callN.pdf.
     std::string text = "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log.string() + "'\n";
+    text += "n=$(wc -l < '" + log.string() + "')\ncp \"$4\" '" + (log.parent_path() / "call").string() +
+            "'$n.pdf\n";
     text += "pad=0\nfor a in \"$@\"; do case \"$a\" in\n";
     std::istringstream pairs(padding);
     for (std::string pair; std::getline(pairs, pair, ',');) {

@@ -38,8 +38,13 @@ inline constexpr FixtureLink kLinks[] = {
 // and a 3.x viewer that shows a page's preview where its XML puts it.
 void WriteTemplates(const std::filesystem::path& folder);
 
-// A converter script in folder that writes each call's arguments to log and runs the stand-in
-// converter with the given padding per JPEG quality (quality=bytes pairs; empty: none).
+// The web site's own files that published pages name three folders up ("../../../"): the
+// scripts, the skin and the include files.
+void WriteSiteRoot(const std::filesystem::path& root);
+
+// A converter script in folder that writes each call's arguments to log, keeps a copy of its
+// input as callN.pdf beside the log (N from 1), and runs the stand-in converter with the given
+// padding per JPEG quality (quality=bytes pairs; empty: none).
 std::filesystem::path ConverterScript(const std::filesystem::path& folder,
                                       const std::filesystem::path& log,
                                       const std::string& padding = "");

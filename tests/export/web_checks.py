@@ -3,8 +3,9 @@
 
   web_checks.py scripts PAGE OUTDIR   writes every script block of an HTML or ASP page as
                                       OUTDIR/NAME.N.js (ASP expressions become values first)
-  web_checks.py aspless PAGE OUT      writes the page with its ASP blocks taken out, to open
-                                      it in a browser
+  web_checks.py aspless PAGE OUT      writes the page as the web site would serve it: its
+                                      include files put in (from the page's folder) and its ASP
+                                      blocks taken out, to open it in a browser
   web_checks.py anchors DOM           prints id, href and onclick of every <a> of a DOM dump,
                                       one per line, tab-separated, and the count of script
                                       elements whose text holds "alert(9)"
@@ -40,8 +41,16 @@ def scripts(page, outdir):
 
 
 def aspless(page, out):
+    folder = os.path.dirname(os.path.abspath(page))
+
+    def include(match):
+        path = os.path.normpath(os.path.join(folder, match.group(1)))
+        return open(path, encoding="utf-8").read() if os.path.isfile(path) else ""
+
+    text = open(page, encoding="utf-8").read()
+    text = re.sub(r'<!--#include file="([^"]*)" -->', include, text)
     with open(out, "w", encoding="utf-8") as target:
-        target.write(asp_values(open(page, encoding="utf-8").read()))
+        target.write(asp_values(text))
 
 
 class Anchors(html.parser.HTMLParser):
