@@ -76,6 +76,22 @@ v5r::Rect PdfDevice_Convert::ZoomBox(PdfPage& page) {
     return page.GetPageRect();
 }
 
+void PdfDevice_Convert::RenderAttached(PdfPage& page, double zoom) {
+    SetZoom(zoom);
+    SetOrigin(0, 0);
+    AttachPage(&page);
+    page_ = &page;
+    try {
+        Render(0);
+    } catch (...) {
+        page_ = nullptr;
+        DetachPage();
+        throw;
+    }
+    page_ = nullptr;
+    DetachPage();
+}
+
 ZoomSteps PdfDevice_Convert::ComputeZoomSteps(PdfPage& page) const {
     return ZoomSteps::Compute(zoomSizes_, ZoomBox(page), maxZoom_);
 }

@@ -79,6 +79,10 @@ public:
     static const std::filesystem::path& StartFolder();
 
 protected:
+    // Sets the zoom and origin (0, 0), attaches the page and renders it: the interpreter calls
+    // BeginPage, walks the content and calls EndPage, while page_ is the page. The page is
+    // detached and page_ cleared again, also when the render throws.
+    void RenderAttached(PdfPage& page, double zoom);
     // The zoom steps of the page (of a spread's left half).
     ZoomSteps ComputeZoomSteps(PdfPage& page) const;
     // The page box in page units: of a spread, its left half.
@@ -122,4 +126,6 @@ protected:
     Names names_;
     bool firstPage_ = false;
     std::int32_t missingImages_ = 0;
+    // The page being converted, during RenderAttached only.
+    PdfPage* page_ = nullptr;
 };

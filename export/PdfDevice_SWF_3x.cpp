@@ -136,28 +136,18 @@ void PdfDevice_SWF_3x::ConvertPage(std::int32_t& pageIndex, bool firstPage) {
     firstPage_ = firstPage;
     pageIndex_ = pageIndex;
     zoom_ = ZoomSteps();
-    PdfPageUse use(*document_, pageIndex);
-    PdfPage& page = *use.get();
-    RenderPreview(page, HtmlFolder(), layout_.previewWidth, layout_.previewHeight,
-                  layout_.previewQuality);
-    if (layout_.webThumbnails)
-        WriteUrlThumbnails(page, HtmlFolder(), layout_.toolBrowserWidth,
-                           layout_.toolBrowserHeight, layout_.toolWidth, layout_.toolHeight);
-    SetHonourPageRotation(1);
-    zoom_ = ComputeZoomSteps(page);
-    page_ = &page;
-    AttachPage(&page);
-    SetZoom(1);
-    SetOrigin(0, 0);
-    try {
-        Render(0);
-    } catch (...) {
-        DetachPage();
-        page_ = nullptr;
-        throw;
+    {
+        PdfPageUse use(*document_, pageIndex);
+        PdfPage& page = *use.get();
+        RenderPreview(page, HtmlFolder(), layout_.previewWidth, layout_.previewHeight,
+                      layout_.previewQuality);
+        if (layout_.webThumbnails)
+            WriteUrlThumbnails(page, HtmlFolder(), layout_.toolBrowserWidth,
+                               layout_.toolBrowserHeight, layout_.toolWidth, layout_.toolHeight);
+        SetHonourPageRotation(1);
+        zoom_ = ComputeZoomSteps(page);
+        RenderAttached(page, 1);
     }
-    DetachPage();
-    page_ = nullptr;
     document_->CleanRAM();
 }
 

@@ -96,7 +96,6 @@ private:
     bool imagesMode_ = false;
     std::string webshotProgram_;
     std::int32_t pageIndex_ = 0;
-    PdfPage* page_ = nullptr;
     ZoomSteps zoom_;
     std::string pageLabel_;
     std::string fileLabel_;

@@ -69,23 +69,14 @@ void PdfDevice_SWF_Paged::ConvertPage(std::int32_t& pageIndex, bool firstPage) {
     firstPage_ = firstPage;
     pageIndex_ = pageIndex;
     steps_ = ZoomSteps();
-    PdfPageUse use(*document_, pageIndex);
-    page_ = use.get();
-    spread_ = page_->IsDoubleTruck();
-    SetHonourPageRotation(1);
-    zoom_ = ComputeZoom(*page_);
-    SetZoom(zoom_);
-    SetOrigin(0, 0);
-    AttachPage(page_);
-    try {
-        Render(0);
-    } catch (...) {
-        DetachPage();
-        page_ = nullptr;
-        throw;
+    {
+        PdfPageUse use(*document_, pageIndex);
+        PdfPage& page = *use.get();
+        spread_ = page.IsDoubleTruck();
+        SetHonourPageRotation(1);
+        zoom_ = ComputeZoom(page);
+        RenderAttached(page, zoom_);
     }
-    DetachPage();
-    page_ = nullptr;
     document_->CleanRAM();
 }
 

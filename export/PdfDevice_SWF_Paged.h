@@ -74,7 +74,6 @@ private:
 
     std::int32_t version_;
     std::int32_t pageIndex_ = 0;
-    PdfPage* page_ = nullptr;
     bool spread_ = false;
     double zoom_ = 1;
     std::string pageLabel_;

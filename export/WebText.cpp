@@ -2,19 +2,11 @@
 
 #include <cstdio>
 
+#include "support/core/StringUtils.h"
+
 namespace webtext {
 
 namespace {
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 
 std::string Hex(const char* format, unsigned value) {
     char buffer[16];
@@ -22,41 +14,32 @@ std::string Hex(const char* format, unsigned value) {
     return buffer;
 }
 
+// Markup's five special characters as references; apostrophe by its given form. Control
+// characters are dropped, except those kept.
+std::string Escape(std::string_view text, const char* apostrophe, bool keepLineEnds) {
+    std::string out;
+    for (unsigned char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += apostrophe; break;
+            default: {
+                const bool kept = c == '\t' || (keepLineEnds && (c == '\n' || c == '\r'));
+                if ((c < 0x20 && !kept) || c == 0x7f) break;
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
-std::string Xml(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default:
-                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
-                out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string Xml(std::string_view text) { return Escape(text, "&apos;", true); }
 
-std::string HtmlAttribute(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) break;
-                out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string HtmlAttribute(std::string_view text) { return Escape(text, "&#39;", false); }
 
 std::string JsString(std::string_view text) {
     std::string out;
@@ -90,10 +73,10 @@ std::string UrlComponent(std::string_view text) {
 }
 
 bool IsWebLink(std::string_view uri) {
-    return StartsNoCase(uri, "http:") || StartsNoCase(uri, "https:") || IsMailLink(uri);
+    return v5r::StartsWithNoCase(uri, "http:") || v5r::StartsWithNoCase(uri, "https:") || IsMailLink(uri);
 }
 
-bool IsMailLink(std::string_view uri) { return StartsNoCase(uri, "mailto:"); }
+bool IsMailLink(std::string_view uri) { return v5r::StartsWithNoCase(uri, "mailto:"); }
 
 std::string EscapeAmpersands(std::string_view uri) {
     std::string out(uri);

@@ -21,6 +21,7 @@
 #include "support/core/MD5.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/V5R_Exception.h"
+#include "tests/export/PublishFixture.h"
 #include "tests/export/WebEditionFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -29,20 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace web = varolis::testing::web;
 using varolis::testing::ScratchDir;
+using web::HasLine;
+using web::Lines;
 
 const std::string kChecks = (varolis::testing::SourceDir() / "tests/export/web_checks.py").string();
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool HasLine(const std::string& text, const std::string& line) {
-    const std::vector<std::string> lines = Lines(text);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 std::string Fixed(double value) {
     char text[32];
@@ -50,51 +41,8 @@ std::string Fixed(double value) {
     return text;
 }
 
-class FlashRunTest : public ::testing::Test {
+class FlashRunTest : public web::PublishTest {
 protected:
-    FlashRunTest() {
-        dir_.Write("book/s01.pdf", web::SectionPdf());
-        web::WriteTemplates(dir_ / "Templates");
-        UseConverter("");
-        webshot_ = web::WebshotScript(dir_.path());
-    }
-
-    void UseConverter(const std::string& padding) {
-        fs::remove(dir_ / "converter.log");
-        converter_ = web::ConverterScript(dir_.path(), dir_ / "converter.log", padding);
-    }
-
-    web::Outcome Publish(int kind, bool preview, std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM,
-                                         "--pdf", (dir_ / "book/s01.pdf").string(),
-                                         "--out", (dir_ / "out").string(),
-                                         "--kind", std::to_string(kind),
-                                         "--templates", (dir_ / "Templates").string(),
-                                         "--converter", converter_.string(),
-                                         "--webshot", webshot_.string(),
-                                         "--zoom", "0:800", "--zoom", "1:600",
-                                         "--layout", "800,600,75,0,1024,768,160,120,1",
-                                         "--section-name", "Plumbers & <Roofers>"};
-        if (preview) argv.push_back("--preview");
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        return web::Run(argv);
-    }
-
-    fs::path Html(bool preview) const {
-        return dir_ / "out" / (preview ? "html preview pages" : "html");
-    }
-
-    // The JPEG quality of every converter call so far.
-    std::vector<int> Qualities() const {
-        std::vector<int> qualities;
-        const std::regex quality("jpegquality=([0-9]+)");
-        for (const std::string& line : Lines(web::ReadFile(dir_ / "converter.log"))) {
-            std::smatch match;
-            if (std::regex_search(line, match, quality)) qualities.push_back(std::stoi(match[1]));
-        }
-        return qualities;
-    }
-
     // Device rectangle at zoom 1 of a PDF rectangle of the fixture's pages, as "%0.1f" texts.
     static std::vector<std::string> Mapped(double x1, double y1, double x2, double y2) {
         return {Fixed(x1), Fixed(792 - y2), Fixed(x2 - x1), Fixed(y2 - y1)};
@@ -116,9 +64,6 @@ protected:
         return found;
     }
 
-    ScratchDir dir_;
-    fs::path converter_;
-    fs::path webshot_;
 };
 
 TEST_F(FlashRunTest, Flash3xHotspotsLieWhereTheNullDeviceMapsThePdfRectangles) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/export/PublishFixture.h"
 #include "tests/export/WebEditionFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -19,16 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace web = varolis::testing::web;
 using varolis::testing::ScratchDir;
+using web::HasLine;
+using web::Lines;
 
 const std::string kChecks = (varolis::testing::SourceDir() / "tests/export/web_checks.py").string();
 const std::string kSwfCheck = (varolis::testing::SourceDir() / "tests/export/check_swf.py").string();
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -65,40 +61,8 @@ BrowserRun OpenInBrowser(const fs::path& page, const fs::path& scratch,
     return run;
 }
 
-class FlashEditionTest : public ::testing::Test {
+class FlashEditionTest : public web::PublishTest {
 protected:
-    FlashEditionTest() {
-        dir_.Write("book/s01.pdf", web::SectionPdf());
-        web::WriteTemplates(dir_ / "Templates");
-        converter_ = web::ConverterScript(dir_.path(), dir_ / "converter.log");
-        webshot_ = web::WebshotScript(dir_.path());
-    }
-
-    web::Outcome Publish(int kind, bool preview, std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM,
-                                         "--pdf", (dir_ / "book/s01.pdf").string(),
-                                         "--out", (dir_ / "out").string(),
-                                         "--kind", std::to_string(kind),
-                                         "--templates", (dir_ / "Templates").string(),
-                                         "--converter", converter_.string(),
-                                         "--webshot", webshot_.string(),
-                                         "--section-name", "Plumbers & <Roofers>",
-                                         "--zoom", "0:800", "--zoom", "1:600",
-                                         "--layout", "800,600,75,0,1024,768,160,120,1"};
-        if (preview) argv.push_back("--preview");
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        return web::Run(argv);
-    }
-
-    fs::path Html(bool preview) const {
-        return dir_ / "out" / (preview ? "html preview pages" : "html");
-    }
-
-    // Converter calls so far, each the list of its arguments.
-    std::vector<std::string> ConverterCalls() const {
-        return Lines(web::ReadFile(dir_ / "converter.log"));
-    }
-
     // Every XML file passes xmllint, every script block node, every JPEG and GIF identify,
     // every Flash file the reader.
     void CheckFiles(const fs::path& html) {
@@ -139,9 +103,6 @@ protected:
         }
     }
 
-    ScratchDir dir_;
-    fs::path converter_;
-    fs::path webshot_;
 };
 
 // The frame's lines of a run: the start and end lines and the warnings with their counts.

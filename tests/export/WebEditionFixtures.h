@@ -59,6 +59,8 @@ struct Outcome {
 Outcome Run(const std::vector<std::string>& argv);
 
 std::string ReadFile(const std::filesystem::path& file);
+std::vector<std::string> Lines(const std::string& text);
+bool HasLine(const std::string& text, const std::string& line);
 // Every file under the folder, relative, sorted.
 std::vector<std::string> ListTree(const std::filesystem::path& folder);
 
