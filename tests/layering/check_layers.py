@@ -20,10 +20,10 @@ LAYERS = [
     ["book"],
     ["book/sections"],
     ["indexes"],
+    ["export"],
     ["ui/controls"],
     ["ui/app"],
     ["ui/tabs"],
-    ["export"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -1,0 +1,65 @@
+#include "export/LinkTarget.h"
+
+#include "export/PdfDevice_Null.h"
+#include "pdf/content/PdfPage.h"
+#include "pdf/devices/PdfDevice_Interactive.h"
+#include "pdf/document/PdfBead.h"
+#include "pdf/document/PdfDirectObj.h"
+#include "pdf/document/PdfDocument.h"
+#include "pdf/document/PdfLink.h"
+
+bool LinkTarget::PageIndex(PdfLink& link, PdfDocument& document, std::int32_t& index) {
+    PdfDirectObj* destination = link.GetDestObject();
+    if (!destination) return false;
+    if (destination->GetKind() == PdfDirectObj::kInteger) {
+        index = destination->GetInteger();
+    } else if (destination->GetKind() == PdfDirectObj::kRef) {
+        index = document.GetPageNumber(destination->GetRefNum());
+    } else {
+        return false;
+    }
+    return index >= 0 && index < document.GetPageCount();
+}
+
+v5r::Point LinkTarget::Point(PdfLink& link, PdfPage& target, double zoom) {
+    v5r::Rect destination = link.GetDestRect();
+    const std::int32_t kind = link.GetDestKind();
+    if (kind == PdfLink::kFit || kind == PdfLink::kFitV || kind == PdfLink::kFitB ||
+        kind == PdfLink::kFitBV) {
+        PdfDevice_Null device;
+        device.AttachPage(&target);
+        device.SetZoom(zoom);
+        const v5r::Point corner = device.DeviceToPagePoint({0, 0});
+        device.DetachPage();
+        destination.x = corner.x;
+        destination.y = corner.y;
+    }
+    if (destination.width == 0) return {destination.x + 10, destination.y - 10};
+    return destination.GetCenter();
+}
+
+bool LinkTarget::IsInArticleAt(PdfView& view, v5r::Point point) {
+    PdfBead* bead = view.GetBeadAt(point);
+    return bead && bead->IsArticle();
+}
+
+bool LinkTarget::IsDisplayAdAt(PdfView& view, v5r::Point point) {
+    PdfBead* bead = view.GetBeadAt(point);
+    return bead && bead->IsDisplayAd();
+}
+
+bool LinkTarget::IsSideMarked(PdfView& view) {
+    return view.HasNoteByAuthor("LEFT") || view.HasNoteByAuthor("RIGHT");
+}
+
+v5r::Rect LinkTarget::WordRect(PdfPage& target, v5r::Point point, double zoom) {
+    PdfDevice_Interactive device;
+    device.AttachPage(&target);
+    device.SetZoom(zoom);
+    device.SetOrigin(0, 0);
+    device.SetCaretAt(device.PageToDevicePoint(point));
+    v5r::Rect word;
+    if (!device.GetCaretWordRect(word)) word = v5r::Rect();
+    device.DetachPage();
+    return word;
+}

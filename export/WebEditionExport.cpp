@@ -1,0 +1,182 @@
+#include "export/WebEditionExport.h"
+
+#include "book/Book.h"
+#include "book/sections/SectionPDF.h"
+#include "export/PdfDevice_SWF_1x.h"
+#include "export/PdfDevice_SWF_2x.h"
+#include "pdf/content/PdfPage.h"
+#include "pdf/content/PdfPageUse.h"
+#include "pdf/document/PdfDocument.h"
+#include "support/core/TaskProgress.h"
+#include "support/core/TimeStamp.h"
+#include "support/core/V5R_Exception.h"
+
+namespace Kv {
+
+namespace {
+
+constexpr double kMaxZoom = 3.0;
+
+PdfDocument& DocumentOf(SectionPDF& section) {
+    std::shared_ptr<PdfDocument> document = section.GetPdfDocument(false);
+    if (!document) throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - no document");
+    return *document;
+}
+
+void Push(const std::shared_ptr<v5r::TaskProgress>& progress, const std::string& text) {
+    if (progress) progress->PushMessage(text);
+}
+
+}  // namespace
+
+PdfDevice_SWF_3x::Layout WebEditionExport::Layout3x() const {
+    if (options_.layout) return *options_.layout;
+    PdfDevice_SWF_3x::Layout layout;
+    const Book* book = section_.GetBook();
+    if (!book) return layout;
+    std::int32_t a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0, i = 0;
+    book->GetFlashLayout(a, b, c, d);
+    book->GetFlashLayout2(e, f, g, h, i);
+    // A book without Flash layout values keeps the device's defaults.
+    if (a > 0 && b > 0) {
+        layout.previewWidth = a;
+        layout.previewHeight = b;
+    }
+    if (c > 0 && c <= 100) layout.previewQuality = c;
+    layout.altOnly = d != 0;
+    layout.toolBrowserWidth = e;
+    layout.toolBrowserHeight = f;
+    layout.toolWidth = g;
+    layout.toolHeight = h;
+    layout.webThumbnails = i != 0;
+    return layout;
+}
+
+void WebEditionExport::Configure(PdfDevice_Convert& device, const std::string& outputFolder,
+                                 const ZoomSizes& zoomSizes, const char* overlayMessage,
+                                 const std::shared_ptr<v5r::TaskProgress>& progress) {
+    device.SetDocument(&DocumentOf(section_));
+    device.SetOutputFolder(outputFolder);
+    device.SetZoomSizes(zoomSizes);
+    device.SetMaxZoom(kMaxZoom);
+    device.SetPublishMode(options_.publish ? 1 : 0);
+    if (!options_.templatesFolder.empty()) device.SetTemplatesFolder(options_.templatesFolder);
+    device.SetNames(options_.names);
+    if (section_.HasOverlayRGB()) {
+        const auto rgb = section_.GetOverlayRGB();
+        device.SetKnockout(1, PdfRGB{rgb[0], rgb[1], rgb[2]});
+        Push(progress, overlayMessage);
+    }
+    device.SetRenderOptions(static_cast<std::uint32_t>(section_.GetAlternateRenderFlags()));
+}
+
+bool WebEditionExport::ExportPaged(PdfDevice_SWF_Paged& device, const std::string& outputFolder,
+                                   const ZoomSizes& zoomSizes, std::int32_t first,
+                                   std::int32_t last, const char* overlayMessage,
+                                   const std::shared_ptr<v5r::TaskProgress>& progress) {
+    Configure(device, outputFolder, zoomSizes, overlayMessage, progress);
+    PdfDocument& document = DocumentOf(section_);
+    std::string lastSpread;
+    return section_.ConvertPages(first, last, progress, [&](std::int32_t& pageIndex) {
+        const std::int32_t start = pageIndex;
+        document.SetDoubleTruckMode('(');
+        device.ConvertPage(pageIndex, start == first);
+        SectionPDF::PushDeviceWarnings(progress, device.GetMessageCounts(), start);
+        const std::string label = document.GetPageLabelText(start, true);
+        if (PdfDocument::IsDoubleTruckLabel(label) && label != lastSpread) {
+            lastSpread = label;
+            document.SetDoubleTruckMode(')');
+            // A label that says spread on a page that does not pair with its neighbour would
+            // write the single page once more under the spread's name.
+            bool paired = false;
+            {
+                PdfPageUse page(document, start);
+                paired = page.get()->IsDoubleTruck();
+            }
+            if (paired) device.ConvertPage(pageIndex, start == first);
+        }
+        pageIndex = start + 1;
+        return SectionPDF::WarningCounts();
+    });
+}
+
+bool WebEditionExport::ExportFlash1x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                                     std::int32_t first, std::int32_t last,
+                                     const std::shared_ptr<v5r::TaskProgress>& progress) {
+    PdfDevice_SWF_1x device;
+    return ExportPaged(device, outputFolder, zoomSizes, first, last,
+                       "OverlayRGB subtag not supported in Flash 1.x export", progress);
+}
+
+bool WebEditionExport::ExportFlash2x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                                     std::int32_t first, std::int32_t last,
+                                     const std::shared_ptr<v5r::TaskProgress>& progress) {
+    PdfDevice_SWF_2x device;
+    return ExportPaged(device, outputFolder, zoomSizes, first, last,
+                       "OverlayRGB subtag not supported in Flash 2.x export", progress);
+}
+
+bool WebEditionExport::ExportFlash3x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                                     std::int32_t first, std::int32_t last, bool imagesMode,
+                                     const std::shared_ptr<v5r::TaskProgress>& progress) {
+    PdfDevice_SWF_3x device;
+    Configure(device, outputFolder, zoomSizes,
+              "OverlayRGB subtag only partially supported in Flash 3.x export (jpeg preview)",
+              progress);
+    device.SetLayout(Layout3x());
+    device.SetImagesMode(imagesMode);
+    device.SetWebshotProgram(options_.webshotProgram);
+    PdfDocument& document = DocumentOf(section_);
+    document.SetDoubleTruckMode('(');
+    const char mode = document.GetDoubleTruckMode();
+    return section_.ConvertPages(first, last, progress, [&](std::int32_t& pageIndex) {
+        const std::int32_t start = pageIndex;
+        document.SetDoubleTruckMode(')');
+        {
+            PdfPageUse page(document, start);
+            std::string folder;
+            device.RenderThumbnails(*page.get(), folder);
+        }
+        document.SetDoubleTruckMode(mode);
+        device.ConvertPage(pageIndex, start == first);
+        SectionPDF::PushDeviceWarnings(progress, device.GetMessageCounts(), start);
+        pageIndex = start + 1;
+        return SectionPDF::WarningCounts();
+    });
+}
+
+bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::int32_t kind,
+                                        const ZoomSizes& zoomSizes, std::int32_t first,
+                                        std::int32_t last,
+                                        const std::shared_ptr<v5r::TaskProgress>& progress) {
+    section_.Unload();
+    if (!section_.Open(false))
+        throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - cannot open " +
+                            section_.GetPdfPath());
+    const std::int32_t pages = DocumentOf(section_).GetPageCount();
+    if (last == -1 || last >= pages) last = pages - 1;
+    if (first < 0) first = 0;
+    const std::int32_t group = section_.GetGroupType();
+    if (kind == 1 && (group == 2 || group == 3 || group == 9 || group == 10)) kind = kFlash2x;
+    SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(),
+                                  " Rendering HTML Pages for section: " + section_.GetName());
+    bool done = false;
+    switch (kind) {
+        case kFlash1x: done = ExportFlash1x(outputFolder, zoomSizes, first, last, progress); break;
+        case kFlash2x: done = ExportFlash2x(outputFolder, zoomSizes, first, last, progress); break;
+        case kFlash2xThen3x:
+            done = ExportFlash2x(outputFolder, zoomSizes, first, last, progress);
+            if (done) ExportFlash3x(outputFolder, zoomSizes, first, last, true, progress);
+            break;
+        case kFlash3xImages:
+            done = ExportFlash3x(outputFolder, zoomSizes, first, last, true, progress);
+            break;
+        case kFlash3x: done = ExportFlash3x(outputFolder, zoomSizes, first, last, false, progress); break;
+        default:
+            throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - the HTML edition is not available");
+    }
+    SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Done");
+    return done;
+}
+
+}  // namespace Kv

@@ -1,0 +1,84 @@
+#pragma once
+// The web-edition export of a PDF section: the run of each Flash generation over a range of
+// the section's pages, in the frame the section's long exports share (progress, warning lines
+// per page, failed pages reported and skipped, a cancel ending the task between pages).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "export/PdfDevice_SWF_3x.h"
+#include "export/ZoomSteps.h"
+
+class PdfDevice_SWF_Paged;
+
+namespace v5r {
+class TaskProgress;
+}
+
+namespace Kv {
+
+class SectionPDF;
+
+class WebEditionExport {
+public:
+    // Export kinds.
+    static constexpr std::int32_t kFlash1x = 2;
+    static constexpr std::int32_t kFlash2x = 3;
+    static constexpr std::int32_t kFlash2xThen3x = 4;
+    static constexpr std::int32_t kFlash3xImages = 5;
+    static constexpr std::int32_t kFlash3x = 6;
+
+    // What a caller may choose beyond the section's own settings.
+    struct Options {
+        bool publish = true;
+        // Empty: "Templates" under the start folder.
+        std::string templatesFolder;
+        PdfDevice_Convert::Names names;
+        // The 3.x layout; without one the book's values where it has them, else the
+        // device's defaults.
+        std::optional<PdfDevice_SWF_3x::Layout> layout;
+        // The web-page thumbnail tool; empty for the installed adapter.
+        std::string webshotProgram;
+    };
+
+    WebEditionExport(SectionPDF& section, Options options)
+        : section_(section), options_(std::move(options)) {}
+
+    // Reopens the section's document and runs the export of the kind over pages first to last
+    // (-1: the last page). Kinds 0 and 1 (and every other value) ask for the HTML edition,
+    // which throws here. True when no page failed.
+    bool ExportWebEdition(const std::string& outputFolder, std::int32_t kind,
+                          const ZoomSizes& zoomSizes, std::int32_t first, std::int32_t last,
+                          const std::shared_ptr<v5r::TaskProgress>& progress);
+
+    bool ExportFlash1x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                       std::int32_t first, std::int32_t last,
+                       const std::shared_ptr<v5r::TaskProgress>& progress);
+    bool ExportFlash2x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                       std::int32_t first, std::int32_t last,
+                       const std::shared_ptr<v5r::TaskProgress>& progress);
+    bool ExportFlash3x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                       std::int32_t first, std::int32_t last, bool imagesMode,
+                       const std::shared_ptr<v5r::TaskProgress>& progress);
+
+    // The layout the 3.x run uses.
+    PdfDevice_SWF_3x::Layout Layout3x() const;
+
+private:
+    // Document, output folder, zoom sizes, cap, overlay and render options, the caller's
+    // options.
+    void Configure(PdfDevice_Convert& device, const std::string& outputFolder,
+                   const ZoomSizes& zoomSizes, const char* overlayMessage,
+                   const std::shared_ptr<v5r::TaskProgress>& progress);
+    bool ExportPaged(PdfDevice_SWF_Paged& device, const std::string& outputFolder,
+                     const ZoomSizes& zoomSizes, std::int32_t first, std::int32_t last,
+                     const char* overlayMessage,
+                     const std::shared_ptr<v5r::TaskProgress>& progress);
+
+    SectionPDF& section_;
+    Options options_;
+};
+
+}  // namespace Kv

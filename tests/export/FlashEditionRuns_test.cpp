@@ -1,0 +1,293 @@
+// Runs of the Flash exports beyond the plain edition: the 3.x hotspots and the viewer, the
+// failures and warnings of the frame, the 2.x size control, Flash files of an earlier run, and
+// a cancelled export.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "book/Book.h"
+#include "book/sections/SectionPDF.h"
+#include "export/WebEditionExport.h"
+#include "pdf/content/PdfPageExport.h"
+#include "support/core/MD5.h"
+#include "support/core/TaskProgress.h"
+#include "support/core/V5R_Exception.h"
+#include "tests/export/PublishFixture.h"
+#include "tests/export/WebEditionFixtures.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace web = varolis::testing::web;
+using varolis::testing::ScratchDir;
+using web::HasLine;
+using web::Lines;
+
+const std::string kChecks = (varolis::testing::SourceDir() / "tests/export/web_checks.py").string();
+
+std::string Fixed(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0.1f", value);
+    return text;
+}
+
+class FlashRunTest : public web::PublishTest {
+protected:
+    // Device rectangle at zoom 1 of a PDF rectangle of the fixture's pages, as "%0.1f" texts.
+    static std::vector<std::string> Mapped(double x1, double y1, double x2, double y2) {
+        return {Fixed(x1), Fixed(792 - y2), Fixed(x2 - x1), Fixed(y2 - y1)};
+    }
+
+    // The rectangles qpdf reads from the file: key "Rect" or "R" and object number.
+    std::map<std::string, std::vector<double>> QpdfRects() {
+        const web::Outcome rects = web::Run({kChecks, "rects", (dir_ / "book/s01.pdf").string()});
+        EXPECT_EQ(rects.status, 0) << rects.output;
+        std::map<std::string, std::vector<double>> found;
+        for (const std::string& line : Lines(rects.output)) {
+            std::istringstream in(line);
+            std::string key, object;
+            in >> key >> object;
+            std::vector<double> values;
+            for (double v; in >> v;) values.push_back(v);
+            found[key + " " + object] = values;
+        }
+        return found;
+    }
+
+};
+
+TEST_F(FlashRunTest, Flash3xHotspotsLieWhereTheNullDeviceMapsThePdfRectangles) {
+    ASSERT_EQ(Publish(6, false).status, 0);
+    const std::string xml = web::ReadFile(Html(false) / "1.xml");
+    auto rects = QpdfRects();
+    const auto box = [&](const std::string& key) {
+        const std::vector<double>& r = rects.at(key);
+        const std::vector<std::string> m = Mapped(r[0], r[1], r[2], r[3]);
+        return "x=\"" + m[0] + "\" y=\"" + m[1] + "\" w=\"" + m[2] + "\" h=\"" + m[3] + "\"";
+    };
+    const std::string web = "http://example.com/a?x=1&y=2";
+    const std::string md5 = CMD5Checksum::GetMD5(web.data(), static_cast<std::uint32_t>(web.size()));
+    EXPECT_NE(xml.find("<url " + box("Rect 40") + " thumb=\"thumb\\" + md5 +
+                       ".jpg\" dest=\"http://example.com/a?x=1^y=2\" />"),
+              std::string::npos)
+        << xml;
+    EXPECT_TRUE(fs::is_regular_file(Html(false) / "thumb" / (md5 + ".jpg")));
+    EXPECT_NE(xml.find("<url " + box("Rect 41") + " dest=\"MAILTO:sales@example.com?subject=a&amp;b\" />"),
+              std::string::npos)
+        << xml;
+    // The display ad's area is the bead of page 3 mapped at zoom 1.
+    const std::vector<double>& ad = rects.at("R 31");
+    const std::vector<std::string> adBox = Mapped(ad[0], ad[1], ad[2], ad[3]);
+    EXPECT_NE(xml.find("<popup " + box("Rect 44") + " dest=\"3\" destX=\"" + adBox[0] + "\" destY=\"" +
+                       adBox[1] + "\" destW=\"" + adBox[2] + "\" destH=\"" + adBox[3] + "\" />"),
+              std::string::npos)
+        << xml;
+    // The word at the point 10 right of and 10 below the destination's corner, inside the
+    // article around it.
+    std::smatch xref;
+    ASSERT_TRUE(std::regex_search(
+        xml, xref,
+        std::regex("<xref " + box("Rect 43") +
+                   R"re( dest="2" destX="([0-9.]+)" destY="([0-9.]+)" destW="([0-9.]+)" destH="([0-9.]+)" />)re")))
+        << xml;
+    const std::vector<double>& listing = rects.at("R 32");
+    EXPECT_GE(std::stod(xref[1]), listing[0]);
+    EXPECT_GE(std::stod(xref[2]), 792 - listing[3]);
+    EXPECT_GT(std::stod(xref[3]), 0);
+    EXPECT_LE(std::stod(xref[2]) + std::stod(xref[4]), 792 - listing[1] + 1);
+    // No hotspot for the javascript: address or the link without destination; the address
+    // with markup is written as text.
+    EXPECT_EQ(xml.find("javascript"), std::string::npos);
+    EXPECT_EQ(xml.find("<script"), std::string::npos);
+    EXPECT_NE(xml.find("&lt;script&gt;alert(9)"), std::string::npos);
+    EXPECT_EQ(std::count(xml.begin(), xml.end(), '\n'), 10);
+}
+
+TEST_F(FlashRunTest, Flash3xSectionXmlListsEveryPageWithItsSide) {
+    ASSERT_EQ(Publish(6, true).status, 0);
+    const std::vector<std::string> lines = Lines(web::ReadFile(Html(true) / "section.xml"));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0],
+              "<section version=\"2\" name =\"Plumbers &amp; &lt;Roofers&gt;\" pages=\"4\" width=\"800\" "
+              "height=\"1035\" altOnly=\"false\" altFlip=\"true\" color=\"0xFFFFFF\" >");
+    EXPECT_EQ(lines[1], "<p l=\"1\" f=\"r\" />");
+    EXPECT_EQ(lines[2], "<p l=\"2\" f=\"l\" />");
+    EXPECT_EQ(lines[4], "<p l=\"../&lt;x&gt;4\" f=\"l\" />");
+    EXPECT_EQ(lines[5], "</section>");
+    // In the preview edition outside addresses keep their '&'.
+    EXPECT_NE(web::ReadFile(Html(true) / "1.xml").find("dest=\"http://example.com/a?x=1&amp;y=2\""),
+              std::string::npos);
+}
+
+TEST_F(FlashRunTest, TheViewerShowsThePreviewWhereThePageXmlPutsIt) {
+    ASSERT_EQ(Publish(6, true).status, 0);
+    const fs::path shot = dir_ / "viewer.png";
+    const web::Outcome run = web::Run(
+        {"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--allow-file-access-from-files",
+         "--enable-logging=stderr", "--v=0", "--hide-scrollbars", "--window-size=900,700",
+         "--user-data-dir=" + (dir_ / "chromium").string(), "--screenshot=" + shot.string(),
+         "file://" + (Html(true) / "PageCtl.htm").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find(":CONSOLE"), std::string::npos) << run.output;
+    const std::string xml = web::ReadFile(Html(true) / "1.xml");
+    EXPECT_NE(xml.find("altWidth=\"464\" altHeight=\"600\""), std::string::npos) << xml;
+    const web::Outcome compare =
+        web::Run({kChecks, "compare", shot.string(), (Html(true) / "1.jpg").string(), "0", "0"});
+    ASSERT_EQ(compare.status, 0) << compare.output;
+    std::istringstream in(compare.output);
+    int difference = -1;
+    std::string outside;
+    in >> difference >> outside;
+    EXPECT_LE(difference, 6) << compare.output;
+    EXPECT_EQ(outside, "255,0,255");
+}
+
+TEST_F(FlashRunTest, AMissingConverterFailsEveryPageWithItsText) {
+    converter_ = dir_ / "no-such-pdf2swf";
+    for (int kind : {2, 3, 6}) {
+        const web::Outcome outcome = Publish(kind, false);
+        EXPECT_EQ(outcome.status, 1) << outcome.output;
+        EXPECT_TRUE(HasLine(outcome.output, "BAD RENDER: Render failed for page index 0")) << outcome.output;
+        EXPECT_NE(outcome.output.find("::ConvertPage - no SWF file made: " + converter_.string() +
+                                      " not found."),
+                  std::string::npos)
+            << outcome.output;
+    }
+}
+
+TEST_F(FlashRunTest, AMissingTemplatesFolderIsAWarningOfEveryCopy) {
+    const std::string templates = (dir_ / "no-templates").string();
+    const web::Outcome first = Publish(3, true, {"--templates", templates});
+    EXPECT_EQ(first.status, 0) << first.output;
+    // 2.x copies on the first page only.
+    EXPECT_TRUE(HasLine(first.output, "Warning: Adobe Page Index=1 : (cnt=1) : Unable to completely copy src folder contents"))
+        << first.output;
+    EXPECT_TRUE(HasLine(first.output, "Warning: Adobe Page Index=1 : (cnt=1) : Unable to completely copy code folder contents"));
+    EXPECT_FALSE(HasLine(first.output, "Warning: Adobe Page Index=2 : (cnt=1) : Unable to completely copy src folder contents"));
+    // 1.x copies at every page; the published edition has no code folder.
+    const web::Outcome every = Publish(2, false, {"--templates", templates});
+    EXPECT_TRUE(HasLine(every.output, "Warning: Adobe Page Index=3 : (cnt=1) : Unable to completely copy src folder contents"))
+        << every.output;
+    EXPECT_EQ(every.output.find("code folder"), std::string::npos);
+    const web::Outcome viewer = Publish(6, false, {"--templates", templates});
+    EXPECT_TRUE(HasLine(viewer.output, "Warning: Adobe Page Index=1 : (cnt=1) : Unable to completely copy src folder contents"));
+}
+
+TEST_F(FlashRunTest, AFlashFileOverTheLimitIsReportedInKilobytes) {
+    UseConverter("25=307300");
+    const web::Outcome large = Publish(2, false, {"--last", "0"});
+    EXPECT_TRUE(HasLine(large.output, "Warning: Adobe Page Index=1 : (cnt=1) : Large SWF file generated:  300K"))
+        << large.output;
+    UseConverter("25=300000");
+    const web::Outcome small = Publish(2, false, {"--last", "0"});
+    EXPECT_EQ(small.output.find("Large SWF"), std::string::npos) << small.output;
+}
+
+TEST_F(FlashRunTest, OverlayColourMessagesByGeneration) {
+    const std::map<int, std::string> messages = {
+        {2, "OverlayRGB subtag not supported in Flash 1.x export"},
+        {3, "OverlayRGB subtag not supported in Flash 2.x export"},
+        {6, "OverlayRGB subtag only partially supported in Flash 3.x export (jpeg preview)"}};
+    for (const auto& [kind, message] : messages) {
+        const web::Outcome outcome = Publish(kind, false, {"--last", "0", "--overlay", "200,10,10"});
+        EXPECT_TRUE(HasLine(outcome.output, message)) << kind << outcome.output;
+    }
+}
+
+struct SizeCase {
+    const char* padding;
+    const char* pages;
+    std::vector<int> qualities;
+    // The converter call (1-based) whose input shows the page replaced by a picture; 0 none.
+    int rasterCall;
+};
+
+TEST_F(FlashRunTest, Flash2xSizeControlReplacesAndReconvertsAsTheThresholdsSay) {
+    const std::vector<SizeCase> cases = {
+        // A page without display ads: a picture replaces it, then quality 25 from 409,600 bytes.
+        {"75=500000,25=150000", "0", {75, 75, 25}, 2},
+        {"75=350000,50=150000", "0", {75, 75, 50}, 2},
+        {"75=100000", "0", {75}, 0},
+        // A page with a display ad: the ad is probed and replaced, the page never as a whole.
+        {"75=350000,50=150000", "3", {75, 75, 50}, 2},
+    };
+    for (const SizeCase& c : cases) {
+        UseConverter(c.padding);
+        fs::remove_all(dir_ / "out");
+        const web::Outcome outcome = Publish(3, false, {"--first", c.pages, "--last", c.pages});
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_EQ(Qualities(), c.qualities) << c.padding << " page " << c.pages;
+        for (int call = 1; call <= static_cast<int>(c.qualities.size()); ++call) {
+            const fs::path input = dir_ / ("call" + std::to_string(call) + ".pdf");
+            const web::Outcome images = web::Run({"pdfimages", "-list", input.string()});
+            ASSERT_EQ(images.status, 0) << images.output;
+            // pdfimages lists two header lines and one line per image.
+            const bool hasPicture = Lines(images.output).size() > 2;
+            EXPECT_EQ(hasPicture, call >= c.rasterCall && c.rasterCall != 0)
+                << c.padding << " page " << c.pages << " call " << call << images.output;
+        }
+    }
+}
+
+TEST_F(FlashRunTest, FlashFilesOfAnEarlierRunStandOnlyWhileThePdfIsOlder) {
+    ASSERT_EQ(Publish(3, false).status, 0);
+    const std::size_t first = Qualities().size();
+    // Four single pages and the two halves of the spread.
+    EXPECT_EQ(first, 6u);
+    UseConverter("");
+    ASSERT_EQ(Publish(3, false).status, 0);
+    // The halves of a spread are always made again; single pages keep their files.
+    EXPECT_EQ(Qualities().size(), 2u);
+    // A changed PDF file makes every page's Flash file stale.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    dir_.Write("book/s01.pdf", web::SectionPdf() + "\n");
+    UseConverter("");
+    ASSERT_EQ(Publish(3, false).status, 0);
+    EXPECT_EQ(Qualities().size(), 6u);
+}
+
+TEST_F(FlashRunTest, Kind4MakesThe3xEditionFromThe2xFiles) {
+    const web::Outcome outcome = Publish(4, false);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(Qualities().size(), 6u) << "the 3.x run converts nothing";
+    const std::string xml = web::ReadFile(Html(false) / "1.xml");
+    EXPECT_NE(xml.find("<attributes label=\"1\" path=\"images\" width="), std::string::npos) << xml;
+    EXPECT_TRUE(fs::is_regular_file(Html(false) / "images" / "1.swf"));
+    EXPECT_FALSE(fs::exists(Html(false) / "1.swf"));
+    EXPECT_TRUE(fs::is_regular_file(Html(false) / "section.xml"));
+    EXPECT_TRUE(fs::is_regular_file(Html(false) / "1.asp"));
+}
+
+TEST_F(FlashRunTest, ACancelledExportEndsAfterAWholePage) {
+    PdfPageExport::SetSwfConverter(converter_.string());
+    Kv::Book book("Book", (dir_ / "book").string(), true);
+    Kv::SectionPDF section("Yellow", 4, &book, (dir_ / "book/s01.pdf").string(), "s01.pdf", 0, false);
+    Kv::WebEditionExport::Options options;
+    options.templatesFolder = (dir_ / "Templates").string();
+    Kv::WebEditionExport exporter(section, options);
+    auto progress = std::make_shared<v5r::TaskProgress>();
+    progress->SetRunning(true);
+    progress->RequestCancel();
+    EXPECT_THROW(exporter.ExportFlash2x((dir_ / "out").string(), {{0, 800}}, 0, 3, progress),
+                 v5r::AbortException);
+    PdfPageExport::SetSwfConverter(PdfPageExport::kDefaultSwfConverter);
+    EXPECT_FALSE(progress->IsRunning());
+    const std::string page = web::ReadFile(Html(false) / "1.asp");
+    EXPECT_TRUE(page.size() > 20 && page.compare(page.size() - 11, 11, "\n</script>\n") == 0);
+    EXPECT_TRUE(fs::is_regular_file(Html(false) / "images" / "1.swf"));
+    EXPECT_FALSE(fs::exists(Html(false) / "2.asp"));
+    for (const std::string& file : web::ListTree(dir_ / "out"))
+        EXPECT_EQ(file.find("temp"), std::string::npos) << file;
+}
+
+}  // namespace
