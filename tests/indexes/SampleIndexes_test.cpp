@@ -42,7 +42,7 @@ TEST(CatalogueIndexes, ALineWithoutAFileFailsOnlyItsOwnSearch) {
     EXPECT_EQ(ThrownText([&] { archive.FindInIndexes(9, "Bakers", location); }),
               "V5R_MapFile::Attach(). Could not open: " + (dir / "books").string() + "/");
     ASSERT_TRUE(archive.Save(v5r::Version("4.2.0")));
-    EXPECT_NE(ScratchDir::Read(dir / "books" / "_BKSINST.KVA").find("\r\nBookmarks|9|3|\r\n"),
+    EXPECT_NE(ScratchDir::Read(archive.GetFilePath()).find("\r\nBookmarks|9|3|\r\n"),
               std::string::npos);
 }
 

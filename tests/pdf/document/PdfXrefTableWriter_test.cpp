@@ -102,7 +102,9 @@ bool IsEnciphered(const fs::path& path) { return ScratchDir::Read(path).rfind("_
 TEST(PdfXrefTableWriter, EncipheredFilesAreSavedEnciphered) {
     ScratchDir scratch;
     const fs::path path = scratch / "book.kvp";
-    WriteEnciphered(path, OnePage().Build());
+    PdfFixture fixture = OnePage();
+    fixture.SetTrailer("/Root 1 0 R /Info 6 0 R /ID [<0123456789abcdef> <0123456789abcdef>]");
+    WriteEnciphered(path, fixture.Build());
     PdfDocument document;
     ASSERT_TRUE(document.Init(path.string(), false, 4));
     PdfXrefTable& table = document.GetXrefTable();
