@@ -143,12 +143,13 @@ void Archive::ReadIndexes(std::istream& in) {
     while (NextIsRecord(in) && ReadRecordLine(in, line)) {
         const v5r::FieldList fields(line, "|");
         const std::string fileName = fields.size() > 3 ? fields[3] : std::string();
-        std::string path;
-        if (!ResolveInside(folder_, fileName, path)) {
+        // A line without a file names the catalogue folder, which no search can open.
+        std::string path = folder_;
+        if (!fileName.empty() && !ResolveInside(folder_, fileName, path)) {
             throw V5R_EXCEPTION("Archive::LoadArchiveFile(). Index file outside the catalogue: \"" +
                                 fileName + "\"");
         }
-        indexes_.push_back(std::make_unique<CatalogueIndexLine>(
+        indexes_.push_back(CatalogueIndexLine::Make(
             fields[0], fields.size() > 1 ? v5r::ParseLeadingInt(fields[1]) : 0, path, fileName));
     }
 }
@@ -240,6 +241,15 @@ CatalogueIndexLine* Archive::FirstIndex() {
 CatalogueIndexLine* Archive::NextIndex() {
     if (indexCursor_ >= indexes_.size() || ++indexCursor_ >= indexes_.size()) return nullptr;
     return indexes_[indexCursor_].get();
+}
+
+bool Archive::FindInIndexes(std::int32_t roleId, const std::string& key,
+                            PageLocation& location) {
+    EnsureLoaded();
+    for (const std::unique_ptr<CatalogueIndexLine>& index : indexes_) {
+        if (index->GetRoleId() == roleId) return index->FindFirst(key, location);
+    }
+    return false;
 }
 
 std::size_t Archive::GetBookCount() {

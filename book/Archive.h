@@ -11,6 +11,7 @@
 
 #include "book/Book.h"
 #include "book/CatalogueIndexLine.h"
+#include "book/PageLocation.h"
 #include "support/core/Version.h"
 
 namespace Kv {
@@ -36,6 +37,9 @@ public:
     Book* NextBook();
     CatalogueIndexLine* FirstIndex();
     CatalogueIndexLine* NextIndex();
+    // Searches the first index of the role with the key: true, with the place of its first
+    // hit, when it finds something; false when no index has the role or nothing is found.
+    bool FindInIndexes(std::int32_t roleId, const std::string& key, PageLocation& location);
     std::size_t GetBookCount();
     Book* GetBook(std::size_t index);
     std::size_t FindBookByCode(const std::string& code, std::int32_t year, bool& found);

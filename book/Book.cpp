@@ -9,8 +9,10 @@
 #include "book/BookPaths.h"
 #include "book/Factory.h"
 #include "book/GroupStack.h"
+#include "book/IsOutOfDate.h"
 #include "book/KvApp.h"
 #include "book/Preferences.h"
+#include "book/SectionRecords.h"
 #include "support/core/Ascii.h"
 #include "support/core/NumberText.h"
 #include "support/core/Paths.h"
@@ -138,7 +140,11 @@ SectionGroup* Book::FirstChild() {
 void Book::Unload() {
     DeleteChildren();
     sections_.clear();
-    images_.reset();
+    if (const std::shared_ptr<SectionRecords> records = SectionRecords::Installed()) {
+        records->Unload(*this);
+    } else {
+        images_.reset();
+    }
     loadMessages_.clear();
     loaded_ = false;
 }
@@ -193,6 +199,39 @@ std::size_t Book::GetSectionCount() {
 SectionGroup* Book::GetSection(std::size_t index) {
     EnsureLoaded();
     return sections_.at(index);
+}
+
+SectionGroup* Book::GetDefaultSection() {
+    EnsureLoaded();
+    for (auto at = sections_.rbegin(); at != sections_.rend(); ++at) {
+        if ((*at)->IsDefaultSection()) return *at;
+    }
+    return nullptr;
+}
+
+std::size_t Book::FindSectionFor(const std::string& path, SectionGroup& current, bool& found) {
+    found = false;
+    EnsureLoaded();
+    const std::string key = current.MakeLinkKey(path);
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        if (!sections_[i]->MatchesLinkKey(key)) continue;
+        found = true;
+        return i;
+    }
+    return 0;
+}
+
+void Book::RemoveSection(std::size_t index) {
+    EnsureLoaded();
+    if (index >= sections_.size()) return;
+    SectionGroup* section = sections_[index];
+    section->ResetDocument();
+    sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(index));
+    RemoveDescendant(section);
+}
+
+bool Book::IsExportOutOfDate(const std::string& file) const {
+    return IsOutOfDate(folder_ + fileName_, file, false);
 }
 
 void Book::AddSection(std::unique_ptr<SectionGroup> section) {

@@ -76,6 +76,17 @@ public:
     void AddLoadMessage(const std::string& message) { loadMessages_.push_back(message); }
     // Index of the first section whose name equals the text ignoring case; 0 when none.
     std::size_t FindSectionByName(const std::string& name);
+    // The last section marked as the default one; null when none is.
+    SectionGroup* GetDefaultSection();
+    // The index of the first section whose own file the link path names, once the current
+    // section has made the path a link key; found false and 0 when no section does (the view
+    // then reports "Invalid destination: " and the path).
+    std::size_t FindSectionFor(const std::string& path, SectionGroup& current, bool& found);
+    // Resets the section's document (a file the section wrote is deleted) and takes it out of
+    // the list and of the tree, wherever it sits there; an index outside the list does nothing.
+    void RemoveSection(std::size_t index);
+    // True when the export file is missing or older than the book file.
+    bool IsExportOutOfDate(const std::string& file) const;
 
     std::int32_t GetLinkStyle();
     std::int32_t GetLinkStyleOutsideArticles();
@@ -133,6 +144,7 @@ private:
     void ReadSelectionRGB(std::istream& in);
     void ReadBookType(std::istream& in);
     void WriteBookFile(AtomicTextFile& file) const;
+    void WriteNextSectionCode(AtomicTextFile& file) const;
     void CheckTexts() const;
 
     std::string folder_;

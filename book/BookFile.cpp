@@ -157,10 +157,12 @@ void Book::WriteBookFile(AtomicTextFile& file) const {
     file.WriteLine(companyCode_);
     file.WriteLine("** SelectionRGB **");
     file.WriteLine(ColourText(selectionColour_));
-    if (nextAutoSectionCode_ != "AAAAAAAA") {
-        file.WriteLine("** NextAutoSectionCode **");
-        file.WriteLine(nextAutoSectionCode_);
-    }
+}
+
+void Book::WriteNextSectionCode(AtomicTextFile& file) const {
+    if (nextAutoSectionCode_ == "AAAAAAAA") return;
+    file.WriteLine("** NextAutoSectionCode **");
+    file.WriteLine(nextAutoSectionCode_);
 }
 
 bool Book::Save(const v5r::Version& appVersion, const std::string& newPath) {
@@ -181,6 +183,8 @@ bool Book::Save(const v5r::Version& appVersion, const std::string& newPath) {
     if (const std::shared_ptr<SectionRecords> records = SectionRecords::Installed()) {
         records->Write(*this, file);
     }
+    // Writing the section records names new sections' files and advances the code.
+    WriteNextSectionCode(file);
     return file.Commit();
 }
 

@@ -38,6 +38,17 @@ void SectionGroup::RemoveChild(std::size_t index) {
     atEnd_ = true;
 }
 
+bool SectionGroup::RemoveDescendant(const SectionGroup* node) {
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i].get() == node) {
+            RemoveChild(i);
+            return true;
+        }
+        if (children_[i]->RemoveDescendant(node)) return true;
+    }
+    return false;
+}
+
 void SectionGroup::DeleteChildren() {
     children_.clear();
     atEnd_ = true;

@@ -22,6 +22,12 @@ public:
     virtual void Unload() {}
     // True when every child answers true (so for a group without children).
     virtual bool TestAll();
+    // What a section answers; a plain group is never the default section, makes the link
+    // itself its key, names no file and has no document to reset.
+    virtual bool IsDefaultSection() { return false; }
+    virtual std::string MakeLinkKey(const std::string& link) { return link; }
+    virtual bool MatchesLinkKey(const std::string&) { return false; }
+    virtual void ResetDocument() {}
 
     // The next child, or null after the last one until FirstChild starts again.
     SectionGroup* NextChild();
@@ -34,6 +40,9 @@ public:
     // Deletes the child at the index; an index outside the list does nothing.
     void RemoveChild(std::size_t index);
     void DeleteChildren();
+    // Deletes the node from the subtree below this group, wherever it sits; false when it is
+    // not there.
+    bool RemoveDescendant(const SectionGroup* node);
 
     std::int32_t GetGroupType() const { return groupType_; }
     void SetGroupType(std::int32_t type) { groupType_ = type; }

@@ -26,6 +26,8 @@ public:
                       GroupStack& groups) = 0;
     // Writes the book's section records.
     virtual void Write(Book& book, AtomicTextFile& file) = 0;
+    // Drops what an unload of the book empties of what the records made for it.
+    virtual void Unload(Book& book) = 0;
 
     // The process-wide reader; null when none is installed.
     static void Install(std::shared_ptr<SectionRecords> records);

@@ -1,6 +1,5 @@
 #include "book/StickyNote.h"
 
-#include <charconv>
 #include <ctime>
 #include <locale>
 #include <sstream>
@@ -16,8 +15,8 @@ namespace {
 const v5r::Version kFirstWithPlace("1.0.0");
 const v5r::Version kFirstWithKind("1.1.0");
 
-// The lines of one note, read one field at a time; a field past the end of the file or a
-// number that does not parse stops the note.
+// The lines of one note, read one field at a time; a field past the end of the file, or a
+// number field that does not start with a number, stops the note.
 class FieldReader {
 public:
     explicit FieldReader(std::istream& in) : in_(in) {}
@@ -29,30 +28,18 @@ public:
         return false;
     }
 
-    template <typename Number>
-    bool Decimal(Number& out) {
+    template <typename Value>
+    bool Number(Value& out) {
         std::string line;
         if (!Line(line)) return false;
-        return Parsed(std::from_chars(line.data(), line.data() + line.size(), out), line);
-    }
-
-    bool Real(double& out) {
-        std::string line;
-        if (!Line(line)) return false;
-        return Parsed(std::from_chars(line.data(), line.data() + line.size(), out), line);
+        if (ParseLeadingNumber(line, out)) return true;
+        result_ = StickyNote::ReadResult::kDamaged;
+        return false;
     }
 
     StickyNote::ReadResult Result() const { return result_; }
 
 private:
-    bool Parsed(std::from_chars_result parsed, const std::string& line) {
-        if (parsed.ec == std::errc() && parsed.ptr == line.data() + line.size() && !line.empty()) {
-            return true;
-        }
-        result_ = StickyNote::ReadResult::kDamaged;
-        return false;
-    }
-
     std::istream& in_;
     StickyNote::ReadResult result_ = StickyNote::ReadResult::kComplete;
 };
@@ -130,7 +117,7 @@ StickyNote::ReadResult StickyNote::ReadFields(std::istream& in) {
     const bool hasKind = version_ > kFirstWithKind;
     const bool hasPlace = version_ > kFirstWithPlace;
     std::int32_t lineCount = 0;
-    if (!reader.Decimal(id_) || !reader.Line(title_) || !reader.Decimal(lineCount)) {
+    if (!reader.Number(id_) || !reader.Line(title_) || !reader.Number(lineCount)) {
         return reader.Result();
     }
     text_.clear();
@@ -141,27 +128,27 @@ StickyNote::ReadResult StickyNote::ReadFields(std::istream& in) {
     }
     if (hasKind) {
         std::uint8_t rgb[3] = {0, 0, 0};
-        if (!reader.Decimal(kind_) || !reader.Decimal(rgb[0]) || !reader.Decimal(rgb[1]) ||
-            !reader.Decimal(rgb[2])) {
+        if (!reader.Number(kind_) || !reader.Number(rgb[0]) || !reader.Number(rgb[1]) ||
+            !reader.Number(rgb[2])) {
             return reader.Result();
         }
         colour_ = {rgb[0], rgb[1], rgb[2]};
     }
     std::int32_t collapsed = 0;
-    if (!reader.Decimal(time_) || !reader.Decimal(collapsed)) return reader.Result();
+    if (!reader.Number(time_) || !reader.Number(collapsed)) return reader.Result();
     collapsed_ = collapsed != 0;
     std::string cataloguePath;
     std::string bookCode;
     std::int32_t bookYear = 0;
     std::int32_t sectionIndex = 0;
     if (hasPlace && (!reader.Line(cataloguePath) || !reader.Line(bookCode) ||
-                     !reader.Decimal(bookYear) || !reader.Decimal(sectionIndex))) {
+                     !reader.Number(bookYear) || !reader.Number(sectionIndex))) {
         return reader.Result();
     }
     std::int32_t pageIndex = 0;
     double box[4] = {0, 0, 0, 0};
-    if (!reader.Decimal(pageIndex) || !reader.Real(box[0]) || !reader.Real(box[1]) ||
-        !reader.Real(box[2]) || !reader.Real(box[3])) {
+    if (!reader.Number(pageIndex) || !reader.Number(box[0]) || !reader.Number(box[1]) ||
+        !reader.Number(box[2]) || !reader.Number(box[3])) {
         return reader.Result();
     }
     location_ =
@@ -171,7 +158,7 @@ StickyNote::ReadResult StickyNote::ReadFields(std::istream& in) {
     location_.SetBookYear(bookYear);
     location_.SetSectionIndex(sectionIndex);
     if (hasPlace && reader.Line(extraText1_) && reader.Line(extraText2_)) {
-        reader.Decimal(extraNumber_);
+        reader.Number(extraNumber_);
     }
     return reader.Result();
 }

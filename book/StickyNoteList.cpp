@@ -1,7 +1,6 @@
 #include "book/StickyNoteList.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -19,12 +18,6 @@ constexpr int kMaxAsideCopies = 1000;
 
 bool StartsWithDigit(const std::string& text) {
     return !text.empty() && text.front() >= '0' && text.front() <= '9';
-}
-
-bool ParseWholeInt(const std::string& text, std::int32_t& out) {
-    const char* last = text.data() + text.size();
-    const auto parsed = std::from_chars(text.data(), last, out);
-    return !text.empty() && parsed.ec == std::errc() && parsed.ptr == last;
 }
 
 std::string LocalPath(std::string path) {
@@ -67,7 +60,7 @@ void StickyNoteList::ReadFile(const std::string& path) {
     if (!StartsWithDigit(line)) return KeepDamagedFile(path, "has no version");
     const v5r::Version version(line);
     ReadRecordLine(in, line);
-    if (!ParseWholeInt(line, nextId_)) return KeepDamagedFile(path, "has no next id");
+    if (!ParseLeadingNumber(line, nextId_)) return KeepDamagedFile(path, "has no next id");
     while (in.peek() != std::char_traits<char>::eof()) {
         ReadRecordLine(in, line);
         auto note = std::make_shared<StickyNote>();
@@ -94,9 +87,11 @@ void StickyNoteList::KeepDamagedFile(const std::string& path, const std::string&
             loadReport_ = "Notes file " + fault + ": " + path + ". It is kept as " + aside + ".";
             return;
         }
+        std::filesystem::remove(aside, error);
         break;
     }
     loadReport_ = "Notes file " + fault + ": " + path + ". It could not be kept aside.";
+    unreadNotesAtRisk_ = true;
 }
 
 void StickyNoteList::Add(const std::shared_ptr<StickyNote>& note) {
@@ -153,6 +148,7 @@ std::int32_t StickyNoteList::GetNextId() {
 bool StickyNoteList::Save() {
     EnsureLoaded();
     if (!IsModified() || notesFolder_.empty()) return true;
+    if (unreadNotesAtRisk_) return false;
     std::error_code error;
     std::filesystem::create_directories(LocalPath(notesFolder_), error);
     AtomicTextFile file(LocalPath(GetFileName()));

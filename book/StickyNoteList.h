@@ -35,7 +35,8 @@ public:
     std::int32_t GetNextId();
 
     // Writes the file when the list is loaded, modified and has a notes folder. False, with
-    // every modified flag kept and the old file whole, when the file cannot be written.
+    // every modified flag kept and the old file whole, when the file cannot be written, or
+    // when it holds notes that could not be read and could not be copied aside.
     bool Save();
 
     // Empty after a clean load; otherwise the text that reports a damaged file and the
@@ -54,6 +55,7 @@ private:
     std::int32_t nextId_ = 0;
     bool loaded_ = false;
     bool modified_ = false;
+    bool unreadNotesAtRisk_ = false;
     std::string loadReport_;
 };
 

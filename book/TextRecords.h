@@ -3,8 +3,10 @@
 // "** Name **" opens a section; a list section reads lines while the next character is neither
 // '*' nor the end of the file; fields are separated by '|'.
 
+#include <charconv>
 #include <istream>
 #include <string>
+#include <system_error>
 
 namespace Kv {
 
@@ -18,5 +20,16 @@ bool NextIsRecord(std::istream& in);
 // text where emptiness ends the section, or a '|' where the line is split into fields.
 void CheckRecordText(const std::string& text, const char* context, bool fieldOfRecord,
                      bool mayBeEmpty = true);
+
+// Reads the number at the start of a record line, after blanks, as a stream extraction does;
+// whatever follows it on the line is skipped. False when the line does not start with a
+// number of the type.
+template <typename Number>
+bool ParseLeadingNumber(const std::string& line, Number& out) {
+    const char* first = line.data();
+    const char* const last = first + line.size();
+    while (first != last && (*first == ' ' || *first == '\t')) ++first;
+    return std::from_chars(first, last, out).ec == std::errc();
+}
 
 }  // namespace Kv

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "book/sections/IsOutOfDate.h"
+#include "book/IsOutOfDate.h"
 #include "book/sections/Section.h"
 #include "indexes/ExportFile.h"
 #include "indexes/IndexKVFreeText.h"

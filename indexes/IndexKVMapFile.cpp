@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "indexes/CatalogueMapIndex.h"
 #include "support/core/Ascii.h"
 #include "support/core/FieldList.h"
 #include "support/core/NumberText.h"
@@ -87,6 +88,11 @@ IndexKVMapFile::~IndexKVMapFile() = default;
 void IndexKVMapFile::Install() {
     InstallKind(kMapFile, [](Record record) -> std::unique_ptr<RecordedIndex> {
         return std::make_unique<IndexKVMapFile>(std::move(record));
+    });
+    CatalogueIndexLine::InstallMaker([](std::string name, std::int32_t roleId, std::string path,
+                                        std::string fileName) {
+        return std::make_unique<CatalogueMapIndex>(std::move(name), roleId, std::move(path),
+                                                   std::move(fileName));
     });
 }
 

@@ -41,7 +41,8 @@ public:
     explicit IndexKVMapFile(Record record);
     ~IndexKVMapFile() override;
 
-    // Makes book files create this class for their map-file index lines.
+    // Makes book files create this class for their map-file index lines, and catalogues
+    // for their index lines.
     static void Install();
 
     std::vector<IndexHit> FindMatches(std::string& query, bool* exact, bool* truncated) override;

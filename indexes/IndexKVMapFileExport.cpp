@@ -13,7 +13,7 @@
 #include <memory>
 #include <utility>
 
-#include "book/sections/IsOutOfDate.h"
+#include "book/IsOutOfDate.h"
 #include "book/sections/Section.h"
 #include "indexes/ExportFile.h"
 #include "indexes/IndexKVMapFile.h"

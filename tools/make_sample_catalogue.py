@@ -392,6 +392,14 @@ def folder_name(folder_line):
     return folder_line.replace(" ", "").replace("\\", "/").split("/")[-1]
 
 
+def add_catalogue_indexes(out, white_book):
+    """The catalogue-wide indexes search the white pages' heading and community map files."""
+    folder = os.path.join(out, "books", "index")
+    os.makedirs(folder, exist_ok=True)
+    for name in ("headings.map", "communities.map"):
+        shutil.copyfile(os.path.join(white_book, "index", name), os.path.join(folder, name))
+
+
 def main():
     if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--small"]):
         sys.exit(__doc__)
@@ -443,10 +451,11 @@ def main():
         if name == "yel26":
             write_lines(os.path.join(os.path.dirname(path), name.upper() + "ESN.KVB"),
                         spanish_records(records))
+    add_catalogue_indexes(out, white_book)
     catalogue += [
         "** Index4.0 **",
-        "Headings|4|3|index\\headings.map",
-        "Communities|9|3|index\\communities.map",
+        "Headings|2|3|index\\headings.map",
+        "Communities|4|3|index\\communities.map",
         "** Parent Archive **", os.path.abspath(os.path.join(out, "parent", "_bksinst.kva")),
         "** Historical Archive **",
         os.path.abspath(os.path.join(out, "history", "_bksinst.kva")),

@@ -186,7 +186,7 @@ bool BookImageRecords::Read(const std::string& header, std::istream& in, Book& b
 }
 
 void BookImageRecords::ReadGlobalBanners(std::istream& in, Book& book) {
-    ImagesOf(book);
+    ImagesOf(book).globalBanners.clear();
     const std::shared_ptr<v5r::TempFile> htmlPage = SharedHtmlPage();
     std::string line;
     while (NextIsRecord(in) && ReadRecordLine(in, line)) {
@@ -234,7 +234,7 @@ std::string BookImageRecords::BannerLine(const Banner& banner) {
 }
 
 void BookImageRecords::ReadBannerBlocks(std::istream& in, Book& book) {
-    ImagesOf(book);
+    ImagesOf(book).globalBanners.clear();
     const std::shared_ptr<v5r::TempFile> htmlPage = SharedHtmlPage();
     while (NextIsRecord(in)) {
         const std::string name = NextLine(in);

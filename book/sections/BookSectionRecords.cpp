@@ -14,6 +14,7 @@
 #include "book/GroupStack.h"
 #include "book/TextRecords.h"
 #include "book/sections/BookImageRecords.h"
+#include "book/sections/BookImages.h"
 #include "book/sections/RecordedIndex.h"
 #include "book/sections/SectionKVF.h"
 #include "book/sections/SectionPDF.h"
@@ -475,6 +476,14 @@ void BookSectionRecords::AddBannerLine(const v5r::FieldList& fields, Book& book,
     }
     std::optional<Banner> banner = BookImageRecords::BannerOfLine(fields, book, seconds, htmlPage);
     if (banner) section.AddBanner(std::move(*banner));
+}
+
+void BookSectionRecords::Unload(Book& book) {
+    const std::shared_ptr<BookImages> images = book.PeekImages();
+    if (!images) return;
+    images->globalBanners.clear();
+    images->logos.clear();
+    images->databases.clear();
 }
 
 void BookSectionRecords::Write(Book& book, AtomicTextFile& file) {

@@ -35,6 +35,9 @@ public:
 
     bool Read(const std::string& header, std::istream& in, Book& book, GroupStack& groups) override;
     void Write(Book& book, AtomicTextFile& file) override;
+    // Empties the global banners, the logos and the databases; the cover, the brochure insert
+    // and the brand stay until the next load replaces them.
+    void Unload(Book& book) override;
 
     // The section type that a title and the name of its group give.
     static std::int32_t ClassifySectionType(const std::string& title, const std::string& group,

@@ -5,7 +5,7 @@
 #include "book/sections/ImageBMP.h"
 #include "book/sections/ImageGIF.h"
 #include "book/sections/ImagePDF.h"
-#include "book/sections/IsOutOfDate.h"
+#include "book/IsOutOfDate.h"
 #include "support/core/Ascii.h"
 
 namespace Kv {

@@ -49,17 +49,17 @@ public:
     virtual void InsertPageAfter(Page* page, std::int32_t position, const std::string& title);
     virtual void DeletePage(std::int32_t pageIndex);
     virtual void SetPageTitle(std::int32_t pageIndex, const std::string& title);
-    virtual void ResetDocument() {}
+    void ResetDocument() override {}
 
     // The article thread under the location; with searchEarlier, the last thread of the
     // nearest earlier page that has one. Empty when there is none.
     virtual std::shared_ptr<PdfArticle> GetArticleAt(const PageLocation& location,
                                                      bool searchEarlier) = 0;
     virtual bool HasArticles() = 0;
-    virtual bool MatchesLinkKey(const std::string& key) = 0;
-    virtual std::string MakeLinkKey(const std::string& link) = 0;
+    bool MatchesLinkKey(const std::string& key) override = 0;
+    std::string MakeLinkKey(const std::string& link) override = 0;
     virtual std::string ResolveRelativeLink(const std::string& link) = 0;
-    virtual bool IsDefaultSection() = 0;
+    bool IsDefaultSection() override = 0;
     virtual bool IsAggregate() = 0;
     virtual bool IsIncrementalAccess() { return true; }
     // Appends the texts of what is missing; true when nothing is.

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "book/Book.h"
-#include "book/sections/IsOutOfDate.h"
+#include "book/IsOutOfDate.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
@@ -116,6 +116,7 @@ bool SectionPDF::Open(bool classicRead) {
     if (!incrementalAccess_) pdf->SetReadMode('4');
     const std::string path = v5r::IsUrl(pdfPath_) ? pdfPath_ : v5r::ResolvePathNoCase(pdfPath_);
     if (!pdf->Init(path, classicRead, kPageRingSize)) return false;
+    pdf->SetPageParity(IsFacingModeFlipped() ? ',' : '+');
     auto proxy = std::make_shared<PdfDocumentProxy>(pdf);
     pdf_ = std::move(pdf);
     const std::int32_t answer = proxy->SetSpreadMode(classicRead ? 0 : 2);
@@ -308,7 +309,7 @@ bool SectionPDF::SaveDocument(const std::string& pdfPath, const std::string& pdf
         pdf_->Save();
         return true;
     }
-    pdf_->SaveAs(pdfPath_, false);
+    pdf_->SaveAs(pdfPath_, true);
     createdFile_ = pdfPath_;
     Unload();
     return true;

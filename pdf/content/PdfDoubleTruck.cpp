@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "pdf/content/PdfCmd.h"
 #include "pdf/content/PdfEngine.h"
@@ -124,6 +126,24 @@ bool PdfDoubleTruck::IsOnRightPage(double x, double) const {
     if (!left_) return false;
     const v5r::Rect& page = left_->GetViewPageRect();
     return x >= page.x + page.width;
+}
+
+void PdfDoubleTruck::LoadBeads() {
+    PdfView::LoadBeads();
+    if (!GetPageObjects().beads && GetPageDict()) MarkBeadsLoaded();
+}
+
+void PdfDoubleTruck::OrderBeads() {
+    std::vector<std::unique_ptr<PdfBead>>& beads = Beads();
+    beads.clear();
+    if (!left_ || !right_) return;
+    for (PdfPage* page : {left_, right_}) {
+        for (std::int32_t i = 0; i < page->GetBeadCount(); ++i) {
+            auto bead = std::make_unique<PdfBead>(*page->GetBead(i));
+            if (page == right_) bead->SetRect(RightToSpreadRect(bead->GetRect()));
+            beads.push_back(std::move(bead));
+        }
+    }
 }
 
 void PdfDoubleTruck::Init(PdfPage* left, PdfPage* right, bool ownsPages) {

@@ -36,6 +36,11 @@ public:
     void AddAnnotation(const PdfNewAnnotation& values) override;
 
     // Kv::Page.
+    // The beads of the two pages as each page lists them, the right page's moved into the
+    // spread; a spread adds no thread beads of other pages and removes none of its pages'.
+    void LoadBeads() override;
+    void OrderBeads() override;
+
     bool IsDoubleTruck() override { return true; }
     bool IsOddPage() override { return false; }
     bool IsEvenPage() override { return false; }

@@ -457,8 +457,9 @@ bool PdfView::HasNoteInRect(const v5r::Rect& rect, const std::string& author) {
 bool PdfView::HasNoteByAuthor(std::string author) {
     EnsureNotes();
     author = Upper(std::move(author));
-    return std::any_of(notes_.begin(), notes_.end(),
-                       [&](auto& note) { return note->GetTitle() == author; });
+    return std::any_of(notes_.begin(), notes_.end(), [&](auto& note) {
+        return author.empty() || note->GetTitle() == author;
+    });
 }
 
 void PdfView::AddDevice(PdfDevice* device) {

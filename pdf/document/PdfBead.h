@@ -25,6 +25,8 @@ public:
 
     PdfDirectObj* GetObject() const { return bead_; }
     const v5r::Rect& GetRect() const { return rect_; }
+    // Shows the bead at another rectangle of the page it is listed on (a spread's right half).
+    void SetRect(const v5r::Rect& rect) { rect_ = rect; }
     const v5r::Rect& GetDeviceRect() const { return deviceRect_; }
     void UpdateDeviceRect(const PdfMatrix& matrix) { deviceRect_ = matrix.TransformRect(rect_); }
 

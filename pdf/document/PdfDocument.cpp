@@ -356,6 +356,7 @@ bool PdfDocument::Init(const std::string& path, bool forceNonLinear, std::int16_
         stream_.clear();
         return false;
     }
+    enciphered_ = stream_.rdbuf()->GetCurrentKind() == V5R_Filebuf::kEnciphered;
     std::int64_t length = FileLength();
     if (length == 0) {
         newFile_ = true;

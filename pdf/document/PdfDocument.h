@@ -325,6 +325,8 @@ private:
     std::int16_t ringSize_ = 0;
     bool initialized_ = false;
     bool newFile_ = false;
+    // The file was read as the enciphered kind, so a new-file save writes that kind too.
+    bool enciphered_ = false;
     bool linearized_ = false;
     bool linearRoad_ = false;
     bool forcedNonLinear_ = false;

@@ -1,12 +1,14 @@
-#include <fstream>
-
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
+#include "support/streams/V5R_Filebuf.h"
 
 bool PdfDocument::SaveAs(const std::string& path, bool enciphered) {
     if (!initialized_) {
-        std::ofstream empty(path, std::ios::binary | std::ios::out | std::ios::app);
-        if (!empty.is_open()) throw V5R_EXCEPTION("PdfDocument::SaveAs()");
+        V5R_Filebuf empty;
+        if (enciphered) empty.SetOutputKind(V5R_Filebuf::kEnciphered);
+        if (!empty.open(path, std::ios::binary | std::ios::out | std::ios::app) || !empty.close()) {
+            throw V5R_EXCEPTION("PdfDocument::SaveAs()");
+        }
         return true;
     }
     ReportProgress("Deleting unused objects...", 0, 1);
@@ -24,7 +26,7 @@ bool PdfDocument::SaveAs(const std::string& path, bool enciphered) {
 }
 
 bool PdfDocument::Save() {
-    if (newFile_) return SaveAs(path_, false);
+    if (newFile_) return SaveAs(path_, enciphered_);
     xref_.IncrementalUpdate();
     return true;
 }

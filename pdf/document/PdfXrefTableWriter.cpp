@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "pdf/document/PdfFileReplacer.h"
 #include "pdf/document/PdfXrefTable.h"
 #include "support/core/V5R_Exception.h"
+#include "support/streams/KvCipher.h"
 
 namespace {
 
@@ -71,6 +73,25 @@ std::int64_t FileSize(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) throw V5R_EXCEPTION(kUpdateFailure);
     return status.st_size;
+}
+
+// True when the file begins with the enciphered kind's header; the cipher then holds the
+// transform of the file's own version word.
+bool ReadCipherHeader(const std::string& path, v5r::KvCipher& cipher) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) throw V5R_EXCEPTION(kUpdateFailure);
+    char header[v5r::KvCipher::kHeaderLength];
+    in.read(header, sizeof header);
+    return cipher.Recognize(header, static_cast<std::size_t>(in.gcount()));
+}
+
+void WriteEnciphered(std::ostream& out, std::string payload) {
+    v5r::KvCipher cipher;
+    char header[v5r::KvCipher::kHeaderLength];
+    cipher.MakeHeader(v5r::KvCipher::kWriteVersion, header);
+    cipher.Apply(payload.data(), payload.size(), 0);
+    out.write(header, sizeof header);
+    out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
 }
 
 }  // namespace
@@ -141,7 +162,15 @@ void PdfXrefTable::SaveAs(const std::string& path, bool enciphered) {
     if (document_->IsLinearRoad()) throw V5R_EXCEPTION(kSaveAsFailure);
     {
         PdfFileReplacer file(path, kSaveAsFailure);
-        WriteFullRewrite(file.Out(), !enciphered);
+        if (enciphered) {
+            // Offsets in the file are counted after the header, so the payload is laid out
+            // whole and then enciphered.
+            std::ostringstream payload(std::ios::binary);
+            WriteFullRewrite(payload, false);
+            WriteEnciphered(file.Out(), std::move(payload).str());
+        } else {
+            WriteFullRewrite(file.Out(), true);
+        }
         file.Commit();
     }
     PdfDocument& document = *document_;
@@ -156,7 +185,10 @@ void PdfXrefTable::IncrementalUpdate() {
     if (!document_) throw V5R_EXCEPTION(kUpdateFailure);
     document_->ReportProgress("Incremental update...", 0, 1);
     const std::string& path = document_->GetPath();
-    const std::int64_t base = FileSize(path);
+    const std::int64_t stored = FileSize(path);
+    v5r::KvCipher cipher;
+    const bool enciphered = ReadCipherHeader(path, cipher);
+    const std::int64_t base = enciphered ? stored - v5r::KvCipher::kHeaderLength : stored;
     const std::int32_t highest = HighestInUse();
     RebuildFreeList(highest);
 
@@ -197,7 +229,9 @@ void PdfXrefTable::IncrementalUpdate() {
     trailer["/Prev"].SetInteger(static_cast<std::int32_t>(document_->GetStartXref()));
     WriteTrailer(out, trailer, xrefOffset);
 
-    AppendInPlace(path, base, out.str());
+    std::string bytes = std::move(out).str();
+    if (enciphered) cipher.Apply(bytes.data(), bytes.size(), base);
+    AppendInPlace(path, stored, bytes);
 
     // Only now, with the bytes on disk, does the table follow the new revision.
     Lock lock(lock_);

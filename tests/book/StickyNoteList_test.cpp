@@ -231,6 +231,49 @@ TEST(StickyNoteList, ADamagedFileIsKeptAsideAndReported) {
     }
 }
 
+// A number field is read as far as it is a number; blanks or words after it on its line are
+// skipped, and the file is not taken for a damaged one.
+TEST(StickyNoteList, NumberFieldsSkipTheRestOfTheirLine) {
+    ScratchDir dir;
+    const std::string file =
+        "1.2.0\n2 \n** StickyNote **\n1 \nTitle\n1\ntext\n1\t\n0 \n128 red\n255\n1000 s\n1\n"
+        "cat\nAB\n5 \n3 \n4 \n10.5 \n20\n30\n40\nx\ny\n7 \n";
+    dir.Write("AB5.kvq", file);
+    StickyNoteList list(dir.path().string(), "AB", 5);
+    ASSERT_EQ(list.GetNotes().size(), 1u);
+    EXPECT_TRUE(list.GetLoadReport().empty()) << list.GetLoadReport();
+    EXPECT_FALSE(fs::exists(dir / "AB5.kvq.damaged"));
+    const StickyNote& note = *list.GetNotes()[0];
+    EXPECT_EQ(note.GetId(), 1);
+    EXPECT_EQ(note.GetKind(), StickyNote::kHighlight);
+    EXPECT_EQ(note.GetColor(), (std::array<std::uint8_t, 3>{0, 128, 255}));
+    EXPECT_EQ(note.GetLocation().GetSectionIndex(), 3);
+    EXPECT_EQ(note.GetLocation().GetRectangles()[0], v5r::Rect(10.5, 20, 30, 40));
+    EXPECT_EQ(list.GetNextId(), 2);
+    list.Add(NoteAt(0, 0, "new"));
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ(StickyNoteList(dir.path().string(), "AB", 5).GetNotes().size(), 2u);
+}
+
+// Notes that could not be read stay in their file until a copy of it is kept.
+TEST(StickyNoteList, ADamagedFileThatCannotBeKeptAsideIsNeverSavedOver) {
+    ScratchDir dir;
+    const std::string file = "1.2.0\nseven\n" + std::string(8192, 'n') + "\n";
+    dir.Write("AB5.kvq", file);
+    StickyNoteList list(dir.path().string(), "AB", 5);
+    {
+        varolis::testing::FileSizeLimit limit(4096);
+        list.Load();
+    }
+    EXPECT_NE(list.GetLoadReport().find("could not be kept aside"), std::string::npos)
+        << list.GetLoadReport();
+    EXPECT_FALSE(fs::exists(dir / "AB5.kvq.damaged"));
+    list.Add(NoteAt(0, 0, "new"));
+    EXPECT_FALSE(list.Save());
+    EXPECT_TRUE(list.IsModified());
+    EXPECT_EQ(ScratchDir::Read(dir / "AB5.kvq"), file);
+}
+
 TEST(StickyNoteList, ANoteCutShortKeepsWhatWasRead) {
     ScratchDir dir;
     dir.Write("AB5.kvq", "1.2.0\n5\n** StickyNote **\n3\nTitle\n2\nonly one line\n");

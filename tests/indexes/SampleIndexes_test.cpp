@@ -6,15 +6,65 @@
 #include <string>
 #include <vector>
 
+#include "book/Archive.h"
 #include "book/Book.h"
 #include "book/sections/Section.h"
 #include "indexes/IndexKVMapFile.h"
+#include "tests/testing/ScratchDir.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using varolis::testing::ScratchDir;
+using varolis::testing::ThrownText;
+
 const fs::path kWhitePages = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26";
+
+// The catalogue's own indexes search their map files: a heading gives its page and the far
+// corner of its box, a community is found without a place, and a role no index has finds
+// nothing.
+// A catalogue index line without a file name loads with the rest of the catalogue and is
+// written back as it was; only a search of that index fails.
+TEST(CatalogueIndexes, ALineWithoutAFileFailsOnlyItsOwnSearch) {
+    ScratchDir dir;
+    fs::create_directories(dir / "books");
+    fs::copy_file(kWhitePages / "index" / "headings.map", dir / "books" / "headings.map");
+    dir.Write("books/_bksinst.kva",
+              "** Name **\r\nMetro\r\n** Index4.0 **\r\nBookmarks|9|3|\r\n"
+              "Headings|2|3|headings.map\r\n");
+    Kv::Archive archive((dir / "books" / "_bksinst.kva").string(), false);
+    ASSERT_NE(archive.FirstIndex(), nullptr);
+    EXPECT_EQ(archive.FirstIndex()->GetWrittenFileName(), "");
+    Kv::PageLocation location;
+    EXPECT_TRUE(archive.FindInIndexes(2, "Bakers", location));
+    EXPECT_EQ(ThrownText([&] { archive.FindInIndexes(9, "Bakers", location); }),
+              "V5R_MapFile::Attach(). Could not open: " + (dir / "books").string() + "/");
+    ASSERT_TRUE(archive.Save(v5r::Version("4.2.0")));
+    EXPECT_NE(ScratchDir::Read(archive.GetFilePath()).find("\r\nBookmarks|9|3|\r\n"),
+              std::string::npos);
+}
+
+TEST(SampleCatalogueIndexes, TheCatalogueSearchesItsIndexes) {
+    Kv::Archive archive((fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_BKSINST.KVA").string(), false);
+    Kv::PageLocation location;
+    ASSERT_TRUE(archive.FindInIndexes(2, "Bakers", location));
+    EXPECT_EQ(location.GetPageIndex(), 1);
+    EXPECT_EQ(location.GetX(), 572);
+    EXPECT_EQ(location.GetY(), 700);
+    ASSERT_EQ(location.GetRectangles().size(), 1u);
+    EXPECT_EQ(location.GetRectangles()[0], v5r::Rect(312, 688, 260, 12));
+
+    Kv::PageLocation community(7, 1, 1);
+    ASSERT_TRUE(archive.FindInIndexes(4, "Northbank", community));
+    EXPECT_TRUE(community.IsEmpty());
+
+    Kv::PageLocation untouched(7, 1, 1);
+    EXPECT_FALSE(archive.FindInIndexes(2, "Zebra crossings", untouched));
+    EXPECT_FALSE(archive.FindInIndexes(9, "Bakers", untouched));
+    EXPECT_EQ(untouched.GetPageIndex(), 7);
+}
 
 class SampleIndexes : public ::testing::Test {
 protected:

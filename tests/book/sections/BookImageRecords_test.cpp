@@ -36,14 +36,6 @@ const char* const kBookFile =
     "banner|Autumn|art\\autumn.gif|http://example.com/a b|0|art\\small.gif\r\n"
     "Special|Ignored|x.gif|x|1\r\n"
     "General|Outside|..\\..\\etc\\passwd|x|1\r\n"
-    "** Banners **\r\n"
-    "Old\r\n"
-    "old.gif\r\n"
-    "http://example.com/old\r\n"
-    "\r\n"
-    "Never\r\n"
-    "never.gif\r\n"
-    "never\r\n"
     "** Logo **\r\n"
     "logo.gif|http://example.com/logo|small.gif\r\n"
     "** Cover **\r\n"
@@ -87,8 +79,7 @@ void ExpectRecords(Kv::Book& book, const fs::path& folder) {
     ASSERT_TRUE(images);
     ExpectBanners(images->globalBanners,
                   {{"Spring", "spring.gif", "spring.html", 15, "SEASONAL", 1},
-                   {"Autumn", "art\\autumn.gif", "http://example.com/a b", 0, "", 0},
-                   {"Old", "old.gif", "http://example.com/old", 20, "", 0}});
+                   {"Autumn", "art\\autumn.gif", "http://example.com/a b", 0, "", 0}});
     EXPECT_EQ(images->globalBanners[1].GetImage()->GetFileName(),
               (folder / "art" / "autumn.gif").string());
     // On a full screen banners show 234 pixels wide, logos 60 pixels high.
@@ -127,6 +118,52 @@ TEST(BookImageRecords, EachRecordMakesItsBannersAndImages) {
     ExpectRecords(book, dir / "TB01");
     ASSERT_EQ(book.GetLoadMessages().size(), 1u);
     EXPECT_NE(book.GetLoadMessages()[0].find("outside the book folder"), std::string::npos);
+}
+
+// Each banner section replaces the banners of the ones before it; an empty name line ends
+// the blocks of the older kind.
+TEST(BookImageRecords, TheLaterBannerSectionHoldsTheBanners) {
+    const std::string global = "** GlobalBanners **\r\nGeneral|Spring|spring.gif|s|15\r\n";
+    const std::string old =
+        "** Banners **\r\nOld\r\nold.gif\r\nhttp://example.com/old\r\n\r\n"
+        "Never\r\nnever.gif\r\nnever\r\n";
+    const struct {
+        std::string file;
+        std::vector<BannerCase> banners;
+    } cases[] = {
+        {old + global, {{"Spring", "spring.gif", "s", 15, "", 0}}},
+        {global + old, {{"Old", "old.gif", "http://example.com/old", 20, "", 0}}},
+        {global + global, {{"Spring", "spring.gif", "s", 15, "", 0}}},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        fs::create_directories(dir / "TB01");
+        dir.Write("TB01/TB01.kvb", c.file);
+        Kv::Book book("T", (dir / "TB01").string(), true);
+        ASSERT_TRUE(book.GetImages()) << c.file;
+        ExpectBanners(book.GetImages()->globalBanners, c.banners);
+    }
+}
+
+// An unload empties the banner, logo and database lists; the cover, the insert and the brand
+// stay until the next load.
+TEST(BookImageRecords, AnUnloadKeepsTheCoverInsertAndBrand) {
+    ScratchDir dir;
+    fs::create_directories(dir / "TB01");
+    dir.Write("TB01/TB01.kvb", kBookFile);
+    Kv::Book book("T", (dir / "TB01").string(), true);
+    const std::shared_ptr<BookImages> images = book.GetImages();
+    ASSERT_TRUE(images);
+    book.Unload();
+    ASSERT_EQ(book.PeekImages(), images);
+    EXPECT_TRUE(images->globalBanners.empty());
+    EXPECT_TRUE(images->logos.empty());
+    EXPECT_TRUE(images->databases.empty());
+    ASSERT_TRUE(images->cover);
+    EXPECT_EQ(images->cover->GetText(), "cover.second.gif");
+    EXPECT_TRUE(images->brochureInsert);
+    EXPECT_TRUE(images->brandImage);
+    EXPECT_EQ(images->brandText, "Second Brand");
 }
 
 TEST(BookImageRecords, RecordsReadBackAfterASave) {
@@ -245,10 +282,6 @@ const char* const kSizedBanners =
     "General|Narrow|banners\\200x40.gif|n|0\r\n"
     "General|Harbour|banners\\harbour.gif|h|0\r\n"
     "General|Alternative|banners\\400x50.gif|a|0|banners\\200x40.gif\r\n"
-    "** Banners **\r\n"
-    "Old\r\n"
-    "banners\\harbour.gif\r\n"
-    "o\r\n"
     "** Logo **\r\n"
     "banners\\400x50.gif|l\r\n"
     "banners\\harbour.gif|l|banners\\200x40.gif\r\n";
@@ -260,8 +293,7 @@ TEST_F(BookBannersOnScreen, BannersAreScaledByThreeQuartersUpTo234PixelsWide) {
     ExpectShown(images->globalBanners, {{"banners\\400x50.gif", 234, 50},
                                         {"banners\\200x40.gif", 150, 30},
                                         {"banners\\harbour.gif", 234, 60},
-                                        {"banners\\200x40.gif", -1, -1},
-                                        {"banners\\harbour.gif", 234, 60}});
+                                        {"banners\\200x40.gif", -1, -1}});
     // Logos are scaled without a limit, or replaced by their alternative picture.
     ExpectShown(images->logos, {{"banners\\400x50.gif", 300, 37}, {"banners\\200x40.gif", -1, -1}});
 }
@@ -272,8 +304,7 @@ TEST_F(BookBannersOnScreen, AFullScreenShowsBanners234WideAndLogos60High) {
     ExpectShown(images->globalBanners, {{"banners\\400x50.gif", 234, -1},
                                         {"banners\\200x40.gif", 234, -1},
                                         {"banners\\harbour.gif", 234, -1},
-                                        {"banners\\400x50.gif", 234, -1},
-                                        {"banners\\harbour.gif", 234, -1}});
+                                        {"banners\\400x50.gif", 234, -1}});
     ExpectShown(images->logos, {{"banners\\400x50.gif", -1, 60}, {"banners\\harbour.gif", -1, 60}});
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,6 +14,8 @@
 #include "book/Book.h"
 #include "book/sections/RecordedIndex.h"
 #include "book/sections/SectionPDF.h"
+#include "pdf/content/PdfPage.h"
+#include "pdf/document/PdfDocument.h"
 #include "support/core/Version.h"
 #include "tests/book/sections/SectionFixtures.h"
 #include "tests/testing/ScratchDir.h"
@@ -238,6 +241,98 @@ TEST_F(BookSectionRecordsTest, ABrochureSectionIsSavedUnderTheNextSectionCode) {
     Kv::Book again("Test Book", Folder(), false);
     ASSERT_EQ(again.GetSectionCount(), 8u);
     EXPECT_EQ(SectionAt(again, 7).GetPdfFileName(), "AAAAAAAA/AAAAAAAA.KVP");
+}
+
+// The code advanced by the first save is the one read back, so a section added after the
+// reload gets a file of its own instead of the first section's.
+TEST_F(BookSectionRecordsTest, ASecondBrochureSectionAfterAReloadGetsTheNextCode) {
+    {
+        Kv::Book book("Test Book", Folder(), false);
+        auto brochure = std::make_unique<Kv::SectionPDF>("Brochure", 1, &book, 0);
+        brochure->AppendPage(SectionAt(book, 6).GetPdfDocument(false)->GetPage(0), "First");
+        book.AddSection(std::move(brochure));
+        ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
+    }
+    const fs::path first = dir_ / "B105" / "AAAAAAAA" / "AAAAAAAA.KVP";
+    const std::string firstBytes = ScratchDir::Read(first);
+    {
+        Kv::Book book("Test Book", Folder(), false);
+        EXPECT_EQ(book.GetNextAutoSectionCode(), "AAAAAAAB");
+        auto second = std::make_unique<Kv::SectionPDF>("Second", 1, &book, 0);
+        second->AppendPage(SectionAt(book, 6).GetPdfDocument(false)->GetPage(2), "Third");
+        book.AddSection(std::move(second));
+        ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "B105" / "AAAAAAAB" / "AAAAAAAB.KVP"));
+    EXPECT_EQ(ScratchDir::Read(first), firstBytes);
+    Kv::Book again("Test Book", Folder(), false);
+    ASSERT_EQ(again.GetSectionCount(), 9u);
+    EXPECT_EQ(SectionAt(again, 7).GetPdfFileName(), "AAAAAAAA/AAAAAAAA.KVP");
+    EXPECT_EQ(SectionAt(again, 8).GetPdfFileName(), "AAAAAAAB/AAAAAAAB.KVP");
+    EXPECT_EQ(again.GetNextAutoSectionCode(), "AAAAAAAC");
+}
+
+TEST_F(BookSectionRecordsTest, TheLastDefaultSectionIsTheDefault) {
+    Kv::Book book("Test Book", Folder(), false);
+    EXPECT_EQ(book.GetDefaultSection(), book.GetSection(4));
+    SectionAt(book, 5).SetDefaultSection(true);
+    SectionAt(book, 1).SetDefaultSection(true);
+    EXPECT_EQ(book.GetDefaultSection(), book.GetSection(5));
+    SectionAt(book, 4).SetDefaultSection(false);
+    SectionAt(book, 5).SetDefaultSection(false);
+    SectionAt(book, 1).SetDefaultSection(false);
+    EXPECT_EQ(book.GetDefaultSection(), nullptr);
+}
+
+TEST_F(BookSectionRecordsTest, ALinkFindsTheFirstSectionOfItsFile) {
+    Kv::Book book("Test Book", Folder(), false);
+    Kv::SectionPDF& front = SectionAt(book, 2);
+    const struct {
+        const char* link;
+        bool found;
+        std::size_t index;
+    } cases[] = {{"front.pdf", true, 2}, {"s01.pdf", true, 0}, {"..\\B105\\s01.pdf", true, 0},
+                 {"missing.pdf", false, 0}};
+    for (const auto& c : cases) {
+        bool found = !c.found;
+        EXPECT_EQ(book.FindSectionFor(c.link, front, found), c.index) << c.link;
+        EXPECT_EQ(found, c.found) << c.link;
+    }
+}
+
+// A section inside a group leaves that group; the other sections and groups stay, and a
+// brochure's own file goes with it.
+TEST_F(BookSectionRecordsTest, RemovingASectionTakesItFromItsGroup) {
+    Kv::Book book("Test Book", Folder(), false);
+    book.RemoveSection(1);
+    ASSERT_EQ(book.GetSectionCount(), 6u);
+    EXPECT_EQ(book.GetSection(1)->GetName(), "Front");
+    ASSERT_EQ(book.GetChildCount(), 5u);
+    EXPECT_EQ(book.GetChild(0)->GetChildCount(), 1u);
+    EXPECT_EQ(book.GetChild(0)->GetChild(0)->GetName(), "Plumbers");
+    EXPECT_EQ(book.GetChild(1)->GetName(), "Front");
+
+    book.AddSection(std::make_unique<Kv::SectionPDF>("Brochure", 1, &book, 0));
+    ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
+    const fs::path file = dir_ / "B105" / "AAAAAAAA" / "AAAAAAAA.KVP";
+    ASSERT_TRUE(fs::exists(file));
+    book.RemoveSection(6);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(book.GetSectionCount(), 6u);
+    EXPECT_EQ(book.GetChildCount(), 5u);
+    book.RemoveSection(6);
+    EXPECT_EQ(book.GetSectionCount(), 6u);
+}
+
+TEST_F(BookSectionRecordsTest, AnExportOlderThanTheBookFileIsOutOfDate) {
+    Kv::Book book("Test Book", Folder(), false);
+    const fs::path bookFile = dir_ / "B105" / "B105.kvb";
+    const fs::path exported = dir_.Write("export.txt", "x");
+    EXPECT_TRUE(book.IsExportOutOfDate((dir_ / "missing.txt").string()));
+    fs::last_write_time(exported, fs::last_write_time(bookFile) + std::chrono::seconds(5));
+    EXPECT_FALSE(book.IsExportOutOfDate(exported.string()));
+    fs::last_write_time(exported, fs::last_write_time(bookFile) - std::chrono::seconds(5));
+    EXPECT_TRUE(book.IsExportOutOfDate(exported.string()));
 }
 
 TEST(SectionTypes, TitleAndGroupDecideTheType) {

@@ -185,6 +185,28 @@ TEST_F(SectionPdfTest, AnEditedPageIsSavedAsAnUpdateThatLeavesTheOtherPagesAlone
     EXPECT_EQ(section->GetPdfDocument(false)->GetPage(2)->CountNotes(""), 0);
 }
 
+// A flipped section makes right-hand pages of the pages a plain one shows on the left.
+TEST_F(SectionPdfTest, AFlippedSectionPairsTheOtherPages) {
+    auto plain = Section("s01.pdf");
+    auto flipped = Section("s01.pdf");
+    flipped->SetFacingModeFlipped(true);
+    for (std::int32_t index = 0; index < 4; ++index) {
+        const bool right = plain->GetPdfDocument(false)->IsRightPage(index);
+        EXPECT_NE(flipped->GetPdfDocument(false)->IsRightPage(index), right) << index;
+    }
+}
+
+// A brochure's new file is written in the enciphered kind and opens again with its pages.
+TEST_F(SectionPdfTest, ABrochureIsSavedEnciphered) {
+    auto source = Section("s01.pdf");
+    Kv::SectionPDF brochure("Brochure", 1, &book_, 0);
+    brochure.AppendPage(source->GetPdfDocument(false)->GetPage(2), "Third");
+    const fs::path file = dir_ / "B105" / "AAA" / "AAA.KVP";
+    ASSERT_TRUE(brochure.SaveDocument(file.string(), "AAA/AAA.KVP"));
+    EXPECT_EQ(ScratchDir::Read(file).rfind("_KV_", 0), 0u);
+    EXPECT_EQ(brochure.GetPdfDocument(false)->GetPageCount(), 1);
+}
+
 // ResetDocument deletes a file only when this section wrote it as a new file inside the book's
 // folder; a file of the book, or one written elsewhere, stays.
 TEST_F(SectionPdfTest, ResetDocumentDeletesOnlyFilesItCreatedInsideTheBookFolder) {

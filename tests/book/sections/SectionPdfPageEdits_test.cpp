@@ -14,6 +14,7 @@
 #include "book/sections/SectionPDF.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/streams/FileCopy.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
@@ -192,7 +193,7 @@ TEST_F(SectionPdfPageEditsTest, EditedAndSavedSectionsAreWholeAndKeepTheirOtherP
 }
 
 // The first page of a new brochure comes in as an insertion after page 0; the brochure saves
-// as a new file of that one page.
+// as a new file of that one page, of the enciphered kind.
 TEST_F(SectionPdfPageEditsTest, AppendingToAnEmptyBrochureMakesItsFirstPage) {
     Kv::SectionPDF brochure("Brochure", 1, &book_, 0);
     brochure.AddIndex(std::make_unique<RecordingIndex>(heard_));
@@ -200,8 +201,10 @@ TEST_F(SectionPdfPageEditsTest, AppendingToAnEmptyBrochureMakesItsFirstPage) {
     EXPECT_EQ(heard_, (std::vector<std::string>{"after 0 Cover"}));
     const fs::path file = dir_ / "B105" / "AAA" / "AAA.KVP";
     ASSERT_TRUE(brochure.SaveDocument(file.string(), "AAA.KVP"));
-    EXPECT_EQ(RunProgram({"qpdf", "--check", file.string()}), 0);
-    EXPECT_EQ(QpdfPageContents(file), (std::vector<std::string>{Drawing("copied")}));
+    const fs::path plain = dir_ / "brochure.pdf";
+    ASSERT_EQ(v5r::CopyFile(file.string(), plain.string(), 0, 0), 1);
+    EXPECT_EQ(RunProgram({"qpdf", "--check", plain.string()}), 0);
+    EXPECT_EQ(QpdfPageContents(plain), (std::vector<std::string>{Drawing("copied")}));
 }
 
 }  // namespace

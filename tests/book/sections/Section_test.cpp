@@ -10,7 +10,7 @@
 #include "book/sections/ImageBMP.h"
 #include "book/sections/ImageGIF.h"
 #include "book/sections/ImagePDF.h"
-#include "book/sections/IsOutOfDate.h"
+#include "book/IsOutOfDate.h"
 #include "book/sections/RecordedIndex.h"
 #include "book/sections/SectionPDF.h"
 #include "tests/testing/ScratchDir.h"

@@ -294,6 +294,35 @@ TEST_F(PdfDoubleTruckTest, AnnotationsOfTheRightPageMoveIntoTheSpread) {
     EXPECT_EQ(held.right->GetLink(0)->GetRect(), v5r::Rect(0, 0, 100, 100));
 }
 
+// A spread lists the beads its pages list, a marker thread's among them, the right page's
+// moved into the spread.
+TEST_F(PdfDoubleTruckTest, ASpreadKeepsItsPagesMarkerBeads) {
+    PageSpec left;
+    left.extra = "/B [50 0 R]";
+    PageSpec right;
+    right.mediaBox = "[0 0 306 396]";
+    right.extra = "/B [52 0 R]";
+    FacingBook book({PageSpec(), left, right});
+    book.Add(50, "<< /Type /Bead /T 51 0 R /N 50 0 R /V 50 0 R /P 11 0 R /R [10 10 50 60] >>");
+    book.Add(51, "<< /Type /Thread /F 50 0 R /I << /Title (** ALL **) >> >>");
+    book.Add(52, "<< /Type /Bead /T 53 0 R /N 52 0 R /V 52 0 R /P 12 0 R /R [0 0 100 100] >>");
+    book.Add(53, "<< /Type /Thread /F 52 0 R /I << /Title (Story) >> >>");
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(Write(book.Build()), false, 4));
+    Held held(document, 1, 2);
+    held.left->EnableThreadBeads();
+    held.right->EnableThreadBeads();
+    ASSERT_EQ(held.left->GetBeadCount(), 1);
+    PdfDoubleTruck spread;
+    spread.Init(held.left, held.right, false);
+    ASSERT_EQ(spread.GetBeadCount(), 2);
+    EXPECT_TRUE(spread.GetBead(0)->IsMarkerThread());
+    EXPECT_EQ(spread.GetBead(0)->GetRect(), v5r::Rect(10, 10, 40, 50));
+    EXPECT_FALSE(spread.GetBead(1)->IsMarkerThread());
+    EXPECT_EQ(spread.GetBead(1)->GetRect(), v5r::Rect(612, 0, 200, 200));
+    EXPECT_EQ(held.right->GetBead(0)->GetRect(), v5r::Rect(0, 0, 100, 100));
+}
+
 // The rectangle numbers of the last annotation of a page's /Annots.
 std::vector<double> LastRect(PdfPage* page) {
     PdfDirectObj* annots = page->GetPageObjects().annots;

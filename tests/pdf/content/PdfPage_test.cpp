@@ -180,6 +180,12 @@ TEST_F(PdfPageBook, EvenThreadBeadsJoinTheEvenPagesItDoesNotStartOn) {
     }
 }
 
+// An empty author asks for a note of any author.
+TEST_F(PdfPageBook, AnEmptyAuthorFindsANoteOfAnyAuthor) {
+    EXPECT_TRUE(document.GetPage(0)->HasNoteByAuthor(""));
+    EXPECT_FALSE(document.GetPage(1)->HasNoteByAuthor(""));
+}
+
 TEST_F(PdfPageBook, LinksAndNotesAnswerHitTestsWithTheirEdges) {
     PdfPage* page = document.GetPage(0);
     ASSERT_EQ(page->GetLinkCount(), 1);

@@ -10,6 +10,8 @@
 
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfXrefTable.h"
+#include "support/streams/FileCopy.h"
+#include "support/streams/V5R_Fstream.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
@@ -75,6 +77,82 @@ private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+// Writes bytes as a file of the enciphered kind.
+void WriteEnciphered(const fs::path& path, const std::string& payload) {
+    V5R_Fstream out;
+    out.rdbuf()->SetOutputKind(V5R_Filebuf::kEnciphered);
+    out.open(path.string(), std::ios::out | std::ios::binary);
+    out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
+    out.close();
+    ASSERT_FALSE(out.fail());
+}
+
+// The decoded content of an enciphered file, as a plain PDF file that the peers can check.
+fs::path Deciphered(const fs::path& path) {
+    const fs::path plain = path.string() + ".plain.pdf";
+    EXPECT_EQ(v5r::CopyFile(path.string(), plain.string(), 0, 0), 1);
+    return plain;
+}
+
+bool IsEnciphered(const fs::path& path) { return ScratchDir::Read(path).rfind("_KV_", 0) == 0; }
+
+// Full and incremental saves of a file of the enciphered kind stay that kind and read back
+// whole, here and in the peers.
+TEST(PdfXrefTableWriter, EncipheredFilesAreSavedEnciphered) {
+    ScratchDir scratch;
+    const fs::path path = scratch / "book.kvp";
+    PdfFixture fixture = OnePage();
+    fixture.SetTrailer("/Root 1 0 R /Info 6 0 R /ID [<0123456789abcdef> <0123456789abcdef>]");
+    WriteEnciphered(path, fixture.Build());
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    PdfXrefTable& table = document.GetXrefTable();
+    table.FetchObject(6, PdfDirectObj::kDocumentView)
+        ->UpdateDictKey("/Title", PdfDirectObj("(Second edition)"));
+    ASSERT_TRUE(document.Save());
+    ASSERT_TRUE(IsEnciphered(path));
+    EXPECT_TRUE(QpdfChecks(Deciphered(path)));
+    {
+        PdfDocument reopened;
+        ASSERT_TRUE(reopened.Init(path.string(), false, 4));
+        EXPECT_EQ(reopened.GetXrefTable().GetSectionCount(), 2);
+        EXPECT_EQ((*reopened.GetXrefTable().FetchObject(6, 0))["/Title"].GetText(),
+                  "Second edition");
+    }
+
+    const fs::path copy = scratch / "copy.kvp";
+    ASSERT_TRUE(document.SaveAs(copy.string(), true));
+    ASSERT_TRUE(IsEnciphered(copy));
+    const fs::path plain = Deciphered(copy);
+    EXPECT_EQ(ScratchDir::Read(plain).find("                                       \r\n"),
+              std::string::npos);
+    EXPECT_TRUE(QpdfChecks(plain));
+    EXPECT_TRUE(Renders(plain, scratch / "page"));
+    EXPECT_EQ(document.GetPageCount(), 1);
+    EXPECT_EQ((*document.GetXrefTable().FetchObject(6, 0))["/Title"].GetText(), "Second edition");
+}
+
+// An empty file of the enciphered kind (a header and nothing more) is saved in that kind.
+TEST(PdfXrefTableWriter, ANewEncipheredFileIsWrittenEnciphered) {
+    ScratchDir scratch;
+    const fs::path path = scratch / "new.kvp";
+    PdfDocument empty;
+    ASSERT_TRUE(empty.SaveAs(path.string(), true));
+    EXPECT_EQ(fs::file_size(path), 8u);
+    ASSERT_TRUE(IsEnciphered(path));
+
+    const fs::path source = scratch.Write("book.pdf", OnePage().Build());
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    ASSERT_TRUE(document.IsNewFile());
+    PdfDocument pages;
+    ASSERT_TRUE(pages.Init(source.string(), false, 4));
+    document.InsertPageAfter(*pages.GetPageObj(0), -1);
+    ASSERT_TRUE(document.Save());
+    ASSERT_TRUE(IsEnciphered(path));
+    EXPECT_TRUE(QpdfChecks(Deciphered(path)));
+}
 
 TEST(PdfXrefTableWriter, FullRewriteKeepsTheTrailerAndRebuildsTheFreeList) {
     ScratchDir scratch;

@@ -1,4 +1,4 @@
-#include "book/sections/IsOutOfDate.h"
+#include "book/IsOutOfDate.h"
 
 #include <chrono>
 #include <filesystem>
