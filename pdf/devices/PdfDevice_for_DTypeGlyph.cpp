@@ -188,6 +188,7 @@ namespace {
 // through the character map (Unicode for substitutes and plain TrueType programs).
 std::uint32_t EngineCode(dt::Handle engine, PdfFont& font, bool substitute, std::uint32_t code) {
     if (substitute) return WinAnsiToUnicode(font.GetWinAnsiChar(code) & 0xFF);
+    if (font.HasGlyphIndexCodes()) return dt::kGlyphIndexCode + (font.GetGlyphIndex(code) & 0xFFFF);
     const PdfFontEncoding* encoding = font.GetEncoding();
     const bool symbolicTrueType = font.GetProgramKind() == PdfFont::kTrueTypeProgram &&
                                   (font.GetFlags() & kSymbolic) != 0;
@@ -213,7 +214,8 @@ PdfImage* PdfDevice_for_DType::GetGlyphImage(PdfFont& font, std::int32_t code) {
     const auto raw = static_cast<std::uint32_t>(code);
     dt::GlyphRecord glyph{};
     dt::f_chr_out(engine, EngineCode(engine, font, handle->substitute, raw), 0, 0, &glyph);
-    if (!glyph.bitmap && !handle->substitute && (font.GetFlags() & kSymbolic) && raw < 0x100)
+    if (!glyph.bitmap && !handle->substitute && !font.HasGlyphIndexCodes() &&
+        (font.GetFlags() & kSymbolic) && raw < 0x100)
         dt::f_chr_out(engine, raw + 0xF000, 0, 0, &glyph);
     if (!glyph.bitmap || glyph.width <= 0 || glyph.height <= 0) return nullptr;
     auto image = std::make_unique<PdfImage>();
