@@ -133,6 +133,17 @@ void AddTrueTypeEncoded(PdfFixture& f, int number, const std::string& encoding) 
 
 void AddTrueType(PdfFixture& f, int number) { AddTrueTypeEncoded(f, number, "/WinAnsiEncoding"); }
 
+// Every code named by its Unicode value (uni0041 for A), names the program's own table lacks.
+void AddTrueTypeUniNames(PdfFixture& f, int number) {
+    std::string differences = "<< /Differences [32";
+    for (unsigned code = 32; code <= 126; ++code) {
+        char name[16];
+        std::snprintf(name, sizeof name, " /uni%04X", code);
+        differences += name;
+    }
+    AddTrueTypeEncoded(f, number, differences + "] >>");
+}
+
 // How a composite font's codes reach the glyphs of its TrueType program: CIDs that are glyph
 // ids (/CIDToGIDMap /Identity) with or without a /ToUnicode map, or CIDs that are the
 // characters' own codes and a /CIDToGIDMap stream that gives their glyph ids.
@@ -237,6 +248,7 @@ const std::vector<Fixture>& Fixtures() {
     static const std::vector<Fixture> fixtures = {
         {"Type 1", AddType1, "/F1 10 0 R", kLines},
         {"TrueType", AddTrueType, "/F1 10 0 R", kLines},
+        {"TrueType with uni glyph names", AddTrueTypeUniNames, "/F1 10 0 R", kLines},
         {"Identity-H composite", CompositeFont(CidMap::kIdentity), "/F1 10 0 R",
          CompositeLines(CidMap::kIdentity)},
         {"Identity-H composite without ToUnicode", CompositeFont(CidMap::kIdentityWithoutUnicode),
