@@ -83,18 +83,13 @@ void PdfCmd_sh::DrawAxial() {
     if (!std::isfinite(userLength) || !std::isfinite(deviceLength)) return;
     const auto steps =
         static_cast<std::int32_t>(std::min<double>(StepsOf(deviceLength), kMaxSteps));
-    if (userLength == 0) {
-        // No direction: only an extension paints, over the whole area.
-        if (!extend_[0] && !extend_[1]) return;
-        state.fillColor = ColorAt(0, steps);
-        const v5r::Rect& a = area_;
-        FillQuad({v5r::Point{a.x, a.y}, v5r::Point{a.x + a.width, a.y},
-                  v5r::Point{a.x + a.width, a.y + a.height}, v5r::Point{a.x, a.y + a.height}});
-        return;
-    }
     // The user-space size of one device pixel: neighbouring strips overlap by that much.
     const double pixel = deviceLength > 0 ? userLength / deviceLength : 0;
-    const v5r::Point along{(p1.x - p0.x) / userLength, (p1.y - p0.y) / userLength};
+    // Coincident points have no direction: their one empty strip stands across x, and an
+    // extension reaches the area's left or right edge.
+    const v5r::Point along = userLength > 0 ? v5r::Point{(p1.x - p0.x) / userLength,
+                                                         (p1.y - p0.y) / userLength}
+                                            : v5r::Point{1, 0};
     const v5r::Point across{-along.y, along.x};
     // The area's extent along and across the axis, measured from the start point.
     double low = 0, high = 0, left = 0, right = 0;
@@ -115,7 +110,7 @@ void PdfCmd_sh::DrawAxial() {
         return v5r::Point{p0.x + along.x * s + across.x * t, p0.y + along.y * s + across.y * t};
     };
     const double step = userLength / steps;
-    const double half = step / 2 + pixel;
+    const double half = step == 0 ? 0 : step / 2 + pixel;
     for (std::int32_t i = 0; i < steps; ++i) {
         state.fillColor = ColorAt(i, steps);
         const double centre = i * step;

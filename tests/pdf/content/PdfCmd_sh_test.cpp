@@ -108,7 +108,7 @@ TEST(PdfCmdSh, EqualRadiiGiveTheColoursOfBothDomainEnds) {
 // Four device pixels of axis give four strips, each 1 px wide plus 1 px of overlap on both
 // sides, coloured at t = 0, 1/4, 2/4, 3/4. With /Extend [true true] the first strip reaches the
 // area's edge behind the start and the last the edge beyond the end, whichever way the axis
-// runs; the strips stand across the axis's longer component.
+// runs; the strips stand across the axis.
 TEST(PdfCmdSh, AxialStripsRunEveryWayAndExtendToTheCorrectEdges) {
     struct Case {
         const char* coords;
@@ -118,13 +118,13 @@ TEST(PdfCmdSh, AxialStripsRunEveryWayAndExtendToTheCorrectEdges) {
     const Case cases[] = {
         {"50 50 54 50", "fill nonzero rgb 255 0 0 M 0 0 L 51.5 0 L 51.5 100 L 0 100 L 0 0 Z",
          "fill nonzero rgb 63 0 191 M 51.5 0 L 200 0 L 200 100 L 51.5 100 L 51.5 0 Z"},
-        {"54 50 50 50", "fill nonzero rgb 255 0 0 M 200 0 L 52.5 0 L 52.5 100 L 200 100 L 200 0 Z",
-         "fill nonzero rgb 63 0 191 M 52.5 0 L 0 0 L 0 100 L 52.5 100 L 52.5 0 Z"},
-        {"100 48 100 52", "fill nonzero rgb 255 0 0 M 0 0 L 200 0 L 200 49.5 L 0 49.5 L 0 0 Z",
-         "fill nonzero rgb 63 0 191 M 0 49.5 L 200 49.5 L 200 100 L 0 100 L 0 49.5 Z"},
+        {"54 50 50 50", "fill nonzero rgb 255 0 0 M 200 100 L 52.5 100 L 52.5 0 L 200 0 L 200 100 Z",
+         "fill nonzero rgb 63 0 191 M 52.5 100 L 0 100 L 0 0 L 52.5 0 L 52.5 100 Z"},
+        {"100 48 100 52", "fill nonzero rgb 255 0 0 M 200 0 L 200 49.5 L 0 49.5 L 0 0 L 200 0 Z",
+         "fill nonzero rgb 63 0 191 M 200 49.5 L 200 100 L 0 100 L 0 49.5 L 200 49.5 Z"},
         {"100 52 100 48",
-         "fill nonzero rgb 255 0 0 M 0 100 L 200 100 L 200 50.5 L 0 50.5 L 0 100 Z",
-         "fill nonzero rgb 63 0 191 M 0 50.5 L 200 50.5 L 200 0 L 0 0 L 0 50.5 Z"},
+         "fill nonzero rgb 255 0 0 M 0 100 L 0 50.5 L 200 50.5 L 200 100 L 0 100 Z",
+         "fill nonzero rgb 63 0 191 M 0 50.5 L 0 0 L 200 0 L 200 50.5 L 0 50.5 Z"},
     };
     for (const Case& c : cases) {
         ContentPage page("0 0 200 100 re W n /Sh0 sh",
@@ -142,10 +142,10 @@ TEST(PdfCmdSh, StripsWithoutExtendStayAroundTheAxis) {
     ASSERT_TRUE(page.Open());
     EXPECT_EQ(page.Render(),
               "clip nonzero M 0 0 L 200 0 L 200 100 L 0 100 L 0 0 Z\n"
-              "fill nonzero rgb 255 0 0 M 55.5 0 L 52.5 0 L 52.5 100 L 55.5 100 L 55.5 0 Z\n"
-              "fill nonzero rgb 191 0 63 M 54.5 0 L 51.5 0 L 51.5 100 L 54.5 100 L 54.5 0 Z\n"
-              "fill nonzero rgb 127 0 127 M 53.5 0 L 50.5 0 L 50.5 100 L 53.5 100 L 53.5 0 Z\n"
-              "fill nonzero rgb 63 0 191 M 52.5 0 L 49.5 0 L 49.5 100 L 52.5 100 L 52.5 0 Z\n");
+              "fill nonzero rgb 255 0 0 M 55.5 100 L 52.5 100 L 52.5 0 L 55.5 0 L 55.5 100 Z\n"
+              "fill nonzero rgb 191 0 63 M 54.5 100 L 51.5 100 L 51.5 0 L 54.5 0 L 54.5 100 Z\n"
+              "fill nonzero rgb 127 0 127 M 53.5 100 L 50.5 100 L 50.5 0 L 53.5 0 L 53.5 100 Z\n"
+              "fill nonzero rgb 63 0 191 M 52.5 100 L 49.5 100 L 49.5 0 L 52.5 0 L 52.5 100 Z\n");
 }
 
 // Coincident points give one empty strip; only an extension paints, in the colour of domain0.
