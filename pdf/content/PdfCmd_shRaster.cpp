@@ -148,7 +148,10 @@ void PdfCmd_sh::DrawRadial() {
         !IsFinite(ctm.TransformPoint({x0, y0})) || !IsFinite(ctm.TransformPoint({x1, y1}))) {
         return;
     }
-    double steps = std::trunc(std::fabs(deviceR0 - deviceR1));
+    // One ring a device pixel of change in radius or of travel of the centre, whichever is
+    // more, so that circles moving apart still cover the space between them.
+    const double travel = Distance(ctm.TransformPoint({x0, y0}), ctm.TransformPoint({x1, y1}));
+    double steps = std::trunc(std::max(std::fabs(deviceR0 - deviceR1), travel));
     // Rings are stroked 1.5 pixels wide, wider when they are fewer than the pixels they span.
     state.lineWidth = 1.5;
     state.lineWidthInt = 1;
@@ -168,9 +171,38 @@ void PdfCmd_sh::DrawRadial() {
         const double y = y0 + i * stepY_;
         const double radius = deviceR0 + i * stepR_;
         StrokeRing(x, y, radius);
-        if (i == 0 && extend_[0]) ExtendRings(x, y, radius, -1);
-        if (i == n && extend_[1]) ExtendRings(x, y, radius, 1);
+        // Nested circles: an extension covers the inside of the smaller end circle or the
+        // outside of the larger one at once; other circles go on ring by ring.
+        const bool nested = travel <= std::fabs(deviceR1 - deviceR0);
+        for (const std::int32_t direction : {-1, 1}) {
+            if (i != (direction < 0 ? 0 : n) || !extend_[direction < 0 ? 0 : 1]) continue;
+            if (nested) {
+                FillExtension(x, y, radius, direction * stepR_ > 0);
+            } else {
+                ExtendRings(x, y, radius, direction);
+            }
+        }
     }
+}
+
+void PdfCmd_sh::FillExtension(double x, double y, double radius, bool outside) {
+    PdfEngine& engine = *GetEngine();
+    PdfGraphicsState& state = engine.GetState();
+    const v5r::Point centre = state.ctm.TransformPoint({x, y});
+    shape_.Circle(centre.x, centre.y, radius);
+    if (outside) {
+        const v5r::Rect& a = deviceArea_;
+        shape_.MoveTo(a.x, a.y);
+        shape_.LineTo(a.x + a.width, a.y);
+        shape_.LineTo(a.x + a.width, a.y + a.height);
+        shape_.LineTo(a.x, a.y + a.height);
+        shape_.ClosePath();
+    }
+    state.path = &shape_;
+    state.fillColor = state.strokeColor;
+    state.fillEvenOdd = 1;
+    engine.GetDevice()->FillPath();
+    state.fillEvenOdd = 0;
 }
 
 void PdfCmd_sh::ExtendRings(double x, double y, double radius, std::int32_t direction) {

@@ -98,6 +98,12 @@ const Fixture kFixtures[] = {
      "/Function << "
      "/FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.4 0] /N 1 >> /Extend [false true] >> >>",
      "q 10 10 180 180 re W n /Sh1 sh Q"},
+    {"radial shading between moving circles",
+     "/Shading << /Sh1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 100 20 150 100 30] "
+     "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>",
+     "q 10 10 180 180 re W n /Sh1 sh Q",
+     // The stacked rings' anti-aliased edges along the sides of the swept cone.
+     0.02},
     {"image", "",
      "0.9 0.9 0.5 rg 0 0 200 200 re f q 160 0 0 80 20 100 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F /AHx "
      "ID ff0000 00ff00 0000ff ffff00 00ffff ff00ff 000000 808080> EI Q "
