@@ -1,24 +1,7 @@
 #include "pdf/document/JpegLibDecoder.h"
-
-#include <csetjmp>
-#include <cstdio>
-
-#include <jpeglib.h>
+#include "pdf/document/JpegJumpingErrors.h"
 
 namespace {
-
-// libjpeg reports errors by calling error_exit, which must not return; it jumps back to the
-// decompression call instead.
-struct JumpingErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-void JumpBack(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JumpingErrors*>(info->err)->back, 1);
-}
-
-void Silent(j_common_ptr, int) {}
 
 // Reads the rows into `out`, sized from the header; false when the frame is larger than the
 // limit. Only plain C objects and `out`, whose storage is reserved before any row is read, live
@@ -40,10 +23,8 @@ bool ReadRows(jpeg_decompress_struct& info, std::size_t limit, std::string& out)
 std::string DecodeJpegWithLibjpeg(const std::uint8_t* data, std::size_t length, std::size_t limit) {
     std::string out;
     jpeg_decompress_struct info{};
-    JumpingErrors errors{};
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpBack;
-    errors.manager.emit_message = Silent;
+    JpegJumpingErrors errors{};
+    info.err = errors.Install();
     if (setjmp(errors.back)) {
         jpeg_destroy_decompress(&info);
         return {};
