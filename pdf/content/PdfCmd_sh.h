@@ -89,8 +89,12 @@ private:
 
     // The component bytes of the colour at parameter step i of n.
     PdfColor ColorAt(std::int32_t i, std::int32_t n);
-    void FillStrip(bool alongX, double from, double to);
+    // Fills a quadrilateral given in user space.
+    void FillQuad(const std::array<v5r::Point, 4>& corners);
     void StrokeRing(double x, double y, double radius);
+    // Fills the extension of nested circles beyond an end circle: the circle's inside, or the
+    // device area outside it.
+    void FillExtension(double x, double y, double radius, bool outside);
     // Strokes rings beyond the start (direction -1) or end (+1) circle while its test holds.
     void ExtendRings(double x, double y, double radius, std::int32_t direction);
     bool SquareTest(double x, double y, double r) const;

@@ -2,6 +2,7 @@
 // a radial shading stroked rings, each about one device pixel apart, in at most kMaxSteps
 // colour steps.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -48,18 +49,11 @@ PdfColor PdfCmd_sh::ColorAt(std::int32_t i, std::int32_t n) {
     return color;
 }
 
-void PdfCmd_sh::FillStrip(bool alongX, double from, double to) {
+void PdfCmd_sh::FillQuad(const std::array<v5r::Point, 4>& corners) {
     PdfEngine& engine = *GetEngine();
     PdfGraphicsState& state = engine.GetState();
-    const v5r::Rect& a = area_;
-    const v5r::Point corners[4] = {
-        alongX ? v5r::Point{from, a.y} : v5r::Point{a.x, from},
-        alongX ? v5r::Point{to, a.y} : v5r::Point{a.x + a.width, from},
-        alongX ? v5r::Point{to, a.y + a.height} : v5r::Point{a.x + a.width, to},
-        alongX ? v5r::Point{from, a.y + a.height} : v5r::Point{a.x, to},
-    };
     shape_.Clear();
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < corners.size(); ++k) {
         const v5r::Point p = state.ctm.TransformPoint(corners[k]);
         if (k == 0) {
             shape_.MoveTo(p.x, p.y);
@@ -72,6 +66,8 @@ void PdfCmd_sh::FillStrip(bool alongX, double from, double to) {
     engine.GetDevice()->FillPath();
 }
 
+// Strips stand across the axis, each reaching over the whole area; an extension reaches the
+// area's far edge behind the start or beyond the end.
 void PdfCmd_sh::DrawAxial() {
     PdfEngine& engine = *GetEngine();
     if (engine.GetFlags() & PdfEngine::kNoPathPainting) return;
@@ -79,34 +75,50 @@ void PdfCmd_sh::DrawAxial() {
     state.path = &OwnPath();
     state.fillSpace = space_.get();
     state.fillPattern = nullptr;
-    const double x0 = coords_[0], y0 = coords_[1], x1 = coords_[2], y1 = coords_[3];
-    const double userLength = std::hypot(x1 - x0, y1 - y0);
+    const v5r::Point p0{coords_[0], coords_[1]};
+    const v5r::Point p1{coords_[2], coords_[3]};
+    const double userLength = Distance(p0, p1);
     const double deviceLength =
-        Distance(state.ctm.TransformPoint({x0, y0}), state.ctm.TransformPoint({x1, y1}));
+        Distance(state.ctm.TransformPoint(p0), state.ctm.TransformPoint(p1));
     if (!std::isfinite(userLength) || !std::isfinite(deviceLength)) return;
-    // The user-space size of one device pixel: neighbouring strips overlap by that much.
-    const double pixel = deviceLength > 0 ? userLength / deviceLength : 0;
     const auto steps =
         static_cast<std::int32_t>(std::min<double>(StepsOf(deviceLength), kMaxSteps));
-    const double dx = (x1 - x0) / steps;
-    const double dy = (y1 - y0) / steps;
-    // Strips stand across the axis's longer component, whichever way the axis runs; an
-    // extension reaches the area's edge behind the start or beyond the end.
-    const bool alongX = std::fabs(dx) >= std::fabs(dy);
-    const double step = alongX ? dx : dy;
-    const double low = alongX ? area_.x : area_.y;
-    const double high = low + (alongX ? area_.width : area_.height);
-    const bool backwards = step < 0;
-    const double half = step / 2 + (step == 0 ? 0 : backwards ? -pixel : pixel);
-    const double start = alongX ? x0 : y0;
+    // The user-space size of one device pixel: neighbouring strips overlap by that much.
+    const double pixel = deviceLength > 0 ? userLength / deviceLength : 0;
+    // Coincident points have no direction: their one empty strip stands across x, and an
+    // extension reaches the area's left or right edge.
+    const v5r::Point along = userLength > 0 ? v5r::Point{(p1.x - p0.x) / userLength,
+                                                         (p1.y - p0.y) / userLength}
+                                            : v5r::Point{1, 0};
+    const v5r::Point across{-along.y, along.x};
+    // The area's extent along and across the axis, measured from the start point.
+    double low = 0, high = 0, left = 0, right = 0;
+    const v5r::Rect& a = area_;
+    const v5r::Point corners[4] = {
+        {a.x, a.y}, {a.x + a.width, a.y}, {a.x + a.width, a.y + a.height}, {a.x, a.y + a.height}};
+    for (int k = 0; k < 4; ++k) {
+        const double dx = corners[k].x - p0.x;
+        const double dy = corners[k].y - p0.y;
+        const double s = dx * along.x + dy * along.y;
+        const double t = dx * across.x + dy * across.y;
+        low = k == 0 ? s : std::min(low, s);
+        high = k == 0 ? s : std::max(high, s);
+        left = k == 0 ? t : std::min(left, t);
+        right = k == 0 ? t : std::max(right, t);
+    }
+    const auto at = [&](double s, double t) {
+        return v5r::Point{p0.x + along.x * s + across.x * t, p0.y + along.y * s + across.y * t};
+    };
+    const double step = userLength / steps;
+    const double half = step == 0 ? 0 : step / 2 + pixel;
     for (std::int32_t i = 0; i < steps; ++i) {
         state.fillColor = ColorAt(i, steps);
-        const double centre = start + i * step;
+        const double centre = i * step;
         double from = centre - half;
         double to = centre + half;
-        if (i == 0 && extend_[0]) from = backwards ? high : low;
-        if (i == steps - 1 && extend_[1]) to = backwards ? low : high;
-        FillStrip(alongX, from, to);
+        if (i == 0 && extend_[0]) from = std::min(from, low);
+        if (i == steps - 1 && extend_[1]) to = std::max(to, high);
+        FillQuad({at(from, left), at(to, left), at(to, right), at(from, right)});
     }
 }
 
@@ -136,7 +148,10 @@ void PdfCmd_sh::DrawRadial() {
         !IsFinite(ctm.TransformPoint({x0, y0})) || !IsFinite(ctm.TransformPoint({x1, y1}))) {
         return;
     }
-    double steps = std::trunc(std::fabs(deviceR0 - deviceR1));
+    // One ring a device pixel of change in radius or of travel of the centre, whichever is
+    // more, so that circles moving apart still cover the space between them.
+    const double travel = Distance(ctm.TransformPoint({x0, y0}), ctm.TransformPoint({x1, y1}));
+    double steps = std::trunc(std::max(std::fabs(deviceR0 - deviceR1), travel));
     // Rings are stroked 1.5 pixels wide, wider when they are fewer than the pixels they span.
     state.lineWidth = 1.5;
     state.lineWidthInt = 1;
@@ -156,9 +171,38 @@ void PdfCmd_sh::DrawRadial() {
         const double y = y0 + i * stepY_;
         const double radius = deviceR0 + i * stepR_;
         StrokeRing(x, y, radius);
-        if (i == 0 && extend_[0]) ExtendRings(x, y, radius, -1);
-        if (i == n && extend_[1]) ExtendRings(x, y, radius, 1);
+        // Nested circles: an extension covers the inside of the smaller end circle or the
+        // outside of the larger one at once; other circles go on ring by ring.
+        const bool nested = travel <= std::fabs(deviceR1 - deviceR0);
+        for (const std::int32_t direction : {-1, 1}) {
+            if (i != (direction < 0 ? 0 : n) || !extend_[direction < 0 ? 0 : 1]) continue;
+            if (nested) {
+                FillExtension(x, y, radius, direction * stepR_ > 0);
+            } else {
+                ExtendRings(x, y, radius, direction);
+            }
+        }
     }
+}
+
+void PdfCmd_sh::FillExtension(double x, double y, double radius, bool outside) {
+    PdfEngine& engine = *GetEngine();
+    PdfGraphicsState& state = engine.GetState();
+    const v5r::Point centre = state.ctm.TransformPoint({x, y});
+    shape_.Circle(centre.x, centre.y, radius);
+    if (outside) {
+        const v5r::Rect& a = deviceArea_;
+        shape_.MoveTo(a.x, a.y);
+        shape_.LineTo(a.x + a.width, a.y);
+        shape_.LineTo(a.x + a.width, a.y + a.height);
+        shape_.LineTo(a.x, a.y + a.height);
+        shape_.ClosePath();
+    }
+    state.path = &shape_;
+    state.fillColor = state.strokeColor;
+    state.fillEvenOdd = 1;
+    engine.GetDevice()->FillPath();
+    state.fillEvenOdd = 0;
 }
 
 void PdfCmd_sh::ExtendRings(double x, double y, double radius, std::int32_t direction) {

@@ -185,12 +185,25 @@ void PdfFont::AssignComposite(PdfEngine& engine, PdfDirectObj& dict) {
         PdfDirectObj* w = Entry(engine, *descendant, "/W");
         if (w && w->GetKind() == PdfDirectObj::kArray) widths_ = std::make_unique<PdfDirectObj>(*w);
         missingWidth_ = Integer(engine, *descendant, "/DW", 1000);
+        ReadCidToGidMap(engine, *descendant);
         PdfDirectObj* descriptor = Entry(engine, *descendant, "/FontDescriptor");
         if (descriptor && descriptor->GetKind() == PdfDirectObj::kDict)
             ReadDescriptor(engine, *descriptor);
     }
     if (!descriptorRead_) ready_ = true;
     LoadEncoding(dict);
+}
+
+void PdfFont::ReadCidToGidMap(PdfEngine& engine, PdfDirectObj& descendant) {
+    cidToGid_.clear();
+    PdfDirectObj* map = Entry(engine, descendant, "/CIDToGIDMap");
+    if (!map || map->GetKind() != PdfDirectObj::kStream) return;
+    try {
+        cidToGid_ = map->GetStream();
+    } catch (const V5R_EXCEPTION& e) {
+        engine.Warn(std::string("PdfFont::Assign() - ") + e.what());
+        cidToGid_.clear();
+    }
 }
 
 void PdfFont::AssignType3(PdfEngine& engine, PdfDirectObj& dict) {
@@ -515,6 +528,14 @@ std::uint32_t PdfFont::GetDeviceCode(std::uint32_t code) const {
     return mapped != 0 ? mapped : code;
 }
 
+std::uint32_t PdfFont::GetGlyphIndex(std::uint32_t cid) const {
+    if (cidToGid_.empty()) return cid;
+    const std::size_t at = static_cast<std::size_t>(cid) * 2;
+    if (at + 1 >= cidToGid_.size()) return 0;
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(cidToGid_[at]) << 8 |
+                                      static_cast<std::uint8_t>(cidToGid_[at + 1]));
+}
+
 PdfImage* PdfFont::GetGlyphImage(std::uint32_t code) {
     if (code < firstChar_ || code > lastChar_) return nullptr;
     auto found = glyphImages_.find(code);
@@ -566,6 +587,7 @@ void PdfFont::Release() {
     widths_.reset();
     program_.clear();
     program_.shrink_to_fit();
+    cidToGid_.clear();
     encoding_.reset();
     builtIn_ = nullptr;
     composite_ = type3_ = identityH_ = false;

@@ -70,6 +70,10 @@ public:
     // The code handed to the device for a glyph image: an Identity-H font's code as it is,
     // another font's first code of its encoding with the same glyph name.
     std::uint32_t GetDeviceCode(std::uint32_t code) const;
+    // A composite font with a TrueType program addresses its glyphs by index: the glyph index
+    // of a CID through the descendant's /CIDToGIDMap (the CID itself for /Identity or none).
+    bool HasGlyphIndexCodes() const { return composite_ && programKind_ == kTrueTypeProgram; }
+    std::uint32_t GetGlyphIndex(std::uint32_t cid) const;
     // A Type 3 glyph whose procedure paints in colours of its own (a d0 glyph that sets colours
     // or draws images): its image is the glyph's picture, to be multiplied onto the page,
     // rather than a mask for the text colour.
@@ -115,7 +119,6 @@ public:
     std::int32_t GetItalicAngle() const { return italicAngle_; }
     const PdfFontEncoding* GetEncoding() const { return encoding_.get(); }
     std::int32_t GetProgramKind() const { return programKind_; }
-    void SetProgramKind(std::int32_t kind) { programKind_ = kind; }
     const std::string& GetProgram() const { return program_; }
     const PdfMatrix& GetMatrix() const { return matrix_; }
     std::int32_t GetMode() const { return mode_; }
@@ -127,6 +130,7 @@ private:
     void Assign(PdfEngine& engine, PdfDirectObj& dict);
     void WaitForObjects(PdfEngine& engine, PdfDirectObj& dict);
     void AssignComposite(PdfEngine& engine, PdfDirectObj& dict);
+    void ReadCidToGidMap(PdfEngine& engine, PdfDirectObj& descendant);
     void AssignType3(PdfEngine& engine, PdfDirectObj& dict);
     void AssignBuiltIn(PdfEngine& engine, PdfDirectObj& dict);
     void ReadCharRange(PdfDirectObj& dict);
@@ -182,6 +186,8 @@ private:
     v5r::Rect bbox_;
     PdfDirectObj* charSet_ = nullptr;
     std::unique_ptr<PdfFontEncoding> encoding_;
+    // Two big-endian bytes per CID; empty for the identity map.
+    std::string cidToGid_;
     std::set<std::int32_t> views_;
     std::string key_;
     void* deviceFont_ = nullptr;

@@ -91,7 +91,6 @@ PdfFont* PdfFontMgr::MakeFont(PdfEngine& engine, PdfDirectObj& dict, const PdfMa
     PdfFont* made = font.get();
     fonts_[key] = std::move(font);
     if (fonts_.size() == kTrimSize) Trim();
-    if (trueTypeCID) made->SetProgramKind(PdfFont::kNoProgram);
     return made;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pdf/content/PdfCmd_Text.h"
 #include "pdf/content/PdfColorSpace.h"
@@ -184,10 +185,25 @@ void PdfDevice_for_DType::ReleaseFont(PdfFont& font) {
 
 namespace {
 
+// The Unicode value a glyph name of the form uniXXXX or uXXXX to uXXXXXX spells; 0 for others.
+std::uint32_t UnicodeOfGlyphName(std::string_view name) {
+    std::string_view digits;
+    if (name.size() == 7 && name.substr(0, 3) == "uni") digits = name.substr(3);
+    else if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u') digits = name.substr(1);
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return 0;
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return value <= 0x10FFFF ? value : 0;
+}
+
 // The engine code of a font's code: by glyph name in a program that names its glyphs, else
 // through the character map (Unicode for substitutes and plain TrueType programs).
 std::uint32_t EngineCode(dt::Handle engine, PdfFont& font, bool substitute, std::uint32_t code) {
     if (substitute) return WinAnsiToUnicode(font.GetWinAnsiChar(code) & 0xFF);
+    if (font.HasGlyphIndexCodes()) return dt::kGlyphIndexCode + (font.GetGlyphIndex(code) & 0xFFFF);
     const PdfFontEncoding* encoding = font.GetEncoding();
     const bool symbolicTrueType = font.GetProgramKind() == PdfFont::kTrueTypeProgram &&
                                   (font.GetFlags() & kSymbolic) != 0;
@@ -198,6 +214,9 @@ std::uint32_t EngineCode(dt::Handle engine, PdfFont& font, bool substitute, std:
         if (named >= 0) return static_cast<std::uint32_t>(named);
     }
     if (font.GetProgramKind() != PdfFont::kTrueTypeProgram) return code;
+    const std::uint32_t unicode =
+        name.size() > 1 ? UnicodeOfGlyphName(std::string_view(name).substr(1)) : 0;
+    if (unicode != 0) return unicode;
     return WinAnsiToUnicode(font.GetWinAnsiChar(code) & 0xFF);
 }
 
@@ -213,7 +232,8 @@ PdfImage* PdfDevice_for_DType::GetGlyphImage(PdfFont& font, std::int32_t code) {
     const auto raw = static_cast<std::uint32_t>(code);
     dt::GlyphRecord glyph{};
     dt::f_chr_out(engine, EngineCode(engine, font, handle->substitute, raw), 0, 0, &glyph);
-    if (!glyph.bitmap && !handle->substitute && (font.GetFlags() & kSymbolic) && raw < 0x100)
+    if (!glyph.bitmap && !handle->substitute && !font.HasGlyphIndexCodes() &&
+        (font.GetFlags() & kSymbolic) && raw < 0x100)
         dt::f_chr_out(engine, raw + 0xF000, 0, 0, &glyph);
     if (!glyph.bitmap || glyph.width <= 0 || glyph.height <= 0) return nullptr;
     auto image = std::make_unique<PdfImage>();

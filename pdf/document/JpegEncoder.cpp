@@ -1,32 +1,13 @@
 #include "pdf/document/JpegEncoder.h"
+#include "pdf/document/JpegJumpingErrors.h"
 
-#include <csetjmp>
 #include <cstddef>
-
-namespace {
-
-// libjpeg reports errors by calling error_exit, which must not return; it jumps back to the
-// compression call instead.
-struct JumpingErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-void JumpBack(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JumpingErrors*>(info->err)->back, 1);
-}
-
-void Silent(j_common_ptr, int) {}
-
-}  // namespace
 
 // Only plain C objects live between setjmp and the jump: no destructor is skipped.
 bool EncodeJpeg(const JpegEncodeJob& job, unsigned char** out, unsigned long* size) {
     jpeg_compress_struct info{};
-    JumpingErrors errors{};
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpBack;
-    errors.manager.emit_message = Silent;
+    JpegJumpingErrors errors{};
+    info.err = errors.Install();
     if (setjmp(errors.back)) {
         jpeg_destroy_compress(&info);
         return false;

@@ -7,6 +7,7 @@
 
 #include "pdf/document/CCITTFaxDecoder.h"
 #include "pdf/document/JpegDecoder.h"
+#include "pdf/document/JpegLibDecoder.h"
 #include "pdf/document/LZW_Filter.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
@@ -394,6 +395,11 @@ void PdfDirectObj::DCTDecode(int) {
         out.Put(static_cast<char>(sample));
     }
     std::string samples = out.Take();
+    // A frame the baseline decoder does not take (a progressive one) goes to libjpeg.
+    if (samples.empty()) {
+        samples = DecodeJpegWithLibjpeg(reinterpret_cast<const std::uint8_t*>(data_.data()),
+                                        data_.size(), PdfDirectObj::kMaxDecodedSize);
+    }
     if (samples.empty()) throw V5R_EXCEPTION("PdfDirectObj::DCTDecode()");
     ReplaceData(std::move(samples));
 }

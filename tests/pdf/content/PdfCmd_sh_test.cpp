@@ -77,7 +77,8 @@ TEST(PdfCmdSh, StepCountsFollowTheDeviceLength) {
         {"coincident points", clip + "/Sh0 sh", Axial("50 50 50 50"), 1, 0},
         {"radii 600 px apart", clip + "/Sh0 sh", Radial("100 100 0 100 100 600"), 0, 257},
         {"radii 100 px apart", clip + "/Sh0 sh", Radial("100 100 0 100 100 100"), 0, 101},
-        {"equal radii", clip + "/Sh0 sh", Radial("50 100 20 150 100 20"), 0, 2},
+        {"equal radii, centres 100 px apart", clip + "/Sh0 sh", Radial("50 100 20 150 100 20"), 0,
+         101},
         {"background first", clip + "/Sh0 sh", Axial("0 0 10 0", "/Background [1 0 0]"), 11, 0},
     };
     for (const Case& c : cases) {
@@ -98,17 +99,22 @@ TEST(PdfCmdSh, RingsOfALargeRadialShadingAreWidened) {
     EXPECT_EQ(rings.back(), Ring("rgb 0 0 255", 100, 100, 600, "3.51562"));
 }
 
-TEST(PdfCmdSh, EqualRadiiGiveTheColoursOfBothDomainEnds) {
+// Circles that move apart without growing leave no gap: a ring for each pixel the centre
+// travels, from the colour of one domain end to the other's.
+TEST(PdfCmdSh, MovingCirclesSweepTheSpaceBetweenThem) {
     ContentPage page("/Sh0 sh", ShadingResources(Radial("50 100 20 150 100 20")));
     ASSERT_TRUE(page.Open());
-    EXPECT_EQ(page.Render(),
-              Ring("rgb 255 0 0", 50, 100, 20) + "\n" + Ring("rgb 0 0 255", 150, 100, 20) + "\n");
+    const std::vector<std::string> rings = LinesStarting(page.Render(), "stroke ");
+    ASSERT_EQ(rings.size(), 101u);
+    EXPECT_EQ(rings.front(), Ring("rgb 255 0 0", 50, 100, 20));
+    EXPECT_EQ(rings[50], Ring("rgb 127 0 127", 100, 100, 20));
+    EXPECT_EQ(rings.back(), Ring("rgb 0 0 255", 150, 100, 20));
 }
 
 // Four device pixels of axis give four strips, each 1 px wide plus 1 px of overlap on both
 // sides, coloured at t = 0, 1/4, 2/4, 3/4. With /Extend [true true] the first strip reaches the
 // area's edge behind the start and the last the edge beyond the end, whichever way the axis
-// runs; the strips stand across the axis's longer component.
+// runs; the strips stand across the axis.
 TEST(PdfCmdSh, AxialStripsRunEveryWayAndExtendToTheCorrectEdges) {
     struct Case {
         const char* coords;
@@ -118,13 +124,13 @@ TEST(PdfCmdSh, AxialStripsRunEveryWayAndExtendToTheCorrectEdges) {
     const Case cases[] = {
         {"50 50 54 50", "fill nonzero rgb 255 0 0 M 0 0 L 51.5 0 L 51.5 100 L 0 100 L 0 0 Z",
          "fill nonzero rgb 63 0 191 M 51.5 0 L 200 0 L 200 100 L 51.5 100 L 51.5 0 Z"},
-        {"54 50 50 50", "fill nonzero rgb 255 0 0 M 200 0 L 52.5 0 L 52.5 100 L 200 100 L 200 0 Z",
-         "fill nonzero rgb 63 0 191 M 52.5 0 L 0 0 L 0 100 L 52.5 100 L 52.5 0 Z"},
-        {"100 48 100 52", "fill nonzero rgb 255 0 0 M 0 0 L 200 0 L 200 49.5 L 0 49.5 L 0 0 Z",
-         "fill nonzero rgb 63 0 191 M 0 49.5 L 200 49.5 L 200 100 L 0 100 L 0 49.5 Z"},
+        {"54 50 50 50", "fill nonzero rgb 255 0 0 M 200 100 L 52.5 100 L 52.5 0 L 200 0 L 200 100 Z",
+         "fill nonzero rgb 63 0 191 M 52.5 100 L 0 100 L 0 0 L 52.5 0 L 52.5 100 Z"},
+        {"100 48 100 52", "fill nonzero rgb 255 0 0 M 200 0 L 200 49.5 L 0 49.5 L 0 0 L 200 0 Z",
+         "fill nonzero rgb 63 0 191 M 200 49.5 L 200 100 L 0 100 L 0 49.5 L 200 49.5 Z"},
         {"100 52 100 48",
-         "fill nonzero rgb 255 0 0 M 0 100 L 200 100 L 200 50.5 L 0 50.5 L 0 100 Z",
-         "fill nonzero rgb 63 0 191 M 0 50.5 L 200 50.5 L 200 0 L 0 0 L 0 50.5 Z"},
+         "fill nonzero rgb 255 0 0 M 0 100 L 0 50.5 L 200 50.5 L 200 100 L 0 100 Z",
+         "fill nonzero rgb 63 0 191 M 0 50.5 L 0 0 L 200 0 L 200 50.5 L 0 50.5 Z"},
     };
     for (const Case& c : cases) {
         ContentPage page("0 0 200 100 re W n /Sh0 sh",
@@ -142,10 +148,10 @@ TEST(PdfCmdSh, StripsWithoutExtendStayAroundTheAxis) {
     ASSERT_TRUE(page.Open());
     EXPECT_EQ(page.Render(),
               "clip nonzero M 0 0 L 200 0 L 200 100 L 0 100 L 0 0 Z\n"
-              "fill nonzero rgb 255 0 0 M 55.5 0 L 52.5 0 L 52.5 100 L 55.5 100 L 55.5 0 Z\n"
-              "fill nonzero rgb 191 0 63 M 54.5 0 L 51.5 0 L 51.5 100 L 54.5 100 L 54.5 0 Z\n"
-              "fill nonzero rgb 127 0 127 M 53.5 0 L 50.5 0 L 50.5 100 L 53.5 100 L 53.5 0 Z\n"
-              "fill nonzero rgb 63 0 191 M 52.5 0 L 49.5 0 L 49.5 100 L 52.5 100 L 52.5 0 Z\n");
+              "fill nonzero rgb 255 0 0 M 55.5 100 L 52.5 100 L 52.5 0 L 55.5 0 L 55.5 100 Z\n"
+              "fill nonzero rgb 191 0 63 M 54.5 100 L 51.5 100 L 51.5 0 L 54.5 0 L 54.5 100 Z\n"
+              "fill nonzero rgb 127 0 127 M 53.5 100 L 50.5 100 L 50.5 0 L 53.5 0 L 53.5 100 Z\n"
+              "fill nonzero rgb 63 0 191 M 52.5 100 L 49.5 100 L 49.5 0 L 52.5 0 L 52.5 100 Z\n");
 }
 
 // Coincident points give one empty strip; only an extension paints, in the colour of domain0.
@@ -246,28 +252,39 @@ TEST(PdfCmdSh, APendingClipIsAppliedAfterTheShading) {
     EXPECT_EQ(painted.substr(painted.size() - clip.size()), clip);
 }
 
-// Extended radial shadings: rings continue while the circle tests hold, and always stop.
+// Extended radial shadings. Nested circles fill an extension at once: the inside of the
+// smaller end circle, the area outside the larger one (even-odd). Other circles go on ring by
+// ring while the circle tests hold, and always stop.
 TEST(PdfCmdSh, RadialExtensionsStop) {
     struct Case {
         const char* name;
         const char* coords;
         std::size_t rings;
+        std::vector<std::string> fills;
     };
+    const std::string area = " M 0 0 L 200 0 L 200 200 L 0 200 L 0 0 Z";
+    PdfPath inner;
+    inner.Circle(100, 100, 10);
+    PdfPath outer;
+    outer.Circle(100, 100, 20);
     const Case cases[] = {
-        // Back to radius 0 (10 rings), on until the circle holds the area's corners (121 rings).
-        {"concentric", "100 100 10 100 100 20", 11 + 10 + 121},
+        {"concentric", "100 100 10 100 100 20", 11,
+         {"fill evenodd rgb 255 0 0" + RecordingDevice::PathText(inner),
+          "fill evenodd rgb 0 0 255" + RecordingDevice::PathText(outer) + area}},
         // The tests answer false when the radius does not change.
-        {"equal radii", "50 100 20 150 100 20", 2},
+        {"equal radii", "50 100 20 150 100 20", 101, {}},
         // Backwards the circle grows by 1 px a ring but its centre leaves by 1000 units: it never
         // holds the area's corners, so the cap ends it.
         {"centre outrunning the radius", "100 100 10 1100 100 9",
-         2 + PdfCmd_sh::kMaxExtensionRings},
+         257 + PdfCmd_sh::kMaxExtensionRings, {}},
     };
     for (const Case& c : cases) {
         ContentPage page("0 0 200 200 re W n /Sh0 sh",
                          ShadingResources(Radial(c.coords, "/Extend [true true]")));
         ASSERT_TRUE(page.Open());
-        EXPECT_EQ(LinesStarting(page.Render(), "stroke ").size(), c.rings) << c.name;
+        const std::string text = page.Render();
+        EXPECT_EQ(LinesStarting(text, "stroke ").size(), c.rings) << c.name;
+        EXPECT_EQ(LinesStarting(text, "fill "), c.fills) << c.name;
     }
 }
 

@@ -1,7 +1,7 @@
 // Text pages in every kind of font rendered by the raster device against pdftoppm's rendering
 // of the same file at 150 dpi: embedded Type 1 (URW), TrueType (Liberation) and compact fonts
-// (written by ghostscript), an Identity-H composite font and standard fonts drawn with
-// substitutes, the eight text rendering modes and text clips.
+// (written by ghostscript), Identity-H composite fonts with their TrueType programs, standard
+// fonts drawn with substitutes, the eight text rendering modes and text clips.
 #include <ft2build.h>
 #include <gtest/gtest.h>
 #include FT_FREETYPE_H
@@ -114,13 +114,14 @@ void AddType1(PdfFixture& f, int number) {
                 font.data);
 }
 
-void AddTrueType(PdfFixture& f, int number) {
+// A TrueType font whose encoding is /WinAnsiEncoding or its own /Differences.
+void AddTrueTypeEncoded(PdfFixture& f, int number, const std::string& encoding) {
     const std::string program = ReadFile(kTrueTypeFont);
     const FontMetrics metrics(kTrueTypeFont);
     f.Add(number,
           "<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif /FirstChar 32 "
           "/LastChar 126 /Widths " +
-              metrics.Widths() + " /Encoding /WinAnsiEncoding /FontDescriptor " +
+              metrics.Widths() + " /Encoding " + encoding + " /FontDescriptor " +
               std::to_string(number + 1) + " 0 R >>");
     f.Add(number + 1,
           "<< /Type /FontDescriptor /FontName /LiberationSerif /Flags 34 "
@@ -130,34 +131,63 @@ void AddTrueType(PdfFixture& f, int number) {
     f.AddStream(number + 2, "/Length1 " + std::to_string(program.size()), program);
 }
 
-// Codes are glyph ids of the embedded program; the text is found through /ToUnicode.
-void AddIdentityH(PdfFixture& f, int number) {
+void AddTrueType(PdfFixture& f, int number) { AddTrueTypeEncoded(f, number, "/WinAnsiEncoding"); }
+
+// Every code named by its Unicode value (uni0041 for A), names the program's own table lacks.
+void AddTrueTypeUniNames(PdfFixture& f, int number) {
+    std::string differences = "<< /Differences [32";
+    for (unsigned code = 32; code <= 126; ++code) {
+        char name[16];
+        std::snprintf(name, sizeof name, " /uni%04X", code);
+        differences += name;
+    }
+    AddTrueTypeEncoded(f, number, differences + "] >>");
+}
+
+// How a composite font's codes reach the glyphs of its TrueType program: CIDs that are glyph
+// ids (/CIDToGIDMap /Identity) with or without a /ToUnicode map, or CIDs that are the
+// characters' own codes and a /CIDToGIDMap stream that gives their glyph ids.
+enum class CidMap { kIdentity, kIdentityWithoutUnicode, kStream };
+
+// The CID of a character in a composite fixture font.
+unsigned CidOf(const FontMetrics& metrics, unsigned char c, CidMap map) {
+    return map == CidMap::kStream ? c : metrics.GlyphId(c);
+}
+
+void AddIdentityH(PdfFixture& f, int number, CidMap cidMap) {
     const std::string program = ReadFile(kCompositeFont);
     const FontMetrics metrics(kCompositeFont);
     std::string widths = "[";
     std::string map;
+    std::string gids(2 * 127, '\0');
     int entries = 0;
     for (unsigned code = 32; code <= 126; ++code) {
         const unsigned gid = metrics.GlyphId(code);
         if (gid == 0) continue;
+        const unsigned cid = CidOf(metrics, static_cast<unsigned char>(code), cidMap);
+        gids[2 * code] = static_cast<char>(gid >> 8);
+        gids[2 * code + 1] = static_cast<char>(gid & 0xFF);
         char line[64];
-        std::snprintf(line, sizeof line, "<%04X> <%04X>\n", gid, code);
+        std::snprintf(line, sizeof line, "<%04X> <%04X>\n", cid, code);
         map += line;
         ++entries;
-        widths += std::to_string(gid) + " [" + std::to_string(metrics.Width(code)) + "] ";
+        widths += std::to_string(cid) + " [" + std::to_string(metrics.Width(code)) + "] ";
     }
     widths += "]";
-    const std::string n = std::to_string(number);
+    const bool toUnicode = cidMap != CidMap::kIdentityWithoutUnicode;
     f.Add(number,
           "<< /Type /Font /Subtype /Type0 /BaseFont /LiberationSans /Encoding "
           "/Identity-H /DescendantFonts [" +
-              std::to_string(number + 1) + " 0 R] /ToUnicode " + std::to_string(number + 4) +
-              " 0 R >>");
+              std::to_string(number + 1) + " 0 R]" +
+              (toUnicode ? " /ToUnicode " + std::to_string(number + 4) + " 0 R" : "") + " >>");
+    const std::string gidMap =
+        cidMap == CidMap::kStream ? std::to_string(number + 5) + " 0 R" : "/Identity";
     f.Add(number + 1,
           "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /LiberationSans "
           "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-          "/CIDToGIDMap /Identity /DW 500 /W " +
-              widths + " /FontDescriptor " + std::to_string(number + 2) + " 0 R >>");
+          "/CIDToGIDMap " +
+              gidMap + " /DW 500 /W " + widths + " /FontDescriptor " +
+              std::to_string(number + 2) + " 0 R >>");
     f.Add(number + 2,
           "<< /Type /FontDescriptor /FontName /LiberationSans /Flags 32 "
           "/FontBBox [-550 -300 2000 1000] /ItalicAngle 0 /Ascent 905 /Descent -212 "
@@ -170,6 +200,11 @@ void AddIdentityH(PdfFixture& f, int number) {
                 "/Supplement 0 >> def 1 begincodespacerange <0000> <FFFF> endcodespacerange " +
                     std::to_string(entries) + " beginbfchar\n" + map +
                     "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
+    f.AddStream(number + 5, "", gids);
+}
+
+FontMaker CompositeFont(CidMap map) {
+    return [map](PdfFixture& f, int number) { AddIdentityH(f, number, map); };
 }
 
 void AddStandard(PdfFixture& f, int number) {
@@ -177,16 +212,21 @@ void AddStandard(PdfFixture& f, int number) {
     f.Add(number + 1, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
 }
 
-// The hexadecimal glyph ids of a text in the composite font.
-std::string GlyphIds(const std::string& text) {
+// The hexadecimal CIDs of a text in a composite fixture font.
+std::string Cids(const std::string& text, CidMap map) {
     const FontMetrics metrics(kCompositeFont);
     std::string hex = "<";
     for (unsigned char c : text) {
         char id[8];
-        std::snprintf(id, sizeof id, "%04X", metrics.GlyphId(c));
+        std::snprintf(id, sizeof id, "%04X", CidOf(metrics, c, map));
         hex += id;
     }
     return hex + ">";
+}
+
+std::string CompositeLines(CidMap map) {
+    return "BT /F1 24 Tf 10 150 Td " + Cids("Composite font", map) + " Tj /F1 12 Tf 0 -40 Td " +
+           Cids("drawn with its own program 0123", map) + " Tj ET";
 }
 
 struct Fixture {
@@ -208,9 +248,13 @@ const std::vector<Fixture>& Fixtures() {
     static const std::vector<Fixture> fixtures = {
         {"Type 1", AddType1, "/F1 10 0 R", kLines},
         {"TrueType", AddTrueType, "/F1 10 0 R", kLines},
-        {"Identity-H composite", AddIdentityH, "/F1 10 0 R",
-         "BT /F1 24 Tf 10 150 Td " + GlyphIds("Composite font") + " Tj /F1 12 Tf 0 -40 Td " +
-             GlyphIds("drawn with a substitute face 0123") + " Tj ET"},
+        {"TrueType with uni glyph names", AddTrueTypeUniNames, "/F1 10 0 R", kLines},
+        {"Identity-H composite", CompositeFont(CidMap::kIdentity), "/F1 10 0 R",
+         CompositeLines(CidMap::kIdentity)},
+        {"Identity-H composite without ToUnicode", CompositeFont(CidMap::kIdentityWithoutUnicode),
+         "/F1 10 0 R", CompositeLines(CidMap::kIdentityWithoutUnicode)},
+        {"composite with a CIDToGIDMap stream", CompositeFont(CidMap::kStream), "/F1 10 0 R",
+         CompositeLines(CidMap::kStream)},
         {"standard fonts", AddStandard, "/F1 10 0 R /F2 11 0 R",
          "BT /F1 24 Tf 10 150 Td (Helvetica text) Tj /F2 24 Tf 0 -50 Td (Times text) Tj "
          "/F1 11 Tf 0 -40 Td (Standard fonts without programs.) Tj ET"},
@@ -265,7 +309,7 @@ TEST_P(GlyphRendering, MatchesPdftoppm) {
     EXPECT_LT(d.farShare, fixture.farLimit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, GlyphRendering, ::testing::Range<std::size_t>(0, 6),
+INSTANTIATE_TEST_SUITE_P(Pages, GlyphRendering, ::testing::Range<std::size_t>(0, Fixtures().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return SafeName(Fixtures()[info.param].name);
                          });

@@ -83,11 +83,27 @@ const Fixture kFixtures[] = {
      "/Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 180 0] /Function << "
      "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >> >>",
      "q 20 20 160 160 re W n /Sh1 sh Q"},
+    {"diagonal axial shading in a path",
+     "/Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [30 170 170 30] "
+     "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> "
+     "/Extend [true true] >> >>",
+     "q 10 10 m 190 30 l 100 190 l h W n /Sh1 sh Q"},
+    {"diagonal axial shading pattern",
+     "/Pattern << /P1 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
+     "/Coords [20 20 180 180] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0.6 0] "
+     "/C1 [1 1 0] /N 1 >> /Extend [false false] >> >> >>",
+     "/Pattern cs /P1 scn 10 10 m 190 30 l 100 190 l h f"},
     {"radial shading",
      "/Shading << /Sh1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 100 0 100 100 80] "
      "/Function << "
      "/FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.4 0] /N 1 >> /Extend [false true] >> >>",
      "q 10 10 180 180 re W n /Sh1 sh Q"},
+    {"radial shading between moving circles",
+     "/Shading << /Sh1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 100 20 150 100 30] "
+     "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>",
+     "q 10 10 180 180 re W n /Sh1 sh Q",
+     // The stacked rings' anti-aliased edges along the sides of the swept cone.
+     0.02},
     {"image", "",
      "0.9 0.9 0.5 rg 0 0 200 200 re f q 160 0 0 80 20 100 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F /AHx "
      "ID ff0000 00ff00 0000ff ffff00 00ffff ff00ff 000000 808080> EI Q "

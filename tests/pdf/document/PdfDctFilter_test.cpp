@@ -20,52 +20,52 @@ PdfDirectObj DctStream(const Bytes& jpeg) {
     return PdfDirectObj(text);
 }
 
+// Baseline frames go through our own decoder, progressive ones through libjpeg.
 TEST(PdfDctFilter, DecodesCjpegOutputAsDjpegDoes) {
     varolis::testing::ScratchDir scratch;
-    for (int channels : {1, 3}) {
-        Pnm picture = DrawPicture(37, 21, channels);
-        auto source = scratch / (channels == 1 ? "in.pgm" : "in.ppm");
-        WritePnm(source, picture);
-        auto jpeg = scratch / "out.jpg";
-        auto reference = scratch / "ref.pnm";
-        ASSERT_TRUE(
-            RunTool("cjpeg -quality 85 -sample 2x2 -outfile " + Quote(jpeg) + " " + Quote(source)));
-        ASSERT_TRUE(
-            RunTool("djpeg -dct int -nosmooth -outfile " + Quote(reference) + " " + Quote(jpeg)));
-        PdfDirectObj stream = DctStream(ReadFile(jpeg));
-        const std::string& samples = stream.GetStream();
-        Pnm expected = ReadPnm(reference);
-        ASSERT_EQ(samples.size(), expected.samples.size());
-        EXPECT_EQ(stream["/Length"].GetInteger(), static_cast<int>(samples.size()));
-        int worst = 0;
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            worst = std::max(
-                worst, std::abs(static_cast<unsigned char>(samples[i]) - expected.samples[i]));
+    for (const char* mode : {"", "-progressive "}) {
+        for (int channels : {1, 3}) {
+            Pnm picture = DrawPicture(37, 21, channels);
+            auto source = scratch / (channels == 1 ? "in.pgm" : "in.ppm");
+            WritePnm(source, picture);
+            auto jpeg = scratch / "out.jpg";
+            auto reference = scratch / "ref.pnm";
+            ASSERT_TRUE(RunTool(std::string("cjpeg ") + mode + "-quality 85 -sample 2x2 -outfile " +
+                                Quote(jpeg) + " " + Quote(source)));
+            ASSERT_TRUE(RunTool("djpeg -dct int -nosmooth -outfile " + Quote(reference) + " " +
+                                Quote(jpeg)));
+            PdfDirectObj stream = DctStream(ReadFile(jpeg));
+            const std::string& samples = stream.GetStream();
+            Pnm expected = ReadPnm(reference);
+            ASSERT_EQ(samples.size(), expected.samples.size()) << mode << channels;
+            EXPECT_EQ(stream["/Length"].GetInteger(), static_cast<int>(samples.size()));
+            int worst = 0;
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                worst = std::max(
+                    worst, std::abs(static_cast<unsigned char>(samples[i]) - expected.samples[i]));
+            }
+            // Grey samples agree within one level; colour goes through YCbCr conversion, whose
+            // rounding differs from djpeg's by a few levels.
+            EXPECT_LE(worst, channels == 1 ? 1 : 3) << mode << channels << " channels";
         }
-        // Grey samples agree within one level; colour goes through YCbCr conversion, whose
-        // rounding differs from djpeg's by a few levels.
-        EXPECT_LE(worst, channels == 1 ? 1 : 3) << channels << " channels";
     }
 }
 
 TEST(PdfDctFilter, RefusesDataThatDeliversNothing) {
-    varolis::testing::ScratchDir scratch;
-    WritePnm(scratch / "in.ppm", DrawPicture(16, 16, 3));
-    ASSERT_TRUE(RunTool("cjpeg -progressive -outfile " + Quote(scratch / "p.jpg") + " " +
-                        Quote(scratch / "in.ppm")));
-    PdfDirectObj progressive = DctStream(ReadFile(scratch / "p.jpg"));
-    EXPECT_THROW(
-        {
-            try {
-                progressive.GetStream();
-            } catch (const V5R_EXCEPTION& e) {
-                EXPECT_STREQ(e.what(), "PdfDirectObj::DCTDecode()");
-                throw;
-            }
-        },
-        V5R_EXCEPTION);
-    PdfDirectObj garbage = DctStream(Bytes{'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'});
-    EXPECT_THROW(garbage.GetStream(), V5R_EXCEPTION);
+    for (const Bytes& data : {Bytes{'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'},
+                              Bytes{0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00}}) {
+        PdfDirectObj stream = DctStream(data);
+        EXPECT_THROW(
+            {
+                try {
+                    stream.GetStream();
+                } catch (const V5R_EXCEPTION& e) {
+                    EXPECT_STREQ(e.what(), "PdfDirectObj::DCTDecode()");
+                    throw;
+                }
+            },
+            V5R_EXCEPTION);
+    }
 }
 
 }  // namespace
