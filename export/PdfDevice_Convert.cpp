@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "book/sections/IsOutOfDate.h"
+#include "book/IsOutOfDate.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfDoubleTruck.h"
