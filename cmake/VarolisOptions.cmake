@@ -26,11 +26,23 @@ if(VAROLIS_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Coverage instrumentation guides the fuzzers' search (scripts/fuzz.sh). Running the fuzz
+# targets over their seeds, as the tests do, needs none; it would slow every compile and test.
+option(VAROLIS_FUZZ_COVERAGE "Instrument all code for coverage-guided fuzzing" OFF)
 if(VAROLIS_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VAROLIS_FUZZ needs clang (-fsanitize=fuzzer)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  if(VAROLIS_FUZZ_COVERAGE)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
+# lld links the sanitizer builds' test programs several times faster than the BFD linker.
+option(VAROLIS_LLD "Link with lld" ON)
+if(VAROLIS_LLD)
+  find_program(VAROLIS_LLD_PROGRAM ld.lld REQUIRED)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # varolis_add_library(name SOURCES_DIR dir DEPENDS libs...)
@@ -55,21 +67,63 @@ if(NOT VAROLIS_CORPUS_DIR)
   endforeach()
 endif()
 
-# varolis_add_test_folder(name [THREADS] DEPENDS libs...)
-# One test program per test folder, made of every *_test.cpp file in it. THREADS marks a folder
-# whose tests start threads (servers in the test process, background readers): its tests carry
-# the CTest label "threads", which scripts/tsan.sh runs under ThreadSanitizer.
-function(varolis_add_test_folder name)
-  cmake_parse_arguments(ARG "THREADS" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE varolis_options varolis_testing ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
-  if(ARG_THREADS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS threads)
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+# The test programs, and the part of them that scripts/tsan.sh builds: those with the label
+# "threads".
+add_custom_target(varolis_threads_tests)
+
+# varolis_precompile_test_headers(target [HEADERS headers...])
+# Precompiles GoogleTest, GoogleMock and the standard headers most tests include (and HEADERS,
+# for a folder whose own library headers are heavy) into one header per test program: parsing
+# them costs more than most test files themselves.
+function(varolis_precompile_test_headers target)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string>
+    <vector>
+    ${ARG_HEADERS})
+  # Without a timestamp in the precompiled header ccache can cache the files that use it.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
   endif()
+endfunction()
+
+# varolis_add_test_program(name SOURCES files... [THREADS] [LABELS labels...]
+#                          [PRECOMPILE headers...] [DEPENDS libs...] [PROPERTIES props...])
+# A GoogleTest program whose tests CTest finds when it runs them. THREADS marks a program whose
+# tests start threads (servers in the test process, background readers): its tests carry the
+# CTest label "threads", which scripts/tsan.sh builds and runs under ThreadSanitizer. LABELS adds
+# other labels, PRECOMPILE headers to the precompiled header, PROPERTIES test properties.
+function(varolis_add_test_program name)
+  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LABELS;PRECOMPILE;DEPENDS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE varolis_options varolis_testing ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The sanitizer builds optimise the code under test; the tests' own code, mostly expanded
+  # macros, compiles in half the time unoptimised and runs little.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  varolis_precompile_test_headers(${name} HEADERS ${ARG_PRECOMPILE})
+  set(labels ${ARG_LABELS})
+  if(ARG_THREADS)
+    list(APPEND labels threads)
+    add_dependencies(varolis_threads_tests ${name})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ${ARG_PROPERTIES})
+  # Labels are set on the discovered tests after discovery: a list does not pass through
+  # gtest_discover_tests' PROPERTIES.
+  if(labels)
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${label_file}
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  endif()
+endfunction()
+
+# varolis_add_test_folder(name [THREADS] [LABELS labels...] [PRECOMPILE headers...] DEPENDS libs...)
+# One test program per test folder, made of every .cpp file in it (see varolis_add_test_program).
+function(varolis_add_test_folder name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  varolis_add_test_program(${name} SOURCES ${sources} ${ARGN})
 endfunction()
 
 # varolis_add_fuzzer(name source DEPENDS libs...)
