@@ -109,14 +109,20 @@ function(varolis_add_test_program name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${ARG_PROPERTIES})
-  # Labels are set on the discovered tests after discovery: a list does not pass through
-  # gtest_discover_tests' PROPERTIES.
+  # Set on the discovered tests once discovery has run: a list of labels does not pass through
+  # gtest_discover_tests' PROPERTIES. On a first run CTest knows no test's duration, so the
+  # sweeps over the shared corpus and the reference scans are told to start first: started
+  # last, one of them would run on alone while the other cores idle.
+  set(after_discovery ${CMAKE_CURRENT_BINARY_DIR}/${name}_after_discovery.cmake)
+  set(script "foreach(test IN LISTS ${name}_TESTS)\n")
+  string(APPEND script "  if(test MATCHES \"Corpus|Reference|RenderAgreement\\\\.\")\n")
+  string(APPEND script "    set_tests_properties(\${test} PROPERTIES COST 1000)\n  endif()\nendforeach()\n")
   if(labels)
-    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-    file(WRITE ${label_file}
-      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+    string(APPEND script "if(${name}_TESTS)\n")
+    string(APPEND script "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
   endif()
+  file(WRITE ${after_discovery} "${script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${after_discovery})
 endfunction()
 
 # varolis_add_test_folder(name [THREADS] [LABELS labels...] [PRECOMPILE headers...] DEPENDS libs...)
