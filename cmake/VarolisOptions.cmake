@@ -45,14 +45,29 @@ if(VAROLIS_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# varolis_add_library(name SOURCES_DIR dir DEPENDS libs...)
-# One static library per subsystem folder, made of every .cpp file in it.
+# varolis_precompile_headers(target headers...)
+# Precompiles headers that most of a target's files include and that cost more to parse than
+# the files themselves (a toolkit's, GoogleTest's).
+function(varolis_precompile_headers target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  # Without a timestamp in the precompiled header ccache can cache the files that use it.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
+# varolis_add_library(name [PRECOMPILE headers...] DEPENDS libs... [PRIVATE_DEPENDS libs...])
+# One static library per subsystem folder, made of every .cpp file in it. PRECOMPILE names
+# heavy headers included by most of its files.
 function(varolis_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;PRECOMPILE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources} ${headers})
   target_link_libraries(${name} PUBLIC varolis_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  if(ARG_PRECOMPILE)
+    varolis_precompile_headers(${name} ${ARG_PRECOMPILE})
+  endif()
 endfunction()
 
 # The shared corpus of real-world files lies beside the checkout; a clone elsewhere finds it in
@@ -72,20 +87,15 @@ endif()
 add_custom_target(varolis_threads_tests)
 
 # varolis_precompile_test_headers(target [HEADERS headers...])
-# Precompiles GoogleTest, GoogleMock and the standard headers most tests include (and HEADERS,
-# for a folder whose own library headers are heavy) into one header per test program: parsing
-# them costs more than most test files themselves.
+# A test program's precompiled header: GoogleTest, GoogleMock and the standard headers most
+# tests include, whose parsing costs more than most test files themselves, and HEADERS.
 function(varolis_precompile_test_headers target)
   cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
-  target_precompile_headers(${target} PRIVATE
+  varolis_precompile_headers(${target}
     <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string>
     <vector>
     ${ARG_HEADERS})
-  # Without a timestamp in the precompiled header ccache can cache the files that use it.
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
-  endif()
 endfunction()
 
 # varolis_add_test_program(name SOURCES files... [THREADS] [LABELS labels...]
