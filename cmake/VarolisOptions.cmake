@@ -26,21 +26,48 @@ if(VAROLIS_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Coverage instrumentation guides the fuzzers' search (scripts/fuzz.sh). Running the fuzz
+# targets over their seeds, as the tests do, needs none; it would slow every compile and test.
+option(VAROLIS_FUZZ_COVERAGE "Instrument all code for coverage-guided fuzzing" OFF)
 if(VAROLIS_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VAROLIS_FUZZ needs clang (-fsanitize=fuzzer)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  if(VAROLIS_FUZZ_COVERAGE)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
 endif()
 
-# varolis_add_library(name SOURCES_DIR dir DEPENDS libs...)
-# One static library per subsystem folder, made of every .cpp file in it.
+# lld links the sanitizer builds' test programs several times faster than the BFD linker.
+option(VAROLIS_LLD "Link with lld" ON)
+if(VAROLIS_LLD)
+  find_program(VAROLIS_LLD_PROGRAM ld.lld REQUIRED)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# varolis_precompile_headers(target headers...)
+# Precompiles headers that most of a target's files include and that cost more to parse than
+# the files themselves (a toolkit's, GoogleTest's).
+function(varolis_precompile_headers target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  # Without a timestamp in the precompiled header ccache can cache the files that use it.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
+# varolis_add_library(name [PRECOMPILE headers...] DEPENDS libs... [PRIVATE_DEPENDS libs...])
+# One static library per subsystem folder, made of every .cpp file in it. PRECOMPILE names
+# heavy headers included by most of its files.
 function(varolis_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;PRECOMPILE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources} ${headers})
   target_link_libraries(${name} PUBLIC varolis_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  if(ARG_PRECOMPILE)
+    varolis_precompile_headers(${name} ${ARG_PRECOMPILE})
+  endif()
 endfunction()
 
 # The shared corpus of real-world files lies beside the checkout; a clone elsewhere finds it in
@@ -55,21 +82,64 @@ if(NOT VAROLIS_CORPUS_DIR)
   endforeach()
 endif()
 
-# varolis_add_test_folder(name [THREADS] DEPENDS libs...)
-# One test program per test folder, made of every *_test.cpp file in it. THREADS marks a folder
-# whose tests start threads (servers in the test process, background readers): its tests carry
-# the CTest label "threads", which scripts/tsan.sh runs under ThreadSanitizer.
-function(varolis_add_test_folder name)
-  cmake_parse_arguments(ARG "THREADS" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${sources})
+# The test programs, and the part of them that scripts/tsan.sh builds: those with the label
+# "threads".
+add_custom_target(varolis_threads_tests)
+
+# varolis_precompile_test_headers(target [HEADERS headers...])
+# A test program's precompiled header: GoogleTest, GoogleMock and the standard headers most
+# tests include, whose parsing costs more than most test files themselves, and HEADERS.
+function(varolis_precompile_test_headers target)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  varolis_precompile_headers(${target}
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string>
+    <vector>
+    ${ARG_HEADERS})
+endfunction()
+
+# varolis_add_test_program(name SOURCES files... [THREADS] [LABELS labels...]
+#                          [PRECOMPILE headers...] [DEPENDS libs...] [PROPERTIES props...])
+# A GoogleTest program whose tests CTest finds when it runs them. THREADS marks a program whose
+# tests start threads (servers in the test process, background readers): its tests carry the
+# CTest label "threads", which scripts/tsan.sh builds and runs under ThreadSanitizer. LABELS adds
+# other labels, PRECOMPILE headers to the precompiled header, PROPERTIES test properties.
+function(varolis_add_test_program name)
+  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LABELS;PRECOMPILE;DEPENDS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE varolis_options varolis_testing ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The sanitizer builds optimise the code under test; the tests' own code, mostly expanded
+  # macros, compiles in half the time unoptimised and runs little.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  varolis_precompile_test_headers(${name} HEADERS ${ARG_PRECOMPILE})
+  set(labels ${ARG_LABELS})
   if(ARG_THREADS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS threads)
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    list(APPEND labels threads)
+    add_dependencies(varolis_threads_tests ${name})
   endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ${ARG_PROPERTIES})
+  # Set on the discovered tests once discovery has run: a list of labels does not pass through
+  # gtest_discover_tests' PROPERTIES. On a first run CTest knows no test's duration, so the
+  # sweeps over the shared corpus and the reference scans are told to start first: started
+  # last, one of them would run on alone while the other cores idle.
+  set(after_discovery ${CMAKE_CURRENT_BINARY_DIR}/${name}_after_discovery.cmake)
+  set(script "foreach(test IN LISTS ${name}_TESTS)\n")
+  string(APPEND script "  if(test MATCHES \"Corpus|Reference|RenderAgreement\\\\.\")\n")
+  string(APPEND script "    set_tests_properties(\${test} PROPERTIES COST 1000)\n  endif()\nendforeach()\n")
+  if(labels)
+    string(APPEND script "if(${name}_TESTS)\n")
+    string(APPEND script "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+  endif()
+  file(WRITE ${after_discovery} "${script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${after_discovery})
+endfunction()
+
+# varolis_add_test_folder(name [THREADS] [LABELS labels...] [PRECOMPILE headers...] DEPENDS libs...)
+# One test program per test folder, made of every .cpp file in it (see varolis_add_test_program).
+function(varolis_add_test_folder name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  varolis_add_test_program(${name} SOURCES ${sources} ${ARGN})
 endfunction()
 
 # varolis_add_fuzzer(name source DEPENDS libs...)

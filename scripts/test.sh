@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors, AddressSanitizer and UndefinedBehaviorSanitizer,
-# the fuzz targets included, and runs every test through CTest; then runs the tests that start
-# threads under ThreadSanitizer (scripts/tsan.sh). Exits non-zero on any failure.
+# Builds the libraries, the tests and the fuzz targets with warnings as errors, AddressSanitizer
+# and UndefinedBehaviorSanitizer, and runs every test through CTest; then runs the tests that
+# start threads under ThreadSanitizer (scripts/tsan.sh). The benchmarks are built by
+# scripts/bench.sh. Line tables (-g1) are all the debug information the sanitizers' reports use.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,8 +18,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DVAROLIS_WERROR=ON -DVAROLIS_SANITIZE=ON -DVAROLIS_FUZZ=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DVAROLIS_WERROR=ON -DVAROLIS_SANITIZE=ON -DVAROLIS_FUZZ=ON -DVAROLIS_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
 ./scripts/tsan.sh

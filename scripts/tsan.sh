@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the tests with ThreadSanitizer (clang) in build-tsan and runs those that start threads
-# (CTest label "threads"). Exits non-zero on a reported race or any failing test.
+# Builds the test programs that start threads (CTest label "threads", build target
+# varolis_threads_tests) with ThreadSanitizer (clang) in build-tsan, and runs their tests.
+# Exits non-zero on a reported race or any failing test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,8 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DVAROLIS_WERROR=ON -DVAROLIS_SANITIZE=OFF -DVAROLIS_FUZZ=OFF -DVAROLIS_BENCH=OFF \
   -DVAROLIS_TSAN=ON
-cmake --build "$build" -j "$jobs"
+cmake --build "$build" -j "$jobs" --target varolis_threads_tests
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 -L threads "$@"
