@@ -20,6 +20,7 @@ LAYERS = [
     ["book"],
     ["book/sections"],
     ["indexes"],
+    ["resources"],
     ["ui/controls"],
     ["ui/app"],
     ["ui/tabs"],
