@@ -118,11 +118,13 @@ public:
     // clean-up of a normal exit, and the status kNetworkFailureStatus.
     void EndOnNetworkFailure(const std::string& message);
 
+    // The user's locale for text, the "C" locale for numbers.
+    static void SetUpLocale();
+
     static constexpr int kErrorStatus = 1;
     static constexpr int kNetworkFailureStatus = 3;
 
 private:
-    void SetUpLocale();
     void SetUpCaches();
     void InstallNetworkFailureHandler();
     void ShowTell(const std::string& text, wxWindow* parent = nullptr);

@@ -112,7 +112,7 @@ void KvDoc::Open(const std::string& givenPath) {
     ChooseBook();
     app_.SelectCacheFolders(requestedBook_);
     bool found = false;
-    const std::size_t index = catalogue_->FindBookByCode(requestedBook_, 0, found);
+    const std::size_t index = catalogue_->FindBookByCode(requestedBook_, -1, found);
     Kv::Book* book = catalogue_->GetBook(found ? index : 0);
     if (book && book->IsNewerAppRequired(app_.GetProgramVersion())) {
         throw V5R_EXCEPTION("KvDoc::OnOpenDocument(). The book needs a newer program");
@@ -156,7 +156,7 @@ bool KvDoc::IsWelcomeWanted() {
     if (count == 0) return false;
     if (count == 1 && catalogue_->GetBook(0)->GetSectionCount() <= 1) return false;
     bool found = false;
-    const std::size_t index = catalogue_->FindBookByCode(requestedBook_, 0, found);
+    const std::size_t index = catalogue_->FindBookByCode(requestedBook_, -1, found);
     if (!found) return true;
     return requestedSection_.empty() && catalogue_->GetBook(index)->GetSectionCount() > 0;
 }

@@ -57,7 +57,7 @@ wxString KvView::GetBookText() const {
     Kv::Archive* catalogue = document_.GetCatalogue();
     if (!catalogue || catalogue->GetBookCount() == 0) return wxString();
     bool found = false;
-    const std::size_t index = catalogue->FindBookByCode(document_.GetRequestedBook(), 0, found);
+    const std::size_t index = catalogue->FindBookByCode(document_.GetRequestedBook(), -1, found);
     Kv::Book* book = found ? catalogue->GetBook(index) : catalogue->GetDefaultBook();
     if (!book) book = catalogue->GetBook(0);
     std::string text = book->GetTitle().empty() ? book->GetName() : book->GetTitle();

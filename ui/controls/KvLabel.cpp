@@ -171,6 +171,10 @@ wxRect KvLabel::GetTextRect() const {
 
 void KvLabel::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
+    DrawItem(dc);
+}
+
+void KvLabel::DrawItem(wxDC& dc) {
     const wxSize size = GetClientSize();
     const wxColour background = transparent_ ? GetParent()->GetBackgroundColour() : bkColor_;
     dc.SetBrush(wxBrush(background));

@@ -46,6 +46,10 @@ public:
     // when word wrap is on (a word wider than the label widens it), else the text's lines.
     wxRect GetTextRect() const;
 
+    // Paints the label (background unless transparent, then the text) into the context, as
+    // its paint handler does on the window.
+    void DrawItem(wxDC& dc);
+
     // The lines the text is drawn in at the width; exposed for the layout's tests.
     std::vector<wxString> LayOutLines(wxDC& dc, int width) const;
 
