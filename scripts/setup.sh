@@ -14,6 +14,7 @@ packages=(
   qpdf poppler-utils mupdf-tools ghostscript libjpeg-turbo-progs libtiff-tools
   python3 python3-pil python3-cairo locales netpbm imagemagick
   wkhtmltopdf
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev xvfb xauth
 )
 
 missing=()
