@@ -5,6 +5,8 @@
 // screen's 96 dpi. Without a display the benchmark starts itself again under xvfb-run.
 // VAROLIS_BENCH_PROGRAM names another build of the program to time (a release build).
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/testing/Process.h"
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
                     (dir / "page").string()});
         pdftoppm.push_back((NowMicroseconds() - renderStart) / 1000.0);
     }
-    std::printf("%s on the sample catalogue, %d runs (exec to milestone)\n", program.c_str(), kRuns);
+    std::printf("%s on the sample catalogue, %d runs (exec to milestone)\n", program.c_str(),
+                kRuns);
     Report("toolkit ready", toolkit);
     Report("catalogue and book open", open);
     Report("first paint of the main window", paint);

@@ -1,8 +1,9 @@
 #include "platform/shell/OpenLink.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <chrono>
-#include <strings.h>
 
 #include "platform/shell/ProcessRunner.h"
 

@@ -23,7 +23,9 @@ fs::path AbsoluteFromEnvironment(const char* name, const fs::path& fallback) {
 
 }  // namespace
 
-fs::path DocumentsFolder() { return AbsoluteFromEnvironment("XDG_DOCUMENTS_DIR", Home() / "Documents"); }
+fs::path DocumentsFolder() {
+    return AbsoluteFromEnvironment("XDG_DOCUMENTS_DIR", Home() / "Documents");
+}
 
 fs::path UserDataFolder(std::string_view name) {
     const fs::path folder =

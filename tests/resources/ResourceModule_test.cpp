@@ -1,7 +1,8 @@
 #include "resources/ResourceModule.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "book/Factory.h"
 #include "tests/testing/ScratchDir.h"
@@ -14,7 +15,9 @@ namespace fs = std::filesystem;
 // Runs with the scratch folder as the current folder, where the support log is written.
 class InFolder {
 public:
-    explicit InFolder(const fs::path& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+    explicit InFolder(const fs::path& folder) : old_(fs::current_path()) {
+        fs::current_path(folder);
+    }
     ~InFolder() { fs::current_path(old_); }
 
 private:

@@ -5,7 +5,8 @@
 namespace {
 
 bool EndsWithNoCase(const std::string& text, const char* suffix, std::size_t length) {
-    return text.size() >= length && strncasecmp(text.c_str() + text.size() - length, suffix, length) == 0;
+    return text.size() >= length &&
+           strncasecmp(text.c_str() + text.size() - length, suffix, length) == 0;
 }
 
 // The last six characters begin with "books": the folder is named "books" with at most one

@@ -1,10 +1,12 @@
 #include "ui/app/KvApp.h"
 
-#include <clocale>
-#include <filesystem>
 #include <wx/display.h>
 #include <wx/image.h>
 
+#include <clocale>
+#include <filesystem>
+
+#include "book/AppFileCache.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/registry/IniFile.h"
 #include "platform/shell/TempFiles.h"
@@ -16,7 +18,6 @@
 #include "support/online/NetworkFailure.h"
 #include "support/streams/StreamSettings.h"
 #include "support/streams/V5R_Fstream.h"
-#include "book/AppFileCache.h"
 #include "ui/app/KvAbout.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
@@ -41,20 +42,9 @@ constexpr int kVersion = 1000;
 constexpr std::uint32_t kRootCacheLimit = 15360000;
 constexpr std::uint32_t kLowCacheLimit = 4096000;
 
-std::string Upper(std::string text) {
-    v5r::ToAsciiUpper(text);
-    return text;
-}
-
 std::string Lower(std::string text) {
     v5r::ToAsciiLower(text);
     return text;
-}
-
-wxColour FromColorRef(std::uint32_t value) {
-    return wxColour(static_cast<unsigned char>(value & 0xFF),
-                    static_cast<unsigned char>((value >> 8) & 0xFF),
-                    static_cast<unsigned char>((value >> 16) & 0xFF));
 }
 
 }  // namespace
@@ -95,8 +85,9 @@ bool KvApp::InitInstance(const KvCommandLine& commandLine) {
     InitVarolis();
     StoreArgs(commandLine);
     document_ = std::make_unique<KvDoc>(*this);
-    const bool opened = commandLine.fileName.empty() ? document_->OnNewDocument()
-                                                     : document_->OnOpenDocument(commandLine.fileName);
+    const bool opened = commandLine.fileName.empty()
+                            ? document_->OnNewDocument()
+                            : document_->OnOpenDocument(commandLine.fileName);
     documentOpen_ = std::chrono::system_clock::now();
     if (!opened) return false;
     frame_ = new KvFrame(*this, *document_);
@@ -120,11 +111,11 @@ void KvApp::InitVarolis() {
     UiResources::SetModule(resources_.get());
     bookModelFactory_ = std::make_unique<Kv::Factory_for_Windows>(
         [this](int id) { return resources_->GetString(id); });
-    preferences_.SetLanguage(Upper(LoadString(kLanguage)));
+    preferences_.SetLanguage(v5r::AsciiUpperCopy(LoadString(kLanguage)));
     bookTypeText_ = Lower(LoadString(kBookType));
-    shrinkSetting_ = Upper(LoadString(kShrink));
-    KvSkinDlg::SetColors(FromColorRef(LoadColor(kTextColor)),
-                         FromColorRef(LoadColor(kBackgroundColor)));
+    shrinkSetting_ = v5r::AsciiUpperCopy(LoadString(kShrink));
+    KvSkinDlg::SetColors(UiResources::LoadColor(kTextColor),
+                         UiResources::LoadColor(kBackgroundColor));
     programVersion_ = v5r::Version(LoadString(kVersion));
     preferences_.ReadIniSettings();
     preferences_.SetRegistryKey("Morvant Software\\" + (preferences_.GetClientType() == 1
@@ -177,10 +168,13 @@ void KvApp::SetUpCaches() {
     PdfDocument::SetDefaultAltCacheMgr(&cacheB_);
 }
 
-std::string KvApp::GetProgId() const { return "Varolis." + Upper(preferences_.GetComponentKey()); }
+std::string KvApp::GetProgId() const {
+    return "Varolis." + v5r::AsciiUpperCopy(preferences_.GetComponentKey());
+}
 
 void KvApp::SelectCacheFolders(const std::string& bookCode) {
-    const std::string& folder = bookCode == preferences_.GetBookCode() ? cacheRoot_ : roamingFolder_;
+    const std::string& folder =
+        bookCode == preferences_.GetBookCode() ? cacheRoot_ : roamingFolder_;
     cacheA_.SetDirectory(folder);
     cacheC_.SetDirectory(folder);
 }

@@ -5,13 +5,14 @@
 // Start-up keeps the order of the program's steps without the component-object ones (class id,
 // registration, automation, hosting in a browser), which have nothing to stand on here.
 
+#include <wx/app.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
-#include <wx/app.h>
 
 #include "book/Factory.h"
 #include "book/FontInstaller.h"

@@ -1,14 +1,15 @@
 // The application's run loop under its error guard, the hot keys, idle work, production modes
 // and the exit.
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/msgdlg.h>
-#include <wx/utils.h>
 
 #include "book/Book.h"
 #include "support/core/MachineInfo.h"
@@ -137,8 +138,10 @@ void KvApp::OnIdle(wxIdleEvent& event) {
 }
 
 void KvApp::OnActivateApp(wxActivateEvent& event) {
-    if (event.GetActive()) Kv::FontInstaller::InstallAll();
-    else Kv::FontInstaller::UninstallAll();
+    if (event.GetActive())
+        Kv::FontInstaller::InstallAll();
+    else
+        Kv::FontInstaller::UninstallAll();
     event.Skip();
 }
 
@@ -157,25 +160,36 @@ bool KvApp::HandleHotKey(const wxKeyEvent& event) {
     if (!event.RawControlDown() || !event.ShiftDown()) return false;
     const bool tools = production_.Get(ProductionModes::kTools);
     switch (event.GetKeyCode()) {
-        case 'A': OnAppAbout(); return true;
-        case 'C': ClearCache(); return true;
-        case 'P': ToggleProductionTools(); return true;
+        case 'A':
+            OnAppAbout();
+            return true;
+        case 'C':
+            ClearCache();
+            return true;
+        case 'P':
+            ToggleProductionTools();
+            return true;
         case 'I':
             if (tools) production_.ToggleOverlay(ProductionModes::kOverlayA);
             return true;
         case 'T':
             if (tools) production_.ToggleOverlay(ProductionModes::kOverlayB);
             return true;
-        case 'O': return ToggleToolMode(ProductionModes::kOnlineDisplayAd, "Online Display Ad");
-        case 'R': return ToggleToolMode(ProductionModes::kRasterize, "Rasterize selection");
-        case 'U': return ToggleToolMode(ProductionModes::kUrl, "URL");
-        case 'W': return ToggleToolMode(ProductionModes::kContinuousUrl, "Continuous URL");
+        case 'O':
+            return ToggleToolMode(ProductionModes::kOnlineDisplayAd, "Online Display Ad");
+        case 'R':
+            return ToggleToolMode(ProductionModes::kRasterize, "Rasterize selection");
+        case 'U':
+            return ToggleToolMode(ProductionModes::kUrl, "URL");
+        case 'W':
+            return ToggleToolMode(ProductionModes::kContinuousUrl, "Continuous URL");
         case 'D':
             if (tools && production_.Get(ProductionModes::kDisplayAdLinking)) {
                 production_.refreshPending = true;
             }
             return ToggleToolMode(ProductionModes::kDisplayAdLinking, "Display Ad Linking");
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -1,18 +1,13 @@
 #include "ui/app/KvAskStrDlg.h"
 
-#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include "ui/controls/KvLabel.h"
-#include "ui/controls/UiResources.h"
 
 namespace {
 
 constexpr int kLabel = 1183;
 constexpr int kEdit = 1184;
-constexpr int kBitmap = 1130;
-constexpr int kBitmapId = 159;
-constexpr int kApplicationName = 57344;
 
 }  // namespace
 
@@ -29,16 +24,9 @@ int KvAskStrDlg::Ask(const std::string& prompt, std::string& answer) {
 
 void KvAskStrDlg::OnInitDialog() {
     KvSkinDlg::OnInitDialog();
-    SetTitle(UiResources::LoadText(kApplicationName));
-    if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(Control(kBitmap))) {
-        bitmap->SetBitmap(UiResources::LoadBitmap(kBitmapId));
-    }
+    ShowMessageHeading();
     if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(Control(kLabel))) {
-        label->SetTextColor(TextColor());
-        label->SetTransparent(false);
-        label->SetBkColor(BackgroundColor());
-        label->SetWordWrap(true);
-        label->SetText(prompt_);
+        ShowMessageText(*label, prompt_);
     }
     CentreOnParent();
     if (wxWindow* edit = Control(kEdit)) edit->SetFocus();

@@ -1,9 +1,9 @@
 #include "ui/app/KvAskTellDlg.h"
 
-#include <algorithm>
 #include <wx/button.h>
 #include <wx/dcclient.h>
-#include <wx/statbmp.h>
+
+#include <algorithm>
 
 #include "ui/controls/KvLabel.h"
 #include "ui/controls/UiResources.h"
@@ -14,9 +14,6 @@ constexpr int kOk = 1;
 constexpr int kCancel = 2;
 constexpr int kFrame = 1097;
 constexpr int kLabel = 1096;
-constexpr int kBitmap = 1130;
-constexpr int kBitmapId = 159;
-constexpr int kApplicationName = 57344;
 constexpr int kOkText = 362;
 constexpr int kContinueText = 363;
 constexpr int kYesText = 364;
@@ -54,10 +51,7 @@ int KvAskTellDlg::AskContinue(const std::string& text) {
 
 void KvAskTellDlg::OnInitDialog() {
     KvSkinDlg::OnInitDialog();
-    SetTitle(UiResources::LoadText(kApplicationName));
-    if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(Control(kBitmap))) {
-        bitmap->SetBitmap(UiResources::LoadBitmap(kBitmapId));
-    }
+    ShowMessageHeading();
     if (mode_ == kNoLayout) return;
     LayOut();
 }
@@ -66,11 +60,7 @@ void KvAskTellDlg::LayOut() {
     auto* label = dynamic_cast<MFC_Controls::KvLabel*>(Control(kLabel));
     auto* ok = Control(kOk);
     if (!label || !ok) return;
-    label->SetTextColor(TextColor());
-    label->SetTransparent(false);
-    label->SetBkColor(BackgroundColor());
-    label->SetWordWrap(true);
-    label->SetText(text_);
+    ShowMessageText(*label, text_);
 
     const wxRect labelRect = label->GetRect();
     const wxRect textScreen = label->GetTextRect();

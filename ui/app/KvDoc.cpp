@@ -18,27 +18,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMessageBox = 392;
-constexpr int kErrorIntro = 261;
-constexpr int kHelpDesk = 258;
-constexpr int kHelpDeskNumber = 260;
 constexpr int kWelcomeSwitch = 347;
 constexpr int kMagnifierSwitch = 339;
 constexpr int kTearPagesSwitch = 271;
 constexpr int kVersion = 1000;
 
-const char* const kImageExtensions[] = {".png", ".ico", ".bmp", ".gif", ".jpg", ".jpeg", ".xpm", ".svg"};
-
-std::string Upper(std::string text) {
-    v5r::ToAsciiUpper(text);
-    return text;
-}
-
-// The help-desk sentence with the number put in for its %s.
-std::string HelpDesk(const std::string& format, const std::string& number) {
-    const std::size_t mark = format.find("%s");
-    if (mark == std::string::npos) return format;
-    return format.substr(0, mark) + number + format.substr(mark + 2);
-}
+const char* const kImageExtensions[] = {".png", ".ico",  ".bmp", ".gif",
+                                        ".jpg", ".jpeg", ".xpm", ".svg"};
 
 bool IsImageFile(const std::string& name) {
     std::string extension = fs::path(name).extension().string();
@@ -60,17 +46,12 @@ KvDoc::~KvDoc() = default;
 
 bool KvDoc::OnNewDocument() { return OnOpenDocument(app_.GetPreferences().GetArchivePath()); }
 
-std::string KvDoc::ErrorText(const std::string& error) const {
-    return app_.LoadString(kErrorIntro) + error + "\n\n" +
-           HelpDesk(app_.LoadString(kHelpDesk), app_.LoadString(kHelpDeskNumber)) + "\n";
-}
-
 bool KvDoc::OnOpenDocument(const std::string& path) {
     try {
         Open(path);
         return true;
     } catch (const std::string& error) {
-        KvAskTellDlg(kMessageBox, nullptr).Tell(ErrorText(error));
+        KvAskTellDlg(kMessageBox, nullptr).Tell(app_.GuardMessage(error));
     } catch (const std::exception& error) {
         v5r::Log(std::string("KvDoc::OnOpenDocument: ") + error.what());
         KvAskTellDlg(kMessageBox, nullptr)
@@ -117,7 +98,7 @@ void KvDoc::Open(const std::string& givenPath) {
     if (book && book->IsNewerAppRequired(app_.GetProgramVersion())) {
         throw V5R_EXCEPTION("KvDoc::OnOpenDocument(). The book needs a newer program");
     }
-    if (Upper(app_.LoadString(kMagnifierSwitch)) == "NO") {
+    if (v5r::AsciiUpperCopy(app_.LoadString(kMagnifierSwitch)) == "NO") {
         app_.SetMagnifierAvailable(false);
         preferences.SetMagnifierState(false);
     }
@@ -146,7 +127,8 @@ std::string KvDoc::CopyIcon(const std::string& iconFile, const std::string& fold
     digest.Digest(iconFile.data(), iconFile.size());
     std::string extension = fs::path(iconFile).extension().string();
     v5r::ToAsciiLower(extension);
-    const std::string target = (fs::path(folder) / (std::string(digest.HexDigest()) + extension)).string();
+    const std::string target =
+        (fs::path(folder) / (std::string(digest.HexDigest()) + extension)).string();
     if (v5r::CopyFile(iconFile, target, 0, 0) != 1) return {};
     return target;
 }
@@ -162,7 +144,7 @@ bool KvDoc::IsWelcomeWanted() {
 }
 
 void KvDoc::ChooseBook() {
-    if (Upper(app_.LoadString(kWelcomeSwitch)) != "NO") {
+    if (v5r::AsciiUpperCopy(app_.LoadString(kWelcomeSwitch)) != "NO") {
         // The welcome dialog, which would store the user's choice as the default book, is not
         // part of this program yet: a request it would answer keeps its book and section.
         if (IsWelcomeWanted()) v5r::Log("KvDoc: no welcome dialog; the request stands");
@@ -178,7 +160,7 @@ void KvDoc::ChooseBook() {
 }
 
 void KvDoc::OpenTearPages() {
-    if (Upper(app_.LoadString(kTearPagesSwitch)) == "OFF") return;
+    if (v5r::AsciiUpperCopy(app_.LoadString(kTearPagesSwitch)) == "OFF") return;
     PdfDocument::SetReadCharacter('4');
     const fs::path path = platform::shell::DocumentsFolder() / "My TearPages" / "_bksinst.kva";
     std::error_code error;

@@ -45,7 +45,6 @@ private:
     bool IsWelcomeWanted();
     void ChooseBook();
     void OpenTearPages();
-    std::string ErrorText(const std::string& error) const;
 
     KvApp& app_;
     std::unique_ptr<Kv::Archive> catalogue_;

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/listbox.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr int kApplicationName = 57344;
+constexpr int kHeadingBitmap = 1130;
+constexpr int kHeadingBitmapId = 159;
 
 wxColour textColor = *wxWHITE;
 wxColour backgroundColor = wxColour(15, 63, 125);
@@ -79,6 +82,21 @@ void KvSkinDlg::OnInitDialog() {
     ApplyColors(this);
     if (GetTitle().empty()) SetTitle(UiResources::LoadText(kApplicationName));
     CentreOnParent();
+}
+
+void KvSkinDlg::ShowMessageHeading() {
+    SetTitle(UiResources::LoadText(kApplicationName));
+    if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(Control(kHeadingBitmap))) {
+        bitmap->SetBitmap(UiResources::LoadBitmap(kHeadingBitmapId));
+    }
+}
+
+void KvSkinDlg::ShowMessageText(MFC_Controls::KvLabel& label, const std::string& text) {
+    label.SetTextColor(textColor);
+    label.SetTransparent(false);
+    label.SetBkColor(backgroundColor);
+    label.SetWordWrap(true);
+    label.SetText(text);
 }
 
 void KvSkinDlg::OnButton(int id) {

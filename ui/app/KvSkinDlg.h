@@ -7,6 +7,7 @@
 // IDCANCEL 2, IDYES 6, IDNO 7): buttons 1 and 2 end the dialog with their id, and Esc or the
 // close box end it with IDCANCEL.
 
+#include <string>
 #include <wx/dialog.h>
 
 namespace MFC_Controls {
@@ -38,6 +39,11 @@ protected:
     wxWindow* Control(int id) const;
     // Puts a label in the place of a static text of the description (the static goes).
     MFC_Controls::KvLabel* ReplaceWithLabel(int id);
+    // The heading of the message dialogs: the application's name as caption and bitmap 159 in
+    // control 1130.
+    void ShowMessageHeading();
+    // A message label in the dialog colours, opaque, wrapping words, showing the text.
+    static void ShowMessageText(MFC_Controls::KvLabel& label, const std::string& text);
     // Ends the dialog with the result once the button id was pressed; derived dialogs may
     // handle button 1 themselves first.
     virtual void OnButton(int id);

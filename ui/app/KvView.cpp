@@ -5,8 +5,8 @@
 #include "book/Archive.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
-#include "ui/controls/ColorText.h"
 #include "ui/controls/KvLabel.h"
+#include "ui/controls/UiResources.h"
 
 namespace {
 
@@ -14,17 +14,11 @@ constexpr int kSkinColor = 177;
 constexpr int kCatalogueLabel = 1001;
 constexpr int kBookLabel = 1002;
 
-wxColour FromColorRef(std::uint32_t value) {
-    return wxColour(static_cast<unsigned char>(value & 0xFF),
-                    static_cast<unsigned char>((value >> 8) & 0xFF),
-                    static_cast<unsigned char>((value >> 16) & 0xFF));
-}
-
 }  // namespace
 
 KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     : wxPanel(parent, wxID_ANY), app_(app), document_(document) {
-    SetBackgroundColour(FromColorRef(app_.LoadColor(kSkinColor)));
+    SetBackgroundColour(UiResources::LoadColor(kSkinColor));
     catalogueLabel_ = new MFC_Controls::KvLabel(this, kCatalogueLabel);
     catalogueLabel_->SetFontSize(28);
     catalogueLabel_->SetFontBold(true);

@@ -58,13 +58,27 @@ void ProductionModes::SetMode(int mode) {
     if (mode < 0 || mode > 6) return;
     flags_[kTools] = true;
     switch (mode) {
-        case 0: flags_[kDisplayAdLinking] = true; break;
-        case 1: flags_[kUrl] = flags_[kOverlayB] = true; break;
-        case 2: flags_[kRasterize] = true; break;
-        case 3: flags_[kMode3] = true; break;
-        case 4: flags_[kOverlayB] = flags_[kMode4] = true; break;
-        case 5: flags_[kMode5] = true; break;
-        default: flags_[kMode6] = true; break;
+        case 0:
+            flags_[kDisplayAdLinking] = true;
+            break;
+        case 1:
+            flags_[kUrl] = flags_[kOverlayB] = true;
+            break;
+        case 2:
+            flags_[kRasterize] = true;
+            break;
+        case 3:
+            flags_[kMode3] = true;
+            break;
+        case 4:
+            flags_[kOverlayB] = flags_[kMode4] = true;
+            break;
+        case 5:
+            flags_[kMode5] = true;
+            break;
+        default:
+            flags_[kMode6] = true;
+            break;
     }
 }
 

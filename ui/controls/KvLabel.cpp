@@ -1,8 +1,9 @@
 #include "ui/controls/KvLabel.h"
 
-#include <algorithm>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
+
+#include <algorithm>
 
 #include "platform/shell/OpenLink.h"
 #include "support/core/Ascii.h"
@@ -188,8 +189,10 @@ void KvLabel::DrawItem(wxDC& dc) {
         const wxString line = Ellipsize(dc, raw, size.GetWidth());
         const int lineWidth = dc.GetTextExtent(line).GetWidth();
         int x = 0;
-        if (drawFlags_ & DT_CENTER) x = (size.GetWidth() - lineWidth) / 2;
-        else if (drawFlags_ & DT_RIGHT) x = size.GetWidth() - lineWidth;
+        if (drawFlags_ & DT_CENTER)
+            x = (size.GetWidth() - lineWidth) / 2;
+        else if (drawFlags_ & DT_RIGHT)
+            x = size.GetWidth() - lineWidth;
         dc.DrawText(line, x, y);
         y += dc.GetCharHeight();
     }

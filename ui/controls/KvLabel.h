@@ -3,10 +3,11 @@
 // ellipsis, an optional transparent background, and an optional link look (underlined, hand
 // cursor) that opens its web address when clicked.
 
+#include <wx/control.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-#include <wx/control.h>
 
 namespace MFC_Controls {
 

@@ -7,10 +7,11 @@
 // event never climbs to the parent's own parents. "NoteEditMouseout" alone is posted: it is
 // delivered later, and dropped when its sender or its receiver has gone in the meantime.
 
-#include <string>
 #include <wx/event.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
+
+#include <string>
 
 class PdfLink;
 

@@ -1,12 +1,13 @@
 #include "ui/controls/UiResources.h"
 
-#include <memory>
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
+
+#include <memory>
 
 #include "support/streams/Log.h"
 #include "ui/controls/ColorText.h"

@@ -3,11 +3,12 @@
 // descriptions by number. The application sets the module at start-up; until then the
 // built-in copy serves.
 
-#include <cstdint>
-#include <string>
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/cursor.h>
+
+#include <cstdint>
+#include <string>
 
 #include "resources/ResourceModule.h"
 

@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CatalogueCase{"", "/books/_bksinst.kva"}));
 
 TEST(CommandLine, EachSwitchTakesTheNextArgumentWhateverItIs) {
-    const KvCommandLine line = KvCommandLine::Parse({"/b", "-s", "-h", "Plumbers", "/s", "Business"});
+    const KvCommandLine line =
+        KvCommandLine::Parse({"/b", "-s", "-h", "Plumbers", "/s", "Business"});
     EXPECT_EQ(line.book, "-s");
     EXPECT_EQ(line.heading, "Plumbers");
     EXPECT_EQ(line.section, "Business");

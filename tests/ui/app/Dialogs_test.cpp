@@ -65,8 +65,8 @@ protected:
             seen_.cancelText = cancel->GetLabel();
             const wxImage picture = varolis::testing::GrabWindow(shown);
             seen_.background = varolis::testing::PixelAt(picture, 3, picture.GetHeight() - 3);
-            seen_.labelBackground =
-                varolis::testing::PixelAt(picture, seen_.label.GetRight() - 1, seen_.label.GetBottom() - 1);
+            seen_.labelBackground = varolis::testing::PixelAt(picture, seen_.label.GetRight() - 1,
+                                                              seen_.label.GetBottom() - 1);
             action(shown);
         });
         return call(dialog);

@@ -1,9 +1,10 @@
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
-#include <wx/dialog.h>
 
 #include "book/Archive.h"
 #include "support/core/V5R_Exception.h"
@@ -43,16 +44,17 @@ TEST(Document, TheCommandLinesRequestOpensItsBookSectionAndHeadingOnce) {
     ASSERT_NE(document.GetCatalogue(), nullptr);
     EXPECT_EQ(document.GetCatalogue()->GetDisplayName(), "Harbour City Directories");
     EXPECT_NE(document.GetTearPages(), nullptr);
-    for (const std::string& value : {app.GetPreferences().GetArgsPath(), app.GetPreferences().GetArgsBook(),
-                                     app.GetPreferences().GetArgsSection(),
-                                     app.GetPreferences().GetArgsHeading()}) {
+    for (const std::string& value :
+         {app.GetPreferences().GetArgsPath(), app.GetPreferences().GetArgsBook(),
+          app.GetPreferences().GetArgsSection(), app.GetPreferences().GetArgsHeading()}) {
         EXPECT_EQ(value, "");
     }
 
     auto* frame = new KvFrame(app, document);
     frame->Show();
     EXPECT_EQ(frame->GetView()->GetCatalogueText(), wxS("Harbour City Directories"));
-    EXPECT_EQ(frame->GetView()->GetBookText(), wxS("Harbour City White Pages - White Pages>Business"));
+    EXPECT_EQ(frame->GetView()->GetBookText(),
+              wxS("Harbour City White Pages - White Pages>Business"));
     EXPECT_EQ(frame->GetTitle().utf8_string(), app.GetProgId());
     EXPECT_EQ(frame->GetMenuBar(), nullptr);
     frame->Destroy();
@@ -123,16 +125,18 @@ TEST(ErrorGuard, AnErrorInAHandlerIsReportedAndTheExitStepsRun) {
     AnswerMessage(message);
     app.CallAfter([] { throw V5R_EXCEPTION("KvView::OnPaint(). Broken page"); });
     EXPECT_EQ(app.OnRun(), KvApp::kErrorStatus);
-    EXPECT_EQ(message,
-              "The application encountered the following error:\n\nKvView::OnPaint(). Broken page\n\n"
-              "For technical assistance or to report this error, a toll-free Help Desk is available "
-              "at 1-xxx-xxx-xxxx.\n");
+    EXPECT_EQ(
+        message,
+        "The application encountered the following error:\n\nKvView::OnPaint(). Broken page\n\n"
+        "For technical assistance or to report this error, a toll-free Help Desk is available "
+        "at 1-xxx-xxx-xxxx.\n");
     EXPECT_EQ(ScratchDir::Read(dir / "production.log"), "INCOMPLETE|3|10\n");
     app.Production().ClearAll();
 }
 
 TEST(ErrorGuard, AnUnknownExceptionIsAnInternalApplicationError) {
-    EXPECT_EQ(KvApp::Get().GuardMessage("Internal Application Error")
+    EXPECT_EQ(KvApp::Get()
+                  .GuardMessage("Internal Application Error")
                   .find("following error:\n\nInternal Application Error\n\n"),
               std::string("The application encountered the ").size());
 }

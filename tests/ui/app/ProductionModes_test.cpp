@@ -1,9 +1,10 @@
 #include "ui/app/ProductionModes.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
+
+#include <filesystem>
 
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
@@ -108,7 +109,8 @@ TEST_P(ProductionModeTable, SwitchesExactlyTheModesFlags) {
     for (int flag = 0; flag < ProductionModes::kFlagCount; ++flag) {
         const bool expected = std::find(GetParam().on.begin(), GetParam().on.end(), Flag(flag)) !=
                               GetParam().on.end();
-        EXPECT_EQ(modes.Get(Flag(flag)), expected) << "mode " << GetParam().mode << " flag " << flag;
+        EXPECT_EQ(modes.Get(Flag(flag)), expected)
+            << "mode " << GetParam().mode << " flag " << flag;
     }
 }
 
@@ -144,9 +146,11 @@ TEST(ProductionLog, TheLogIsConfinedToTheBooksFolder) {
     const std::string book = (dir / "book").string();
     std::filesystem::create_directories(dir / "book" / "logs");
     std::filesystem::create_symlink(dir.path(), dir / "book" / "out");
-    EXPECT_EQ(ProductionModes::ConfinedPath(book, "logs\\run.log"), (dir / "book/logs/run.log").string());
+    EXPECT_EQ(ProductionModes::ConfinedPath(book, "logs\\run.log"),
+              (dir / "book/logs/run.log").string());
     EXPECT_EQ(ProductionModes::ConfinedPath(book, "run.log"), (dir / "book/run.log").string());
-    for (const char* outside : {"..\\run.log", "logs/../../run.log", "/etc/passwd", "out/run.log", ""}) {
+    for (const char* outside :
+         {"..\\run.log", "logs/../../run.log", "/etc/passwd", "out/run.log", ""}) {
         EXPECT_FALSE(ProductionModes::ConfinedPath(book, outside)) << outside;
     }
     EXPECT_EQ(ProductionModes::CommentPathOf("/b/logs/run.log"), "/b/logs/run.cmt");

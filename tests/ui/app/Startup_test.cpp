@@ -1,6 +1,7 @@
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/image.h>
+
+#include <filesystem>
 
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
@@ -13,8 +14,10 @@ using varolis::testing::ScratchDir;
 // Runs the program on the sample catalogue until its first paint and answers its screenshot.
 wxImage FirstWindow(const ScratchDir& dir, const std::vector<std::string>& extra = {}) {
     const std::string shot = (dir / "first-window.png").string();
-    std::vector<std::string> argv = {VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "--first-paint-quit",
-                                     "--screenshot=" + shot, "--timings=" + (dir / "t.txt").string()};
+    std::vector<std::string> argv = {
+        VAROLIS_PROGRAM,        "-d",
+        VAROLIS_SAMPLE_DIR,     "--first-paint-quit",
+        "--screenshot=" + shot, "--timings=" + (dir / "t.txt").string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     const int status = varolis::testing::RunProgram(argv, dir / "program.log");
     EXPECT_EQ(status, 0) << ScratchDir::Read(dir / "program.log");
@@ -25,14 +28,14 @@ wxImage FirstWindow(const ScratchDir& dir, const std::vector<std::string>& extra
 
 void ExpectLikeReference(const wxImage& shown, const std::string& name) {
     wxImage reference;
-    ASSERT_TRUE(reference.LoadFile(wxString::FromUTF8(std::string(VAROLIS_UI_REFERENCE_DIR) +
-                                                      "/first-window.png"),
-                                   wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(reference.LoadFile(
+        wxString::FromUTF8(std::string(VAROLIS_UI_REFERENCE_DIR) + "/first-window.png"),
+        wxBITMAP_TYPE_PNG));
     // The text band on its own, so that a missing or moved line cannot hide in the whole.
     const wxRect band(300, 370, 500, 90);
     if (shown.GetSize() == reference.GetSize()) {
-        const auto text = varolis::testing::ComparePictures(shown.GetSubImage(band),
-                                                            reference.GetSubImage(band));
+        const auto text =
+            varolis::testing::ComparePictures(shown.GetSubImage(band), reference.GetSubImage(band));
         EXPECT_LT(text.differingFraction, 0.01) << "the text band differs";
     }
     const auto difference = varolis::testing::ComparePictures(shown, reference);

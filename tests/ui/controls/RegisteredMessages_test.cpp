@@ -1,20 +1,28 @@
 #include "ui/controls/RegisteredMessages.h"
 
 #include <gtest/gtest.h>
-#include <map>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/utils.h>
+
+#include <map>
 
 namespace {
 
 using MessageType = wxEventTypeTag<RegisteredMessageEvent>;
 
 const MessageType* const kAllMessages[] = {
-    &PAGECTRL_MESSAGE_SCROLL_V5R, &PAGECTRL_MESSAGE_SELECTION_V5R, &PAGECTRL_MESSAGE_GOTO_V5R,
-    &PAGECTRL_MESSAGE_GOTOR_V5R,  &PAGECTRL_MESSAGE_LAUNCH_V5R,    &PAGECTRL_MESSAGE_FLYOVER_V5R,
-    &PAGECTRL_MESSAGE_URL_V5R,    &HTMLCTRL_MESSAGE_URL_JX,        &HTMLCTRL_MESSAGE_APP_JX,
-    &TABCTRL_MESSAGE_SELECTION_JX, &NoteEditMouseout,
+    &PAGECTRL_MESSAGE_SCROLL_V5R,
+    &PAGECTRL_MESSAGE_SELECTION_V5R,
+    &PAGECTRL_MESSAGE_GOTO_V5R,
+    &PAGECTRL_MESSAGE_GOTOR_V5R,
+    &PAGECTRL_MESSAGE_LAUNCH_V5R,
+    &PAGECTRL_MESSAGE_FLYOVER_V5R,
+    &PAGECTRL_MESSAGE_URL_V5R,
+    &HTMLCTRL_MESSAGE_URL_JX,
+    &HTMLCTRL_MESSAGE_APP_JX,
+    &TABCTRL_MESSAGE_SELECTION_JX,
+    &NoteEditMouseout,
 };
 
 // A frame holding a receiving panel that holds the sending control.
@@ -30,7 +38,10 @@ protected:
             });
         }
     }
-    void TearDown() override { frame_->Destroy(); wxYield(); }
+    void TearDown() override {
+        frame_->Destroy();
+        wxYield();
+    }
 
     void ParentHandlesAll() {
         for (const MessageType* type : kAllMessages) {

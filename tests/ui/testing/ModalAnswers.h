@@ -3,9 +3,10 @@
 // takes the next entry. A dialog nobody expects fails the test and is closed at once, so no
 // test ever hangs on one.
 
+#include <wx/modalhook.h>
+
 #include <deque>
 #include <functional>
-#include <wx/modalhook.h>
 
 class wxDialog;
 

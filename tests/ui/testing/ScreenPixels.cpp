@@ -1,11 +1,12 @@
 #include "tests/ui/testing/ScreenPixels.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace varolis::testing {
 

@@ -1,9 +1,10 @@
 #pragma once
 // What a window shows: its picture read back from the screen, and comparisons of pictures.
 
-#include <string>
 #include <wx/colour.h>
 #include <wx/image.h>
+
+#include <string>
 
 class wxWindow;
 

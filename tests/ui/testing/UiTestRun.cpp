@@ -1,10 +1,11 @@
 #include "tests/ui/testing/UiTestRun.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+
+#include <cstdlib>
 
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
