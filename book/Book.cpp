@@ -10,7 +10,7 @@
 #include "book/Factory.h"
 #include "book/GroupStack.h"
 #include "book/IsOutOfDate.h"
-#include "book/KvApp.h"
+#include "book/AppFileCache.h"
 #include "book/Preferences.h"
 #include "book/SectionRecords.h"
 #include "support/core/Ascii.h"
@@ -114,7 +114,7 @@ bool Book::OpenBookFile(V5R_Fstream& stream) {
 bool Book::Load() {
     V5R_Fstream stream(1);
     std::unique_ptr<V5R_CacheMgr> cache;
-    V5R_CacheMgr* appCache = KvApp::GetFileCacheMgr();
+    V5R_CacheMgr* appCache = Kv::AppFileCache::GetFileCacheMgr();
     if (appCache && v5r::Factory::Instance()) {
         cache = v5r::Factory::Instance()->CreateCacheMgr();
         cache->SetDirectory(appCache->Directory().string());

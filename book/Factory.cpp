@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "support/core/Ascii.h"
 #include "support/core/V5R_Exception.h"
@@ -45,21 +46,37 @@ Factory& Factory::Instance() {
     return *factory;
 }
 
-std::array<std::uint8_t, 3> SkinMgr_for_Windows::GetDefaultColor() {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    std::sscanf(kDefaultColorText, "RGB(%d,%d,%d)", &r, &g, &b);
-    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-            static_cast<std::uint8_t>(b)};
+SkinMgr_for_Windows::SkinMgr_for_Windows(StringSource strings) : strings_(std::move(strings)) {}
+
+std::optional<std::string> SkinMgr_for_Windows::String(int id, const char* builtin) const {
+    if (!strings_) return std::string(builtin);
+    return strings_(id);
 }
 
-std::string SkinMgr_for_Windows::GetImageFitMode() { return kImageFitMode; }
+std::array<std::uint8_t, 3> SkinMgr_for_Windows::ParseColor(const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    std::sscanf(text.c_str(), "RGB(%d,%d,%d)", &parts[0], &parts[1], &parts[2]);
+    return {static_cast<std::uint8_t>(parts[0] & 0xFF), static_cast<std::uint8_t>(parts[1] & 0xFF),
+            static_cast<std::uint8_t>(parts[2] & 0xFF)};
+}
 
-std::string SkinMgr_for_Windows::GetCountryCode() { return CountryCode(kCountryName); }
+std::array<std::uint8_t, 3> SkinMgr_for_Windows::GetDefaultColor() {
+    return ParseColor(String(177, kDefaultColorText).value_or(""));
+}
+
+std::string SkinMgr_for_Windows::GetImageFitMode() {
+    return String(326, kImageFitMode).value_or("");
+}
+
+std::string SkinMgr_for_Windows::GetCountryCode() {
+    const std::optional<std::string> name = String(205, kCountryName);
+    return name ? CountryCode(*name) : std::string();
+}
+
+Factory_for_Windows::Factory_for_Windows(StringSource strings) : strings_(std::move(strings)) {}
 
 std::unique_ptr<SkinMgr> Factory_for_Windows::CreateSkinMgr() {
-    return std::make_unique<SkinMgr_for_Windows>();
+    return std::make_unique<SkinMgr_for_Windows>(strings_);
 }
 
 }  // namespace Kv

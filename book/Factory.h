@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Kv {
@@ -41,17 +43,35 @@ public:
     virtual std::unique_ptr<SkinMgr> CreateSkinMgr() = 0;
 };
 
-// The program's own skin: the defaults of its string table.
+// The text of a string number of the program's string table; nothing when it is missing.
+using StringSource = std::function<std::optional<std::string>(int id)>;
+
+// The skin of the program's string table: string 177 the colour ("RGB(r,g,b)"), 326 the image
+// fit mode, 205 the country. Without a source the program's own table's texts serve.
 class SkinMgr_for_Windows : public SkinMgr {
 public:
+    explicit SkinMgr_for_Windows(StringSource strings = {});
+
     std::array<std::uint8_t, 3> GetDefaultColor() override;
     std::string GetImageFitMode() override;
     std::string GetCountryCode() override;
+
+    // "RGB(r,g,b)": each part's low byte; a part that cannot be read is 0.
+    static std::array<std::uint8_t, 3> ParseColor(const std::string& text);
+
+private:
+    std::optional<std::string> String(int id, const char* builtin) const;
+
+    StringSource strings_;
 };
 
 class Factory_for_Windows : public Factory {
 public:
+    explicit Factory_for_Windows(StringSource strings = {});
     std::unique_ptr<SkinMgr> CreateSkinMgr() override;
+
+private:
+    StringSource strings_;
 };
 
 }  // namespace Kv

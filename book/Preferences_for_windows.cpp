@@ -48,9 +48,14 @@ void Preferences_for_windows::ReadIniSettings() {
     clientType_ = type >= 1 && type <= 3 ? type : 0;
 }
 
+std::string Preferences_for_windows::Section(const std::string& group) const {
+    const std::string section = applicationName_ + "\\" + group;
+    return registryKey_.empty() ? section : "Software\\" + registryKey_ + "\\" + section;
+}
+
 std::optional<std::string> Preferences_for_windows::Lookup(const std::string& group,
                                                            const std::string& key) {
-    if (auto value = hive_.Get(applicationName_ + "\\" + group, key)) return value;
+    if (auto value = hive_.Get(Section(group), key)) return value;
     return ini_.Get(group, key);
 }
 
@@ -67,7 +72,7 @@ std::int32_t Preferences_for_windows::GetProfileInt(const std::string& group,
 
 void Preferences_for_windows::WriteProfileString(const std::string& group, const std::string& key,
                                                  const std::string& value) {
-    hive_.Set(applicationName_ + "\\" + group, key, value);
+    hive_.Set(Section(group), key, value);
 }
 
 void Preferences_for_windows::WriteProfileInt(const std::string& group, const std::string& key,

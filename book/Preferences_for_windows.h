@@ -33,11 +33,30 @@ public:
     void WriteProfileString(const std::string& group, const std::string& key,
                             const std::string& value) override;
 
+    // The command-line request group "ARGS", handed from the command line to the document.
+    void SetArgsPath(const std::string& value) { WriteProfileString(kArgs, "PATH", value); }
+    void SetArgsBook(const std::string& value) { WriteProfileString(kArgs, "BOOK", value); }
+    void SetArgsSection(const std::string& value) { WriteProfileString(kArgs, "SECTION", value); }
+    void SetArgsHeading(const std::string& value) { WriteProfileString(kArgs, "HEADING", value); }
+    std::string GetArgsPath() { return GetProfileString(kArgs, "PATH"); }
+    std::string GetArgsBook() { return GetProfileString(kArgs, "BOOK"); }
+    std::string GetArgsSection() { return GetProfileString(kArgs, "SECTION"); }
+    std::string GetArgsHeading() { return GetProfileString(kArgs, "HEADING"); }
+
+    // The profile's registry key ("Morvant Software\..."): the groups then live in the
+    // sections "Software\<key>\<application name>\<group>". Empty (the default): the
+    // sections are "<application name>\<group>".
+    void SetRegistryKey(const std::string& key) { registryKey_ = key; }
+    const std::string& GetRegistryKey() const { return registryKey_; }
+
     const std::string& GetIniPath() const { return iniPath_; }
     const std::string& GetModuleFileName() const { return moduleFileName_; }
     const std::string& GetApplicationName() const { return applicationName_; }
 
 private:
+    static constexpr const char* kArgs = "ARGS";
+
+    std::string Section(const std::string& group) const;
     std::optional<std::string> Lookup(const std::string& group, const std::string& key);
     std::int32_t GetProfileInt(const std::string& group, const std::string& key,
                                std::int32_t fallback);
@@ -46,6 +65,7 @@ private:
     std::string iniPath_;
     std::string moduleFileName_;
     std::string applicationName_;
+    std::string registryKey_;
     platform::registry::IniFile ini_;
     platform::registry::Hive hive_;
     bool iniRead_ = false;

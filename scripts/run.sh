@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the program and runs it on the sample data it ships.
+# Builds the program and starts it on the sample catalogue it ships. Without a display it
+# starts the program under Xvfb instead and saves a picture of its first window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,16 +9,14 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varolis-ccache}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLIS_TESTS=OFF -DVAROLIS_BENCH=OFF
 cmake --build build -j "$(nproc)"
 
-echo "Varolis has no window yet. The libraries are built (streams over files and URLs, the"
-echo "download cache, index files, PDF documents, the page interpreter and rendering, text"
-echo "extraction, catalogues, books, sections, page-description pages, searches and exports);"
-echo "the window comes next. See README.md for what works."
-echo
-echo "The sample catalogue is in $(pwd)/build/sample:"
-echo "  build/sample/varolis.ctl           settings beside the program (\"Path\" names the catalogue)"
-echo "  build/sample/books/_BKSINST.KVA    the catalogue with its books and index lines"
-echo "  build/sample/parent/_bksinst.kva   its parent catalogue (and history/, its historical one)"
-echo "  build/sample/books/                the white and yellow pages, a book of page-description"
-echo "                                     pages, a community guide, a textbook and a catalog"
-echo "tools/render_page (in build/tools) renders a page of a PDF file or URL into a PNG."
-echo "The window that opens the catalogue comes later."
+sample="$(pwd)/build/sample"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting Varolis on the sample catalogue in $sample"
+  exec ./build/varolis -d "$sample" "$@"
+fi
+
+shot="$(pwd)/build/varolis-first-window.png"
+echo "There is no display: starting Varolis under Xvfb on the sample catalogue in $sample"
+NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ./build/varolis -d "$sample" --first-paint-quit --screenshot="$shot" "$@"
+echo "The first window is saved in $shot"

@@ -21,6 +21,7 @@ LAYERS = [
     ["book/sections"],
     ["indexes"],
     ["export"],
+    ["resources"],
     ["ui/controls"],
     ["ui/app"],
     ["ui/tabs"],

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "book/KvApp.h"
+#include "book/AppFileCache.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/online/Factory.h"
 #include "support/online/V5R_CacheMgr.h"
@@ -19,12 +19,12 @@ public:
         cache_.SetMode(mode);
         cache_.SetSizeLimit(100 * 1000 * 1000);
         v5r::SetStreamCacheMgr(&cache_);
-        KvApp::SetFileCacheMgr(&cache_);
+        Kv::AppFileCache::SetFileCacheMgr(&cache_);
         PdfDocument::SetDefaultCacheMgr(&cache_);
     }
     ~InstalledDownloadCache() {
         PdfDocument::SetDefaultCacheMgr(nullptr);
-        KvApp::SetFileCacheMgr(nullptr);
+        Kv::AppFileCache::SetFileCacheMgr(nullptr);
         v5r::SetStreamCacheMgr(nullptr);
     }
     InstalledDownloadCache(const InstalledDownloadCache&) = delete;

@@ -1,8 +1,8 @@
-#include "book/KvApp.h"
+#include "book/AppFileCache.h"
 
 #include "support/core/ProcessSetting.h"
 
-namespace KvApp {
+namespace Kv::AppFileCache {
 
 namespace {
 v5r::ProcessSetting<V5R_CacheMgr*> fileCache{nullptr};
@@ -12,4 +12,4 @@ void SetFileCacheMgr(V5R_CacheMgr* manager) { fileCache.Set(manager); }
 
 V5R_CacheMgr* GetFileCacheMgr() { return fileCache.Get(); }
 
-}  // namespace KvApp
+}  // namespace Kv::AppFileCache

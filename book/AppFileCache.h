@@ -4,10 +4,10 @@
 
 class V5R_CacheMgr;
 
-namespace KvApp {
+namespace Kv::AppFileCache {
 
 // Set by the application at start-up (null: no cache); read from any thread.
 void SetFileCacheMgr(V5R_CacheMgr* manager);
 V5R_CacheMgr* GetFileCacheMgr();
 
-}  // namespace KvApp
+}  // namespace Kv::AppFileCache

@@ -1,0 +1,106 @@
+// Start-up of the program binary on the sample catalogue under Xvfb, several runs: the time
+// from exec to the toolkit ready, to the catalogue and book open, and to the first paint of the
+// main window (the program writes its milestones with --timings and quits after the first
+// paint). Beside it, pdftoppm rendering the first page of the sample yellow pages at the
+// screen's 96 dpi. Without a display the benchmark starts itself again under xvfb-run.
+// VAROLIS_BENCH_PROGRAM names another build of the program to time (a release build).
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/testing/Process.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+using varolis::testing::RunProgram;
+using varolis::testing::ScratchDir;
+
+constexpr int kRuns = 7;
+
+long long NowMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+std::map<std::string, long long> ReadTimings(const std::filesystem::path& file) {
+    std::map<std::string, long long> timings;
+    std::ifstream in(file);
+    std::string name;
+    long long value = 0;
+    while (in >> name >> value) timings[name] = value;
+    return timings;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void Report(const char* name, const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    std::printf("%-34s median %7.1f ms   min %7.1f ms   max %7.1f ms\n", name, Median(values),
+                values.empty() ? 0 : *low, values.empty() ? 0 : *high);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY")) {
+        std::vector<char*> again = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                    const_cast<char*>("-s"),
+                                    const_cast<char*>("-screen 0 1280x1024x24")};
+        for (int i = 0; i < argc; ++i) again.push_back(argv[i]);
+        again.push_back(nullptr);
+        execvp("xvfb-run", again.data());
+        std::perror("xvfb-run");
+        return 1;
+    }
+    ScratchDir dir;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+        setenv(name, (dir / name).c_str(), 1);
+    }
+    setenv("NO_AT_BRIDGE", "1", 1);
+    const char* chosen = std::getenv("VAROLIS_BENCH_PROGRAM");
+    const std::string program = chosen && *chosen ? chosen : VAROLIS_PROGRAM;
+    std::vector<double> toolkit, open, paint, pdftoppm;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto timings = dir / ("timings" + std::to_string(run));
+        const long long start = NowMicroseconds();
+        const int status = RunProgram({program, "-d", VAROLIS_SAMPLE_DIR, "--first-paint-quit",
+                                       "--timings=" + timings.string()},
+                                      dir / "program.log");
+        if (status != 0) {
+            std::fprintf(stderr, "varolis failed (%d); see %s\n", status,
+                         (dir / "program.log").c_str());
+            return 1;
+        }
+        auto milestones = ReadTimings(timings);
+        toolkit.push_back((milestones["toolkit_ready_us"] - start) / 1000.0);
+        open.push_back((milestones["document_open_us"] - start) / 1000.0);
+        paint.push_back((milestones["first_paint_us"] - start) / 1000.0);
+
+        const long long renderStart = NowMicroseconds();
+        RunProgram({"pdftoppm", "-r", "96", "-f", "1", "-l", "1", "-png",
+                    std::string(VAROLIS_SAMPLE_DIR) + "/books/yel26/yellow/yellow.pdf",
+                    (dir / "page").string()});
+        pdftoppm.push_back((NowMicroseconds() - renderStart) / 1000.0);
+    }
+    std::printf("%s on the sample catalogue, %d runs (exec to milestone)\n", program.c_str(),
+                kRuns);
+    Report("toolkit ready", toolkit);
+    Report("catalogue and book open", open);
+    Report("first paint of the main window", paint);
+    Report("pdftoppm -r 96, first page", pdftoppm);
+    return 0;
+}

@@ -1,0 +1,22 @@
+# Writes every resource file under ROOT into OUTPUT as a table of byte arrays named by their
+# path relative to ROOT.
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/strings.txt ${ROOT}/bitmaps/*.png
+     ${ROOT}/dialogs/*.xrc ${ROOT}/menus/*.xrc)
+list(SORT files)
+set(body "#include \"resources/BuiltinResources.h\"\n\nnamespace Kv {\nnamespace {\n")
+set(table "")
+set(index 0)
+foreach(name ${files})
+  file(READ ${ROOT}/${name} hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char data${index}[] = {${bytes}0};\n")
+  string(APPEND table "    {\"${name}\", data${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "const BuiltinResource table[] = {\n${table}};\n}  // namespace\n\n")
+string(APPEND body "std::span<const BuiltinResource> BuiltinResources() { return table; }\n\n}  // namespace Kv\n")
+file(WRITE ${OUTPUT}.new "${body}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

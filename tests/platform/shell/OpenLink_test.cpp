@@ -1,0 +1,39 @@
+#include "platform/shell/OpenLink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/shell/SpecialFolders.h"
+
+namespace {
+
+TEST(OpenLink, OnlyWebAndMailAddressesGoOut) {
+    for (const char* address :
+         {"http://example.com/", "HTTPS://example.com/a?b=c", "mailto:a@b.c"}) {
+        EXPECT_TRUE(platform::shell::IsOutsideLink(address)) << address;
+    }
+    for (const char* address :
+         {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)",
+          "http://example.com/\n--help", "ftp://example.com/", "", "https:"}) {
+        EXPECT_FALSE(platform::shell::IsOutsideLink(address)) << address;
+        EXPECT_FALSE(platform::shell::OpenOutsideLink(address)) << address;
+    }
+}
+
+TEST(SpecialFolders, DocumentsFollowTheUserDirectorySetting) {
+    const char* old = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DOCUMENTS_DIR", "/srv/papers", 1);
+    EXPECT_EQ(platform::shell::DocumentsFolder(), "/srv/papers");
+    setenv("XDG_DOCUMENTS_DIR", "relative/papers", 1);
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(platform::shell::DocumentsFolder(), std::filesystem::path(home) / "Documents");
+    if (old)
+        setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+}  // namespace

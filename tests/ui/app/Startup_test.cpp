@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include <filesystem>
+
+#include "tests/testing/Process.h"
+#include "tests/testing/ScratchDir.h"
+#include "tests/ui/testing/ScreenPixels.h"
+
+namespace {
+
+using varolis::testing::ScratchDir;
+
+// Runs the program on the sample catalogue until its first paint and answers its screenshot.
+wxImage FirstWindow(const ScratchDir& dir, const std::vector<std::string>& extra = {}) {
+    const std::string shot = (dir / "first-window.png").string();
+    std::vector<std::string> argv = {
+        VAROLIS_PROGRAM,        "-d",
+        VAROLIS_SAMPLE_DIR,     "--first-paint-quit",
+        "--screenshot=" + shot, "--timings=" + (dir / "t.txt").string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    const int status = varolis::testing::RunProgram(argv, dir / "program.log");
+    EXPECT_EQ(status, 0) << ScratchDir::Read(dir / "program.log");
+    wxImage image;
+    EXPECT_TRUE(image.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
+    return image;
+}
+
+void ExpectLikeReference(const wxImage& shown, const std::string& name) {
+    wxImage reference;
+    ASSERT_TRUE(reference.LoadFile(
+        wxString::FromUTF8(std::string(VAROLIS_UI_REFERENCE_DIR) + "/first-window.png"),
+        wxBITMAP_TYPE_PNG));
+    // The text band on its own, so that a missing or moved line cannot hide in the whole.
+    const wxRect band(300, 370, 500, 90);
+    if (shown.GetSize() == reference.GetSize()) {
+        const auto text =
+            varolis::testing::ComparePictures(shown.GetSubImage(band), reference.GetSubImage(band));
+        EXPECT_LT(text.differingFraction, 0.01) << "the text band differs";
+    }
+    const auto difference = varolis::testing::ComparePictures(shown, reference);
+    const bool alike = difference.sameSize && difference.meanDifference < 2.0 &&
+                       difference.differingFraction < 0.005;
+    EXPECT_TRUE(alike) << "mean " << difference.meanDifference << ", differing "
+                       << difference.differingFraction << "; the window is in "
+                       << varolis::testing::SaveForInspection(shown, name);
+}
+
+TEST(Startup, TheFirstWindowShowsTheSampleCatalogueLikeTheReference) {
+    ScratchDir dir;
+    const wxImage shown = FirstWindow(dir);
+    ASSERT_TRUE(shown.IsOk());
+    EXPECT_EQ(shown.GetSize(), wxSize(1088, 870));
+    ExpectLikeReference(shown, "startup-first-window");
+    const std::string timings = ScratchDir::Read(dir / "t.txt");
+    for (const char* milestone : {"toolkit_ready_us ", "document_open_us ", "first_paint_us "}) {
+        EXPECT_NE(timings.find(milestone), std::string::npos) << timings;
+    }
+}
+
+TEST(Startup, AStartUnderAGermanLocaleShowsTheSameWindow) {
+    ScratchDir dir;
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const wxImage shown = FirstWindow(dir);
+    unsetenv("LC_ALL");
+    ASSERT_TRUE(shown.IsOk());
+    ExpectLikeReference(shown, "startup-german-first-window");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "tests/ui/testing/ScreenPixels.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace varolis::testing {
+
+wxImage GrabWindow(wxWindow& window) {
+    // GTK 3 paints on its frame clock: wait until the window has had a paint event.
+    bool painted = false;
+    auto onPaint = [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    };
+    window.Bind(wxEVT_PAINT, onPaint);
+    window.Refresh();
+    for (int round = 0; round < 400 && !painted; ++round) {
+        wxYield();
+        if (!painted) wxMilliSleep(5);
+    }
+    window.Unbind(wxEVT_PAINT, onPaint);
+    wxYield();
+    const wxRect rect = window.GetScreenRect();
+    wxBitmap picture(rect.GetSize(), 24);
+    wxMemoryDC memory(picture);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    return picture.ConvertToImage();
+}
+
+wxColour PixelAt(const wxImage& image, int x, int y) {
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+PictureDifference ComparePictures(const wxImage& actual, const wxImage& expected) {
+    PictureDifference difference;
+    if (actual.GetSize() != expected.GetSize()) return difference;
+    difference.sameSize = true;
+    const std::size_t pixels = static_cast<std::size_t>(actual.GetWidth()) * actual.GetHeight();
+    const unsigned char* a = actual.GetData();
+    const unsigned char* e = expected.GetData();
+    double total = 0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        int worst = 0;
+        for (int channel = 0; channel < 3; ++channel) {
+            const int delta = std::abs(a[i * 3 + channel] - e[i * 3 + channel]);
+            total += delta;
+            worst = std::max(worst, delta);
+        }
+        if (worst > 48) ++differing;
+    }
+    difference.meanDifference = total / (3.0 * static_cast<double>(pixels));
+    difference.differingFraction = static_cast<double>(differing) / static_cast<double>(pixels);
+    return difference;
+}
+
+std::string SaveForInspection(const wxImage& image, const std::string& name) {
+    const std::filesystem::path path = std::filesystem::current_path() / (name + ".png");
+    image.SaveFile(wxString::FromUTF8(path.string()), wxBITMAP_TYPE_PNG);
+    return path.string();
+}
+
+}  // namespace varolis::testing

@@ -1,0 +1,27 @@
+#pragma once
+// What a window shows: its picture read back from the screen, and comparisons of pictures.
+
+#include <wx/colour.h>
+#include <wx/image.h>
+
+#include <string>
+
+class wxWindow;
+
+namespace varolis::testing {
+
+// The window's picture as it is on the screen now (paints done first).
+wxImage GrabWindow(wxWindow& window);
+wxColour PixelAt(const wxImage& image, int x, int y);
+
+struct PictureDifference {
+    bool sameSize = false;
+    double meanDifference = 0;     // mean absolute difference per channel, 0..255
+    double differingFraction = 0;  // share of pixels with a channel differing by more than 48
+};
+PictureDifference ComparePictures(const wxImage& actual, const wxImage& expected);
+
+// Writes the picture beside the test's output for a person to look at; its path.
+std::string SaveForInspection(const wxImage& image, const std::string& name);
+
+}  // namespace varolis::testing

@@ -1,0 +1,50 @@
+#include "tests/ui/testing/UiTestRun.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstdlib>
+
+#include "tests/testing/ScratchDir.h"
+#include "tests/ui/testing/ModalAnswers.h"
+
+namespace varolis::testing {
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString& function,
+                  const wxString& condition, const wxString& message) {
+    ADD_FAILURE() << "toolkit assertion in " << function.utf8_string() << " (" << file.utf8_string()
+                  << ":" << line << "): " << condition.utf8_string() << " "
+                  << message.utf8_string();
+}
+
+}  // namespace
+
+int RunUiTests(int argc, char** argv, wxApp* app, const std::function<void()>& afterStart) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    static ScratchDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+        setenv(name, (home / name).c_str(), 1);
+    }
+    setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    wxApp::SetInstance(app);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "The toolkit did not start (no display?)\n");
+        return 1;
+    }
+    wxSetAssertHandler(FailOnAssert);
+    wxInitAllImageHandlers();
+    ModalAnswers::Instance().Register();
+    if (afterStart) afterStart();
+    const int result = RUN_ALL_TESTS();
+    ModalAnswers::Instance().Unregister();
+    wxEntryCleanup();
+    return result;
+}
+
+}  // namespace varolis::testing

@@ -1,0 +1,16 @@
+#pragma once
+// The start of a window test program: private XDG folders, the toolkit started once on the
+// program's application object, a failed toolkit assertion failing the running test, and
+// modal dialogs answered only where a test expects them (ModalAnswers).
+
+#include <functional>
+
+class wxApp;
+
+namespace varolis::testing {
+
+// Runs every test; the application object is the toolkit's for the whole run. afterStart runs
+// once the toolkit is up, before the first test.
+int RunUiTests(int argc, char** argv, wxApp* app, const std::function<void()>& afterStart = {});
+
+}  // namespace varolis::testing

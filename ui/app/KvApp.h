@@ -1,0 +1,178 @@
+#pragma once
+// The application object: start-up and configuration, the resource module, the preferences,
+// the download caches, the production modes, the guarded run loop, the hot keys and the exit.
+//
+// Start-up keeps the order of the program's steps without the component-object ones (class id,
+// registration, automation, hosting in a browser), which have nothing to stand on here.
+
+#include <wx/app.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "book/Factory.h"
+#include "book/FontInstaller.h"
+#include "book/Preferences_for_windows.h"
+#include "resources/ResourceModule.h"
+#include "support/core/Version.h"
+#include "support/online/Factory.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "ui/app/CommandLine.h"
+#include "ui/app/ProductionModes.h"
+
+namespace Kv {
+class Book;
+}
+class KvDoc;
+class KvFrame;
+class KvView;
+
+class KvApp : public wxApp {
+public:
+    KvApp();
+    ~KvApp() override;
+
+    static KvApp& Get();
+
+    // The toolkit's entry points: start-up, the guarded loop, the exit, the hot keys.
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+    int FilterEvent(wxEvent& event) override;
+    bool OnExceptionInMainLoop() override;
+    bool StoreCurrentException() override;
+    void RethrowStoredException() override;
+
+    // The start-up sequence on a parsed command line; false ends the program.
+    bool InitInstance(const KvCommandLine& commandLine);
+    // The configuration step; throws V5R_EXCEPTION.
+    void InitVarolis();
+    // The command line's catalogue request into the profile's "ARGS" group.
+    void StoreArgs(const KvCommandLine& commandLine);
+
+    std::string GetProgId() const;
+    void SelectCacheFolders(const std::string& bookCode);
+    const std::string& GetProgramFolder() const { return programFolder_; }
+    const std::string& GetShrinkSetting() const { return shrinkSetting_; }
+    const std::string& GetBookTypeText() const { return bookTypeText_; }
+    const v5r::Version& GetProgramVersion() const { return programVersion_; }
+    const std::string& GetCacheRoot() const { return cacheRoot_; }
+    const std::string& GetRoamingFolder() const { return roamingFolder_; }
+    const std::string& GetLowFolder() const { return lowFolder_; }
+    V5R_CacheMgr& GetCacheA() { return cacheA_; }
+    V5R_CacheMgr& GetCacheB() { return cacheB_; }
+    V5R_CacheMgr& GetCacheC() { return cacheC_; }
+    kvwin::Preferences_for_windows& GetPreferences() { return preferences_; }
+    const Kv::ResourceModule& GetResources() const { return *resources_; }
+    bool IsSmallScreen() const { return smallScreen_; }
+    bool IsNarrowScreen() const { return narrowScreen_; }
+    bool AreLogosAllowed() const { return logosAllowed_; }
+    bool IsMagnifierAvailable() const { return magnifierAvailable_; }
+    void SetMagnifierAvailable(bool on) { magnifierAvailable_ = on; }
+
+    // The string; empty when missing.
+    std::string LoadString(int id) const;
+    // "RGB(r,g,b)" strings as colour values (red | green << 8 | blue << 16) and as bytes.
+    std::uint32_t LoadColor(int id) const;
+    std::array<std::uint8_t, 3> LoadColorBytes(int id) const;
+
+    // The screen size the start-up measured (the toolkit's, or the tests' choice).
+    void SetScreenSize(int width, int height);
+    int GetScreenWidth() const { return screenWidth_; }
+    int GetScreenHeight() const { return screenHeight_; }
+
+    KvDoc* GetDocument() { return document_.get(); }
+    KvFrame* GetFrame() { return frame_; }
+    KvView* GetView() { return view_; }
+    void SetView(KvView* view) { view_ = view; }
+
+    // Production modes and the hot keys that switch them.
+    ProductionModes& Production() { return production_; }
+    bool IsSelectionMode() const { return production_.IsSelectionMode(); }
+    bool IsCommentMode() const { return production_.IsCommentMode(); }
+    bool IsContinuousUrlMode() const { return production_.IsContinuousUrlMode(); }
+    bool IsDisplayAdLinkingMode() const { return production_.IsDisplayAdLinkingMode(); }
+    // Mode 0 to 6 with the book whose production record names the log; other modes switch
+    // production off. A log path that leads outside the book's folder is refused with a
+    // message and no log is kept.
+    void SetProductionMode(int mode, Kv::Book* book);
+    // True when the key-down event was a hot key and is consumed.
+    bool HandleHotKey(const wxKeyEvent& event);
+
+    void OnAppAbout();
+    // Set when the main frame goes; the next idle pass ends the loop.
+    void SetClosePending() { closePending_ = true; }
+    bool IsClosePending() const { return closePending_; }
+    // Called by the view when it has painted for the first time.
+    void OnFirstPaint();
+
+    // The message of the run-loop guard for an error text.
+    std::string GuardMessage(const std::string& error) const;
+    // Reports an error that left a handler, cleans up as a normal exit does, and gives the
+    // exit status of a failed run.
+    int EndOnError(const std::string& error);
+    // The network-failure handler's end: the message on the user-interface thread, the
+    // clean-up of a normal exit, and the status kNetworkFailureStatus.
+    void EndOnNetworkFailure(const std::string& message);
+
+    // The user's locale for text, the "C" locale for numbers.
+    static void SetUpLocale();
+
+    static constexpr int kErrorStatus = 1;
+    static constexpr int kNetworkFailureStatus = 3;
+
+private:
+    void SetUpCaches();
+    void InstallNetworkFailureHandler();
+    void ShowTell(const std::string& text, wxWindow* parent = nullptr);
+    bool ToggleToolMode(ProductionModes::Flag flag, const char* name);
+    void ToggleProductionTools();
+    void ClearCache();
+    void OnIdle(wxIdleEvent& event);
+    void OnActivateApp(wxActivateEvent& event);
+    // The steps every exit shares: the production log's status line, the private fonts and
+    // the user's settings. Runs once.
+    void RunExitSteps();
+    void WriteTimings();
+    void TakeScreenshot();
+
+    std::unique_ptr<Kv::ResourceModule> resources_;
+    std::string bookTypeText_;
+    v5r::Version programVersion_;
+    bool magnifierAvailable_ = true;
+    V5R_CacheMgr_for_Windows cacheA_;
+    V5R_CacheMgr_for_Windows cacheB_;
+    V5R_CacheMgr_for_Windows cacheC_;
+    std::string cacheRoot_;
+    std::string roamingFolder_;
+    std::string lowFolder_;
+    std::string programFolder_;
+    KvView* view_ = nullptr;
+    v5r::Factory_for_Windows platformFactory_;
+    kvwin::Preferences_for_windows preferences_;
+    Kv::FontInstaller fontInstaller_;
+    std::unique_ptr<Kv::Factory_for_Windows> bookModelFactory_;
+    bool closePending_ = false;
+    bool narrowScreen_ = false;
+    bool smallScreen_ = false;
+    bool logosAllowed_ = true;
+    std::string shrinkSetting_ = "SHRINK";
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    ProductionModes production_;
+    std::unique_ptr<KvDoc> document_;
+    KvFrame* frame_ = nullptr;
+    KvCommandLine commandLine_;
+    bool cleanedUp_ = false;
+    bool firstPaintSeen_ = false;
+    std::exception_ptr storedException_;
+    std::chrono::system_clock::time_point toolkitReady_;
+    std::chrono::system_clock::time_point documentOpen_;
+    std::chrono::system_clock::time_point firstPaint_;
+};
+
+wxDECLARE_APP(KvApp);

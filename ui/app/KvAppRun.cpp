@@ -1,0 +1,271 @@
+// The application's run loop under its error guard, the hot keys, idle work, production modes
+// and the exit.
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "book/Book.h"
+#include "support/core/MachineInfo.h"
+#include "support/core/NumberText.h"
+#include "support/core/V5R_Exception.h"
+#include "support/online/NetworkFailure.h"
+#include "support/online/V5R_CacheMgr.h"
+#include "support/streams/Log.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvAskTellDlg.h"
+#include "ui/app/KvFrame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMessageBox = 392;
+constexpr int kUnknownError = 134;
+constexpr int kHelpDesk = 258;
+constexpr int kHelpDeskNumber = 260;
+constexpr int kErrorIntro = 261;
+constexpr int kClearCacheQuestion = 183;
+constexpr int kToolsOn = 173;
+constexpr int kToolsOff = 174;
+
+std::string HelpDesk(const std::string& format, const std::string& number) {
+    const std::size_t mark = format.find("%s");
+    if (mark == std::string::npos) return format;
+    return format.substr(0, mark) + number + format.substr(mark + 2);
+}
+
+void FrameworkMessage(const std::string& text) {
+    wxMessageDialog(nullptr, wxString::FromUTF8(text), wxS("Varolis"), wxOK).ShowModal();
+}
+
+long long Milliseconds(std::chrono::system_clock::time_point point) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(point.time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool KvApp::OnExceptionInMainLoop() { throw; }
+
+bool KvApp::StoreCurrentException() {
+    storedException_ = std::current_exception();
+    return true;
+}
+
+void KvApp::RethrowStoredException() {
+    if (!storedException_) return;
+    std::exception_ptr stored = storedException_;
+    storedException_ = nullptr;
+    std::rethrow_exception(stored);
+}
+
+int KvApp::OnRun() {
+    try {
+        return wxApp::OnRun();
+    } catch (const V5R_EXCEPTION& error) {
+        return EndOnError(error.what());
+    } catch (const std::string& error) {
+        return EndOnError(error);
+    } catch (const char* error) {
+        return EndOnError(error ? error : "");
+    } catch (...) {
+        return EndOnError("Internal Application Error");
+    }
+}
+
+std::string KvApp::GuardMessage(const std::string& error) const {
+    return LoadString(kErrorIntro) + error + "\n\n" +
+           HelpDesk(LoadString(kHelpDesk), LoadString(kHelpDeskNumber)) + "\n";
+}
+
+int KvApp::EndOnError(const std::string& error) {
+    if (frame_) frame_->Hide();
+    ShowTell(GuardMessage(error.empty() ? LoadString(kUnknownError) : error));
+    RunExitSteps();
+    return kErrorStatus;
+}
+
+void KvApp::ShowTell(const std::string& text, wxWindow* parent) {
+    KvAskTellDlg(kMessageBox, parent).Tell(text);
+}
+
+void KvApp::InstallNetworkFailureHandler() {
+    v5r::NetworkFailureHandler handler;
+    handler.end = [this](v5r::NetworkFailureKind, const std::string& message) {
+        EndOnNetworkFailure(message);
+    };
+    handler.askRetry = [](const std::string&) { return false; };
+    v5r::SetNetworkFailureHandler(handler);
+}
+
+void KvApp::EndOnNetworkFailure(const std::string& message) {
+    if (!wxIsMainThread()) {
+        CallAfter([this, message] { EndOnNetworkFailure(message); });
+        // The program ends on the user-interface thread; this reader waits for it.
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(60));
+    }
+    if (frame_) frame_->Hide();
+    ShowTell(message);
+    RunExitSteps();
+    std::fflush(nullptr);
+    std::exit(kNetworkFailureStatus);
+}
+
+int KvApp::OnExit() {
+    RunExitSteps();
+    return wxApp::OnExit();
+}
+
+void KvApp::RunExitSteps() {
+    if (cleanedUp_) return;
+    cleanedUp_ = true;
+    if (production_.WantsStatusLine()) production_.AppendStatusLine();
+    Kv::FontInstaller::Cleanup();
+    if (document_) preferences_.ClearFirstRun();
+}
+
+void KvApp::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (!closePending_) return;
+    closePending_ = false;
+    ExitMainLoop();
+}
+
+void KvApp::OnActivateApp(wxActivateEvent& event) {
+    if (event.GetActive())
+        Kv::FontInstaller::InstallAll();
+    else
+        Kv::FontInstaller::UninstallAll();
+    event.Skip();
+}
+
+int KvApp::FilterEvent(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP) return Event_Skip;
+    const auto& key = static_cast<wxKeyEvent&>(event);
+    if (key.GetKeyCode() == WXK_ESCAPE) {
+        v5r::MachineInfo_for_Windows::SetEscapeDown(type == wxEVT_KEY_DOWN);
+    }
+    if (type != wxEVT_KEY_DOWN) return Event_Skip;
+    return HandleHotKey(key) ? Event_Processed : Event_Skip;
+}
+
+bool KvApp::HandleHotKey(const wxKeyEvent& event) {
+    if (!event.RawControlDown() || !event.ShiftDown()) return false;
+    const bool tools = production_.Get(ProductionModes::kTools);
+    switch (event.GetKeyCode()) {
+        case 'A':
+            OnAppAbout();
+            return true;
+        case 'C':
+            ClearCache();
+            return true;
+        case 'P':
+            ToggleProductionTools();
+            return true;
+        case 'I':
+            if (tools) production_.ToggleOverlay(ProductionModes::kOverlayA);
+            return true;
+        case 'T':
+            if (tools) production_.ToggleOverlay(ProductionModes::kOverlayB);
+            return true;
+        case 'O':
+            return ToggleToolMode(ProductionModes::kOnlineDisplayAd, "Online Display Ad");
+        case 'R':
+            return ToggleToolMode(ProductionModes::kRasterize, "Rasterize selection");
+        case 'U':
+            return ToggleToolMode(ProductionModes::kUrl, "URL");
+        case 'W':
+            return ToggleToolMode(ProductionModes::kContinuousUrl, "Continuous URL");
+        case 'D':
+            if (tools && production_.Get(ProductionModes::kDisplayAdLinking)) {
+                production_.refreshPending = true;
+            }
+            return ToggleToolMode(ProductionModes::kDisplayAdLinking, "Display Ad Linking");
+        default:
+            return false;
+    }
+}
+
+bool KvApp::ToggleToolMode(ProductionModes::Flag flag, const char* name) {
+    if (!production_.Get(ProductionModes::kTools)) return true;
+    const bool on = production_.ToggleMode(flag);
+    FrameworkMessage(std::string(name) + " mode has been " + (on ? "ACTIVATED." : "DE-ACTIVATED."));
+    return true;
+}
+
+void KvApp::ToggleProductionTools() {
+    if (production_.Get(ProductionModes::kDisplayAdLinking)) production_.refreshPending = true;
+    const bool on = production_.ToggleTools();
+    FrameworkMessage(LoadString(on ? kToolsOn : kToolsOff));
+}
+
+void KvApp::ClearCache() {
+    if (KvAskTellDlg(kMessageBox, frame_).AskYesNo(LoadString(kClearCacheQuestion)) !=
+        KvSkinDlg::IDYES) {
+        return;
+    }
+    for (const std::string& folder : {cacheRoot_, roamingFolder_, lowFolder_}) {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            if (entry.is_regular_file(error)) fs::remove(entry.path(), error);
+        }
+    }
+}
+
+void KvApp::SetProductionMode(int mode, Kv::Book* book) {
+    production_.SetMode(mode);
+    if (mode < 4 || mode > 6 || !book) return;
+    const std::optional<std::string> log =
+        ProductionModes::ConfinedPath(book->GetFolder(), book->GetProductionFile2());
+    if (!log) {
+        production_.logPath.clear();
+        production_.commentPath.clear();
+        ShowTell("The production log " + book->GetProductionFile2() +
+                     " lies outside the book's folder and is not written.",
+                 frame_);
+        return;
+    }
+    production_.logPath = *log;
+    production_.start = v5r::ParseLeadingInt(book->GetProductionFile3());
+    production_.total = v5r::ParseLeadingInt(book->GetProductionFile4());
+    if (mode == 5) production_.commentPath = ProductionModes::CommentPathOf(*log);
+}
+
+void KvApp::OnFirstPaint() {
+    if (firstPaintSeen_) return;
+    firstPaintSeen_ = true;
+    firstPaint_ = std::chrono::system_clock::now();
+    WriteTimings();
+    if (!commandLine_.screenshotPath.empty()) TakeScreenshot();
+    if (commandLine_.quitAfterFirstPaint) ExitMainLoop();
+}
+
+void KvApp::WriteTimings() {
+    if (commandLine_.timingsPath.empty()) return;
+    std::ofstream out(commandLine_.timingsPath);
+    out << "toolkit_ready_us " << v5r::IntToString(Milliseconds(toolkitReady_)) << "\n"
+        << "document_open_us " << v5r::IntToString(Milliseconds(documentOpen_)) << "\n"
+        << "first_paint_us " << v5r::IntToString(Milliseconds(firstPaint_)) << "\n";
+}
+
+void KvApp::TakeScreenshot() {
+    if (!frame_) return;
+    frame_->Update();
+    wxYield();
+    const wxRect rect = frame_->GetScreenRect();
+    wxBitmap picture(rect.GetSize(), 24);
+    wxMemoryDC memory(picture);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    if (!picture.SaveFile(wxString::FromUTF8(commandLine_.screenshotPath), wxBITMAP_TYPE_PNG)) {
+        v5r::Log("The screenshot " + commandLine_.screenshotPath + " could not be written");
+    }
+}

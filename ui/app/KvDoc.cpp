@@ -1,0 +1,172 @@
+#include "ui/app/KvDoc.h"
+
+#include <filesystem>
+
+#include "book/Archive.h"
+#include "pdf/document/PdfDocument.h"
+#include "platform/shell/SpecialFolders.h"
+#include "support/core/Ascii.h"
+#include "support/core/MD5.h"
+#include "support/core/V5R_Exception.h"
+#include "support/streams/FileCopy.h"
+#include "support/streams/Log.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvAskTellDlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMessageBox = 392;
+constexpr int kWelcomeSwitch = 347;
+constexpr int kMagnifierSwitch = 339;
+constexpr int kTearPagesSwitch = 271;
+constexpr int kVersion = 1000;
+
+const char* const kImageExtensions[] = {".png", ".ico",  ".bmp", ".gif",
+                                        ".jpg", ".jpeg", ".xpm", ".svg"};
+
+bool IsImageFile(const std::string& name) {
+    std::string extension = fs::path(name).extension().string();
+    v5r::ToAsciiLower(extension);
+    for (const char* allowed : kImageExtensions) {
+        if (extension == allowed) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+KvDoc::KvDoc(KvApp& app) : app_(app) {
+    versionText_ = app_.GetPreferences().GetUpgrade() ? app_.LoadString(kVersion) : "9.9.9";
+    title_ = app_.GetProgId();
+}
+
+KvDoc::~KvDoc() = default;
+
+bool KvDoc::OnNewDocument() { return OnOpenDocument(app_.GetPreferences().GetArchivePath()); }
+
+bool KvDoc::OnOpenDocument(const std::string& path) {
+    try {
+        Open(path);
+        return true;
+    } catch (const std::string& error) {
+        KvAskTellDlg(kMessageBox, nullptr).Tell(app_.GuardMessage(error));
+    } catch (const std::exception& error) {
+        v5r::Log(std::string("KvDoc::OnOpenDocument: ") + error.what());
+        KvAskTellDlg(kMessageBox, nullptr)
+            .Tell("Unable to access data at:\n\n" + (catalogue_ ? catalogue_->GetPath() : ""));
+    } catch (...) {
+        KvAskTellDlg(kMessageBox, nullptr)
+            .Tell("Unable to access data at:\n\n" + (catalogue_ ? catalogue_->GetPath() : ""));
+    }
+    return false;
+}
+
+void KvDoc::TakeArgs(std::string& path) {
+    kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
+    path = preferences.GetArgsPath();
+    requestedBook_ = preferences.GetArgsBook();
+    requestedSection_ = preferences.GetArgsSection();
+    requestedHeading_ = preferences.GetArgsHeading();
+    preferences.SetArgsPath("");
+    preferences.SetArgsBook("");
+    preferences.SetArgsSection("");
+    preferences.SetArgsHeading("");
+}
+
+void KvDoc::Open(const std::string& givenPath) {
+    catalogue_.reset();
+    tearPages_.reset();
+    std::string path;
+    TakeArgs(path);
+    if (path.empty()) path = givenPath;
+    catalogue_ = std::make_unique<Kv::Archive>(path, false);
+    kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
+    preferences.Load(catalogue_->GetPath());
+    if (catalogue_->IsNewerAppRequired(app_.GetProgramVersion())) {
+        throw V5R_EXCEPTION("KvDoc::OnOpenDocument(). The catalogue needs a newer program");
+    }
+    if (catalogue_->HasShortcut()) ApplyShortcut(path);
+    if (requestedBook_.empty()) requestedBook_ = preferences.GetBookCode();
+    if (requestedSection_.empty()) requestedSection_ = preferences.GetSection();
+    ChooseBook();
+    app_.SelectCacheFolders(requestedBook_);
+    bool found = false;
+    const std::size_t index = catalogue_->FindBookByCode(requestedBook_, -1, found);
+    Kv::Book* book = catalogue_->GetBook(found ? index : 0);
+    if (book && book->IsNewerAppRequired(app_.GetProgramVersion())) {
+        throw V5R_EXCEPTION("KvDoc::OnOpenDocument(). The book needs a newer program");
+    }
+    if (v5r::AsciiUpperCopy(app_.LoadString(kMagnifierSwitch)) == "NO") {
+        app_.SetMagnifierAvailable(false);
+        preferences.SetMagnifierState(false);
+    }
+    OpenTearPages();
+}
+
+void KvDoc::ApplyShortcut(const std::string& location) {
+    const std::string icon = catalogue_->GetShortcutTarget();
+    if (!app_.GetPreferences().IsFirstUseOfArchive(location, catalogue_->GetShortcutName(), icon,
+                                                   app_.GetProgramFolder())) {
+        return;
+    }
+    if (icon.empty()) return;
+    const fs::path folder = platform::shell::UserDataFolder(app_.GetProgId()) / "icons";
+    iconCopy_ = CopyIcon(icon, folder.string());
+}
+
+std::string KvDoc::CopyIcon(const std::string& iconFile, const std::string& folder) {
+    if (!IsImageFile(iconFile)) {
+        v5r::Log("KvDoc: the catalogue's icon " + iconFile + " is no image file; not copied");
+        return {};
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    v5r::MD5 digest;
+    digest.Digest(iconFile.data(), iconFile.size());
+    std::string extension = fs::path(iconFile).extension().string();
+    v5r::ToAsciiLower(extension);
+    const std::string target =
+        (fs::path(folder) / (std::string(digest.HexDigest()) + extension)).string();
+    if (v5r::CopyFile(iconFile, target, 0, 0) != 1) return {};
+    return target;
+}
+
+bool KvDoc::IsWelcomeWanted() {
+    const std::size_t count = catalogue_->GetBookCount();
+    if (count == 0) return false;
+    if (count == 1 && catalogue_->GetBook(0)->GetSectionCount() <= 1) return false;
+    bool found = false;
+    const std::size_t index = catalogue_->FindBookByCode(requestedBook_, -1, found);
+    if (!found) return true;
+    return requestedSection_.empty() && catalogue_->GetBook(index)->GetSectionCount() > 0;
+}
+
+void KvDoc::ChooseBook() {
+    if (v5r::AsciiUpperCopy(app_.LoadString(kWelcomeSwitch)) != "NO") {
+        // The welcome dialog, which would store the user's choice as the default book, is not
+        // part of this program yet: a request it would answer keeps its book and section.
+        if (IsWelcomeWanted()) v5r::Log("KvDoc: no welcome dialog; the request stands");
+        return;
+    }
+    kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
+    preferences.Load(catalogue_->GetPath());
+    requestedBook_ = preferences.GetBookCode();
+    if (!requestedBook_.empty() || catalogue_->GetDefaultBook()) return;
+    if (catalogue_->GetBookCount() == 0) return;
+    requestedBook_ = catalogue_->GetBook(0)->GetCode();
+    requestedSection_ = preferences.GetSection();
+}
+
+void KvDoc::OpenTearPages() {
+    if (v5r::AsciiUpperCopy(app_.LoadString(kTearPagesSwitch)) == "OFF") return;
+    PdfDocument::SetReadCharacter('4');
+    const fs::path path = platform::shell::DocumentsFolder() / "My TearPages" / "_bksinst.kva";
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        tearPages_ = std::make_unique<Kv::Archive>("TearPages", app_.GetProgramVersion());
+        return;
+    }
+    tearPages_ = std::make_unique<Kv::Archive>(path.string(), false);
+}

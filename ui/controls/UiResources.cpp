@@ -1,0 +1,96 @@
+#include "ui/controls/UiResources.h"
+
+#include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+#include <wx/xrc/xmlres.h>
+
+#include <memory>
+
+#include "support/streams/Log.h"
+#include "ui/controls/ColorText.h"
+
+namespace UiResources {
+
+namespace {
+
+const Kv::ResourceModule* installed = nullptr;
+
+wxXmlResource& Xrc() {
+    static wxXmlResource* resource = [] {
+        auto* made = new wxXmlResource(wxXRC_NO_SUBCLASSING);
+        made->InitAllHandlers();
+        return made;
+    }();
+    return *resource;
+}
+
+std::unique_ptr<wxXmlDocument> ParseXml(const std::string& text) {
+    wxLogNull quiet;
+    wxMemoryInputStream stream(text.data(), text.size());
+    auto document = std::make_unique<wxXmlDocument>();
+    if (!document->Load(stream) || !document->IsOk()) return nullptr;
+    return document;
+}
+
+bool LoadFrom(const std::string& text, wxDialog* dialog, wxWindow* parent, const wxString& name) {
+    std::unique_ptr<wxXmlDocument> document = ParseXml(text);
+    if (!document) return false;
+    wxLogNull quiet;
+    Xrc().Unload(name);
+    if (!Xrc().LoadDocument(document.release(), name)) return false;
+    return Xrc().LoadDialog(dialog, parent, name);
+}
+
+}  // namespace
+
+void SetModule(const Kv::ResourceModule* module) { installed = module; }
+
+const Kv::ResourceModule& Module() {
+    static const Kv::ResourceModule builtin;
+    return installed ? *installed : builtin;
+}
+
+std::string LoadString(int id) { return Module().GetString(id).value_or(""); }
+
+wxString LoadText(int id) { return wxString::FromUTF8(LoadString(id)); }
+
+wxColour LoadColor(int id) {
+    const std::uint32_t value = ColorText::ParseColorRef(LoadString(id));
+    return wxColour(static_cast<unsigned char>(value & 0xFF),
+                    static_cast<unsigned char>((value >> 8) & 0xFF),
+                    static_cast<unsigned char>((value >> 16) & 0xFF));
+}
+
+wxBitmap LoadBitmap(int id) {
+    const std::optional<std::string> bytes = Module().GetBitmap(id);
+    if (!bytes) return wxBitmap();
+    wxLogNull quiet;
+    wxMemoryInputStream stream(bytes->data(), bytes->size());
+    wxImage image(stream, wxBITMAP_TYPE_PNG);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+wxCursor LoadCursor(int id) {
+    const wxBitmap bitmap = LoadBitmap(id);
+    if (!bitmap.IsOk()) return wxCursor(wxCURSOR_HAND);
+    wxImage image = bitmap.ConvertToImage();
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 0);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 0);
+    return wxCursor(image);
+}
+
+bool LoadDialog(wxDialog* dialog, wxWindow* parent, int id) {
+    const wxString name = wxString::Format(wxS("IDD_%d"), id);
+    if (std::optional<std::string> text = Module().GetDialog(id)) {
+        if (LoadFrom(*text, dialog, parent, name)) return true;
+        v5r::Log("Dialog IDD_" + std::to_string(id) +
+                 " of the resource module cannot be read; the built-in one serves");
+    }
+    const std::optional<std::string> builtin = Module().GetDialog(id, true);
+    return builtin && LoadFrom(*builtin, dialog, parent, name);
+}
+
+}  // namespace UiResources
