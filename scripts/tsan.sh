@@ -10,6 +10,8 @@ cd "$(dirname "$0")/.."
 build=${VAROLIS_TSAN_BUILD_DIR:-build-tsan}
 jobs=${VAROLIS_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varolis-ccache}
+# Paths inside the checkout are hashed relative to it, so a fresh clone elsewhere reuses the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # A report fails the test that made it.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}
 
