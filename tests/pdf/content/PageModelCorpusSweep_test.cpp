@@ -11,7 +11,6 @@
 
 #include "pdf/content/PdfNote.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
@@ -170,7 +169,6 @@ TEST(PageModelCorpusSweep, EveryPageComesThroughThePageRingOnEveryRoad) {
     if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) {
         GTEST_SKIP() << "no corpus at " << folder;
     }
-    PdfPageRing::Install();
     varolis::testing::CorpusManifest manifest("pdf_pages.tsv");
     const struct {
         bool forceNonLinear;

@@ -15,7 +15,6 @@
 #include "pdf/content/PdfFont.h"
 #include "pdf/content/PdfFontEncoding.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/pdf/document/CorpusManifest.h"
@@ -96,7 +95,6 @@ TEST(TextCorpusSweep, FirstPageTextOfEveryFile) {
         GTEST_SKIP() << "no corpus at " << folder;
     }
     const bool pdftotext = std::system("command -v pdftotext >/dev/null 2>&1") == 0;
-    PdfPageRing::Install();
     PdfDocument::SetReadCharacter('4');
     varolis::testing::CorpusManifest manifest("pdf_text.tsv");
     std::size_t ours = 0;

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/devices/PdfDevice_ExtractText.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
@@ -68,7 +67,6 @@ TEST(ExtractTextCorpus, WordsOfEveryPageOfEveryFile) {
     if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no corpus at " << folder;
     const bool pdftotext = std::system("command -v pdftotext >/dev/null 2>&1") == 0;
-    PdfPageRing::Install();
     PdfDocument::SetReadCharacter('4');
     varolis::testing::CorpusManifest manifest("tests/pdf/devices/corpus", "text_words.tsv");
     std::size_t ours = 0;

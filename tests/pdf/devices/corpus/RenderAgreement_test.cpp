@@ -22,6 +22,7 @@
 
 #include "tests/pdf/document/CorpusManifest.h"
 #include "tests/testing/ImageFixtures.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -41,16 +42,6 @@ constexpr int kSizeSlack = 4;
 constexpr const char kSeconds[] = "120";
 const fs::path kManifestFolder = fs::path("tests") / "pdf" / "devices" / "corpus";
 constexpr const char kManifest[] = "render_agreement.tsv";
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && fs::exists(fs::path(folder) / program)) return true;
-    }
-    return false;
-}
 
 // Runs a renderer under a time limit; its picture, or none when it failed.
 std::optional<images::Pnm> RunRenderer(std::vector<std::string> argv, const fs::path& picture) {
@@ -172,7 +163,7 @@ class RenderAgreement : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         for (const char* tool : {"pdftoppm", "mutool", "timeout"}) {
-            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+            VAROLIS_REQUIRE_PEER(varolis::testing::OnPath(tool), tool);
         }
         folder_ = varolis::testing::CorpusDir() / "pdf";
         if (varolis::testing::CorpusDir().empty() || !fs::is_directory(folder_))
