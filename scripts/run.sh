@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the program and runs it on the sample data it ships.
+# Builds the libraries, the tools and the sample catalogue. There is no window to run yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
