@@ -163,7 +163,7 @@ TEST_F(BookSectionRecordsTest, EveryIndexFormatNumberMakesItsKind) {
     dir_.Write("B105/B105.kvb", Lines(lines));
     Kv::Book book("Kinds", Folder(), false);
     ASSERT_EQ(book.GetSectionCount(), 1u);
-    Kv::Section& section = *book.GetSection(0);
+    auto& section = dynamic_cast<Kv::Section&>(*book.GetSection(0));
     ASSERT_EQ(section.GetIndexCount(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(section.GetIndex(i)->GetKind(), cases[i].kind) << "format " << cases[i].format;
