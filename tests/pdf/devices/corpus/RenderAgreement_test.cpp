@@ -189,9 +189,9 @@ TEST_P(RenderAgreement, FilesOfTheShardMatchTheManifest) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, RenderAgreement, ::testing::Range(0, kShards));
 
-// The overall figure as the manifest records it: files that agree of the files both peers
-// render. The shards hold every file to its line, so the figure holds when they pass.
-TEST(RenderAgreementFigure, AgreeingShareOfRatedFiles) {
+// The shards hold every file to its line; the README's figure (files that agree of the files
+// both peers render) must be the manifest's, so a changed manifest changes the README too.
+TEST(RenderAgreementFigure, TheReadmeGivesTheManifestsFigure) {
     CorpusManifest manifest(kManifestFolder, kManifest);
     int rated = 0;
     int agreeing = 0;
@@ -200,9 +200,10 @@ TEST(RenderAgreementFigure, AgreeingShareOfRatedFiles) {
         ++rated;
         if (outcome == "agree") ++agreeing;
     }
-    ASSERT_GT(rated, 0) << "the manifest rates no file";
-    std::cout << "render agreement: " << agreeing << " of " << rated << " files ("
-              << 100.0 * agreeing / rated << "%)\n";
+    const std::string readme = ScratchDir::Read(varolis::testing::SourceDir() / "README.md");
+    const std::string figure = "**" + std::to_string(agreeing) + " of the " +
+                               std::to_string(rated) + " files that both peers render agree";
+    EXPECT_NE(readme.find(figure), std::string::npos) << "README.md should say " << figure;
 }
 
 }  // namespace
