@@ -12,7 +12,7 @@
 #include "tests/testing/NullDevice.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
+#include "indexes/Libraries.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
@@ -47,7 +47,7 @@ struct Corpus {
     std::size_t bytes = 0;
 
     Corpus() {
-        PdfPageRing::Install();
+        Kv::Libraries::Start();
         const std::filesystem::path folder = varolis::testing::CorpusDir() / "pdf";
         if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) return;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "book/FontInstaller.h"
+#include "indexes/Libraries.h"
 #include "book/sections/KvPage.h"
 #include "platform/gdi/DeviceContext.h"
 #include "tests/testing/ScratchDir.h"
@@ -77,6 +77,7 @@ private:
 };
 
 void BM_DrawListingPages(benchmark::State& state) {
+    Kv::Libraries::Start();
     const ListingBook book;
     const auto zoom = static_cast<std::int32_t>(state.range(0));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1600, 2200);
@@ -95,7 +96,7 @@ void BM_DrawListingPages(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate);
     dc.reset();
     cairo_surface_destroy(surface);
-    Kv::FontInstaller::Cleanup();
+    Kv::Libraries::Stop();
 }
 BENCHMARK(BM_DrawListingPages)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,7 @@
 
 #include "bench/DirectoryPagesPdf.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
+#include "indexes/Libraries.h"
 #include "pdf/content/PdfPageUse.h"
 #include "pdf/devices/PdfPageImageExport.h"
 #include "pdf/document/PdfDocument.h"
@@ -73,7 +73,7 @@ BENCHMARK(BM_PdftoppmPageJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    PdfPageRing::Install();
+    Kv::Libraries::Start();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
+#include "indexes/Libraries.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/inet/Inet.h"
 #include "tests/testing/NginxServer.h"
@@ -98,7 +98,7 @@ double FirstPageFloor(PdfDocument& document) {
 }
 
 void FirstPageOverHttp(benchmark::State& state, char readCharacter) {
-    PdfPageRing::Install();
+    Kv::Libraries::Start();
     PdfDocument::SetReadCharacter(readCharacter);
     varolis::testing::NginxServer server;
     server.Put("book.pdf", varolis::testing::ScratchDir::Read(LinearizedFile()));

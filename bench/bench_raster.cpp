@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
+#include "indexes/Libraries.h"
 #include "pdf/devices/PdfDevice_for_DType.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
@@ -57,7 +57,7 @@ struct Corpus {
     std::vector<Page> pages;
 
     Corpus() {
-        PdfPageRing::Install();
+        Kv::Libraries::Start();
         const std::filesystem::path folder = varolis::testing::CorpusDir() / "pdf";
         if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) return;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {

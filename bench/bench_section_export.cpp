@@ -14,7 +14,7 @@
 #include "book/Book.h"
 #include "book/Factory.h"
 #include "book/sections/SectionPDF.h"
-#include "pdf/content/PdfPageRing.h"
+#include "indexes/Libraries.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -121,7 +121,7 @@ BENCHMARK(BM_PdftoppmJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRea
 
 int main(int argc, char** argv) {
     const Kv::Factory_for_Windows factory;
-    PdfPageRing::Install();
+    Kv::Libraries::Start();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
+#include "indexes/Libraries.h"
 #include "pdf/devices/PdfDevice_ExtractText.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
@@ -47,7 +47,7 @@ std::string ManyGlyphsPage(std::int64_t glyphs) {
 }
 
 void BM_ExtractManyGlyphs(benchmark::State& state) {
-    PdfPageRing::Install();
+    Kv::Libraries::Start();
     varolis::testing::ScratchDir scratch;
     PdfDocument document;
     if (!document.Init(scratch.Write("glyphs.pdf", ManyGlyphsPage(state.range(0))).string(), false, 3)) {
@@ -103,7 +103,7 @@ std::size_t ExtractFile(const std::filesystem::path& file) {
 }
 
 void BM_ExtractCorpusNextToPdftotext(benchmark::State& state) {
-    PdfPageRing::Install();
+    Kv::Libraries::Start();
     PdfDocument::SetReadCharacter('4');
     const std::vector<std::filesystem::path> files = CorpusFiles();
     if (files.empty()) {

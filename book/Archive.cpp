@@ -101,7 +101,7 @@ void Archive::LoadArchiveFile() {
         loaded_ = !stream.bad();
     }
     stream.close();
-    if (!loaded_) throw kLoadFailure;
+    if (!loaded_) throw V5R_EXCEPTION(kLoadFailure);
     for (auto& book : books_) {
         book->SetWrapLinks(urlWrapping_);
         book->SetCatalogueName(name_);

@@ -93,7 +93,7 @@ void Book::InitDefaults() {
 
 void Book::EnsureLoaded() {
     if (loaded_) return;
-    if (!Load()) throw "Book::Load()";
+    if (!Load()) throw V5R_EXCEPTION("Book::Load()");
 }
 
 bool Book::OpenBookFile(V5R_Fstream& stream) {

@@ -98,13 +98,13 @@ bool Book::ReadBookFile(std::istream& in) {
              productionFile4_ = FieldOr(fields, 3);
          }},
     };
-    const std::shared_ptr<SectionRecords> sectionRecords = SectionRecords::Installed();
+    const std::shared_ptr<SectionRecords> sectionRecords = SectionRecords::Require("Book::Load()");
     GroupStack groups(*this);
     while (ReadRecordLine(in, line)) {
         auto reader = readers.find(line);
         if (reader != readers.end()) {
             reader->second();
-        } else if (sectionRecords) {
+        } else {
             sectionRecords->Read(line, in, *this, groups);
         }
         if (in.eof()) break;
@@ -178,11 +178,10 @@ bool Book::Save(const v5r::Version& appVersion, const std::string& newPath) {
     std::filesystem::create_directories(v5r::ResolvePathNoCase(folder_), error);
     minimumAppVersion_ = appVersion;
     AtomicTextFile file(v5r::ResolvePathNoCase(folder_) + fileName_);
+    const std::shared_ptr<SectionRecords> records = SectionRecords::Require("Book::Save()");
     if (!file.IsOpen()) return false;
     WriteBookFile(file);
-    if (const std::shared_ptr<SectionRecords> records = SectionRecords::Installed()) {
-        records->Write(*this, file);
-    }
+    records->Write(*this, file);
     // Writing the section records names new sections' files and advances the code.
     WriteNextSectionCode(file);
     return file.Commit();

@@ -1,6 +1,7 @@
 #include "book/SectionRecords.h"
 
 #include "support/core/ProcessSetting.h"
+#include "support/core/V5R_Exception.h"
 
 namespace Kv {
 
@@ -15,5 +16,11 @@ void SectionRecords::Install(std::shared_ptr<SectionRecords> records) {
 }
 
 std::shared_ptr<SectionRecords> SectionRecords::Installed() { return installed.Get(); }
+
+std::shared_ptr<SectionRecords> SectionRecords::Require(const std::string& caller) {
+    std::shared_ptr<SectionRecords> records = installed.Get();
+    if (!records) throw V5R_EXCEPTION(caller + " - no section record reader is installed");
+    return records;
+}
 
 }  // namespace Kv

@@ -1,7 +1,7 @@
 #pragma once
 // The reader and writer of the book file's section and index records. The sections and their
 // indexes are kinds of a layer above the book model, so that layer installs its reader once at
-// start-up; without one the book reads its other records and skips the section records.
+// start-up (Kv::Libraries::Start); without one a book refuses to load or save.
 
 #include <istream>
 #include <memory>
@@ -32,6 +32,9 @@ public:
     // The process-wide reader; null when none is installed.
     static void Install(std::shared_ptr<SectionRecords> records);
     static std::shared_ptr<SectionRecords> Installed();
+    // The installed reader; throws, naming the caller, when none is installed, so that a book
+    // is never read or saved without its sections.
+    static std::shared_ptr<SectionRecords> Require(const std::string& caller);
 };
 
 }  // namespace Kv

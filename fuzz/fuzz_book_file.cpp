@@ -6,10 +6,13 @@
 
 #include "book/Book.h"
 #include "book/Factory.h"
+#include "indexes/Libraries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A new book takes its display defaults from the factory the application makes.
     static Kv::Factory_for_Windows factory;
+    static const bool started = (Kv::Libraries::Start(), true);
+    (void)started;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     Kv::Book book("Fuzz", std::string(), v5r::Version());
     book.ReadBookFile(in);

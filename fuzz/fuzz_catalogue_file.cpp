@@ -45,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Kv::Archive copy(OutputFolder() + "/_BKSINST.KVA", true);
             ListBooks(copy);
         }
-    } catch (const char*) {
     } catch (const V5R_EXCEPTION&) {
     }
     return 0;

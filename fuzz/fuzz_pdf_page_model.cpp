@@ -11,7 +11,7 @@
 #include "fuzz/FuzzFile.h"
 #include "pdf/content/PdfNote.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
+#include "indexes/Libraries.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The document reads through its file stream, so the bytes go into a scratch file.
     const std::string& path = varolis::fuzz::WriteInput(data, size);
     static const bool installed = [] {
-        PdfPageRing::Install();
+        Kv::Libraries::Start();
         PdfDocument::SetReadCharacter('4');
         return true;
     }();

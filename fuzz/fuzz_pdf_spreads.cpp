@@ -8,7 +8,7 @@
 
 #include "fuzz/FuzzFile.h"
 #include "pdf/content/PdfDoubleTruck.h"
-#include "pdf/content/PdfPageRing.h"
+#include "indexes/Libraries.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/NullDevice.h"
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The document reads through its file stream, so the bytes go into a scratch file.
     const std::string& path = varolis::fuzz::WriteInput(data, size);
     static const bool installed = [] {
-        PdfPageRing::Install();
+        Kv::Libraries::Start();
         PdfDocument::SetReadCharacter('4');
         return true;
     }();

@@ -13,7 +13,7 @@
 
 #include "book/Book.h"
 #include "book/Factory.h"
-#include "book/sections/BookSectionRecords.h"
+#include "indexes/Libraries.h"
 #include "book/sections/Section.h"
 #include "support/core/V5R_Exception.h"
 #include "support/core/Version.h"
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A book takes its display defaults from the factory the application makes.
     static Kv::Factory_for_Windows factory;
     static const ScratchBook scratch;
-    static const bool installed = (Kv::BookSectionRecords::Install(), true);
+    static const bool installed = (Kv::Libraries::Start(), true);
     (void)installed;
     std::ofstream(scratch.BookFile(), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -84,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Kv::Book copy("Fuzz", scratch.Folder(), false);
             ListSections(copy);
         }
-    } catch (const char*) {
     } catch (const V5R_EXCEPTION&) {
     }
     return 0;

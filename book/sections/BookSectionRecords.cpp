@@ -461,11 +461,22 @@ void BookSectionRecords::AddIndex40(const v5r::FieldList& fields, Book& book, Se
         !FullPath(book, files.writtenCompressedFlat, files.compressedFlat)) {
         return;
     }
-    const bool freeText = format == Index::kFreeText;
     const bool aggregate = format == Index::kMapFile && section.IsAggregate();
-    section.AddIndex(MakeRecordedIndex(name, role, type,
-                                       freeText ? Index::kFreeText : Index::kMapFile,
-                                       std::move(files), aggregate, nullptr, language));
+    section.AddIndex(MakeRecordedIndex(name, role, type, FileIndexKind(format), std::move(files),
+                                       aggregate, nullptr, language));
+}
+
+std::int32_t BookSectionRecords::FileIndexKind(std::int32_t format) {
+    switch (format) {
+    case Index::kFreeText:
+        return Index::kFreeText;
+    case Index::kMapFile:
+    case Index::kPageRange:
+    case Index::kGovernment:
+    case Index::kPowerSearch:
+    default:
+        return Index::kMapFile;
+    }
 }
 
 void BookSectionRecords::AddBannerLine(const v5r::FieldList& fields, Book& book, Section& section,

@@ -82,6 +82,10 @@ private:
                               const std::shared_ptr<v5r::TempFile>& htmlPage,
                               Section& section);
     static void AddIndex40(const v5r::FieldList& fields, Book& book, Section& section);
+    // The kind made for an "Index4.0" line that names a file: free text stays free text; the
+    // page-range, government and power-search numbers, and numbers that name no kind, are read
+    // as map-file indexes, as the book file defines them.
+    static std::int32_t FileIndexKind(std::int32_t format);
     static void AddBannerLine(const v5r::FieldList& fields, Book& book, Section& section,
                               const std::shared_ptr<v5r::TempFile>& htmlPage);
     static void WriteSection40(AtomicTextFile& file, Book& book, SectionPDF& section,

@@ -20,8 +20,8 @@
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
 #include "export/WebEditionExport.h"
+#include "indexes/Libraries.h"
 #include "pdf/content/PdfPageExport.h"
-#include "pdf/content/PdfPageRing.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/V5R_Exception.h"
 
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         std::cerr << "varolis-publish: " << failure.what() << '\n';
         return 2;
     }
-    PdfPageRing::Install();
+    const Kv::StartedLibraries libraries;
     PdfPageExport::SetSwfConverter(Converter(command.converter));
     std::string folder = command.pdf;
     const std::size_t slash = folder.find_last_of('/');

@@ -158,9 +158,10 @@ public:
     v5r::Rect DeviceToPageRect(const v5r::Rect& rect);
     // The device position of the page's origin after the page matrix and zoom. A change (and
     // only a change) of zoom or origin marks the engine's matrix stale and hands the new
-    // page-to-device matrix to the attached page's view.
-    void SetOrigin(double x, double y);
-    void SetZoom(double zoom);
+    // page-to-device matrix to the attached page's view. Devices with a layer that follows
+    // the page (the interactive devices) override both and call these.
+    virtual void SetOrigin(double x, double y);
+    virtual void SetZoom(double zoom);
     double GetZoom() const { return zoom_; }
     double GetOriginX() const { return originX_; }
     double GetOriginY() const { return originY_; }

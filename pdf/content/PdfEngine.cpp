@@ -1,6 +1,5 @@
 #include "pdf/content/PdfEngine.h"
 
-#include <thread>
 #include <unordered_map>
 
 #include "pdf/content/PdfCmdTable.h"
@@ -8,6 +7,7 @@
 #include "pdf/content/PdfDevice.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/document/PdfDirectObj.h"
+#include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
 #include "support/core/V5R_Exception.h"
 
@@ -136,6 +136,24 @@ bool PdfEngine::ReadersRunning() const {
     return page && page->GetReaderCount() > 0;
 }
 
+void PdfEngine::AwaitObject(PdfDirectObj* object) {
+    if (!object || object->GetKind() != PdfDirectObj::kRef) return;
+    if (PdfDocument* document = object->GetDocument()) document->AwaitObject(object->GetRefNum());
+}
+
+std::uint64_t PdfEngine::ObjectLoads() const {
+    auto* page = dynamic_cast<PdfPage*>(page_);
+    PdfDocument* document = page ? page->GetDocument() : nullptr;
+    return document ? document->GetObjectLoads() : 0;
+}
+
+void PdfEngine::WaitForObjectLoads(std::uint64_t loads) const {
+    auto* page = dynamic_cast<PdfPage*>(page_);
+    if (PdfDocument* document = page ? page->GetDocument() : nullptr) {
+        document->WaitForObjectLoads(loads);
+    }
+}
+
 void PdfEngine::Render(PdfDevice* device, std::uint16_t* flags) {
     device_ = device;
     flags_ = *flags;
@@ -147,17 +165,21 @@ void PdfEngine::Render(PdfDevice* device, std::uint16_t* flags) {
     bool retriedAfterLoading = false;
     while (true) {
         retry_ = 0;
+        // Read before the pass, so an object published during the pass ends the wait below.
+        const std::uint64_t loads = ObjectLoads();
         const bool loading = ReadersRunning();
         if (!RenderPass(loading)) return;
         if (!retry_) return;
         flags_ |= kRetried;
         *flags |= kRetried;
-        std::this_thread::yield();
         if (retriedAfterLoading) {
             retry_ = 0;
             return;
         }
-        if (loading) continue;
+        if (loading) {
+            WaitForObjectLoads(loads);
+            continue;
+        }
         flags_ &= static_cast<std::uint16_t>(~kMayBeLoading);
         retriedAfterLoading = true;
         Warn("PdfEngine::Render() - Acrobat Hint Table bug");

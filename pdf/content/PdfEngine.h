@@ -128,6 +128,9 @@ public:
 
     // The page's document has background page readers running.
     bool ReadersRunning() const;
+    // Sleeps on the document's condition variable until a background reader has brought the
+    // referenced object in, or no reader runs any more; returns at once for anything else.
+    static void AwaitObject(PdfDirectObj* object);
 
     // Sends a warning to the device when its warnings switch is on.
     void Warn(const char* text) const;
@@ -211,6 +214,10 @@ private:
                      std::istream& in, bool render);
     // One pass over the page; false when the device aborted it.
     bool RenderPass(bool loading);
+    // The page's document's count of objects published by background readers, and the wait
+    // until it moves on from a count read before a pass (or the readers end).
+    std::uint64_t ObjectLoads() const;
+    void WaitForObjectLoads(std::uint64_t loads) const;
     void PlayPage();
     bool IsAborted() const;
     // Marks a form or pattern as being played; false (with a warning) when it is already

@@ -2,7 +2,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <thread>
 
 #include "pdf/content/PdfCmd_PathPaint.h"
 #include "pdf/content/PdfDevice.h"
@@ -80,9 +79,7 @@ void PdfEngine::ParseContentArray(std::unique_ptr<CmdList>& list, PdfDirectObj* 
     for (std::size_t i = parsedStreams_; i < count; ++i) {
         PdfDirectObj& element = (*contents)[static_cast<int>(i)];
         // Waits only while a background reader may still bring the object.
-        while (page_ && page_->IsAsync() && !element.IsRefObjectAvail() && ReadersRunning()) {
-            std::this_thread::yield();
-        }
+        if (page_ && page_->IsAsync()) AwaitObject(&element);
         PdfDirectObj* stream = element.GetRefObject(viewId_);
         if (stream && stream->GetKind() == PdfDirectObj::kStream) block += stream->GetStream();
         block += ' ';

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <thread>
 
 #include "pdf/content/PdfDevice.h"
 #include "pdf/content/PdfEngine.h"
@@ -129,7 +128,7 @@ void PdfFont::WaitForObjects(PdfEngine& engine, PdfDirectObj& dict) {
         PdfDirectObj* entry = key ? dict.Get(key) : nullptr;
         // The document's page readers bring the object in; once none runs, reading it is the
         // resolver's business.
-        while (IsStillLoading(engine, entry) && engine.ReadersRunning()) std::this_thread::yield();
+        if (IsStillLoading(engine, entry)) PdfEngine::AwaitObject(entry);
     }
 }
 

@@ -10,6 +10,7 @@ PdfDevice_Interactive::PdfDevice_Interactive() : text_(std::make_unique<PdfDevic
 
 // The line images hold prepared copies of this device: they go before the window device part.
 PdfDevice_Interactive::~PdfDevice_Interactive() {
+    ReleaseEngine();
     FreeLineImages();
     text_.reset();
 }

@@ -25,8 +25,8 @@ public:
 
     // Attach, zoom and move the device and its text layer together.
     void AttachPage(PdfView* page) override;
-    void SetZoom(double zoom);
-    void SetOrigin(double x, double y);
+    void SetZoom(double zoom) override;
+    void SetOrigin(double x, double y) override;
     // Renders the page; from then on caret moves paint the caret line.
     void Render(std::uint16_t flags) override;
     // Finishes the page and paints the caret line tinted over it.

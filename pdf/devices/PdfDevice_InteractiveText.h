@@ -29,8 +29,8 @@ public:
 
     void AttachPage(PdfView* page) override;
     // Mark the layer stale when they change anything.
-    void SetZoom(double zoom);
-    void SetOrigin(double x, double y);
+    void SetZoom(double zoom) override;
+    void SetOrigin(double x, double y) override;
     // Renders (text only) when stale; otherwise nothing.
     void Render(std::uint16_t flags) override;
     // The caret's position is let go with the old map; EndPage finds it again by its point.

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "pdf/content/PdfDevice.h"
+#include "pdf/content/PdfSilentDevice.h"
 #include "support/core/Rect.h"
 
-class PdfDevice_Text : public PdfDevice {
+class PdfDevice_Text : public PdfSilentDevice {
 public:
     PdfDevice_Text() = default;
     ~PdfDevice_Text() override;
@@ -18,20 +18,6 @@ public:
     v5r::Rect& GetDeviceRect(v5r::Rect& out) override { return out = clip_; }
     v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = clip_; }
     void SetClipRect(v5r::Rect rect) override { clip_ = rect; }
-    void SaveState() override {}
-    void RestoreState() override {}
-    void ClipPath() override {}
-    void StrokePath() override {}
-    void FillPath() override {}
-    void PrepareImageKeyed(PdfImage&) override {}
-    void ReleaseImageKeyed(PdfImage&) override {}
-    void DrawImage(PdfImage&, double, double) override {}
-    void PrepareImage(PdfImage&) override {}
-    void ReleaseImage(PdfImage&) override {}
-    void DrawImageMask(PdfImage&, double, double, std::uint32_t) override {}
-    void InitFont(PdfFont&) override {}
-    void ReleaseFont(PdfFont&) override {}
-    std::int32_t GetKind() override { return kTextKind; }
     // Empties the clip rectangle and opens the output file for appending when it has a name.
     void BeginPage() override;
     // Closes the output file.

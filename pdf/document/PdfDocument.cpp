@@ -161,7 +161,7 @@ PdfPage* PdfDocument::GetPage(std::int32_t index) {
     }
     if (!pages_) {
         const PageServerMaker maker = pageServerMaker.Get();
-        if (!maker) throw V5R_EXCEPTION("PdfDocument::GetPage()");
+        if (!maker) throw V5R_EXCEPTION("PdfDocument::GetPage() - no page server is installed");
         pages_ = maker(*this);
     }
     return pages_->GetPage(index);
@@ -307,6 +307,10 @@ void PdfDocument::NotifyObjectLoaded() {
 // is taken). A reader counts every object it publishes after publishing it, so an object that
 // arrives after the test has moved the count the waiter read before it.
 void PdfDocument::WaitForObject(std::int32_t objectNumber) {
+    if (!AwaitObject(objectNumber)) throw V5R_EXCEPTION("PdfDocument::WaitForObject()");
+}
+
+bool PdfDocument::AwaitObject(std::int32_t objectNumber) {
     for (;;) {
         std::uint64_t loads = 0;
         bool running = false;
@@ -315,11 +319,20 @@ void PdfDocument::WaitForObject(std::int32_t objectNumber) {
             loads = readerLoads_;
             running = readerCount_ > 0;
         }
-        if (xref_.IsObjectLoaded(objectNumber)) return;
-        if (!running) throw V5R_EXCEPTION("PdfDocument::WaitForObject()");
-        std::unique_lock<std::mutex> lock(readerMutex_);
-        readersDone_.wait(lock, [&] { return readerLoads_ != loads || readerCount_ <= 0; });
+        if (xref_.IsObjectLoaded(objectNumber)) return true;
+        if (!running) return false;
+        WaitForObjectLoads(loads);
     }
+}
+
+std::uint64_t PdfDocument::GetObjectLoads() const {
+    std::lock_guard<std::mutex> lock(readerMutex_);
+    return readerLoads_;
+}
+
+void PdfDocument::WaitForObjectLoads(std::uint64_t loads) const {
+    std::unique_lock<std::mutex> lock(readerMutex_);
+    readersDone_.wait(lock, [&] { return readerLoads_ != loads || readerCount_ <= 0; });
 }
 
 std::int64_t PdfDocument::FileLength() { return stream_.rdbuf()->GetFileSize(); }

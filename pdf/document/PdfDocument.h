@@ -260,6 +260,14 @@ public:
     // Returns once the object is loaded; blocks while a reader runs that may still load it and
     // throws "PdfDocument::WaitForObject()" when none does.
     void WaitForObject(std::int32_t objectNumber);
+    // As WaitForObject, but false instead of the exception when no reader runs and the object
+    // is not loaded.
+    bool AwaitObject(std::int32_t objectNumber);
+    // The count of objects the background readers have published so far. A caller that found
+    // something missing reads it before looking, and then waits with WaitForObjectLoads.
+    std::uint64_t GetObjectLoads() const;
+    // Blocks until a reader publishes an object after the count was `loads`, or no reader runs.
+    void WaitForObjectLoads(std::uint64_t loads) const;
     // A background reader published an object: wakes the threads in WaitForObject.
     void NotifyObjectLoaded();
 

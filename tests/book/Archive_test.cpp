@@ -11,12 +11,14 @@
 #include "support/core/V5R_Exception.h"
 #include "tests/book/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Kv::Archive;
 using varolis::testing::ScratchDir;
+using varolis::testing::ThrownText;
 
 // A catalogue with every section the reader knows, as written on Windows.
 constexpr const char* kCatalogue =
@@ -148,8 +150,8 @@ TEST(Archive, EdgesOfTheCatalogueReader) {
 TEST(Archive, AMissingFileFailsEveryAccessor) {
     ScratchDir dir;
     Archive archive((dir / "none" / "_bksinst.kva").string(), true);
-    EXPECT_THROW(archive.GetBookCount(), const char*);
-    EXPECT_THROW(archive.GetDisplayName(), const char*);
+    EXPECT_EQ(ThrownText([&] { archive.GetBookCount(); }), "Archive::LoadArchiveFile()");
+    EXPECT_EQ(ThrownText([&] { archive.GetDisplayName(); }), "Archive::LoadArchiveFile()");
 }
 
 TEST(Archive, PathsThatLeaveTheCatalogueAreRefused) {

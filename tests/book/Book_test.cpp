@@ -12,12 +12,14 @@
 #include "support/core/V5R_Exception.h"
 #include "tests/book/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Kv::Book;
 using varolis::testing::ScratchDir;
+using varolis::testing::ThrownText;
 
 struct PathCase {
     const char* path;
@@ -208,7 +210,7 @@ TEST(Book, ValidationNamesTheMissingFolderOrFile) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "[51] Book folder missing: " + (dir / "NONE01").string() + ".");
     EXPECT_EQ(messages[1], "[52] KVB file missing: " + (dir / "NOKV01").string() + "/NOKV01.kvb.");
-    EXPECT_THROW(missing.GetLinkStyle(), const char*);
+    EXPECT_EQ(ThrownText([&] { missing.GetLinkStyle(); }), "Book::Load()");
 }
 
 TEST(Book, ExportFoldersAreMadeAndBounded) {

@@ -4,16 +4,7 @@
 
 #include <fstream>
 
-#include "book/Factory.h"
-#include "book/SectionRecords.h"
-#include "book/sections/BookSectionRecords.h"
-#include "indexes/Database.h"
-#include "indexes/IndexAdobeArticle.h"
-#include "indexes/IndexAdobeOutline.h"
 #include "indexes/IndexKVMapFile.h"
-#include "indexes/IndexKVXFromTo.h"
-#include "indexes/IndexKVXGov.h"
-#include "pdf/content/PdfPageRing.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -62,37 +53,5 @@ std::unique_ptr<Kv::IndexKVMapFile> MakeMapIndex(const std::filesystem::path& fo
     return std::make_unique<Kv::IndexKVMapFile>("Names", roleId, sectionType, "enu", file.string(),
                                                 name, aggregate);
 }
-
-namespace {
-
-// The index tests run as the application starts: the book-model factory in place, pages served
-// through the page ring, book files read by the sections' reader, and the index kinds
-// installed.
-class IndexEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        factory_ = std::make_unique<Kv::Factory_for_Windows>();
-        PdfPageRing::Install();
-        Kv::BookSectionRecords::Install();
-        Kv::IndexKVMapFile::Install();
-        Kv::IndexAdobeOutline::Install();
-        Kv::IndexKVXFromTo::Install();
-        Kv::IndexAdobeArticle::Install();
-        Kv::IndexKVXGov::Install();
-        Kv::Database::Install();
-    }
-    void TearDown() override {
-        Kv::SectionRecords::Install(nullptr);
-        factory_.reset();
-    }
-
-private:
-    std::unique_ptr<Kv::Factory> factory_;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new IndexEnvironment);
-
-}  // namespace
 
 }  // namespace varolis::testing

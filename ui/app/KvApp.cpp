@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "book/AppFileCache.h"
+#include "indexes/Libraries.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/registry/IniFile.h"
 #include "platform/shell/TempFiles.h"
@@ -24,7 +25,6 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
-#include "ui/app/LibraryStartup.h"
 #include "ui/controls/ColorText.h"
 #include "ui/controls/UiResources.h"
 
@@ -131,7 +131,7 @@ void KvApp::InitVarolis() {
     SetUpCaches();
     PdfDocument::SetReadCharacter('4');
     V5R_FreeTextIndex::hitLimit.Set(preferences_.GetClientType() == 3 ? 25000 : 5000);
-    KvStartup::InstallLibraryParts();
+    Kv::Libraries::Start();
     InstallNetworkFailureHandler();
 }
 

@@ -126,7 +126,7 @@ void KvApp::RunExitSteps() {
     if (cleanedUp_) return;
     cleanedUp_ = true;
     if (production_.WantsStatusLine()) production_.AppendStatusLine();
-    Kv::FontInstaller::Cleanup();
+    Kv::Libraries::Stop();
     if (document_) preferences_.ClearFirstRun();
 }
 

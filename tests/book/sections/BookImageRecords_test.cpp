@@ -18,6 +18,7 @@
 #include "support/core/MachineInfo.h"
 #include "support/core/Version.h"
 #include "tests/testing/ImageFixtures.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -236,7 +237,7 @@ protected:
             const fs::path file = dir_ / "TB01" / "banners" / name;
             if (!images::RunTool("ppmmake '#3366cc' " + std::to_string(width) + " " +
                                  std::to_string(height) + " | ppmtogif > " + images::Quote(file))) {
-                GTEST_SKIP() << "netpbm (ppmmake, ppmtogif) is needed to make the banners";
+                VAROLIS_REQUIRE_PEER(false, "netpbm (ppmmake, ppmtogif) to make the banners");
             }
         }
         const fs::path harbour =

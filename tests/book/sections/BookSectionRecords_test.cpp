@@ -147,6 +147,32 @@ TEST_F(BookSectionRecordsTest, SectionsGetTheirGroupsTypesAndIndexes) {
     EXPECT_EQ(book.GetChild(3)->GetChild(1)->GetName(), "Business");
 }
 
+TEST_F(BookSectionRecordsTest, EveryIndexFormatNumberMakesItsKind) {
+    const struct {
+        std::int32_t format;
+        std::int32_t kind;
+    } cases[] = {
+        {Kv::Index::kArticle, Kv::Index::kArticle},   {Kv::Index::kOutline, Kv::Index::kOutline},
+        {Kv::Index::kMapFile, Kv::Index::kMapFile},   {Kv::Index::kPageRange, Kv::Index::kMapFile},
+        {Kv::Index::kGovernment, Kv::Index::kMapFile}, {Kv::Index::kPowerSearch, Kv::Index::kMapFile},
+        {Kv::Index::kFreeText, Kv::Index::kFreeText}, {0, Kv::Index::kMapFile},
+        {8, Kv::Index::kMapFile},                      {99, Kv::Index::kMapFile},
+    };
+    std::vector<std::string> lines = {"** Title **", "Kinds", "** Section4.0 **", "Kinds|5|s01.pdf"};
+    for (const auto& c : cases) {
+        lines.push_back("Index4.0|F" + std::to_string(c.format) + "|1|" + std::to_string(c.format) +
+                        "|f.map|enu");
+    }
+    dir_.Write("B105/B105.kvb", Lines(lines));
+    Kv::Book book("Kinds", Folder(), false);
+    ASSERT_EQ(book.GetSectionCount(), 1u);
+    auto& section = dynamic_cast<Kv::Section&>(*book.GetSection(0));
+    ASSERT_EQ(section.GetIndexCount(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(section.GetIndex(i)->GetKind(), cases[i].kind) << "format " << cases[i].format;
+    }
+}
+
 TEST_F(BookSectionRecordsTest, AttributesAndBannersReachTheirSection) {
     Kv::Book book("Test Book", Folder(), false);
     Kv::SectionPDF& plumbers = SectionAt(book, 0);

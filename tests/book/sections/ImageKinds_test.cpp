@@ -17,6 +17,7 @@
 #include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -151,7 +152,7 @@ protected:
 
 TEST_F(ImageKinds, SizesAndPixelsAgreeWithPil) {
     const std::string python = PythonWithPil();
-    if (python.empty()) GTEST_SKIP() << "Python's imaging library (python3-pil) is not installed";
+    VAROLIS_REQUIRE_PEER(!python.empty(), "Python's imaging library (python3-pil)");
     const auto script = dir_.Write("make.py", kPilScript);
     ASSERT_EQ(RunProgram({python, script.string(), dir_.path().string()}), 0);
     int checked = 0;

@@ -24,6 +24,7 @@
 #include "tests/book/sections/ExportFixtures.h"
 #include "tests/book/sections/SectionFixtures.h"
 #include "tests/pdf/devices/PictureCompare.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -84,11 +85,7 @@ protected:
     }
 
     void SetUp() override {
-        for (const char* tool : {"identify", "djpeg", "pdftoppm"}) {
-            if (!pictures::OnPath(tool)) {
-                GTEST_SKIP() << tool << " missing (imagemagick, libjpeg-turbo-progs, poppler)";
-            }
-        }
+        VAROLIS_REQUIRE_PROGRAMS("identify", "djpeg", "pdftoppm");
     }
 
     std::unique_ptr<Kv::SectionPDF> Section(const std::string& file = "s01.pdf") {

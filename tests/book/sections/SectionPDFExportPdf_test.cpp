@@ -24,6 +24,7 @@
 #include "tests/book/sections/ExportFixtures.h"
 #include "tests/book/sections/SectionFixtures.h"
 #include "tests/pdf/devices/PictureCompare.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -151,7 +152,7 @@ TEST_F(SectionPdfExportTest, PagesRangesAndArticlesGoInTheirOrder) {
 }
 
 TEST_F(SectionPdfExportTest, ABrochureRendersLikeItsSourcePages) {
-    if (!pictures::OnPath("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
+    VAROLIS_REQUIRE_PROGRAMS("pdftoppm");
     GiveBookCoverAndInsert();
     Section()->ExportPagesPdf({5, 6}, Out("brochure.pdf"), true, true);
     const struct {

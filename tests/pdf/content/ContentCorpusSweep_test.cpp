@@ -12,7 +12,6 @@
 
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/pdf/document/CorpusManifest.h"
@@ -55,7 +54,6 @@ TEST(ContentCorpusSweep, EveryPageIsParsedAndPlayed) {
     if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) {
         GTEST_SKIP() << "no corpus at " << folder;
     }
-    PdfPageRing::Install();
     PdfDocument::SetReadCharacter('4');
     varolis::testing::CorpusManifest manifest("pdf_content.tsv");
     std::map<std::string, int> warnings;

@@ -13,7 +13,6 @@
 #include "pdf/content/PdfBoundsDevice.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/content/ContentPage.h"
 #include "tests/testing/PdfFixture.h"
@@ -219,7 +218,6 @@ protected:
 
     // Removes the red square from page 1 and saves the document as edited.pdf.
     std::filesystem::path EditFirstPage(const std::filesystem::path& source) {
-        PdfPageRing::Install();
         PdfDocument document;
         EXPECT_TRUE(document.Init(source.string(), false, 4));
         PdfPage* page = document.GetPage(0);
@@ -315,7 +313,6 @@ protected:
 
     // Prunes page 1's resources and saves the document as pruned.pdf.
     std::filesystem::path PruneFirstPage(const std::filesystem::path& source) {
-        PdfPageRing::Install();
         PdfDocument document;
         EXPECT_TRUE(document.Init(source.string(), false, 4));
         PdfPage* page = document.GetPage(0);

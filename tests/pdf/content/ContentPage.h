@@ -8,7 +8,6 @@
 #include <string>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/RecordingDevice.h"
@@ -32,7 +31,6 @@ public:
 
     // Opens the document and attaches the device to its page.
     PdfPage* Open() {
-        PdfPageRing::Install();
         path_ = scratch_.Write("content.pdf", fixture_.Build()).string();
         if (!document_.Init(path_, false, 4)) return nullptr;
         page_ = document_.GetPage(0);

@@ -14,7 +14,6 @@
 #include "pdf/content/PdfCmd_Do.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
@@ -112,7 +111,6 @@ TEST(ImageCorpusSweep, EveryImageDecodesOrIsRefused) {
     if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) {
         GTEST_SKIP() << "no corpus at " << folder;
     }
-    PdfPageRing::Install();
     PdfDocument::SetReadCharacter('4');
     varolis::testing::CorpusManifest manifest("pdf_images.tsv");
     std::map<std::string, Counts> byFilter;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "pdf/content/PdfPageExport.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Process.h"
@@ -73,7 +72,6 @@ bool QpdfChecks(const fs::path& file) {
 class PageExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PdfPageRing::Install();
         source_ = scratch_.Write("source.pdf", TwoPages("[0 0 200 200]"));
         ASSERT_TRUE(document_.Init(source_.string(), false, 4));
     }

@@ -1,17 +1,16 @@
 // Every page of every corpus file that opens has its links, notes, beads and label read; a
 // file may refuse with the program's own exception, never crash, hang or throw anything else.
+// What each file gives is kept in a manifest, so one file regressing fails.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <string>
 
 #include "pdf/content/PdfNote.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
@@ -106,9 +105,10 @@ TEST(PageModelCorpusSweep, EveryPageHasItsLinksNotesBeadsAndLabelRead) {
     if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) {
         GTEST_SKIP() << "no corpus at " << folder;
     }
-    Counts counts;
+    varolis::testing::CorpusManifest manifest("pdf_page_model.tsv");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
+        Counts counts;
         // Linearised files are read on the linear road and again on the plain one.
         for (bool forceNonLinear : {false, true}) {
             PdfDocument document;
@@ -121,12 +121,15 @@ TEST(PageModelCorpusSweep, EveryPageHasItsLinksNotesBeadsAndLabelRead) {
                 break;
             }
         }
+        std::string outcome = "read " + std::to_string(counts.opened) + ", links " +
+                              std::to_string(counts.links) + " (to pages " +
+                              std::to_string(counts.linksToPages) + "), notes " +
+                              std::to_string(counts.notes) + ", beads " + std::to_string(counts.beads);
+        for (const auto& [text, n] : counts.refused)
+            outcome += "; refused " + std::to_string(n) + ": " + text;
+        manifest.Check(entry.path().filename().string(), outcome);
     }
-    std::cout << "documents read " << counts.opened << ", links " << counts.links << " (to pages "
-              << counts.linksToPages << "), notes " << counts.notes << ", beads " << counts.beads
-              << "\n";
-    for (const auto& [text, n] : counts.refused)
-        std::cout << "  refused " << n << ": " << text << "\n";
+    manifest.CheckAllSeen();
 }
 
 // Every page through the page ring with its links, notes and beads, and the page each go-to
@@ -170,7 +173,6 @@ TEST(PageModelCorpusSweep, EveryPageComesThroughThePageRingOnEveryRoad) {
     if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) {
         GTEST_SKIP() << "no corpus at " << folder;
     }
-    PdfPageRing::Install();
     varolis::testing::CorpusManifest manifest("pdf_pages.tsv");
     const struct {
         bool forceNonLinear;

@@ -14,22 +14,13 @@
 #include "pdf/content/PdfEngine.h"
 #include "tests/pdf/document/OpenedFixture.h"
 #include "tests/testing/ImageFixtures.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace images = varolis::testing::images;
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && fs::exists(fs::path(folder) / program)) return true;
-    }
-    return false;
-}
 
 struct Case {
     const char* name;
@@ -43,7 +34,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 class PdfColorSpaceRendered : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PdfColorSpaceRendered, CentrePixelAgreesWithPdftoppm) {
-    if (!OnPath("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("pdftoppm");
     const Case& c = GetParam();
     varolis::testing::PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");

@@ -7,7 +7,6 @@
 #include "pdf/content/PdfDevice.h"
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/NullDevice.h"
 #include "tests/testing/PdfFixture.h"
@@ -49,7 +48,6 @@ std::string Book() {
 class PdfDeviceHighlights : public ::testing::Test {
 protected:
     void SetUp() override {
-        PdfPageRing::Install();
         ASSERT_TRUE(document.Init(scratch.Write("book.pdf", Book()).string(), false, 3));
         page = document.GetPage(0);
         ASSERT_NE(page, nullptr);

@@ -9,7 +9,6 @@
 #include "pdf/content/PdfFont.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -127,7 +126,6 @@ TEST(PdfDevice, DeletingTheDeviceGivesBackImageAndFontHandles) {
                       "/BitsPerComponent 1",
                       std::string("\x40\x80", 2));
     fixture.SetTrailer("/Root 1 0 R");
-    PdfPageRing::Install();
     PdfDocument document;
     ASSERT_TRUE(document.Init(scratch.Write("handles.pdf", fixture.Build()).string(), false, 4));
     HandleCounts counts;

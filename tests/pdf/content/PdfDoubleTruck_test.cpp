@@ -20,6 +20,7 @@
 #include "pdf/document/PdfXrefTable.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/RecordingDevice.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -114,7 +115,6 @@ std::vector<std::string> Drawn(PdfPage* page, const PdfMatrix& matrix = PdfMatri
 
 class PdfDoubleTruckTest : public ::testing::Test {
 protected:
-    void SetUp() override { PdfPageRing::Install(); }
     void TearDown() override { PdfDocument::SetReadCharacter('2'); }
 
     std::string Write(const std::string& bytes, const std::string& name = "book.pdf") {
@@ -439,8 +439,7 @@ double DifferingShare(const Pixmap& spread, const Pixmap& page, int offset) {
 }
 
 TEST_F(PdfDoubleTruckTest, ASpreadWrittenByOurWriterPassesQpdfAndShowsBothPagesSideBySide) {
-    if (std::system("command -v pdftoppm >/dev/null && command -v qpdf >/dev/null") != 0)
-        GTEST_SKIP() << "pdftoppm or qpdf is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("pdftoppm", "qpdf");
     for (bool indirect : {false, true}) {
         SCOPED_TRACE(indirect);
         const std::string book = Write(FormBook("[0 0 612 792]", indirect).Build());

@@ -22,7 +22,6 @@
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
@@ -162,7 +161,6 @@ bool QpdfChecks(const std::filesystem::path& file) {
 
 // The decoded content of a page as a document reads it.
 std::string PageContent(const std::filesystem::path& file, std::int32_t index) {
-    PdfPageRing::Install();
     PdfDocument document;
     if (!document.Init(file.string(), false, 4)) return "";
     std::unique_ptr<PdfDirectObj> page = document.GetPageObj(index);
@@ -233,7 +231,6 @@ TEST_F(InsertImagePages, TheImageLandsInTheRectangleFromTheTopOfThePage) {
     for (const Case& c : cases) {
         const std::string label =
             "kind " + std::to_string(static_cast<int>(c.kind)) + " page " + std::to_string(c.page);
-        PdfPageRing::Install();
         PdfDocument document;
         ASSERT_TRUE(document.Init(source.string(), false, 4));
         ImageSource picture;
@@ -327,7 +324,6 @@ TEST_F(InsertImageSharedResources, OnlyTheEditedPageGetsTheNewImage) {
             const std::filesystem::path edited = scratch_ / "edited.pdf";
             std::filesystem::copy_file(source, edited,
                                        std::filesystem::copy_options::overwrite_existing);
-            PdfPageRing::Install();
             std::string name;
             {
                 PdfDocument document;
@@ -384,7 +380,6 @@ protected:
         fixture.AddStream(4, "", "0 0 1 rg 20 20 60 60 re f\n");
         fixture.SetTrailer("/Root 1 0 R");
         source_ = scratch_.Write("one.pdf", fixture.Build());
-        PdfPageRing::Install();
         ASSERT_TRUE(document_.Init(source_.string(), false, 4));
     }
 
@@ -430,7 +425,6 @@ TEST_F(InsertImageOnePage, MaximumCompressionKeepsTheSmallerEncoding) {
         {"flat areas", false, "/FlateDecode"},
     };
     for (const Case& c : cases) {
-        PdfPageRing::Install();
         PdfDocument document;
         ASSERT_TRUE(document.Init(source_.string(), false, 4));
         std::vector<std::string> names;
@@ -527,7 +521,6 @@ TEST_F(InsertImageOnePage, TheEngineDrawsTheInsertedImageOnTheNextRender) {
 }
 
 TEST_F(InsertImageSharedResources, AnotherDeviceOnTheEditedPageFindsTheNewImage) {
-    PdfPageRing::Install();
     PdfDocument document;
     ASSERT_TRUE(document.Init(Build("", "/Resources 7 0 R").string(), false, 4));
     PdfPage* page = document.GetPage(0);

@@ -11,12 +11,12 @@
 
 #include "pdf/document/PdfMatrix.h"
 #include "tests/pdf/content/ContentPage.h"
+#include "tests/testing/Peers.h"
 
 namespace {
 
 using varolis::testing::ContentPage;
 
-bool HaveMutool() { return std::system("command -v mutool >/dev/null 2>&1") == 0; }
 
 std::string Number(double value) {
     char buffer[64];
@@ -98,7 +98,7 @@ std::vector<std::string> RecordedCalls(const std::string& text) {
 }
 
 TEST(PdfEngineMutoolTrace, PathsAndClipsAgreeWithMuPDF) {
-    if (!HaveMutool()) GTEST_SKIP() << "mutool (package mupdf-tools) is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("mutool");
     const char* contents[] = {
         "q 2 0 0 2 0 0 cm 1 0 0 rg 10 10 20 20 re f Q 0 0 1 RG 3 w 0 0 m 50 60 l S",
         "5 5 40 40 re W* n 0.5 g 0 0 m 10 0 l 10 10 l h f*",

@@ -15,6 +15,7 @@
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -109,11 +110,7 @@ TEST(PdfFontEncodingCairo, IdentityFontsMapTheirCodesAsPdftotextReadsThem) {
     auto ps = dir.Write("text.ps", kPostScript);
     auto made = dir / "made.pdf";
     auto cairo = dir / "cairo.pdf";
-    for (const char* tool : {"gs", "pdftocairo", "pdftotext"}) {
-        if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0) {
-            GTEST_SKIP() << tool << " (ghostscript, poppler-utils) is not installed";
-        }
-    }
+    VAROLIS_REQUIRE_PROGRAMS("gs", "pdftocairo", "pdftotext");
     RunTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=" +
             ShellQuote(made.string()) + " " + ShellQuote(ps.string()) + " 2>&1");
     RunTool("pdftocairo -pdf " + ShellQuote(made.string()) + " " + ShellQuote(cairo.string()));

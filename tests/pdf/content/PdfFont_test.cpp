@@ -13,11 +13,11 @@
 
 #include "pdf/content/PdfDevice.h"
 #include "pdf/content/PdfFontMgr.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/content/ContentPage.h"
 #include "tests/testing/NullDevice.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/RecordingDevice.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/testing/TextRuns.h"
@@ -165,9 +165,7 @@ TEST(PdfFont, WidthsOfEveryFontKind) {
 // published metrics: each word of "\xEF\xAC\x81ne \xEF\xAC\x82ow" starts and ends where the
 // run's glyphs do.
 TEST(PdfFont, LigatureAdvancesAgreeWithPdftotext) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    }
+    VAROLIS_REQUIRE_PROGRAMS("pdftotext");
     ContentPage page("BT /F1 20 Tf 10 100 Td <016E6520026F7720> Tj /F2 20 Tf (A) Tj ET",
                      "/Font << /F1 10 0 R /F2 11 0 R >>");
     page.fixture().Add(10,
@@ -311,7 +309,6 @@ TEST(PdfFont, RasterDevicesDrawGlyphByGlyph) {
                 "/Widths [500 600] /FontDescriptor 11 0 R >>");
     fixture.Add(11, "<< /Type /FontDescriptor /FontName /Sub /Flags 32 /MissingWidth 300 >>");
     fixture.SetTrailer("/Root 1 0 R");
-    PdfPageRing::Install();
     PdfDocument document;
     ASSERT_TRUE(document.Init(scratch.Write("raster.pdf", fixture.Build()).string(), false, 4));
     GlyphCountingDevice device;

@@ -19,6 +19,7 @@
 #include "tests/pdf/content/ContentPage.h"
 #include "tests/testing/ImageFixtures.h"
 #include "tests/testing/NullDevice.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -29,9 +30,6 @@ using varolis::testing::FileSizeLimit;
 using varolis::testing::NullDevice;
 using varolis::testing::ScratchDir;
 
-bool HaveTool(const std::string& name) {
-    return images::RunTool("command -v " + name + " >/dev/null 2>&1");
-}
 
 // A PNM picture as 8-bit RGB: grey is repeated, and a bilevel picture's 1 is the first colour
 // (black unless given), its 0 the second (white).
@@ -132,7 +130,7 @@ std::vector<Fixture> Fixtures() {
 
 // Our samples of each image agree with the PNG that pdfimages writes of it.
 TEST(PdfImageCrossCheck, SamplesAgreeWithPdfimages) {
-    if (!HaveTool("pdfimages")) GTEST_SKIP() << "pdfimages (poppler-utils) is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("pdfimages");
     const std::vector<Fixture> fixtures = Fixtures();
     std::string content;
     std::string names;
@@ -191,8 +189,7 @@ TEST(PdfImageCrossCheck, SamplesAgreeWithPdfimages) {
 // CMYK samples are compared as they are, with the CMYK TIFF that pdfimages writes: the
 // program's conversion of CMYK to RGB is its own and differs from poppler's.
 TEST(PdfImageCrossCheck, CmykSamplesAgreeWithPdfimages) {
-    if (!HaveTool("pdfimages") || !HaveTool("tiffcp"))
-        GTEST_SKIP() << "pdfimages or tiffcp is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("pdfimages", "tiffcp");
     ContentPage page("q 7 0 0 5 0 0 cm /Im0 Do Q", "/XObject << /Im0 10 0 R >>");
     const std::string samples = Deterministic(140, 5);
     page.fixture().AddStream(
@@ -253,8 +250,7 @@ int ExpectedQuantiser(int quality) {
 // The JPEG file decodes at the image's size, close to its samples, with the requested density
 // and the quantisation of the requested quality.
 TEST(PdfImageWriteJPEG, DecodesAtSizeAndQuality) {
-    if (!HaveTool("djpeg") || !HaveTool("cjpeg"))
-        GTEST_SKIP() << "djpeg or cjpeg (libjpeg-turbo-progs) is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("djpeg", "cjpeg");
     ScratchDir scratch;
     for (int channels : {1, 3}) {
         for (int quality : {30, 90}) {
@@ -340,7 +336,7 @@ TEST(PdfImageWriteFiles, FailedWritesLeaveNoPartialFile) {
 // Pixels of noise in 200 colours (bit 0 clear, so the palette holds them exactly): the LZW data
 // outgrow the W × H × 1.01 estimate, and the GIF shows rows 2 to the last exactly.
 TEST(PdfImageWriteGIF, NoisyPicturesDecodeToTheirPixels) {
-    if (!HaveTool("giftopnm")) GTEST_SKIP() << "giftopnm (netpbm) is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("giftopnm");
     const int width = 97;
     const int height = 53;
     std::mt19937 random(7);
@@ -372,7 +368,7 @@ TEST(PdfImageWriteGIF, NoisyPicturesDecodeToTheirPixels) {
 
 // Pictures of one or two rows give a GIF one row high holding their first row.
 TEST(PdfImageWriteGIF, OneAndTwoRowPictures) {
-    if (!HaveTool("giftopnm")) GTEST_SKIP() << "giftopnm (netpbm) is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("giftopnm");
     for (int rows : {1, 2, 3}) {
         SCOPED_TRACE(rows);
         std::vector<std::uint8_t> rgb;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,12 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageReader.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/RecordingDevice.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/testing/Thrown.h"
 
@@ -30,6 +33,7 @@ using varolis::testing::ThrownText;
 
 using varolis::testing::NginxServer;
 using varolis::testing::PdfFixture;
+using varolis::testing::RecordingDevice;
 using varolis::testing::RunTool;
 using varolis::testing::ScratchDir;
 using varolis::testing::ShellQuote;
@@ -284,6 +288,40 @@ TEST_F(LinearRoads, TheBackgroundReaderHandsOverThePageBeforeItsSharedObjects) {
     EXPECT_EQ(document.GetReaderCount(), 0);
     EXPECT_TRUE(table.IsObjectLoaded(image));
     EXPECT_EQ(page->GetMediaBox(), v5r::Rect(0, 0, 300, 400));
+}
+
+// At 100 kB/s the page's 300 kB image arrives seconds after the page. The render sleeps on the
+// document's condition variable: a pass that met a missing object is followed by another only
+// once a reader has published an object or ended, so the passes stay few however slow the
+// server is (a render that spins makes thousands), and the last one draws the image.
+TEST_F(LinearRoads, ARenderSleepsUntilObjectsThatArriveLateAreIn) {
+    NginxServer::Options options;
+    options.limitRate = 100'000;
+    NginxServer server(options);
+    server.Put("book.pdf", LinearBook(scratch, 300'000));
+    PdfDocument::SetReadCharacter('2');
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(server.Url("book.pdf"), false, 3));
+    PdfPage* page = document.GetPage(1);
+    const std::int32_t image =
+        page->GetPageObjects().resources->Get("/XObject")->Get("/Im")->GetRefNum();
+    ASSERT_TRUE(page->IsAsync());
+    ASSERT_FALSE(document.GetXrefTable().IsObjectLoaded(image));
+    const std::uint64_t loadsBefore = document.GetObjectLoads();
+    RecordingDevice device;
+    device.AttachPage(page);
+    device.Render(0);
+    const std::uint64_t loads = document.GetObjectLoads() - loadsBefore;
+    const std::vector<std::string>& lines = device.GetLines();
+    const auto passes = static_cast<std::uint64_t>(std::count(lines.begin(), lines.end(), "begin"));
+    EXPECT_NE(device.GetRenderFlags() & PdfEngine::kRetried, 0);
+    EXPECT_GE(passes, 2u);
+    EXPECT_LE(passes, loads + 2) << loads << " objects arrived during the render";
+    const auto lastPass = std::find(lines.rbegin(), lines.rend(), "begin").base();
+    EXPECT_TRUE(std::any_of(lastPass, lines.end(),
+                            [](const std::string& line) { return line.rfind("image at", 0) == 0; }));
+    device.AttachPage(nullptr);
+    document.WaitForReaders();
 }
 
 // The page object of page 1 is overwritten on disk after opening: the reader fails, logs the

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
 #include "support/core/V5R_Exception.h"
@@ -138,7 +137,6 @@ std::string Book() {
 class PdfPageBook : public ::testing::Test {
 protected:
     void SetUp() override {
-        PdfPageRing::Install();
         ASSERT_TRUE(document.Init(scratch.Write("book.pdf", Book()).string(), false, 3));
     }
     ScratchDir scratch;

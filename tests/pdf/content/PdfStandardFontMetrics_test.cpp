@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -187,9 +188,7 @@ TEST_F(PdfStandardFontMetricsTest, WordWidthsAgreeWithPdftotext) {
     fixture.SetTrailer("/Root 1 0 R");
     ScratchDir dir;
     auto pdf = dir.Write("fonts.pdf", fixture.Build());
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    }
+    VAROLIS_REQUIRE_PROGRAMS("pdftotext");
     std::string xml = RunTool("pdftotext -bbox " + ShellQuote(pdf.string()) + " -");
 
     static const std::regex word(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)")re");

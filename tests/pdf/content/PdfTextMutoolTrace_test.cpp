@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfMatrix.h"
 #include "tests/pdf/content/ContentPage.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/RecordingDevice.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/testing/TextRuns.h"
@@ -27,9 +27,6 @@ using varolis::testing::ContentPage;
 using varolis::testing::RecordedGlyph;
 using varolis::testing::RecordedGlyphs;
 
-bool Have(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // mutool's glyph origins of the first page, brought from user space to the page's space.
 std::vector<v5r::Point> MutoolGlyphs(const std::string& path, double pageHeight) {
@@ -69,7 +66,7 @@ void ExpectSameGlyphs(const std::vector<RecordedGlyph>& ours, const std::vector<
 
 // Every font kind, with the text state operators between and inside runs.
 TEST(PdfTextMutoolTrace, GlyphOriginsOfEveryFontKindAgree) {
-    if (!Have("mutool")) GTEST_SKIP() << "mutool is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("mutool");
     const std::string content =
         "BT /F1 12 Tf 10 180 Td (Standard Helvetica) Tj /F2 12 Tf ( and Times) Tj ET\n"
         "BT /F3 11 Tf 10 160 Td 1.5 Tc 4 Tw (Spaced words here) Tj 0 Tc 0 Tw ET\n"
@@ -122,7 +119,7 @@ TEST(PdfTextMutoolTrace, GlyphOriginsOfEveryFontKindAgree) {
 // Ghostscript writes the standard fonts as embedded compact subsets with their widths, and a
 // font defined in PostScript as a Type 3 font.
 TEST(PdfTextMutoolTrace, GhostscriptFontsAgree) {
-    if (!Have("mutool") || !Have("gs")) GTEST_SKIP() << "mutool or gs is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("mutool", "gs");
     varolis::testing::ScratchDir scratch;
     const std::string ps =
         "%!PS\n<< /PageSize [300 200] >> setpagedevice\n"
@@ -151,7 +148,6 @@ TEST(PdfTextMutoolTrace, GhostscriptFontsAgree) {
         varolis::testing::ShellQuote(pdfPath) + " " + varolis::testing::ShellQuote(psPath) +
         " 2>&1");
     ASSERT_TRUE(std::filesystem::exists(pdfPath));
-    PdfPageRing::Install();
     PdfDocument document;
     ASSERT_TRUE(document.Init(pdfPath, false, 4));
     PdfPage* page = document.GetPage(0);

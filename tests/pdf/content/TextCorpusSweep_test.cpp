@@ -1,24 +1,23 @@
 // The text of page 1 of every corpus file shown through the recording device: the runs and
 // glyphs it gets (or the refusal) are kept in a manifest, so one file regressing fails. The
 // letters and digits of the glyphs are also compared with `pdftotext -raw` of the same page,
-// and the share that differs is reported.
+// and each file's share in common is kept in a second manifest.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <string>
 
 #include "pdf/content/PdfFont.h"
 #include "pdf/content/PdfFontEncoding.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/pdf/document/CorpusManifest.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/RecordingDevice.h"
 #include "tests/testing/ScratchDir.h"
@@ -90,18 +89,24 @@ std::size_t Total(const Letters& letters) {
     return total;
 }
 
+// How far our letters and digits agree with pdftotext's: the share in common of the larger
+// count, in steps of ten per cent, so a file that loses or gains text moves to another step.
+std::string Agreement(const Letters& ours, const Letters& theirs) {
+    const std::size_t larger = std::max(Total(ours), Total(theirs));
+    if (larger == 0) return "no letters";
+    const std::size_t share = 100 * Common(ours, theirs) / larger;
+    return "in common " + std::to_string(share / 10 * 10) + "%";
+}
+
 TEST(TextCorpusSweep, FirstPageTextOfEveryFile) {
     const std::filesystem::path folder = varolis::testing::CorpusDir() / "pdf";
     if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) {
         GTEST_SKIP() << "no corpus at " << folder;
     }
-    const bool pdftotext = std::system("command -v pdftotext >/dev/null 2>&1") == 0;
-    PdfPageRing::Install();
+    VAROLIS_REQUIRE_PROGRAMS("pdftotext");
     PdfDocument::SetReadCharacter('4');
     varolis::testing::CorpusManifest manifest("pdf_text.tsv");
-    std::size_t ours = 0;
-    std::size_t theirs = 0;
-    std::size_t common = 0;
+    varolis::testing::CorpusManifest agreement("pdf_text_pdftotext.tsv");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
@@ -123,19 +128,10 @@ TEST(TextCorpusSweep, FirstPageTextOfEveryFile) {
         }
         device.AttachPage(nullptr);
         manifest.Check(name, outcome);
-        if (!pdftotext || device.glyphs == 0) continue;
-        const Letters other = PdftotextLetters(entry.path());
-        ours += Total(device.letters);
-        theirs += Total(other);
-        common += Common(device.letters, other);
+        agreement.Check(name, Agreement(device.letters, PdftotextLetters(entry.path())));
     }
     manifest.CheckAllSeen();
-    if (theirs > 0) {
-        std::cout << "  letters and digits: ours " << ours << ", pdftotext " << theirs
-                  << ", in common " << common << " ("
-                  << 100.0 * (1.0 - double(common) / double(std::max(ours, theirs)))
-                  << "% differ)\n";
-    }
+    agreement.CheckAllSeen();
 }
 
 }  // namespace

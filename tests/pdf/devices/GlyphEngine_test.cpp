@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/devices/DTypeMgr.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/dtype/DTypeEngine.h"
@@ -56,7 +55,6 @@ std::string TextPage(const std::string& program, const std::string& declaredLeng
 class GlyphEngine : public ::testing::Test {
 protected:
     void SetUp() override {
-        PdfPageRing::Install();
         if (!std::filesystem::exists(kTrueTypeFont)) GTEST_SKIP() << kTrueTypeFont << " is missing";
         const std::string program = ReadFile(kTrueTypeFont);
         const auto path = scratch_.Write(
@@ -166,7 +164,6 @@ TEST_F(GlyphEngine, LinkTextTakesTheLinkColour) {
 // Declared lengths are checked before the program is decoded and copied: a font whose
 // lengths cannot be is drawn with a substitute, with a warning.
 TEST(GlyphPrograms, ImpossibleDeclaredLengthsAreRefused) {
-    PdfPageRing::Install();
     struct Case {
         const char* lengths;
         const char* warning;

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/PeerRendering.h"
 #include "tests/pdf/devices/PictureCompare.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/ImageFixtures.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -280,11 +280,10 @@ const std::vector<Fixture>& Fixtures() {
 class GlyphRendering : public ::testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
-        if (!OnPath("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+        VAROLIS_REQUIRE_PROGRAMS("pdftoppm");
         for (const fs::path& font : {kType1Font, kTrueTypeFont, kCompositeFont}) {
             if (!fs::exists(font)) GTEST_SKIP() << font << " is not installed";
         }
-        PdfPageRing::Install();
     }
     ScratchDir scratch;
 };
@@ -316,8 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, GlyphRendering, ::testing::Range<std::size_t>(0,
 
 // Ghostscript writes the URW fonts of a PostScript page as compact font programs.
 TEST(GlyphRenderingCompact, GhostscriptPageMatchesPdftoppm) {
-    if (!OnPath("pdftoppm") || !OnPath("gs")) GTEST_SKIP() << "pdftoppm or gs is not installed";
-    PdfPageRing::Install();
+    VAROLIS_REQUIRE_PROGRAMS("pdftoppm", "gs");
     ScratchDir scratch;
     const fs::path source = scratch.Write(
         "page.ps",

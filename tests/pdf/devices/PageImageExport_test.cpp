@@ -11,11 +11,11 @@
 #include <sstream>
 #include <string>
 
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/devices/PdfPageImageExport.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -104,19 +104,11 @@ std::string Density(const std::string& jpeg) {
     return std::to_string(static_cast<int>(app0[7])) + " " + word(8) + " " + word(10);
 }
 
-bool HaveTools() {
-    for (const char* tool : {"djpeg", "cjpeg", "giftopnm"}) {
-        if (RunProgram({"sh", "-c", std::string("command -v ") + tool + " >/dev/null"}) != 0)
-            return false;
-    }
-    return true;
-}
 
 class PageImageExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveTools()) GTEST_SKIP() << "djpeg, cjpeg or giftopnm (libjpeg and netpbm) missing";
-        PdfPageRing::Install();
+        VAROLIS_REQUIRE_PROGRAMS("djpeg", "cjpeg", "giftopnm");
         source_ = scratch_.Write("source.pdf", LetterPage());
         ASSERT_TRUE(document_.Init(source_.string(), false, 4));
     }

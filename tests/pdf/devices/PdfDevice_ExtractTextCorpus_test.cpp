@@ -1,25 +1,24 @@
 // The words of every page of every corpus file through the extraction device. The page and
 // word counts of each file are kept in a manifest, so one file regressing fails; the words
-// are also compared with pdftotext's words of the same pages and the share in common is
-// reported.
+// are also compared with pdftotext's words of the same pages and each file's share in common
+// is kept in a second manifest.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/devices/PdfDevice_ExtractText.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/pdf/document/CorpusManifest.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -63,17 +62,24 @@ std::size_t Total(const Words& words) {
     return total;
 }
 
+// How far our words agree with pdftotext's: the share in common of the larger count, in steps
+// of ten per cent, so a file that loses or gains words moves to another step.
+std::string Agreement(const Words& ours, const Words& theirs) {
+    const std::size_t larger = std::max(Total(ours), Total(theirs));
+    if (larger == 0) return "no words";
+    const std::size_t share = 100 * Common(ours, theirs) / larger;
+    return "in common " + std::to_string(share / 10 * 10) + "%";
+}
+
 TEST(ExtractTextCorpus, WordsOfEveryPageOfEveryFile) {
     const std::filesystem::path folder = varolis::testing::CorpusDir() / "pdf";
     if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no corpus at " << folder;
-    const bool pdftotext = std::system("command -v pdftotext >/dev/null 2>&1") == 0;
-    PdfPageRing::Install();
+    VAROLIS_REQUIRE_PROGRAMS("pdftotext");
     PdfDocument::SetReadCharacter('4');
     varolis::testing::CorpusManifest manifest("tests/pdf/devices/corpus", "text_words.tsv");
-    std::size_t ours = 0;
-    std::size_t theirs = 0;
-    std::size_t common = 0;
+    varolis::testing::CorpusManifest agreement("tests/pdf/devices/corpus",
+                                               "text_words_pdftotext.tsv");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
@@ -105,17 +111,10 @@ TEST(ExtractTextCorpus, WordsOfEveryPageOfEveryFile) {
             outcome = std::string("refused: ") + e.what();
         }
         manifest.Check(name, outcome);
-        if (!pdftotext || words.empty()) continue;
-        const Words other = PdftotextWords(entry.path());
-        ours += Total(words);
-        theirs += Total(other);
-        common += Common(words, other);
+        agreement.Check(name, Agreement(words, PdftotextWords(entry.path())));
     }
     manifest.CheckAllSeen();
-    if (theirs > 0) {
-        std::cout << "  words: ours " << ours << ", pdftotext " << theirs << ", in common " << common << " ("
-                  << 100.0 * double(common) / double(std::max(ours, theirs)) << "% match)\n";
-    }
+    agreement.CheckAllSeen();
 }
 
 }  // namespace

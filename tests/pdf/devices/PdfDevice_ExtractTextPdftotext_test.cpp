@@ -15,6 +15,7 @@
 #include "tests/pdf/devices/DirectoryPage.h"
 #include "tests/pdf/devices/TextPageFixture.h"
 #include "tests/pdf/devices/WordBoxes.h"
+#include "tests/testing/Peers.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void ExpectSameBox(const BoxedWord& ours, const BoxedWord& theirs, const std::st
 }
 
 TEST(ExtractTextPdftotext, WordBoxesAndReadingOrderAgree) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("pdftotext");
     for (const Fixture& fixture : Fixtures()) {
         TextDocument doc({fixture.spec}, {{40, kLigatureFont}});
         ASSERT_TRUE(doc.IsOpen()) << fixture.name;

@@ -170,6 +170,25 @@ TEST_F(InteractiveText, CaretFollowsItsPieceAcrossZoom) {
     EXPECT_DOUBLE_EQ(band.width, 352);
 }
 
+// Zoom and origin set through the device base mark the layer stale too, so its words move.
+TEST_F(InteractiveText, ZoomAndOriginThroughTheBaseMakeTheLayerStale) {
+    const struct {
+        double zoom, x, y;
+    } cases[] = {{2, 0, 0}, {1, 50, -20}, {0.5, 10, 10}};
+    for (const auto& c : cases) {
+        static_cast<void>(layer.GetPieces());
+        ASSERT_FALSE(layer.IsStale());
+        PdfDevice& base = layer;
+        base.SetZoom(c.zoom);
+        base.SetOrigin(c.x, c.y);
+        EXPECT_TRUE(layer.IsStale()) << c.zoom;
+        const v5r::Point atZoom1 = PointOnLine(1, 2);
+        EXPECT_EQ(TextAt(layer.FindWordAt({atZoom1.x * c.zoom + c.x, atZoom1.y * c.zoom + c.y})),
+                  Line(1, 2))
+            << c.zoom;
+    }
+}
+
 // Words outside article beads do not enter the layer.
 TEST(InteractiveTextPage, PageWithoutBeadsIsEmpty) {
     TextDocument doc({TextPageSpec{"BT /F1 10 Tf 100 700 Td (Hello) Tj ET"}});

@@ -211,6 +211,21 @@ TEST_F(Interactive, RenderAfterZoomTintsTheLineAtItsNewPlace) {
     EXPECT_EQ(Text(kTintedWhite), Text(InBand(band, kWhiteX / 2)));
 }
 
+// A page control holds its device as a PdfDevice: zoom and origin set through the base still
+// move the text layer, so the caret lands on the word under the moved point.
+TEST_F(Interactive, ZoomAndOriginThroughTheBaseReachTheTextLayer) {
+    device.SetCaretAt(PointOnLine(0, 1));
+    PdfDevice& base = device;
+    base.SetZoom(0.5);
+    base.SetOrigin(40, 30);
+    EXPECT_DOUBLE_EQ(device.GetTextDevice().GetZoom(), 0.5);
+    EXPECT_DOUBLE_EQ(device.GetTextDevice().GetOriginX(), 40);
+    EXPECT_DOUBLE_EQ(device.GetTextDevice().GetOriginY(), 30);
+    const v5r::Point atZoom1 = PointOnLine(0, 2);
+    device.SetCaretAt({atZoom1.x / 2 + 40, atZoom1.y / 2 + 30});
+    EXPECT_EQ(CaretText(), Line(0, 2));
+}
+
 TEST_F(Interactive, WithTheTextLayerOffEveryCaretOperationDoesNothing) {
     device.Render(0);
     device.SetTextLayer(0);

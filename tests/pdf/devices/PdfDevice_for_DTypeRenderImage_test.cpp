@@ -11,7 +11,6 @@
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/PdfFixture.h"
@@ -78,7 +77,6 @@ std::string OnePageFile(const std::string& mediaBox, const std::string& content)
 
 class RenderImage : public ::testing::Test {
 protected:
-    void SetUp() override { PdfPageRing::Install(); }
     // Opens a one-page file; the page stays valid while the fixture lives.
     PdfView* Open(const std::string& mediaBox, const std::string& content) {
         const fs::path file = scratch.Write("page.pdf", OnePageFile(mediaBox, content));

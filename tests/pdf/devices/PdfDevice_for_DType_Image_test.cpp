@@ -11,7 +11,6 @@
 #include "pdf/content/PdfFont.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -61,7 +60,6 @@ std::string OnePageFile(const std::string& pageEntries, const std::string& resou
 
 class ImageDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override { PdfPageRing::Install(); }
     PdfView* Open(const std::string& pageEntries, const std::string& content,
                   const std::string& resources = "/XObject << /Im1 5 0 R /Logo 6 0 R >>") {
         const fs::path file = scratch.Write("page.pdf", OnePageFile(pageEntries, resources, content));

@@ -11,11 +11,11 @@
 
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/WinDevice.h"
 #include "tests/testing/ImageFixtures.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -26,16 +26,6 @@ namespace images = varolis::testing::images;
 using varolis::testing::PdfFixture;
 using varolis::testing::ScratchDir;
 using win_testing::WinDevice;
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && fs::exists(fs::path(folder) / program)) return true;
-    }
-    return false;
-}
 
 // One printed document of one page.
 class PrintJob {
@@ -77,8 +67,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 class WinPrintedPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!OnPath("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
-        PdfPageRing::Install();
+        VAROLIS_REQUIRE_PROGRAMS("pdftoppm");
     }
     images::Pnm Rasterise(const fs::path& file, int dpi) {
         const fs::path prefix = scratch / "printed";

@@ -9,7 +9,6 @@
 
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/WinDevice.h"
 #include "tests/testing/PdfFixture.h"
@@ -229,7 +228,6 @@ namespace {
 // On a page turned a quarter, dashes and pen widths drawn along the page's x axis run down
 // the device's y axis and keep their lengths.
 TEST(PdfDevice_for_DType_Win, DashesOnARotatedPageKeepTheirLengths) {
-    PdfPageRing::Install();
     varolis::testing::ScratchDir scratch;
     varolis::testing::PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");

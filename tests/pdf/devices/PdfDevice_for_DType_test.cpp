@@ -8,7 +8,6 @@
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/pdf/devices/PixelDevice.h"
@@ -223,7 +222,6 @@ std::string Pages(const std::string& mediaBox) {
 class RasterPages : public ::testing::Test {
 protected:
     void Open(const std::string& mediaBox) {
-        PdfPageRing::Install();
         ASSERT_TRUE(document.Init(scratch.Write("pages.pdf", Pages(mediaBox)).string(), false, 3));
     }
     ScratchDir scratch;

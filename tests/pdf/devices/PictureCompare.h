@@ -16,16 +16,6 @@ namespace raster_testing::pictures {
 
 namespace fs = std::filesystem;
 
-inline bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && fs::exists(fs::path(folder) / program)) return true;
-    }
-    return false;
-}
-
 struct Picture {
     int width = 0;
     int height = 0;

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/PictureCompare.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/ImageFixtures.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -150,8 +150,7 @@ std::string PageFile(const Fixture& fixture, const std::string& mediaBox) {
 class RasterRendering : public ::testing::TestWithParam<Fixture> {
 protected:
     void SetUp() override {
-        if (!OnPath("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
-        PdfPageRing::Install();
+        VAROLIS_REQUIRE_PROGRAMS("pdftoppm");
     }
     ScratchDir scratch;
 };
@@ -201,7 +200,6 @@ INSTANTIATE_TEST_SUITE_P(Pages, RasterRendering, ::testing::ValuesIn(kFixtures),
 
 // A page two bands tall gives the same pixels as one band over the same rows.
 TEST(RasterBands, BandsJoinWithoutSeams) {
-    PdfPageRing::Install();
     ScratchDir scratch;
     const Fixture tall{
         "tall", "",

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -98,7 +97,6 @@ class TextDocument {
 public:
     explicit TextDocument(const std::vector<TextPageSpec>& pages,
                           const std::vector<std::pair<int, std::string>>& extraObjects = {}) {
-        PdfPageRing::Install();
         path_ = scratch_.Write("text.pdf", BuildTextDocument(pages, extraObjects)).string();
         opened_ = document_.Init(path_, false, 4) != 0;
     }

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/PeerRendering.h"
 #include "tests/pdf/devices/PictureCompare.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/ImageFixtures.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -222,8 +222,7 @@ public:
 class Type3Rendering : public ::testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
-        if (!OnPath("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
-        PdfPageRing::Install();
+        VAROLIS_REQUIRE_PROGRAMS("pdftoppm");
     }
     ScratchDir scratch;
 };
@@ -231,7 +230,7 @@ protected:
 TEST_P(Type3Rendering, MatchesPdftoppm) {
     const Fixture& fixture = Fixtures()[GetParam()];
     const fs::path file = scratch.Write("page.pdf", PageFile(fixture));
-    if (fixture.mutool && !OnPath("mutool")) GTEST_SKIP() << "mutool is not installed";
+    if (fixture.mutool) VAROLIS_REQUIRE_PROGRAMS("mutool");
     const Difference d =
         RenderAgainstPeer(scratch.path(), file, SafeName(fixture.name), fixture.mutool);
     EXPECT_LT(d.meanChannel, 3.0);
@@ -245,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, Type3Rendering, ::testing::Range<std::size_t>(0,
 
 // Ghostscript keeps a font defined in PostScript as a Type 3 font with its glyph procedures.
 TEST(Type3RenderingGhostscript, PostScriptFontMatchesPdftoppm) {
-    if (!OnPath("pdftoppm") || !OnPath("gs")) GTEST_SKIP() << "pdftoppm or gs is not installed";
-    PdfPageRing::Install();
+    VAROLIS_REQUIRE_PROGRAMS("pdftoppm", "gs");
     ScratchDir scratch;
     const fs::path source = scratch.Write(
         "page.ps",
@@ -292,7 +290,6 @@ bool Inked(const WarnedPixelDevice& device, int x0, int y0, int x1, int y1) {
 // A glyph procedure that is no stream, one whose data cannot be decoded and one that shows
 // itself are each reported and left out; the glyphs around them are drawn.
 TEST(Type3Glyphs, DamagedOrSelfShowingGlyphsLoseOnlyThemselves) {
-    PdfPageRing::Install();
     ScratchDir scratch;
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");

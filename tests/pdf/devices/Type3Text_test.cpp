@@ -11,6 +11,7 @@
 #include "pdf/devices/PdfDevice_ExtractText.h"
 #include "tests/pdf/devices/TextPageFixture.h"
 #include "tests/pdf/devices/WordBoxes.h"
+#include "tests/testing/Peers.h"
 
 namespace {
 
@@ -79,8 +80,7 @@ void ExpectSameBox(const BoxedWord& ours, const BoxedWord& theirs, bool vertical
 }
 
 TEST(Type3Text, WordBoxesAgreeWithPdftotext) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
+    VAROLIS_REQUIRE_PROGRAMS("pdftotext");
     struct Case {
         const char* name;
         std::string content;

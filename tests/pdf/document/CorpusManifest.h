@@ -2,10 +2,12 @@
 // The expected outcome of each file of the shared corpus, one line a file, kept beside the
 // tests: the file's name, a tab, and the outcome as the sweep writes it. A sweep compares
 // every file with its line, so one file regressing fails; a file that has no line fails too,
-// with the line to add.
+// with the line to add. With VAROLIS_MANIFEST_OUT naming a folder, every outcome is also
+// appended there to a file of the manifest's name, from which a changed manifest is made.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,6 +38,10 @@ public:
     // Compares one file's outcome with its line.
     void Check(const std::string& file, const std::string& outcome) {
         seen_[file] = true;
+        if (const char* out = std::getenv("VAROLIS_MANIFEST_OUT")) {
+            std::ofstream(std::filesystem::path(out) / path_.filename(), std::ios::app)
+                << file << '\t' << outcome << '\n';
+        }
         auto found = expected_.find(file);
         if (found == expected_.end()) {
             ADD_FAILURE() << file << " is in the corpus but not in " << path_

@@ -83,34 +83,66 @@ TEST(PdfInlineImage, RefusesBrokenImages) {
     }
 }
 
-TEST(PdfInlineImage, ExpandsTheWholeTableAndLeavesOtherNames) {
-    const std::pair<const char*, const char*> table[] = {
-        {"/AHx", "/ASCIIHexDecode"},
-        {"/A85", "/ASCII85Decode"},
-        {"/BPC", "/BitsPerComponent"},
-        {"/CCF", "/CCITTFaxDecode"},
-        {"/CS", "/ColorSpace"},
-        {"/DCT", "/DCTDecode"},
-        {"/D", "/Decode"},
-        {"/DP", "/DecodeParms"},
-        {"/CMYK", "/DeviceCMYK"},
-        {"/G", "/DeviceGray"},
-        {"/RGB", "/DeviceRGB"},
-        {"/F", "/Filter"},
-        {"/Fl", "/FlateDecode"},
-        {"/H", "/Height"},
-        {"/IM", "/ImageMask"},
-        {"/I", "/Indexed"},
-        {"/LZW", "/LZWDecode"},
-        {"/RL", "/RunLengthDecode"},
-        {"/W", "/Width"},
-        {"/Interpolate", "/Interpolate"},
+// Samples written with each filter's short name decode through the filter of the full name.
+TEST(PdfInlineImage, EachShortFilterNameDecodesAsItsFilter) {
+    const std::string samples = "ABC";
+    uLongf packedSize = compressBound(3);
+    std::string flate(packedSize, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(flate.data()), &packedSize,
+                       reinterpret_cast<const Bytef*>(samples.data()), 3),
+              Z_OK);
+    flate.resize(packedSize);
+    const struct {
+        const char* shortName;
+        const char* fullName;
+        std::string encoded;
+    } cases[] = {
+        {"/AHx", "/ASCIIHexDecode", "414243>"},
+        {"/A85", "/ASCII85Decode", "5sdp~>"},
+        {"/Fl", "/FlateDecode", flate},
+        {"/RL", "/RunLengthDecode", "\x02" "ABC\x80"},
+        {"/LZW", "/LZWDecode", std::string("\x80\x10\x48\x44\x38\x08", 6)},
     };
-    for (const auto& [shortName, fullName] : table) {
-        std::string name = shortName;
-        PdfDirectObj::ExpandAbbreviation(name);
-        EXPECT_EQ(name, fullName);
+    for (const auto& c : cases) {
+        std::istringstream in("BI /W 3 /H 1 /BPC 8 /CS /G /F " + std::string(c.shortName) +
+                              " ID " + c.encoded + "\nEI");
+        PdfDirectObj image;
+        image.ReadImage(in);
+        EXPECT_EQ(image["/Filter"].GetText(), c.fullName);
+        EXPECT_EQ(image.GetStream(), samples) << c.shortName;
     }
+}
+
+// The short keys and colour-space names read as the entries an image XObject has; the fax and
+// JPEG filters and decode parameters keep their full names for the decoders.
+TEST(PdfInlineImage, ShortKeysAndColourSpacesReadAsTheirFullNames) {
+    std::istringstream in(
+        "BI /W 1 /H 2 /BPC 1 /IM true /D [1 0] /F [/CCF /DCT] /DP [<< /K -1 >> null] ID \x80 EI");
+    PdfDirectObj mask;
+    mask.ReadImage(in);
+    EXPECT_EQ(mask["/Width"].GetInteger(), 1);
+    EXPECT_EQ(mask["/Height"].GetInteger(), 2);
+    EXPECT_EQ(mask["/BitsPerComponent"].GetInteger(), 1);
+    EXPECT_EQ(mask["/ImageMask"].GetBoolean(), 1);
+    EXPECT_EQ(mask["/Decode"].GetElementCount(), 2u);
+    EXPECT_EQ(mask["/Filter"][0].GetText(), "/CCITTFaxDecode");
+    EXPECT_EQ(mask["/Filter"][1].GetText(), "/DCTDecode");
+    EXPECT_EQ(mask["/DecodeParms"][0]["/K"].GetInteger(), -1);
+    const std::pair<const char*, const char*> spaces[] = {
+        {"/G", "/DeviceGray"}, {"/RGB", "/DeviceRGB"}, {"/CMYK", "/DeviceCMYK"},
+        {"/Pattern", "/Pattern"}};
+    for (const auto& [shortName, fullName] : spaces) {
+        std::istringstream image("BI /W 1 /H 1 /CS " + std::string(shortName) + " ID \x01 EI");
+        PdfDirectObj read;
+        read.ReadImage(image);
+        EXPECT_EQ(read["/ColorSpace"].GetText(), fullName);
+    }
+    std::istringstream indexed(std::string("BI /W 1 /H 1 /BPC 8 /CS [/I /RGB 0 <FF0000>] ID ") +
+                               '\0' + " EI");
+    PdfDirectObj read;
+    read.ReadImage(indexed);
+    EXPECT_EQ(read["/ColorSpace"][0].GetText(), "/Indexed");
+    EXPECT_EQ(read["/ColorSpace"][1].GetText(), "/DeviceRGB");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/testing/Thrown.h"
@@ -164,8 +165,7 @@ namespace {
 
 // The adapter needs wkhtmltoimage able to draw without a display, and Python's imaging library.
 std::string AdapterMissing() {
-    if (RunProgram({"/bin/sh", "-c", "command -v wkhtmltoimage"}) != 0)
-        return "wkhtmltoimage is not installed";
+    if (!varolis::testing::OnPath("wkhtmltoimage")) return "wkhtmltoimage is not installed";
     if (RunProgram({"/usr/bin/python3", "-c", "import PIL"}) != 0)
         return "python3-pil is not installed";
     return "";
@@ -198,7 +198,7 @@ Picture ReadJpeg(const fs::path& file) {
 
 TEST(WebshotAdapter, MakesAThumbnailOfAServedPageAndKeepsItWhenARerunFails) {
     const std::string missing = AdapterMissing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
+    VAROLIS_REQUIRE_PEER(missing.empty(), missing);
     NginxServer server;
     server.Put("page.html",
                "<html><body style='margin:0;background:#ff0000'><p>Directory</p></body></html>");
@@ -252,7 +252,7 @@ TEST(WebshotAdapter, MakesAThumbnailOfAServedPageAndKeepsItWhenARerunFails) {
 
 TEST(WebshotAdapter, RefusesABadCommandLine) {
     const std::string missing = AdapterMissing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
+    VAROLIS_REQUIRE_PEER(missing.empty(), missing);
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"/in"},

@@ -22,6 +22,7 @@
 
 #include "tests/pdf/document/CorpusManifest.h"
 #include "tests/testing/ImageFixtures.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -41,16 +42,6 @@ constexpr int kSizeSlack = 4;
 constexpr const char kSeconds[] = "120";
 const fs::path kManifestFolder = fs::path("tests") / "pdf" / "devices" / "corpus";
 constexpr const char kManifest[] = "render_agreement.tsv";
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && fs::exists(fs::path(folder) / program)) return true;
-    }
-    return false;
-}
 
 // Runs a renderer under a time limit; its picture, or none when it failed.
 std::optional<images::Pnm> RunRenderer(std::vector<std::string> argv, const fs::path& picture) {
@@ -172,7 +163,7 @@ class RenderAgreement : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         for (const char* tool : {"pdftoppm", "mutool", "timeout"}) {
-            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+            VAROLIS_REQUIRE_PEER(varolis::testing::OnPath(tool), tool);
         }
         folder_ = varolis::testing::CorpusDir() / "pdf";
         if (varolis::testing::CorpusDir().empty() || !fs::is_directory(folder_))
@@ -198,9 +189,9 @@ TEST_P(RenderAgreement, FilesOfTheShardMatchTheManifest) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, RenderAgreement, ::testing::Range(0, kShards));
 
-// The overall figure as the manifest records it: files that agree of the files both peers
-// render. The shards hold every file to its line, so the figure holds when they pass.
-TEST(RenderAgreementFigure, AgreeingShareOfRatedFiles) {
+// The shards hold every file to its line; the README's figure (files that agree of the files
+// both peers render) must be the manifest's, so a changed manifest changes the README too.
+TEST(RenderAgreementFigure, TheReadmeGivesTheManifestsFigure) {
     CorpusManifest manifest(kManifestFolder, kManifest);
     int rated = 0;
     int agreeing = 0;
@@ -209,9 +200,10 @@ TEST(RenderAgreementFigure, AgreeingShareOfRatedFiles) {
         ++rated;
         if (outcome == "agree") ++agreeing;
     }
-    ASSERT_GT(rated, 0) << "the manifest rates no file";
-    std::cout << "render agreement: " << agreeing << " of " << rated << " files ("
-              << 100.0 * agreeing / rated << "%)\n";
+    const std::string readme = ScratchDir::Read(varolis::testing::SourceDir() / "README.md");
+    const std::string figure = "**" + std::to_string(agreeing) + " of the " +
+                               std::to_string(rated) + " files that both peers render agree";
+    EXPECT_NE(readme.find(figure), std::string::npos) << "README.md should say " << figure;
 }
 
 }  // namespace
