@@ -96,9 +96,11 @@ void Archive::LoadArchiveFile() {
         stream.rdbuf()->SetCacheMgr(cache.get());
     }
     stream.open(path_, std::ios::in);
+    stream.check_read(kLoadFailure);
     if (stream.good() && ReadHeader(stream)) {
         ReadBody(stream);
-        loaded_ = !stream.bad();
+        stream.check_read(kLoadFailure);
+        loaded_ = true;
     }
     stream.close();
     if (!loaded_) throw kLoadFailure;
