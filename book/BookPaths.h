@@ -2,7 +2,9 @@
 // Paths taken from book data (catalogue folder lines, book-file records) resolved against the
 // folder or base URL they belong to. Data was written on Windows: '\' and '/' both separate.
 // A path from data may only name something inside its base: absolute paths, drive letters,
-// URLs of any host and ".." that climbs out of the base are refused.
+// URLs of any host and ".." that climbs out of the base are refused, and so is a component
+// whose percent escapes decode to a separator, "." or ".." (a server decodes before it
+// resolves).
 
 #include <string>
 

@@ -60,9 +60,14 @@ TEST_F(OnlineCatalogue, AThousandBooksOpenWithABoundedNumberOfRequests) {
 }
 
 TEST_F(OnlineCatalogue, BookFoldersStayUnderTheCatalogueUrl) {
-    server_.Put("cat/_bksinst.kva", "** Books **\r\nEscaping\r\n..\\..\\other\\X05\r\n");
-    Kv::Archive archive(server_.Url("cat/_bksinst.kva"), false);
-    EXPECT_THROW(archive.GetBookCount(), V5R_EXCEPTION);
+    // The server decodes percent-encoded dots and slashes before it resolves the path.
+    server_.Put("other/X05/X05.kvb", "** CompanyCode **\r\nother\r\n");
+    for (const char* folder : {"..\\..\\other\\X05", "%2e%2e/other/X05", "..%2fother/X05",
+                               "sub/%2E%2E/%2e%2e/other/X05", "%2e%2e%5cother%5cX05"}) {
+        server_.Put("cat/_bksinst.kva", std::string("** Books **\r\nEscaping\r\n") + folder + "\r\n");
+        Kv::Archive archive(server_.Url("cat/_bksinst.kva"), false);
+        EXPECT_THROW(archive.GetBookCount(), V5R_EXCEPTION) << folder;
+    }
 }
 
 }  // namespace
