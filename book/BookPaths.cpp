@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "support/core/Ascii.h"
+#include "support/core/Paths.h"
+
 namespace Kv {
 
 namespace {
@@ -76,6 +79,19 @@ std::size_t LastSeparatorOf(const std::string& path) {
     if (position == std::string::npos) position = path.rfind('/');
     if (position == std::string::npos) position = path.rfind(':');
     return position;
+}
+
+std::string UrlOrigin(const std::string& url) {
+    if (!v5r::IsUrl(url)) return {};
+    std::string text = url;
+    v5r::NormalizeUrl(text);
+    const std::size_t colon = text.find(':');
+    std::size_t host = colon + 1;
+    while (host < text.size() && text[host] == '/') ++host;
+    const std::size_t end = text.find_first_of("/?#", host);
+    std::string origin = text.substr(0, colon) + "://" + text.substr(host, end - host);
+    v5r::ToAsciiLower(origin);
+    return origin;
 }
 
 }  // namespace Kv

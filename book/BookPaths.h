@@ -19,4 +19,7 @@ bool ResolveInside(const std::string& base, const std::string& relative, std::st
 // last ':'; npos when there is none.
 std::size_t LastSeparatorOf(const std::string& path);
 
+// "scheme://authority" of an http or https URL, in lower case; empty for anything else.
+std::string UrlOrigin(const std::string& url);
+
 }  // namespace Kv

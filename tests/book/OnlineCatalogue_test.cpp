@@ -70,4 +70,27 @@ TEST_F(OnlineCatalogue, BookFoldersStayUnderTheCatalogueUrl) {
     }
 }
 
+// A catalogue read from a server names as parent or historical catalogue only catalogues on
+// the same server under the same scheme: never a local file.
+TEST_F(OnlineCatalogue, LinkedCataloguesStayOnTheServer) {
+    const std::string sameServer = server_.Url("parent/_bksinst.kva");
+    const std::string otherPort =
+        "http://127.0.0.1:" + std::to_string(server_.Port() + 1) + "/parent/_bksinst.kva";
+    for (const char* header : {"** Parent Archive **", "** Historical Archive **"}) {
+        for (const std::string& target :
+             {std::string("/etc/varolis/_bksinst.kva"), std::string("file:///etc/_bksinst.kva"),
+              std::string("C:\\cat\\_bksinst.kva"), std::string("../local/_bksinst.kva"),
+              std::string("https://127.0.0.1/parent/_bksinst.kva"), otherPort,
+              std::string("http://other.invalid/_bksinst.kva")}) {
+            server_.Put("cat/_bksinst.kva", std::string(header) + "\r\n" + target + "\r\n");
+            Kv::Archive archive(server_.Url("cat/_bksinst.kva"), false);
+            EXPECT_THROW(archive.GetParentArchive(), V5R_EXCEPTION) << header << " " << target;
+        }
+    }
+    server_.Put("cat/_bksinst.kva", "** Parent Archive **\r\n" + sameServer + "\r\n");
+    Kv::Archive archive(server_.Url("cat/_bksinst.kva"), false);
+    ASSERT_NE(archive.GetParentArchive(), nullptr);
+    EXPECT_EQ(archive.GetParentArchive()->GetFilePath(), sameServer);
+}
+
 }  // namespace
