@@ -1,5 +1,8 @@
 #include "book/BookPaths.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "support/core/Ascii.h"
@@ -39,6 +42,14 @@ bool DecodesToPathSyntax(const std::string& part) {
     const std::string decoded = PercentDecoded(part);
     return decoded == "." || decoded == ".." ||
            decoded.find_first_of("/\\:%") != std::string::npos;
+}
+
+// The real path of a local path: links and dot segments of its existing part resolved.
+bool RealPath(std::string path, std::filesystem::path& out) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    std::error_code error;
+    out = std::filesystem::weakly_canonical(v5r::ResolvePathNoCase(path), error);
+    return !error;
 }
 
 }  // namespace
@@ -92,6 +103,16 @@ std::string UrlOrigin(const std::string& url) {
     std::string origin = text.substr(0, colon) + "://" + text.substr(host, end - host);
     v5r::ToAsciiLower(origin);
     return origin;
+}
+
+bool ResolveInsideFolder(const std::string& base, const std::string& relative, std::string& out) {
+    if (!ResolveInside(base, relative, out)) return false;
+    if (v5r::IsUrl(base)) return true;
+    std::filesystem::path folder;
+    std::filesystem::path real;
+    if (!RealPath(base, folder) || !RealPath(out, real)) return false;
+    return std::mismatch(folder.begin(), folder.end(), real.begin(), real.end()).first ==
+           folder.end();
 }
 
 }  // namespace Kv

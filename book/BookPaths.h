@@ -15,6 +15,10 @@ namespace Kv {
 // absolute, names a drive, scheme or host, or leaves the base.
 bool ResolveInside(const std::string& base, const std::string& relative, std::string& out);
 
+// As ResolveInside, and for a local base also false when the path, its links followed, lies
+// outside the base's real folder.
+bool ResolveInsideFolder(const std::string& base, const std::string& relative, std::string& out);
+
 // Position of the last separator of a path: the last backslash, else the last '/', else the
 // last ':'; npos when there is none.
 std::size_t LastSeparatorOf(const std::string& path);

@@ -68,7 +68,7 @@ std::string Database::GetSeparator() const {
 
 std::string Database::PathOf(const std::string& file) const {
     std::string path;
-    if (!ResolveInside(folder_ + GetSeparator(), file, path)) return {};
+    if (!ResolveInsideFolder(folder_ + GetSeparator(), file, path)) return {};
     return v5r::IsUrl(path) ? path : v5r::ResolvePathNoCase(path);
 }
 

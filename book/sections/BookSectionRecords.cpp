@@ -42,7 +42,7 @@ bool ParseNumber(const std::string& text, std::int32_t& out) {
 // The file's full path inside the book's folder; false, with a load message, when the file
 // is missing or would lie outside the folder.
 bool FullPath(Book& book, const std::string& file, std::string& out) {
-    if (ResolveInside(book.GetFolder() + book.GetSeparator(), file, out)) return true;
+    if (ResolveInsideFolder(book.GetFolder() + book.GetSeparator(), file, out)) return true;
     book.AddLoadMessage(std::string(kReadContext) + "File outside the book folder: \"" + file +
                         "\"");
     return false;

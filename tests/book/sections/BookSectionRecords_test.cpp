@@ -198,6 +198,29 @@ TEST_F(BookSectionRecordsTest, BadRecordsAreRefusedOneByOne) {
     EXPECT_EQ(SectionAt(book, 6).GetDocument(false)->GetPageCount(), 4);
 }
 
+// Links inside the book folder are followed only where they stay inside it.
+TEST(BookSectionRecords, LinksOutOfTheBookFolderAreRefused) {
+    ScratchDir dir;
+    fs::create_directories(dir / "B105");
+    fs::create_directories(dir / "outside");
+    dir.Write("outside/secret.pdf", varolis::testing::ThreadedSectionPdf());
+    dir.Write("B105/s01.pdf", varolis::testing::ThreadedSectionPdf());
+    fs::create_symlink(dir / "outside/secret.pdf", dir / "B105/linked.pdf");
+    fs::create_directory_symlink(dir / "outside", dir / "B105/sub");
+    fs::create_symlink("s01.pdf", dir / "B105/alias.pdf");
+    dir.Write("B105/B105.kvb", Lines({"** SectionPDF **", "Linked|linked.pdf",
+                                      "** SectionPDF **", "Folder|sub/secret.pdf",
+                                      "** SectionPDF **", "Alias|alias.pdf"}));
+    Kv::Book book("Test Book", (dir / "B105").string(), false);
+    ASSERT_EQ(book.GetSectionCount(), 1u);
+    EXPECT_EQ(book.GetSection(0)->GetName(), "Alias");
+    const std::vector<std::string> expected = {
+        "Kv::Book::ReadSections(). File outside the book folder: \"linked.pdf\"",
+        "Kv::Book::ReadSections(). File outside the book folder: \"sub/secret.pdf\"",
+    };
+    EXPECT_EQ(book.GetLoadMessages(), expected);
+}
+
 TEST_F(BookSectionRecordsTest, SectionRecordsRoundTripWithGroupsTypesAndIndexes) {
     std::vector<std::vector<std::string>> first;
     {
