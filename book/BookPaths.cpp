@@ -107,7 +107,11 @@ std::string UrlOrigin(const std::string& url) {
 
 bool ResolveInsideFolder(const std::string& base, const std::string& relative, std::string& out) {
     if (!ResolveInside(base, relative, out)) return false;
-    if (v5r::IsUrl(base)) return true;
+    std::error_code error;
+    // Without the folder on disk there is no link to follow.
+    if (v5r::IsUrl(base) || !std::filesystem::is_directory(v5r::ResolvePathNoCase(base), error)) {
+        return true;
+    }
     std::filesystem::path folder;
     std::filesystem::path real;
     if (!RealPath(base, folder) || !RealPath(out, real)) return false;

@@ -73,7 +73,7 @@ TEST_F(OnlineCatalogue, BookFoldersStayUnderTheCatalogueUrl) {
 // A catalogue read from a server names as parent or historical catalogue only catalogues on
 // the same server under the same scheme: never a local file.
 TEST_F(OnlineCatalogue, LinkedCataloguesStayOnTheServer) {
-    const std::string sameServer = server_.Url("parent/_bksinst.kva");
+    const std::string sameServer = server_.Url("online/parent/_bksinst.kva");
     const std::string otherPort =
         "http://127.0.0.1:" + std::to_string(server_.Port() + 1) + "/parent/_bksinst.kva";
     for (const char* header : {"** Parent Archive **", "** Historical Archive **"}) {

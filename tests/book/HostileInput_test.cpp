@@ -1,4 +1,5 @@
-// Books and catalogues read from servers that fail or change what they serve.
+// Books, catalogues and notes read from servers that fail or change what they serve, and from
+// files made to exhaust the reader.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,12 +8,15 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
+#include "book/StickyNoteList.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/StreamSettings.h"
 #include "support/online/NetworkFailure.h"
 #include "tests/testing/CatalogueFixture.h"
 #include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/InstalledDownloadCache.h"
+#include "tests/testing/ScratchDir.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
 
@@ -105,6 +109,23 @@ TEST(HostileServer, ACatalogueThatFailsToArriveFailsTheLoadThroughTheHandler) {
         EXPECT_ANY_THROW(archive.GetBookCount()) << c.name;
         EXPECT_FALSE(failures.Messages().empty()) << c.name;
     }
+}
+
+// Two mebibytes without a line end, where a record line belongs.
+std::string EndlessLine() { return std::string(2 * 1024 * 1024, 'x'); }
+
+TEST(HostileInput, AnEndlessLineFailsEveryTextReaderWithAMessage) {
+    varolis::testing::ScratchDir dir;
+    dir.Write("cat/_bksinst.kva", "** Name **\n" + EndlessLine());
+    dir.Write("cat/AB05/AB05.kvb", "** CompanyCode **\n" + EndlessLine());
+    dir.Write("notes/AB5.kvq", "1.2.0\n" + EndlessLine());
+    const std::string expected = "ReadRecordLine(). A line longer than 1048576 bytes";
+    Kv::Archive archive((dir / "cat/_bksinst.kva").string(), true);
+    EXPECT_EQ(varolis::testing::ThrownText([&] { archive.GetBookCount(); }), expected);
+    Kv::Book book("T", (dir / "cat/AB05").string(), true);
+    EXPECT_EQ(varolis::testing::ThrownText([&] { book.GetCompanyCode(); }), expected);
+    Kv::StickyNoteList notes((dir / "notes").string(), "AB", 5);
+    EXPECT_EQ(varolis::testing::ThrownText([&] { notes.Load(); }), expected);
 }
 
 }  // namespace
