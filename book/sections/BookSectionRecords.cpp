@@ -279,9 +279,12 @@ bool BookSectionRecords::Read(const std::string& header, std::istream& in, Book&
 SectionPDF* BookSectionRecords::MakeSectionPDF(Book& book, GroupStack& groups, PdfRecord record) {
     bool closersPresent = false;
     std::string closers;
+    const std::string written = record.title;
     groups.ParseGroupMarkers(record.title, closersPresent, closers);
     std::string path;
-    if (!FullPath(book, record.file, path)) {
+    // The writer refuses a section without a title, so the reader does too.
+    if (record.title.empty()) Refuse(book, "Section without a title", written);
+    if (record.title.empty() || !FullPath(book, record.file, path)) {
         for (char c : closers) {
             if (c == '<') groups.Close();
         }
@@ -363,6 +366,7 @@ void BookSectionRecords::ReadSection0(std::istream& in, Book& book, GroupStack& 
 SectionKVF* BookSectionRecords::MakeSectionKVF(Book& book, GroupStack& groups, KvfRecord record) {
     bool closersPresent = false;
     std::string closers;
+    const std::string written = record.title;
     groups.ParseGroupMarkers(record.title, closersPresent, closers);
     const auto refuse = [&](const std::string& why, const std::string& text) -> SectionKVF* {
         if (!why.empty()) Refuse(book, why, text);
@@ -371,6 +375,7 @@ SectionKVF* BookSectionRecords::MakeSectionKVF(Book& book, GroupStack& groups, K
         }
         return nullptr;
     };
+    if (record.title.empty()) return refuse("Section without a title", written);
     std::string fontList;
     std::string indexPath;
     if (!FullPath(book, record.fontList, fontList) ||

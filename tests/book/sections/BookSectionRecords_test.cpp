@@ -221,6 +221,29 @@ TEST(BookSectionRecords, LinksOutOfTheBookFolderAreRefused) {
     EXPECT_EQ(book.GetLoadMessages(), expected);
 }
 
+// A title that is nothing but group markers names no section: refused on reading, as the
+// writer refuses it, so the book still saves and reads back the same.
+TEST(BookSectionRecords, ATitleOfOnlyGroupMarkersIsRefusedAndTheBookSaves) {
+    ScratchDir dir;
+    fs::create_directories(dir / "B105");
+    dir.Write("B105/s01.pdf", varolis::testing::ThreadedSectionPdf());
+    dir.Write("B105/B105.kvb", Lines({"** SectionPDF **", ">>|s01.pdf", "** Section4.0 **",
+                                      ">|4|s01.pdf", "** SectionPDF **", "Kept|s01.pdf"}));
+    {
+        Kv::Book book("Test Book", (dir / "B105").string(), false);
+        ASSERT_EQ(book.GetSectionCount(), 1u);
+        const std::vector<std::string> expected = {
+            "Kv::Book::ReadSections(). Section without a title: \">>\"",
+            "Kv::Book::ReadSections(). Section without a title: \">\"",
+        };
+        EXPECT_EQ(book.GetLoadMessages(), expected);
+        EXPECT_TRUE(book.Save(v5r::Version("4.2.0")));
+    }
+    Kv::Book again("Test Book", (dir / "B105").string(), false);
+    ASSERT_EQ(again.GetSectionCount(), 1u);
+    EXPECT_EQ(again.GetSection(0)->GetName(), "Kept");
+}
+
 TEST_F(BookSectionRecordsTest, SectionRecordsRoundTripWithGroupsTypesAndIndexes) {
     std::vector<std::vector<std::string>> first;
     {
