@@ -267,6 +267,23 @@ TEST(StickyNoteList, OneCopyAsidePerDamagedContent) {
     EXPECT_EQ(ScratchDir::Read(dir / "AB5.kvq.damaged1"), "other garbage\n1\n");
 }
 
+// A notes file that is a link (notes kept on another disk) stays a link: the save replaces
+// the file it leads to.
+TEST(StickyNoteList, ASaveWritesThroughALinkedNotesFile) {
+    ScratchDir dir;
+    fs::create_directories(dir / "elsewhere");
+    dir.Write("elsewhere/real.kvq", "1.2.0\n0\n");
+    fs::create_directories(dir / "notes");
+    fs::create_symlink(dir / "elsewhere/real.kvq", dir / "notes/AB5.kvq");
+    StickyNoteList list((dir / "notes").string(), "AB", 5);
+    list.Add(NoteAt(0, 0, "through the link"));
+    ASSERT_TRUE(list.Save());
+    EXPECT_TRUE(fs::is_symlink(dir / "notes/AB5.kvq"));
+    EXPECT_EQ(StickyNoteList((dir / "notes").string(), "AB", 5).GetNotes().size(), 1u);
+    EXPECT_NE(ScratchDir::Read(dir / "elsewhere/real.kvq").find("through the link"),
+              std::string::npos);
+}
+
 TEST(StickyNoteList, ANoteCutShortKeepsWhatWasRead) {
     ScratchDir dir;
     dir.Write("AB5.kvq", "1.2.0\n5\n** StickyNote **\n3\nTitle\n2\nonly one line\n");
