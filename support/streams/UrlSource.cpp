@@ -53,13 +53,6 @@ std::int64_t UrlSource::Length() const { return http_ ? http_->length() : -1; }
 
 std::string UrlSource::LastModified() const { return http_ ? http_->last_modified() : ""; }
 
-std::string UrlSource::Validator() const {
-    if (!http_) return {};
-    const std::string etag = http_->entity_tag();
-    const std::string lastModified = http_->last_modified();
-    return etag.empty() && lastModified.empty() ? std::string() : etag + "|" + lastModified;
-}
-
 void UrlSource::SetReportProgress(int flag) {
     if (http_) http_->SetReportProgress(flag);
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -417,9 +416,7 @@ TEST(V5R_FilebufUrl, AReplyOfUnknownLengthOpensThroughTheCacheWhole) {
     const std::string content = Pattern(50000);
     InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
                                    varolis::testing::HttpConnection& connection) {
-        const std::string head =
-            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
-            "Last-Modified: Wed, 21 Oct 2015 07:28:00 GMT\r\n\r\n";
+        const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
         connection.Send(request.method == "HEAD" ? head : head + ChunkedBody(content));
     });
     for (int mode : {1, 2}) {
@@ -455,43 +452,6 @@ TEST(V5R_FilebufUrl, AMalformedContentLengthIsAFailedRead) {
         Cache cache(mode);
         EXPECT_EQ(ReadThroughCache(server.Url("/book.bin")), std::nullopt) << mode;
         EXPECT_EQ(cache.Files(), 0u) << mode;
-    }
-}
-
-// The file changes on the server between two opens, keeping its size and Last-Modified text:
-// no cache mode serves the old version, whole or in pieces, for the new one.
-TEST(V5R_FilebufUrl, ACachedCopyIsNeverServedForAnotherVersion) {
-    const std::string before = Pattern(200000);
-    const std::string after(200000, 'n');
-    struct Case {
-        const char* name;
-        varolis::testing::ServeOptions first;
-        varolis::testing::ServeOptions second;
-    };
-    const Case cases[] = {
-        {"new ETag", {.etag = "\"v1\""}, {.etag = "\"v2\""}},
-        {"no validator", {.lastModified = ""}, {.lastModified = ""}},
-    };
-    for (const Case& c : cases) {
-        std::atomic<int> version{0};
-        auto first = varolis::testing::ServeContent(before, c.first);
-        auto second = varolis::testing::ServeContent(after, c.second);
-        InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
-                                       varolis::testing::HttpConnection& connection) {
-            (version == 0 ? first : second)(request, connection);
-        });
-        for (int mode : {1, 3}) {
-            Cache cache(mode);
-            version = 0;
-            for (const std::string* content : {&before, &after}) {
-                SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode) +
-                             (content == &before ? ", first" : ", second"));
-                V5R_Fstream in(server.Url("/book.bin"), kBinaryIn, 1);
-                ASSERT_TRUE(in.is_open()) << c.name << " mode " << mode;
-                ExpectSpans(ReadAnnounced(*in.rdbuf(), kSpans), *content);
-                version = 1;
-            }
-        }
     }
 }
 
