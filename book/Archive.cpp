@@ -96,9 +96,11 @@ void Archive::LoadArchiveFile() {
         stream.rdbuf()->SetCacheMgr(cache.get());
     }
     stream.open(path_, std::ios::in);
+    stream.check_read(kLoadFailure);
     if (stream.good() && ReadHeader(stream)) {
         ReadBody(stream);
-        loaded_ = !stream.bad();
+        stream.check_read(kLoadFailure);
+        loaded_ = true;
     }
     stream.close();
     if (!loaded_) throw V5R_EXCEPTION(kLoadFailure);
@@ -175,6 +177,16 @@ void Archive::ReadShortcut(std::istream& in) {
     if (name_.empty()) name_ = shortcutName_;
 }
 
+// A catalogue read from a server may only lead to catalogues of that server and scheme: its
+// data must not make the program open local files or other hosts.
+std::shared_ptr<Archive> Archive::LinkedCatalogue(const std::string& path) const {
+    if (v5r::IsUrl(path_) && UrlOrigin(path) != UrlOrigin(path_)) {
+        throw V5R_EXCEPTION(
+            "Archive::LoadArchiveFile(). Catalogue outside the server: \"" + path + "\"");
+    }
+    return std::make_shared<Archive>(path, false);
+}
+
 void Archive::ReadBody(std::istream& in) {
     std::string line;
     const auto next = [&in, &line] {
@@ -195,9 +207,9 @@ void Archive::ReadBody(std::istream& in) {
             onlineProtocol_ = upperNext() == "WAN";
             protocolGiven_ = true;
         } else if (header == "** Parent Archive **") {
-            parent_ = std::make_shared<Archive>(next(), false);
+            parent_ = LinkedCatalogue(next());
         } else if (header == "** Historical Archive **") {
-            historical_ = std::make_shared<Archive>(next(), false);
+            historical_ = LinkedCatalogue(next());
         } else if (header == "** Name **") {
             name_ = next();
             if (shortcutName_.empty()) shortcutName_ = name_;

@@ -84,6 +84,7 @@ private:
     void EnsureLoaded();
     bool ReadHeader(std::istream& in);
     void ReadBody(std::istream& in);
+    std::shared_ptr<Archive> LinkedCatalogue(const std::string& path) const;
     void ReadBooks(std::istream& in);
     void ReadIndexes(std::istream& in);
     void ReadShortcut(std::istream& in);

@@ -1,14 +1,28 @@
 #include "book/AtomicTextFile.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "support/core/FileSync.h"
 #include "support/core/Paths.h"
 
 namespace Kv {
 
+namespace {
+
+// A link is kept: the file it leads to is the one replaced.
+std::string FileBehindLinks(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) return path;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
+    return error ? path : real.string();
+}
+
+}  // namespace
+
 AtomicTextFile::AtomicTextFile(const std::string& target)
-    : target_(v5r::ResolvePathNoCase(target)) {
+    : target_(FileBehindLinks(v5r::ResolvePathNoCase(target))) {
     std::string folder = target_;
     v5r::StripFileName(folder);
     if (folder.empty()) folder = "./";

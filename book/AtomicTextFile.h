@@ -13,7 +13,8 @@ namespace Kv {
 class AtomicTextFile {
 public:
     // The target is local. When a file of the same name in another letter case exists in the
-    // folder (data written on Windows), that file is the one replaced.
+    // folder (data written on Windows), that file is the one replaced; when the target is a
+    // symbolic link, the file it leads to is replaced and the link kept.
     explicit AtomicTextFile(const std::string& target);
     ~AtomicTextFile();
     AtomicTextFile(const AtomicTextFile&) = delete;

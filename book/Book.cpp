@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxExportFolder = 255;
+constexpr const char* kLoadFailure = "Book::Load()";
 
 bool IsPlainComponent(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -106,8 +107,10 @@ bool Book::OpenBookFile(V5R_Fstream& stream) {
             language_ = language;
             return true;
         }
+        stream.check_read(kLoadFailure);
     }
     stream.open(folder_ + fileName_, std::ios::in);
+    stream.check_read(kLoadFailure);
     return stream.good();
 }
 
@@ -122,7 +125,16 @@ bool Book::Load() {
         cache->SetMode(1);
         stream.rdbuf()->SetCacheMgr(cache.get());
     }
-    if (OpenBookFile(stream) && ReadBookFile(stream)) loaded_ = true;
+    try {
+        if (OpenBookFile(stream) && ReadBookFile(stream)) {
+            stream.check_read(kLoadFailure);
+            loaded_ = true;
+        }
+    } catch (...) {
+        // What was read before the failure is not the book.
+        Unload();
+        throw;
+    }
     stream.close();
     return loaded_;
 }

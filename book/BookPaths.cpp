@@ -1,8 +1,58 @@
 #include "book/BookPaths.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "support/core/Ascii.h"
+#include "support/core/Paths.h"
+
 namespace Kv {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The text with every "%XY" escape decoded, as a server reads a path.
+std::string PercentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() && text[i] == '%' ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low < 0) {
+            out += text[i];
+            continue;
+        }
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+// A component as written that a server would decode into a separator, "." or "..", or into
+// another escape (which some servers decode again).
+bool DecodesToPathSyntax(const std::string& part) {
+    if (part.find('%') == std::string::npos) return false;
+    const std::string decoded = PercentDecoded(part);
+    return decoded == "." || decoded == ".." ||
+           decoded.find_first_of("/\\:%") != std::string::npos;
+}
+
+// The real path of a local path: links and dot segments of its existing part resolved.
+bool RealPath(std::string path, std::filesystem::path& out) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    std::error_code error;
+    out = std::filesystem::weakly_canonical(v5r::ResolvePathNoCase(path), error);
+    return !error;
+}
+
+}  // namespace
 
 bool ResolveInside(const std::string& base, const std::string& relative, std::string& out) {
     std::string path = relative;
@@ -17,6 +67,7 @@ bool ResolveInside(const std::string& base, const std::string& relative, std::st
         if (end == std::string::npos) end = path.size();
         const std::string part = path.substr(start, end - start);
         start = end + 1;
+        if (DecodesToPathSyntax(part)) return false;
         if (part.empty() || part == ".") continue;
         if (part == "..") {
             if (parts.empty()) return false;
@@ -39,6 +90,33 @@ std::size_t LastSeparatorOf(const std::string& path) {
     if (position == std::string::npos) position = path.rfind('/');
     if (position == std::string::npos) position = path.rfind(':');
     return position;
+}
+
+std::string UrlOrigin(const std::string& url) {
+    if (!v5r::IsUrl(url)) return {};
+    std::string text = url;
+    v5r::NormalizeUrl(text);
+    const std::size_t colon = text.find(':');
+    std::size_t host = colon + 1;
+    while (host < text.size() && text[host] == '/') ++host;
+    const std::size_t end = text.find_first_of("/?#", host);
+    std::string origin = text.substr(0, colon) + "://" + text.substr(host, end - host);
+    v5r::ToAsciiLower(origin);
+    return origin;
+}
+
+bool ResolveInsideFolder(const std::string& base, const std::string& relative, std::string& out) {
+    if (!ResolveInside(base, relative, out)) return false;
+    std::error_code error;
+    // Without the folder on disk there is no link to follow.
+    if (v5r::IsUrl(base) || !std::filesystem::is_directory(v5r::ResolvePathNoCase(base), error)) {
+        return true;
+    }
+    std::filesystem::path folder;
+    std::filesystem::path real;
+    if (!RealPath(base, folder) || !RealPath(out, real)) return false;
+    return std::mismatch(folder.begin(), folder.end(), real.begin(), real.end()).first ==
+           folder.end();
 }
 
 }  // namespace Kv

@@ -2,7 +2,9 @@
 // Paths taken from book data (catalogue folder lines, book-file records) resolved against the
 // folder or base URL they belong to. Data was written on Windows: '\' and '/' both separate.
 // A path from data may only name something inside its base: absolute paths, drive letters,
-// URLs of any host and ".." that climbs out of the base are refused.
+// URLs of any host and ".." that climbs out of the base are refused, and so is a component
+// whose percent escapes decode to a separator, "." or ".." (a server decodes before it
+// resolves).
 
 #include <string>
 
@@ -13,8 +15,15 @@ namespace Kv {
 // absolute, names a drive, scheme or host, or leaves the base.
 bool ResolveInside(const std::string& base, const std::string& relative, std::string& out);
 
+// As ResolveInside, and for a local base also false when the path, its links followed, lies
+// outside the base's real folder.
+bool ResolveInsideFolder(const std::string& base, const std::string& relative, std::string& out);
+
 // Position of the last separator of a path: the last backslash, else the last '/', else the
 // last ':'; npos when there is none.
 std::size_t LastSeparatorOf(const std::string& path);
+
+// "scheme://authority" of an http or https URL, in lower case; empty for anything else.
+std::string UrlOrigin(const std::string& url);
 
 }  // namespace Kv

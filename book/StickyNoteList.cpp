@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <system_error>
 
 #include "book/AtomicTextFile.h"
 #include "book/TextRecords.h"
 #include "support/core/Paths.h"
+#include "support/core/V5R_Exception.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace Kv {
@@ -15,6 +18,15 @@ namespace {
 
 constexpr const char* kWrittenVersion = "1.2.0";
 constexpr int kMaxAsideCopies = 1000;
+constexpr std::int32_t kLastId = std::numeric_limits<std::int32_t>::max();
+
+bool SameContent(const std::string& a, const std::string& b) {
+    V5R_Filebuf first;
+    V5R_Filebuf second;
+    if (!first.OpenRaw(a) || !second.OpenRaw(b)) return false;
+    return std::equal(std::istreambuf_iterator<char>(&first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(&second), std::istreambuf_iterator<char>());
+}
 
 bool StartsWithDigit(const std::string& text) {
     return !text.empty() && text.front() >= '0' && text.front() <= '9';
@@ -71,8 +83,9 @@ void StickyNoteList::ReadFile(const std::string& path) {
                 path, "has a damaged note after note " + std::to_string(notes_.size()));
         }
         note->ClearModified();
-        // An id at or past the next id would let a new note take the same id.
-        nextId_ = std::max(nextId_, note->GetId() + 1);
+        // An id at or past the next id would let a new note take the same id. The last id
+        // leaves none for a new note, which Add then refuses.
+        nextId_ = std::max(nextId_, note->GetId() == kLastId ? kLastId : note->GetId() + 1);
         notes_.push_back(std::move(note));
         if (result == StickyNote::ReadResult::kCutShort) break;
     }
@@ -82,8 +95,9 @@ void StickyNoteList::KeepDamagedFile(const std::string& path, const std::string&
     std::error_code error;
     for (int i = 0; i < kMaxAsideCopies; ++i) {
         const std::string aside = path + ".damaged" + (i == 0 ? "" : std::to_string(i));
-        if (std::filesystem::exists(aside, error)) continue;
-        if (std::filesystem::copy_file(path, aside, error)) {
+        const bool exists = std::filesystem::exists(aside, error);
+        if (exists && !SameContent(path, aside)) continue;
+        if (exists || std::filesystem::copy_file(path, aside, error)) {
             loadReport_ = "Notes file " + fault + ": " + path + ". It is kept as " + aside + ".";
             return;
         }
@@ -96,6 +110,9 @@ void StickyNoteList::KeepDamagedFile(const std::string& path, const std::string&
 
 void StickyNoteList::Add(const std::shared_ptr<StickyNote>& note) {
     EnsureLoaded();
+    if (nextId_ == kLastId) {
+        throw V5R_EXCEPTION("StickyNoteList::Add(). No note id left in: " + GetFileName());
+    }
     note->SetId(nextId_++);
     notes_.push_back(note);
     modified_ = true;

@@ -4,9 +4,48 @@
 
 namespace Kv {
 
+namespace {
+
+// As std::getline, but a line longer than kMaxRecordLine throws instead of growing on.
+bool GetBoundedLine(std::istream& in, std::string& line) {
+    const std::istream::sentry sentry(in, true);
+    if (!sentry) return false;
+    std::ios_base::iostate state = std::ios_base::goodbit;
+    bool tooLong = false;
+    try {
+        std::streambuf& buffer = *in.rdbuf();
+        for (;;) {
+            const int c = buffer.sbumpc();
+            if (c == std::char_traits<char>::eof()) {
+                state |= std::ios_base::eofbit;
+                break;
+            }
+            if (c == '\n') break;
+            if (line.size() == kMaxRecordLine) {
+                tooLong = true;
+                break;
+            }
+            line.push_back(static_cast<char>(c));
+        }
+    } catch (...) {
+        // As the stream's own extractors do: a failure of the source marks the stream bad.
+        in.setstate(std::ios_base::badbit);
+        return false;
+    }
+    if (tooLong) {
+        in.setstate(std::ios_base::failbit);
+        throw V5R_EXCEPTION("ReadRecordLine(). A line longer than " +
+                            std::to_string(kMaxRecordLine) + " bytes");
+    }
+    in.setstate(state);
+    return !line.empty() || !(state & std::ios_base::eofbit);
+}
+
+}  // namespace
+
 bool ReadRecordLine(std::istream& in, std::string& line) {
     line.clear();
-    if (!std::getline(in, line) && line.empty()) return false;
+    if (!GetBoundedLine(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }

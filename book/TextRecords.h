@@ -4,14 +4,18 @@
 // '*' nor the end of the file; fields are separated by '|'.
 
 #include <charconv>
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <system_error>
 
 namespace Kv {
 
+// No line of a real book, catalogue, notes or index text file comes near this length.
+constexpr std::size_t kMaxRecordLine = 1024 * 1024;
+
 // Reads one line; a trailing CR (files written on Windows) is dropped. False at the end of
-// the stream with nothing read.
+// the stream with nothing read. Throws V5R_EXCEPTION for a line longer than kMaxRecordLine.
 bool ReadRecordLine(std::istream& in, std::string& line);
 // True when a further record line of the current list section follows.
 bool NextIsRecord(std::istream& in);

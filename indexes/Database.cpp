@@ -7,6 +7,7 @@
 #include "book/BookPaths.h"
 #include "indexes/IndexKVMapIndex.h"
 #include "indexes/IndexPowerSearch.h"
+#include "book/TextRecords.h"
 #include "support/core/FieldList.h"
 #include "support/core/MachineInfo.h"
 #include "support/core/NumberText.h"
@@ -29,9 +30,7 @@ bool UsesTextConversion() {
 // a line that begins with '*'.
 bool NextRecordLine(std::istream& in, std::string& line) {
     if (in.peek() == std::char_traits<char>::eof() || in.peek() == '*') return false;
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+    return ReadRecordLine(in, line);
 }
 
 std::string FieldOf(const std::vector<std::string>& fields, std::size_t i) {
@@ -68,7 +67,7 @@ std::string Database::GetSeparator() const {
 
 std::string Database::PathOf(const std::string& file) const {
     std::string path;
-    if (!ResolveInside(folder_ + GetSeparator(), file, path)) return {};
+    if (!ResolveInsideFolder(folder_ + GetSeparator(), file, path)) return {};
     return v5r::IsUrl(path) ? path : v5r::ResolvePathNoCase(path);
 }
 
@@ -79,6 +78,7 @@ void Database::Load() {
     if (!in.is_open() || in.fail()) return;
     if (UsesTextConversion()) in.rdbuf()->AttachEncoding(1, 2);
     ParseSchema(in);
+    in.check_read("Database::Load(). Could not read: " + schemaPath_);
     loaded_ = true;
     in.close();
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "support/core/FileSync.h"
 #include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
 
@@ -48,11 +49,13 @@ void ExportFile::Close() {
 
 void ExportFile::Commit(const std::string& target) {
     Close();
+    if (!v5r::SyncFile(tempPath_)) throw V5R_EXCEPTION("ExportFile: cannot write " + tempPath_);
     std::error_code error;
     std::filesystem::rename(tempPath_, target, error);
     if (error)
         throw V5R_EXCEPTION("ExportFile: cannot replace " + target + ": " + error.message());
     kept_ = true;
+    v5r::SyncFolderOf(target);
 }
 
 }  // namespace Kv

@@ -10,6 +10,7 @@
 #include "book/sections/SectionKVF.h"
 #include "indexes/ListingAbbreviations.h"
 #include "indexes/SectionListingPages.h"
+#include "book/TextRecords.h"
 #include "support/core/Ascii.h"
 #include "support/online/Factory.h"
 #include "support/streams/V5R_Fstream.h"
@@ -38,12 +39,6 @@ std::pair<std::string, std::string> FirstTwoFields(const std::string& line) {
     const auto next = line.find('|', bar + 1);
     return {line.substr(0, bar), line.substr(bar + 1, next == std::string::npos ? next
                                                                                : next - bar - 1)};
-}
-
-bool ReadLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
 }
 
 int NameEncodingMode() {
@@ -122,11 +117,12 @@ void IndexKVXFromTo::Load() {
     firstPage_ = -1;
     V5R_Fstream in(GetFiles().main, std::ios::in | std::ios::binary);
     std::string line;
-    if (in.is_open() && ReadLine(in, line)) {
+    if (in.is_open() && ReadRecordLine(in, line)) {
         SetSectionTypeFromText(line);
-        pageCount_ = To16(ReadLine(in, line) ? LeadingNumber(line) : 0);
+        pageCount_ = To16(ReadRecordLine(in, line) ? LeadingNumber(line) : 0);
         ReadRecords(in);
     }
+    in.check_read("IndexKVXFromTo::Load(). Could not read: " + GetFiles().main);
     loaded_ = true;
 }
 
@@ -134,12 +130,12 @@ void IndexKVXFromTo::ReadRecords(std::istream& in) {
     std::optional<std::int32_t> lowest;
     std::vector<std::int32_t> pages;
     std::string line;
-    while (ReadLine(in, line)) {
+    while (ReadRecordLine(in, line)) {
         if (line.empty()) continue;
         auto [page, firstName] = FirstTwoFields(line);
         const std::int32_t number = LeadingNumber(page);
         std::string lastName;
-        if (ReadLine(in, line) && !line.empty()) {
+        if (ReadRecordLine(in, line) && !line.empty()) {
             auto [lastPage, name] = FirstTwoFields(line);
             lowest = std::min(lowest.value_or(LeadingNumber(lastPage)), LeadingNumber(lastPage));
             lastName = std::move(name);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "indexes/SortedPrefixSearch.h"
+#include "book/TextRecords.h"
 #include "support/core/Ascii.h"
 #include "support/core/FieldList.h"
 #include "support/core/NumberText.h"
@@ -15,12 +16,6 @@
 namespace Kv {
 
 namespace {
-
-bool ReadLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
 
 std::int32_t NumberAt(const v5r::FieldList& fields, std::size_t i) {
     return i < fields.size() ? v5r::ParseLeadingInt(fields[i]) : 0;
@@ -87,6 +82,7 @@ void IndexKVXGov::Load() {
     keys_.clear();
     V5R_Fstream in(GetFiles().main, std::ios::in | std::ios::binary);
     if (in.is_open()) ReadRecords(in);
+    in.check_read("IndexKVXGov::Load(). Could not read: " + GetFiles().main);
     loaded_ = true;
 }
 
@@ -96,7 +92,7 @@ void IndexKVXGov::ReadRecords(std::istream& in) {
     std::int32_t runs = 0;
     std::vector<std::int32_t> pages;
     std::string line;
-    while (ReadLine(in, line)) {
+    while (ReadRecordLine(in, line)) {
         if (line.empty()) continue;
         const v5r::FieldList fields(line, "|");
         const std::int32_t page = NumberAt(fields, 0);

@@ -38,7 +38,7 @@ std::string NextLine(std::istream& in) {
 // The full path of an image file of the book; false, with a load message, for a file that
 // would lie outside the book folder.
 bool FullPath(Book& book, const std::string& file, std::string& out) {
-    if (ResolveInside(book.GetFolder() + book.GetSeparator(), file, out)) return true;
+    if (ResolveInsideFolder(book.GetFolder() + book.GetSeparator(), file, out)) return true;
     book.AddLoadMessage(std::string(kReadContext) + "File outside the book folder: \"" + file +
                         "\"");
     return false;

@@ -43,7 +43,7 @@ bool ParseNumber(const std::string& text, std::int32_t& out) {
 // The file's full path inside the book's folder; false, with a load message, when the file
 // is missing or would lie outside the folder.
 bool FullPath(Book& book, const std::string& file, std::string& out) {
-    if (ResolveInside(book.GetFolder() + book.GetSeparator(), file, out)) return true;
+    if (ResolveInsideFolder(book.GetFolder() + book.GetSeparator(), file, out)) return true;
     book.AddLoadMessage(std::string(kReadContext) + "File outside the book folder: \"" + file +
                         "\"");
     return false;
@@ -280,9 +280,12 @@ bool BookSectionRecords::Read(const std::string& header, std::istream& in, Book&
 SectionPDF* BookSectionRecords::MakeSectionPDF(Book& book, GroupStack& groups, PdfRecord record) {
     bool closersPresent = false;
     std::string closers;
+    const std::string written = record.title;
     groups.ParseGroupMarkers(record.title, closersPresent, closers);
     std::string path;
-    if (!FullPath(book, record.file, path)) {
+    // The writer refuses a section without a title, so the reader does too.
+    if (record.title.empty()) Refuse(book, "Section without a title", written);
+    if (record.title.empty() || !FullPath(book, record.file, path)) {
         for (char c : closers) {
             if (c == '<') groups.Close();
         }
@@ -364,6 +367,7 @@ void BookSectionRecords::ReadSection0(std::istream& in, Book& book, GroupStack& 
 SectionKVF* BookSectionRecords::MakeSectionKVF(Book& book, GroupStack& groups, KvfRecord record) {
     bool closersPresent = false;
     std::string closers;
+    const std::string written = record.title;
     groups.ParseGroupMarkers(record.title, closersPresent, closers);
     const auto refuse = [&](const std::string& why, const std::string& text) -> SectionKVF* {
         if (!why.empty()) Refuse(book, why, text);
@@ -372,6 +376,7 @@ SectionKVF* BookSectionRecords::MakeSectionKVF(Book& book, GroupStack& groups, K
         }
         return nullptr;
     };
+    if (record.title.empty()) return refuse("Section without a title", written);
     std::string fontList;
     std::string indexPath;
     if (!FullPath(book, record.fontList, fontList) ||

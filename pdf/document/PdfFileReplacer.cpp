@@ -1,11 +1,14 @@
 #include "pdf/document/PdfFileReplacer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "support/core/FileSync.h"
@@ -16,6 +19,36 @@ namespace {
 std::string FolderOf(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     return folder.empty() ? std::string(".") : folder.string();
+}
+
+// A temporary younger than this may belong to a save that has not locked it yet.
+constexpr auto kStaleAfter = std::chrono::minutes(10);
+
+// ".NAME.XXXXXX.tmp", the name mkstemps gives the temporary of a save of NAME.
+bool IsTemporaryOf(const std::string& name, const std::string& target) {
+    const std::string front = "." + target + ".";
+    return name.size() == front.size() + 10 && name.starts_with(front) && name.ends_with(".tmp");
+}
+
+// Removes the temporaries that earlier saves of the target left when they were killed: a
+// live save holds a lock on its temporary, a dead one's lock went with its process.
+void RemoveStaleTemporaries(const std::string& target) {
+    namespace fs = std::filesystem;
+    const std::string targetName = fs::path(target).filename().string();
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(FolderOf(target), error)) {
+        std::error_code entryError;
+        if (!IsTemporaryOf(entry.path().filename().string(), targetName) ||
+            !entry.is_regular_file(entryError) || entry.is_symlink(entryError) ||
+            now - entry.last_write_time(entryError) < kStaleAfter || entryError) {
+            continue;
+        }
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(entry.path().c_str());
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -32,6 +65,9 @@ PdfFileReplacer::PdfFileReplacer(const std::string& target, const char* failure)
     descriptor_ = ::mkstemps(name.data(), 4);
     if (descriptor_ < 0) throw V5R_EXCEPTION(failure_);
     temporary_ = name.data();
+    // Held until the descriptor closes, so another save never takes this file for stale.
+    if (::flock(descriptor_, LOCK_EX) != 0) Fail();
+    RemoveStaleTemporaries(target);
     // The new file takes the permissions of the one it replaces, or the usual ones of a new file.
     struct stat existing {};
     mode_t mode = 0666;

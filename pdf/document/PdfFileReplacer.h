@@ -3,6 +3,8 @@
 // temporary file created exclusively in the target's folder; Commit flushes and syncs it and
 // renames it over the target, then syncs the folder. Until Commit succeeds the target is not
 // touched, and a replacer destroyed without a successful Commit removes its temporary file.
+// The temporary stays locked while the replacer lives; a new replacer removes the unlocked
+// temporaries of the same target that saves killed part-way left behind.
 
 #include <fstream>
 #include <string>

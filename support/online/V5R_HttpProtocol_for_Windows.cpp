@@ -50,6 +50,14 @@ std::optional<std::int64_t> TakeNumber(std::string_view& text) {
     return value;
 }
 
+// The Content-Length header as a number: nullopt when absent, -1 when it is not one number.
+std::optional<std::int64_t> DeclaredLength(const std::optional<std::string>& header) {
+    if (!header) return std::nullopt;
+    std::string_view digits = Trim(*header);
+    auto value = TakeNumber(digits);
+    return value && digits.empty() ? *value : -1;
+}
+
 struct ContentRange {
     std::int64_t first;
     std::int64_t last;
@@ -189,11 +197,7 @@ int V5R_HttpProtocol_for_Windows::open(const char* url, int mode) {
     if (auto server = head->Header("Server"); server && StartsWithNoCase(*server, "apache")) {
         rangesAllowed_ = 0;
     }
-    length_ = -1;
-    if (auto text = head->Header("Content-Length")) {
-        std::string_view digits(*text);
-        if (auto value = TakeNumber(digits); value && digits.empty()) length_ = *value;
-    }
+    length_ = DeclaredLength(head->Header("Content-Length")).value_or(-1);
     lastModified_ = head->Header("Last-Modified").value_or("");
     etag_ = head->Header("ETag").value_or("");
     expectedTotal_ = std::max<std::int64_t>(length_, 0);
@@ -296,6 +300,8 @@ bool V5R_HttpProtocol_for_Windows::SameEntity() {
         !same(lastModified_, request_->Header("Last-Modified"))) {
         return false;
     }
+    // libcurl takes the leading digits of a malformed length and delivers that many bytes.
+    if (DeclaredLength(request_->Header("Content-Length")) == -1) return false;
     std::int64_t size = -1;
     if (request_->Status() == 200 || request_->Status() == 203) {
         size = request_->ContentLength();

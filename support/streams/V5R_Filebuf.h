@@ -163,7 +163,6 @@ private:
     int OpenWholeHit(V5R_CacheMgr& cache, const std::string& lastModified, std::int64_t keyLength,
                      std::int64_t expected, std::string& name);
     bool OpenCachedCopy(int fd, const std::string& name);
-    int DownloadIntoCache(V5R_CacheMgr& cache, const std::string& name);
     int CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, v5r::StreamSource& from);
     bool CloseSource();
     std::int64_t ReadHeaderBytes(char* data);

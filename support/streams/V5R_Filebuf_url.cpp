@@ -50,7 +50,7 @@ bool V5R_Filebuf::OpenUrl(ios_base::openmode mode) {
     if (cacheMode != 1) return true;
     std::string name;
     int fd = OpenWholeHit(*cache, settings_.lastModified, settings_.size, settings_.size, name);
-    if (fd < 0 && !name.empty()) fd = DownloadIntoCache(*cache, name);
+    if (fd < 0 && !name.empty()) fd = CopyIntoCache(*cache, name, *url_);
     url_->Close();
     return OpenCachedCopy(fd, name);
 }
@@ -61,7 +61,7 @@ bool V5R_Filebuf::OpenUrlOffline(V5R_CacheMgr& cache) {
     const int fd = OpenWholeHit(cache, "", 0, -1, name);
     if (fd >= 0) return OpenCachedCopy(fd, name);
     if (name.empty() || !OpenReader()) return false;
-    const int copy = DownloadIntoCache(cache, name);
+    const int copy = CopyIntoCache(cache, name, *url_);
     url_->Close();
     return OpenCachedCopy(copy, name);
 }
@@ -81,11 +81,6 @@ int V5R_Filebuf::OpenWholeHit(V5R_CacheMgr& cache, const std::string& lastModifi
     return -1;
 }
 
-// Only an entity whose length the HEAD told can be checked for completeness, so without one
-// nothing is downloaded and the open fails.
-int V5R_Filebuf::DownloadIntoCache(V5R_CacheMgr& cache, const std::string& name) {
-    return settings_.size >= 0 ? CopyIntoCache(cache, name, *url_) : -1;
-}
 
 bool V5R_Filebuf::OpenReader() {
     if (!url_) url_ = std::make_unique<v5r::UrlSource>();
@@ -130,8 +125,9 @@ bool V5R_Filebuf::OpenCachedCopy(int fd, const std::string& name) {
 // -1. The copy is written under a temporary name and takes its cache name only when it is
 // complete: every byte read without failure, as many as the size found at open, which the
 // source still reports at the end (a reader may learn another length from its GET, a local
-// file may have grown), and every byte on disk. So a download cut short or mixed from two
-// versions can never be found as a cache hit.
+// file may have grown), and every byte on disk. A URL of unknown size (a chunked reply) is
+// whole when the reader, having reached the end of the reply, reports the length copied. So
+// a download cut short or mixed from two versions can never be found as a cache hit.
 int V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name,
                                v5r::StreamSource& from) {
     std::string temp;
@@ -152,8 +148,8 @@ int V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name,
         ::unlink(temp.c_str());
         throw;
     }
-    if (::close(fd) != 0 || from.ReadFailed() || total != settings_.size ||
-        from.End() != settings_.size) {
+    if (::close(fd) != 0 || from.ReadFailed() || (settings_.size >= 0 && total != settings_.size) ||
+        from.End() != total) {
         ok = false;
     }
     const int copy = ok ? ::open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "support/core/V5R_Exception.h"
+#include "support/online/NetworkFailure.h"
+
 namespace {
 
 std::atomic<int> httpStartValue{0};
@@ -49,4 +52,14 @@ void V5R_Fstream::reopen() { Settle(buf_.reopen() != nullptr); }
 void V5R_Fstream::open_like(const V5R_Fstream& other) {
     buf_.open_like(other.buf_);
     Settle(!other.is_open() || buf_.is_open());
+}
+
+bool V5R_Fstream::read_failed() const { return buf_.ReadFailed() || (buf_.is_open() && bad()); }
+
+void V5R_Fstream::check_read(const std::string& message) const {
+    if (!read_failed()) return;
+    if (buf_.GetSourceKind() == V5R_Filebuf::kUrl) {
+        v5r::EndOnNetworkFailure(v5r::NetworkFailureKind::TransferError, message);
+    }
+    throw V5R_EXCEPTION(message);
 }

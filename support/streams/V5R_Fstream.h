@@ -23,6 +23,12 @@ public:
     void open_like(const V5R_Fstream& other);
 
     bool is_open() const { return buf_.is_open(); }
+    // True when reading failed (a transfer cut short or changed on the server, an I/O error)
+    // as opposed to reaching the end; also after an open that failed on such a read.
+    bool read_failed() const;
+    // Throws V5R_EXCEPTION(message) when read_failed(); the failed read of a URL first goes to
+    // the network-failure handler.
+    void check_read(const std::string& message) const;
 
     // Starts the HTTP layer for the whole process; 1 when it is ready (0 would be a failed
     // start, which the application reports).

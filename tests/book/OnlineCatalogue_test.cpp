@@ -60,9 +60,37 @@ TEST_F(OnlineCatalogue, AThousandBooksOpenWithABoundedNumberOfRequests) {
 }
 
 TEST_F(OnlineCatalogue, BookFoldersStayUnderTheCatalogueUrl) {
-    server_.Put("cat/_bksinst.kva", "** Books **\r\nEscaping\r\n..\\..\\other\\X05\r\n");
+    // The server decodes percent-encoded dots and slashes before it resolves the path.
+    server_.Put("other/X05/X05.kvb", "** CompanyCode **\r\nother\r\n");
+    for (const char* folder : {"..\\..\\other\\X05", "%2e%2e/other/X05", "..%2fother/X05",
+                               "sub/%2E%2E/%2e%2e/other/X05", "%2e%2e%5cother%5cX05"}) {
+        server_.Put("cat/_bksinst.kva", std::string("** Books **\r\nEscaping\r\n") + folder + "\r\n");
+        Kv::Archive archive(server_.Url("cat/_bksinst.kva"), false);
+        EXPECT_THROW(archive.GetBookCount(), V5R_EXCEPTION) << folder;
+    }
+}
+
+// A catalogue read from a server names as parent or historical catalogue only catalogues on
+// the same server under the same scheme: never a local file.
+TEST_F(OnlineCatalogue, LinkedCataloguesStayOnTheServer) {
+    const std::string sameServer = server_.Url("online/parent/_bksinst.kva");
+    const std::string otherPort =
+        "http://127.0.0.1:" + std::to_string(server_.Port() + 1) + "/parent/_bksinst.kva";
+    for (const char* header : {"** Parent Archive **", "** Historical Archive **"}) {
+        for (const std::string& target :
+             {std::string("/etc/varolis/_bksinst.kva"), std::string("file:///etc/_bksinst.kva"),
+              std::string("C:\\cat\\_bksinst.kva"), std::string("../local/_bksinst.kva"),
+              std::string("https://127.0.0.1/parent/_bksinst.kva"), otherPort,
+              std::string("http://other.invalid/_bksinst.kva")}) {
+            server_.Put("cat/_bksinst.kva", std::string(header) + "\r\n" + target + "\r\n");
+            Kv::Archive archive(server_.Url("cat/_bksinst.kva"), false);
+            EXPECT_THROW(archive.GetParentArchive(), V5R_EXCEPTION) << header << " " << target;
+        }
+    }
+    server_.Put("cat/_bksinst.kva", "** Parent Archive **\r\n" + sameServer + "\r\n");
     Kv::Archive archive(server_.Url("cat/_bksinst.kva"), false);
-    EXPECT_THROW(archive.GetBookCount(), V5R_EXCEPTION);
+    ASSERT_NE(archive.GetParentArchive(), nullptr);
+    EXPECT_EQ(archive.GetParentArchive()->GetFilePath(), sameServer);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/core/V5R_Exception.h"
 #include "tests/book/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -272,6 +273,58 @@ TEST(StickyNoteList, ADamagedFileThatCannotBeKeptAsideIsNeverSavedOver) {
     EXPECT_FALSE(list.Save());
     EXPECT_TRUE(list.IsModified());
     EXPECT_EQ(ScratchDir::Read(dir / "AB5.kvq"), file);
+}
+
+// The highest id a file can hold leaves no id for a new note: refused, never wrapped around.
+TEST(StickyNoteList, TheLastIdIsNeverPassed) {
+    const char* files[] = {
+        "1.2.0\n2147483647\n",
+        "1.0.0\n5\n** StickyNote **\n2147483647\nT\n1\nx\n1000\n0\n4\n1\n2\n3\n4\n",
+    };
+    for (const char* file : files) {
+        ScratchDir dir;
+        dir.Write("AB5.kvq", file);
+        StickyNoteList list(dir.path().string(), "AB", 5);
+        EXPECT_EQ(list.GetNextId(), 2147483647) << file;
+        EXPECT_THROW(list.Add(NoteAt(0, 0, "new")), V5R_EXCEPTION) << file;
+        EXPECT_EQ(list.GetNextId(), 2147483647) << file;
+    }
+}
+
+// Loading the same damaged file again keeps no further copy; other damage gets its own.
+TEST(StickyNoteList, OneCopyAsidePerDamagedContent) {
+    ScratchDir dir;
+    dir.Write("AB5.kvq", "garbage\n1\n");
+    for (int load = 0; load < 3; ++load) {
+        StickyNoteList list(dir.path().string(), "AB", 5);
+        list.Load();
+        EXPECT_NE(list.GetLoadReport().find("kept as " + (dir / "AB5.kvq.damaged").string()),
+                  std::string::npos)
+            << list.GetLoadReport();
+    }
+    dir.Write("AB5.kvq", "other garbage\n1\n");
+    for (int load = 0; load < 2; ++load) StickyNoteList(dir.path().string(), "AB", 5).Load();
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 3u);
+    EXPECT_EQ(ScratchDir::Read(dir / "AB5.kvq.damaged1"), "other garbage\n1\n");
+}
+
+// A notes file that is a link (notes kept on another disk) stays a link: the save replaces
+// the file it leads to.
+TEST(StickyNoteList, ASaveWritesThroughALinkedNotesFile) {
+    ScratchDir dir;
+    fs::create_directories(dir / "elsewhere");
+    dir.Write("elsewhere/real.kvq", "1.2.0\n0\n");
+    fs::create_directories(dir / "notes");
+    fs::create_symlink(dir / "elsewhere/real.kvq", dir / "notes/AB5.kvq");
+    StickyNoteList list((dir / "notes").string(), "AB", 5);
+    list.Add(NoteAt(0, 0, "through the link"));
+    ASSERT_TRUE(list.Save());
+    EXPECT_TRUE(fs::is_symlink(dir / "notes/AB5.kvq"));
+    EXPECT_EQ(StickyNoteList((dir / "notes").string(), "AB", 5).GetNotes().size(), 1u);
+    EXPECT_NE(ScratchDir::Read(dir / "elsewhere/real.kvq").find("through the link"),
+              std::string::npos);
 }
 
 TEST(StickyNoteList, ANoteCutShortKeepsWhatWasRead) {

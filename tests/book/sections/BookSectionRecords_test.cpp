@@ -227,6 +227,52 @@ TEST_F(BookSectionRecordsTest, BadRecordsAreRefusedOneByOne) {
     EXPECT_EQ(SectionAt(book, 6).GetDocument(false)->GetPageCount(), 4);
 }
 
+// Links inside the book folder are followed only where they stay inside it.
+TEST(BookSectionRecords, LinksOutOfTheBookFolderAreRefused) {
+    ScratchDir dir;
+    fs::create_directories(dir / "B105");
+    fs::create_directories(dir / "outside");
+    dir.Write("outside/secret.pdf", varolis::testing::ThreadedSectionPdf());
+    dir.Write("B105/s01.pdf", varolis::testing::ThreadedSectionPdf());
+    fs::create_symlink(dir / "outside/secret.pdf", dir / "B105/linked.pdf");
+    fs::create_directory_symlink(dir / "outside", dir / "B105/sub");
+    fs::create_symlink("s01.pdf", dir / "B105/alias.pdf");
+    dir.Write("B105/B105.kvb", Lines({"** SectionPDF **", "Linked|linked.pdf",
+                                      "** SectionPDF **", "Folder|sub/secret.pdf",
+                                      "** SectionPDF **", "Alias|alias.pdf"}));
+    Kv::Book book("Test Book", (dir / "B105").string(), false);
+    ASSERT_EQ(book.GetSectionCount(), 1u);
+    EXPECT_EQ(book.GetSection(0)->GetName(), "Alias");
+    const std::vector<std::string> expected = {
+        "Kv::Book::ReadSections(). File outside the book folder: \"linked.pdf\"",
+        "Kv::Book::ReadSections(). File outside the book folder: \"sub/secret.pdf\"",
+    };
+    EXPECT_EQ(book.GetLoadMessages(), expected);
+}
+
+// A title that is nothing but group markers names no section: refused on reading, as the
+// writer refuses it, so the book still saves and reads back the same.
+TEST(BookSectionRecords, ATitleOfOnlyGroupMarkersIsRefusedAndTheBookSaves) {
+    ScratchDir dir;
+    fs::create_directories(dir / "B105");
+    dir.Write("B105/s01.pdf", varolis::testing::ThreadedSectionPdf());
+    dir.Write("B105/B105.kvb", Lines({"** SectionPDF **", ">>|s01.pdf", "** Section4.0 **",
+                                      ">|4|s01.pdf", "** SectionPDF **", "Kept|s01.pdf"}));
+    {
+        Kv::Book book("Test Book", (dir / "B105").string(), false);
+        ASSERT_EQ(book.GetSectionCount(), 1u);
+        const std::vector<std::string> expected = {
+            "Kv::Book::ReadSections(). Section without a title: \">>\"",
+            "Kv::Book::ReadSections(). Section without a title: \">\"",
+        };
+        EXPECT_EQ(book.GetLoadMessages(), expected);
+        EXPECT_TRUE(book.Save(v5r::Version("4.2.0")));
+    }
+    Kv::Book again("Test Book", (dir / "B105").string(), false);
+    ASSERT_EQ(again.GetSectionCount(), 1u);
+    EXPECT_EQ(again.GetSection(0)->GetName(), "Kept");
+}
+
 TEST_F(BookSectionRecordsTest, SectionRecordsRoundTripWithGroupsTypesAndIndexes) {
     std::vector<std::vector<std::string>> first;
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -394,6 +395,63 @@ TEST(V5R_FilebufUrl, AHeadWithoutAUsableLengthNeverGivesAnEmptyOrCachedFile) {
             }
             ExpectCacheHoldsOnly(cache, content, mode);
         }
+    }
+}
+
+// The body in chunks of 1000 bytes, as a server sends what it makes on the fly.
+std::string ChunkedBody(const std::string& body) {
+    std::string out;
+    for (std::size_t at = 0; at < body.size(); at += 1000) {
+        const std::string chunk = body.substr(at, 1000);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        out += size + chunk + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+// A reply of unknown length opens through a cache of modes 1 and 2: it is downloaded whole
+// and cached once complete, and mode 2 then finds it without a request.
+TEST(V5R_FilebufUrl, AReplyOfUnknownLengthOpensThroughTheCacheWhole) {
+    const std::string content = Pattern(50000);
+    InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
+                                   varolis::testing::HttpConnection& connection) {
+        const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        connection.Send(request.method == "HEAD" ? head : head + ChunkedBody(content));
+    });
+    for (int mode : {1, 2}) {
+        Cache cache(mode);
+        for (int round = 0; round < 2; ++round) {
+            V5R_Fstream in(server.Url("/book.bin"), kBinaryIn, 1);
+            ASSERT_TRUE(in.is_open()) << mode;
+            EXPECT_TRUE(ReadAll(in) == content) << mode;
+        }
+        EXPECT_EQ(cache.Files(), 1u) << mode;
+        ExpectCacheHoldsOnly(cache, content, mode);
+    }
+}
+
+// A length that is not a number is a failed read, never the bytes its leading digits count.
+TEST(V5R_FilebufUrl, AMalformedContentLengthIsAFailedRead) {
+    const std::string content = Pattern(40);
+    InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
+                                   varolis::testing::HttpConnection& connection) {
+        const std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\nConnection: close\r\n\r\n";
+        connection.Send(request.method == "HEAD" ? head : head + content);
+        connection.Close();
+    });
+    {
+        V5R_Fstream in(server.Url("/book.bin"), kBinaryIn);
+        if (in.is_open()) {
+            const std::string got = ReadAll(in);
+            EXPECT_TRUE(in.rdbuf()->ReadFailed()) << got.size() << " bytes read as whole";
+        }
+    }
+    for (int mode : {1, 2}) {
+        Cache cache(mode);
+        EXPECT_EQ(ReadThroughCache(server.Url("/book.bin")), std::nullopt) << mode;
+        EXPECT_EQ(cache.Files(), 0u) << mode;
     }
 }
 
