@@ -11,12 +11,14 @@
 #include "indexes/IndexKVXFromTo.h"
 #include "indexes/IndexKVXGov.h"
 #include "pdf/content/PdfPageRing.h"
+#include "pdf/devices/PdfPageImageExport.h"
 #include "pdf/document/PdfDocument.h"
 
 namespace Kv {
 
 void Libraries::Start() {
     PdfPageRing::Install();
+    PdfPageImageExport::Install();
     BookSectionRecords::Install();
     IndexKVMapFile::Install();
     IndexKVFreeText::Install();

@@ -11,7 +11,7 @@ namespace Kv {
 
 class Libraries {
 public:
-    // Installs the page ring, the sections' book-file reader and every index kind. Calling it
+    // Installs the page ring, the page picture exports, the sections' book-file reader and every index kind. Calling it
     // again is harmless. User-interface thread.
     static void Start();
     // Removes the private book fonts and their copies, and takes back the installations of

@@ -128,6 +128,20 @@ void PdfCmd_gs::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
     name_ = TakeText(operands);
 }
 
+namespace {
+
+// An opacity entry of a graphics-state dictionary, when it holds a number.
+void SetTransparency(PdfDirectObj& dictionary, std::string_view key, std::int32_t viewId,
+                     std::uint8_t& transparency) {
+    PdfDirectObj* alpha = dictionary.Get(key);
+    if (alpha) alpha = alpha->GetRefObject(viewId);
+    if (!alpha || !alpha->IsNumber()) return;
+    const double opacity = std::clamp(alpha->GetPdfUnit(), 0.0, 1.0);
+    transparency = static_cast<std::uint8_t>(std::lround((1 - opacity) * 255));
+}
+
+}  // namespace
+
 void PdfCmd_gs::Render() {
     PdfEngine& engine = *GetEngine();
     PdfDirectObj* resources = engine.GetExtGStateResources();
@@ -135,12 +149,9 @@ void PdfCmd_gs::Render() {
         resources && resources->GetKind() == PdfDirectObj::kDict ? resources->Get(name_) : nullptr;
     PdfDirectObj* dictionary = entry ? entry->GetRefObject(engine.GetViewId()) : nullptr;
     if (!dictionary || dictionary->GetKind() != PdfDirectObj::kDict) return;
-    PdfDirectObj* alpha = dictionary->Get("/ca");
-    if (!alpha) alpha = dictionary->Get("/CA");
-    if (alpha) alpha = alpha->GetRefObject(engine.GetViewId());
-    if (!alpha || !alpha->IsNumber()) return;
-    const double opacity = std::clamp(alpha->GetPdfUnit(), 0.0, 1.0);
-    engine.GetState().transparency = static_cast<std::uint8_t>(std::lround((1 - opacity) * 255));
+    PdfGraphicsState& state = engine.GetState();
+    SetTransparency(*dictionary, "/ca", engine.GetViewId(), state.transparency);
+    SetTransparency(*dictionary, "/CA", engine.GetViewId(), state.strokeTransparency);
 }
 
 void PdfCmd_gs::Write(std::ostream& out) { out << ' ' << name_ << " gs\n"; }

@@ -33,6 +33,7 @@ PdfGraphicsState::PdfGraphicsState(const PdfGraphicsState& other)
       fillSpaceName(other.fillSpaceName),
       strokeSpaceName(other.strokeSpaceName),
       transparency(other.transparency),
+      strokeTransparency(other.strokeTransparency),
       shadingFill(other.shadingFill),
       clipPending(other.clipPending),
       clipEvenOdd(other.clipEvenOdd),
@@ -74,6 +75,7 @@ void PdfGraphicsState::Reset() {
     ownPath.Clear();
     path = &ownPath;
     transparency = 0;
+    strokeTransparency = 0;
     shadingFill = 0;
     clipPending = 0;
     clipEvenOdd = 0;
@@ -107,6 +109,7 @@ void PdfGraphicsState::Assign(const PdfGraphicsState& other) {
     strokeSpaceName = other.strokeSpaceName;
     path = other.path == &other.ownPath ? &ownPath : other.path;
     transparency = other.transparency;
+    strokeTransparency = other.strokeTransparency;
     shadingFill = other.shadingFill;
     clipPending = other.clipPending;
     clipEvenOdd = other.clipEvenOdd;

@@ -63,8 +63,10 @@ public:
     const std::string* strokeSpaceName = nullptr;
     // Where path construction appends: the own path, or a painting command's path.
     PdfPath* path = nullptr;
-    // Transparency of paints: 0 opaque, 255 invisible.
+    // Transparency of fills, glyphs and images (/ca) and of strokes (/CA): 0 opaque,
+    // 255 invisible.
     std::uint8_t transparency = 0;
+    std::uint8_t strokeTransparency = 0;
     // Set while the strips or rings of a shading are painted.
     std::int32_t shadingFill = 0;
     std::int32_t clipPending = 0;

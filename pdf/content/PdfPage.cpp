@@ -5,6 +5,7 @@
 #include <set>
 
 #include "pdf/content/PdfLiteralString.h"
+#include "pdf/content/PdfPageExport.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
@@ -63,6 +64,52 @@ PdfPage::~PdfPage() { Clear(); }
 
 PdfDocument* PdfPage::GetDocument() const {
     return dictionary_ ? dictionary_->GetDocument() : nullptr;
+}
+
+PdfDocument& PdfPage::OwningDocument(const char* failure) const {
+    PdfDocument* document = GetDocument();
+    if (!document) throw V5R_EXCEPTION(failure);
+    return *document;
+}
+
+void PdfPage::SetCropBox(const v5r::Rect& box) { SetCropBox(box.x, box.y, box.width, box.height); }
+
+void PdfPage::SetCropBox(double x, double y, double width, double height) {
+    PdfDocument& document = OwningDocument("PdfDocument::UpdatePageNonLinear()");
+    char text[128];
+    std::snprintf(text, sizeof text, "[%.1f %.1f %.1f %.1f]", x, y, x + width, y + height);
+    document.UpdatePageKey(index_, "/CropBox", text);
+    // The plain road's page holds a copy of the document's page dictionary.
+    dictionary_->UpdateDictKey("/CropBox", PdfDirectObj(std::string_view(text)));
+}
+
+void PdfPage::SetRotate(std::int32_t angle) {
+    PdfDocument& document = OwningDocument("PdfDocument::UpdatePageNonLinear()");
+    document.UpdatePageKeyInt(index_, "/Rotate", angle);
+    dictionary_->UpdateDictKey("/Rotate", PdfDirectObj(angle));
+    SetRotation();
+}
+
+void PdfPage::ExportPdf(const std::string& path, v5r::Rect region) {
+    PdfPageExport::ExportPagePdf(OwningDocument("PdfPage::ExportPdf()"), path, index_, region);
+}
+
+bool PdfPage::ExportSwf(const std::string& path, v5r::Rect region, std::int32_t quality,
+                        bool resetRotation) {
+    return PdfPageExport::ExportPageSwf(OwningDocument("PdfPage::ExportSwf()"), path, index_,
+                                        region, quality, resetRotation);
+}
+
+void PdfPage::ExportJpeg(const std::string& path, double zoom, v5r::Rect region,
+                         std::int32_t resolution, std::int32_t quality) {
+    PdfPageExport::ExportPageJpeg(OwningDocument("PdfDocument::ExportPageJpeg()"), path, zoom,
+                                  index_, region, resolution, quality);
+}
+
+void PdfPage::ExportGif(const std::string& path, double zoom, v5r::Rect region,
+                        PdfColorSpace_Indexed* palette, bool dither) {
+    PdfPageExport::ExportPageGif(OwningDocument("PdfDocument::ExportPageGif()"), path, zoom,
+                                 index_, region, palette, dither);
 }
 
 bool PdfPage::IsOddPage() {

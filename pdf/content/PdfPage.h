@@ -18,6 +18,7 @@
 #include "pdf/document/PdfMatrix.h"
 #include "support/core/Rect.h"
 
+class PdfColorSpace_Indexed;
 class PdfDocument;
 
 // The values of an annotation to add to a page. Every text is written as an escaped literal
@@ -86,6 +87,22 @@ public:
     // not a plain name or a rectangle that is not finite.
     static std::string AnnotationText(const PdfNewAnnotation& values);
 
+    // Edits of the page through its document, saved with it: the crop box (written with one
+    // decimal) and /Rotate, which also turns the rotation matrices. The page rectangle keeps
+    // its value until the page is read again.
+    void SetCropBox(const v5r::Rect& box);
+    void SetCropBox(double x, double y, double width, double height);
+    void SetRotate(std::int32_t angle);
+
+    // Exports of this page, as PdfPageExport and the installed image exports make them.
+    void ExportPdf(const std::string& path, v5r::Rect region);
+    bool ExportSwf(const std::string& path, v5r::Rect region, std::int32_t quality,
+                   bool resetRotation);
+    void ExportJpeg(const std::string& path, double zoom, v5r::Rect region,
+                    std::int32_t resolution, std::int32_t quality);
+    void ExportGif(const std::string& path, double zoom, v5r::Rect region,
+                   PdfColorSpace_Indexed* palette, bool dither);
+
     void EnableThreadBeads();
     void DisableThreadBeads();
     void AddThreadBeads();
@@ -101,6 +118,7 @@ private:
     bool BeadOffset(v5r::Point point, std::int32_t& offset);
     PdfDirectObj* AnnotsForAppend(PdfXrefTable& table);
     void WritePageKey(PdfXrefTable& table, std::string_view key, const PdfDirectObj& value);
+    PdfDocument& OwningDocument(const char* failure) const;
     void AddMarkerThreadBeads(const std::string& title);
 
     std::int32_t index_ = 0;

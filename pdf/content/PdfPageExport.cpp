@@ -135,6 +135,40 @@ void TrySmaller(SwfWorkFiles& files, const fs::path& folder, std::string& lines)
 
 }  // namespace
 
+namespace {
+
+struct ImageExports {
+    PdfPageExport::JpegExport jpeg = nullptr;
+    PdfPageExport::GifExport gif = nullptr;
+};
+
+ImageExports& InstalledImageExports() {
+    static ImageExports exports;
+    return exports;
+}
+
+}  // namespace
+
+void PdfPageExport::SetImageExports(JpegExport jpeg, GifExport gif) {
+    InstalledImageExports() = {jpeg, gif};
+}
+
+void PdfPageExport::ExportPageJpeg(PdfDocument& document, const std::string& path, double zoom,
+                                   std::int32_t index, v5r::Rect region, std::int32_t resolution,
+                                   std::int32_t quality) {
+    const JpegExport jpeg = InstalledImageExports().jpeg;
+    if (!jpeg) throw V5R_EXCEPTION("PdfDocument::ExportPageJpeg()");
+    jpeg(document, path, zoom, index, region, resolution, quality);
+}
+
+void PdfPageExport::ExportPageGif(PdfDocument& document, const std::string& path, double zoom,
+                                  std::int32_t index, v5r::Rect region,
+                                  PdfColorSpace_Indexed* palette, bool dither) {
+    const GifExport gif = InstalledImageExports().gif;
+    if (!gif) throw V5R_EXCEPTION("PdfDocument::ExportPageGif()");
+    gif(document, path, zoom, index, region, palette, dither);
+}
+
 void PdfPageExport::SetSwfConverter(std::string program) { Converter() = std::move(program); }
 
 const std::string& PdfPageExport::GetSwfConverter() { return Converter(); }

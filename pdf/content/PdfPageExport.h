@@ -12,6 +12,7 @@
 
 #include "support/core/Rect.h"
 
+class PdfColorSpace_Indexed;
 class PdfDocument;
 
 class PdfPageExport {
@@ -34,6 +35,22 @@ public:
     static bool ExportPageSwf(PdfDocument& document, const std::string& path, std::int32_t index,
                               v5r::Rect region, std::int32_t quality, bool resetRotation,
                               std::string* errors = nullptr);
+
+    // The picture exports of the device layer (PdfPageImageExport::Install puts its own).
+    // Process-wide, set at start-up.
+    using JpegExport = void (*)(PdfDocument&, const std::string&, double, std::int32_t, v5r::Rect,
+                                std::int32_t, std::int32_t);
+    using GifExport = void (*)(PdfDocument&, const std::string&, double, std::int32_t, v5r::Rect,
+                               PdfColorSpace_Indexed*, bool);
+    static void SetImageExports(JpegExport jpeg, GifExport gif);
+    // Through the installed exports; "PdfDocument::ExportPageJpeg()" and
+    // "PdfDocument::ExportPageGif()" when none is installed.
+    static void ExportPageJpeg(PdfDocument& document, const std::string& path, double zoom,
+                               std::int32_t index, v5r::Rect region, std::int32_t resolution,
+                               std::int32_t quality);
+    static void ExportPageGif(PdfDocument& document, const std::string& path, double zoom,
+                              std::int32_t index, v5r::Rect region, PdfColorSpace_Indexed* palette,
+                              bool dither);
 
     // The converter program: a path, or a name looked up on PATH. Process-wide, set at start-up.
     static void SetSwfConverter(std::string program);

@@ -225,12 +225,12 @@ void PdfDevice_for_DType::Stroke(bool clipped) {
     const DTypeShape shape = StrokeShape();
     if (!clipped) {
         SelectPlane(color_, 24);
-        SelectStyle(state.transparency, color, kStyleFailure);
+        SelectStyle(state.strokeTransparency, color, kStyleFailure);
         PaintShape(shape, box, false);
     } else {
         ResetBox(coverage_, box, 255);
         SelectPlane(coverage_, 8);
-        SelectStyle(state.transparency, {0, 0, 0}, kStyleFailure);
+        SelectStyle(state.strokeTransparency, {0, 0, 0}, kStyleFailure);
         PaintShape(shape, box, false);
         CompositeBox(box, color, maskedPaint_);
     }

@@ -9,6 +9,7 @@
 #include "pdf/content/PdfEngine.h"
 #include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
+#include "pdf/content/PdfPageExport.h"
 #include "pdf/content/PdfPageUse.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "pdf/document/PdfDocument.h"
@@ -86,6 +87,8 @@ void Export(PdfDocument& document, const std::string& path, double zoom, std::in
 }
 
 }  // namespace
+
+void PdfPageImageExport::Install() { PdfPageExport::SetImageExports(&ExportPageJpeg, &ExportPageGif); }
 
 void PdfPageImageExport::ExportPageJpeg(PdfDocument& document, const std::string& path, double zoom,
                                         std::int32_t index, v5r::Rect region,

@@ -17,6 +17,8 @@ class PdfDocument;
 
 class PdfPageImageExport {
 public:
+    // Makes these the picture exports that pages call (PdfPageExport::SetImageExports).
+    static void Install();
     // Writes the region of page index (page units; an empty rectangle is the whole crop box, a
     // larger one is cut to it) as a JPEG of region size times zoom pixels, with the resolution
     // (dots per inch, -1 for none) and quality (1..100) given. Throws

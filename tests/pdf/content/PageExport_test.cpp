@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageExport.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/V5R_Exception.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
@@ -117,6 +119,28 @@ TEST_F(PageExportTest, ARegionCropsThePageAndDropsWhatLiesOutside) {
     }
 }
 
+TEST_F(PageExportTest, APageExportsItselfThroughTheDocument) {
+    const v5r::Rect region(100, 100, 100, 100);
+    const fs::path fromDocument = scratch_ / "document.pdf";
+    PdfPageExport::ExportPagePdf(document_, fromDocument.string(), 1, region);
+    const fs::path fromPage = scratch_ / "page.pdf";
+    document_.GetPage(1)->ExportPdf(fromPage.string(), region);
+    EXPECT_TRUE(QpdfChecks(fromPage));
+    const std::string exported = RenderPage(fromPage, 1, scratch_ / "page");
+    ASSERT_FALSE(exported.empty());
+    EXPECT_TRUE(exported == RenderPage(fromDocument, 1, scratch_ / "document"));
+}
+
+TEST(PageExportLoosePage, APageOutsideADocumentRefusesToExport) {
+    PdfDirectObj dictionary(std::string_view("<< /MediaBox [0 0 10 10] /Contents [] >>"));
+    PdfPage page;
+    page.Init(PdfPage::Form::kStore, nullptr, &dictionary, 0);
+    EXPECT_THROW(page.ExportPdf("never.pdf", v5r::Rect()), V5R_EXCEPTION);
+    EXPECT_THROW(page.ExportJpeg("never.jpg", 1, v5r::Rect(), -1, 75), V5R_EXCEPTION);
+    EXPECT_THROW(page.SetRotate(90), V5R_EXCEPTION);
+    EXPECT_FALSE(std::filesystem::exists("never.pdf"));
+}
+
 namespace {
 
 // The Flash export with the stand-in converter, which logs its arguments.
@@ -183,6 +207,13 @@ TEST_F(SwfExport, TheConverterGetsItsArgumentsAndTheSmallerFileIsKept) {
     EXPECT_EQ(fs::path(lines[3]).parent_path(), out_.parent_path());
     EXPECT_EQ(fs::file_size(out_), 250u);
     EXPECT_EQ(FolderFiles(), std::vector<std::string>{"page.swf"});
+}
+
+TEST_F(SwfExport, APageConvertsItselfWithItsIndex) {
+    setenv("VAROLIS_STAND_IN_MODE", "ok", 1);
+    EXPECT_TRUE(document_.GetPage(0)->ExportSwf(out_.string(), v5r::Rect(), 40, false));
+    EXPECT_EQ(LoggedArguments().size(), 6u);
+    EXPECT_EQ(fs::file_size(out_), 400u);
 }
 
 TEST_F(SwfExport, AGivenQualityRunsOnce) {

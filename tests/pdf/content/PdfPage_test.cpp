@@ -253,4 +253,25 @@ TEST_F(PdfPageBook, AddedAnnotationsTakeValuesAndMoveInlineAnnotsIntoAnObject) {
     EXPECT_EQ(ThrownText([&] { page->AddAnnotation(values); }), "PdfPage::AddAnnotation()");
 }
 
+TEST_F(PdfPageBook, CropBoxAndRotationAreSavedWithTheDocument) {
+    PdfPage* page = document.GetPage(1);
+    page->SetCropBox(v5r::Rect(10.5, 20, 300, 400.5));
+    page->SetRotate(-90);
+    EXPECT_EQ(Elements(page->GetRotationMatrix()), Elements(PdfMatrix(0, 1, -1, 0, 0, 0)));
+    EXPECT_EQ(page->GetCropBox(), v5r::Rect(10.5, 20, 300, 400.5));
+    EXPECT_EQ(page->GetPageRect(), v5r::Rect(0, 0, 612, 792));
+    document.GetPage(2)->SetCropBox(1, 2, 3, 4);
+
+    const std::string saved = (scratch / "saved.pdf").string();
+    ASSERT_TRUE(document.SaveAs(saved, false));
+    PdfDocument reopened;
+    ASSERT_TRUE(reopened.Init(saved, false, 3));
+    PdfPage* again = reopened.GetPage(1);
+    EXPECT_EQ(again->GetCropBox(), v5r::Rect(10.5, 20, 300, 400.5));
+    EXPECT_EQ(again->GetPageRect(), again->GetCropBox());
+    EXPECT_EQ(Elements(again->GetRotationMatrix()), Elements(PdfMatrix(0, 1, -1, 0, 0, 0)));
+    EXPECT_EQ(reopened.GetPage(2)->GetCropBox(), v5r::Rect(1, 2, 3, 4));
+    EXPECT_EQ(reopened.GetPage(0)->GetCropBox(), v5r::Rect(0, 0, 612, 792));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "pdf/content/PdfPage.h"
 #include "pdf/devices/PdfPageImageExport.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
@@ -181,6 +182,31 @@ TEST_F(PageImageExportTest, AJpegHasTheRegionsSizeResolutionAndQuality) {
                   CjpegTables(scratch_, scratch_ / "decoded.ppm", qualities[i]))
             << i;
     }
+}
+
+TEST_F(PageImageExportTest, APageExportsItsPicturesThroughTheInstalledExports) {
+    PdfPageImageExport::Install();
+    const v5r::Rect region(200, 300, 200, 200);
+    const fs::path fromDocument = scratch_ / "document.jpg";
+    PdfPageImageExport::ExportPageJpeg(document_, fromDocument.string(), 0.5, 0, region, 72, 80);
+    const fs::path fromPage = scratch_ / "page.jpg";
+    document_.GetPage(0)->ExportJpeg(fromPage.string(), 0.5, region, 72, 80);
+    EXPECT_EQ(ScratchDir::Read(fromPage), ScratchDir::Read(fromDocument));
+    const Picture picture = Decode(fromPage, "djpeg");
+    ASSERT_EQ(picture.width, 100);
+    EXPECT_TRUE(Near(picture.Pixel(10, 90), 255, 0, 0));
+    EXPECT_TRUE(Near(picture.Pixel(90, 10), 0, 0, 255));
+
+    const fs::path gifFromDocument = scratch_ / "document.gif";
+    PdfPageImageExport::ExportPageGif(document_, gifFromDocument.string(), 0.5, 0, region,
+                                      nullptr, false);
+    const fs::path gif = scratch_ / "page.gif";
+    document_.GetPage(0)->ExportGif(gif.string(), 0.5, region, nullptr, false);
+    EXPECT_EQ(ScratchDir::Read(gif), ScratchDir::Read(gifFromDocument));
+    const Picture colours = Decode(gif, "giftopnm");
+    ASSERT_GE(colours.height, 90);
+    EXPECT_TRUE(Near(colours.Pixel(10, 80), 255, 0, 0));
+    EXPECT_TRUE(Near(colours.Pixel(90, 80), 255, 255, 255));
 }
 
 TEST_F(PageImageExportTest, AGifHasTheRegionsSizeAndColours) {

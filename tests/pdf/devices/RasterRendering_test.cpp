@@ -79,6 +79,12 @@ const Fixture kFixtures[] = {
      "30 30 100 100 re W n 0 0 1 rg 0 0 200 200 re f 1 0 0 RG 8 w 0 0 m 200 200 l S"},
     {"transparency", "/ExtGState << /Half << /ca 0.5 >> >>",
      "1 0 0 rg 20 20 120 120 re f /Half gs 0 0 1 rg 60 60 120 120 re f"},
+    // Fills stay opaque under a stroke opacity and strokes under a fill opacity.
+    {"stroke transparency",
+     "/ExtGState << /Stroke << /ca 1 /CA 0.5 >> /Fill << /ca 0.4 >> >>",
+     "0 0 1 rg 20 20 160 60 re f /Stroke gs 0 0.6 0 rg 20 120 60 60 re f "
+     "1 0 0 RG 24 w 30 40 m 170 40 l S 100 10 m 100 190 l S "
+     "/Fill gs 120 120 60 60 re f 0 0 0 RG 150 100 m 190 190 l S"},
     {"axial shading",
      "/Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 180 0] /Function << "
      "/FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >> >>",
