@@ -11,8 +11,8 @@ namespace Kv {
 
 class Libraries {
 public:
-    // Installs the page ring, the page picture exports, the sections' book-file reader and every index kind. Calling it
-    // again is harmless. User-interface thread.
+    // Installs the page ring, the page picture exports, the sections' book-file reader and every
+    // index kind. Calling it again is harmless. User-interface thread.
     static void Start();
     // Removes the private book fonts and their copies, and takes back the installations of
     // Start, so a book opened afterwards fails loudly. User-interface thread, at exit.
