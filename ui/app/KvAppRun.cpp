@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "book/Book.h"
+#include "indexes/Libraries.h"
 #include "support/core/MachineInfo.h"
 #include "support/core/NumberText.h"
 #include "support/core/V5R_Exception.h"
