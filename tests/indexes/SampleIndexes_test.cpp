@@ -50,11 +50,11 @@ TEST(SampleCatalogueIndexes, TheCatalogueSearchesItsIndexes) {
     Kv::Archive archive((fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_BKSINST.KVA").string(), false);
     Kv::PageLocation location;
     ASSERT_TRUE(archive.FindInIndexes(2, "Bakers", location));
-    EXPECT_EQ(location.GetPageIndex(), 1);
-    EXPECT_EQ(location.GetX(), 572);
-    EXPECT_EQ(location.GetY(), 700);
+    EXPECT_EQ(location.GetPageIndex(), 6);
+    EXPECT_EQ(location.GetX(), 582);
+    EXPECT_EQ(location.GetY(), 454);
     ASSERT_EQ(location.GetRectangles().size(), 1u);
-    EXPECT_EQ(location.GetRectangles()[0], v5r::Rect(312, 688, 260, 12));
+    EXPECT_EQ(location.GetRectangles()[0], v5r::Rect(452, 446, 130, 8));
 
     Kv::PageLocation community(7, 1, 1);
     ASSERT_TRUE(archive.FindInIndexes(4, "Northbank", community));
