@@ -12,6 +12,7 @@
 #include <string>
 
 #include "book/StickyNoteList.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 
@@ -58,7 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     Kv::StickyNoteList list(scratch.Root().string(), "FZ", 1);
     ListNotes(list);
-    list.Add(std::make_shared<Kv::StickyNote>());
+    try {
+        list.Add(std::make_shared<Kv::StickyNote>());
+    } catch (const V5R_EXCEPTION&) {
+        // A file whose next id is the last one takes no further note; the list is unchanged.
+        return 0;
+    }
     if (list.Save()) {
         Kv::StickyNoteList copy(scratch.Root().string(), "FZ", 1);
         ListNotes(copy);
