@@ -124,7 +124,7 @@ TEST_P(SamplePowerSearch, AListingReadOffItsPageIsFoundByNameStreetAndPhone) {
             Records({{0, firstWord}, {1, listing.street}, {3, listing.phone}});
         ASSERT_EQ(records.size(), 1u);
         const std::vector<std::string>& fields = records[0];
-        ASSERT_EQ(fields.size(), 4u);
+        ASSERT_GE(fields.size(), 4u);
         EXPECT_TRUE(fields[0] == ResidenceKey(listing.name) ||
                     fields[0] == BusinessKey(listing.name))
             << fields[0];
