@@ -439,7 +439,7 @@ def main():
             placed = add_white_pages(white_book, title, white, communities, government)
             records += sample_indexes.make_indexes(white_book, communities, placed)
             records += white_section_records()
-            records += sample_power_search.make_database(white_book)
+            records += sample_power_search.make_database(white_book, placed)
             records += add_white_extras(white_book, government)
         if name == "COM26":
             records += sample_guide.make_guide(os.path.dirname(path))
