@@ -4,7 +4,7 @@
 
 #include "book/Archive.h"
 #include "pdf/document/PdfDocument.h"
-#include "platform/shell/SpecialFolders.h"
+#include "platform/shell/UserFolders.h"
 #include "support/core/Ascii.h"
 #include "support/core/MD5.h"
 #include "support/core/V5R_Exception.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/shell/SpecialFolders.h"
+#include "platform/shell/UserFolders.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST(OpenLink, OnlyWebAndMailAddressesGoOut) {
     }
 }
 
-TEST(SpecialFolders, DocumentsFollowTheUserDirectorySetting) {
+TEST(UserFolders, DocumentsFollowTheUserDirectorySetting) {
     const char* old = std::getenv("XDG_DOCUMENTS_DIR");
     const std::string saved = old ? old : "";
     setenv("XDG_DOCUMENTS_DIR", "/srv/papers", 1);

@@ -1,5 +1,5 @@
 #pragma once
-// The user's special folders by the XDG base and user directory rules.
+// The user's folders by the XDG base and user directory rules.
 
 #include <filesystem>
 #include <string_view>
