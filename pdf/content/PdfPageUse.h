@@ -9,8 +9,12 @@
 
 class PdfPageUse {
 public:
+    // Counts a use of the page, so that reading other pages meanwhile cannot take it out of the
+    // ring's memory under the holder.
     PdfPageUse(PdfDocument& document, std::int32_t index)
-        : document_(document), page_(document.GetPage(index)) {}
+        : document_(document), page_(document.GetPage(index)) {
+        document_.AddRefPage(page_);
+    }
     ~PdfPageUse() { document_.ReleasePage(page_); }
     PdfPageUse(const PdfPageUse&) = delete;
     PdfPageUse& operator=(const PdfPageUse&) = delete;

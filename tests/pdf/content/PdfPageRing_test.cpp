@@ -3,6 +3,7 @@
 // page reader against a throttled nginx and when it fails.
 
 #include "pdf/content/PdfPageRing.h"
+#include "pdf/content/PdfPageUse.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -107,6 +108,16 @@ TEST_F(RingTest, APageHeldByACallerOutlivesItsSlot) {
     document.ReleasePage(held);
     EXPECT_EQ(again->GetPageIndex(), 2);
     EXPECT_EQ(again->GetLinkCount(), 1);
+}
+
+// A page holder keeps its page whole while other pages are read through a ring of one.
+TEST_F(RingTest, APageHolderKeepsItsPageWhileOthersAreRead) {
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(Write(PlainBook(5)), false, 1));
+    PdfPageUse use(document, 2);
+    ASSERT_NE(document.GetPage(3), use.get());
+    EXPECT_EQ(use.get()->GetPageIndex(), 2);
+    EXPECT_EQ(use.get()->GetLinkCount(), 1);
 }
 
 TEST_F(RingTest, ClosingTheDocumentEmptiesHeldPagesWithoutDeletingThem) {
