@@ -29,7 +29,7 @@ void MapCodes(const PdfFontEncoding& encoding) {
         }
     }
     const PdfToUnicodeMap& map = encoding.GetToUnicodeMap();
-    for (const auto& [code, unit] : map.FirstUnits()) {
+    for (std::uint32_t code : map.Codes()) {
         encoding.MapCode(code);
         encoding.GetUnicode(code + 1);
     }

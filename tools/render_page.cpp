@@ -6,106 +6,29 @@
 //   render_page in.pdf|URL page dpi out.png
 //
 // The page number counts from 1. The picture covers the page's crop box; its width is the
-// device's, a multiple of 4 pixels.
+// device's, a multiple of 4 pixels. The page is rendered in bands and the picture written row
+// by row, so a large page at a high resolution needs no more memory than a band.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <array>
-#include <cstdint>
-#include <cstdio>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "indexes/Libraries.h"
-#include "pdf/content/PdfImage.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/V5R_HttpProtocol_for_Windows.h"
+#include "tools/PictureFile.h"
 
 namespace {
-
-void PutBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
-}
-
-void PutChunk(std::string& file, const char* type, const std::string& data) {
-    std::string chunk;
-    PutBigEndian(chunk, static_cast<std::uint32_t>(data.size()));
-    chunk += type;
-    chunk += data;
-    const auto* bytes = reinterpret_cast<const Bytef*>(chunk.data());
-    const uLong crc = crc32(crc32(0, nullptr, 0), bytes + 4, static_cast<uInt>(chunk.size() - 4));
-    PutBigEndian(chunk, static_cast<std::uint32_t>(crc));
-    file += chunk;
-}
-
-// An 8-bit RGB PNG: each row with filter byte 0, the whole deflated into one IDAT chunk.
-std::string PngBytes(const std::uint8_t* rgb, std::int32_t width, std::int32_t height) {
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    std::vector<std::uint8_t> raw;
-    raw.reserve((stride + 1) * static_cast<std::size_t>(height));
-    for (std::int32_t y = 0; y < height; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), rgb + y * stride, rgb + (y + 1) * stride);
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(),
-                  static_cast<uLong>(raw.size()), 6) != Z_OK) {
-        throw V5R_EXCEPTION("render_page: the picture cannot be compressed");
-    }
-    packed.resize(packedSize);
-    std::string file("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    PutBigEndian(header, static_cast<std::uint32_t>(width));
-    PutBigEndian(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);
-    PutChunk(file, "IHDR", header);
-    PutChunk(file, "IDAT", packed);
-    PutChunk(file, "IEND", "");
-    return file;
-}
-
-std::string PpmBytes(const std::uint8_t* rgb, std::int32_t width, std::int32_t height) {
-    std::string file = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    file.append(reinterpret_cast<const char*>(rgb), static_cast<std::size_t>(width) * height * 3);
-    return file;
-}
-
-// Writes the bytes to a temporary file beside the target and renames it over the target, so a
-// failed write never replaces an earlier picture. The reason of a failure, or empty.
-std::string WriteReplacing(const std::string& path, const std::string& bytes) {
-    std::string name = path + ".XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return std::strerror(errno);
-    // mkstemp makes the file private; the picture gets the permissions a plain create gives.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        done += static_cast<std::size_t>(written);
-    }
-    std::string reason = done == bytes.size() ? std::string() : std::strerror(errno);
-    if (reason.empty() && fsync(fd) != 0) reason = std::strerror(errno);
-    if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
-    if (reason.empty() && std::rename(name.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
-    if (!reason.empty()) std::remove(name.c_str());
-    return reason;
-}
 
 bool IsUrl(const std::string& source) {
     return source.rfind("http://", 0) == 0 || source.rfind("https://", 0) == 0;
@@ -116,7 +39,8 @@ bool IsUrl(const std::string& source) {
 std::string UrlProblem(const std::string& url) {
     V5R_HttpProtocol_for_Windows http;
     try {
-        if (http.open(url.c_str(), 1) != 0) return "no server answers there, or it has no such file";
+        if (http.open(url.c_str(), 1) != 0)
+            return "no server answers there, or it has no such file";
         if (http.length() == 0) return "the file is empty";
     } catch (const V5R_EXCEPTION& e) {
         return e.what();
@@ -137,7 +61,8 @@ std::string LocalFileProblem(const std::string& source) {
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 int Render(const std::string& source, long pageNumber, double dpi, const std::string& out) {
@@ -148,7 +73,8 @@ int Render(const std::string& source, long pageNumber, double dpi, const std::st
     }
     PdfDocument document;
     if (!document.Init(source, false, 3)) {
-        std::cerr << "render_page: cannot open " << source << ": not a PDF file this program reads\n";
+        std::cerr << "render_page: cannot open " << source
+                  << ": not a PDF file this program reads\n";
         return 1;
     }
     if (document.GetPageCount() < 1) {
@@ -163,19 +89,12 @@ int Render(const std::string& source, long pageNumber, double dpi, const std::st
     PdfDevice_for_DType_Image device;
     device.AttachPage(page);
     device.SetZoom(dpi / 72);
-    device.Render(0);
+    const auto [width, height] = device.PictureSize();
+    PictureFile picture(out, width, height);
+    device.RenderPictureRows(0, [&picture](const std::uint8_t* row) { picture.AddRow(row); });
     device.AttachPage(nullptr);
-    PdfImage* image = device.GetResultImage();
-    if (!image) {
-        std::cerr << "render_page: nothing rendered\n";
-        return 1;
-    }
-    const std::string bytes =
-        EndsWith(out, ".ppm") ? PpmBytes(image->GetSamples(), image->GetWidth(), image->GetHeight())
-                              : PngBytes(image->GetSamples(), image->GetWidth(), image->GetHeight());
-    const std::string reason = WriteReplacing(out, bytes);
-    if (!reason.empty()) {
-        std::cerr << "render_page: cannot write " << out << ": " << reason << "\n";
+    if (!picture.Finish()) {
+        std::cerr << "render_page: cannot write " << out << ": " << picture.Failure() << "\n";
         return 1;
     }
     return 0;

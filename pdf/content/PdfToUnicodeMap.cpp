@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "pdf/document/PdfDirectObj.h"
@@ -66,6 +67,18 @@ std::u16string Advance(std::u16string text, std::uint32_t step) {
     return text;
 }
 
+// How many characters from the text's last one on stay inside Unicode (or one unit) as it is
+// raised: the most codes a range that counts up from the text can hold.
+std::uint64_t Headroom(const std::u16string& text) {
+    const std::size_t n = text.size();
+    if (n >= 2 && IsHighSurrogate(text[n - 2]) && IsLowSurrogate(text[n - 1])) {
+        const std::uint32_t scalar =
+            0x10000 + ((text[n - 2] - 0xD800u) << 10) + (text[n - 1] - 0xDC00u);
+        return 0x10FFFFu - scalar + 1;
+    }
+    return 0xFFFFu - text[n - 1] + 1;
+}
+
 // Reads the next value; false at the end of the text. A value the reader cannot make sense of
 // is passed over a byte at a time.
 bool ReadValue(std::istream& in, PdfDirectObj& value) {
@@ -89,8 +102,9 @@ bool IsBlockStart(std::string_view keyword) {
 }  // namespace
 
 void PdfToUnicodeMap::Clear() {
-    first_.clear();
-    texts_.clear();
+    runs_.clear();
+    stretches_.clear();
+    size_ = 0;
     codeSpaces_.clear();
     offered_ = 0;
 }
@@ -113,6 +127,7 @@ void PdfToUnicodeMap::Read(std::string_view cmap) {
         block = IsBlockStart(value->GetText()) ? value->GetText() : std::string();
     }
     if (!block.empty()) ReadBlock(block, operands);
+    Index();
 }
 
 void PdfToUnicodeMap::ReadBlock(std::string_view keyword, Operands& operands) {
@@ -165,33 +180,98 @@ void PdfToUnicodeMap::EnterRange(std::uint32_t low, std::uint32_t high, PdfDirec
         start = elements[0].get();
     }
     std::u16string first = UnitsOf(*start);
-    if (first.empty()) return;
-    for (std::uint32_t k = 0; k < count && offered_ < kMaxEntries; ++k) {
-        std::u16string text = Advance(first, k);
-        if (text.empty()) return;
-        Enter(low + k, std::move(text));
-    }
+    if (first.empty() || offered_ >= kMaxEntries) return;
+    const std::uint64_t codes =
+        std::min<std::uint64_t>({count, kMaxEntries - offered_, Headroom(first)});
+    offered_ += codes;
+    runs_.push_back({low, static_cast<std::uint32_t>(codes), std::move(first)});
 }
 
 void PdfToUnicodeMap::Enter(std::uint32_t code, std::u16string text) {
     if (text.empty() || offered_ >= kMaxEntries) return;
     ++offered_;
-    if (!first_.emplace(code, text[0]).second) return;
-    if (text.size() > 1) texts_.emplace(code, std::move(text));
+    runs_.push_back({code, 1, std::move(text)});
+}
+
+// A sweep over the runs' ends in code order, keeping the runs that hold the codes between two
+// ends: the earliest of them owns those codes.
+void PdfToUnicodeMap::Index() {
+    struct End {
+        std::uint64_t at;
+        std::uint32_t run;
+        bool opens;
+    };
+    std::vector<End> ends;
+    ends.reserve(2 * runs_.size());
+    for (std::uint32_t i = 0; i < runs_.size(); ++i) {
+        ends.push_back({runs_[i].low, i, true});
+        ends.push_back({std::uint64_t{runs_[i].low} + runs_[i].count, i, false});
+    }
+    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) { return a.at < b.at; });
+    stretches_.clear();
+    size_ = 0;
+    std::set<std::uint32_t> open;
+    for (std::size_t i = 0; i < ends.size();) {
+        const std::uint64_t at = ends[i].at;
+        for (; i < ends.size() && ends[i].at == at; ++i) {
+            if (ends[i].opens) {
+                open.insert(ends[i].run);
+            } else {
+                open.erase(ends[i].run);
+            }
+        }
+        if (open.empty() || i == ends.size()) continue;
+        const auto low = static_cast<std::uint32_t>(at);
+        const auto high = static_cast<std::uint32_t>(ends[i].at - 1);
+        const std::uint32_t run = *open.begin();
+        size_ += high - low + 1u;
+        Stretch* last = stretches_.empty() ? nullptr : &stretches_.back();
+        if (last && last->run == run && last->high + 1u == low) {
+            last->high = high;
+        } else {
+            stretches_.push_back({low, high, run});
+        }
+    }
+}
+
+const PdfToUnicodeMap::Stretch* PdfToUnicodeMap::Find(std::uint32_t code) const {
+    auto after = std::upper_bound(stretches_.begin(), stretches_.end(), code,
+                                  [](std::uint32_t c, const Stretch& s) { return c < s.low; });
+    if (after == stretches_.begin()) return nullptr;
+    const Stretch& stretch = *(after - 1);
+    return code <= stretch.high ? &stretch : nullptr;
 }
 
 bool PdfToUnicodeMap::FirstUnit(std::uint32_t code, char16_t& unit) const {
-    auto it = first_.find(code);
-    if (it == first_.end()) return false;
-    unit = it->second;
+    const Stretch* stretch = Find(code);
+    if (!stretch) return false;
+    const Run& run = runs_[stretch->run];
+    const std::uint32_t step = code - run.low;
+    // Only a text whose last character is its first one changes its first unit as it rises.
+    if (run.text.size() == 1 ||
+        (run.text.size() == 2 && IsHighSurrogate(run.text[0]) && IsLowSurrogate(run.text[1]))) {
+        unit = Advance(run.text, step)[0];
+    } else {
+        unit = run.text[0];
+    }
     return true;
 }
 
 std::u16string PdfToUnicodeMap::Text(std::uint32_t code) const {
-    auto text = texts_.find(code);
-    if (text != texts_.end()) return text->second;
-    auto unit = first_.find(code);
-    return unit == first_.end() ? std::u16string() : std::u16string(1, unit->second);
+    const Stretch* stretch = Find(code);
+    if (!stretch) return {};
+    const Run& run = runs_[stretch->run];
+    return Advance(run.text, code - run.low);
+}
+
+std::vector<std::uint32_t> PdfToUnicodeMap::Codes() const {
+    std::vector<std::uint32_t> codes;
+    codes.reserve(size_);
+    for (const Stretch& stretch : stretches_) {
+        for (std::uint64_t code = stretch.low; code <= stretch.high; ++code)
+            codes.push_back(static_cast<std::uint32_t>(code));
+    }
+    return codes;
 }
 
 std::size_t PdfToUnicodeMap::CodeLength(std::string_view bytes) const {

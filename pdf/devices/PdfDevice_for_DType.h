@@ -8,12 +8,12 @@
 // A device is used by one thread at a time. It paints shapes with an engine of its own, so
 // devices on different threads never share engine state.
 
+#include <boost/container/vector.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
-
-#include <boost/container/vector.hpp>
 
 #include "pdf/content/PdfDevice.h"
 #include "pdf/document/PdfPath.h"
@@ -124,6 +124,14 @@ public:
     // RGB cap.
     std::unique_ptr<PdfImage> RenderToReducedImage(v5r::Rect rect, std::uint16_t flags,
                                                    std::int32_t width, std::int32_t height);
+    // The picture of RenderToImage handed row by row, top first, to take as red-green-blue
+    // bytes of the rounded-up width, so that a picture of any height is rendered within one
+    // surface's memory. Throws "PdfDevice_for_DType::RenderToRows() - Invalid image size" for a
+    // rectangle wider than one surface row.
+    void RenderToRows(v5r::Rect rect, std::uint16_t flags,
+                      const std::function<void(const std::uint8_t*)>& take);
+    // The width and height of the picture RenderToImage gives for a rectangle.
+    static std::pair<std::int32_t, std::int32_t> PictureSize(const v5r::Rect& rect);
 
     virtual void StrokeDirect();
     virtual void StrokeClipped();

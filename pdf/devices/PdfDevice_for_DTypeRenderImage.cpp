@@ -38,12 +38,17 @@ void PutRGB(std::uint8_t* out, const std::uint8_t* bgr, std::int32_t width) {
     }
 }
 
+// Throws unless a row of width pixels fits one surface: the passes cut only between rows.
+void CheckRowWidth(std::int32_t width, const char* failure) {
+    if (static_cast<std::size_t>(width) > PdfDevice_for_DType::kMaxSurfaceBytes / 5)
+        throw V5R_EXCEPTION(failure);
+}
+
 // Throws unless a picture of width × height pixels fits one surface row and the sample cap.
 void CheckImageSize(std::int32_t width, std::int32_t height) {
-    if (static_cast<std::size_t>(width) > PdfDevice_for_DType::kMaxSurfaceBytes / 5 ||
-        Bytes(width, height, 3) > PdfImage::kMaxSampleBytes) {
-        throw V5R_EXCEPTION("PdfDevice_for_DType::RenderToImage() - Invalid image size");
-    }
+    constexpr const char* kFailure = "PdfDevice_for_DType::RenderToImage() - Invalid image size";
+    CheckRowWidth(width, kFailure);
+    if (Bytes(width, height, 3) > PdfImage::kMaxSampleBytes) throw V5R_EXCEPTION(kFailure);
 }
 
 }  // namespace
@@ -157,10 +162,14 @@ void PdfDevice_for_DType::RenderRows(v5r::Rect rect, std::uint16_t flags,
     }
 }
 
+std::pair<std::int32_t, std::int32_t> PdfDevice_for_DType::PictureSize(const v5r::Rect& rect) {
+    return {std::max(RoundedUpWidth(rect.width), 4), std::max(ToPixel(rect.height + 0.5), 1)};
+}
+
 std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToImage(v5r::Rect rect, std::uint16_t flags) {
     EndRender(0);
-    const std::int32_t width = std::max(RoundedUpWidth(rect.width), 4);
-    const std::int32_t height = std::max(ToPixel(rect.height + 0.5), 1);
+    const std::int32_t width = PictureSize(rect).first;
+    const std::int32_t height = PictureSize(rect).second;
     CheckImageSize(width, height);
     // Filled row by row, so the picture's memory is written once.
     std::vector<std::uint8_t> rgb;
@@ -174,14 +183,26 @@ std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToImage(v5r::Rect rect, std
     return image;
 }
 
+void PdfDevice_for_DType::RenderToRows(v5r::Rect rect, std::uint16_t flags,
+                                       const std::function<void(const std::uint8_t*)>& take) {
+    EndRender(0);
+    const std::int32_t width = PictureSize(rect).first;
+    CheckRowWidth(width, "PdfDevice_for_DType::RenderToRows() - Invalid image size");
+    std::vector<std::uint8_t> rgb(Bytes(width, 1, 3));
+    RenderRows(rect, flags, [&rgb, &take, width](const std::uint8_t* row) {
+        PutRGB(rgb.data(), row, width);
+        take(rgb.data());
+    });
+}
+
+// The source picture is never held whole: only its rows' width is bounded.
 std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToReducedImage(v5r::Rect rect,
                                                                     std::uint16_t flags,
                                                                     std::int32_t width,
                                                                     std::int32_t height) {
     EndRender(0);
-    const std::int32_t sourceWidth = std::max(RoundedUpWidth(rect.width), 4);
-    const std::int32_t sourceHeight = std::max(ToPixel(rect.height + 0.5), 1);
-    CheckImageSize(sourceWidth, sourceHeight);
+    const auto [sourceWidth, sourceHeight] = PictureSize(rect);
+    CheckRowWidth(sourceWidth, "PdfDevice_for_DType::RenderToImage() - Invalid image size");
     PdfImageReduction reduction(sourceWidth, sourceHeight, width, height, false,
                                 PdfImageReduction::Order::kBGR);
     RenderRows(rect, flags, [&reduction](const std::uint8_t* row) { reduction.AddRow(row); });

@@ -59,6 +59,12 @@ PdfImage* PdfDevice_for_DType_Image::RenderReduced(std::int32_t width, std::int3
     return result_.get();
 }
 
+void PdfDevice_for_DType_Image::RenderPictureRows(
+    std::uint16_t flags, const std::function<void(const std::uint8_t*)>& take) {
+    result_.reset();
+    RenderToRows(FixedRect(), flags, take);
+}
+
 bool PdfDevice_for_DType_Image::IsSingleImagePage() const {
     return fullAreaImages_ == 1 && !smallerImage_ && !glyphImage_ && !vectorArt_;
 }

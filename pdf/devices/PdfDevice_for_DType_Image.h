@@ -1,15 +1,17 @@
 #pragma once
 // The off-screen image device: the window device used only in one pass, rendering a page, or
-// a rectangle of it, into a new RGB image instead of a window. It has no device context: its device rectangle and clip box
-// are one fixed rectangle (the page's crop box in device space unless the caller sets one),
-// and copies go nowhere. While it renders it watches what the page draws, so that callers can
-// ask whether the page is nothing but one image covering the whole area.
+// a rectangle of it, into a new RGB image instead of a window. It has no device context: its device
+// rectangle and clip box are one fixed rectangle (the page's crop box in device space unless the
+// caller sets one), and copies go nowhere. While it renders it watches what the page draws, so that
+// callers can ask whether the page is nothing but one image covering the whole area.
 //
 // The result image stays with the device until the next render, which deletes it first.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "pdf/devices/PdfDevice_for_DType_Win.h"
 
@@ -26,6 +28,14 @@ public:
     // Renders the fixed rectangle resampled to width × height pixels as it goes into a new
     // result image, which is answered (the device keeps it); its samples are the picture.
     PdfImage* RenderReduced(std::int32_t width, std::int32_t height, std::uint16_t flags);
+    // Renders the fixed rectangle in bands and hands each row of its picture, top first, to
+    // take as red-green-blue bytes; no result image is made, so the picture may be of any
+    // height. Its size is PictureSize().
+    void RenderPictureRows(std::uint16_t flags,
+                           const std::function<void(const std::uint8_t*)>& take);
+    std::pair<std::int32_t, std::int32_t> PictureSize() {
+        return PdfDevice_for_DType::PictureSize(FixedRect());
+    }
     // True when the last render drew exactly one image covering the area and no smaller
     // image, no glyph image and no vector art.
     bool IsSingleImagePage() const;

@@ -215,6 +215,26 @@ int V5R_HttpProtocol_for_Windows::open(const char* url, int mode) {
     return 0;
 }
 
+int V5R_HttpProtocol_for_Windows::open_known(const char* url, const Entity& entity) {
+    auto parts = url ? inet::ParseUrl(url) : std::nullopt;
+    if (!parts) return -1;
+    EndRangeMode();
+    CloseReply(false);
+    url_ = url;
+    server_ = parts->host;
+    port_ = parts->port;
+    length_ = entity.length;
+    lastModified_ = entity.lastModified;
+    etag_ = entity.etag;
+    rangesAllowed_ = entity.rangesAllowed;
+    expectedTotal_ = std::max<std::int64_t>(length_, 0);
+    bytesRead_ = 0;
+    position_ = 0;
+    open_ = 1;
+    head_ok = 1;
+    return 0;
+}
+
 void V5R_HttpProtocol_for_Windows::close() {
     EndRangeMode();
     CloseReply(true);

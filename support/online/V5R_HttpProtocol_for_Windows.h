@@ -24,6 +24,15 @@ class Error;
 
 class V5R_HttpProtocol_for_Windows : public V5R_HttpProtocol {
 public:
+    // What the HEAD of an open reader told of its entity, so that another reader of the same
+    // URL can start without asking again.
+    struct Entity {
+        std::int64_t length = -1;
+        std::string lastModified;
+        std::string etag;
+        int rangesAllowed = 1;
+    };
+
     V5R_HttpProtocol_for_Windows();
     ~V5R_HttpProtocol_for_Windows() override;
 
@@ -31,6 +40,11 @@ public:
     std::int64_t length() const override { return length_; }
     std::string last_modified() const override { return lastModified_; }
     int open(const char* url, int mode) override;
+    // Opens the URL as the entity an earlier HEAD described, without a request of its own: the
+    // GETs check their replies against it as they would against a HEAD of this reader. 0, or
+    // -1 for a URL it cannot read.
+    int open_known(const char* url, const Entity& entity);
+    Entity entity() const { return {length_, lastModified_, etag_, rangesAllowed_}; }
     void close() override;
     std::int64_t read(char* buffer, std::int64_t count) override;
     std::int64_t seek(std::int64_t offset, int whence) override;

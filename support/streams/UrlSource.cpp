@@ -41,12 +41,30 @@ bool UrlSource::Open(const std::string& url, int reportProgress) {
     if (!http_) http_ = std::make_unique<V5R_HttpProtocol_for_Windows>();
     http_->SetReportProgress(reportProgress);
     if (http_->open(url.c_str(), 1) != 0) return false;
+    Start();
+    return true;
+}
+
+bool UrlSource::OpenKnown(const std::string& url, int reportProgress,
+                          const V5R_HttpProtocol_for_Windows::Entity& entity) {
+    Close();
+    if (!http_) http_ = std::make_unique<V5R_HttpProtocol_for_Windows>();
+    http_->SetReportProgress(reportProgress);
+    if (http_->open_known(url.c_str(), entity) != 0) return false;
+    Start();
+    return true;
+}
+
+V5R_HttpProtocol_for_Windows::Entity UrlSource::OpenedEntity() const {
+    return http_ ? http_->entity() : V5R_HttpProtocol_for_Windows::Entity{};
+}
+
+void UrlSource::Start() {
     open_ = true;
     headLength_ = http_->length();
     offset_ = 0;
     readFailed_ = false;
     rangeEnd_ = -1;
-    return true;
 }
 
 std::int64_t UrlSource::Length() const { return http_ ? http_->length() : -1; }

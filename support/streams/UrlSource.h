@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "support/online/V5R_HttpProtocol_for_Windows.h"
 #include "support/streams/StreamSource.h"
 
 class V5R_CacheMgr;
-class V5R_HttpProtocol;
 
 namespace v5r {
 
@@ -21,6 +21,11 @@ public:
 
     // Opens the URL on the HTTP reader (its HEAD request); false when it cannot be opened.
     bool Open(const std::string& url, int reportProgress);
+    // Opens the URL as the entity an earlier open described, without a request.
+    bool OpenKnown(const std::string& url, int reportProgress,
+                   const V5R_HttpProtocol_for_Windows::Entity& entity);
+    // What the open told of the entity.
+    V5R_HttpProtocol_for_Windows::Entity OpenedEntity() const;
     // The entity's length as the reader knows it (-1 unknown) and its Last-Modified text.
     std::int64_t Length() const;
     std::string LastModified() const;
@@ -52,10 +57,12 @@ public:
     void FinishPieceWriter();
 
 private:
+    // Starts reading from the beginning of the entity the reader opened.
+    void Start();
     std::int64_t ReadPiece(char* to, std::size_t length);
     void RecordPiece(std::int64_t at, const char* data, std::size_t length);
 
-    std::unique_ptr<V5R_HttpProtocol> http_;
+    std::unique_ptr<V5R_HttpProtocol_for_Windows> http_;
     bool open_ = false;
     std::int64_t headLength_ = -1;
     std::int64_t rangeEnd_ = -1;

@@ -91,8 +91,16 @@ V5R_Filebuf* V5R_Filebuf::OpenRaw(const std::string& path) {
 
 V5R_Filebuf* V5R_Filebuf::OpenSource(const std::string& path, ios_base::openmode mode, bool raw) {
     if (is_open() || path.size() >= v5r::kMaxPath) return nullptr;
-    settings_.path = path;
-    v5r::NormalizeUrl(settings_.path);
+    std::string normalized = path;
+    v5r::NormalizeUrl(normalized);
+    if (ReopensKnownUrl(normalized, mode, raw)) {
+        if (ReopenUrl()) return this;
+        CloseSource();
+        ResetBufferState();
+        return nullptr;
+    }
+    settings_.knownUrl.reset();
+    settings_.path = normalized;
     settings_.mode = mode;
     ResetBufferState();
     settings_.kind = kPlain;
@@ -106,7 +114,18 @@ V5R_Filebuf* V5R_Filebuf::OpenSource(const std::string& path, ios_base::openmode
         ResetBufferState();
         return nullptr;
     }
+    if (settings_.source == kUrl && settings_.knownUrl) {
+        settings_.knownUrl->raw = raw;
+        settings_.knownUrl->kindRead = true;
+    }
     return this;
+}
+
+bool V5R_Filebuf::ReopensKnownUrl(const std::string& path, ios_base::openmode mode,
+                                  bool raw) const {
+    return settings_.source == kUrl && settings_.knownUrl && settings_.knownUrl->kindRead &&
+           settings_.knownUrl->raw == raw && settings_.path == path && settings_.mode == mode &&
+           !(mode & ios_base::ate);
 }
 
 bool V5R_Filebuf::OpenLocal(ios_base::openmode mode) {
@@ -216,6 +235,8 @@ void V5R_Filebuf::ResetBufferState() {
 V5R_Filebuf* V5R_Filebuf::close() {
     if (!is_open()) return this;
     bool ok = !(pptr() > pbase()) || FlushPut() == 0;
+    // A failed read may mean the entity changed: the next open asks the server again.
+    if (ReadFailed()) settings_.knownUrl.reset();
     if (!CloseSource()) ok = false;
     ResetBufferState();
     return ok ? this : nullptr;

@@ -18,6 +18,7 @@
 #include <deque>
 #include <ios>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -145,6 +146,15 @@ private:
         int useCache = 0;
         V5R_CacheMgr* cacheMgr = nullptr;
         int reportProgress = 1;
+        // What the first open of a URL learnt (the entity from its HEAD, the kind from its
+        // first bytes, whether it was opened raw), so that opening the same URL again in the
+        // same way, here or in a reader made by open_like, asks the server nothing.
+        struct KnownUrl {
+            V5R_HttpProtocol_for_Windows::Entity entity;
+            bool raw = false;
+            bool kindRead = false;
+        };
+        std::optional<KnownUrl> knownUrl;
     };
     // A range announced by RequestRange and not yet reached by a seek, in source offsets.
     struct AnnouncedRange {
@@ -159,6 +169,8 @@ private:
     bool OpenUrlOffline(V5R_CacheMgr& cache);
     bool OpenReader();
     bool ReopenUrl();
+    // True when a URL is opened again as it was last opened, its entity and kind known.
+    bool ReopensKnownUrl(const std::string& path, std::ios_base::openmode mode, bool raw) const;
     bool OpenLocalCached(V5R_CacheMgr& cache);
     int OpenWholeHit(V5R_CacheMgr& cache, const std::string& lastModified, std::int64_t keyLength,
                      std::int64_t expected, std::string& name);

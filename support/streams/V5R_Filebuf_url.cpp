@@ -84,7 +84,13 @@ int V5R_Filebuf::OpenWholeHit(V5R_CacheMgr& cache, const std::string& lastModifi
 
 bool V5R_Filebuf::OpenReader() {
     if (!url_) url_ = std::make_unique<v5r::UrlSource>();
-    if (!url_->Open(settings_.path, settings_.reportProgress)) return false;
+    if (settings_.knownUrl) {
+        if (!url_->OpenKnown(settings_.path, settings_.reportProgress, settings_.knownUrl->entity))
+            return false;
+    } else {
+        if (!url_->Open(settings_.path, settings_.reportProgress)) return false;
+        settings_.knownUrl = Settings::KnownUrl{url_->OpenedEntity()};
+    }
     settings_.size = url_->Length();
     settings_.lastModified = url_->LastModified();
     return true;

@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "pdf/content/PdfToUnicodeMap.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "tests/testing/Thrown.h"
 
@@ -140,6 +142,44 @@ TEST(PdfFontEncoding, ToUnicodeFirstEntryOfACodeStays) {
     EXPECT_EQ(encoding->GetUnicode(2), u"a");
     EXPECT_EQ(encoding->GetUnicode(3), u"A");
     EXPECT_EQ(encoding->GetUnicode(4), u"c");
+}
+
+// Ranges stay ranges: lookups at and beside the ends of overlapping ranges and single codes,
+// read twice into one map, find the text of the first entry that holds the code.
+TEST(PdfFontEncoding, ToUnicodeLookupsAtTheEdgesOfOverlappingEntries) {
+    PdfToUnicodeMap map;
+    map.Read(
+        "2 beginbfchar <0105> <0058> <01FF> <D83DDE00> endbfchar\n"
+        "3 beginbfrange <0100> <010F> <0041> <0108> <0120> <0061> "
+        "<01FE> <0201> <D83DDE01> endbfrange");
+    map.Read("1 beginbfrange <0000> <0003> [<0030> <> <00310032>] endbfrange");
+    struct Case {
+        std::uint32_t code;
+        std::u16string text;
+        char16_t first;
+    };
+    const Case cases[] = {
+        {0x00, u"0", u'0'},        {0x01, u"", 0},           {0x02, u"12", u'1'},
+        {0x03, u"", 0},            {0xFF, u"", 0},           {0x100, u"A", u'A'},
+        {0x104, u"E", u'E'},       {0x105, u"X", u'X'},      {0x106, u"G", u'G'},
+        {0x10F, u"P", u'P'},       {0x110, u"i", u'i'},      {0x120, u"y", u'y'},
+        {0x121, u"", 0},           {0x1FD, u"", 0},          {0x1FE, u"\U0001F601", 0xD83D},
+        {0x1FF, u"\U0001F600", 0xD83D}, {0x201, u"\U0001F604", 0xD83D}, {0x202, u"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(map.Text(c.code), c.text);
+        char16_t unit = 0;
+        EXPECT_EQ(map.FirstUnit(c.code, unit), !c.text.empty());
+        EXPECT_EQ(unit, c.first);
+    }
+    // 0x100..0x120, 0x1FE..0x201 and codes 0 and 2.
+    EXPECT_EQ(map.Size(), 0x21u + 4 + 2);
+    const std::vector<std::uint32_t> codes = map.Codes();
+    ASSERT_EQ(codes.size(), map.Size());
+    EXPECT_EQ(codes.front(), 0u);
+    EXPECT_EQ(codes[2], 0x100u);
+    EXPECT_EQ(codes.back(), 0x201u);
 }
 
 // A destination of several units is the text of its one source code: the code map keeps its

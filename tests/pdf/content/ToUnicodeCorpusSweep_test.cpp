@@ -178,7 +178,7 @@ TEST(ToUnicodeCorpusSweep, MapsAgreeWithAnIndependentReading) {
             if (!plain) continue;
             ++compared;
             Texts read;
-            for (const auto& [code, unit] : map.FirstUnits()) read[code] = map.Text(code);
+            for (std::uint32_t code : map.Codes()) read[code] = map.Text(code);
             EXPECT_EQ(read, expected);
         }
     }

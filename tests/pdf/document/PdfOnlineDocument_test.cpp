@@ -126,6 +126,31 @@ TEST(PdfOnlineDocument, WalkingAPlainFileReadsBoundedRangesTogether) {
     EXPECT_EQ(unbounded, 0) << "GETs without a bounded range";
 }
 
+// The document's stream is opened for each access after Init; only the first open asks for the
+// URL's length (HEAD) and kind (its first eight bytes).
+TEST(PdfOnlineDocument, APageOfAPlainFileAsksForTheUrlsLengthAndKindOnce) {
+    ScratchDir scratch;
+    std::string bytes = MakeDirectory(scratch, 5, false);
+    NginxServer server;
+    server.Put("plain.pdf", bytes);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(server.Url("plain.pdf"), false, 4));
+    for (std::int32_t index : {1, 3}) {
+        auto page = document.GetPageObj(index);
+        PdfDirectObj* contents = (*page)["/Contents"].GetRefObject(0);
+        ASSERT_NE(contents, nullptr);
+        EXPECT_NE(contents->GetStream().find("Tj"), std::string::npos);
+    }
+    int heads = 0;
+    int kindReads = 0;
+    for (const auto& request : server.Requests()) {
+        heads += request.method == "HEAD";
+        kindReads += request.range == "bytes=0-7";
+    }
+    EXPECT_EQ(heads, 1);
+    EXPECT_EQ(kindReads, 1);
+}
+
 // A value as text, streams with their data, for comparing two reads of one object.
 std::string Describe(const PdfDirectObj& value) {
     std::string text = std::to_string(value.GetKind()) + ":" + value.GetText();

@@ -172,6 +172,59 @@ TEST(V5R_FilebufUrl, ReopenAndSecondReadersReadTheUrlAgain) {
     EXPECT_EQ(ReadAt(*first.rdbuf(), 40000, 100), content.substr(40000, 100));
 }
 
+// The HEAD and the kind header of a URL are asked for once: opening it again in the same way,
+// and the readers made by open_like, start from what the first open learnt.
+TEST(V5R_FilebufUrl, OpeningAUrlAgainAsksNothingBeforeItsReads) {
+    NginxServer server;
+    std::string content = Pattern(50000);
+    server.Put("book.bin", content);
+    V5R_Fstream first(server.Url("book.bin"), kBinaryIn);
+    ASSERT_TRUE(first.is_open());
+    EXPECT_EQ(ReadAt(*first.rdbuf(), 100, 10), content.substr(100, 10));
+    first.close();
+    server.ClearRequests();
+    for (int round = 0; round < 3; ++round) {
+        first.open(server.Url("book.bin"), kBinaryIn);
+        ASSERT_TRUE(first.is_open());
+        V5R_Fstream second;
+        second.open_like(first);
+        ASSERT_TRUE(second.is_open());
+        first.close();
+    }
+    EXPECT_EQ(server.Requests().size(), 0u);
+    first.open(server.Url("book.bin"), kBinaryIn);
+    EXPECT_EQ(first.rdbuf()->GetFileSize(), 50000);
+    first.rdbuf()->RequestRange(40000, 100);
+    EXPECT_EQ(ReadAt(*first.rdbuf(), 40000, 100), content.substr(40000, 100));
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].range, "bytes=40000-40099");
+}
+
+// A changed entity fails the reads of a reader that knew the old one; the next open asks the
+// server again and reads the new entity.
+TEST(V5R_FilebufUrl, AFailedReadMakesTheNextOpenAskAgain) {
+    NginxServer server;
+    server.Put("book.bin", Pattern(50000));
+    V5R_Fstream in(server.Url("book.bin"), kBinaryIn);
+    ASSERT_TRUE(in.is_open());
+    in.close();
+    std::string changed = Pattern(60000);
+    changed[0] = 'x';
+    server.Put("book.bin", changed);
+    in.open(server.Url("book.bin"), kBinaryIn);
+    ASSERT_TRUE(in.is_open());
+    in.rdbuf()->RequestRange(0, 100);
+    EXPECT_NE(ReadAt(*in.rdbuf(), 0, 100), changed.substr(0, 100));
+    EXPECT_TRUE(in.rdbuf()->ReadFailed());
+    in.close();
+    in.open(server.Url("book.bin"), kBinaryIn);
+    ASSERT_TRUE(in.is_open());
+    EXPECT_EQ(in.rdbuf()->GetFileSize(), 60000);
+    EXPECT_TRUE(ReadAll(in) == changed);
+}
+
 TEST(V5R_FilebufUrl, StoredFileKindsReadOverHttpAsFromDisk) {
     NginxServer server;
     std::string content = Pattern(150000);
