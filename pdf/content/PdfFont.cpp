@@ -259,6 +259,9 @@ void PdfFont::AssignBuiltIn(PdfEngine& engine, PdfDirectObj& dict) {
     bbox_ = v5r::Rect(0, descent_, maxWidth_, ascent_ - descent_);
     widths_.reset();
     LoadBuiltInEncoding(dict);
+    // Text measures a glyph at a time: one-byte codes look their width up in a table.
+    for (std::uint32_t code = 0; code < builtInWidths_.size(); ++code)
+        builtInWidths_[code] = BuiltInWidth(code);
     programKind_ = kNoProgram;
     ready_ = true;
 }
@@ -409,7 +412,7 @@ void PdfFont::LoadEncoding(PdfDirectObj& dict) {
 
 std::int32_t PdfFont::GetWidth(std::uint32_t code) const {
     if (code < firstChar_ || code > lastChar_) return missingWidth_;
-    if (builtIn_) return BuiltInWidth(code);
+    if (builtIn_) return code < builtInWidths_.size() ? builtInWidths_[code] : BuiltInWidth(code);
     if (composite_) return CompositeWidth(code);
     return SimpleWidth(code);
 }

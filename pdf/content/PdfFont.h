@@ -6,6 +6,7 @@
 //
 // A font is used on the thread that renders its device.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -166,6 +167,8 @@ private:
     PdfDevice& device_;
     PdfDirectObj* dict_ = nullptr;
     const PdfStandardFontMetrics* builtIn_ = nullptr;
+    // BuiltInWidth of the one-byte codes, made when the standard font is assigned.
+    std::array<std::int32_t, 256> builtInWidths_{};
     std::unique_ptr<PdfDirectObj> widths_;
     std::uint32_t flags_ = 0;
     std::string baseName_;

@@ -104,11 +104,9 @@ TEST(V5R_MapFileOnline, EachLookupIsOneRangeOfOneRequestAndCachedBlocksCostNone)
     };
     const std::vector<int> keys = {0, 19999, 7000, 12345};
     lookUp(keys);
-    // The stream closed after Attach; the first block load opens it again with a HEAD.
+    // The stream closed after Attach; the first block load opens it again from what the
+    // first open learnt, without a request of its own.
     auto requests = server.Requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.front().method, "HEAD");
-    requests.erase(requests.begin());
     ASSERT_EQ(requests.size(), keys.size());
     for (const auto& request : requests) {
         EXPECT_EQ(request.method, "GET");
@@ -152,10 +150,10 @@ TEST(V5R_MapFileOnline, ReadAheadFetchesManyBlocksPerRequest) {
     map.ReadAhead(0, 0);
     map.EndAccess();
     EXPECT_EQ(map.GetBlockReads(), blocks);
-    // A HEAD, then one range per kReadAheadBlocks blocks.
+    // One range per kReadAheadBlocks blocks.
     const std::size_t ranges =
         (blocks + ReadingAhead::kReadAheadBlocks - 1) / ReadingAhead::kReadAheadBlocks;
-    EXPECT_EQ(server.Requests().size(), ranges + 1);
+    EXPECT_EQ(server.Requests().size(), ranges);
 }
 
 TEST(V5R_MapFileOnline, ATruncatedFileFailsItsLastBlocksLookups) {
