@@ -246,7 +246,8 @@ TEST_F(MapFileReference, OnlineSearchesAgreeAndCostOneRequestPerBlockRead) {
         }
         EXPECT_EQ(ranges, online.BlockReads() - before) << query;
     }
-    EXPECT_EQ(heads, 1);
+    // The index was opened before the searches: its stream opens again from what it learnt.
+    EXPECT_EQ(heads, 0);
     EXPECT_GT(online.BlockReads(), 1u) << "the searches read blocks over the network";
 }
 
