@@ -1,19 +1,22 @@
 // Word extraction through the text extraction device. A generated page of many glyphs shows how
-// the time grows with the glyph count (it must stay linear, not quadratic); the corpus sweep
-// extracts the words of every page of every shared corpus file and runs pdftotext over the
-// same files in the same run, printing the ratio of the two times.
+// the time grows with the glyph count (it must stay linear, not quadratic). Against pdftotext
+// both sides run as whole processes on the same files, in turns: a generated 500-page text PDF
+// (this program run as `bench_text_extract --extract FILE` is our side), and every file of the
+// shared corpus. Each prints the median of its rounds and the ratio of the medians.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfPage.h"
 #include "indexes/Libraries.h"
+#include "pdf/content/PdfPage.h"
 #include "pdf/devices/PdfDevice_ExtractText.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
@@ -38,8 +41,10 @@ std::string ManyGlyphsPage(std::int64_t glyphs) {
     varolis::testing::PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    f.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 5000 5000] /Contents 4 0 R /Resources << /Font << /F1 5 "
-             "0 R >> >> >>");
+    f.Add(3,
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 5000 5000] /Contents 4 0 R /Resources << "
+          "/Font << /F1 5 "
+          "0 R >> >> >>");
     f.AddStream(4, "", content);
     f.Add(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     f.SetTrailer("/Root 1 0 R");
@@ -50,7 +55,8 @@ void BM_ExtractManyGlyphs(benchmark::State& state) {
     Kv::Libraries::Start();
     varolis::testing::ScratchDir scratch;
     PdfDocument document;
-    if (!document.Init(scratch.Write("glyphs.pdf", ManyGlyphsPage(state.range(0))).string(), false, 3)) {
+    if (!document.Init(scratch.Write("glyphs.pdf", ManyGlyphsPage(state.range(0))).string(), false,
+                       3)) {
         state.SkipWithError("page not opened");
         return;
     }
@@ -74,7 +80,8 @@ BENCHMARK(BM_ExtractManyGlyphs)
 std::vector<std::filesystem::path> CorpusFiles() {
     std::vector<std::filesystem::path> files;
     const std::filesystem::path folder = varolis::testing::CorpusDir() / "pdf";
-    if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder)) return files;
+    if (varolis::testing::CorpusDir().empty() || !std::filesystem::is_directory(folder))
+        return files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.is_regular_file()) files.push_back(entry.path());
     }
@@ -102,42 +109,99 @@ std::size_t ExtractFile(const std::filesystem::path& file) {
     return words;
 }
 
-void BM_ExtractCorpusNextToPdftotext(benchmark::State& state) {
-    Kv::Libraries::Start();
-    PdfDocument::SetReadCharacter('4');
+std::string self;
+
+double Seconds(const std::string& command) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Times our extraction and pdftotext as processes over the same files, in turns, for `rounds`
+// rounds; sets the counters of each side's median and their ratio.
+void RunNextToPdftotext(benchmark::State& state, const std::vector<std::filesystem::path>& files,
+                        int rounds) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
+        state.SkipWithError("pdftotext is not installed");
+        return;
+    }
+    std::string ours;
+    std::string theirs;
+    for (const auto& file : files) {
+        const std::string quoted = varolis::testing::ShellQuote(file.string());
+        ours += varolis::testing::ShellQuote(self) + " --extract " + quoted + " >/dev/null 2>&1; ";
+        theirs += "pdftotext -q " + quoted + " /dev/null 2>/dev/null; ";
+    }
+    std::vector<double> our;
+    std::vector<double> their;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            our.push_back(Seconds("sh -c " + varolis::testing::ShellQuote(ours + "true")));
+            their.push_back(Seconds("sh -c " + varolis::testing::ShellQuote(theirs + "true")));
+        }
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["ours_s"] = Median(our);
+    state.counters["pdftotext_s"] = Median(their);
+    state.counters["ours_over_pdftotext"] = Median(our) / Median(their);
+}
+
+// 500 pages of 60 lines of Helvetica text each.
+std::string TextPages(int pages) {
+    varolis::testing::PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pages; ++i) kids += std::to_string(10 + 2 * i) + " 0 R ";
+    f.Add(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    f.Add(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    for (int i = 0; i < pages; ++i) {
+        std::string content = "BT /F1 9 Tf 40 760 Td 11 TL\n";
+        for (int line = 0; line < 60; ++line) {
+            content += "(JONES Mary " + std::to_string(i * 60 + line) +
+                       " Elm Road Springfield 555-0199 Plumbing and Heating) '\n";
+        }
+        content += "ET";
+        f.Add(10 + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                              std::to_string(11 + 2 * i) +
+                              " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+        f.AddStream(11 + 2 * i, "", content);
+    }
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+void BM_TextPdfAsProcessesNextToPdftotext(benchmark::State& state) {
+    varolis::testing::ScratchDir scratch;
+    RunNextToPdftotext(state, {scratch.Write("text.pdf", TextPages(500))}, 7);
+}
+BENCHMARK(BM_TextPdfAsProcessesNextToPdftotext)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CorpusAsProcessesNextToPdftotext(benchmark::State& state) {
     const std::vector<std::filesystem::path> files = CorpusFiles();
     if (files.empty()) {
         state.SkipWithError("no corpus");
         return;
     }
-    const bool pdftotext = std::system("command -v pdftotext >/dev/null 2>&1") == 0;
-    using Clock = std::chrono::steady_clock;
-    double ours = 0;
-    double theirs = 0;
-    std::size_t words = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (const auto& file : files) words += ExtractFile(file);
-        const auto middle = Clock::now();
-        if (pdftotext) {
-            for (const auto& file : files) {
-                const std::string command =
-                    "pdftotext -q " + varolis::testing::ShellQuote(file.string()) + " /dev/null 2>/dev/null";
-                if (std::system(command.c_str()) < 0) state.SkipWithError("pdftotext did not run");
-            }
-        }
-        const auto end = Clock::now();
-        ours += std::chrono::duration<double>(middle - start).count();
-        theirs += std::chrono::duration<double>(end - middle).count();
-    }
-    benchmark::DoNotOptimize(words);
-    state.counters["files"] = static_cast<double>(files.size());
-    state.counters["ours_s"] = ours / static_cast<double>(state.iterations());
-    state.counters["pdftotext_s"] = theirs / static_cast<double>(state.iterations());
-    if (theirs > 0) state.counters["ours_over_pdftotext"] = ours / theirs;
+    RunNextToPdftotext(state, files, 3);
 }
-BENCHMARK(BM_ExtractCorpusNextToPdftotext)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CorpusAsProcessesNextToPdftotext)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--extract") {
+        Kv::Libraries::Start();
+        std::cout << ExtractFile(argv[2]) << " words\n";
+        return 0;
+    }
+    self = std::filesystem::absolute(argv[0]).string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
