@@ -27,12 +27,9 @@ protected:
         panel_->SetBackgroundColour(wxColour(255, 240, 200));
         panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { clicks_.push_back(event.GetId()); });
         frame_->Show();
-        Pump();
+        varolis::testing::Shown(*frame_);
     }
-    void TearDown() override {
-        frame_->Destroy();
-        Pump();
-    }
+    void TearDown() override { varolis::testing::CloseFrame(frame_); }
 
     SkinButtonCtrl* MakeButton(int id, const wxPoint& pos, SkinButtonBase::Kind kind) {
         auto* button = new SkinButtonCtrl(panel_, id, wxS("OK"), pos, wxSize(60, 24), kind);

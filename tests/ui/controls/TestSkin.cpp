@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -114,6 +115,19 @@ void ExpectLikeReference(const wxImage& shown, const std::string& name) {
                 difference.differingFraction < 0.02)
         << name << ": mean " << difference.meanDifference << ", differing "
         << difference.differingFraction << "; shown in " << SaveForInspection(shown, name);
+}
+
+wxImage Shown(wxWindow& window) {
+    GrabWindow(window);
+    Pump();
+    return GrabWindow(window);
+}
+
+void CloseFrame(wxFrame* frame) {
+    frame->Hide();
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    Pump();
 }
 
 bool PumpUntil(const std::function<bool()>& condition) {

@@ -5,7 +5,12 @@
 #include <wx/colour.h>
 #include <wx/image.h>
 
+class wxFrame;
+class wxWindow;
+
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "resources/ResourceModule.h"
@@ -63,9 +68,20 @@ wxImage Solid(int width, int height, const wxColour& colour);
 // a person looks at it).
 void ExpectLikeReference(const wxImage& shown, const std::string& name);
 
+// The window as it shows on the screen once its paints have settled.
+wxImage Shown(wxWindow& window);
+
+// Destroys the frame now, so that the next test's windows are alone on the screen.
+void CloseFrame(wxFrame* frame);
+
 // Pumps events until the condition holds or about two seconds passed.
 bool PumpUntil(const std::function<bool()>& condition);
 // Pumps pending events a few rounds.
 void Pump();
 
 }  // namespace varolis::testing
+
+// Colours in test messages as their components.
+inline void PrintTo(const wxColour& colour, std::ostream* out) {
+    *out << "rgb(" << int(colour.Red()) << "," << int(colour.Green()) << "," << int(colour.Blue()) << ")";
+}

@@ -1,14 +1,38 @@
 #include "tests/ui/testing/ScreenPixels.h"
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 namespace varolis::testing {
+
+wxImage GrabScreen(const wxRect& rect) {
+    // Read from the X server on a connection of its own: the toolkit's screen context keeps a
+    // copy of the first picture it read and answers later reads with it.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return wxImage();
+    XImage* pixels = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
+                               static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height),
+                               AllPlanes, ZPixmap);
+    wxImage image;
+    if (pixels) {
+        image.Create(rect.width, rect.height);
+        for (int y = 0; y < rect.height; ++y) {
+            for (int x = 0; x < rect.width; ++x) {
+                const unsigned long pixel = XGetPixel(pixels, x, y);
+                image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+            }
+        }
+        XDestroyImage(pixels);
+    }
+    XCloseDisplay(display);
+    return image;
+}
 
 wxImage GrabWindow(wxWindow& window) {
     // GTK 3 paints on its frame clock: wait until the window has had a paint event.
@@ -25,13 +49,7 @@ wxImage GrabWindow(wxWindow& window) {
     }
     window.Unbind(wxEVT_PAINT, onPaint);
     wxYield();
-    const wxRect rect = window.GetScreenRect();
-    wxBitmap picture(rect.GetSize(), 24);
-    wxMemoryDC memory(picture);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return picture.ConvertToImage();
+    return GrabScreen(window.GetScreenRect());
 }
 
 wxColour PixelAt(const wxImage& image, int x, int y) {
