@@ -55,7 +55,7 @@ const char kPageXrc[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
   <object class="wxPanel" name="IDD_9102">
     <size>240,400</size>
-    <object class="wxCheckBox" name="1046"><pos>9,20</pos><size>150,16</size></object>
+    <object class="wxCheckBox" name="1046"><pos>9,20</pos><size>150,20</size><hidden>1</hidden></object>
   </object>
 </resource>
 )";
@@ -102,7 +102,7 @@ void TestSkin::AddTemplate(int id, const std::string& xrc) const {
 }
 
 void ExpectLikeReference(const wxImage& shown, const std::string& name) {
-    const std::string file = std::string(VAROLIS_UI_CONTROLS_REFERENCE_DIR) + "/" + name + ".png";
+    const std::string file = std::string(VAROLIS_UI_REFERENCE_DIR) + "/" + name + ".png";
     if (std::getenv("VAROLIS_WRITE_REFERENCES")) {
         shown.SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG);
         ADD_FAILURE() << "reference written: " << file;

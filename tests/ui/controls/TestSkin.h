@@ -63,7 +63,7 @@ private:
 
 wxImage Solid(int width, int height, const wxColour& colour);
 
-// Compares a picture with tests/ui/controls/reference/<name>.png at a tolerance; with
+// Compares a picture with reference/<name>.png beside the test folder at a tolerance; with
 // VAROLIS_WRITE_REFERENCES set the reference is written instead (and the test fails, so that
 // a person looks at it).
 void ExpectLikeReference(const wxImage& shown, const std::string& name);
