@@ -96,6 +96,13 @@ void TestSkin::AddBitmap(int id, const wxImage& image) const {
     image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
 }
 
+void TestSkin::AddString(int id, const std::string& text) {
+    strings_ += std::to_string(id) + "\t" + text + "\n";
+    dir_.Write("strings.txt", strings_);
+    module_ = std::make_unique<Kv::ResourceModule>(dir_.path());
+    UiResources::SetModule(module_.get());
+}
+
 void TestSkin::AddTemplate(int id, const std::string& xrc) const {
     std::filesystem::create_directories(dir_ / "dialogs");
     dir_.Write("dialogs/IDD_" + std::to_string(id) + ".xrc", xrc);

@@ -55,9 +55,12 @@ public:
 
     void AddBitmap(int id, const wxImage& image) const;
     void AddTemplate(int id, const std::string& xrc) const;
+    // Overrides a string; the module is read again.
+    void AddString(int id, const std::string& text);
 
 private:
     ScratchDir dir_;
+    std::string strings_;
     std::unique_ptr<Kv::ResourceModule> module_;
 };
 
