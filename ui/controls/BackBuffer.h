@@ -2,10 +2,9 @@
 // A control's picture: an image surface of the control's size drawn through a gdi device
 // context, copied to the window by the control's paint handler.
 
+#include <cairo.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
-
-#include <cairo.h>
 
 #include <memory>
 

@@ -78,7 +78,8 @@ void BannerWnd::SetBanners(const std::vector<Kv::Banner>& banners) {
     for (std::size_t i = 0; i < banners.size(); ++i) {
         if (i == banners_.size()) {
             auto* control = new CBannerCtrl;
-            control->Create(this, kFirstBannerId + static_cast<int>(i), wxPoint(0, 0), wxSize(72, 60));
+            control->Create(this, kFirstBannerId + static_cast<int>(i), wxPoint(0, 0),
+                            wxSize(72, 60));
             banners_.push_back(control);
         }
         banners_[i]->SetBanner(banners[i]);
@@ -124,7 +125,8 @@ void BannerWnd::LayoutBanners() {
     }
     const wxSize button = button_->GetSize();
     button_->Move(0, contentHeight);
-    progress_->SetSize(button.GetWidth(), contentHeight, 243 - button.GetWidth(), button.GetHeight());
+    progress_->SetSize(button.GetWidth(), contentHeight, 243 - button.GetWidth(),
+                       button.GetHeight());
     if (narrow_ && shrink_ == "OFF") bannersVisible_ = false;
     const int height = contentHeight + button.GetHeight() + gap;
     SetSize(0, parentHeight - height, kWidth, height);

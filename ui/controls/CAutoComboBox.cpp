@@ -2,7 +2,8 @@
 
 namespace MFC_Controls {
 
-CAutoComboBox::CAutoComboBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+CAutoComboBox::CAutoComboBox(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                             const wxSize& size)
     : wxComboBox(parent, id, wxString(), pos, size, 0, nullptr, wxCB_DROPDOWN) {
     Bind(wxEVT_KEY_DOWN, &CAutoComboBox::OnKeyDown, this);
     Bind(wxEVT_TEXT, &CAutoComboBox::OnEditUpdate, this);

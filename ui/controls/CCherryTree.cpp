@@ -149,7 +149,8 @@ const std::vector<HTREEITEM>& CCherryTree::Visible() const {
         stack.pop_back();
         visible_.push_back(item);
         const Node& node = *Find(item);
-        if (node.state & TVIS_EXPANDED) stack.insert(stack.end(), node.children.rbegin(), node.children.rend());
+        if (node.state & TVIS_EXPANDED)
+            stack.insert(stack.end(), node.children.rbegin(), node.children.rend());
     }
     visibleDirty_ = false;
     return visible_;
@@ -164,7 +165,9 @@ int CCherryTree::RowOf(HTREEITEM item) const {
 HTREEITEM CCherryTree::GetNextVisibleItem(HTREEITEM item) const {
     const int row = RowOf(item);
     const std::vector<HTREEITEM>& rows = Visible();
-    return row < 0 || row + 1 >= static_cast<int>(rows.size()) ? 0 : rows[static_cast<std::size_t>(row + 1)];
+    return row < 0 || row + 1 >= static_cast<int>(rows.size())
+               ? 0
+               : rows[static_cast<std::size_t>(row + 1)];
 }
 
 HTREEITEM CCherryTree::GetPrevVisibleItem(HTREEITEM item) const {
@@ -177,7 +180,9 @@ HTREEITEM CCherryTree::GetFirstVisibleItem() const {
     return topRow_ < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(topRow_)] : 0;
 }
 
-int CCherryTree::RowsInView() const { return std::max(1, GetClientSize().GetHeight() / itemHeight_); }
+int CCherryTree::RowsInView() const {
+    return std::max(1, GetClientSize().GetHeight() / itemHeight_);
+}
 
 void CCherryTree::ItemsChanged() {
     visibleDirty_ = true;
@@ -221,7 +226,8 @@ void CCherryTree::CollapseSelection(HTREEITEM item) {
         caretHidden = caretHidden || child == caret_;
         if (GetItemState(child, TVIS_SELECTED)) SetItemSelectState(child, 0, TVIS_SELECTED);
         const Node& node = *Find(child);
-        if (node.state & TVIS_EXPANDED) stack.insert(stack.end(), node.children.begin(), node.children.end());
+        if (node.state & TVIS_EXPANDED)
+            stack.insert(stack.end(), node.children.begin(), node.children.end());
     }
     if (caretHidden && !itemSelected) caret_ = 0;
 }
@@ -253,7 +259,8 @@ void CCherryTree::DeleteSubtree(HTREEITEM item) {
     for (HTREEITEM* held : {&caret_, &anchor_, &hot_, &pressItem_}) {
         if (*held == item) *held = 0;
     }
-    bandInitial_.erase(std::remove(bandInitial_.begin(), bandInitial_.end(), item), bandInitial_.end());
+    bandInitial_.erase(std::remove(bandInitial_.begin(), bandInitial_.end(), item),
+                       bandInitial_.end());
     nodes_.erase(item);
 }
 
@@ -284,14 +291,19 @@ bool CCherryTree::SetTreeFont(const wxFont& font) {
         int weight;
         bool italic;
     };
-    const std::array<Variant, kFontCount> variants = {{{ownWeight, ownItalic}, {ownWeight, false},
-                                                       {kHeavy, false}, {ownWeight, true},
-                                                       {kHeavy, true}, {kHeavy, false},
-                                                       {ownWeight, true}, {kHeavy, true}}};
+    const std::array<Variant, kFontCount> variants = {{{ownWeight, ownItalic},
+                                                       {ownWeight, false},
+                                                       {kHeavy, false},
+                                                       {ownWeight, true},
+                                                       {kHeavy, true},
+                                                       {kHeavy, false},
+                                                       {ownWeight, true},
+                                                       {kHeavy, true}}};
     std::array<std::unique_ptr<gdi::Font>, kFontCount> made;
     for (std::size_t i = 0; i < made.size(); ++i) {
-        made[i] = gdi::Font::Create(height > 0 ? -height : 0, variants[i].weight, variants[i].italic,
-                                    gdi::kOutDefaultPrecis, gdi::kDefaultQuality, face);
+        made[i] =
+            gdi::Font::Create(height > 0 ? -height : 0, variants[i].weight, variants[i].italic,
+                              gdi::kOutDefaultPrecis, gdi::kDefaultQuality, face);
         if (!made[i]) {
             for (auto& font : fonts_) font.reset();
             return false;
@@ -566,7 +578,8 @@ HTREEITEM CCherryTree::HitTest(const wxPoint& point, unsigned* flags) const {
     const TreeItemPositionInfo& at = node.position;
     if (InsideX(at.button, point.x)) result = TVHT_ONITEMBUTTON;
     if (InsideX(at.label, point.x)) result = TVHT_ONITEMLABEL;
-    if (InsideX(at.leftPictures, point.x) || InsideX(at.rightPictures, point.x)) result = TVHT_ONITEMICON;
+    if (InsideX(at.leftPictures, point.x) || InsideX(at.rightPictures, point.x))
+        result = TVHT_ONITEMICON;
     if (at.button.width > 0 && point.x < at.button.x) result = TVHT_ONITEMINDENT;
     *flags = result;
     return item;
@@ -623,7 +636,8 @@ void CCherryTree::UpdateHorizontalExtent() {
     int widest = 0;
     for (HTREEITEM item : Visible()) {
         wxRect row;
-        if (GetItemPartRect(item, row, false)) widest = std::max(widest, Find(item)->position.rightEnd);
+        if (GetItemPartRect(item, row, false))
+            widest = std::max(widest, Find(item)->position.rightEnd);
     }
     if (widest <= widest_) return;
     widest_ = widest;
@@ -638,7 +652,8 @@ void CCherryTree::OnPaint(wxPaintEvent&) {
         std::unique_ptr<gdi::DeviceContext> dc = buffer_.Begin(client);
         SkinDrawing::Fill(*dc, {0, 0, client.GetWidth(), client.GetHeight()}, Background());
         const std::vector<HTREEITEM>& rows = Visible();
-        const int last = std::min(static_cast<int>(rows.size()), topRow_ + client.GetHeight() / itemHeight_ + 1);
+        const int last =
+            std::min(static_cast<int>(rows.size()), topRow_ + client.GetHeight() / itemHeight_ + 1);
         rowsDrawn_ = 0;
         for (int row = topRow_; row < last; ++row) {
             const wxRect rect(0, (row - topRow_) * itemHeight_, client.GetWidth(), itemHeight_);
@@ -669,12 +684,14 @@ void CCherryTree::DrawRow(gdi::DeviceContext& dc, HTREEITEM item, const wxRect& 
     }
     const int top = row.y;
     const int bottom = row.GetBottom() + 1;
-    const SkinBitmap& expander = node.children.empty() ? leafPicture_
-                                 : (node.state & TVIS_EXPANDED) ? expandedPicture_ : collapsedPicture_;
+    const SkinBitmap& expander = node.children.empty()          ? leafPicture_
+                                 : (node.state & TVIS_EXPANDED) ? expandedPicture_
+                                                                : collapsedPicture_;
     if (expander.IsOk()) {
         const int ex = x - pictureGap_;
         const int ey = top + (bottom - expander.GetHeight() - top) / 2;
-        expander.Draw(dc, {ex, ey, ex + expander.GetWidth(), ey + expander.GetHeight()}, DrawMode::kPlain);
+        expander.Draw(dc, {ex, ey, ex + expander.GetWidth(), ey + expander.GetHeight()},
+                      DrawMode::kPlain);
         const int right = row.GetRight() + 1 - pictureGap_ - expander.GetWidth();
         at.button = wxRect(ex, top, std::max(0, right - ex), itemHeight_);
         x += expander.GetWidth();
@@ -682,8 +699,10 @@ void CCherryTree::DrawRow(gdi::DeviceContext& dc, HTREEITEM item, const wxRect& 
     const bool selectedLook = (node.state & TVIS_SELECTED) && (!look || look->hotTrack);
     wxColour background = look ? look->backgroundColor : Background();
     if (selectedLook) {
-        background = focus ? Or(selectedFocused_, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT))
-                           : Or(selectedUnfocused_, wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT));
+        background = focus
+                         ? Or(selectedFocused_, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT))
+                         : Or(selectedUnfocused_,
+                              wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT));
     }
     const auto drawPictures = [&](const auto& pictures, wxRect& area) {
         area = wxRect();
@@ -719,7 +738,8 @@ void CCherryTree::DrawRow(gdi::DeviceContext& dc, HTREEITEM item, const wxRect& 
     dc.SetTextColor(ToColorRef(text));
     dc.SetBkMode(gdi::kTransparent);
     dc.TextOut(x + 2, top, node.text);
-    if (underline) SkinDrawing::Fill(dc, {x + 2, top + size.cy - 2, x + 2 + size.cx, top + size.cy - 1}, text);
+    if (underline)
+        SkinDrawing::Fill(dc, {x + 2, top + size.cy - 2, x + 2 + size.cx, top + size.cy - 1}, text);
     x += size.cx + 4 + pictureGap_;
     if (look) {
         drawPictures(look->rightPictures, at.rightPictures);
@@ -850,7 +870,8 @@ void CCherryTree::EndTracking(bool dragged) {
     if (!pressRight_ && !pressShift_) {
         if (pressCtrl_) {
             const bool selected = GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED;
-            SetItemSelectState(item, TVIS_CARET | (selected ? 0 : TVIS_SELECTED), TVIS_CARET | TVIS_SELECTED);
+            SetItemSelectState(item, TVIS_CARET | (selected ? 0 : TVIS_SELECTED),
+                               TVIS_CARET | TVIS_SELECTED);
         } else {
             SelectAll(false, item);
             SetItemSelectState(item, TVIS_CARET | TVIS_SELECTED, TVIS_CARET | TVIS_SELECTED);
@@ -933,7 +954,8 @@ void CCherryTree::UpdateHot(const wxPoint& point) {
     if (!trackSelect) return;
     const HTREEITEM item = HitTest(point);
     const Node* node = Find(item);
-    const bool hot = node && (!node->children.empty() || node->parent || !node->look || node->look->hotTrack);
+    const bool hot =
+        node && (!node->children.empty() || node->parent || !node->look || node->look->hotTrack);
     const HTREEITEM wanted = hot ? item : 0;
     SetCursor(hot ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
     if (wanted == hot_) return;
@@ -982,12 +1004,24 @@ void CCherryTree::DefaultKey(int key) {
     const int row = caret_ ? RowOf(caret_) : -1;
     int target = row;
     switch (key) {
-        case WXK_UP: target = std::max(0, row - 1); break;
-        case WXK_DOWN: target = std::min(static_cast<int>(rows.size()) - 1, row + 1); break;
-        case WXK_HOME: target = 0; break;
-        case WXK_END: target = static_cast<int>(rows.size()) - 1; break;
-        case WXK_PAGEUP: target = std::max(0, row - RowsInView()); break;
-        case WXK_PAGEDOWN: target = std::min(static_cast<int>(rows.size()) - 1, row + RowsInView()); break;
+        case WXK_UP:
+            target = std::max(0, row - 1);
+            break;
+        case WXK_DOWN:
+            target = std::min(static_cast<int>(rows.size()) - 1, row + 1);
+            break;
+        case WXK_HOME:
+            target = 0;
+            break;
+        case WXK_END:
+            target = static_cast<int>(rows.size()) - 1;
+            break;
+        case WXK_PAGEUP:
+            target = std::max(0, row - RowsInView());
+            break;
+        case WXK_PAGEDOWN:
+            target = std::min(static_cast<int>(rows.size()) - 1, row + RowsInView());
+            break;
         case WXK_RIGHT:
             if (caret_) Expand(caret_, Expand::kExpand);
             return;
@@ -999,7 +1033,8 @@ void CCherryTree::DefaultKey(int key) {
                 break;
             }
             return;
-        default: return;
+        default:
+            return;
     }
     if (target < 0) return;
     const HTREEITEM item = rows[static_cast<std::size_t>(target)];

@@ -118,7 +118,8 @@ public:
     bool SetTreeFont(const wxFont& font);
     int GetItemHeight() const { return itemHeight_; }
     void SetIndent(int pixels) { defaultIndent_ = pixels; }
-    bool SetExpanderBitmaps(const wxBitmap& collapsed, const wxBitmap& expanded, const wxBitmap& leaf);
+    bool SetExpanderBitmaps(const wxBitmap& collapsed, const wxBitmap& expanded,
+                            const wxBitmap& leaf);
     void SetSelectionColors(const wxColour& focused, const wxColour& unfocused);
     void SetSelectionTextColors(const wxColour& focused, const wxColour& unfocused);
     void SetBkColor(const wxColour& colour);
@@ -172,8 +173,17 @@ private:
         bool hasPosition = false;
         TreeItemPositionInfo position;
     };
-    enum Font { kPlain, kUnderline, kBold, kItalic, kBoldItalic, kBoldUnderline, kItalicUnderline,
-                kBoldItalicUnderline, kFontCount };
+    enum Font {
+        kPlain,
+        kUnderline,
+        kBold,
+        kItalic,
+        kBoldItalic,
+        kBoldUnderline,
+        kItalicUnderline,
+        kBoldItalicUnderline,
+        kFontCount
+    };
     enum class Drag { kNone, kTracking, kBand };
 
     Node* Find(HTREEITEM item);

@@ -27,7 +27,8 @@ std::vector<std::string> Children(const std::string& text) {
     std::size_t pos = first + 1;
     while (pos < text.size()) {
         const std::size_t end = text.find_first_of(";<>", pos);
-        const std::string name = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        const std::string name =
+            text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         if (end != std::string::npos && text[end] == '>') {
             const std::size_t close = MatchingClose(text, end);
             children.push_back(text.substr(pos, close + 1 - pos));

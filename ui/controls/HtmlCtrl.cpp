@@ -22,10 +22,10 @@ constexpr char kHttp[] = "http://";
 constexpr char kFileScheme[] = "file://";
 
 std::function<void(wxWindow*, const std::string&)>& MessageBox() {
-    static std::function<void(wxWindow*, const std::string&)> show =
-        [](wxWindow* parent, const std::string& text) {
-            wxMessageDialog(parent, wxString::FromUTF8(text), wxS("Varolis"), wxOK).ShowModal();
-        };
+    static std::function<void(wxWindow*, const std::string&)> show = [](wxWindow* parent,
+                                                                        const std::string& text) {
+        wxMessageDialog(parent, wxString::FromUTF8(text), wxS("Varolis"), wxOK).ShowModal();
+    };
     return show;
 }
 
@@ -56,7 +56,8 @@ std::filesystem::path FileOf(const std::string& url) {
 }
 
 bool Inside(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    const auto [end, unused] =
+        std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
     static_cast<void>(unused);
     return end == folder.end();
 }
@@ -94,7 +95,8 @@ bool HtmlCtrl::CreateFromStatic(int id, wxWindow* parent) {
 void HtmlCtrl::Navigate(const std::string& address) {
     if (!view_) return;
     ownNavigation_ = true;
-    const bool local = address.find("://") == std::string::npos && !StartsWithNoCase(address, kAppScheme);
+    const bool local =
+        address.find("://") == std::string::npos && !StartsWithNoCase(address, kAppScheme);
     const wxString url = local ? wxFileName::FileNameToURL(wxFileName(wxString::FromUTF8(address)))
                                : wxString::FromUTF8(address);
     view_->LoadURL(url);

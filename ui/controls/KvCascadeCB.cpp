@@ -66,7 +66,8 @@ void KvCascadeCB::ResetContent() {
 }
 
 std::string KvCascadeCB::GetLBText(int index) const {
-    return index >= 0 && index < GetCount() ? leaves_[static_cast<std::size_t>(index)] : std::string();
+    return index >= 0 && index < GetCount() ? leaves_[static_cast<std::size_t>(index)]
+                                            : std::string();
 }
 
 int KvCascadeCB::GetCurSel() const {
@@ -90,7 +91,8 @@ void KvCascadeCB::ShowDropDown(bool show) {
         auto* first = new KvCascadeLB(this, ItemHeight(), 0);
         for (const std::string& path : paths_) first->AddString(path);
         const wxRect combo = GetScreenRect();
-        first->SetSize(combo.x, combo.GetBottom() + 1, std::max(combo.width, first->GetNeededWidth()),
+        first->SetSize(combo.x, combo.GetBottom() + 1,
+                       std::max(combo.width, first->GetNeededWidth()),
                        ItemHeight() * first->GetCount() + 2);
         levels_.push_back(first);
         top_ = 0;
@@ -166,7 +168,8 @@ int KvCascadeCB::SelectPath(int level, int n) {
 
 int KvCascadeCB::LevelAt(const wxPoint& screen) const {
     for (int level = top_; level >= 0; --level) {
-        if (levels_[static_cast<std::size_t>(level)]->GetScreenRect().Contains(screen)) return level;
+        if (levels_[static_cast<std::size_t>(level)]->GetScreenRect().Contains(screen))
+            return level;
     }
     return -1;
 }
@@ -315,7 +318,8 @@ void KvCascadeCB::OnKeyDown(wxKeyEvent& event) {
             if (list) return;
             event.Skip();
             return;
-        default: break;
+        default:
+            break;
     }
     const int unicode = event.GetUnicodeKey();
     if (!list || unicode == WXK_NONE || unicode < ' ') {
@@ -338,14 +342,18 @@ void KvCascadeCB::OnPaint(wxPaintEvent&) {
         std::unique_ptr<gdi::DeviceContext> dc = buffer_.Begin(client);
         const gdi::RectL all{0, 0, client.GetWidth(), client.GetHeight()};
         SkinDrawing::Fill(*dc, all, wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW));
-        SkinDrawing::Fill(*dc, SkinDrawing::Inflated(all, -1), wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+        SkinDrawing::Fill(*dc, SkinDrawing::Inflated(all, -1),
+                          wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
         dc->SelectFont(font_.get());
         const int button = client.GetHeight();
         SkinDrawing::DrawCaption(*dc, wxString::FromUTF8(GetLBText(selected_)),
                                  {4, 0, client.GetWidth() - button, client.GetHeight()},
-                                 wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), SkinDrawing::Align::kLeft);
-        const gdi::RectL arrow{client.GetWidth() - button, 0, client.GetWidth(), client.GetHeight()};
-        SkinDrawing::Fill(*dc, SkinDrawing::Inflated(arrow, -1), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+                                 wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT),
+                                 SkinDrawing::Align::kLeft);
+        const gdi::RectL arrow{client.GetWidth() - button, 0, client.GetWidth(),
+                               client.GetHeight()};
+        SkinDrawing::Fill(*dc, SkinDrawing::Inflated(arrow, -1),
+                          wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
         SkinDrawing::DrawEdge(*dc, arrow, top_ < 0);
         const int d = arrow.left + button / 2;
         const int e = client.GetHeight() / 2 + button / 8;

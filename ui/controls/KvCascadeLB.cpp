@@ -25,7 +25,8 @@ void KvCascadeLB::AddString(const std::string& text) {
     dc->GetTextExtentPoint32(CascadePath::Name(text), &size);
     const bool branch = CascadePath::IsBranch(text);
     hasBranches_ = hasBranches_ || branch;
-    neededWidth_ = std::max(neededWidth_, static_cast<int>(size.cx) + 14 + (branch ? itemHeight_ : 0));
+    neededWidth_ =
+        std::max(neededWidth_, static_cast<int>(size.cx) + 14 + (branch ? itemHeight_ : 0));
     items_.push_back(text);
     Refresh();
 }
@@ -63,12 +64,13 @@ void KvCascadeLB::OnPaint(wxPaintEvent&) {
             const gdi::RectL row{0, i * itemHeight_, client.GetWidth(), (i + 1) * itemHeight_};
             const wxColour text = wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT
                                                                        : wxSYS_COLOUR_WINDOWTEXT);
-            SkinDrawing::Fill(*dc, row, selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : window);
+            SkinDrawing::Fill(
+                *dc, row, selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : window);
             const std::string& item = GetText(i);
             const bool branch = CascadePath::IsBranch(item);
-            SkinDrawing::DrawCaption(*dc, wxString::FromUTF8(branch ? CascadePath::Name(item) : item),
-                                     {row.left + 2, row.top, row.right, row.bottom}, text,
-                                     SkinDrawing::Align::kLeft);
+            SkinDrawing::DrawCaption(
+                *dc, wxString::FromUTF8(branch ? CascadePath::Name(item) : item),
+                {row.left + 2, row.top, row.right, row.bottom}, text, SkinDrawing::Align::kLeft);
             if (!branch) continue;
             const int c = itemHeight_ / 4;
             const int middle = (row.top + row.bottom) / 2;

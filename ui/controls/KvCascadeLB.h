@@ -21,7 +21,9 @@ public:
     // Appends the text, widening the list to fit it.
     void AddString(const std::string& text);
     int GetCount() const { return static_cast<int>(items_.size()); }
-    const std::string& GetText(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+    const std::string& GetText(int index) const {
+        return items_.at(static_cast<std::size_t>(index));
+    }
     int GetCurSel() const { return selected_; }
     void SetCurSel(int index);
     bool HasBranches() const { return hasBranches_; }

@@ -91,8 +91,7 @@ protected:
     void DrawDisabled(gdi::DeviceContext& dc, const SkinBitmap& disabled, const gdi::RectL& rect,
                       const gdi::RectL& caption, bool leftAligned);
     void DrawFocusAndCaption(gdi::DeviceContext& dc, const gdi::RectL& rect,
-                             const gdi::RectL& caption, const ItemState& state,
-                             bool leftAligned);
+                             const gdi::RectL& caption, const ItemState& state, bool leftAligned);
     void PostUncheckToGroup();
     // BN_CLICKED: the parent's button handler.
     void SendClickToParent();

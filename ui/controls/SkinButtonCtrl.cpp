@@ -10,7 +10,9 @@ namespace MFC_Controls {
 
 namespace {
 
-SkinBitmap FromResource(int id) { return id ? SkinBitmap(UiResources::LoadBitmap(id)) : SkinBitmap(); }
+SkinBitmap FromResource(int id) {
+    return id ? SkinBitmap(UiResources::LoadBitmap(id)) : SkinBitmap();
+}
 
 SkinBitmap FromFile(const std::string& path) {
     if (path.empty()) return SkinBitmap();
@@ -105,7 +107,8 @@ void SkinButtonCtrl::HandleUncheck() {
 void SkinButtonCtrl::DrawItem(gdi::DeviceContext& dc, const gdi::RectL& rect,
                               const ItemState& state) {
     const int inset = GetMargin() + 2;
-    gdi::RectL caption{rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset};
+    gdi::RectL caption{rect.left + inset, rect.top + inset, rect.right - inset,
+                       rect.bottom - inset};
     if (state.disabled) {
         DrawDisabled(dc, disabled_, rect, caption, false);
         return;

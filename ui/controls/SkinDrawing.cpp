@@ -18,10 +18,14 @@ void Fill(gdi::DeviceContext& dc, const gdi::RectL& rect, const wxColour& colour
 }
 
 void DrawEdge(gdi::DeviceContext& dc, const gdi::RectL& r, bool raised) {
-    const wxColour outerLight = raised ? System(wxSYS_COLOUR_3DLIGHT) : System(wxSYS_COLOUR_3DSHADOW);
-    const wxColour outerDark = raised ? System(wxSYS_COLOUR_3DDKSHADOW) : System(wxSYS_COLOUR_3DHIGHLIGHT);
-    const wxColour innerLight = raised ? System(wxSYS_COLOUR_3DHIGHLIGHT) : System(wxSYS_COLOUR_3DDKSHADOW);
-    const wxColour innerDark = raised ? System(wxSYS_COLOUR_3DSHADOW) : System(wxSYS_COLOUR_3DLIGHT);
+    const wxColour outerLight =
+        raised ? System(wxSYS_COLOUR_3DLIGHT) : System(wxSYS_COLOUR_3DSHADOW);
+    const wxColour outerDark =
+        raised ? System(wxSYS_COLOUR_3DDKSHADOW) : System(wxSYS_COLOUR_3DHIGHLIGHT);
+    const wxColour innerLight =
+        raised ? System(wxSYS_COLOUR_3DHIGHLIGHT) : System(wxSYS_COLOUR_3DDKSHADOW);
+    const wxColour innerDark =
+        raised ? System(wxSYS_COLOUR_3DSHADOW) : System(wxSYS_COLOUR_3DLIGHT);
     for (int ring = 0; ring < 2; ++ring) {
         const gdi::RectL e = Inflated(r, -ring);
         const wxColour& light = ring == 0 ? outerLight : innerLight;
@@ -51,8 +55,8 @@ void DrawCaption(gdi::DeviceContext& dc, const wxString& text, const gdi::RectL&
     const std::string utf8 = text.utf8_string();
     gdi::SizeL size;
     dc.GetTextExtentPoint32(utf8, &size);
-    const int x = align == Align::kCentre ? rect.left + (rect.right - rect.left - size.cx) / 2
-                                          : rect.left;
+    const int x =
+        align == Align::kCentre ? rect.left + (rect.right - rect.left - size.cx) / 2 : rect.left;
     const int y = rect.top + (rect.bottom - rect.top - size.cy) / 2;
     dc.SetTextColor(MFC_Controls::ToColorRef(colour));
     dc.SetBkMode(gdi::kTransparent);

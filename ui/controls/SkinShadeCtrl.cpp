@@ -12,7 +12,9 @@ namespace MFC_Controls {
 
 namespace {
 
-SkinBitmap FromResource(int id) { return id ? SkinBitmap(UiResources::LoadBitmap(id)) : SkinBitmap(); }
+SkinBitmap FromResource(int id) {
+    return id ? SkinBitmap(UiResources::LoadBitmap(id)) : SkinBitmap();
+}
 
 constexpr int kCaptionIndent = 12;
 
@@ -24,9 +26,9 @@ SkinShadeCtrl::SkinShadeCtrl(wxWindow* parent, wxWindowID id, const wxString& te
     Bind(wxEVT_KEY_DOWN, &SkinShadeCtrl::OnArrowKey, this);
 }
 
-void SkinShadeCtrl::SetBitmaps(int closed, int open, int closedHover, int openHover,
-                               int disabled, int focus, int mask, int drawMode, bool border,
-                               int margin, bool showText) {
+void SkinShadeCtrl::SetBitmaps(int closed, int open, int closedHover, int openHover, int disabled,
+                               int focus, int mask, int drawMode, bool border, int margin,
+                               bool showText) {
     closed_ = openBitmap_ = disabled_ = focus_ = closedHover_ = openHover_ = mask_ = SkinBitmap();
     ClearShape();
     if (closed) {
@@ -181,7 +183,8 @@ void SkinShadeCtrl::HandleUncheck() {
 void SkinShadeCtrl::DrawItem(gdi::DeviceContext& dc, const gdi::RectL& rect,
                              const ItemState& state) {
     const int inset = GetMargin() + 2;
-    gdi::RectL caption{rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset};
+    gdi::RectL caption{rect.left + inset, rect.top + inset, rect.right - inset,
+                       rect.bottom - inset};
     if (state.disabled) {
         DrawDisabled(dc, disabled_, rect, caption, true);
         return;

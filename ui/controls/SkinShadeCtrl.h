@@ -18,8 +18,8 @@ public:
 
     // Resource ids, 0 for none: closed, open, closed-hover, open-hover, disabled (the closed
     // bitmap when 0), focus and mask. The closed bitmap sizes the header to itself.
-    void SetBitmaps(int closed, int open, int closedHover, int openHover, int disabled,
-                    int focus, int mask, int drawMode, bool border, int margin, bool showText);
+    void SetBitmaps(int closed, int open, int closedHover, int openHover, int disabled, int focus,
+                    int mask, int drawMode, bool border, int margin, bool showText);
     // Links the pane and makes its window beside the header, hidden.
     void AttachPage(SkinShadePage* pane);
     SkinShadePage* GetPane() const { return pane_; }

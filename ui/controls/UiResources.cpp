@@ -1,10 +1,10 @@
 #include "ui/controls/UiResources.h"
 
 #include <wx/dialog.h>
-#include <wx/panel.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/panel.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
@@ -103,7 +103,9 @@ wxCursor LoadCursor(int id) {
     return wxCursor(image);
 }
 
-bool LoadDialog(wxDialog* dialog, wxWindow* parent, int id) { return LoadWindow(dialog, parent, id); }
+bool LoadDialog(wxDialog* dialog, wxWindow* parent, int id) {
+    return LoadWindow(dialog, parent, id);
+}
 
 bool LoadPanel(wxPanel* panel, wxWindow* parent, int id) { return LoadWindow(panel, parent, id); }
 

@@ -14,7 +14,9 @@ namespace {
 
 enum Slot { kNormal, kSelected, kThird, kFourth, kFifth };
 
-SkinBitmap FromResource(int id) { return id ? SkinBitmap(UiResources::LoadBitmap(id)) : SkinBitmap(); }
+SkinBitmap FromResource(int id) {
+    return id ? SkinBitmap(UiResources::LoadBitmap(id)) : SkinBitmap();
+}
 
 gdi::RectL ToRectL(const wxRect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 
@@ -49,8 +51,8 @@ void TabCtrl::RemovePage(int index) {
     Redraw();
 }
 
-void TabCtrl::SetTabBitmaps(int index, int normal, int selected, int third, int fourth,
-                            int fifth, int /*sixth*/) {
+void TabCtrl::SetTabBitmaps(int index, int normal, int selected, int third, int fourth, int fifth,
+                            int /*sixth*/) {
     if (index < 0 || index >= GetItemCount()) return;
     Tab& tab = tabs_[static_cast<std::size_t>(index)];
     tab.bitmaps[kNormal] = FromResource(normal);
@@ -174,7 +176,7 @@ void TabCtrl::OnPaint(wxPaintEvent&) {
         for (int i = 0; i < GetItemCount(); ++i) {
             if (i == selected_) continue;
             tabs_[static_cast<std::size_t>(i)].bitmaps[kNormal].Draw(*dc, ToRectL(GetItemRect(i)),
-                                                                      DrawMode::kPlain);
+                                                                     DrawMode::kPlain);
         }
         const wxRect frame = FrameRect();
         SkinDrawing::Fill(*dc, {frame.x, frame.y, frame.GetRight() + 1, frame.y + 1}, framePen_);
@@ -183,8 +185,8 @@ void TabCtrl::OnPaint(wxPaintEvent&) {
             wxRect item = GetItemRect(selected_);
             item.width += 1;
             item.height += 1;
-            tabs_[static_cast<std::size_t>(selected_)].bitmaps[kSelected].Draw(
-                *dc, ToRectL(item), DrawMode::kPlain);
+            tabs_[static_cast<std::size_t>(selected_)].bitmaps[kSelected].Draw(*dc, ToRectL(item),
+                                                                               DrawMode::kPlain);
         }
     }
     buffer_.Present(*this);

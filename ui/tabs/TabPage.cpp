@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "ui/app/ViewServices.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/SkinShadeCtrl.h"
 #include "ui/controls/SkinShadePage.h"
 #include "ui/controls/UiResources.h"
-#include "ui/app/ViewServices.h"
 
 namespace MFC_Controls {
 
@@ -73,8 +73,7 @@ int TabPage::AddShade(SkinShadePage* pane, const std::array<int, 4>& bitmaps, in
     if (!tabStop) header->DisableFocusFromKeyboard();
     header->AttachPage(pane);
     header->SetTextColor(UiResources::LoadColor(kTextColourString));
-    header->SetBitmaps(bitmaps[0], bitmaps[1], bitmaps[2], bitmaps[3], 0, 0, 0, 0, false, 0,
-                       false);
+    header->SetBitmaps(bitmaps[0], bitmaps[1], bitmaps[2], bitmaps[3], 0, 0, 0, 0, false, 0, false);
     header->SetLabel(UiResources::LoadText(captionId));
     shades_.push_back(header);
     panes_.push_back(pane);
@@ -105,7 +104,8 @@ void TabPage::StackShades() {
     LayoutShades(size.GetWidth(), size.GetHeight());
     for (SkinShadeCtrl* shade : shades_) shade->SetCheck(false);
     const int open = std::max(openIndex_, 0);
-    if (open < static_cast<int>(shades_.size())) shades_[static_cast<std::size_t>(open)]->SetCheck(true);
+    if (open < static_cast<int>(shades_.size()))
+        shades_[static_cast<std::size_t>(open)]->SetCheck(true);
 }
 
 void TabPage::LayoutShadesCommon(int, int cy) {

@@ -31,19 +31,23 @@ protected:
         frame_ = new wxFrame(nullptr, wxID_ANY, wxS("banners"), wxPoint(0, 0), wxSize(400, 700));
         panel_ = new wxPanel(frame_, wxID_ANY, wxPoint(0, 0), wxSize(400, 700));
         new wxPanel(panel_, 1035, wxPoint(0, 500), wxSize(252, 100));
-        panel_->Bind(HTMLCTRL_MESSAGE_APP_JX, [this](RegisteredMessageEvent& event) { apps_.push_back(event.text); });
+        panel_->Bind(HTMLCTRL_MESSAGE_APP_JX,
+                     [this](RegisteredMessageEvent& event) { apps_.push_back(event.text); });
         frame_->Show();
         Pump();
     }
     void TearDown() override { varolis::testing::CloseFrame(frame_); }
     Kv::Banner MakeBanner(const std::string& name, int width, int height) {
         const std::filesystem::path file = files_ / (name + ".bmp");
-        Solid(width, height, wxColour(0, 90, 160)).SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_BMP);
-        return Kv::Banner(name, std::make_shared<Kv::ImageBMP>(file.string(), name), "", 10, "g", 1);
+        Solid(width, height, wxColour(0, 90, 160))
+            .SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_BMP);
+        return Kv::Banner(name, std::make_shared<Kv::ImageBMP>(file.string(), name), "", 10, "g",
+                          1);
     }
     std::vector<wxPoint> Places(const BannerWnd& strip) const {
         std::vector<wxPoint> places;
-        for (const CBannerCtrl* banner : strip.GetBanners()) places.push_back(banner->GetPosition());
+        for (const CBannerCtrl* banner : strip.GetBanners())
+            places.push_back(banner->GetPosition());
         return places;
     }
 

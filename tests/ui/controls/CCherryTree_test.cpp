@@ -28,7 +28,9 @@ protected:
         tree_->SetBkColor(*wxWHITE);
         tree_->SetSelectionColors(wxColour(0, 0, 160), wxColour(128, 128, 128));
         tree_->SetSelectionTextColors(*wxWHITE, *wxWHITE);
-        const auto note = [this](TreeNotifyEvent& event) { notes_.push_back({event.GetEventType(), event.item}); };
+        const auto note = [this](TreeNotifyEvent& event) {
+            notes_.push_back({event.GetEventType(), event.item});
+        };
         panel_->Bind(MFC_Controls::TVN_SELCHANGED, note);
         panel_->Bind(MFC_Controls::TVN_BEGINDRAG, note);
         panel_->Bind(MFC_Controls::NM_CLICK, note);
@@ -41,7 +43,8 @@ protected:
     // Ten root items "Item 0" .. "Item 9", painted.
     std::vector<HTREEITEM> TenItems() {
         std::vector<HTREEITEM> items;
-        for (int i = 0; i < 10; ++i) items.push_back(tree_->InsertItem("Item " + std::to_string(i)));
+        for (int i = 0; i < 10; ++i)
+            items.push_back(tree_->InsertItem("Item " + std::to_string(i)));
         varolis::testing::Shown(*tree_);
         return items;
     }
@@ -51,7 +54,8 @@ protected:
         return tree_->ClientToScreen(label.GetPosition() + wxPoint(5, label.height / 2));
     }
     wxPoint RowRight(int row) const {
-        return tree_->ClientToScreen(wxPoint(250, row * tree_->GetItemHeight() + tree_->GetItemHeight() / 2));
+        return tree_->ClientToScreen(
+            wxPoint(250, row * tree_->GetItemHeight() + tree_->GetItemHeight() / 2));
     }
     void Click(const wxPoint& at, int modifier = 0) {
         sim_.MouseMove(at);
@@ -62,7 +66,8 @@ protected:
         if (modifier) sim_.KeyUp(modifier);
         Pump();
     }
-    std::vector<HTREEITEM> Pick(const std::vector<HTREEITEM>& items, std::initializer_list<int> rows) {
+    std::vector<HTREEITEM> Pick(const std::vector<HTREEITEM>& items,
+                                std::initializer_list<int> rows) {
         std::vector<HTREEITEM> picked;
         for (int row : rows) picked.push_back(items[static_cast<std::size_t>(row)]);
         return picked;
@@ -84,7 +89,9 @@ TEST_F(CherryTreeTest, CtrlAndShiftClicksSelectWhatAPersonExpects) {
     ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {2, 3, 4, 5}); }));
     EXPECT_EQ(tree_->GetSelectedItem(), items[5]);
     Click(OnLabel(items[8]), WXK_CONTROL);
-    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {2, 3, 4, 5, 8}); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return tree_->GetSelectedItems() == Pick(items, {2, 3, 4, 5, 8});
+    }));
     Click(OnLabel(items[3]), WXK_CONTROL);
     ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {2, 4, 5, 8}); }));
     // Shift from the anchor: the range alone, the others cleared.
@@ -93,14 +100,17 @@ TEST_F(CherryTreeTest, CtrlAndShiftClicksSelectWhatAPersonExpects) {
     ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {0, 1}); }));
     EXPECT_EQ(notes_.back().first, MFC_Controls::NM_CLICK);
     EXPECT_EQ(notes_.back().second, items[0]);
-    ExpectLikeReference(tree_->GetPicture().GetSubImage(wxRect(0, 0, 120, 10 * tree_->GetItemHeight())),
-                        "tree-two-selected");
+    ExpectLikeReference(
+        tree_->GetPicture().GetSubImage(wxRect(0, 0, 120, 10 * tree_->GetItemHeight())),
+        "tree-two-selected");
 }
 
 TEST_F(CherryTreeTest, AMultipleSelectionStaysThroughAPressAndShrinksOnAPlainClick) {
     tree_->multiSelect = true;
     const std::vector<HTREEITEM> items = TenItems();
-    for (int row : {1, 2, 3}) tree_->SetItemSelectState(items[static_cast<std::size_t>(row)], CCherryTree::TVIS_SELECTED, CCherryTree::TVIS_SELECTED);
+    for (int row : {1, 2, 3})
+        tree_->SetItemSelectState(items[static_cast<std::size_t>(row)], CCherryTree::TVIS_SELECTED,
+                                  CCherryTree::TVIS_SELECTED);
     sim_.MouseMove(OnLabel(items[2]));
     Pump();
     sim_.MouseDown();
@@ -162,9 +172,8 @@ TEST_F(CherryTreeTest, APressThatMovesFarStartsADragOfTheItem) {
     sim_.MouseDown();
     Pump();
     sim_.MouseMove(OnLabel(items[4]) + wxPoint(40, 30));
-    ASSERT_TRUE(PumpUntil([&] {
-        return !notes_.empty() && notes_.back().first == MFC_Controls::TVN_BEGINDRAG;
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !notes_.empty() && notes_.back().first == MFC_Controls::TVN_BEGINDRAG; }));
     sim_.MouseUp();
     Pump();
     EXPECT_EQ(notes_.back().second, items[4]);
@@ -181,7 +190,8 @@ TEST_F(CherryTreeTest, TenThousandItemsDrawOnlyTheRowsInView) {
     tree_->SelectItem(tree_->GetRootItem());
     Pump();
     sim_.Char(WXK_END);
-    ASSERT_TRUE(PumpUntil([&] { return tree_->GetItemText(tree_->GetSelectedItem()) == "Listing 9999"; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return tree_->GetItemText(tree_->GetSelectedItem()) == "Listing 9999"; }));
     varolis::testing::Shown(*tree_);
     EXPECT_LE(tree_->GetRowsDrawnLastPaint(), inView);
     EXPECT_EQ(tree_->GetTopRow(), 10000 - 300 / tree_->GetItemHeight());
@@ -214,14 +224,16 @@ TEST_F(CherryTreeTest, ItemsAreDrawnWithTheirOwnColoursStylesIndentsAndPictures)
     wxRect label;
     ASSERT_TRUE(tree_->GetItemPartRect(grandchild, label, true));
     EXPECT_EQ(label.x, 24 + 9);
-    EXPECT_EQ(PixelAt(shown, 22, 2 * tree_->GetItemHeight() + tree_->GetItemHeight() / 2), wxColour(0, 0, 128));
+    EXPECT_EQ(PixelAt(shown, 22, 2 * tree_->GetItemHeight() + tree_->GetItemHeight() / 2),
+              wxColour(0, 0, 128));
     EXPECT_EQ(PixelAt(shown, 6, tree_->GetItemHeight() / 2), wxColour(128, 0, 0));
     // The picture's white top rows show the tree's background.
     ASSERT_TRUE(tree_->GetItemPartRect(other, label, true));
     const int pictureTop = 3 * tree_->GetItemHeight() + (tree_->GetItemHeight() - 12) / 2;
     EXPECT_EQ(PixelAt(shown, label.x - 8, pictureTop + 6), wxColour(255, 140, 0));
     EXPECT_EQ(PixelAt(shown, label.x - 8, pictureTop + 1), *wxWHITE);
-    ExpectLikeReference(shown.GetSubImage(wxRect(0, 0, 200, 4 * tree_->GetItemHeight())), "tree-styles");
+    ExpectLikeReference(shown.GetSubImage(wxRect(0, 0, 200, 4 * tree_->GetItemHeight())),
+                        "tree-styles");
 }
 
 TEST_F(CherryTreeTest, PicturesGoWhereTheirPlaceSaysAndReplaceByTheirId) {

@@ -13,9 +13,9 @@ namespace {
 
 using MFC_Controls::CTextProgressCtrl;
 using varolis::testing::ExpectLikeReference;
-using varolis::testing::Shown;
 using varolis::testing::PixelAt;
 using varolis::testing::Pump;
+using varolis::testing::Shown;
 
 const wxColour kBar(243, 233, 60);
 const wxColour kBack(100, 145, 204);
@@ -54,9 +54,10 @@ TEST_F(ProgressTest, AtTheTopOfTheRangeTheWholeBarIsFilledAndTheTextIsInTheBackg
     bar_->SetPos(100);
     EXPECT_EQ(bar_->GetShownText(), wxS("100%"));
     const wxImage shown = Shown(*bar_);
-    EXPECT_EQ(Count(shown, wxRect(0, 0, 200, 24), kBar) + Count(shown, wxRect(0, 0, 200, 24), kBack) >
-                  200 * 24 * 3 / 4,
-              true);
+    EXPECT_EQ(
+        Count(shown, wxRect(0, 0, 200, 24), kBar) + Count(shown, wxRect(0, 0, 200, 24), kBack) >
+            200 * 24 * 3 / 4,
+        true);
     EXPECT_EQ(PixelAt(shown, 199, 0), kBar);
     EXPECT_GT(Count(shown, wxRect(60, 0, 80, 24), kBack), 10);
     ExpectLikeReference(shown, "progress-100");
@@ -121,8 +122,8 @@ TEST_F(ProgressTest, TheWindowTextIsCutToTheBufferAndAlwaysTerminated) {
         const char* expected;
         std::size_t copied;
     };
-    const Case cases[] = {{0, "#", 0}, {1, "", 0}, {4, "Sea", 3}, {9, "Searchin", 8},
-                          {10, "Searching", 9}, {64, "Searching", 9}};
+    const Case cases[] = {{0, "#", 0},        {1, "", 0},           {4, "Sea", 3},
+                          {9, "Searchin", 8}, {10, "Searching", 9}, {64, "Searching", 9}};
     for (const Case& c : cases) {
         char buffer[64];
         std::memset(buffer, '#', sizeof buffer);

@@ -24,8 +24,11 @@ using varolis::testing::PumpUntil;
 // Two links filling the top of the page: an app link and an outside link.
 std::string LinkPage(const std::string& outside) {
     return "<html><body style=\"margin:0\">"
-           "<a href=\"app:book=Yellow%20Pages&amp;page=3\" style=\"display:block;width:400px;height:80px;background:#8c8\">app</a>"
-           "<a href=\"" + outside + "\" style=\"display:block;width:400px;height:80px;background:#c88\">out</a>"
+           "<a href=\"app:book=Yellow%20Pages&amp;page=3\" "
+           "style=\"display:block;width:400px;height:80px;background:#8c8\">app</a>"
+           "<a href=\"" +
+           outside +
+           "\" style=\"display:block;width:400px;height:80px;background:#c88\">out</a>"
            "</body></html>";
 }
 
@@ -51,15 +54,16 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 TEST(DecodeURL, EscapesBecomeTheirBytesAndBrokenOnesStay) {
     const std::pair<std::string, std::string> cases[] = {
-        {"a%20b", "a b"}, {"%41%42", "AB"}, {"50%", "50%"}, {"%4", "%4"}, {"%zz1", "%zz1"},
-        {"%c3%a9", "\xc3\xa9"}, {"", ""}};
+        {"a%20b", "a b"}, {"%41%42", "AB"},       {"50%", "50%"}, {"%4", "%4"},
+        {"%zz1", "%zz1"}, {"%c3%a9", "\xc3\xa9"}, {"", ""}};
     for (const auto& [text, decoded] : cases) EXPECT_EQ(HtmlCtrl::DecodeURL(text), decoded) << text;
 }
 
 class HtmlCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HtmlCtrl::SetMessageBox([this](wxWindow*, const std::string& text) { messages_.push_back(text); });
+        HtmlCtrl::SetMessageBox(
+            [this](wxWindow*, const std::string& text) { messages_.push_back(text); });
         frame_ = new wxFrame(nullptr, wxID_ANY, wxS("web"), wxPoint(0, 0), wxSize(500, 400));
         panel_ = new wxPanel(frame_);
         new wxPanel(panel_, 1001, wxPoint(10, 10), wxSize(450, 300));
@@ -69,7 +73,8 @@ protected:
             apps_.push_back(event.text);
             EXPECT_EQ(event.controlId, 1001);
         });
-        panel_->Bind(HTMLCTRL_MESSAGE_URL_JX, [this](RegisteredMessageEvent& event) { urls_.push_back(event.text); });
+        panel_->Bind(HTMLCTRL_MESSAGE_URL_JX,
+                     [this](RegisteredMessageEvent& event) { urls_.push_back(event.text); });
         html_->GetWebView()->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
             loaded_.push_back(event.GetURL().utf8_string());
             event.Skip();
@@ -149,7 +154,8 @@ TEST_F(HtmlCtrlTest, AppLinksAreAcceptedFromLocalPagesOnlyInsideTheTrustedFolder
     ClickLink(0);
     for (int round = 0; round < 20; ++round) Pump();
     EXPECT_EQ(apps_.size(), 1u);
-    EXPECT_FALSE(html_->IsTrustedOrigin("file://" + (local_.path() / "help" / ".." / "elsewhere" / "page.html").string()));
+    EXPECT_FALSE(html_->IsTrustedOrigin(
+        "file://" + (local_.path() / "help" / ".." / "elsewhere" / "page.html").string()));
 }
 
 TEST_F(HtmlCtrlTest, AnOutsideLinkToAnUnreachableAddressShowsTheMessageAndCancels) {
@@ -157,7 +163,8 @@ TEST_F(HtmlCtrlTest, AnOutsideLinkToAnUnreachableAddressShowsTheMessageAndCancel
     Load(server_.Url("links.html"));
     ClickLink(1);
     ASSERT_TRUE(WaitFor([&] { return !messages_.empty(); }));
-    EXPECT_EQ(messages_.front().rfind("This operation requires a connection to the Internet.", 0), 0u);
+    EXPECT_EQ(messages_.front().rfind("This operation requires a connection to the Internet.", 0),
+              0u);
     Pump();
     EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), server_.Url("links.html"));
     EXPECT_TRUE(urls_.empty());
@@ -168,7 +175,8 @@ TEST_F(HtmlCtrlTest, AnOutsideLinkThatAnswersIsAnnouncedAndFollowed) {
     server_.Put("links.html", LinkPage(server_.Url("next.html")));
     Load(server_.Url("links.html"));
     ClickLink(1);
-    ASSERT_TRUE(WaitFor([&] { return !loaded_.empty() && loaded_.back() == server_.Url("next.html"); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return !loaded_.empty() && loaded_.back() == server_.Url("next.html"); }));
     EXPECT_EQ(urls_, std::vector<std::string>{server_.Url("next.html")});
     EXPECT_TRUE(messages_.empty());
     int heads = 0;

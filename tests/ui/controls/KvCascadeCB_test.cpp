@@ -44,7 +44,8 @@ protected:
         auto* panel = new wxPanel(frame_);
         combo_ = new KvCascadeCB(panel, 1300, wxPoint(10, 10), wxSize(150, 24));
         panel->Bind(MFC_Controls::CBN_SELENDOK, [this](wxCommandEvent&) { codes_.push_back(9); });
-        panel->Bind(MFC_Controls::CBN_SELENDCANCEL, [this](wxCommandEvent&) { codes_.push_back(10); });
+        panel->Bind(MFC_Controls::CBN_SELENDCANCEL,
+                    [this](wxCommandEvent&) { codes_.push_back(10); });
         frame_->Show();
         varolis::testing::Shown(*frame_);
     }
@@ -53,7 +54,8 @@ protected:
         varolis::testing::CloseFrame(frame_);
     }
     wxPoint ItemOf(const KvCascadeLB& list, int item) const {
-        return list.ClientToScreen(wxPoint(20, item * list.GetItemHeight() + list.GetItemHeight() / 2));
+        return list.ClientToScreen(
+            wxPoint(20, item * list.GetItemHeight() + list.GetItemHeight() / 2));
     }
     void ClickAt(const wxPoint& at) {
         sim_.MouseMove(at);

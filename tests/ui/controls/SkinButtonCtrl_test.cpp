@@ -25,7 +25,8 @@ protected:
         frame_ = new wxFrame(nullptr, wxID_ANY, wxS("buttons"), wxPoint(0, 0), wxSize(400, 300));
         panel_ = new wxPanel(frame_);
         panel_->SetBackgroundColour(wxColour(255, 240, 200));
-        panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { clicks_.push_back(event.GetId()); });
+        panel_->Bind(wxEVT_BUTTON,
+                     [this](wxCommandEvent& event) { clicks_.push_back(event.GetId()); });
         frame_->Show();
         varolis::testing::Shown(*frame_);
     }

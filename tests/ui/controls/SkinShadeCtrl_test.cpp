@@ -52,7 +52,8 @@ protected:
         frame_ = new wxFrame(nullptr, wxID_ANY, wxS("panes"), wxPoint(0, 0), wxSize(300, 700));
         panel_ = new wxPanel(frame_);
         panel_->SetBackgroundColour(wxColour(255, 240, 200));
-        panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { parentClicks_.push_back(event.GetId()); });
+        panel_->Bind(wxEVT_BUTTON,
+                     [this](wxCommandEvent& event) { parentClicks_.push_back(event.GetId()); });
         frame_->Show();
         varolis::testing::Shown(*frame_);
     }

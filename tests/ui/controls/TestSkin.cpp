@@ -29,7 +29,8 @@ wxImage Disc(int size, const wxColour& inside, const wxColour& outside) {
         for (int x = 0; x < size; ++x) {
             const double dx = x + 0.5 - r;
             const double dy = y + 0.5 - r;
-            if (dx * dx + dy * dy <= r * r) image.SetRGB(x, y, inside.Red(), inside.Green(), inside.Blue());
+            if (dx * dx + dy * dy <= r * r)
+                image.SetRGB(x, y, inside.Red(), inside.Green(), inside.Blue());
         }
     }
     return image;
@@ -37,7 +38,8 @@ wxImage Disc(int size, const wxColour& inside, const wxColour& outside) {
 
 wxImage Striped(int width, int height, const wxColour& base, const wxColour& stripe) {
     wxImage image = Solid(width, height, base);
-    for (int y = 0; y < height; ++y) image.SetRGB(2, y, stripe.Red(), stripe.Green(), stripe.Blue());
+    for (int y = 0; y < height; ++y)
+        image.SetRGB(2, y, stripe.Red(), stripe.Green(), stripe.Blue());
     return image;
 }
 

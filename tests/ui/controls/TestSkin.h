@@ -86,5 +86,6 @@ void Pump();
 
 // Colours in test messages as their components.
 inline void PrintTo(const wxColour& colour, std::ostream* out) {
-    *out << "rgb(" << int(colour.Red()) << "," << int(colour.Green()) << "," << int(colour.Blue()) << ")";
+    *out << "rgb(" << int(colour.Red()) << "," << int(colour.Green()) << "," << int(colour.Blue())
+         << ")";
 }

@@ -40,9 +40,12 @@ protected:
     void SetUp() override {
         frame_ = new wxFrame(nullptr, wxID_ANY, wxS("tabs"), wxPoint(0, 0), wxSize(400, 500));
         panel_ = new wxPanel(frame_);
-        panel_->Bind(TABCTRL_MESSAGE_SELECTION_JX, [this](RegisteredMessageEvent&) { events_.push_back("selection"); });
-        panel_->Bind(MFC_Controls::TCN_SELCHANGING, [this](wxNotifyEvent&) { events_.push_back("changing"); });
-        panel_->Bind(MFC_Controls::TCN_SELCHANGE, [this](wxNotifyEvent&) { events_.push_back("change"); });
+        panel_->Bind(TABCTRL_MESSAGE_SELECTION_JX,
+                     [this](RegisteredMessageEvent&) { events_.push_back("selection"); });
+        panel_->Bind(MFC_Controls::TCN_SELCHANGING,
+                     [this](wxNotifyEvent&) { events_.push_back("changing"); });
+        panel_->Bind(MFC_Controls::TCN_SELCHANGE,
+                     [this](wxNotifyEvent&) { events_.push_back("change"); });
         strip_ = new TabCtrl(panel_, 1003, wxPoint(10, 10), wxSize(250, 400));
         strip_->SetBkColor(kStrip);
         strip_->SetItemSize(wxSize(80, 24));
@@ -50,7 +53,8 @@ protected:
             pages_.push_back(std::make_unique<CountingPage>());
             const int index = strip_->AddPage(pages_.back().get());
             EXPECT_EQ(index, i);
-            strip_->SetTabBitmaps(index, TestSkin::kTab, i == 2 ? 0 : TestSkin::kTabSelected, 0, 0, 0, 0);
+            strip_->SetTabBitmaps(index, TestSkin::kTab, i == 2 ? 0 : TestSkin::kTabSelected, 0, 0,
+                                  0, 0);
             strip_->SetTabColors(index, kPageColour, kFrameColour);
         }
     }

@@ -50,23 +50,24 @@ public:
     void CreateShades(int paneCount, int open, bool popupButton = false, bool bookmark = false) {
         BeginShades();
         for (int i = 0; i < paneCount; ++i) {
-            AddShade(new SkinShadePage(TestSkin::kPaneTemplate),
-                     {TestSkin::kClosed, TestSkin::kOpen, TestSkin::kClosedHover, TestSkin::kOpenHover},
-                     193);
+            AddShade(
+                new SkinShadePage(TestSkin::kPaneTemplate),
+                {TestSkin::kClosed, TestSkin::kOpen, TestSkin::kClosedHover, TestSkin::kOpenHover},
+                193);
         }
         if (popupButton) {
-            popup = new Tabs::Directories::ShadeBtnForPopup(this, NextShadeId(), GetAnchorRect().GetPosition(),
-                                                            wxSize(150, 20));
+            popup = new Tabs::Directories::ShadeBtnForPopup(
+                this, NextShadeId(), GetAnchorRect().GetPosition(), wxSize(150, 20));
             popup->pagePath = "xtr/mapus.htm";
-            popup->SetBitmaps(TestSkin::kClosed, TestSkin::kClosed, TestSkin::kClosed, TestSkin::kClosed,
-                              0, 0, 0, 0, false, 0, true);
+            popup->SetBitmaps(TestSkin::kClosed, TestSkin::kClosed, TestSkin::kClosed,
+                              TestSkin::kClosed, 0, 0, 0, 0, false, 0, true);
             AddShadeButton(popup);
         }
         if (bookmark) {
-            smart = new Tabs::Catalog::ShadeBtnForSmartBookmark(this, NextShadeId(),
-                                                                GetAnchorRect().GetPosition(), wxSize(150, 20));
-            smart->SetBitmaps(TestSkin::kClosed, TestSkin::kClosed, TestSkin::kClosed, TestSkin::kClosed,
-                              0, 0, 0, 0, false, 0, true);
+            smart = new Tabs::Catalog::ShadeBtnForSmartBookmark(
+                this, NextShadeId(), GetAnchorRect().GetPosition(), wxSize(150, 20));
+            smart->SetBitmaps(TestSkin::kClosed, TestSkin::kClosed, TestSkin::kClosed,
+                              TestSkin::kClosed, 0, 0, 0, 0, false, 0, true);
             smart->SetLocation(Kv::PageLocation(12, 0, 0));
             AddShadeButton(smart);
         }
@@ -108,7 +109,8 @@ protected:
         return tops;
     }
     void Click(wxWindow& window) {
-        sim_.MouseMove(window.ClientToScreen(wxPoint(window.GetSize().x / 2, window.GetSize().y / 2)));
+        sim_.MouseMove(
+            window.ClientToScreen(wxPoint(window.GetSize().x / 2, window.GetSize().y / 2)));
         Pump();
         sim_.MouseClick();
         Pump();

@@ -1,10 +1,9 @@
 #include "tests/ui/testing/ScreenPixels.h"
 
-#include <wx/utils.h>
-#include <wx/window.h>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <wx/utils.h>
+#include <wx/window.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +16,8 @@ wxImage GrabScreen(const wxRect& rect) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return wxImage();
     XImage* pixels = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
-                               static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height),
-                               AllPlanes, ZPixmap);
+                               static_cast<unsigned>(rect.width),
+                               static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
     wxImage image;
     if (pixels) {
         image.Create(rect.width, rect.height);
