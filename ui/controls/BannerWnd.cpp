@@ -1,8 +1,8 @@
 #include "ui/controls/BannerWnd.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "support/core/Ascii.h"
 #include "ui/controls/CBannerCtrl.h"
 #include "ui/controls/CTextProgressCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
@@ -21,12 +21,6 @@ constexpr int kTextColour = 176;
 constexpr int kBackColour = 177;
 constexpr int kShowProgress = 349;
 
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 }  // namespace
 
 BannerWnd::~BannerWnd() = default;
@@ -44,7 +38,7 @@ bool BannerWnd::Create(int id, wxWindow* parent) {
     progress_->SetBarColor(UiResources::LoadColor(kBarColour));
     progress_->SetTextColor(UiResources::LoadColor(kTextColour));
     progress_->SetBgColor(UiResources::LoadColor(kBackColour));
-    if (Upper(UiResources::LoadString(kShowProgress)) == "NO") progress_->Hide();
+    if (v5r::AsciiUpperCopy(UiResources::LoadString(kShowProgress)) == "NO") progress_->Hide();
     Bind(HTMLCTRL_MESSAGE_APP_JX, &BannerWnd::OnHtmlApp, this);
     Bind(wxEVT_BUTTON, &BannerWnd::OnButton, this, kButtonId);
     Bind(wxEVT_SET_FOCUS, &BannerWnd::OnFocus, this);
@@ -53,7 +47,7 @@ bool BannerWnd::Create(int id, wxWindow* parent) {
 
 void BannerWnd::SetScreen(bool narrow, const std::string& shrinkSetting) {
     narrow_ = narrow;
-    shrink_ = Upper(shrinkSetting);
+    shrink_ = v5r::AsciiUpperCopy(shrinkSetting);
 }
 
 void BannerWnd::SetTopBanner(const Kv::Banner& banner) {

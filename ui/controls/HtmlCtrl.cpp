@@ -4,7 +4,6 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/weakref.h>
 
 #include <algorithm>
 
@@ -65,7 +64,8 @@ bool Inside(const std::filesystem::path& file, const std::filesystem::path& fold
 }  // namespace
 
 HtmlCtrl::~HtmlCtrl() {
-    for (std::thread& tester : testers_) tester.join();
+    *alive_ = nullptr;
+    if (tester_.joinable()) tester_.join();
 }
 
 bool HtmlCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size) {
@@ -177,8 +177,9 @@ void HtmlCtrl::OnNavigating(wxWebViewEvent& event) {
 void HtmlCtrl::TestReachability(const std::string& address) {
     if (testing_) return;
     testing_ = true;
-    wxWeakRef<HtmlCtrl> self(this);
-    testers_.emplace_back([address, self]() {
+    if (tester_.joinable()) tester_.join();
+    const std::shared_ptr<HtmlCtrl*> self = alive_;
+    tester_ = std::thread([address, self]() {
         bool answered = false;
         try {
             platform::inet::Session session("Varolis");
@@ -190,14 +191,16 @@ void HtmlCtrl::TestReachability(const std::string& address) {
         } catch (const std::exception&) {
             answered = false;
         }
-        // The weak reference is read on the window's thread only.
+        // The guard is read on the window's thread only, where the control clears it.
         wxTheApp->CallAfter([self, address, answered]() {
-            if (self) self->Reached(address, answered);
+            if (*self) (*self)->Reached(address, answered);
         });
     });
 }
 
 void HtmlCtrl::Reached(const std::string& address, bool answered) {
+    // The tester that reported has nothing left to do but return.
+    if (tester_.joinable()) tester_.join();
     testing_ = false;
     if (!answered) {
         MessageBox()(this, UiResources::LoadString(kNoConnectionString));

@@ -72,8 +72,11 @@ private:
     std::vector<std::string> trustedHosts_;
     // An outside address that answered and may now be navigated to once.
     std::string approved_;
+    // At most one test runs; a navigation asked for meanwhile is dropped.
     bool testing_ = false;
-    std::vector<std::thread> testers_;
+    std::thread tester_;
+    // The control while it lives, for the tester's answer queued to the window's thread.
+    std::shared_ptr<HtmlCtrl*> alive_ = std::make_shared<HtmlCtrl*>(this);
 };
 
 }  // namespace MFC_Controls

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gdi/DibTransfer.h"
+#include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
 
@@ -77,6 +78,10 @@ void SkinBitmap::Draw(gdi::DeviceContext& dc, const gdi::RectL& rect, DrawMode m
             Copy(dc, x, y, w, h, w, h);
         }
     }
+}
+
+SkinBitmap LoadSkinBitmap(int id) {
+    return id ? SkinBitmap(UiResources::LoadBitmap(id)) : SkinBitmap();
 }
 
 std::vector<wxRect> MaskRuns(const SkinBitmap& mask) {

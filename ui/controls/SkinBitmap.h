@@ -45,6 +45,9 @@ private:
     std::vector<std::uint8_t> bits_;
 };
 
+// The bitmap of the resource module with the id; empty for 0 or a missing bitmap.
+SkinBitmap LoadSkinBitmap(int id);
+
 // The runs of a mask that are not white, row by row from the bottom row up, each row from the
 // left: each run is a rectangle one pixel high whose right edge is the first white pixel after
 // it, or the width.

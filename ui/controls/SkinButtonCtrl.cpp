@@ -4,15 +4,10 @@
 #include <wx/settings.h>
 
 #include "ui/controls/SkinDrawing.h"
-#include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
 
 namespace {
-
-SkinBitmap FromResource(int id) {
-    return id ? SkinBitmap(UiResources::LoadBitmap(id)) : SkinBitmap();
-}
 
 SkinBitmap FromFile(const std::string& path) {
     if (path.empty()) return SkinBitmap();
@@ -23,7 +18,7 @@ SkinBitmap FromFile(const std::string& path) {
 SkinBitmap FromResourceName(const std::string& name) {
     if (name.empty()) return SkinBitmap();
     try {
-        return FromResource(std::stoi(name));
+        return LoadSkinBitmap(std::stoi(name));
     } catch (const std::exception&) {
         return SkinBitmap();
     }
@@ -44,19 +39,19 @@ void SkinButtonCtrl::SetBitmaps(int normal, int pressed, int hover, int disabled
                                 int mask, int drawMode, bool border, int margin, bool showText) {
     ClearBitmaps();
     if (normal) {
-        normal_ = FromResource(normal);
+        normal_ = LoadSkinBitmap(normal);
         bitmapWidth_ = normal_.GetWidth();
         bitmapHeight_ = normal_.GetHeight();
         sizeFromBitmap_ = true;
     }
-    pressedBitmap_ = FromResource(pressed ? pressed : normal);
-    hoverBitmap_ = FromResource(hover);
-    focus_ = FromResource(focus);
-    disabled_ = FromResource(disabled ? disabled : normal);
+    pressedBitmap_ = LoadSkinBitmap(pressed ? pressed : normal);
+    hoverBitmap_ = LoadSkinBitmap(hover);
+    focus_ = LoadSkinBitmap(focus);
+    disabled_ = LoadSkinBitmap(disabled ? disabled : normal);
     StoreLook(drawMode, border, margin, showText);
     if (sizeFromBitmap_ && normal_.IsOk()) SetSize(bitmapWidth_, bitmapHeight_);
     if (mask) {
-        mask_ = FromResource(mask);
+        mask_ = LoadSkinBitmap(mask);
         if (mask_.IsOk()) ShapeFromMask();
     }
     Repaint();

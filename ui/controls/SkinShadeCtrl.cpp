@@ -6,15 +6,10 @@
 
 #include "ui/controls/SkinDrawing.h"
 #include "ui/controls/SkinShadePage.h"
-#include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
 
 namespace {
-
-SkinBitmap FromResource(int id) {
-    return id ? SkinBitmap(UiResources::LoadBitmap(id)) : SkinBitmap();
-}
 
 constexpr int kCaptionIndent = 12;
 
@@ -32,23 +27,23 @@ void SkinShadeCtrl::SetBitmaps(int closed, int open, int closedHover, int openHo
     closed_ = openBitmap_ = disabled_ = focus_ = closedHover_ = openHover_ = mask_ = SkinBitmap();
     ClearShape();
     if (closed) {
-        closed_ = FromResource(closed);
+        closed_ = LoadSkinBitmap(closed);
         bitmapWidth_ = closed_.GetWidth();
         bitmapHeight_ = closed_.GetHeight();
         sizeFromBitmap_ = true;
     }
-    openBitmap_ = FromResource(open);
-    closedHover_ = FromResource(closedHover);
-    openHover_ = FromResource(openHover);
-    focus_ = FromResource(focus);
-    disabled_ = FromResource(disabled ? disabled : closed);
+    openBitmap_ = LoadSkinBitmap(open);
+    closedHover_ = LoadSkinBitmap(closedHover);
+    openHover_ = LoadSkinBitmap(openHover);
+    focus_ = LoadSkinBitmap(focus);
+    disabled_ = LoadSkinBitmap(disabled ? disabled : closed);
     StoreLook(drawMode, border, margin, showText);
     if (sizeFromBitmap_ && closed_.IsOk()) {
         SetSize(bitmapWidth_, bitmapHeight_);
         if (pane_ && pane_->HasWindow()) pane_->SetSize(bitmapWidth_, pane_->GetSize().y);
     }
     if (mask) {
-        mask_ = FromResource(mask);
+        mask_ = LoadSkinBitmap(mask);
         if (mask_.IsOk()) ShapeFromMask();
     }
     Repaint();

@@ -2,7 +2,6 @@
 
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/SkinDrawing.h"
-#include "ui/controls/UiResources.h"
 #include "ui/tabs/TabPage.h"
 
 namespace MFC_Controls {
@@ -13,10 +12,6 @@ wxDEFINE_EVENT(TCN_SELCHANGE, wxNotifyEvent);
 namespace {
 
 enum Slot { kNormal, kSelected, kThird, kFourth, kFifth };
-
-SkinBitmap FromResource(int id) {
-    return id ? SkinBitmap(UiResources::LoadBitmap(id)) : SkinBitmap();
-}
 
 gdi::RectL ToRectL(const wxRect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 
@@ -55,11 +50,11 @@ void TabCtrl::SetTabBitmaps(int index, int normal, int selected, int third, int 
                             int /*sixth*/) {
     if (index < 0 || index >= GetItemCount()) return;
     Tab& tab = tabs_[static_cast<std::size_t>(index)];
-    tab.bitmaps[kNormal] = FromResource(normal);
-    tab.bitmaps[kSelected] = FromResource(selected);
-    tab.bitmaps[kThird] = FromResource(third);
-    tab.bitmaps[kFourth] = FromResource(fourth ? fourth : normal);
-    tab.bitmaps[kFifth] = FromResource(fifth);
+    tab.bitmaps[kNormal] = LoadSkinBitmap(normal);
+    tab.bitmaps[kSelected] = LoadSkinBitmap(selected);
+    tab.bitmaps[kThird] = LoadSkinBitmap(third);
+    tab.bitmaps[kFourth] = LoadSkinBitmap(fourth ? fourth : normal);
+    tab.bitmaps[kFifth] = LoadSkinBitmap(fifth);
     Redraw();
 }
 

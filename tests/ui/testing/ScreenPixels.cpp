@@ -15,16 +15,23 @@ wxImage GrabScreen(const wxRect& rect) {
     // copy of the first picture it read and answers later reads with it.
     Display* display = XOpenDisplay(nullptr);
     if (!display) return wxImage();
-    XImage* pixels = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
-                               static_cast<unsigned>(rect.width),
-                               static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
-    wxImage image;
+    // Pixels off the screen stay black: the server reads only inside its root window.
+    const Window root = DefaultRootWindow(display);
+    const wxRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)),
+                        DisplayHeight(display, DefaultScreen(display)));
+    const wxRect shown = rect.Intersect(screen);
+    wxImage image(rect.width, rect.height);
+    XImage* pixels =
+        shown.IsEmpty()
+            ? nullptr
+            : XGetImage(display, root, shown.x, shown.y, static_cast<unsigned>(shown.width),
+                        static_cast<unsigned>(shown.height), AllPlanes, ZPixmap);
     if (pixels) {
-        image.Create(rect.width, rect.height);
-        for (int y = 0; y < rect.height; ++y) {
-            for (int x = 0; x < rect.width; ++x) {
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
                 const unsigned long pixel = XGetPixel(pixels, x, y);
-                image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+                image.SetRGB(shown.x - rect.x + x, shown.y - rect.y + y, (pixel >> 16) & 0xFF,
+                             (pixel >> 8) & 0xFF, pixel & 0xFF);
             }
         }
         XDestroyImage(pixels);
