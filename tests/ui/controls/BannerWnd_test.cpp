@@ -5,11 +5,15 @@
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "book/sections/ImageBMP.h"
+#include "book/sections/ImagePDF.h"
+#include "indexes/Libraries.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/controls/TestSkin.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "ui/controls/CBannerCtrl.h"
 #include "ui/controls/CTextProgressCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
@@ -132,6 +136,32 @@ TEST_F(BannerWndTest, TheButtonOpensTheAboutBoxAndAppLinksGoToTheParent) {
     strip->SetProgressPos(40);
     EXPECT_EQ(strip->GetProgressPos(), 40);
     EXPECT_TRUE(strip->GetProgress()->IsShown());
+}
+
+TEST_F(BannerWndTest, APdfBannerIsDrawnByTheControlItself) {
+    Kv::StartedLibraries libraries;
+    const std::filesystem::path pdf = files_ / "banner.pdf";
+    const std::string script = "import cairo; s = cairo.PDFSurface('" + pdf.string() +
+                               "', 72, 60); c = cairo.Context(s); c.set_source_rgb(0.8, 0.1, 0.1);"
+                               " c.paint(); s.finish()";
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\"").c_str()), 0);
+    auto* strip = new BannerWnd;
+    ASSERT_TRUE(strip->Create(1035, panel_));
+    strip->SetBanners(
+        {Kv::Banner("pdf", std::make_shared<Kv::ImagePDF>(pdf.string(), "pdf"), "", 10, "g", 1)});
+    strip->LayoutBanners();
+    CBannerCtrl* banner = strip->GetBanners()[0];
+    ASSERT_TRUE(banner->GetPdfPicture().IsOk());
+    EXPECT_FALSE(banner->GetWebView()->IsShown());
+    EXPECT_EQ(banner->GetSize(), wxSize(73, 61));
+    const wxImage shown = varolis::testing::Shown(*banner);
+    const wxColour middle = varolis::testing::PixelAt(shown, 36, 30);
+    EXPECT_NEAR(middle.Red(), 204, 12);
+    EXPECT_NEAR(middle.Green(), 25, 12);
+    EXPECT_NEAR(middle.Blue(), 25, 12);
+    strip->SetBanners(
+        {Kv::Banner("pdf", std::make_shared<Kv::ImagePDF>(pdf.string(), "pdf"), "", 10, "g", 1)});
+    EXPECT_EQ(banner->GetReloads(), 1);
 }
 
 TEST_F(BannerWndTest, WithTheProgressSwitchedOffTheBarStaysHidden) {
