@@ -15,7 +15,7 @@ packages=(
   python3 python3-pil python3-cairo locales netpbm imagemagick
   wkhtmltopdf
   nodejs libxml2-utils chromium
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev xvfb xauth
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev xvfb xauth libx11-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/panel.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
@@ -35,13 +36,33 @@ std::unique_ptr<wxXmlDocument> ParseXml(const std::string& text) {
     return document;
 }
 
-bool LoadFrom(const std::string& text, wxDialog* dialog, wxWindow* parent, const wxString& name) {
+bool Install(const std::string& text, const wxString& name) {
     std::unique_ptr<wxXmlDocument> document = ParseXml(text);
     if (!document) return false;
-    wxLogNull quiet;
     Xrc().Unload(name);
-    if (!Xrc().LoadDocument(document.release(), name)) return false;
-    return Xrc().LoadDialog(dialog, parent, name);
+    return Xrc().LoadDocument(document.release(), name);
+}
+
+bool LoadFrom(const std::string& text, wxDialog* dialog, wxWindow* parent, const wxString& name) {
+    wxLogNull quiet;
+    return Install(text, name) && Xrc().LoadDialog(dialog, parent, name);
+}
+
+bool LoadFrom(const std::string& text, wxPanel* panel, wxWindow* parent, const wxString& name) {
+    wxLogNull quiet;
+    return Install(text, name) && Xrc().LoadPanel(panel, parent, name);
+}
+
+template <typename Window>
+bool LoadWindow(Window* window, wxWindow* parent, int id) {
+    const wxString name = wxString::Format(wxS("IDD_%d"), id);
+    if (std::optional<std::string> text = Module().GetDialog(id)) {
+        if (LoadFrom(*text, window, parent, name)) return true;
+        v5r::Log("Dialog IDD_" + std::to_string(id) +
+                 " of the resource module cannot be read; the built-in one serves");
+    }
+    const std::optional<std::string> builtin = Module().GetDialog(id, true);
+    return builtin && LoadFrom(*builtin, window, parent, name);
 }
 
 }  // namespace
@@ -83,14 +104,9 @@ wxCursor LoadCursor(int id) {
 }
 
 bool LoadDialog(wxDialog* dialog, wxWindow* parent, int id) {
-    const wxString name = wxString::Format(wxS("IDD_%d"), id);
-    if (std::optional<std::string> text = Module().GetDialog(id)) {
-        if (LoadFrom(*text, dialog, parent, name)) return true;
-        v5r::Log("Dialog IDD_" + std::to_string(id) +
-                 " of the resource module cannot be read; the built-in one serves");
-    }
-    const std::optional<std::string> builtin = Module().GetDialog(id, true);
-    return builtin && LoadFrom(*builtin, dialog, parent, name);
+    return LoadWindow(dialog, parent, id);
 }
+
+bool LoadPanel(wxPanel* panel, wxWindow* parent, int id) { return LoadWindow(panel, parent, id); }
 
 }  // namespace UiResources

@@ -13,6 +13,7 @@
 #include "resources/ResourceModule.h"
 
 class wxDialog;
+class wxPanel;
 class wxWindow;
 
 namespace UiResources {
@@ -34,5 +35,8 @@ wxCursor LoadCursor(int id);
 // Loads dialog IDD_<id> into the object; a description that the toolkit cannot read falls back
 // to the built-in one with a line in the support log. False when neither loads.
 bool LoadDialog(wxDialog* dialog, wxWindow* parent, int id);
+// Loads the child window description IDD_<id> (an XRC panel: panes and tab pages) into the
+// panel as a child of the parent, with the same fallback as LoadDialog.
+bool LoadPanel(wxPanel* panel, wxWindow* parent, int id);
 
 }  // namespace UiResources

@@ -2,6 +2,7 @@
 // What a window shows: its picture read back from the screen, and comparisons of pictures.
 
 #include <wx/colour.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 
 #include <string>
@@ -10,6 +11,8 @@ class wxWindow;
 
 namespace varolis::testing {
 
+// The screen's pixels in the rectangle, read from the display now.
+wxImage GrabScreen(const wxRect& rect);
 // The window's picture as it is on the screen now (paints done first).
 wxImage GrabWindow(wxWindow& window);
 wxColour PixelAt(const wxImage& image, int x, int y);

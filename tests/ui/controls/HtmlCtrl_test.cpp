@@ -1,0 +1,193 @@
+#include "ui/controls/HtmlCtrl.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/uiaction.h>
+
+#include "tests/testing/NginxServer.h"
+#include "tests/testing/ScratchDir.h"
+#include "tests/ui/controls/TestSkin.h"
+#include "ui/controls/RegisteredMessages.h"
+
+namespace {
+
+using MFC_Controls::HtmlCtrl;
+using varolis::testing::NginxServer;
+using varolis::testing::Pump;
+using varolis::testing::PumpUntil;
+
+// Two links filling the top of the page: an app link and an outside link.
+std::string LinkPage(const std::string& outside) {
+    return "<html><body style=\"margin:0\">"
+           "<a href=\"app:book=Yellow%20Pages&amp;page=3\" "
+           "style=\"display:block;width:400px;height:80px;background:#8c8\">app</a>"
+           "<a href=\"" +
+           outside +
+           "\" style=\"display:block;width:400px;height:80px;background:#c88\">out</a>"
+           "</body></html>";
+}
+
+// An address on 127.0.0.1 where nothing listens: a port just given up by a socket.
+std::string ClosedAddress(const std::string& name) {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/" + name;
+}
+
+// Pumps until the condition holds, waiting longer than the other tests: pages load in
+// WebKit's own process.
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int round = 0; round < 10 && !condition(); ++round) PumpUntil(condition);
+    return condition();
+}
+
+TEST(DecodeURL, EscapesBecomeTheirBytesAndBrokenOnesStay) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a%20b", "a b"}, {"%41%42", "AB"},       {"50%", "50%"}, {"%4", "%4"},
+        {"%zz1", "%zz1"}, {"%c3%a9", "\xc3\xa9"}, {"", ""}};
+    for (const auto& [text, decoded] : cases) EXPECT_EQ(HtmlCtrl::DecodeURL(text), decoded) << text;
+}
+
+class HtmlCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HtmlCtrl::SetMessageBox(
+            [this](wxWindow*, const std::string& text) { messages_.push_back(text); });
+        frame_ = new wxFrame(nullptr, wxID_ANY, wxS("web"), wxPoint(0, 0), wxSize(500, 400));
+        panel_ = new wxPanel(frame_);
+        new wxPanel(panel_, 1001, wxPoint(10, 10), wxSize(450, 300));
+        html_ = new HtmlCtrl;
+        ASSERT_TRUE(html_->CreateFromStatic(1001, panel_));
+        panel_->Bind(HTMLCTRL_MESSAGE_APP_JX, [this](RegisteredMessageEvent& event) {
+            apps_.push_back(event.text);
+            EXPECT_EQ(event.controlId, 1001);
+        });
+        panel_->Bind(HTMLCTRL_MESSAGE_URL_JX,
+                     [this](RegisteredMessageEvent& event) { urls_.push_back(event.text); });
+        html_->GetWebView()->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
+            loaded_.push_back(event.GetURL().utf8_string());
+            event.Skip();
+        });
+        html_->GetWebView()->Bind(wxEVT_WEBVIEW_ERROR, [this](wxWebViewEvent& event) {
+            ++errors_;
+            event.Skip();
+        });
+        html_->AddTrustedHost("127.0.0.1");
+        html_->AddTrustedFolder(local_.path() / "help");
+        frame_->Show();
+        Pump();
+    }
+    void TearDown() override {
+        varolis::testing::CloseFrame(frame_);
+        HtmlCtrl::SetMessageBox([](wxWindow*, const std::string&) {});
+    }
+    void Load(const std::string& address) {
+        const std::size_t before = loaded_.size();
+        html_->Navigate(address);
+        ASSERT_TRUE(WaitFor([&] { return loaded_.size() > before; })) << address;
+        Pump();
+    }
+    void ClickLink(int which) {
+        sim_.MouseMove(html_->ClientToScreen(wxPoint(100, 40 + 80 * which)));
+        Pump();
+        sim_.MouseClick();
+        Pump();
+    }
+    std::string LocalHost(const std::string& name) const {
+        return "http://localhost:" + std::to_string(server_.Port()) + "/" + name;
+    }
+
+    NginxServer server_;
+    varolis::testing::ScratchDir local_;
+    wxFrame* frame_ = nullptr;
+    wxPanel* panel_ = nullptr;
+    HtmlCtrl* html_ = nullptr;
+    wxUIActionSimulator sim_;
+    std::vector<std::string> apps_;
+    std::vector<std::string> urls_;
+    std::vector<std::string> loaded_;
+    std::vector<std::string> messages_;
+    int errors_ = 0;
+};
+
+TEST_F(HtmlCtrlTest, AnAppLinkFromTheCataloguesHostReachesTheParentDecoded) {
+    server_.Put("links.html", LinkPage("https://example.invalid/"));
+    Load(server_.Url("links.html"));
+    EXPECT_EQ(html_->GetRect(), wxRect(10, 10, 450, 300));
+    ClickLink(0);
+    ASSERT_TRUE(WaitFor([&] { return !apps_.empty(); }));
+    EXPECT_EQ(apps_, std::vector<std::string>{"book=Yellow Pages&page=3"});
+    EXPECT_EQ(html_->GetLastAppText(), "book=Yellow Pages&page=3");
+    EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), server_.Url("links.html"));
+}
+
+TEST_F(HtmlCtrlTest, TheSameAppLinkFromAnotherOriginIsRefused) {
+    server_.Put("links.html", LinkPage("https://example.invalid/"));
+    Load(LocalHost("links.html"));
+    ClickLink(0);
+    // Let the click and any message it could bring arrive.
+    for (int round = 0; round < 20; ++round) Pump();
+    EXPECT_TRUE(apps_.empty());
+    EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), LocalHost("links.html"));
+}
+
+TEST_F(HtmlCtrlTest, AppLinksAreAcceptedFromLocalPagesOnlyInsideTheTrustedFolder) {
+    std::filesystem::create_directories(local_.path() / "help");
+    std::filesystem::create_directories(local_.path() / "elsewhere");
+    local_.Write("help/page.html", LinkPage("https://example.invalid/"));
+    local_.Write("elsewhere/page.html", LinkPage("https://example.invalid/"));
+    Load((local_.path() / "help" / "page.html").string());
+    ClickLink(0);
+    ASSERT_TRUE(WaitFor([&] { return apps_.size() == 1; }));
+    Load((local_.path() / "elsewhere" / "page.html").string());
+    ClickLink(0);
+    for (int round = 0; round < 20; ++round) Pump();
+    EXPECT_EQ(apps_.size(), 1u);
+    EXPECT_FALSE(html_->IsTrustedOrigin(
+        "file://" + (local_.path() / "help" / ".." / "elsewhere" / "page.html").string()));
+}
+
+TEST_F(HtmlCtrlTest, AnOutsideLinkToAnUnreachableAddressShowsTheMessageAndCancels) {
+    server_.Put("links.html", LinkPage(ClosedAddress("nothing.html")));
+    Load(server_.Url("links.html"));
+    ClickLink(1);
+    ASSERT_TRUE(WaitFor([&] { return !messages_.empty(); }));
+    EXPECT_EQ(messages_.front().rfind("This operation requires a connection to the Internet.", 0),
+              0u);
+    Pump();
+    EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), server_.Url("links.html"));
+    EXPECT_TRUE(urls_.empty());
+}
+
+TEST_F(HtmlCtrlTest, AnOutsideLinkThatAnswersIsAnnouncedAndFollowed) {
+    server_.Put("next.html", "<html><body>next</body></html>");
+    server_.Put("links.html", LinkPage(server_.Url("next.html")));
+    Load(server_.Url("links.html"));
+    ClickLink(1);
+    ASSERT_TRUE(
+        WaitFor([&] { return !loaded_.empty() && loaded_.back() == server_.Url("next.html"); }));
+    EXPECT_EQ(urls_, std::vector<std::string>{server_.Url("next.html")});
+    EXPECT_TRUE(messages_.empty());
+    int heads = 0;
+    for (const auto& request : server_.Requests()) heads += request.method == "HEAD";
+    EXPECT_EQ(heads, 1);
+}
+
+TEST_F(HtmlCtrlTest, TheOwnNavigationMarkIsGoneAfterALoadError) {
+    html_->Navigate(ClosedAddress("gone.html"));
+    ASSERT_TRUE(WaitFor([&] { return errors_ > 0; }));
+    EXPECT_FALSE(html_->IsOwnNavigation());
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// One banner of the banner strip: a small web control showing the banner's image file, without
+// scroll bars. A PDF banner is rendered and drawn by the control itself, the web view hidden.
+
+#include "book/sections/Banner.h"
+#include "ui/controls/BackBuffer.h"
+#include "ui/controls/HtmlCtrl.h"
+
+namespace MFC_Controls {
+
+class CBannerCtrl : public HtmlCtrl {
+public:
+    void SetBanner(const Kv::Banner& banner) { banner_ = banner; }
+    const Kv::Banner& GetBanner() const { return banner_; }
+    // Navigates to the image's file when forced or when it is another file than the last one;
+    // else reloads. False when the banner has no image file.
+    bool LoadBanner(bool force);
+    int GetImageWidth() const;
+    int GetImageHeight() const;
+    const std::string& GetLastLoadedName() const { return lastLoaded_; }
+    // How many times the control navigated and reloaded.
+    int GetNavigations() const { return navigations_; }
+    int GetReloads() const { return reloads_; }
+    // The rendered picture of a PDF banner; empty for other banners.
+    const wxBitmap& GetPdfPicture() const { return pdfPicture_; }
+    wxImage GetPicture() const { return buffer_.ToImage(); }
+
+protected:
+    void OnDocumentComplete(const std::string& url) override;
+
+private:
+    bool ShowPdf(const std::string& name, bool force);
+    void OnPaint(wxPaintEvent& event);
+
+    Kv::Banner banner_;
+    wxBitmap pdfPicture_;
+    BackBuffer buffer_;
+    bool painting_ = false;
+    std::string lastLoaded_;
+    int navigations_ = 0;
+    int reloads_ = 0;
+};
+
+}  // namespace MFC_Controls

@@ -1,0 +1,52 @@
+#include "ui/controls/SkinShadePage.h"
+
+#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/UiResources.h"
+
+namespace MFC_Controls {
+
+SkinShadePage::SkinShadePage(int templateId) : templateId_(templateId) {}
+
+bool SkinShadePage::CreatePane(wxWindow* parent) {
+    if (created_) return true;
+    created_ = UiResources::LoadPanel(this, parent, templateId_);
+    if (!created_) return false;
+    Hide();
+    SetBackgroundColour(background_);
+    Bind(wxEVT_CHAR_HOOK, &SkinShadePage::OnCharHook, this);
+    return true;
+}
+
+void SkinShadePage::SetBkColor(const wxColour& colour) {
+    background_ = colour;
+    if (!created_) return;
+    SetBackgroundColour(colour);
+    Refresh();
+}
+
+void SkinShadePage::OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (key == WXK_ESCAPE) return;
+    const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+    if (!enter || !enterClicksDefault) {
+        event.Skip();
+        return;
+    }
+    wxWindow* button = defaultButtonId ? FindWindow(defaultButtonId) : nullptr;
+    const wxWindow* focus = FindFocus();
+    if (button && focus && (focus == button || focus->GetId() == kQueryFieldId)) {
+        ClickDefaultButton(*button);
+    }
+}
+
+void SkinShadePage::ClickDefaultButton(wxWindow& button) {
+    if (auto* skinned = dynamic_cast<SkinButtonCtrl*>(&button)) {
+        skinned->Click();
+        return;
+    }
+    wxCommandEvent click(wxEVT_BUTTON, button.GetId());
+    click.SetEventObject(&button);
+    button.ProcessWindowEvent(click);
+}
+
+}  // namespace MFC_Controls

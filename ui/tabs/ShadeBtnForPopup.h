@@ -1,0 +1,25 @@
+#pragma once
+// A shade button that shows an HTML page of the program in the main view. Without a page it
+// only separates the buttons from the headers.
+
+#include <string>
+
+#include "ui/controls/SkinShadeCtrl.h"
+
+namespace Tabs::Directories {
+
+class ShadeBtnForPopup : public MFC_Controls::SkinShadeCtrl {
+public:
+    ShadeBtnForPopup(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+
+    // The page's path relative to the program's folder; empty for a separator.
+    std::string pagePath;
+
+    // Runs what a click runs after the group's panes are closed.
+    void Click() { OnHeaderClick(); }
+
+protected:
+    void OnHeaderClick() override;
+};
+
+}  // namespace Tabs::Directories
