@@ -1,11 +1,11 @@
-// varolis-publish: publishes a range of a PDF section's pages as a Flash web edition.
+// varolis-publish: publishes a range of a PDF section's pages as a web edition.
 //
-//   varolis-publish --pdf FILE --out FOLDER --kind 2|3|4|5|6 [--preview]
+//   varolis-publish --pdf FILE --out FOLDER --kind 1..7 [--preview]
 //                   [--first N] [--last N] [--zoom DIMENSION:PIXELS]... [--templates FOLDER]
 //                   [--converter PROGRAM] [--webshot PROGRAM] [--section-name NAME]
 //                   [--layout W,H,Q,ALT,BW,BH,TW,TH,WEB] [--overlay R,G,B]
 //
-// Kinds: 2 Flash 1.x, 3 Flash 2.x, 4 Flash 2.x then 3.x from its files, 5 Flash 3.x from the
+// Kinds: 1 and 7 HTML pages of image pieces, 2 Flash 1.x, 3 Flash 2.x, 4 Flash 2.x then 3.x from its files, 5 Flash 3.x from the
 // files of an earlier 2.x run, 6 Flash 3.x. Progress and warnings are printed as the export
 // frame's lines. Exit status 0 when every page was published, 1 when a page failed, 2 for a
 // bad command line or a section that cannot be opened.
@@ -101,7 +101,7 @@ Command Parse(int argc, char** argv) {
         }
     }
     if (command.pdf.empty() || command.out.empty()) throw UsageError("--pdf and --out are required");
-    if (command.kind < 2 || command.kind > 6) throw UsageError("--kind is one of 2 to 6");
+    if (command.kind < 1 || command.kind > 7) throw UsageError("--kind is one of 1 to 7");
     if (!command.overlay.empty() &&
         (command.overlay.size() != 3 || command.overlay[0] < 0 || command.overlay[0] > 255 ||
          command.overlay[1] < 0 || command.overlay[1] > 255 || command.overlay[2] < 0 ||
