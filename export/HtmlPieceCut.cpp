@@ -127,21 +127,25 @@ std::vector<HtmlPieceCut::Piece> HtmlPieceCut::Cut(PdfPage& page, bool rightPage
     const v5r::Rect box = DeviceBox(page, mapping);
     bool full = false;
     bool exception = false;
+    std::int32_t fullOwner = allFullOwner_;
     for (std::int32_t i = 0; i < page.GetBeadCount() && !full; ++i) {
         PdfBead* bead = page.GetBead(i);
         if (!bead) continue;
         const std::string title = Title(*bead);
         full = title == kFull;
+        if (full) fullOwner = ObjectOf(*bead);
         exception = exception || title == kException;
     }
-    if (full || (!exception && fullPageMode_)) return {{box, true}};
+    if (full || (!exception && fullPageMode_)) return {{box, true, fullOwner}};
     std::vector<Piece> pieces;
-    const auto add = [&](const v5r::Rect& rect) {
+    const auto add = [&](const v5r::Rect& rect, std::int32_t source, const std::string& title) {
         const v5r::Rect piece = Snap(rect, box);
-        if (piece.width > 0 && piece.height > 0) pieces.push_back({piece, false});
+        if (piece.width > 0 && piece.height > 0)
+            pieces.push_back({piece, false, source, title == kDisplayAd, title == kFiller});
     };
     if (!exception) {
-        for (const PieceArea& area : Areas(rightPage)) add(mapping.PageToDeviceRect(area.rect));
+        for (const PieceArea& area : Areas(rightPage))
+            add(mapping.PageToDeviceRect(area.rect), area.object, {});
     }
     const auto beads = [&](bool markers) {
         for (std::int32_t i = 0; i < page.GetBeadCount(); ++i) {
@@ -153,7 +157,7 @@ std::vector<HtmlPieceCut::Piece> HtmlPieceCut::Cut(PdfPage& page, bool rightPage
             if (!wanted) continue;
             v5r::Rect rect = Snap(mapping.PageToDeviceRect(bead->GetRect()), box);
             if (!exception) Trim(rightPage, rect, mapping);
-            add(rect);
+            add(rect, ObjectOf(*bead), title);
         }
     };
     beads(false);

@@ -36,6 +36,10 @@ public:
         v5r::Rect rect;
         // The whole page in one piece.
         bool fullPage = false;
+        // The bead or area the piece was cut from: its object number and marker kind.
+        std::int32_t source = 0;
+        bool displayAd = false;
+        bool filler = false;
     };
 
     // Reads the full-page mode and the area lists of the document.

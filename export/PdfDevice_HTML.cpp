@@ -58,14 +58,16 @@ std::uintmax_t SizeOf(const fs::path& file) {
     return error ? 0 : size;
 }
 
-// A piece of the page's picture; its pixels are copied.
-void Crop(PdfImage& page, const v5r::Rect& rect, const v5r::Rect& box, PdfImage& piece) {
+// The pixels of a piece of the page's picture, rows packed.
+std::vector<std::uint8_t> Crop(PdfImage& page, const v5r::Rect& rect, const v5r::Rect& box,
+                               std::int32_t& w, std::int32_t& h) {
     const std::int32_t width = page.GetRGBWidth(), height = page.GetRGBHeight();
     const auto x0 = std::clamp(static_cast<std::int32_t>(rect.x - box.x), 0, width);
     const auto y0 = std::clamp(static_cast<std::int32_t>(rect.y - box.y), 0, height);
     const auto x1 = std::clamp(static_cast<std::int32_t>(rect.x + rect.width - box.x), x0, width);
     const auto y1 = std::clamp(static_cast<std::int32_t>(rect.y + rect.height - box.y), y0, height);
-    const std::int32_t w = std::max(1, x1 - x0), h = std::max(1, y1 - y0);
+    w = std::max(1, x1 - x0);
+    h = std::max(1, y1 - y0);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 3, 255);
     const std::uint8_t* rgb = page.GetRGB();
     for (std::int32_t y = 0; y < y1 - y0; ++y) {
@@ -73,8 +75,7 @@ void Crop(PdfImage& page, const v5r::Rect& rect, const v5r::Rect& box, PdfImage&
         std::copy_n(rgb + from, static_cast<std::size_t>(x1 - x0) * 3,
                     pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * w * 3));
     }
-    piece.InitFromRGB(nullptr, std::move(pixels), w, h);
-    piece.MakeRGB(w, h);
+    return pixels;
 }
 
 }  // namespace
@@ -110,18 +111,12 @@ bool PdfDevice_HTML::ConvertSpread(std::int32_t& pageIndex) {
     PdfDevice_Convert::BeginPage();
     const bool right = document_->IsRightPage(pageIndex);
     const std::int32_t left = right ? pageIndex - 1 : pageIndex;
-    double leftWidth = 0;
-    {
-        PdfPageUse page(*document_, left);
-        Mapping mapping(*page.get(), 1);
-        leftWidth = mapping.get().PageToDeviceRect(page.get()->GetPageRect()).width;
-    }
-    Convert({{left, 0}, {left + 1, leftWidth}}, true);
+    Convert({{left, 0}, {left + 1, 0}}, true);
     pageIndex += right ? 1 : 2;
     return true;
 }
 
-void PdfDevice_HTML::Convert(const std::vector<Half>& halves, bool spread) {
+void PdfDevice_HTML::Convert(std::vector<Half> halves, bool spread) {
     document_->SetDoubleTruckMode('(');
     CreateFolder(HtmlFolder());
     formats_.clear();
@@ -140,6 +135,12 @@ void PdfDevice_HTML::Convert(const std::vector<Half>& halves, bool spread) {
     mainZoom_ = steps.reference;
     largestZoom_ = static_cast<std::int32_t>(std::max_element(zooms_.begin(), zooms_.end()) - zooms_.begin());
     cut_.Prepare(*document_);
+    // The right half lies right of the left page at the main zoom.
+    for (std::size_t h = 1; h < halves.size(); ++h) {
+        PdfPageUse page(*document_, halves[h - 1].index);
+        Mapping mapping(*page.get(), zooms_[static_cast<std::size_t>(mainZoom_)]);
+        halves[h].offset = halves[h - 1].offset + mapping.get().PageToDeviceRect(page.get()->GetPageRect()).width;
+    }
     for (const Half& half : halves) {
         PdfPageUse page(*document_, half.index);
         if (&half == &halves.front()) PrepareBackground(*page.get());
@@ -219,55 +220,79 @@ std::vector<PdfDevice_HTML::Piece> PdfDevice_HTML::WritePieces(PdfPage& page, do
     if (!picture.GetRGB()) picture.MakeRGB(picture.GetWidth(), picture.GetHeight());
     const v5r::Rect pictureBox = mapping.get().PageToDeviceRect(page.GetPageRect());
     const v5r::Rect origin(std::trunc(pictureBox.x), std::trunc(pictureBox.y), 0, 0);
-    std::map<std::string, std::string> written;
+    std::set<std::string> sources;
+    for (const HtmlPieceCut::Piece& part : cut)
+        sources.insert(HtmlPieceCut::MakePieceId(page.GetPageIndex(), part.source, IsRotated(page)));
+    std::map<std::string, Piece> written;
     std::vector<Piece> pieces;
     for (const HtmlPieceCut::Piece& part : cut) {
         const v5r::Point point = mapping.get().DeviceToPagePoint(part.rect.GetCenter());
-        const std::string id = cut_.FindOwner(page, right, point, IsRotated(page));
+        std::string id = cut_.FindOwner(page, right, point, IsRotated(page));
         if (id.empty()) {
             ++missing_;
             continue;
         }
+        // With nested beads a piece's centre can find the bead of another piece, whose image
+        // is another picture: such a piece keeps the id of the bead it was cut from.
+        const std::string own = HtmlPieceCut::MakePieceId(page.GetPageIndex(), part.source, IsRotated(page));
+        if (id != own && sources.count(id)) id = own;
         Piece piece{id, {}, part.rect};
         if (auto known = written.find(id); known != written.end()) {
-            piece.file = known->second;
+            piece.file = known->second.file;
             pieces.push_back(piece);
             continue;
         }
         PdfBead* bead = page.GetBeadAt(point);
-        const bool ad = bead && bead->IsDisplayAd();
-        const bool choose = ad || (bead && bead->IsFiller());
-        PdfImage image;
-        Crop(picture, part.rect, origin, image);
-        WritePieceImage(image, id, part.fullPage, choose && !part.fullPage, folder, piece.file);
-        written[id] = piece.file;
+        const bool ad = part.displayAd || (bead && bead->IsDisplayAd());
+        const bool choose = ad || part.filler || (bead && bead->IsFiller());
+        std::int32_t width = 0, height = 0;
+        const std::vector<std::uint8_t> pixels = Crop(picture, part.rect, origin, width, height);
+        WritePieceImage(pixels, width, height, id, part.fullPage, choose && !part.fullPage, folder,
+                        piece.file);
+        written[id] = piece;
         pieces.push_back(piece);
         if (ad) WriteDisplayAdPage(page, mapping.get(), piece, folder, zoom);
     }
     return pieces;
 }
 
-void PdfDevice_HTML::WritePieceImage(PdfImage& piece, const std::string& id, bool fullPage,
+void PdfDevice_HTML::WritePieceImage(const std::vector<std::uint8_t>& pixels, std::int32_t width,
+                                     std::int32_t height, const std::string& id, bool fullPage,
                                      bool choose, const fs::path& folder, std::string& file) {
     const fs::path jpeg = folder / (id + ".jpg"), gif = folder / (id + ".gif");
     const auto writeGif = [&] {
+        // The GIF writer leaves out the first two rows of a picture: two copies of the first
+        // row go before it.
+        const std::size_t row = static_cast<std::size_t>(width) * 3;
+        std::vector<std::uint8_t> padded(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(row));
+        padded.insert(padded.end(), pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(row));
+        padded.insert(padded.end(), pixels.begin(), pixels.end());
+        PdfImage piece;
+        piece.InitFromRGB(nullptr, std::move(padded), width, height + 2);
+        piece.MakeRGB(width, height + 2);
         PdfColorSpace_Indexed palette;
         piece.ReducePalette(kGifColours, palette);
         if (piece.WriteGIF(gif.string(), &palette, false) == 0)
             throw V5R_EXCEPTION("PdfDevice_HTML::ConvertPage - cannot write " + gif.string());
     };
+    const auto writeJpeg = [&] {
+        PdfImage piece;
+        piece.InitFromRGB(nullptr, pixels.data(), width, height);
+        piece.MakeRGB(width, height);
+        WriteJpeg(piece, jpeg, kJpegQuality);
+    };
     bool useJpeg = false;
     if (auto known = formats_.find(id); known != formats_.end()) {
         useJpeg = known->second;
-        if (useJpeg) WriteJpeg(piece, jpeg, kJpegQuality);
+        if (useJpeg) writeJpeg();
         else writeGif();
     } else if (fullPage || cut_.IsFullPageMode()) {
         useJpeg = true;
-        WriteJpeg(piece, jpeg, kJpegQuality);
+        writeJpeg();
     } else if (!choose) {
         writeGif();
     } else {
-        WriteJpeg(piece, jpeg, kJpegQuality);
+        writeJpeg();
         writeGif();
         useJpeg = SizeOf(jpeg) < SizeOf(gif);
         std::error_code error;

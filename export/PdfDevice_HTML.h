@@ -59,11 +59,12 @@ private:
     bool ConvertSpread(std::int32_t& pageIndex);
     // Converts the halves at every zoom and writes the page files of the halves and, when
     // there are two, of the spread.
-    void Convert(const std::vector<Half>& halves, bool spread);
+    void Convert(std::vector<Half> halves, bool spread);
     void PrepareBackground(PdfPage& page);
     // Cuts, rasterises and writes the pieces of one page at one zoom.
     std::vector<Piece> WritePieces(PdfPage& page, double zoom, std::int32_t zoomIndex);
-    void WritePieceImage(PdfImage& piece, const std::string& id, bool fullPage, bool choose,
+    void WritePieceImage(const std::vector<std::uint8_t>& pixels, std::int32_t width,
+                         std::int32_t height, const std::string& id, bool fullPage, bool choose,
                          const std::filesystem::path& folder, std::string& file);
     void WriteDisplayAdPage(PdfPage& page, PdfDevice_Null& mapping, const Piece& piece,
                             const std::filesystem::path& folder, double zoom);

@@ -47,7 +47,7 @@ void Bead(PdfFixture& pdf, int thread, int bead, int page, const std::string& ti
 std::string HtmlSectionPdf() {
     PdfFixture pdf;
     std::string threads;
-    for (int t = 20; t <= 32; ++t) threads += std::to_string(t) + " 0 R ";
+    for (int t = 20; t <= 33; ++t) threads += std::to_string(t) + " 0 R ";
     pdf.Add(1, "<< /Type /Catalog /Pages 2 0 R /Threads [" + threads + "] >>");
     pdf.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 /MediaBox [0 0 612 792] "
                "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
@@ -64,7 +64,7 @@ std::string HtmlSectionPdf() {
     pdf.Add(3, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R /Annots [" + annots + "] /B [41 0 R 42 0 R 43 0 R 44 0 R] >>");
     pdf.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R /B [40 0 R 45 0 R 50 0 R] >>");
     pdf.Add(5, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /Annots [70 0 R] /B [46 0 R 47 0 R] >>");
-    pdf.Add(6, "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /B [48 0 R 49 0 R] >>");
+    pdf.Add(6, "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /B [49 0 R 53 0 R 54 0 R 55 0 R 56 0 R 48 0 R] >>");
     // Header strip, then the page's own areas.
     const std::string header = "0.1 0.1 0.5 rg 0 742 612 50 re f 1 1 1 rg BT /F1 20 Tf 20 760 Td (Sample Directory) Tj ET\n";
     pdf.AddStream(7, "", header +
@@ -77,7 +77,8 @@ std::string HtmlSectionPdf() {
     pdf.AddStream(9, "", header + "0.95 0.85 0.7 rg 50 50 512 600 re f 0 0 0 rg BT /F1 18 Tf 100 685 Td (Target) Tj ET\n"
                                   "0 0 1 rg BT /F1 14 Tf 100 120 Td (example.com/right) Tj ET\n");
     pdf.AddStream(10, "", header + "0.9 0.1 0.1 rg 300 300 200 200 re f 1 1 0 rg BT /F1 20 Tf 320 390 Td (AD) Tj ET\n"
-                                   "0 0 0 rg BT /F1 18 Tf 60 650 Td (Electricians) Tj ET\n");
+                                   "0 0 0 rg BT /F1 18 Tf 60 650 Td (Electricians) Tj ET\n"
+                                   "1 0.8 0.2 rg 60 60 180 180 re f 0 0 0 rg BT /F1 16 Tf 80 150 Td (Lighting) Tj ET\n");
     Bead(pdf, 20, 40, 4, "** ALL **", "0 742 612 792");
     Bead(pdf, 21, 41, 3, "Plumbers", "0 396 612 792");
     Bead(pdf, 22, 42, 3, "Listings", "0 0 306 396");
@@ -86,8 +87,19 @@ std::string HtmlSectionPdf() {
     Bead(pdf, 25, 45, 4, "Bakers", "0 0 612 742");
     Bead(pdf, 26, 46, 5, "** FULL **", "0 0 612 792");
     Bead(pdf, 27, 47, 5, "Listings", "90 670 300 720");
-    Bead(pdf, 28, 48, 6, "Electricians", "0 0 612 742");
-    Bead(pdf, 29, 49, 6, "** DISPLAY AD **", RectText(kAdOnPage4));
+    // The article runs around the ad in four beads; "Lighting" lies inside its second bead.
+    Bead(pdf, 28, 48, 6, "** DISPLAY AD **", RectText(kAdOnPage4));
+    pdf.Add(29, "<< /Type /Thread /F 49 0 R /I << /Title (Electricians) >> >>");
+    const char* const around[] = {"0 500 612 742", "0 0 300 500", "500 0 612 500", "300 0 500 300"};
+    for (int i = 0; i < 4; ++i) {
+        const int number = i == 0 ? 49 : 52 + i;
+        const int next = i == 3 ? 49 : 53 + i;
+        const int previous = i == 0 ? 55 : (i == 1 ? 49 : 51 + i);
+        pdf.Add(number, std::string("<< /Type /Bead ") + (i == 0 ? "/T 29 0 R " : "") + "/P 6 0 R /R [" +
+                            around[i] + "] /N " + std::to_string(next) + " 0 R /V " + std::to_string(previous) +
+                            " 0 R >>");
+    }
+    Bead(pdf, 33, 56, 6, "Lighting", "50 50 250 250");
     Bead(pdf, 30, 50, 4, "** BACKGROUND **", "0 0 20 20");
     // Two threads that own nothing on these pages.
     Bead(pdf, 31, 51, 6, "** HEADING OFFSET **", "0 0 10 10");

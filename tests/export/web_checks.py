@@ -21,8 +21,10 @@
                                       at (X, Y) and the page picture's area at (0, 0), both W by
                                       H: the mean absolute channel difference and the share of
                                       pixels that differ by more than 64 in a channel after a
-                                      3x3 box blur of both; prints "MEAN SHARE"
+                                      3x3 box blur of both, at the best alignment within one
+                                      pixel; prints "MEAN SHARE"
   web_checks.py side LEFT RIGHT OUT   writes the two pictures side by side (a spread)
+  web_checks.py unmarked PAGE OUT    writes a copy of the page without the skin's link marks
   web_checks.py probe PAGE OUT X,Y... writes a copy of the page that logs to the console, for
                                       each point, "probe X,Y HREF" of the link under it
   web_checks.py compare SHOT JPEG X Y prints the largest channel difference between the
@@ -153,18 +155,29 @@ def pieces(page):
     print("uncovered %d missing %d badsize %d" % (uncovered, missing, badsize))
 
 
-def agree(shot, page, x, y, width, height):
+def measure(ours, theirs):
     from PIL import ImageFilter
-    with Image.open(shot) as screen, Image.open(page) as picture:
-        ours = screen.convert("RGB").crop((x, y, x + width, y + height))
-        theirs = picture.convert("RGB").crop((0, 0, width, height))
     a, b = list(ours.getdata()), list(theirs.getdata())
     total = sum(abs(p[c] - q[c]) for p, q in zip(a, b) for c in range(3))
-    mean = total / (3.0 * len(a))
     blur_a = list(ours.filter(ImageFilter.BoxBlur(1)).getdata())
     blur_b = list(theirs.filter(ImageFilter.BoxBlur(1)).getdata())
     far = sum(1 for p, q in zip(blur_a, blur_b) if max(abs(p[c] - q[c]) for c in range(3)) > 64)
-    print("%.3f %.5f" % (mean, far / float(len(a))))
+    return total / (3.0 * len(a)), far / float(len(a))
+
+
+def agree(shot, page, x, y, width, height):
+    # Two renderers may place a page up to one pixel apart; the best alignment counts.
+    with Image.open(shot) as screen, Image.open(page) as picture:
+        screen, picture = screen.convert("RGB"), picture.convert("RGB")
+        theirs = picture.crop((1, 1, width - 1, height - 1))
+        best = None
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                ours = screen.crop((x + 1 + dx, y + 1 + dy, x + width - 1 + dx, y + height - 1 + dy))
+                result = measure(ours, theirs)
+                if best is None or result[1] < best[1]:
+                    best = result
+    print("%.3f %.5f" % best)
 
 
 def side(left, right, out):
@@ -173,6 +186,12 @@ def side(left, right, out):
         joined.paste(a.convert("RGB"), (0, 0))
         joined.paste(b.convert("RGB"), (a.width, 0))
         joined.save(out)
+
+
+def unmarked(page, out):
+    text = open(page, encoding="utf-8").read()
+    with open(out, "w", encoding="utf-8") as target:
+        target.write(text.replace("</body>", "<style>span a { border: 0 !important; }</style>\n</body>"))
 
 
 def probe(page, out, points):
@@ -206,6 +225,8 @@ def main(argv):
         agree(argv[1], argv[2], *[int(v) for v in argv[3:7]])
     elif command == "side":
         side(argv[1], argv[2], argv[3])
+    elif command == "unmarked":
+        unmarked(argv[1], argv[2])
     elif command == "probe":
         probe(argv[1], argv[2], argv[3:])
     elif command == "compare":
