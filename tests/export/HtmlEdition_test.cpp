@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/export/HtmlEditionFixtures.h"
+#include "tests/export/PublishFixture.h"
 #include "tests/export/WebEditionFixtures.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -261,5 +262,47 @@ TEST_F(HtmlEditionTest, ClickingALinkAreaLeadsWhereThePdfLinkLeads) {
     ASSERT_EQ(spread.size(), 1u);
     EXPECT_EQ(spread.begin()->second, web::kRightHalfUri);
 }
+
+TEST_F(HtmlEditionTest, AReExportLeavesNoStalePieceOfItsPages) {
+    ASSERT_EQ(Publish(true).status, 0);
+    const fs::path html = Html(true);
+    // Piece files of pages 1 and 4 (ids 000... and 006...) that this run does not make, in a
+    // folder of its zooms and one of an earlier run with more zooms; page 9 is not exported.
+    const std::vector<std::string> stale = {"images0/0000ZZZZ.gif", "images2/0000ZZZZ.jpg", "images1/0010ZZZZ.htm",
+                                            "images3/0060ZZZZ.gif"};
+    for (const std::string& file : stale) dir_.Write("out/html preview pages/" + file, "stale");
+    const fs::path other = dir_.Write("out/html preview pages/images0/0120ZZZZ.gif", "page 9");
+    const std::vector<std::string> before = web::ListTree(html);
+    ASSERT_EQ(Publish(true).status, 0);
+    for (const std::string& file : stale) EXPECT_FALSE(fs::exists(html / file)) << file;
+    EXPECT_TRUE(fs::exists(other));
+    std::vector<std::string> after = web::ListTree(html);
+    after.erase(std::remove(after.begin(), after.end(), "images3"), after.end());
+    std::vector<std::string> expected;
+    for (const std::string& file : before) {
+        if (std::find(stale.begin(), stale.end(), file) == stale.end()) expected.push_back(file);
+    }
+    EXPECT_EQ(after, expected);
+}
+
+// A relative output folder is taken from the current folder, also by the Flash converter that
+// runs in a work folder of its own.
+class RelativeOutput : public web::PublishTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RelativeOutput, PublishesEveryPageIntoTheFolderBelowTheCurrentOne) {
+    const int kind = GetParam();
+    std::vector<std::string> argv = {"env", "-C", dir_.path().string(), VAROLIS_PUBLISH_PROGRAM,
+                                     "--pdf", "book/s01.pdf", "--out", "rel/out", "--kind", std::to_string(kind),
+                                     "--templates", (dir_ / "Templates").string(), "--converter", converter_.string(),
+                                     "--webshot", webshot_.string(), "--zoom", "0:800"};
+    const web::Outcome outcome = web::Run(argv);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.find("BAD RENDER"), std::string::npos) << outcome.output;
+    for (const char* page : {"1.asp", "2.asp", "3.asp"})
+        EXPECT_TRUE(fs::is_regular_file(dir_ / "rel/out/html" / page)) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RelativeOutput, ::testing::Values(2, 7),
+                         [](const auto& info) { return "Kind" + std::to_string(info.param); });
 
 }  // namespace

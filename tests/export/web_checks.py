@@ -156,13 +156,13 @@ def pieces(page):
 
 
 def measure(ours, theirs):
-    from PIL import ImageFilter
-    a, b = list(ours.getdata()), list(theirs.getdata())
-    total = sum(abs(p[c] - q[c]) for p, q in zip(a, b) for c in range(3))
-    blur_a = list(ours.filter(ImageFilter.BoxBlur(1)).getdata())
-    blur_b = list(theirs.filter(ImageFilter.BoxBlur(1)).getdata())
-    far = sum(1 for p, q in zip(blur_a, blur_b) if max(abs(p[c] - q[c]) for c in range(3)) > 64)
-    return total / (3.0 * len(a)), far / float(len(a))
+    from PIL import ImageFilter, ImageStat
+    mean = sum(ImageStat.Stat(ImageChops.difference(ours, theirs)).mean) / 3.0
+    blurred = ImageChops.difference(ours.filter(ImageFilter.BoxBlur(1)), theirs.filter(ImageFilter.BoxBlur(1)))
+    red, green, blue = blurred.split()
+    worst = ImageChops.lighter(red, ImageChops.lighter(green, blue))
+    far = worst.point(lambda v: 255 if v > 64 else 0).histogram()[255]
+    return mean, far / float(ours.width * ours.height)
 
 
 def agree(shot, page, x, y, width, height):
