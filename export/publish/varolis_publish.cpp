@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "book/Book.h"
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
     auto progress = std::make_shared<v5r::TaskProgress>();
     progress->SetRunning(true);
     const auto root = [](const std::string& folder) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
         std::string path = std::filesystem::absolute(folder).string();
         if (!path.empty() && path.back() != '/') path += '/';
         return path;

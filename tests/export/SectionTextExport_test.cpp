@@ -126,10 +126,12 @@ TEST_F(SectionTextExportTest, PopularHeadingsCopyOnlyNamedImagesInsideTheFragmen
     const web::Outcome outcome = Export({"--popular-headings", root.string(), "--heading-file",
                                          (dir_ / "frag/top.htm").string()});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
-    const fs::path topcat = root / "00htm/002/topcat";
+    // The book's code and year come from its folder's name, "book": "bo" and 0.
+    const fs::path topcat = root / "bo00htm/002/topcat";
+    ASSERT_TRUE(fs::is_directory(topcat)) << outcome.output;
     EXPECT_EQ(web::ListTree(topcat), (std::vector<std::string>{"pipe.gif", "topcat.htm"}));
     EXPECT_EQ(web::ReadFile(topcat / "pipe.gif"), "GIF89a pipe");
-    const std::vector<Record> list = Records(root / "00_db/002top_cat.out");
+    const std::vector<Record> list = Records(root / "bo00_db/002top_cat.out");
     const std::vector<Record> expected = {
         {"A %26 B", "Plumbers | Pipes", "pipe.gif"},
         {"Roofers", "Roofers", "pipe.gif"},
