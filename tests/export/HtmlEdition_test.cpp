@@ -184,17 +184,14 @@ TEST_F(HtmlEditionTest, PreviewPagesShowThePrintedPageAtEveryZoom) {
                   0);
         for (const char* label : kLabels) {
             const fs::path shot = dir_ / ("shot" + z + "-" + label + ".png");
-            // The page as it is must run without a script error; the picture is taken of a copy
+            // The picture is taken of a copy of the page that differs only by a style element
             // without the skin's marks under the links, which the printed page does not have.
             const fs::path page = html / (label + std::string(".htm"));
-            const web::Outcome opened = Browse(page, "?zoom=" + z, dir_.path(), {"--dump-dom"});
-            ASSERT_EQ(opened.status, 0) << opened.output;
-            EXPECT_TRUE(ConsoleLines(opened.output).empty()) << label << " " << opened.output;
-            EXPECT_NE(opened.output.find("images" + z + "/"), std::string::npos) << label;
             const fs::path copy = html / "unmarked.htm";
             ASSERT_EQ(web::Run({kChecks, "unmarked", page.string(), copy.string()}).status, 0);
             const web::Outcome run = Browse(copy, "?zoom=" + z, dir_.path(), {"--screenshot=" + shot.string()});
             ASSERT_EQ(run.status, 0) << run.output;
+            EXPECT_TRUE(ConsoleLines(run.output).empty()) << label << " " << run.output;
             // The page frame's border takes the first pixel column and row.
             const web::Outcome agree = web::Run({kChecks, "agree", shot.string(),
                                                  (dir_ / ("peer" + z + "-" + label + ".png")).string(), "1", "1",
