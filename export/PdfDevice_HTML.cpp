@@ -129,6 +129,7 @@ void PdfDevice_HTML::Convert(std::vector<Half> halves, bool spread) {
         box.width = std::max(box.width, own.width);
         box.height = std::max(box.height, own.height);
     }
+    if (zoomSizes_.empty()) throw V5R_EXCEPTION("PdfDevice_HTML::ConvertPage - no zoom sizes");
     const ZoomSteps steps = ZoomSteps::Compute(zoomSizes_, box, maxZoom_);
     zooms_ = steps.capped;
     ratios_ = steps.relative;
