@@ -1,8 +1,11 @@
 #include "export/WebEditionExport.h"
 
+#include <filesystem>
+
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
 #include "export/PdfDevice_SWF_1x.h"
+#include "export/PdfDevice_HTML.h"
 #include "export/PdfDevice_SWF_2x.h"
 #include "pdf/content/PdfPage.h"
 #include "pdf/content/PdfPageUse.h"
@@ -65,7 +68,7 @@ void WebEditionExport::Configure(PdfDevice_Convert& device, const std::string& o
     if (section_.HasOverlayRGB()) {
         const auto rgb = section_.GetOverlayRGB();
         device.SetKnockout(1, PdfRGB{rgb[0], rgb[1], rgb[2]});
-        Push(progress, overlayMessage);
+        if (*overlayMessage) Push(progress, overlayMessage);
     }
     device.SetRenderOptions(static_cast<std::uint32_t>(section_.GetAlternateRenderFlags()));
 }
@@ -96,6 +99,19 @@ bool WebEditionExport::ExportPaged(PdfDevice_SWF_Paged& device, const std::strin
             if (paired) device.ConvertPage(pageIndex, start == first);
         }
         pageIndex = start + 1;
+        return SectionPDF::WarningCounts();
+    });
+}
+
+bool WebEditionExport::ExportHtmlPages(const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                                       std::int32_t first, std::int32_t last,
+                                       const std::shared_ptr<v5r::TaskProgress>& progress) {
+    PdfDevice_HTML device;
+    Configure(device, outputFolder, zoomSizes, "", progress);
+    return section_.ConvertPages(first, last, progress, [&](std::int32_t& pageIndex) {
+        const std::int32_t start = pageIndex;
+        device.ConvertPage(pageIndex, true);
+        SectionPDF::PushDeviceWarnings(progress, device.GetMessageCounts(), start);
         return SectionPDF::WarningCounts();
     });
 }
@@ -149,6 +165,9 @@ bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::in
                                         const ZoomSizes& zoomSizes, std::int32_t first,
                                         std::int32_t last,
                                         const std::shared_ptr<v5r::TaskProgress>& progress) {
+    std::error_code error;
+    const std::string output = std::filesystem::absolute(outputFolder, error).string();
+    if (error) throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - no folder " + outputFolder);
     section_.Unload();
     if (!section_.Open(false))
         throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - cannot open " +
@@ -162,18 +181,17 @@ bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::in
                                   " Rendering HTML Pages for section: " + section_.GetName());
     bool done = false;
     switch (kind) {
-        case kFlash1x: done = ExportFlash1x(outputFolder, zoomSizes, first, last, progress); break;
-        case kFlash2x: done = ExportFlash2x(outputFolder, zoomSizes, first, last, progress); break;
+        case kFlash1x: done = ExportFlash1x(output, zoomSizes, first, last, progress); break;
+        case kFlash2x: done = ExportFlash2x(output, zoomSizes, first, last, progress); break;
         case kFlash2xThen3x:
-            done = ExportFlash2x(outputFolder, zoomSizes, first, last, progress);
-            if (done) ExportFlash3x(outputFolder, zoomSizes, first, last, true, progress);
+            done = ExportFlash2x(output, zoomSizes, first, last, progress);
+            if (done) ExportFlash3x(output, zoomSizes, first, last, true, progress);
             break;
         case kFlash3xImages:
-            done = ExportFlash3x(outputFolder, zoomSizes, first, last, true, progress);
+            done = ExportFlash3x(output, zoomSizes, first, last, true, progress);
             break;
-        case kFlash3x: done = ExportFlash3x(outputFolder, zoomSizes, first, last, false, progress); break;
-        default:
-            throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - the HTML edition is not available");
+        case kFlash3x: done = ExportFlash3x(output, zoomSizes, first, last, false, progress); break;
+        default: done = ExportHtmlPages(output, zoomSizes, first, last, progress); break;
     }
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Done");
     return done;

@@ -29,6 +29,8 @@ public:
     static constexpr std::int32_t kFlash2xThen3x = 4;
     static constexpr std::int32_t kFlash3xImages = 5;
     static constexpr std::int32_t kFlash3x = 6;
+    // Any other kind asks for the HTML edition.
+    static constexpr std::int32_t kHtml = 7;
 
     // What a caller may choose beyond the section's own settings.
     struct Options {
@@ -47,12 +49,17 @@ public:
         : section_(section), options_(std::move(options)) {}
 
     // Reopens the section's document and runs the export of the kind over pages first to last
-    // (-1: the last page). Kinds 0 and 1 (and every other value) ask for the HTML edition,
-    // which throws here. True when no page failed.
+    // (-1: the last page). Kind 1 and every kind not named above ask for the HTML edition;
+    // kind 1 asks for Flash 2.x for group types 2, 3, 9 and 10. The output folder is made
+    // absolute first. True when no page failed.
     bool ExportWebEdition(const std::string& outputFolder, std::int32_t kind,
                           const ZoomSizes& zoomSizes, std::int32_t first, std::int32_t last,
                           const std::shared_ptr<v5r::TaskProgress>& progress);
 
+    // The HTML edition: pages of positioned GIF and JPEG pieces at every zoom size.
+    bool ExportHtmlPages(const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                         std::int32_t first, std::int32_t last,
+                         const std::shared_ptr<v5r::TaskProgress>& progress);
     bool ExportFlash1x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
                        std::int32_t first, std::int32_t last,
                        const std::shared_ptr<v5r::TaskProgress>& progress);

@@ -1,24 +1,33 @@
-// varolis-publish: publishes a range of a PDF section's pages as a Flash web edition.
+// varolis-publish: publishes a range of a PDF section's pages as a web edition.
 //
-//   varolis-publish --pdf FILE --out FOLDER --kind 2|3|4|5|6 [--preview]
+//   varolis-publish --pdf FILE [--out FOLDER --kind 1..7] [--preview]
 //                   [--first N] [--last N] [--zoom DIMENSION:PIXELS]... [--templates FOLDER]
 //                   [--converter PROGRAM] [--webshot PROGRAM] [--section-name NAME]
-//                   [--layout W,H,Q,ALT,BW,BH,TW,TH,WEB] [--overlay R,G,B]
+//                   [--layout W,H,Q,ALT,BW,BH,TW,TH,WEB] [--overlay R,G,B] [--group N]
+//                   [--section-text ROOT --key1 TEXT --key2 TEXT] [--force]
+//                   [--popular-headings ROOT --heading-file FILE]
 //
-// Kinds: 2 Flash 1.x, 3 Flash 2.x, 4 Flash 2.x then 3.x from its files, 5 Flash 3.x from the
+// Kinds: 1 and 7 HTML pages of image pieces, 2 Flash 1.x, 3 Flash 2.x, 4 Flash 2.x then 3.x from its files, 5 Flash 3.x from the
 // files of an earlier 2.x run, 6 Flash 3.x. Progress and warnings are printed as the export
-// frame's lines. Exit status 0 when every page was published, 1 when a page failed, 2 for a
+// frame's lines. --section-text writes the section's text files and its indexes' text exports
+// into ROOT (a folder; the files' names start with the group type), for the layout of --kind;
+// --popular-headings turns the fragment FILE into the popular-headings page and list under ROOT.
+// Relative paths are taken from the current folder. Exit status 0 when every page was published, 1 when a page failed, 2 for a
 // bad command line or a section that cannot be opened.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
+#include "export/PopularHeadingsExport.h"
+#include "export/SectionTextExport.h"
 #include "export/WebEditionExport.h"
 #include "indexes/Libraries.h"
 #include "pdf/content/PdfPageExport.h"
@@ -37,6 +46,13 @@ struct Command {
     std::string converter;
     std::string sectionName = "Section";
     std::vector<std::int32_t> overlay;
+    std::int32_t group = 0;
+    std::string textRoot;
+    std::string firstKey;
+    std::string secondKey;
+    bool force = false;
+    std::string headingsRoot;
+    std::string headingFile;
     Kv::WebEditionExport::Options options;
 };
 
@@ -79,6 +95,10 @@ Command Parse(int argc, char** argv) {
             command.options.publish = false;
             continue;
         }
+        if (name == "--force") {
+            command.force = true;
+            continue;
+        }
         if (i + 1 >= argc) throw UsageError("no value after " + name);
         const std::string value = argv[++i];
         if (name == "--pdf") command.pdf = value;
@@ -92,6 +112,12 @@ Command Parse(int argc, char** argv) {
         else if (name == "--section-name") command.sectionName = value;
         else if (name == "--layout") command.options.layout = Layout(value);
         else if (name == "--overlay") command.overlay = Integers(value, ',');
+        else if (name == "--group") command.group = Integer(value);
+        else if (name == "--section-text") command.textRoot = value;
+        else if (name == "--key1") command.firstKey = value;
+        else if (name == "--key2") command.secondKey = value;
+        else if (name == "--popular-headings") command.headingsRoot = value;
+        else if (name == "--heading-file") command.headingFile = value;
         else if (name == "--zoom") {
             const std::vector<std::int32_t> pair = Integers(value, ':');
             if (pair.size() != 2 || pair[1] <= 0) throw UsageError("--zoom takes DIMENSION:PIXELS");
@@ -100,8 +126,13 @@ Command Parse(int argc, char** argv) {
             throw UsageError("unknown option " + name);
         }
     }
-    if (command.pdf.empty() || command.out.empty()) throw UsageError("--pdf and --out are required");
-    if (command.kind < 2 || command.kind > 6) throw UsageError("--kind is one of 2 to 6");
+    if (command.pdf.empty()) throw UsageError("--pdf is required");
+    if (command.out.empty() && command.textRoot.empty() && command.headingsRoot.empty())
+        throw UsageError("--out, --section-text or --popular-headings is required");
+    if (!command.out.empty() && (command.kind < 1 || command.kind > 7))
+        throw UsageError("--kind is one of 1 to 7");
+    if (!command.headingsRoot.empty() && command.headingFile.empty())
+        throw UsageError("--popular-headings needs --heading-file");
     if (!command.overlay.empty() &&
         (command.overlay.size() != 3 || command.overlay[0] < 0 || command.overlay[0] > 255 ||
          command.overlay[1] < 0 || command.overlay[1] > 255 || command.overlay[2] < 0 ||
@@ -141,22 +172,38 @@ int main(int argc, char** argv) {
     }
     const Kv::StartedLibraries libraries;
     PdfPageExport::SetSwfConverter(Converter(command.converter));
-    std::string folder = command.pdf;
-    const std::size_t slash = folder.find_last_of('/');
-    folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-    Kv::Book book(command.sectionName, folder, true);
-    Kv::SectionPDF section(command.sectionName, 4, &book, command.pdf,
-                           command.pdf.substr(slash == std::string::npos ? 0 : slash + 1), 0, false);
+    // The converter runs in a work folder of its own: every path it is given is absolute.
+    const std::filesystem::path pdf = std::filesystem::absolute(command.pdf);
+    Kv::Book book(command.sectionName, pdf.parent_path().string(), true);
+    Kv::SectionPDF section(command.sectionName, 4, &book, pdf.string(), pdf.filename().string(), 0, false);
+    section.SetGroupType(command.group);
+    if (!command.headingFile.empty())
+        section.SetPopularHeading(std::filesystem::absolute(command.headingFile).string(), "");
     if (command.overlay.size() == 3)
         section.SetOverlayRGB(static_cast<std::uint8_t>(command.overlay[0]),
                               static_cast<std::uint8_t>(command.overlay[1]),
                               static_cast<std::uint8_t>(command.overlay[2]));
     auto progress = std::make_shared<v5r::TaskProgress>();
     progress->SetRunning(true);
-    Kv::WebEditionExport exporter(section, command.options);
+    const auto root = [](const std::string& folder) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        std::string path = std::filesystem::absolute(folder).string();
+        if (!path.empty() && path.back() != '/') path += '/';
+        return path;
+    };
     try {
-        const bool done = exporter.ExportWebEdition(command.out, command.kind, command.zoom,
-                                                    command.first, command.last, progress);
+        bool done = true;
+        if (!command.out.empty()) {
+            Kv::WebEditionExport exporter(section, command.options);
+            done = exporter.ExportWebEdition(command.out, command.kind, command.zoom, command.first,
+                                             command.last, progress);
+        }
+        if (!command.textRoot.empty())
+            Kv::SectionTextExport(section).Export(root(command.textRoot), command.firstKey, command.secondKey,
+                                                  command.force, command.kind, progress);
+        if (!command.headingsRoot.empty())
+            Kv::PopularHeadingsExport(section).Export(root(command.headingsRoot), command.force, progress);
         PrintMessages(*progress);
         return done ? 0 : 1;
     } catch (const V5R_EXCEPTION& failure) {

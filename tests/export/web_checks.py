@@ -11,6 +11,22 @@
                                       elements whose text holds "alert(9)"
   web_checks.py rects PDF             prints "Rect" and "R" arrays of every annotation and
                                       bead, as qpdf --json gives them: KEY OBJECT x1 y1 x2 y2
+  web_checks.py pieces PAGE          reads the image pieces of an HTML edition page file and
+                                      prints "uncovered N missing M badsize K": pixels of the
+                                      page that no piece covers, piece files missing from an
+                                      images folder, and pieces whose file in images<i> is not
+                                      the piece's size times that zoom's ratio (within 2 pixels)
+  web_checks.py agree SHOT PAGE X Y W H
+                                      the render tests' measure between the screenshot's area
+                                      at (X, Y) and the page picture's area at (0, 0), both W by
+                                      H: the mean absolute channel difference and the share of
+                                      pixels that differ by more than 64 in a channel after a
+                                      3x3 box blur of both, at the best alignment within one
+                                      pixel; prints "MEAN SHARE"
+  web_checks.py side LEFT RIGHT OUT   writes the two pictures side by side (a spread)
+  web_checks.py unmarked PAGE OUT    writes a copy of the page without the skin's link marks
+  web_checks.py probe PAGE OUT X,Y... writes a copy of the page that logs to the console, for
+                                      each point, "probe X,Y HREF" of the link under it
   web_checks.py compare SHOT JPEG X Y prints the largest channel difference between the
                                       screenshot's area at (X, Y) of the JPEG's size and the
                                       JPEG, and the colour of the screenshot just outside it
@@ -103,6 +119,96 @@ def compare(shot, jpeg, x, y):
     print(max(high for low, high in difference), "%d,%d,%d" % outside)
 
 
+def page_values(text):
+    width = int(re.search(r"m_page_width = (\d+)\*scale;", text).group(1))
+    height = int(re.search(r"m_page_height = (\d+)\*scale;", text).group(1))
+    ratios = [float(r) for r in re.findall(r"if \(zoom == \d+\)\n\t\tscale \*= ([0-9.]+);", text)]
+    return width, height, ratios
+
+
+def pieces(page):
+    folder = os.path.dirname(page)
+    text = open(page, encoding="utf-8").read()
+    width, height, ratios = page_values(text)
+    places = {m.group(1): (float(m.group(3)), float(m.group(2))) for m in re.finditer(
+        r'#(img-[0-9A-Z]{8}) \{position:absolute;top:",([0-9.]+)\*scale,"px;left:",([0-9.]+)\*scale', text)}
+    covered = bytearray(width * height)
+    missing = badsize = 0
+    for m in re.finditer(r'<span id=\\"(img-[0-9A-Z]{8})\\"><img src=images",zoom,"/([0-9A-Z]{8}\.(?:gif|jpg)) '
+                         r'width=",([0-9.]+)\*scale,"px height=",([0-9.]+)\*scale', text):
+        span, name, w, h = m.group(1), m.group(2), float(m.group(3)), float(m.group(4))
+        x, y = places[span]
+        for row in range(int(y), min(height, int(y + h))):
+            covered[row * width + int(x):row * width + min(width, int(x + w))] = \
+                b"\x01" * (min(width, int(x + w)) - int(x))
+        for i, ratio in enumerate(ratios):
+            path = os.path.join(folder, "images%d" % i, name)
+            if not os.path.isfile(path):
+                missing += 1
+                continue
+            with Image.open(path) as picture:
+                if abs(picture.width - w * ratio) > 2 or abs(picture.height - h * ratio) > 2:
+                    badsize += 1
+    # The last column and row may be the fraction that the page's size rounds up.
+    uncovered = sum(1 for row in range(height - 1) for col in range(width - 1)
+                    if not covered[row * width + col])
+    print("uncovered %d missing %d badsize %d" % (uncovered, missing, badsize))
+
+
+def measure(ours, theirs):
+    from PIL import ImageFilter, ImageStat
+    mean = sum(ImageStat.Stat(ImageChops.difference(ours, theirs)).mean) / 3.0
+    blurred = ImageChops.difference(ours.filter(ImageFilter.BoxBlur(1)), theirs.filter(ImageFilter.BoxBlur(1)))
+    red, green, blue = blurred.split()
+    worst = ImageChops.lighter(red, ImageChops.lighter(green, blue))
+    far = worst.point(lambda v: 255 if v > 64 else 0).histogram()[255]
+    return mean, far / float(ours.width * ours.height)
+
+
+def agree(shot, page, x, y, width, height):
+    # Two renderers may place a page up to one pixel apart; the best alignment counts.
+    with Image.open(shot) as screen, Image.open(page) as picture:
+        screen, picture = screen.convert("RGB"), picture.convert("RGB")
+        theirs = picture.crop((1, 1, width - 1, height - 1))
+        best = None
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                ours = screen.crop((x + 1 + dx, y + 1 + dy, x + width - 1 + dx, y + height - 1 + dy))
+                result = measure(ours, theirs)
+                if best is None or result[1] < best[1]:
+                    best = result
+    print("%.3f %.5f" % best)
+
+
+def side(left, right, out):
+    with Image.open(left) as a, Image.open(right) as b:
+        joined = Image.new("RGB", (a.width + b.width, max(a.height, b.height)), (255, 255, 255))
+        joined.paste(a.convert("RGB"), (0, 0))
+        joined.paste(b.convert("RGB"), (a.width, 0))
+        joined.save(out)
+
+
+def unmarked(page, out):
+    text = open(page, encoding="utf-8").read()
+    with open(out, "w", encoding="utf-8") as target:
+        target.write(text.replace("</body>", "<style>span a { border: 0 !important; }</style>\n</body>"))
+
+
+def probe(page, out, points):
+    text = open(page, encoding="utf-8").read()
+    script = "<script>\nwindow.addEventListener('load', function () {\n"
+    for point in points:
+        x, y = point.split(",")
+        script += ("  window.scrollTo(%s - 50, %s - 50);\n"
+                   "  var e = document.elementFromPoint(%s - window.scrollX, %s - window.scrollY);\n"
+                   "  var a = e && e.closest('a');\n"
+                   "  console.log('probe %s,%s ' + (a ? a.getAttribute('href') : 'none'));\n"
+                   % (x, y, x, y, x, y))
+    script += "});\n</script>\n"
+    with open(out, "w", encoding="utf-8") as target:
+        target.write(text.replace("</body>", script + "</body>"))
+
+
 def main(argv):
     command = argv[0]
     if command == "scripts":
@@ -113,6 +219,16 @@ def main(argv):
         anchors(argv[1])
     elif command == "rects":
         rects(argv[1])
+    elif command == "pieces":
+        pieces(argv[1])
+    elif command == "agree":
+        agree(argv[1], argv[2], *[int(v) for v in argv[3:7]])
+    elif command == "side":
+        side(argv[1], argv[2], argv[3])
+    elif command == "unmarked":
+        unmarked(argv[1], argv[2])
+    elif command == "probe":
+        probe(argv[1], argv[2], argv[3:])
     elif command == "compare":
         compare(argv[1], argv[2], int(argv[3]), int(argv[4]))
     else:

@@ -1,0 +1,166 @@
+#include "export/PopularHeadingsExport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "book/Book.h"
+#include "book/IsOutOfDate.h"
+#include "book/sections/SectionPDF.h"
+#include "export/SectionTextExport.h"
+#include "export/WebText.h"
+#include "support/core/StringUtils.h"
+#include "support/core/TimeStamp.h"
+#include "support/streams/FileCopy.h"
+#include "support/streams/V5R_Fstream.h"
+
+namespace fs = std::filesystem;
+
+namespace Kv {
+
+namespace {
+
+std::size_t FindNoCase(const std::string& text, std::string_view what, std::size_t from) {
+    if (what.empty() || from > text.size()) return std::string::npos;
+    for (std::size_t at = from; at + what.size() <= text.size(); ++at) {
+        if (v5r::StartsWithNoCase(std::string_view(text).substr(at), what)) return at;
+    }
+    return std::string::npos;
+}
+
+// The text between the two double quotes after the first "key" in the cell; false without.
+bool QuotedAfter(const std::string& text, std::string_view key, std::size_t begin, std::size_t end,
+                 std::string& value) {
+    const std::size_t at = FindNoCase(text, key, begin);
+    if (at == std::string::npos || at >= end) return false;
+    const std::size_t open = text.find('"', at);
+    if (open == std::string::npos || open >= end) return false;
+    const std::size_t close = text.find('"', open + 1);
+    if (close == std::string::npos || close >= end) return false;
+    value = text.substr(open + 1, close - open - 1);
+    return true;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string ReadWhole(const std::string& path) {
+    V5R_Fstream in(path, std::ios::in | std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const char* const kPageHead =
+    "<html>\n<head>\n<title><!-- #include file=\"title.inc\" --> - Top 30 Categories</title>\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n"
+    "<link href=\"../../../Main.css\" rel=\"stylesheet\" type=\"text/css\">\n</head>\n\n<body>\n"
+    "<table width='100%' border='0' align='center' cellpadding='0' cellspacing='3'>\n";
+
+}  // namespace
+
+std::vector<PopularHeadingsExport::Cell> PopularHeadingsExport::ReadCells(const std::string& s) {
+    std::vector<Cell> cells;
+    Cell cell;
+    for (std::size_t at = FindNoCase(s, "<td ", 0); at != std::string::npos; at = FindNoCase(s, "<td ", at + 4)) {
+        const std::size_t end = FindNoCase(s, "</td>", at);
+        if (end == std::string::npos) break;
+        std::string href;
+        if (QuotedAfter(s, "href=", at, end, href)) {
+            const std::size_t equals = href.find('=');
+            cell.heading = equals == std::string::npos ? href : href.substr(equals + 1);
+        }
+        QuotedAfter(s, "src=", at, end, cell.icon);
+        const std::size_t anchorEnd = FindNoCase(s, "</a>", at);
+        if (anchorEnd != std::string::npos && anchorEnd < end) {
+            const std::string inside = s.substr(at, anchorEnd - at);
+            const std::size_t last = inside.rfind('>');
+            cell.text = last == std::string::npos ? inside : inside.substr(last + 1);
+        }
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+bool PopularHeadingsExport::IsIconPath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
+        path.find(':') != std::string::npos || path.find('?') != std::string::npos ||
+        path.find('#') != std::string::npos || path.find('%') != std::string::npos)
+        return false;
+    std::istringstream steps(path);
+    for (std::string step; std::getline(steps, step, '/');) {
+        if (step == ".." || step.empty()) return false;
+    }
+    static const std::regex image(R"(.+\.(gif|jpe?g|png|bmp|ico))", std::regex::icase);
+    const std::size_t slash = path.rfind('/');
+    return std::regex_match(slash == std::string::npos ? path : path.substr(slash + 1), image);
+}
+
+std::string PopularHeadingsExport::PageText(const std::string& text) {
+    static const std::regex reference(R"(&(#[0-9]+|#[xX][0-9a-fA-F]+|[A-Za-z][A-Za-z0-9]*);)");
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '&') {
+            std::smatch match;
+            const std::string rest = text.substr(i, 16);
+            out += std::regex_search(rest, match, reference, std::regex_constants::match_continuous) ? "&" : "&amp;";
+            continue;
+        }
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else if (c == '\'') out += "&#39;";
+        else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+    return out;
+}
+
+void PopularHeadingsExport::Export(const std::string& root, bool force,
+                                   const std::shared_ptr<v5r::TaskProgress>& progress) {
+    Book* book = section_.GetBook();
+    const std::string source = section_.GetPopularHeadingFile();
+    if (!book || source.empty()) return;
+    const std::int32_t group = section_.GetGroupType();
+    book->GetHtmlExportFolder(root);
+    const std::string folder = book->GetHtmlExportFile(root, group) + "topcat";
+    const std::string page = folder + "/topcat.htm";
+    const std::size_t slash = source.find_last_of("/\\");
+    const std::string sourceFolder = slash == std::string::npos ? "" : source.substr(0, slash + 1);
+    if (!IsOutOfDate(source, page, force) && !force && !book->IsExportOutOfDate(folder)) return;
+    SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Exporting Top Categories Index");
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder, error);
+    const std::string fragment = ReadWhole(source);
+    std::ofstream out(page, std::ios::binary | std::ios::trunc);
+    std::ofstream list(book->GetTopCategoryFile(root, group), std::ios::binary | std::ios::trunc);
+    out << kPageHead;
+    for (const Cell& cell : ReadCells(fragment)) {
+        const std::size_t nameAt = cell.icon.rfind('/');
+        const std::string icon = nameAt == std::string::npos ? cell.icon : cell.icon.substr(nameAt + 1);
+        const bool copied = IsIconPath(cell.icon);
+        if (copied) v5r::DownloadFile(sourceFolder + cell.icon, folder + "/" + icon, 0, 0);
+        out << "<tr>\n";
+        out << "<td  valign=\"middle\" nowrap><a class='links' href='../../../content.asp?from=top30heading&headingname="
+            << webtext::HtmlAttribute(Replaced(cell.heading, "&", "^"))
+            << "' style=\"letter-spacing:normal;\" target=\"mainFrame\"><img src='"
+            << (copied ? webtext::HtmlAttribute(webtext::UrlComponent(icon)) : std::string())
+            << "' hspace=\"0\" vspace=\"0\" border=\"0\" style=\"margin-right:4px;\" align='absmiddle'>"
+            << PageText(cell.text) << "</a></td>\n";
+        out << "</tr>\n";
+        list << SectionTextExport::Field(Replaced(cell.heading, "%20", " ")) << "|"
+             << SectionTextExport::Field(cell.text) << "|" << SectionTextExport::Field(icon) << "\n";
+    }
+    out << "</table>\n</body>\n</html>\n";
+    SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Done");
+}
+
+}  // namespace Kv

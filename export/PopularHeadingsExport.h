@@ -1,0 +1,46 @@
+#pragma once
+// The section's popular headings for the web site: its popular-heading file (an HTML fragment
+// of table cells, each a link with an icon) becomes the page "topcat.htm" with the icons copied
+// beside it, and the list "<G>top_cat.out" of heading, text and icon per cell.
+//
+// The fragment is outside input: only icon paths that stay inside the fragment's own folder and
+// name an image file are copied, under their plain file name; headings, texts and icon names
+// are escaped for the page, and list values cannot split their record (SectionTextExport).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace v5r {
+class TaskProgress;
+}
+
+namespace Kv {
+
+class SectionPDF;
+
+class PopularHeadingsExport {
+public:
+    struct Cell {
+        std::string heading;
+        std::string icon;
+        std::string text;
+    };
+
+    explicit PopularHeadingsExport(SectionPDF& section) : section_(section) {}
+
+    void Export(const std::string& root, bool force, const std::shared_ptr<v5r::TaskProgress>& progress);
+
+    // The cells of a fragment, each part kept from the cell before when a cell lacks it.
+    static std::vector<Cell> ReadCells(const std::string& fragment);
+    // True for a relative path without ".." steps, drive, scheme or backslash whose name ends
+    // in an image type.
+    static bool IsIconPath(const std::string& path);
+    // Text of the fragment for the page: markup characters escaped, character references kept.
+    static std::string PageText(const std::string& text);
+
+private:
+    SectionPDF& section_;
+};
+
+}  // namespace Kv

@@ -1,0 +1,50 @@
+#pragma once
+// The section's data for the web site as '|'-separated text files in an export root:
+// "<G>section.out" (the section), "<G>page_label.out" (one record per page) and
+// "<G>section_index.out" (one record per index), G the group type in three digits, and every
+// index's own text export. A value that holds '|', a carriage return or a line feed has them
+// written as "%7C", "%0D" and "%0A", so it cannot split its record.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace v5r {
+class TaskProgress;
+}
+
+namespace Kv {
+
+class SectionPDF;
+
+class SectionTextExport {
+public:
+    explicit SectionTextExport(SectionPDF& section) : section_(section) {}
+
+    // Reopens the section's document and writes the files that are out of date (or all of
+    // them with force); kind is the web-edition kind that gives the layout code.
+    void Export(const std::string& root, const std::string& firstKey, const std::string& secondKey,
+                bool force, std::int32_t kind, const std::shared_ptr<v5r::TaskProgress>& progress);
+
+    // The value as one field of a record.
+    static std::string Field(std::string_view value);
+    // The layout code of "section.out" for a kind and group type.
+    static std::int32_t LayoutCode(std::int32_t kind, std::int32_t groupType, std::int32_t flashLayout);
+
+private:
+    std::string Record(std::initializer_list<std::string> fields) const;
+    void WriteSection(const std::string& file, std::int32_t kind);
+    void WritePageLabels(const std::string& root, const std::string& file,
+                         const std::shared_ptr<v5r::TaskProgress>& progress);
+    void WriteIndexList(const std::string& file);
+    // Whether the document opens at a page, and which.
+    bool OpenAction(std::int32_t& page);
+
+    SectionPDF& section_;
+    std::string first_;
+    std::string second_;
+    std::string group_;
+};
+
+}  // namespace Kv

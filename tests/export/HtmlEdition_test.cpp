@@ -1,0 +1,305 @@
+// The sample section published as the HTML edition through varolis-publish, as the published
+// and the preview edition: the files written, their scripts, the pieces of every page, and the
+// preview pages opened in headless Chromium at every zoom size against pdftoppm's picture of
+// the page, with the link areas probed where the PDF's links lie.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/export/HtmlEditionFixtures.h"
+#include "tests/export/PublishFixture.h"
+#include "tests/export/WebEditionFixtures.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace web = varolis::testing::web;
+using varolis::testing::ScratchDir;
+using web::HasLine;
+using web::Lines;
+
+const std::string kChecks = (varolis::testing::SourceDir() / "tests/export/web_checks.py").string();
+// Page sizes of at least the browser's first window, so that no page changes its centring
+// (and reloads) when the window takes its size.
+const std::vector<int> kWidths = {800, 1000, 1200};
+constexpr int kWindowWidth = 780;
+constexpr int kWindowHeight = 580;
+const char* const kLabels[] = {"1", "2", "3", "4", "2-DT"};
+
+class HtmlEditionTest : public ::testing::Test {
+protected:
+    HtmlEditionTest() { dir_.Write("book/s01.pdf", web::HtmlSectionPdf()); }
+
+    web::Outcome Publish(bool preview, const std::string& out = "") {
+        std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(),
+                                         "--out", out.empty() ? (dir_ / "out").string() : out,
+                                         "--kind", "7", "--section-name", "Plumbers & <Roofers>"};
+        for (int width : kWidths) {
+            argv.push_back("--zoom");
+            argv.push_back("0:" + std::to_string(width));
+        }
+        if (preview) argv.push_back("--preview");
+        return web::Run(argv);
+    }
+
+    fs::path Html(bool preview) const { return dir_ / "out" / (preview ? "html preview pages" : "html"); }
+
+    ScratchDir dir_;
+};
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class HtmlEdition : public HtmlEditionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HtmlEdition, WritesItsPagesPiecesAndSkinFilesAndNothingElse) {
+    const bool preview = GetParam();
+    const web::Outcome outcome = Publish(preview);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const std::vector<std::string> lines = Lines(outcome.output);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines.front(), std::regex(R"(\(.+\) Rendering HTML Pages for section: Plumbers & <Roofers>)")));
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(\(.+\) Done)")));
+    for (const char* warning : {"Warning: Adobe Page Index=1 : (cnt=1) : Link with no destination encountered",
+                                "Warning: Adobe Page Index=1 : (cnt=1) : Link to an address that is not http, https or mailto left out",
+                                "Warning: Adobe Page Index=4 : (cnt=1) : Nested bead encountered on page 4"})
+        EXPECT_TRUE(HasLine(outcome.output, warning)) << warning << "\n" << outcome.output;
+    const fs::path html = Html(preview);
+    const std::string ext = preview ? ".htm" : ".asp";
+    for (const char* label : kLabels) EXPECT_TRUE(fs::is_regular_file(html / (label + ext))) << label;
+    for (const char* file : {"skin.css", "skin.js", "page.js", "blank.gif", "bkg.gif"})
+        EXPECT_TRUE(fs::is_regular_file(html / file)) << file;
+    const std::regex allowed("(1|2|3|4|2-DT)\\" + ext + "|skin\\.css|skin\\.js|page\\.js|blank\\.gif|bkg\\.gif|"
+                             "images[0-2]/(blank\\.gif|[0-9A-Z]{8}\\.(gif|jpg|" + ext.substr(1) + "))");
+    std::map<std::string, std::set<std::string>> folders;
+    for (const std::string& file : web::ListTree(dir_ / "out")) {
+        const std::string prefix = preview ? "html preview pages/" : "html/";
+        ASSERT_EQ(file.rfind(prefix, 0), 0u) << file;
+        const std::string inside = file.substr(prefix.size());
+        EXPECT_TRUE(std::regex_match(inside, allowed)) << inside;
+        if (inside.rfind("images", 0) == 0) folders[inside.substr(0, 7)].insert(inside.substr(8));
+    }
+    // Every zoom has the same pieces: two pop-up pages of display ads, one JPEG (the full page).
+    ASSERT_EQ(folders.size(), 3u);
+    for (const auto& [folder, files] : folders) {
+        EXPECT_EQ(files, folders.begin()->second) << folder;
+        EXPECT_EQ(std::count_if(files.begin(), files.end(), [&](const std::string& f) { return EndsWith(f, ext); }), 2)
+            << folder;
+        EXPECT_GE(std::count_if(files.begin(), files.end(), [](const std::string& f) { return EndsWith(f, ".jpg"); }), 1)
+            << folder;
+    }
+    // The three zoom blocks with ratios to the middle size.
+    const std::string page = web::ReadFile(html / ("1" + ext));
+    for (const char* ratio : {"\tif (zoom == 0)\n\t\tscale *= 0.8000;\n", "\tif (zoom == 1)\n\t\tscale *= 1.0000;\n",
+                              "\tif (zoom == 2)\n\t\tscale *= 1.2000;\n"})
+        EXPECT_NE(page.find(ratio), std::string::npos) << ratio;
+    EXPECT_EQ(page.rfind(preview ? "<!-- saved from url=(0014)about:internet -->\n<html>\n<head>\n" : "<%@ language=VBScript %>\n", 0), 0u);
+    EXPECT_EQ(page.find("eval("), std::string::npos);
+    EXPECT_EQ(web::ReadFile(html / "page.js").find("eval("), std::string::npos);
+    EXPECT_EQ(fs::file_size(html / "blank.gif"), 58u);
+}
+
+TEST_P(HtmlEdition, ScriptsParseAndPiecesCoverEveryPageAtEveryZoom) {
+    const bool preview = GetParam();
+    ASSERT_EQ(Publish(preview).status, 0);
+    const fs::path html = Html(preview);
+    const std::string ext = preview ? ".htm" : ".asp";
+    const fs::path scripts = dir_ / "scripts";
+    fs::create_directories(scripts);
+    std::vector<std::string> node = {"node", "-e",
+                                     "const vm = require('vm'), fs = require('fs');"
+                                     "for (const f of process.argv.slice(1))"
+                                     "  new vm.Script(fs.readFileSync(f, 'utf8'), {filename: f});",
+                                     "--", (html / "page.js").string(), (html / "skin.js").string()};
+    std::vector<fs::path> pages;
+    for (const char* label : kLabels) pages.push_back(html / (label + ext));
+    for (const std::string& file : web::ListTree(html)) {
+        if (file.rfind("images", 0) == 0 && EndsWith(file, ext)) pages.push_back(html / file);
+    }
+    for (const fs::path& page : pages) {
+        const web::Outcome split = web::Run({kChecks, "scripts", page.string(), scripts.string()});
+        ASSERT_EQ(split.status, 0) << split.output;
+        EXPECT_GE(std::stoi(split.output), 2) << page;
+    }
+    for (const std::string& file : web::ListTree(scripts)) node.push_back((scripts / file).string());
+    const web::Outcome parsed = web::Run(node);
+    EXPECT_EQ(parsed.status, 0) << parsed.output;
+    for (const char* label : kLabels) {
+        const web::Outcome check = web::Run({kChecks, "pieces", (html / (label + ext)).string()});
+        EXPECT_EQ(check.output, "uncovered 0 missing 0 badsize 0\n") << label;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HtmlEdition, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Preview" : "Publish"; });
+
+// A Chromium run over a page: its console lines and status.
+web::Outcome Browse(const fs::path& page, const std::string& query, const fs::path& scratch,
+                    const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                                     "--allow-file-access-from-files", "--enable-logging=stderr", "--v=0",
+                                     "--hide-scrollbars",
+                                     "--window-size=" + std::to_string(kWindowWidth) + "," + std::to_string(kWindowHeight),
+                                     "--user-data-dir=" + (scratch / "chromium").string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back("file://" + page.string() + query);
+    return web::Run(argv);
+}
+
+std::vector<std::string> ConsoleLines(const std::string& output) {
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(output)) {
+        if (line.find(":CONSOLE") != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
+
+TEST_F(HtmlEditionTest, PreviewPagesShowThePrintedPageAtEveryZoom) {
+    ASSERT_EQ(Publish(true).status, 0);
+    const fs::path html = Html(true);
+    const fs::path pdf = dir_ / "book/s01.pdf";
+    for (std::size_t zoom = 0; zoom < kWidths.size(); ++zoom) {
+        const int width = kWidths[zoom];
+        const int height = width * 792 / 612;
+        for (int page = 1; page <= 4; ++page) {
+            const std::string stem = (dir_ / ("peer" + std::to_string(zoom) + "-" + std::to_string(page))).string();
+            const web::Outcome peer = web::Run({"pdftoppm", "-png", "-singlefile", "-f", std::to_string(page), "-l",
+                                                std::to_string(page), "-scale-to-x", std::to_string(width),
+                                                "-scale-to-y", std::to_string(height), pdf.string(), stem});
+            ASSERT_EQ(peer.status, 0) << peer.output;
+        }
+        const std::string z = std::to_string(zoom);
+        ASSERT_EQ(web::Run({kChecks, "side", (dir_ / ("peer" + z + "-2.png")).string(),
+                            (dir_ / ("peer" + z + "-3.png")).string(), (dir_ / ("peer" + z + "-2-DT.png")).string()})
+                      .status,
+                  0);
+        for (const char* label : kLabels) {
+            const fs::path shot = dir_ / ("shot" + z + "-" + label + ".png");
+            // The picture is taken of a copy of the page that differs only by a style element
+            // without the skin's marks under the links, which the printed page does not have.
+            const fs::path page = html / (label + std::string(".htm"));
+            const fs::path copy = html / "unmarked.htm";
+            ASSERT_EQ(web::Run({kChecks, "unmarked", page.string(), copy.string()}).status, 0);
+            const web::Outcome run = Browse(copy, "?zoom=" + z, dir_.path(), {"--screenshot=" + shot.string()});
+            ASSERT_EQ(run.status, 0) << run.output;
+            EXPECT_TRUE(ConsoleLines(run.output).empty()) << label << " " << run.output;
+            // The page frame's border takes the first pixel column and row.
+            const web::Outcome agree = web::Run({kChecks, "agree", shot.string(),
+                                                 (dir_ / ("peer" + z + "-" + label + ".png")).string(), "1", "1",
+                                                 std::to_string(kWindowWidth - 1), std::to_string(kWindowHeight - 1)});
+            ASSERT_EQ(agree.status, 0) << agree.output;
+            std::istringstream in(agree.output);
+            double mean = 99, share = 1;
+            in >> mean >> share;
+            EXPECT_LE(mean, 4) << label << " zoom " << zoom;
+            EXPECT_LE(share, 0.01) << label << " zoom " << zoom;
+        }
+    }
+}
+
+// The link under the centre of each PDF link, as the browser finds it on the preview page.
+std::map<std::string, std::string> Probe(const fs::path& page, const std::vector<std::pair<double, double>>& points,
+                                         const fs::path& scratch) {
+    std::vector<std::string> argv = {kChecks, "probe", page.string(), (page.parent_path() / "probe.htm").string()};
+    for (const auto& [x, y] : points) argv.push_back(std::to_string(int(x)) + "," + std::to_string(int(y)));
+    EXPECT_EQ(web::Run(argv).status, 0);
+    const web::Outcome run = Browse(page.parent_path() / "probe.htm", "", scratch, {"--dump-dom"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::map<std::string, std::string> found;
+    const std::regex line("\"probe ([0-9]+,[0-9]+) (.*)\", source");
+    for (const std::string& text : ConsoleLines(run.output)) {
+        std::smatch match;
+        if (std::regex_search(text, match, line)) found[match[1]] = match[2];
+    }
+    return found;
+}
+
+TEST_F(HtmlEditionTest, ClickingALinkAreaLeadsWhereThePdfLinkLeads) {
+    ASSERT_EQ(Publish(true).status, 0);
+    const fs::path html = Html(true);
+    // Zoom 1 of the preview: 1000 pixels for 612 units; the frame's border adds one pixel.
+    const double scale = 1000.0 / 612;
+    std::vector<std::pair<double, double>> points;
+    for (const web::HtmlLink& link : web::kHtmlLinks) {
+        points.emplace_back(1 + (link.rect[0] + link.rect[2]) / 2 * scale,
+                            1 + (792 - (link.rect[1] + link.rect[3]) / 2) * scale);
+    }
+    const auto key = [&](std::size_t i) {
+        return std::to_string(int(points[i].first)) + "," + std::to_string(int(points[i].second));
+    };
+    const std::map<std::string, std::string> hrefs = Probe(html / "1.htm", points, dir_.path());
+    const auto href = [&](std::size_t i) { return hrefs.count(key(i)) ? hrefs.at(key(i)) : "(no probe)"; };
+    EXPECT_EQ(href(0), "http://example.com/a?x=1&y=2");
+    EXPECT_EQ(href(1), "MAILTO:sales@example.com?subject=a&b");
+    EXPECT_EQ(href(2), "none");
+    EXPECT_EQ(href(3).rfind("3.htm?m_highlight_top=", 0), 0u) << href(3);
+    EXPECT_EQ(href(3).find("m_highlight_top=0.00"), std::string::npos) << "no word at the target: " << href(3);
+    // The display ad of page 4 opens its pop-up page in the images folder of the zoom shown.
+    const std::string ad = href(4);
+    ASSERT_TRUE(std::regex_match(ad, std::regex("images1/[0-9A-Z]{8}\\.htm"))) << ad;
+    EXPECT_TRUE(fs::is_regular_file(html / ad)) << ad;
+    EXPECT_NE(web::ReadFile(html / ad).find("<img src="), std::string::npos);
+    EXPECT_EQ(href(5), "http://example.com/\"><script>alert(9)</script>");
+    EXPECT_EQ(href(6), "none");
+    EXPECT_EQ(href(7), "https://example.org/b");
+    EXPECT_EQ(href(8).rfind("2.htm?m_highlight_top=", 0), 0u) << href(8);
+    // On the spread the right half's link lies right of the left page.
+    const double x = 1 + 1000 + (web::kRightHalfLink[0] + web::kRightHalfLink[2]) / 2 * scale;
+    const double y = 1 + (792 - (web::kRightHalfLink[1] + web::kRightHalfLink[3]) / 2) * scale;
+    const std::map<std::string, std::string> spread = Probe(html / "2-DT.htm", {{x, y}}, dir_.path());
+    ASSERT_EQ(spread.size(), 1u);
+    EXPECT_EQ(spread.begin()->second, web::kRightHalfUri);
+}
+
+TEST_F(HtmlEditionTest, AReExportLeavesNoStalePieceOfItsPages) {
+    ASSERT_EQ(Publish(true).status, 0);
+    const fs::path html = Html(true);
+    // Piece files of pages 1 and 4 (ids 000... and 006...) that this run does not make, in a
+    // folder of its zooms and one of an earlier run with more zooms; page 9 is not exported.
+    const std::vector<std::string> stale = {"images0/0000ZZZZ.gif", "images2/0000ZZZZ.jpg", "images1/0010ZZZZ.htm",
+                                            "images3/0060ZZZZ.gif"};
+    for (const std::string& file : stale) dir_.Write("out/html preview pages/" + file, "stale");
+    const fs::path other = dir_.Write("out/html preview pages/images0/0120ZZZZ.gif", "page 9");
+    const std::vector<std::string> before = web::ListTree(html);
+    ASSERT_EQ(Publish(true).status, 0);
+    for (const std::string& file : stale) EXPECT_FALSE(fs::exists(html / file)) << file;
+    EXPECT_TRUE(fs::exists(other));
+    std::vector<std::string> after = web::ListTree(html);
+    after.erase(std::remove(after.begin(), after.end(), "images3"), after.end());
+    std::vector<std::string> expected;
+    for (const std::string& file : before) {
+        if (std::find(stale.begin(), stale.end(), file) == stale.end()) expected.push_back(file);
+    }
+    EXPECT_EQ(after, expected);
+}
+
+// A relative output folder is taken from the current folder, also by the Flash converter that
+// runs in a work folder of its own.
+class RelativeOutput : public web::PublishTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RelativeOutput, PublishesEveryPageIntoTheFolderBelowTheCurrentOne) {
+    const int kind = GetParam();
+    std::vector<std::string> argv = {"env", "-C", dir_.path().string(), VAROLIS_PUBLISH_PROGRAM,
+                                     "--pdf", "book/s01.pdf", "--out", "rel/out", "--kind", std::to_string(kind),
+                                     "--templates", (dir_ / "Templates").string(), "--converter", converter_.string(),
+                                     "--webshot", webshot_.string(), "--zoom", "0:800"};
+    const web::Outcome outcome = web::Run(argv);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.find("BAD RENDER"), std::string::npos) << outcome.output;
+    for (const char* page : {"1.asp", "2.asp", "3.asp"})
+        EXPECT_TRUE(fs::is_regular_file(dir_ / "rel/out/html" / page)) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RelativeOutput, ::testing::Values(2, 7),
+                         [](const auto& info) { return "Kind" + std::to_string(info.param); });
+
+}  // namespace

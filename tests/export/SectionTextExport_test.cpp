@@ -1,0 +1,152 @@
+// The section text files and the popular-headings page and list, written by varolis-publish
+// for the HTML sample section and read back field by field.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/export/HtmlEditionFixtures.h"
+#include "tests/export/WebEditionFixtures.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace web = varolis::testing::web;
+using varolis::testing::ScratchDir;
+
+using Record = std::vector<std::string>;
+
+std::string Decoded(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const std::string code = field.substr(i, 3);
+        if (code == "%7C") out += '|';
+        else if (code == "%0D") out += '\r';
+        else if (code == "%0A") out += '\n';
+        else {
+            out += field[i];
+            continue;
+        }
+        i += 2;
+    }
+    return out;
+}
+
+// One record per line, fields split at '|' and decoded.
+std::vector<Record> Records(const fs::path& file) {
+    std::vector<Record> records;
+    const std::string text = web::ReadFile(file);
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << file;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        Record record;
+        const std::string line = text.substr(start, end - start);
+        std::size_t from = 0;
+        for (std::size_t bar = line.find('|'); ; bar = line.find('|', from)) {
+            record.push_back(Decoded(line.substr(from, bar == std::string::npos ? std::string::npos : bar - from)));
+            if (bar == std::string::npos) break;
+            from = bar + 1;
+        }
+        records.push_back(record);
+        start = end + 1;
+    }
+    return records;
+}
+
+class SectionTextExportTest : public ::testing::Test {
+protected:
+    SectionTextExportTest() { dir_.Write("book/s01.pdf", web::HtmlSectionPdf()); }
+
+    web::Outcome Export(const std::vector<std::string>& extra) {
+        std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(),
+                                         "--section-name", "White | Pages\nNorth", "--group", "2"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return web::Run(argv);
+    }
+
+    ScratchDir dir_;
+};
+
+TEST_F(SectionTextExportTest, SectionAndPageLabelFilesReadBackFieldByField) {
+    const fs::path root = dir_ / "root";
+    const web::Outcome outcome = Export({"--section-text", root.string(), "--key1", "BOOK|A", "--key2", "2006\r\n",
+                                         "--kind", "2"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const std::vector<Record> section = Records(root / "002section.out");
+    ASSERT_EQ(section.size(), 1u);
+    EXPECT_EQ(section[0], (Record{"BOOK|A", "2006\r\n", "002", "White | Pages\nNorth", "4", "4", "100", "0", "2",
+                                  "1", "0", "0", "1", "1"}));
+    const std::vector<Record> labels = Records(root / "002page_label.out");
+    const std::vector<Record> expected = {
+        {"BOOK|A", "2006\r\n", "002", "0", "1", "RIGHT", "0", "1"},
+        {"BOOK|A", "2006\r\n", "002", "1", "2", "LEFT", "0", "2-DT"},
+        {"BOOK|A", "2006\r\n", "002", "2", "3", "RIGHT", "0", "2-DT"},
+        {"BOOK|A", "2006\r\n", "002", "3", "4", "LEFT", "0", "4"},
+    };
+    EXPECT_EQ(labels, expected);
+    // A section without indexes lists none.
+    EXPECT_TRUE(Records(root / "002section_index.out").empty());
+    for (const std::string& file : web::ListTree(root)) EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
+}
+
+TEST_F(SectionTextExportTest, LayoutCodeFollowsTheKind) {
+    struct Case {
+        const char* kind;
+        const char* group;
+        const char* code;
+    };
+    for (const Case& c : {Case{"1", "2", "2"}, Case{"1", "5", "0"}, Case{"2", "5", "1"}, Case{"6", "5", "3"},
+                          Case{"7", "5", "0"}}) {
+        const fs::path root = dir_ / ("root" + std::string(c.kind) + "-" + c.group);
+        ASSERT_EQ(web::Run({VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(), "--group", c.group,
+                            "--section-text", root.string(), "--kind", c.kind})
+                      .status,
+                  0);
+        const std::vector<Record> section = Records(root / ("00" + std::string(c.group) + "section.out"));
+        ASSERT_EQ(section.size(), 1u);
+        ASSERT_EQ(section[0].size(), 14u);
+        EXPECT_EQ(section[0][13], c.code) << "kind " << c.kind << " group " << c.group;
+    }
+}
+
+TEST_F(SectionTextExportTest, PopularHeadingsCopyOnlyNamedImagesInsideTheFragmentsFolder) {
+    dir_.Write("frag/icons/pipe.gif", "GIF89a pipe");
+    dir_.Write("frag/secret.txt", "not an image");
+    dir_.Write("outside.gif", "GIF89a outside");
+    dir_.Write("frag/top.htm",
+               "<table><tr>\n"
+               "<td class=x><a href=\"../../../content.asp?heading=A%20%26%20B\"><img src=\"icons/pipe.gif\">Plumbers | Pipes</a></td>\n"
+               "<td class=x><a href=\"c.asp?heading=Roofers\">Roofers</a></td>\n"
+               "<td class=x><a href=\"c.asp?heading=Evil'><script>alert(1)</script>\"><img src=\"../outside.gif\">E<i>v</i>il &amp; co</a></td>\n"
+               "<td class=x><a href=\"c.asp?heading=Txt\"><img src=\"secret.txt\">T<x</a></td>\n"
+               "</tr></table>\n");
+    const fs::path root = dir_ / "root";
+    const web::Outcome outcome = Export({"--popular-headings", root.string(), "--heading-file",
+                                         (dir_ / "frag/top.htm").string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    // The book's code and year come from its folder's name, "book": "bo" and 0.
+    const fs::path topcat = root / "bo00htm/002/topcat";
+    ASSERT_TRUE(fs::is_directory(topcat)) << outcome.output;
+    EXPECT_EQ(web::ListTree(topcat), (std::vector<std::string>{"pipe.gif", "topcat.htm"}));
+    EXPECT_EQ(web::ReadFile(topcat / "pipe.gif"), "GIF89a pipe");
+    const std::vector<Record> list = Records(root / "bo00_db/002top_cat.out");
+    const std::vector<Record> expected = {
+        {"A %26 B", "Plumbers | Pipes", "pipe.gif"},
+        {"Roofers", "Roofers", "pipe.gif"},
+        {"Evil'><script>alert(1)</script>", "il &amp; co", "outside.gif"},
+        {"Txt", "T<x", "secret.txt"},
+    };
+    EXPECT_EQ(list, expected);
+    const std::string page = web::ReadFile(topcat / "topcat.htm");
+    EXPECT_NE(page.find("headingname=A%20%26%20B'"), std::string::npos) << page;
+    EXPECT_NE(page.find("headingname=Evil&#39;&gt;&lt;script&gt;alert(1)&lt;/script&gt;'"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<script"), std::string::npos) << page;
+    EXPECT_NE(page.find(">il &amp; co</a>"), std::string::npos) << page;
+    EXPECT_NE(page.find(">T&lt;x</a>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("outside.gif"), std::string::npos) << page;
+    EXPECT_EQ(page.find("secret.txt"), std::string::npos) << page;
+}
+
+}  // namespace
