@@ -84,10 +84,17 @@ wxString KvViewCtrl::FitText(const wxString& original, int width, const Measure&
 
 void KvViewCtrl::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
+    DrawItem(dc);
+}
+
+void KvViewCtrl::DrawItem(wxDC& dc) {
     const wxSize size = GetClientSize();
-    dc.SetPen(wxPen(kTextColor));
-    dc.SetBrush(*wxWHITE_BRUSH);
+    // The one-pixel frame as two fills, so that it lies on whole pixels.
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(kTextColor));
     dc.DrawRectangle(wxPoint(0, 0), size);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(wxPoint(1, 1), size - wxSize(2, 2));
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetFamily(wxFONTFAMILY_SWISS);
     font.SetWeight(wxFONTWEIGHT_BOLD);

@@ -33,6 +33,9 @@ public:
 
     static const wxColour kTextColor;
 
+    // Paints the label into the context as its paint handler paints the window.
+    void DrawItem(wxDC& dc);
+
 private:
     void OnPaint(wxPaintEvent& event);
 

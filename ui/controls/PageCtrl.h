@@ -124,6 +124,8 @@ public:
     std::size_t CopyLabel(char* buffer, std::size_t size) const;
 
     void RequestFocus() { focusRequest_ = true; }
+    // Paints the whole control into the Cairo context as its paint handler paints the window.
+    void PaintTo(cairo_t* cr) { DrawItem(cr); }
 
     // A scroll-bar action: the arrows, page steps, 11 and 12 (300 pixels up or down, the
     // wheel), top, bottom, thumb track and release.
