@@ -4,13 +4,15 @@
 // Reports per page turn the time from the turn to the painted control (the control's paint
 // routine into a surface of the window's size, as its paint handler paints), with and without
 // the next page rendered ahead at idle; the time of a 300-pixel scroll step repainted from
-// the picture cache; and peak memory (this process's resident growth and pdftoppm's peak).
+// the picture cache; and peak memory (this process's peak resident size before and after the
+// pages, and pdftoppm's peak). pdftoppm's time includes starting it and opening the book.
 // Needs a display: run it under xvfb-run.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_page_view [corpus folder]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -55,7 +57,7 @@ long PeakKb() {
 
 // The pages the render tests agree on, from the manifest beside them.
 std::vector<fs::path> AgreeingPages(const fs::path& corpus) {
-    std::ifstream manifest(fs::path(VAROLIS_BUILT_IN_SOURCE_DIR) / "tests/pdf/devices/corpus/render_agreement.tsv");
+    std::ifstream manifest(varolis::testing::SourceDir() / "tests/pdf/devices/corpus/render_agreement.tsv");
     std::vector<fs::path> files;
     std::string line;
     while (std::getline(manifest, line)) {
@@ -89,9 +91,21 @@ struct PeerRun {
     long peakKb = 0;
 };
 
-// pdftoppm on one page, its wall time and peak resident size.
+// The high-water mark of a running process's resident size, in KB; 0 once it has ended.
+long HighWaterKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+// pdftoppm on one page, its wall time and peak resident size. The size is read from the
+// running process (its own high-water mark), since the resource usage a parent collects
+// counts what the child had before it started the program, the parent's size.
 PeerRun Pdftoppm(const fs::path& book, int page, double resolution, const fs::path& prefix) {
-    std::vector<std::string> args{"pdftoppm", "-r", std::to_string(resolution), "-f", std::to_string(page),
+    std::vector<std::string> args{"pdftoppm", "-q", "-r", std::to_string(resolution), "-f", std::to_string(page),
                                   "-l", std::to_string(page), "-singlefile", book.string(), prefix.string()};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -101,10 +115,11 @@ PeerRun Pdftoppm(const fs::path& book, int page, double resolution, const fs::pa
     pid_t pid = 0;
     if (posix_spawnp(&pid, "pdftoppm", nullptr, nullptr, argv.data(), environ) != 0) return run;
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        run.peakKb = std::max(run.peakKb, HighWaterKb(pid));
+        usleep(500);
+    }
     run.ms = Ms(Clock::now() - start);
-    run.peakKb = usage.ru_maxrss;
     return run;
 }
 
@@ -143,7 +158,7 @@ void Print(const char* name, const Stats& stats) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path corpus = argc > 1 ? fs::path(argv[1]) : fs::path(VAROLIS_BUILT_IN_CORPUS_DIR) / "pdf";
+    const fs::path corpus = argc > 1 ? fs::path(argv[1]) : varolis::testing::CorpusDir() / "pdf";
     wxApp::SetInstance(new wxApp);
     int wxArgc = 1;
     if (!wxEntryStart(wxArgc, argv)) {
@@ -192,6 +207,8 @@ int main(int argc, char** argv) {
             }
             Stats ahead;
             control->SetRenderAhead(true);
+            wxIdleEvent first;
+            control->ProcessWindowEvent(first);
             for (int page = 1; page < kPages; ++page) {
                 const Clock::time_point start = Clock::now();
                 control->SetPage(document.GetPage(page));

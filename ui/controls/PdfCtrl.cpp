@@ -33,18 +33,6 @@ void SetSource(cairo_t* cr, PdfRGB rgb, double alpha = 1.0) {
 // The screen shows a highlight through its transparency byte as the raster device does.
 double Opacity(std::uint8_t transparency) { return (255 - transparency) / 255.0; }
 
-PdfRGB LinkFrameColor(std::int32_t action) {
-    switch (action) {
-        case PdfLink::kGoTo:
-        case PdfLink::kGoToR:
-            return {200, 0, 200};
-        case PdfLink::kNone:
-            return {255, 0, 0};
-        default:
-            return {0, 0, 255};
-    }
-}
-
 // The whole pixels a device rectangle touches.
 void WholePixels(cairo_t* cr, const v5r::Rect& rect) {
     const double left = std::floor(std::min(rect.x, rect.x + rect.width));
@@ -139,7 +127,6 @@ cairo_surface_t* PdfCtrl::PictureFor(PictureArea& covered) {
     ++renders_;
     pictures_.Insert(key, area, surface);
     cairo_surface_destroy(surface);
-    aheadPending_ = true;
     return pictures_.Find(key, visible, covered);
 }
 
@@ -148,6 +135,12 @@ void PdfCtrl::DrawPage(cairo_t* cr) {
     PictureArea covered;
     cairo_surface_t* picture = PictureFor(covered);
     if (!picture) return;
+    // A page painted for the first time asks for its follower to be rendered ahead.
+    const PictureKey key = KeyOf(page_);
+    if (!(key == lastPainted_)) {
+        lastPainted_ = key;
+        aheadPending_ = true;
+    }
     cairo_set_source_surface(cr, picture, OriginX() + covered.x, OriginY() + covered.y);
     cairo_paint(cr);
     ComposeOverlays(cr, picture, covered);
@@ -198,7 +191,7 @@ void PdfCtrl::DrawLinkFrames(cairo_t* cr) {
         const char style = device_.GetLinkFrameStyle(page_->HasBeadAt(link->GetRect().GetCenter()));
         if (style == '.') continue;
         const v5r::Rect rect = device_.PageToDeviceRect(link->GetRect());
-        SetSource(cr, LinkFrameColor(link->GetActionType()));
+        SetSource(cr, PdfDevice::LinkFrameColor(link->GetActionType()));
         const double left = std::floor(rect.x) + 0.5;
         const double top = std::floor(rect.y) + 0.5;
         const double right = std::floor(rect.x + rect.width) + 0.5;

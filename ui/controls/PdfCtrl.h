@@ -179,6 +179,7 @@ private:
     std::int32_t rendersAhead_ = 0;
     bool renderAhead_ = true;
     bool aheadPending_ = false;
+    PictureKey lastPainted_;
     std::int32_t linkFrameOption_ = 0;
     std::uint32_t linkFrameColors_ = 0;
     std::string mapLinkBase_;
