@@ -56,18 +56,6 @@ IntegerBox ToIntegerBox(const v5r::Rect& r) {
             std::trunc(r.height) + 1};
 }
 
-PdfRGB LinkColor(std::int32_t action) {
-    switch (action) {
-        case PdfLink::kGoTo:
-        case PdfLink::kGoToR:
-            return {200, 0, 200};
-        case PdfLink::kNone:
-            return {255, 0, 0};
-        default:
-            return {0, 0, 255};
-    }
-}
-
 PdfColor ToColor(PdfRGB rgb) {
     PdfColor color;
     color[0] = rgb.red;
@@ -312,6 +300,18 @@ void PdfDevice::StrokeLine(v5r::Point from, v5r::Point to) {
     StrokePath();
 }
 
+PdfRGB PdfDevice::LinkFrameColor(std::int32_t action) {
+    switch (action) {
+        case PdfLink::kGoTo:
+        case PdfLink::kGoToR:
+            return {200, 0, 200};
+        case PdfLink::kNone:
+            return {255, 0, 0};
+        default:
+            return {0, 0, 255};
+    }
+}
+
 void PdfDevice::DrawLinkFrame(PdfLink& link) {
     const bool inside = page_ && page_->HasBeadAt(link.GetRect().GetCenter());
     const char style = GetLinkFrameStyle(inside);
@@ -320,7 +320,7 @@ void PdfDevice::DrawLinkFrame(PdfLink& link) {
     state.lineWidth = 1.0;
     state.lineWidthInt = 1;
     state.strokeSpace = RGBSpace();
-    state.strokeColor = ToColor(LinkColor(link.GetActionType()));
+    state.strokeColor = ToColor(LinkFrameColor(link.GetActionType()));
     const v5r::Rect device = PageToDeviceRect(link.GetRect());
     if (style == '0') {
         const IntegerBox box = ToIntegerBox(device);

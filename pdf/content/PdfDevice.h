@@ -108,6 +108,8 @@ public:
     // Strokes the frame or underline of one link in the colour of its action, by the style
     // for links inside or outside article beads.
     virtual void DrawLinkFrame(PdfLink& link);
+    // The colour of a link's frame by its action kind.
+    static PdfRGB LinkFrameColor(std::int32_t action);
     // Paint the highlight, search-hit and page-highlight lists over what was drawn; once per
     // pass.
     virtual void DrawHighlights();

@@ -32,4 +32,9 @@ bool OpenOutsideLink(const std::string& address) {
     return RunProcess({"xdg-open", address}, {}, std::chrono::seconds(10)).Succeeded();
 }
 
+bool OpenLocalFile(const std::string& path) {
+    if (path.empty() || path.front() != '/') return false;
+    return RunProcess({"xdg-open", path}, {}, std::chrono::seconds(10)).Succeeded();
+}
+
 }  // namespace platform::shell

@@ -13,4 +13,8 @@ bool IsOutsideLink(const std::string& address);
 // Starts xdg-open on the address when IsOutsideLink; false when refused or not started.
 bool OpenOutsideLink(const std::string& address);
 
+// Starts xdg-open on an absolute path (the caller has checked what it names); false when the
+// path is not absolute or the program failed.
+bool OpenLocalFile(const std::string& path);
+
 }  // namespace platform::shell

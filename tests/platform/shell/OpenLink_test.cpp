@@ -36,4 +36,10 @@ TEST(UserFolders, DocumentsFollowTheUserDirectorySetting) {
         unsetenv("XDG_DOCUMENTS_DIR");
 }
 
+TEST(OpenLocalFile, RefusesAnythingButAnAbsolutePath) {
+    for (const char* path : {"", "notes.txt", "-v", "./a.pdf", "file:///etc/passwd"}) {
+        EXPECT_FALSE(platform::shell::OpenLocalFile(path)) << path;
+    }
+}
+
 }  // namespace

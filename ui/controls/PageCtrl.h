@@ -1,0 +1,181 @@
+#pragma once
+// The window that shows one page of the current section: paper, page frame and blank page
+// interior, the page laid out at the zoom (fit page, fit width or a scale), its own scroll
+// bars, the page label, and the scroll message to the parent at the end of each scroll. The
+// page kinds derive from it and draw the page itself.
+//
+// Coordinate spaces: page space (the page's units), page-image pixels (from the top-left
+// corner of the zoomed page, independent of scrolling) and client pixels. A page-image point
+// (x, y) lies at client (view left + x - horizontal position, view top + y - vertical
+// position).
+
+#include <wx/control.h>
+#include <wx/scrolbar.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/core/Rect.h"
+#include "ui/controls/PageLayout.h"
+
+class PdfLink;
+
+namespace Kv {
+class Page;
+}
+
+namespace MFC_Controls {
+
+class PageCtrl : public wxControl {
+public:
+    static constexpr int kVerticalBarId = 0x403C;
+    static constexpr int kHorizontalBarId = 0x403D;
+    // A scroll step of the arrows, and of a wheel notch.
+    static constexpr int kLineStep = 10;
+    static constexpr int kWheelStep = 300;
+
+    // Made without a window; Create or CreateFromStatic makes it.
+    PageCtrl() = default;
+    ~PageCtrl() override;
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize);
+
+    // Takes the place of the placeholder window of that id in the parent: same rectangle and
+    // id, right behind it, then destroys it. False when there is no such placeholder.
+    bool CreateFromStatic(int id, wxWindow* parent);
+
+    // The page kinds.
+    virtual Kv::Page* GetPage() = 0;
+    virtual void SetPage(Kv::Page* page) = 0;
+    virtual bool HasSelection() = 0;
+    virtual std::int32_t GetCaretWordText(std::string& out) = 0;
+    virtual v5r::Point GetSelectionPoint() = 0;
+    virtual bool IsDisplayAdAt(double, double, bool) { return false; }
+    virtual bool IsFillerAt(double, double, bool) { return false; }
+    virtual bool HasWordsInRect(v5r::Point, v5r::Point) { return false; }
+    virtual bool IsArticleAt(double, double, bool) { return true; }
+    virtual void FollowLink(PdfLink&) {}
+    virtual void SetOffset(double x, double y);
+    virtual void SetLinkFrameStyle(char, char) {}
+    virtual void SetLinkFrameOption(std::int32_t) {}
+    virtual void SetLinkFrameColors(std::uint32_t) {}
+    virtual void SetMapLinkBase(const std::string&) {}
+    virtual void SetDeviceFlag(std::int32_t) {}
+    virtual void SetCaretAt(double x, double y, bool pageSpace) = 0;
+    virtual void SetHighlightColor(std::uint32_t) {}
+    virtual void SetKnockout(std::int32_t, std::uint32_t) {}
+    virtual void ClearCaret() {}
+    virtual void ClearHighlights() {}
+    virtual void ClearSearchHits() {}
+    virtual void InvalidateSearchHitsInRect(const v5r::Rect&) {}
+    virtual void FindSearchHitsInRect(const v5r::Rect&, std::vector<v5r::Rect>&) {}
+    virtual void AddHighlightAt(v5r::Rect, std::uint32_t, const std::string&, bool) {}
+    virtual void AddSearchHitRect(const v5r::Rect&, std::uint32_t) {}
+    virtual void AddPageHighlightRect(const v5r::Rect&, std::uint32_t) {}
+    virtual void AddHighlightRect(const v5r::Rect&, std::uint32_t, const std::string&) {}
+    virtual void ScrollToCaretWord(double, double, bool) {}
+    virtual void CentreCaretWord() {}
+    virtual v5r::Point PageToWindow(v5r::Point point) = 0;
+    virtual v5r::Point WindowToPage(v5r::Point point) = 0;
+    virtual v5r::Rect PageToDeviceRect(const v5r::Rect& rect) = 0;
+    virtual v5r::Point PageToDevicePoint(v5r::Point point) = 0;
+    virtual void EnableTextLayer() {}
+    virtual void DisableTextLayer() {}
+    virtual v5r::Rect SpreadToRightPageRect(const v5r::Rect& rect) { return rect; }
+    virtual v5r::Point SpreadToRightPagePoint(double x, double y) { return {x, y}; }
+    virtual v5r::Rect RightPageToSpreadRect(const v5r::Rect& rect) { return rect; }
+    virtual v5r::Point RightPageToSpreadPoint(double x, double y) { return {x, y}; }
+    virtual bool IsOnRightPage(double, double) { return false; }
+    virtual bool IsOnLeftPage(double, double) { return false; }
+    virtual void ShowNoteHighlights() {}
+    virtual bool NeedsFullRepaint() { return false; }
+    virtual void AfterRepaint() {}
+    virtual void SetDeviceOrigin(double x, double y) = 0;
+    virtual void SetDeviceZoom(double scale) = 0;
+
+    // Zoom setting: < 0 fit page, 0 fit width, > 0 the scale.
+    void SetZoom(double zoom);
+    double GetZoom() const { return zoom_; }
+    double GetScale() const { return layout_.scale; }
+    double GetFitPageScale() const { return layout_.fitPageScale; }
+    void ScrollTo(std::int32_t h, std::int32_t v);
+    using wxControl::GetScrollPos;
+    void GetScrollPos(std::int32_t& h, std::int32_t& v) const;
+    void GetScrollPosition(double& h, double& v) const;
+    // The page box times the scale, truncated.
+    void GetPageSizePixels(std::int32_t& width, std::int32_t& height);
+    void BringScrollBarsToTop();
+    const PageLayout& GetLayout() const { return layout_; }
+    const PageBox& GetViewArea() const { return layout_.viewArea; }
+    double GetOffsetX() const { return offsetX_; }
+    double GetOffsetY() const { return offsetY_; }
+    bool IsThumbTracking() const { return tracking_; }
+    wxScrollBar* GetVerticalBar() const { return vertical_; }
+    wxScrollBar* GetHorizontalBar() const { return horizontal_; }
+
+    // The page label: kept apart from the window's own text.
+    void SetLabel(const wxString& label) override { label_ = label.utf8_string(); }
+    wxString GetLabel() const override { return wxString::FromUTF8(label_); }
+    // The label into a buffer of size bytes, always ended by a zero inside it; the characters
+    // copied.
+    std::size_t CopyLabel(char* buffer, std::size_t size) const;
+
+    void RequestFocus() { focusRequest_ = true; }
+    // Paints the whole control into the Cairo context as its paint handler paints the window.
+    void PaintTo(cairo_t* cr) { DrawItem(cr); }
+
+    // A scroll-bar action: the arrows, page steps, 11 and 12 (300 pixels up or down, the
+    // wheel), top, bottom, thumb track and release.
+    enum class ScrollCode { kLineUp, kLineDown, kPageUp, kPageDown, kWheelUp, kWheelDown,
+                            kTop, kBottom, kThumbTrack, kEndScroll };
+    void Scroll(wxOrientation orientation, ScrollCode code, std::int32_t thumb = 0);
+
+protected:
+    // Lays the page out for the client size and places the bars.
+    void LayOut();
+    // The page box after the page's rotation, in page units; 0 × 0 without a page.
+    virtual void GetPageBoxSize(double& width, double& height);
+    // Paints the page kind's picture inside the view area (the clip is set to it).
+    virtual void DrawPage(cairo_t* cr) = 0;
+    // The device origin: view left + offset - horizontal position, the same vertically.
+    double OriginX() const;
+    double OriginY() const;
+    std::int32_t GetFrameWidth() const { return frameWidth_; }
+    std::int32_t GetBarWidth() const { return barWidth_; }
+    std::int32_t HorizontalPosition() const { return layout_.horizontal.position; }
+    std::int32_t VerticalPosition() const { return layout_.vertical.position; }
+    void UpdateDevicePlacement();
+    // Sends "PAGECTRL_MESSAGE_SCROLL_V5R" to the parent.
+    void SendScrollMessage();
+
+private:
+    void CreateBars();
+    void ApplyBar(wxScrollBar* bar, const PageBar& state, const PageBox& place);
+    void SetPosition(wxOrientation orientation, std::int32_t position);
+    void OnPaint(wxPaintEvent& event);
+    void DrawItem(cairo_t* cr);
+    void OnSize(wxSizeEvent& event);
+    void OnWheel(wxMouseEvent& event);
+    void OnBarScroll(wxScrollEvent& event);
+
+    double offsetX_ = 0;
+    double offsetY_ = 0;
+    double zoom_ = 1.0;
+    std::uint32_t paper_ = 0xFFFFFF;
+    std::uint32_t frame_ = 0;
+    std::int32_t frameWidth_ = 1;
+    std::int32_t barWidth_ = 0;
+    PageLayout layout_;
+    wxScrollBar* vertical_ = nullptr;
+    wxScrollBar* horizontal_ = nullptr;
+    bool tracking_ = false;
+    bool focusRequest_ = false;
+    std::string label_;
+    // Wheel rotation not yet turned into whole notches (touchpads send small deltas).
+    int wheelRest_ = 0;
+};
+
+}  // namespace MFC_Controls

@@ -1,0 +1,79 @@
+#pragma once
+// The rendered pictures of the page control: one per page or spread, scale and rotation, so
+// that scrolling and returning to a neighbour repaint without rendering. At most kMaxPictures
+// pictures and kMaxBytes of pixels are kept; the least recently used go first. A page whose
+// whole picture would pass kMaxPictureBytes (a very large zoom) is kept as the part around the
+// view only. No toolkit here: the pictures are Cairo image surfaces.
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+
+namespace MFC_Controls {
+
+// A rectangle of page-image pixels.
+struct PictureArea {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool Contains(const PictureArea& other) const {
+        return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
+               other.y + other.height <= y + height;
+    }
+    bool operator==(const PictureArea&) const = default;
+};
+
+struct PictureKey {
+    const void* document = nullptr;
+    std::int32_t pageIndex = 0;
+    bool spread = false;
+    double scale = 0;
+    std::int32_t rotation = 0;
+    bool operator==(const PictureKey&) const = default;
+};
+
+class PagePictureCache {
+public:
+    // The shown page, the one before and the one after.
+    static constexpr std::size_t kMaxPictures = 3;
+    static constexpr std::size_t kMaxBytes = std::size_t{160} << 20;
+    static constexpr std::size_t kMaxPictureBytes = std::size_t{64} << 20;
+
+    PagePictureCache() = default;
+    ~PagePictureCache();
+    PagePictureCache(const PagePictureCache&) = delete;
+    PagePictureCache& operator=(const PagePictureCache&) = delete;
+
+    // The part of a page image of width × height pixels that one picture covers, given the
+    // part on screen: the whole image when it fits kMaxPictureBytes, else the visible part
+    // grown by half its size on each side, cut to the image.
+    static PictureArea AreaFor(std::int32_t width, std::int32_t height, const PictureArea& visible);
+
+    // The picture of the key that covers the area, made most recently used; null when none.
+    cairo_surface_t* Find(const PictureKey& key, const PictureArea& needed, PictureArea& covered);
+    // Takes a reference to the surface, replacing a picture of the same key, and drops the
+    // least recently used pictures beyond the bounds (never the one just added).
+    void Insert(const PictureKey& key, const PictureArea& covered, cairo_surface_t* surface);
+    bool Has(const PictureKey& key) const;
+    void Clear();
+
+    std::size_t GetCount() const { return pictures_.size(); }
+    std::size_t GetBytes() const;
+
+private:
+    struct Picture {
+        PictureKey key;
+        PictureArea covered;
+        cairo_surface_t* surface = nullptr;
+    };
+    static std::size_t BytesOf(cairo_surface_t* surface);
+    void Trim();
+
+    // Most recently used first.
+    std::list<Picture> pictures_;
+};
+
+}  // namespace MFC_Controls

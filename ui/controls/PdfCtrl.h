@@ -1,0 +1,196 @@
+#pragma once
+// The page control of PDF pages and two-page spreads. It renders through its interactive
+// screen device, which also carries the page's text layer (caret, words) and the three
+// highlight lists. A page is rendered once per (page or spread, scale, rotation) into a
+// picture kept in a small cache; caret tint, highlights, search hits, link frames and the
+// rubber band are composed over the picture at paint time, so scrolling and caret moves never
+// render. Rendering happens in the paint of the page that is shown then: pages turned past
+// before a paint are never rendered. At idle the following page may be rendered ahead.
+
+#include <wx/timer.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/PageLocation.h"
+#include "ui/controls/PageCtrl.h"
+#include "ui/controls/PagePictureCache.h"
+#include "ui/controls/PdfScreenDevice.h"
+
+class PdfPage;
+class PdfDoubleTruck;
+
+namespace Kv {
+class PageViewLog;
+class StickyNoteList;
+}
+
+namespace MFC_Controls {
+
+class LinkTipWindow;
+
+class PdfCtrl : public PageCtrl {
+public:
+    // Where a highlight dragged by the user is stored: the book's notes and the place the view
+    // shows. The view fills it whenever it changes book, section or page.
+    struct NoteTarget {
+        Kv::StickyNoteList* notes = nullptr;
+        std::string cataloguePath;
+        std::string bookCode;
+        std::int32_t bookYear = 0;
+        std::int32_t sectionIndex = 0;
+        std::int32_t pageIndex = 0;
+        // Runs after a note was added and saved (the view refreshes its note panes).
+        std::function<void()> notesChanged;
+    };
+
+    PdfCtrl() = default;
+    PdfCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+            const wxSize& size = wxDefaultSize);
+    ~PdfCtrl() override;
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize);
+
+    Kv::Page* GetPage() override;
+    void SetPage(Kv::Page* page) override;
+    bool HasSelection() override;
+    std::int32_t GetCaretWordText(std::string& out) override;
+    v5r::Point GetSelectionPoint() override;
+    bool IsDisplayAdAt(double x, double y, bool pageSpace) override;
+    bool IsFillerAt(double x, double y, bool pageSpace) override;
+    bool HasWordsInRect(v5r::Point start, v5r::Point end) override;
+    bool IsArticleAt(double x, double y, bool pageSpace) override;
+    void FollowLink(PdfLink& link) override;
+    void SetOffset(double x, double y) override;
+    void SetLinkFrameStyle(char inside, char outside) override;
+    void SetLinkFrameOption(std::int32_t option) override { linkFrameOption_ = option; }
+    void SetLinkFrameColors(std::uint32_t colors) override { linkFrameColors_ = colors & 0xFFFFFF; }
+    void SetMapLinkBase(const std::string& base) override { mapLinkBase_ = base; }
+    void SetDeviceFlag(std::int32_t flag) override { renderFlags_ = static_cast<std::uint16_t>(flag); }
+    void SetCaretAt(double x, double y, bool pageSpace) override;
+    void SetHighlightColor(std::uint32_t rgb) override;
+    void SetKnockout(std::int32_t on, std::uint32_t rgb) override;
+    void ClearCaret() override;
+    void ClearHighlights() override;
+    void ClearSearchHits() override;
+    void InvalidateSearchHitsInRect(const v5r::Rect& rect) override;
+    void FindSearchHitsInRect(const v5r::Rect& rect, std::vector<v5r::Rect>& out) override;
+    void AddHighlightAt(v5r::Rect rect, std::uint32_t rgb, const std::string& key, bool pageSpace) override;
+    void AddSearchHitRect(const v5r::Rect& rect, std::uint32_t rgb) override;
+    void AddPageHighlightRect(const v5r::Rect& rect, std::uint32_t rgb) override;
+    void AddHighlightRect(const v5r::Rect& rect, std::uint32_t rgb, const std::string& key) override;
+    void ScrollToCaretWord(double x, double y, bool pageSpace) override;
+    void CentreCaretWord() override;
+    v5r::Point PageToWindow(v5r::Point point) override;
+    v5r::Point WindowToPage(v5r::Point point) override;
+    v5r::Rect PageToDeviceRect(const v5r::Rect& rect) override;
+    v5r::Point PageToDevicePoint(v5r::Point point) override;
+    void EnableTextLayer() override { device_.SetTextLayer(1); }
+    void DisableTextLayer() override { device_.SetTextLayer(0); }
+    v5r::Rect SpreadToRightPageRect(const v5r::Rect& rect) override;
+    v5r::Point SpreadToRightPagePoint(double x, double y) override;
+    v5r::Rect RightPageToSpreadRect(const v5r::Rect& rect) override;
+    v5r::Point RightPageToSpreadPoint(double x, double y) override;
+    bool IsOnRightPage(double x, double y) override;
+    bool IsOnLeftPage(double x, double y) override;
+    void ShowNoteHighlights() override;
+    bool NeedsFullRepaint() override { return false; }
+    void AfterRepaint() override {}
+    void SetDeviceOrigin(double x, double y) override;
+    void SetDeviceZoom(double scale) override;
+    void ClearPageHighlights();
+
+    // The view's highlighter switch and where its highlights go.
+    void SetHighlighter(bool on) { highlighter_ = on; }
+    bool IsHighlighterOn() const { return highlighter_; }
+    void SetNoteTarget(NoteTarget target) { noteTarget_ = std::move(target); }
+    // A rectangle of client pixels drawn as a dotted outline over the page; empty for none.
+    void SetRubberBand(const wxRect& rect);
+    // The link tooltip shows the address of the link under the mouse (with the production
+    // tools); off by default.
+    void SetLinkTips(bool on) { linkTips_ = on; }
+    // The page-view log that a followed go-to link reports to; none by default.
+    void SetPageViewLog(Kv::PageViewLog* log) { pageViewLog_ = log; }
+    // Whether the following page is rendered ahead at idle (on by default).
+    void SetRenderAhead(bool on) { renderAhead_ = on; }
+
+    PdfScreenDevice& GetDevice() { return device_; }
+    const PagePictureCache& GetPictures() const { return pictures_; }
+    // How many pictures were rendered, for the page shown and ahead.
+    std::int32_t GetRenderCount() const { return renders_; }
+    std::int32_t GetRenderAheadCount() const { return rendersAhead_; }
+    // The link tooltip while it shows; null otherwise.
+    LinkTipWindow* GetLinkTip() const { return linkTip_; }
+    PdfPage* GetShownPage() const { return page_; }
+
+    // The address a URI link is sent as: the map-service head replaced by the map link base.
+    std::string MapLinkAddress(const std::string& uri) const;
+    // The map-service address compared with the head of URI links.
+    static const char* const kMapServiceAddress;
+
+protected:
+    void DrawPage(cairo_t* cr) override;
+
+private:
+    struct Drag {
+        v5r::Point start;
+        v5r::Point end;
+        // The word boxes (client pixels) selected at the last step.
+        std::vector<v5r::Rect> selection;
+    };
+
+    PictureKey KeyOf(PdfPage* page) const;
+    PictureArea VisibleArea() const;
+    cairo_surface_t* PictureFor(PictureArea& covered);
+    void ComposeOverlays(cairo_t* cr, cairo_surface_t* picture, const PictureArea& covered);
+    void DrawLinkFrames(cairo_t* cr);
+    void DrawCaretTint(cairo_t* cr, cairo_surface_t* picture, const PictureArea& covered);
+    void OnIdle(wxIdleEvent& event);
+    void RenderAhead();
+    PdfDoubleTruck* Spread() const;
+    v5r::Point ToClient(double x, double y, bool pageSpace);
+    void InvalidateClient(const v5r::Rect& rect, double grow);
+    void ScrollWordIntoView();
+    void DoLinkAction(PdfLink& link);
+    PdfLink* LinkAtClient(v5r::Point client);
+
+    void OnKeyDown(wxKeyEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
+    // Ends the highlighter drag, storing a highlight note when it selected text.
+    void EndDrag();
+    void DragTo(v5r::Point point);
+    void StoreHighlightNote(const Drag& drag, const std::string& text);
+    void UpdateLinkTip(v5r::Point client);
+    void HideLinkTip();
+
+    PdfPage* page_ = nullptr;
+    PdfScreenDevice device_;
+    PagePictureCache pictures_;
+    std::unique_ptr<PdfScreenDevice> aheadDevice_;
+    std::uint16_t renderFlags_ = 0;
+    std::int32_t renders_ = 0;
+    std::int32_t rendersAhead_ = 0;
+    bool renderAhead_ = true;
+    bool aheadPending_ = false;
+    PictureKey lastPainted_;
+    std::int32_t linkFrameOption_ = 0;
+    std::uint32_t linkFrameColors_ = 0;
+    std::string mapLinkBase_;
+    std::array<std::uint8_t, 3> dragColor_{255, 255, 0};
+    bool highlighter_ = false;
+    NoteTarget noteTarget_;
+    std::unique_ptr<Drag> drag_;
+    wxRect rubberBand_;
+    LinkTipWindow* linkTip_ = nullptr;
+    bool linkTips_ = false;
+    Kv::PageViewLog* pageViewLog_ = nullptr;
+};
+
+}  // namespace MFC_Controls

@@ -1,0 +1,54 @@
+#include "ui/controls/PdfScreenDevice.h"
+
+#include "platform/gdi/DeviceContext.h"
+
+namespace MFC_Controls {
+
+PdfScreenDevice::~PdfScreenDevice() { ReleaseEngine(); }
+
+void PdfScreenDevice::RenderPicture(cairo_surface_t* surface, std::int32_t x, std::int32_t y,
+                                    std::uint16_t flags) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    std::unique_ptr<gdi::DeviceContext> dc = gdi::DeviceContext::CreateForSurface(surface);
+    // Puts origin, text layer and context back however the render ends.
+    struct Restore {
+        PdfScreenDevice& device;
+        double originX;
+        double originY;
+        std::int32_t textLayer;
+        ~Restore() {
+            device.picture_ = false;
+            device.SetDC(nullptr);
+            device.SetOrigin(originX, originY);
+            device.SetTextLayer(textLayer);
+        }
+    } restore{*this, GetOriginX(), GetOriginY(), GetTextLayer()};
+    SetTextLayer(0);
+    SetOrigin(-x, -y);
+    SetDC(dc.get());
+    picture_ = true;
+    Render(flags);
+    cairo_surface_mark_dirty(surface);
+}
+
+void PdfScreenDevice::DrawLinkFrame(PdfLink& link) {
+    if (!picture_) PdfDevice_Interactive::DrawLinkFrame(link);
+}
+
+void PdfScreenDevice::DrawHighlights() {
+    if (!picture_) PdfDevice_Interactive::DrawHighlights();
+}
+
+void PdfScreenDevice::DrawSearchHits() {
+    if (!picture_) PdfDevice_Interactive::DrawSearchHits();
+}
+
+void PdfScreenDevice::DrawPageHighlights() {
+    if (!picture_) PdfDevice_Interactive::DrawPageHighlights();
+}
+
+}  // namespace MFC_Controls
