@@ -26,6 +26,8 @@ public:
     // Content-Length of the last HEAD reply: 0 before any, -1 when the reply had none.
     virtual std::int64_t length() const = 0;
     virtual std::string last_modified() const = 0;
+    // ETag of the last HEAD reply; empty when it had none.
+    virtual std::string entity_tag() const { return {}; }
     // HEAD request; 0 on success, -1 when the URL cannot be opened. Mode 1 is the only one.
     virtual int open(const char* url, int mode) = 0;
     virtual void close() = 0;

@@ -30,6 +30,7 @@ public:
     int is_open() const override { return open_; }
     std::int64_t length() const override { return length_; }
     std::string last_modified() const override { return lastModified_; }
+    std::string entity_tag() const override { return etag_; }
     int open(const char* url, int mode) override;
     void close() override;
     std::int64_t read(char* buffer, std::int64_t count) override;

@@ -300,8 +300,9 @@ InProcessHttpServer::Handler ServeContent(std::string content, ServeOptions opti
             connection.Send(HttpReply(options.status, {}, "server failure", head));
             return;
         }
-        std::vector<std::string> headers{"Last-Modified: " + options.lastModified,
-                                         "Server: " + options.server, "Accept-Ranges: bytes"};
+        std::vector<std::string> headers{"Server: " + options.server, "Accept-Ranges: bytes"};
+        if (!options.lastModified.empty()) headers.push_back("Last-Modified: " + options.lastModified);
+        if (!options.etag.empty()) headers.push_back("ETag: " + options.etag);
         std::vector<ByteRange> ranges;
         if (!head && !options.ignoreRange) {
             ranges = ParseRangeHeader(request.Header("Range").value_or(""),

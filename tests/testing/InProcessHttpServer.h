@@ -101,7 +101,8 @@ std::string HttpReply(int status, const std::vector<std::string>& headers, std::
                       bool head = false);
 
 struct ServeOptions {
-    std::string lastModified = "Wed, 21 Oct 2015 07:28:00 GMT";
+    std::string lastModified = "Wed, 21 Oct 2015 07:28:00 GMT";  // none when empty
+    std::string etag;                                             // none when empty
     std::string server = "varolis-test";
     int status = 0;                  // answer every request with this status (e.g. 500)
     bool ignoreRange = false;        // answer 200 with the whole entity
