@@ -51,6 +51,10 @@ public:
     // 1 after a HEAD answered 200 or 203; 0 after a 404, a close, or a new reader.
     static std::atomic<int> head_ok;
     static void SetDefaultProgressCallback(ProgressCallback callback);
+    // Fails every read under way: each request sent before the call ends with a network
+    // failure of kind Cancelled when it next waits for its server. Any thread may call it,
+    // the progress callback too.
+    static void CancelReads();
 
 protected:
     void Progress(std::int64_t code, std::int64_t value, std::int64_t total) const;

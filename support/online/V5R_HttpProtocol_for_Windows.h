@@ -47,6 +47,9 @@ public:
     void SetStallTimeout(std::chrono::milliseconds timeout);
     // A request fails when fewer than bytes arrive while the reader waits a whole window.
     void SetLowSpeedLimit(std::int64_t bytes, std::chrono::milliseconds window);
+    // A request fails once waiting for it took longer than base plus one second for every
+    // bytesPerSecond bytes of its reply.
+    void SetDeadline(std::chrono::milliseconds base, std::int64_t bytesPerSecond);
 
 private:
     struct Range {
