@@ -51,6 +51,16 @@ TEST(DTypeMgr, TrueTypeFallbackUsesTheInstalledFacesOfTheWindowsFiles) {
         {DTypeMgr::kScript | DTypeMgr::kForceBold, "LiberationSans-Regular.ttf"},
         {DTypeMgr::kSerif, "LiberationSerif-Regular.ttf"},
         {DTypeMgr::kSerif | DTypeMgr::kForceBold, "LiberationSerif-Bold.ttf"},
+        {DTypeMgr::kItalic, "LiberationSans-Italic.ttf"},
+        {DTypeMgr::kItalic | DTypeMgr::kForceBold, "LiberationSans-BoldItalic.ttf"},
+        {DTypeMgr::kSerif | DTypeMgr::kItalic, "LiberationSerif-Italic.ttf"},
+        {DTypeMgr::kSerif | DTypeMgr::kItalic | DTypeMgr::kForceBold,
+         "LiberationSerif-BoldItalic.ttf"},
+        {DTypeMgr::kFixedPitch | DTypeMgr::kSerif, "LiberationMono-Regular.ttf"},
+        {DTypeMgr::kFixedPitch | DTypeMgr::kForceBold, "LiberationMono-Bold.ttf"},
+        {DTypeMgr::kFixedPitch | DTypeMgr::kItalic, "LiberationMono-Italic.ttf"},
+        {DTypeMgr::kFixedPitch | DTypeMgr::kItalic | DTypeMgr::kForceBold,
+         "LiberationMono-BoldItalic.ttf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -60,13 +70,43 @@ TEST(DTypeMgr, TrueTypeFallbackUsesTheInstalledFacesOfTheWindowsFiles) {
     }
 }
 
+// Fonts without a descriptor (the standard fonts) or with too few flags name their style.
+TEST(DTypeMgr, TheBaseFontNameChoosesWeightSlantAndPitch) {
+    DTypeMgr* manager = DTypeMgr::Instance();
+    manager->ChooseSubstitutes({}, {});
+    if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty())
+        GTEST_SKIP() << "fontconfig finds no sans face";
+    struct Case {
+        std::uint32_t flags;
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, "Helvetica", "LiberationSans-Regular.ttf"},
+        {0, "Helvetica-Bold", "LiberationSans-Bold.ttf"},
+        {0, "Helvetica-Oblique", "LiberationSans-Italic.ttf"},
+        {0, "ABCDEF+Arial,BoldItalic", "LiberationSans-BoldItalic.ttf"},
+        {DTypeMgr::kSerif, "Times-Italic", "LiberationSerif-Italic.ttf"},
+        {DTypeMgr::kSerif, "TimesNewRomanPS-BoldMT", "LiberationSerif-Bold.ttf"},
+        {0, "Courier", "LiberationMono-Regular.ttf"},
+        {0, "Courier-BoldOblique", "LiberationMono-BoldItalic.ttf"},
+        {0, "DejaVuSansMono", "LiberationMono-Regular.ttf"},
+        {DTypeMgr::kScript, "Zapfino-Italic", "LiberationSans-Regular.ttf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileName(manager->GetSubstituteFor(c.flags, c.name).path), c.file);
+    }
+}
+
 TEST(DTypeMgr, MultipleMasterFilesFillTheirFamiliesAndTheEmptySlots) {
     ScratchDir scratch;
     const std::string zx = scratch.Write("Zx______.pfb", "x").string();
     const std::string zy = scratch.Write("Zy______.pfb", "y").string();
     DTypeMgr* manager = DTypeMgr::Instance();
     manager->ChooseSubstitutes({(scratch / "missing.pfb").string(), zx}, {zy});
-    const std::string expected[DTypeMgr::kSlotCount] = {zx, zy, zx, zx, zy, zx};
+    const std::string expected[DTypeMgr::kSlotCount] = {zx, zy, zx, zx, zy, zx, zx,
+                                                         zx, zy, zy, zx, zx, zx, zx};
     for (int slot = 0; slot < DTypeMgr::kSlotCount; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(manager->GetSubstitute(static_cast<DTypeMgr::Slot>(slot)).path, expected[slot]);
