@@ -35,43 +35,9 @@ Request Substitute(const std::string& key, std::uint32_t flags) {
     return request;
 }
 
+// Flags choose the family and style; fonts without a descriptor (the standard fonts) or with
+// too few flags name their style.
 TEST(DTypeMgr, TrueTypeFallbackUsesTheInstalledFacesOfTheWindowsFiles) {
-    DTypeMgr* manager = DTypeMgr::Instance();
-    manager->ChooseSubstitutes({}, {});
-    if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty())
-        GTEST_SKIP() << "fontconfig finds no sans face";
-    struct Case {
-        std::uint32_t flags;
-        const char* file;
-    };
-    const Case cases[] = {
-        {0, "LiberationSans-Regular.ttf"},
-        {DTypeMgr::kForceBold, "LiberationSans-Bold.ttf"},
-        {DTypeMgr::kScript, "LiberationSans-Regular.ttf"},
-        {DTypeMgr::kScript | DTypeMgr::kForceBold, "LiberationSans-Regular.ttf"},
-        {DTypeMgr::kSerif, "LiberationSerif-Regular.ttf"},
-        {DTypeMgr::kSerif | DTypeMgr::kForceBold, "LiberationSerif-Bold.ttf"},
-        {DTypeMgr::kItalic, "LiberationSans-Italic.ttf"},
-        {DTypeMgr::kItalic | DTypeMgr::kForceBold, "LiberationSans-BoldItalic.ttf"},
-        {DTypeMgr::kSerif | DTypeMgr::kItalic, "LiberationSerif-Italic.ttf"},
-        {DTypeMgr::kSerif | DTypeMgr::kItalic | DTypeMgr::kForceBold,
-         "LiberationSerif-BoldItalic.ttf"},
-        {DTypeMgr::kFixedPitch | DTypeMgr::kSerif, "LiberationMono-Regular.ttf"},
-        {DTypeMgr::kFixedPitch | DTypeMgr::kForceBold, "LiberationMono-Bold.ttf"},
-        {DTypeMgr::kFixedPitch | DTypeMgr::kItalic, "LiberationMono-Italic.ttf"},
-        {DTypeMgr::kFixedPitch | DTypeMgr::kItalic | DTypeMgr::kForceBold,
-         "LiberationMono-BoldItalic.ttf"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.flags);
-        const DTypeMgr::Substitute chosen = manager->GetSubstituteFor(c.flags);
-        EXPECT_EQ(FileName(chosen.path), c.file);
-        EXPECT_EQ(chosen.format, dt::kFormatTrueType);
-    }
-}
-
-// Fonts without a descriptor (the standard fonts) or with too few flags name their style.
-TEST(DTypeMgr, TheBaseFontNameChoosesWeightSlantAndPitch) {
     DTypeMgr* manager = DTypeMgr::Instance();
     manager->ChooseSubstitutes({}, {});
     if (manager->GetSubstitute(DTypeMgr::kSansRegular).path.empty())
@@ -81,21 +47,40 @@ TEST(DTypeMgr, TheBaseFontNameChoosesWeightSlantAndPitch) {
         const char* name;
         const char* file;
     };
+    constexpr std::uint32_t kBold = DTypeMgr::kForceBold;
+    constexpr std::uint32_t kItalic = DTypeMgr::kItalic;
+    constexpr std::uint32_t kSerif = DTypeMgr::kSerif;
+    constexpr std::uint32_t kMono = DTypeMgr::kFixedPitch;
     const Case cases[] = {
-        {0, "Helvetica", "LiberationSans-Regular.ttf"},
+        {0, "", "LiberationSans-Regular.ttf"},
+        {kBold, "", "LiberationSans-Bold.ttf"},
+        {DTypeMgr::kScript, "", "LiberationSans-Regular.ttf"},
+        {DTypeMgr::kScript | kBold, "", "LiberationSans-Regular.ttf"},
+        {kSerif, "", "LiberationSerif-Regular.ttf"},
+        {kSerif | kBold, "", "LiberationSerif-Bold.ttf"},
+        {kItalic, "", "LiberationSans-Italic.ttf"},
+        {kItalic | kBold, "", "LiberationSans-BoldItalic.ttf"},
+        {kSerif | kItalic, "", "LiberationSerif-Italic.ttf"},
+        {kSerif | kItalic | kBold, "", "LiberationSerif-BoldItalic.ttf"},
+        {kMono | kSerif, "", "LiberationMono-Regular.ttf"},
+        {kMono | kBold, "", "LiberationMono-Bold.ttf"},
+        {kMono | kItalic, "", "LiberationMono-Italic.ttf"},
+        {kMono | kItalic | kBold, "", "LiberationMono-BoldItalic.ttf"},
         {0, "Helvetica-Bold", "LiberationSans-Bold.ttf"},
         {0, "Helvetica-Oblique", "LiberationSans-Italic.ttf"},
         {0, "ABCDEF+Arial,BoldItalic", "LiberationSans-BoldItalic.ttf"},
-        {DTypeMgr::kSerif, "Times-Italic", "LiberationSerif-Italic.ttf"},
-        {DTypeMgr::kSerif, "TimesNewRomanPS-BoldMT", "LiberationSerif-Bold.ttf"},
+        {kSerif, "Times-Italic", "LiberationSerif-Italic.ttf"},
+        {kSerif, "TimesNewRomanPS-BoldMT", "LiberationSerif-Bold.ttf"},
         {0, "Courier", "LiberationMono-Regular.ttf"},
         {0, "Courier-BoldOblique", "LiberationMono-BoldItalic.ttf"},
         {0, "DejaVuSansMono", "LiberationMono-Regular.ttf"},
         {DTypeMgr::kScript, "Zapfino-Italic", "LiberationSans-Regular.ttf"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(FileName(manager->GetSubstituteFor(c.flags, c.name).path), c.file);
+        SCOPED_TRACE(std::to_string(c.flags) + " " + c.name);
+        const DTypeMgr::Substitute chosen = manager->GetSubstituteFor(c.flags, c.name);
+        EXPECT_EQ(FileName(chosen.path), c.file);
+        EXPECT_EQ(chosen.format, dt::kFormatTrueType);
     }
 }
 
