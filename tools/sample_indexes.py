@@ -32,7 +32,7 @@ def make_indexes(book_folder, communities, placed):
     for seq, spot in enumerate(placed, 1):
         listing = spot.listing
         if listing.is_residence():
-            names.append((listing.index_name(), "%s|%d|%d|%s|" % (
+            names.append((listing.name_key(), "%s|%d|%d|%s|" % (
                 listing.street, seq, spot.page + 1, _corners(spot.box))))
         else:
             business.append((listing.index_name(), "%d|%d|%s|" % (

@@ -41,10 +41,43 @@ class Listing:
         return "%s %s-%s" % self.phone
 
     def index_name(self):
-        """The name as the name index keys it: SURNAME, GIVEN or the business name."""
+        """The name as it is shown in the indexes: SURNAME, GIVEN or the business name."""
         if self.surname:
             return ("%s, %s" % (self.surname, self.given)).upper()
         return self.name.upper()
+
+    def name_key(self):
+        """A residence's key in the name index: the name in the form the program brings a
+        searched name to before it looks it up in the sorted keys (LAST, FIRST without
+        punctuation or accents), so that "BAKER, LIAM & JOAN" is found as "BAKER, LIAM JOAN"."""
+        return normalised_name(self.index_name())
+
+
+FIRST_NAME_ABBREVIATIONS = {"CHAS": "CHARLES", "EDW": "EDWARD", "GEO": "GEORGE", "JAS": "JAMES",
+                            "JOS": "JOSEPH", "ROBT": "ROBERT", "SAML": "SAMUEL",
+                            "THOS": "THOMAS", "WM": "WILLIAM"}
+
+
+def _plain_words(text):
+    """Accents dropped, ' \\ : ( ) / removed, every other character but A-Z and 0-9 a blank."""
+    text = "".join(c for c in unicodedata.normalize("NFKD", text.upper())
+                   if not unicodedata.combining(c))
+    text = "".join(c for c in text if c not in "'\\:()/")
+    return "".join(c if ("A" <= c <= "Z" or "0" <= c <= "9") else " " for c in text)
+
+
+def normalised_name(text):
+    """The program's name normaliser: LAST, FIRST with punctuation gone, first-name
+    abbreviations written out and AND dropped from the first names."""
+    split = text.find(",")
+    if split < 0:
+        split = text.find(" ")
+    if split < 0:
+        return _plain_words(text).replace(" ", "")
+    surname = _plain_words(text[:split]).replace(" ", "")
+    given = [FIRST_NAME_ABBREVIATIONS.get(w, w) for w in _plain_words(text[split + 1:]).split()]
+    given = " ".join(w for w in given if w != "AND")
+    return "%s, %s" % (surname, given) if given else surname
 
 
 class Generator:

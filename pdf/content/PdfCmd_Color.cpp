@@ -52,6 +52,7 @@ void PdfCmd_DeviceColor<Type, Count, Stroke>::Render() {
         state.strokeSpace = space;
         state.strokeSpaceName = name;
         state.strokeColor = GetColor();
+        state.strokePattern = nullptr;
     } else {
         state.fillSpace = space;
         state.fillSpaceName = name;
@@ -95,6 +96,7 @@ void PdfCmd_SpaceColor<Type, Stroke>::Render() {
     if (Stroke) {
         state.strokeSpace = space_.get();
         state.strokeSpaceName = &name_;
+        state.strokePattern = nullptr;
     } else {
         state.fillSpace = space_.get();
         state.fillSpaceName = &name_;
@@ -164,6 +166,7 @@ void PdfCmd_ComponentColor<Type, Stroke, Named>::Render() {
     PdfGraphicsState& state = GetEngine()->GetState();
     if (Stroke) {
         state.strokeColor = MakeColor(state.strokeSpace);
+        if (Named) state.strokePattern = pattern_.empty() ? nullptr : &pattern_;
         return;
     }
     state.fillColor = MakeColor(state.fillSpace);

@@ -91,6 +91,8 @@ private:
     PdfColor ColorAt(std::int32_t i, std::int32_t n);
     // Fills a quadrilateral given in user space.
     void FillQuad(const std::array<v5r::Point, 4>& corners);
+    // The ring of centre (x, y) in user space and device radius radius, into shape_.
+    void TraceRing(double x, double y, double radius);
     void StrokeRing(double x, double y, double radius);
     // Fills the extension of nested circles beyond an end circle: the circle's inside, or the
     // device area outside it.
@@ -129,4 +131,7 @@ private:
     double stepX_ = 0;
     double stepY_ = 0;
     double stepR_ = 0;
+    // The CTM's largest and smallest stretch of a unit vector, for the rings of a radial shading.
+    double stretch_ = 0;
+    double narrowest_ = 0;
 };

@@ -1,10 +1,14 @@
 // The rasterisers of the sh operator: an axial shading becomes filled strips across its axis,
 // a radial shading stroked rings, each about one device pixel apart, in at most kMaxSteps
-// colour steps.
+// colour steps. A ring is the image of its circle through the CTM: an ellipse under a matrix
+// that stretches one axis more than the other. Its device radius is the radius times the
+// CTM's larger stretch, so that rings stay a pixel apart along the ellipse's long axis.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "pdf/content/PdfCmd_sh.h"
 #include "pdf/content/PdfDevice.h"
@@ -17,6 +21,19 @@ double Distance(v5r::Point one, v5r::Point other) {
 }
 
 bool IsFinite(v5r::Point point) { return std::isfinite(point.x) && std::isfinite(point.y); }
+
+// Four cubic curves of a circle: the control points lie this far along the tangents, in radii.
+constexpr double kKappa = 0.5522847498307936;
+
+// How far the CTM stretches a unit vector at most and at least (its singular values).
+std::pair<double, double> Stretches(const PdfMatrix& ctm) {
+    const v5r::Point u = ctm.TransformVector({1, 0});
+    const v5r::Point v = ctm.TransformVector({0, 1});
+    const double sum = (u.x * u.x + u.y * u.y + v.x * v.x + v.y * v.y) / 2;
+    const double determinant = u.x * v.y - u.y * v.x;
+    const double spread = std::sqrt(std::max(0.0, sum * sum - determinant * determinant));
+    return {std::sqrt(sum + spread), std::sqrt(std::max(0.0, sum - spread))};
+}
 
 // A device length as a count of steps: truncated, at least 1.
 double StepsOf(double length) { return std::max(1.0, std::trunc(length)); }
@@ -122,12 +139,33 @@ void PdfCmd_sh::DrawAxial() {
     }
 }
 
+void PdfCmd_sh::TraceRing(double x, double y, double radius) {
+    const PdfMatrix& ctm = GetEngine()->GetState().ctm;
+    if (!(stretch_ > 0)) {
+        const v5r::Point centre = ctm.TransformPoint({x, y});
+        shape_.Circle(centre.x, centre.y, radius);
+        return;
+    }
+    const double r = radius / stretch_;
+    const double k = r * kKappa;
+    const auto at = [&](double dx, double dy) { return ctm.TransformPoint({x + dx, y + dy}); };
+    const auto curve = [&](v5r::Point a, v5r::Point b, v5r::Point c) {
+        shape_.CurveTo(a.x, a.y, b.x, b.y, c.x, c.y);
+    };
+    shape_.Clear();
+    const v5r::Point start = at(-r, 0);
+    shape_.MoveTo(start.x, start.y);
+    curve(at(-r, k), at(-k, r), at(0, r));
+    curve(at(k, r), at(r, k), at(r, 0));
+    curve(at(r, -k), at(k, -r), at(0, -r));
+    curve(at(-k, -r), at(-r, -k), start);
+    shape_.ClosePath();
+}
+
 void PdfCmd_sh::StrokeRing(double x, double y, double radius) {
     PdfEngine& engine = *GetEngine();
-    PdfGraphicsState& state = engine.GetState();
-    const v5r::Point centre = state.ctm.TransformPoint({x, y});
-    shape_.Circle(centre.x, centre.y, radius);
-    state.path = &shape_;
+    TraceRing(x, y, radius);
+    engine.GetState().path = &shape_;
     engine.GetDevice()->StrokePath();
 }
 
@@ -140,10 +178,9 @@ void PdfCmd_sh::DrawRadial() {
     const double x0 = coords_[0], y0 = coords_[1], r0 = coords_[2];
     const double x1 = coords_[3], y1 = coords_[4], r1 = coords_[5];
     const PdfMatrix& ctm = state.ctm;
-    const double deviceR0 =
-        Distance(ctm.TransformPoint({x0 + r0, y0}), ctm.TransformPoint({x0, y0}));
-    const double deviceR1 =
-        Distance(ctm.TransformPoint({x1 + r1, y1}), ctm.TransformPoint({x1, y1}));
+    std::tie(stretch_, narrowest_) = Stretches(ctm);
+    const double deviceR0 = std::fabs(r0) * stretch_;
+    const double deviceR1 = std::fabs(r1) * stretch_;
     if (!std::isfinite(deviceR0) || !std::isfinite(deviceR1) ||
         !IsFinite(ctm.TransformPoint({x0, y0})) || !IsFinite(ctm.TransformPoint({x1, y1}))) {
         return;
@@ -188,8 +225,7 @@ void PdfCmd_sh::DrawRadial() {
 void PdfCmd_sh::FillExtension(double x, double y, double radius, bool outside) {
     PdfEngine& engine = *GetEngine();
     PdfGraphicsState& state = engine.GetState();
-    const v5r::Point centre = state.ctm.TransformPoint({x, y});
-    shape_.Circle(centre.x, centre.y, radius);
+    TraceRing(x, y, radius);
     if (outside) {
         const v5r::Rect& a = deviceArea_;
         shape_.MoveTo(a.x, a.y);
@@ -212,8 +248,13 @@ void PdfCmd_sh::ExtendRings(double x, double y, double radius, std::int32_t dire
         y += direction * stepY_;
         radius += direction * stepR_;
         const v5r::Point centre = ctm.TransformPoint({x, y});
-        const bool holds = direction < 0 ? FirstCircleTest(centre.x, centre.y, radius, stepR_)
-                                         : SecondCircleTest(centre.x, centre.y, radius, stepR_);
+        // An ellipse reaches into the area no further than its long axis and covers the
+        // corners only once its short axis does.
+        const double inner = stretch_ > 0 ? radius * narrowest_ / stretch_ : radius;
+        const bool square = (direction < 0) == (stepR_ > 0);
+        const bool holds =
+            stepR_ != 0 && (square ? SquareTest(centre.x, centre.y, radius)
+                                   : CornerTest(centre.x, centre.y, inner));
         if (!holds) return;
         StrokeRing(x, y, radius);
     }

@@ -68,6 +68,7 @@ void PdfGraphicsState::Reset() {
     fillColor = PdfColor();
     strokeColor = PdfColor();
     fillPattern = nullptr;
+    strokePattern = nullptr;
     fillSpace = nullptr;
     strokeSpace = nullptr;
     fillSpaceName = nullptr;
@@ -103,6 +104,7 @@ void PdfGraphicsState::Assign(const PdfGraphicsState& other) {
     fillColor = other.fillColor;
     strokeColor = other.strokeColor;
     fillPattern = other.fillPattern;
+    strokePattern = other.strokePattern;
     fillSpace = other.fillSpace;
     strokeSpace = other.strokeSpace;
     fillSpaceName = other.fillSpaceName;

@@ -57,6 +57,8 @@ public:
     PdfColor fillColor;
     PdfColor strokeColor;
     const std::string* fillPattern = nullptr;
+    // The pattern that paints strokes, when the stroke colour is a pattern.
+    const std::string* strokePattern = nullptr;
     PdfColorSpace* fillSpace = nullptr;
     PdfColorSpace* strokeSpace = nullptr;
     const std::string* fillSpaceName = nullptr;

@@ -1,7 +1,10 @@
 #include "pdf/devices/DTypeMgr.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "pdf/devices/CffConverter.h"
 #include "pdf/devices/SubstituteFontFiles.h"
@@ -16,6 +19,22 @@ std::int32_t DTypeMgr::users_ = 0;
 namespace {
 
 constexpr std::int32_t kEngineMemory = 2048000;
+
+struct NameStyle {
+    bool bold = false;
+    bool italic = false;
+    bool mono = false;
+};
+
+// The style words of a base font name, after any subset tag ("ABCDEF+"), in any case.
+NameStyle StyleOfName(std::string_view name) {
+    if (const auto plus = name.find('+'); plus == 6) name.remove_prefix(plus + 1);
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto has = [&](std::string_view word) { return lower.find(word) != std::string::npos; };
+    return {has("bold") || has("black") || has("heavy"), has("italic") || has("oblique"),
+            has("courier") || has("mono")};
+}
 
 }  // namespace
 
@@ -78,24 +97,34 @@ void DTypeMgr::ChooseSubstitutes(const std::vector<std::string>& sansCandidates,
         return std::string();
     };
     const std::string sans = firstExisting(sansCandidates);
+    const auto installed = [this](Slot slot, const char* file) {
+        substitutes_[slot] = {ResolveSubstituteFontFile(file), dt::kFormatTrueType};
+    };
     if (!sans.empty()) {
         SetSansFont(dt::kFormatType1, sans);
     } else {
         SetSansFont(dt::kFormatTrueType, ResolveSubstituteFontFile("arial.ttf"));
-        substitutes_[kSansBold] = {ResolveSubstituteFontFile("arialbd.ttf"), dt::kFormatTrueType};
+        installed(kSansBold, "arialbd.ttf");
+        installed(kSansItalic, "ariali.ttf");
+        installed(kSansBoldItalic, "arialbi.ttf");
+        installed(kMonoRegular, "cour.ttf");
+        installed(kMonoBold, "courbd.ttf");
+        installed(kMonoItalic, "couri.ttf");
+        installed(kMonoBoldItalic, "courbi.ttf");
     }
     const std::string serif = firstExisting(serifCandidates);
     if (!serif.empty()) {
         SetSerifFont(dt::kFormatType1, serif);
     } else {
         SetSerifFont(dt::kFormatTrueType, ResolveSubstituteFontFile("times.ttf"));
-        substitutes_[kSerifBold] = {ResolveSubstituteFontFile("timesbd.ttf"), dt::kFormatTrueType};
+        installed(kSerifBold, "timesbd.ttf");
+        installed(kSerifItalic, "timesi.ttf");
+        installed(kSerifBoldItalic, "timesbi.ttf");
     }
 }
 
-void DTypeMgr::SetFamily(int format, const std::string& path, Slot regular, Slot bold) {
-    substitutes_[regular] = {path, format};
-    substitutes_[bold] = {path, format};
+void DTypeMgr::SetFamily(int format, const std::string& path, std::initializer_list<Slot> slots) {
+    for (Slot slot : slots) substitutes_[slot] = {path, format};
     for (Substitute& slot : substitutes_) {
         if (slot.path.empty()) slot = {path, format};
     }
@@ -103,12 +132,12 @@ void DTypeMgr::SetFamily(int format, const std::string& path, Slot regular, Slot
 
 void DTypeMgr::SetSansFont(int format, const std::string& path) {
     std::lock_guard guard(lock_);
-    SetFamily(format, path, kSansRegular, kSansBold);
+    SetFamily(format, path, {kSansRegular, kSansBold, kSansItalic, kSansBoldItalic});
 }
 
 void DTypeMgr::SetSerifFont(int format, const std::string& path) {
     std::lock_guard guard(lock_);
-    SetFamily(format, path, kSerifRegular, kSerifBold);
+    SetFamily(format, path, {kSerifRegular, kSerifBold, kSerifItalic, kSerifBoldItalic});
 }
 
 DTypeMgr::Substitute DTypeMgr::GetSubstitute(Slot slot) const {
@@ -116,9 +145,10 @@ DTypeMgr::Substitute DTypeMgr::GetSubstitute(Slot slot) const {
     return substitutes_.at(slot);
 }
 
-DTypeMgr::Substitute DTypeMgr::GetSubstituteFor(std::uint32_t flags) const {
+DTypeMgr::Substitute DTypeMgr::GetSubstituteFor(std::uint32_t flags,
+                                                std::string_view baseName) const {
     std::lock_guard guard(lock_);
-    return ChooseSlot(flags);
+    return ChooseSlot(flags, baseName);
 }
 
 dt::DtId DTypeMgr::Share(const std::string& key) {
@@ -173,19 +203,34 @@ dt::DtId DTypeMgr::LoadEmbedded(const FontRequest& font) {
     return id;
 }
 
-const DTypeMgr::Substitute& DTypeMgr::ChooseSlot(std::uint32_t flags) const {
-    const bool bold = (flags & kForceBold) != 0;
+const DTypeMgr::Substitute& DTypeMgr::ChooseSlot(std::uint32_t flags,
+                                                 std::string_view baseName) const {
+    const NameStyle named = StyleOfName(baseName);
+    const bool bold = (flags & kForceBold) != 0 || named.bold;
+    const bool italic = (flags & kItalic) != 0 || named.italic;
     const auto filled = [this](Slot slot) { return !substitutes_[slot].path.empty(); };
+    // The most specific filled slot of a family: bold italic, bold or italic, regular.
+    const auto family = [&](Slot regular, Slot boldSlot, Slot italicSlot,
+                            Slot boldItalic) -> const Substitute* {
+        if (bold && italic && filled(boldItalic)) return &substitutes_[boldItalic];
+        if (bold && filled(boldSlot)) return &substitutes_[boldSlot];
+        if (italic && filled(italicSlot)) return &substitutes_[italicSlot];
+        return filled(regular) ? &substitutes_[regular] : nullptr;
+    };
     if (flags & kScript) {
         if (bold && filled(kScriptBold)) return substitutes_[kScriptBold];
         if (filled(kScriptRegular)) return substitutes_[kScriptRegular];
     }
-    if (flags & kSerif) {
-        if (bold && filled(kSerifBold)) return substitutes_[kSerifBold];
-        if (filled(kSerifRegular)) return substitutes_[kSerifRegular];
+    if ((flags & kFixedPitch) || named.mono) {
+        if (const auto* face = family(kMonoRegular, kMonoBold, kMonoItalic, kMonoBoldItalic))
+            return *face;
     }
-    if (bold && filled(kSansBold)) return substitutes_[kSansBold];
-    return substitutes_[kSansRegular];
+    if (flags & kSerif) {
+        if (const auto* face = family(kSerifRegular, kSerifBold, kSerifItalic, kSerifBoldItalic))
+            return *face;
+    }
+    const auto* face = family(kSansRegular, kSansBold, kSansItalic, kSansBoldItalic);
+    return face ? *face : substitutes_[kSansRegular];
 }
 
 std::array<std::int32_t, 4> DTypeMgr::MultipleMasterDesign(double avgWidth, bool forceBold) {
@@ -205,7 +250,7 @@ dt::DtId DTypeMgr::GetFontSub(const FontRequest& font) {
 }
 
 dt::DtId DTypeMgr::LoadSubstitute(const FontRequest& font) {
-    const Substitute& substitute = ChooseSlot(font.flags);
+    const Substitute& substitute = ChooseSlot(font.flags, font.baseName);
     if (substitute.path.empty()) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontSub()");
     dt::DtId id = dt::f_new_fnt(engine_, substitute.format, substitute.path.c_str(), 1);
     if (id < 0) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontSub()");

@@ -10,12 +10,14 @@
 // devices on different threads may load and release fonts at the same time.
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dtype/DType.h"
@@ -44,11 +46,16 @@ public:
         // Descriptor /Flags and /AvgWidth.
         std::uint32_t flags = 0;
         double avgWidth = 0;
+        // /BaseFont, whose style words ("Courier-BoldOblique", "Arial,Italic") also choose
+        // the substitute.
+        std::string baseName;
     };
 
     // Descriptor flags that choose a substitute.
+    static constexpr std::uint32_t kFixedPitch = 0x1;
     static constexpr std::uint32_t kSerif = 0x2;
     static constexpr std::uint32_t kScript = 0x8;
+    static constexpr std::uint32_t kItalic = 0x40;
     static constexpr std::uint32_t kForceBold = 0x40000;
 
     enum Slot {
@@ -58,6 +65,14 @@ public:
         kSansBold,
         kSerifBold,
         kScriptBold,
+        kSansItalic,
+        kSansBoldItalic,
+        kSerifItalic,
+        kSerifBoldItalic,
+        kMonoRegular,
+        kMonoBold,
+        kMonoItalic,
+        kMonoBoldItalic,
         kSlotCount
     };
     struct Substitute {
@@ -81,18 +96,21 @@ public:
     // Embedded programs larger than this are refused before they are copied.
     static constexpr std::size_t kMaxProgramBytes = 32u * 1024 * 1024;
 
-    // Chooses the substitutes: the first existing multiple-master file of each family (both
-    // weights of it), else the installed faces of "arial.ttf" / "arialbd.ttf" and "times.ttf"
-    // / "timesbd.ttf". Init passes no multiple-master candidates: none are installed here.
+    // Chooses the substitutes: the first existing multiple-master file of each family (all
+    // its styles), else the installed faces of "arial.ttf", "times.ttf" and "cour.ttf" with
+    // their bold, italic and bold italic files. Init passes no multiple-master candidates:
+    // none are installed here.
     void ChooseSubstitutes(const std::vector<std::string>& sansCandidates,
                            const std::vector<std::string>& serifCandidates);
-    // Both weights of one family; the empty slots of the other families take the same file.
+    // Every style of one family; the empty slots of the other families take the same file.
     void SetSansFont(int format, const std::string& path);
     void SetSerifFont(int format, const std::string& path);
     Substitute GetSubstitute(Slot slot) const;
-    // The substitute for descriptor flags: script, serif or sans, bold with ForceBold when
-    // that slot is filled.
-    Substitute GetSubstituteFor(std::uint32_t flags) const;
+    // The substitute for descriptor flags and a base font name: script, else monospace (fixed
+    // pitch, or a Courier or Mono name), else serif, else sans; bold with ForceBold or a bold
+    // name, italic with the Italic flag or an italic or oblique name, each when that slot is
+    // filled.
+    Substitute GetSubstituteFor(std::uint32_t flags, std::string_view baseName = {}) const;
 
     // The engine font of the embedded program, or of the substitute when there is none, it
     // is unusable or the font is a Type 3 font. Each call adds a reference to the key.
@@ -124,13 +142,13 @@ private:
     static DTypeMgr* CreateShared();
     void Init();
     void StartEngine();
-    void SetFamily(int format, const std::string& path, Slot regular, Slot bold);
+    void SetFamily(int format, const std::string& path, std::initializer_list<Slot> slots);
     platform::dtype::DtId LoadFont(const FontRequest& font);
     platform::dtype::DtId LoadEmbedded(const FontRequest& font);
     platform::dtype::DtId LoadSubstitute(const FontRequest& font);
     // The cached id with one more reference, or -1 when the key is not cached.
     platform::dtype::DtId Share(const std::string& key);
-    const Substitute& ChooseSlot(std::uint32_t flags) const;
+    const Substitute& ChooseSlot(std::uint32_t flags, std::string_view baseName) const;
 
     static std::recursive_mutex lock_;
     static DTypeMgr* shared_;

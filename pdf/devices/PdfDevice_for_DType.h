@@ -48,13 +48,6 @@ public:
     // The glyphs of a text clip: each glyph's coverage (0 inside, 255 outside) at its
     // device position.
     struct TextClip;
-    struct ClipEntry {
-        ClipKind kind;
-        // The clipping path or the glyphs, kept with the entry so that it never refers to a
-        // command.
-        std::shared_ptr<const PdfPath> path;
-        std::shared_ptr<const TextClip> text = nullptr;
-    };
     // Inclusive-exclusive box of device pixels.
     struct PixelBox {
         std::int32_t x0 = 0;
@@ -62,6 +55,16 @@ public:
         std::int32_t x1 = 0;
         std::int32_t y1 = 0;
         bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    struct ClipEntry {
+        ClipKind kind;
+        // The clipping path or the glyphs, kept with the entry so that it never refers to a
+        // command.
+        std::shared_ptr<const PdfPath> path;
+        std::shared_ptr<const TextClip> text = nullptr;
+        // The outline of a stroke that a pattern paints, and the box it covers.
+        std::shared_ptr<const DTypeShape> outline = nullptr;
+        PixelBox outlineBox{};
     };
 
     PdfDevice_for_DType();
@@ -136,6 +139,9 @@ public:
     virtual void StrokeDirect();
     virtual void StrokeClipped();
     virtual void FillPattern();
+    // Paints the stroke with its pattern: the pattern fills the stroke's box, clipped to the
+    // stroke's outline.
+    virtual void StrokePattern();
     virtual void FillDirect();
     virtual void FillClipped();
 
@@ -232,6 +238,9 @@ private:
     void CompositeBox(const PixelBox& box, PdfRGB color, bool solid);
     void Fill(bool clipped);
     void Stroke(bool clipped);
+    PixelBox StrokeBox() const;
+    // Narrows the clip mask to a stroke outline within its box.
+    void MergeOutlineClip(const DTypeShape& outline, const PixelBox& box);
     DTypeShape StrokeShape() const;
     bool SnapToPixels() const { return (GetRenderOptions() & 1) != 0; }
     void ResizePlanes(std::int32_t width, std::int32_t height);

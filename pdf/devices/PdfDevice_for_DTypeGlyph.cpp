@@ -116,6 +116,7 @@ DTypeMgr::FontRequest RequestFor(PdfFont& font, bool substitute) {
     request.type3 = font.IsType3();
     request.flags = font.GetFlags();
     request.avgWidth = font.GetAvgWidth();
+    request.baseName = font.GetBaseName();
     return request;
 }
 

@@ -76,6 +76,10 @@ void PdfDevice_for_DType::InitClipPath() {
             if (i + 1 == clipStack_.size() || !clipStack_[i + 1].text) MergeCoverage(clipBox_);
             continue;
         }
+        if (entry.outline) {
+            MergeOutlineClip(*entry.outline, entry.outlineBox);
+            continue;
+        }
         if (!entry.path) continue;
         const PixelBox box = PaintBox(*entry.path, 0);
         const PixelBox previous = clipBox_;
@@ -137,6 +141,10 @@ void PdfDevice_for_DType::FillPath() {
 void PdfDevice_for_DType::StrokePath() {
     PdfGraphicsState& state = GetEngine()->GetState();
     if (maskStale_) InitClipPath();
+    if (state.strokePattern && state.path) {
+        StrokePattern();
+        return;
+    }
     if (!state.strokeSpace || !state.path) return;
     PrepareStyle(state.strokeSpace->ColorToRGB(state.strokeColor));
     if (!HasClipEntries() && !maskedPaint_) {
@@ -164,6 +172,43 @@ void PdfDevice_for_DType::FillPattern() {
         throw;
     }
     engine.PopGraphicsState();
+}
+
+void PdfDevice_for_DType::StrokePattern() {
+    PdfEngine& engine = *GetEngine();
+    const PixelBox box = StrokeBox();
+    if (box.Empty()) return;
+    const auto outline = std::make_shared<const DTypeShape>(StrokeShape());
+    PdfPath region;
+    region.MoveTo(box.x0, box.y0);
+    region.LineTo(box.x1, box.y0);
+    region.LineTo(box.x1, box.y1);
+    region.LineTo(box.x0, box.y1);
+    region.ClosePath();
+    engine.PushGraphicsState();
+    try {
+        clipStack_.push_back({kClipNonZero, nullptr, nullptr, outline, box});
+        maskStale_ = true;
+        PdfGraphicsState& state = engine.GetState();
+        state.fillPattern = state.strokePattern;
+        state.transparency = state.strokeTransparency;
+        state.fillEvenOdd = 0;
+        state.path = &region;
+        engine.GetPattern();
+    } catch (...) {
+        engine.PopGraphicsState();
+        throw;
+    }
+    engine.PopGraphicsState();
+}
+
+void PdfDevice_for_DType::MergeOutlineClip(const DTypeShape& outline, const PixelBox& box) {
+    const PixelBox previous = clipBox_;
+    clipBox_ = {std::max(clipBox_.x0, box.x0), std::max(clipBox_.y0, box.y0),
+                std::min(clipBox_.x1, box.x1), std::min(clipBox_.y1, box.y1)};
+    ResetBox(coverage_, box, 255);
+    PaintShape(outline, box, false);
+    MergeCoverage(previous);
 }
 
 void PdfDevice_for_DType::FillDirect() { Fill(false); }
@@ -212,15 +257,19 @@ DTypeShape PdfDevice_for_DType::StrokeShape() const {
     return DTypeStroker(pen).Stroke(*state.path, SnapToPixels());
 }
 
+PdfDevice_for_DType::PixelBox PdfDevice_for_DType::StrokeBox() const {
+    const PdfGraphicsState& state = GetEngine()->GetState();
+    const double width = state.lineWidth > 0 ? state.lineWidth : 1.0;
+    // Room for projecting caps and miter joins beyond the path's bounds.
+    const double limit = state.miterLimit >= 1 ? state.miterLimit : 10;
+    return PaintBox(*state.path, width / 2 * std::max(limit, 1.5) + state.lineWidthInt);
+}
+
 void PdfDevice_for_DType::Stroke(bool clipped) {
     PdfGraphicsState& state = GetEngine()->GetState();
     if (!state.strokeSpace || !state.path) return;
     const PdfRGB color = state.strokeSpace->ColorToRGB(state.strokeColor);
-    const double width = state.lineWidth > 0 ? state.lineWidth : 1.0;
-    // Room for projecting caps and miter joins beyond the path's bounds.
-    const double limit = state.miterLimit >= 1 ? state.miterLimit : 10;
-    const PixelBox box =
-        PaintBox(*state.path, width / 2 * std::max(limit, 1.5) + state.lineWidthInt);
+    const PixelBox box = StrokeBox();
     if (box.Empty()) return;
     const DTypeShape shape = StrokeShape();
     if (!clipped) {

@@ -13,11 +13,19 @@ struct NamedFace {
 };
 
 // Metric-compatible faces of the Windows files.
-constexpr std::array<NamedFace, 4> kFaces{{
+constexpr std::array<NamedFace, 12> kFaces{{
     {"arial.ttf", "Liberation Sans:style=Regular"},
     {"arialbd.ttf", "Liberation Sans:style=Bold"},
+    {"ariali.ttf", "Liberation Sans:style=Italic"},
+    {"arialbi.ttf", "Liberation Sans:style=Bold Italic"},
     {"times.ttf", "Liberation Serif:style=Regular"},
     {"timesbd.ttf", "Liberation Serif:style=Bold"},
+    {"timesi.ttf", "Liberation Serif:style=Italic"},
+    {"timesbi.ttf", "Liberation Serif:style=Bold Italic"},
+    {"cour.ttf", "Liberation Mono:style=Regular"},
+    {"courbd.ttf", "Liberation Mono:style=Bold"},
+    {"couri.ttf", "Liberation Mono:style=Italic"},
+    {"courbi.ttf", "Liberation Mono:style=Bold Italic"},
 }};
 
 struct PatternDeleter {

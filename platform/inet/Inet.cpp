@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/algorithm/string.hpp>
 #include <cctype>
 #include <cstring>
@@ -26,6 +27,8 @@ AuthenticationPrompt authenticationPrompt;
 std::filesystem::path caBundle;
 
 constexpr long kMaxRedirects = 10;
+
+std::atomic<std::uint64_t> cancelCount{0};
 
 void InitCurl() { SharedCache::Handle(); }
 
@@ -116,6 +119,8 @@ std::string OriginOf(const std::string& url) {
 
 std::int64_t ConnectionsOpened() { return SharedCache::ConnectionsOpened(); }
 
+void CancelRequests() { ++cancelCount; }
+
 bool RedirectAllowed(const std::string& from, const std::string& to) {
     auto source = ParseUrl(from);
     auto target = ParseUrl(to);
@@ -130,6 +135,8 @@ struct Session::Impl {
     std::chrono::milliseconds stallTimeout{30000};
     std::int64_t lowSpeedBytes = 1024;
     std::chrono::milliseconds lowSpeedWindow{20000};
+    std::chrono::milliseconds deadlineBase{60000};
+    std::int64_t deadlineBytesPerSecond = 2048;
     std::map<std::string, Credentials> credentials;  // by origin
     std::optional<Credentials> proxyCredentials;
     Request* active = nullptr;
@@ -204,6 +211,11 @@ void Session::SetStallTimeout(std::chrono::milliseconds timeout) { impl_->stallT
 void Session::SetLowSpeedLimit(std::int64_t bytes, std::chrono::milliseconds window) {
     impl_->lowSpeedBytes = bytes;
     impl_->lowSpeedWindow = window;
+}
+
+void Session::SetDeadline(std::chrono::milliseconds base, std::int64_t bytesPerSecond) {
+    impl_->deadlineBase = base;
+    impl_->deadlineBytesPerSecond = std::max<std::int64_t>(bytesPerSecond, 1);
 }
 
 void Session::SetCredentials(const std::string& url, const Credentials& credentials) {
@@ -304,6 +316,8 @@ void Request::Start() {
     contentLength_ = -1;
     received_ = bodyReceived_ = windowStart_ = 0;
     waited_ = {};
+    waitedInAll_ = {};
+    cancelEpoch_ = cancelCount.load();
     rawHeaders_.clear();
     headerFields_.clear();
     body_.clear();
@@ -343,7 +357,9 @@ void Request::Pump(Done done) {
             return 0;
         });
         auto now = std::chrono::steady_clock::now();
+        CheckCancelled();
         CheckSpeed(now - last);
+        CheckDeadline(now - last);
         last = now;
         if (done() || done_) return;
         if (activity_) {
@@ -373,6 +389,33 @@ void Request::CheckSpeed(std::chrono::steady_clock::duration waited) {
     }
     waited_ = {};
     windowStart_ = received_;
+}
+
+void Request::CheckDeadline(std::chrono::steady_clock::duration waited) {
+    Session::Impl& impl = *session_.impl_;
+    waitedInAll_ += waited;
+    if (done_) return;
+    std::int64_t bytes = std::max(contentLength_, bodyReceived_);
+    auto allowed = impl.deadlineBase +
+                   std::chrono::milliseconds(bytes / impl.deadlineBytesPerSecond * 1000 +
+                                             bytes % impl.deadlineBytesPerSecond * 1000 /
+                                                 impl.deadlineBytesPerSecond);
+    if (waitedInAll_ <= allowed) return;
+    Close();
+    throw Error(ErrorKind::TimedOut, CURLE_OPERATION_TIMEDOUT,
+                "the server sends too slowly: " + std::to_string(bodyReceived_) + " of " +
+                    (contentLength_ >= 0 ? std::to_string(contentLength_) : std::string("?")) +
+                    " bytes in " +
+                    std::to_string(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(waitedInAll_)
+                            .count()) +
+                    " ms");
+}
+
+void Request::CheckCancelled() {
+    if (cancelCount.load() == cancelEpoch_) return;
+    Close();
+    throw Error(ErrorKind::Cancelled, CURLE_ABORTED_BY_CALLBACK, "the read was cancelled");
 }
 
 void Request::ThrowIfFailed() const {

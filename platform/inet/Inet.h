@@ -40,7 +40,7 @@ enum class Event {
     RequestComplete = 100,
 };
 
-enum class ErrorKind { TimedOut, NameNotResolved, CannotConnect, Other };
+enum class ErrorKind { TimedOut, NameNotResolved, CannotConnect, Cancelled, Other };
 
 // A transfer that failed: no reply, a reply cut short, a stalled server, a refused certificate.
 class Error : public std::runtime_error {
@@ -93,6 +93,11 @@ bool RedirectAllowed(const std::string& from, const std::string& to);
 // Connections this process has opened so far, by every session.
 std::int64_t ConnectionsOpened();
 
+// Makes every request of the process that is running now, or that was sent before this call
+// and is read later, fail with ErrorKind::Cancelled the next time it waits for its server.
+// Requests sent afterwards are not affected. Any thread may call it.
+void CancelRequests();
+
 class Request;
 
 class Session {
@@ -107,6 +112,10 @@ public:
     void SetStallTimeout(std::chrono::milliseconds timeout);
     // A request fails when fewer than bytes arrive while its caller waits for a whole window.
     void SetLowSpeedLimit(std::int64_t bytes, std::chrono::milliseconds window);
+    // A request fails when the time spent waiting for it passes base plus one second for every
+    // bytesPerSecond bytes of its reply body (the announced length, else what has arrived): a
+    // server that stays just above the low-speed limit still cannot hold a read for ever.
+    void SetDeadline(std::chrono::milliseconds base, std::int64_t bytesPerSecond);
     // Credentials for later requests to the origin of url only; kept in memory only.
     void SetCredentials(const std::string& url, const Credentials& credentials);
     // Credentials for the proxy.
@@ -154,6 +163,8 @@ private:
     template <typename Done>
     void Pump(Done done);
     void CheckSpeed(std::chrono::steady_clock::duration waited);
+    void CheckDeadline(std::chrono::steady_clock::duration waited);
+    void CheckCancelled();
     void ThrowIfFailed() const;
 
     Session& session_;
@@ -174,6 +185,8 @@ private:
     std::int64_t bodyReceived_ = 0;
     std::chrono::steady_clock::duration waited_{};  // in the current low-speed window
     std::int64_t windowStart_ = 0;                  // received_ when the window began
+    std::chrono::steady_clock::duration waitedInAll_{};
+    std::uint64_t cancelEpoch_ = 0;  // the cancel count when the request was sent
     std::string rawHeaders_;
     std::vector<std::pair<std::string, std::string>> headerFields_;
     std::string body_;

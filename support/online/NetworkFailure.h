@@ -17,6 +17,7 @@ enum class NetworkFailureKind {
     TimedOut,                 // the server did not answer in time and the user chose not to retry
     TransferError,            // the connection failed or broke during a request
     AuthenticationCancelled,  // the server or proxy wanted credentials and none were given
+    Cancelled,                // the window cancelled the reads under way
 };
 
 struct NetworkFailureHandler {

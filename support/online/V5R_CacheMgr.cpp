@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 
@@ -44,7 +45,16 @@ void CheckFolderItself(const fs::path& folder) {
 
 bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
+std::string RandomToken() {
+    std::random_device device;
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x%08x%08x%08x", device(), device(), device(), device());
+    return text;
+}
+
 }  // namespace
+
+V5R_CacheMgr::V5R_CacheMgr() : runToken_(RandomToken()) {}
 
 void V5R_CacheMgr::SetDirectory(const std::string& folder) {
     std::lock_guard lock(mutex_);

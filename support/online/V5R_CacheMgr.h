@@ -23,7 +23,7 @@ public:
         std::int64_t lastWrite;  // nanoseconds since 1970
     };
 
-    V5R_CacheMgr() = default;
+    V5R_CacheMgr();
     virtual ~V5R_CacheMgr() = default;
     V5R_CacheMgr(const V5R_CacheMgr&) = delete;
     V5R_CacheMgr& operator=(const V5R_CacheMgr&) = delete;
@@ -58,6 +58,9 @@ public:
     void SetNamePrefix(const std::string& prefix);
     void SetMode(int mode);
     int Mode() const;
+    // Random text made when the manager is made, so different in every run of the program:
+    // copies of URLs whose server names no version are keyed by it and never outlive the run.
+    const std::string& RunToken() const { return runToken_; }
 
     // Sets the file's access and modification times to now; 0 when it cannot be opened.
     virtual int Touch(const std::string& name) = 0;
@@ -85,6 +88,7 @@ private:
     std::uint32_t sizeLimit_ = 0;
     std::string namePrefix_;
     int mode_ = 0;
+    const std::string runToken_;
     // Sum of the folder's file sizes as last listed plus what was stored since; -1 when unknown.
     // Saves listing a folder of thousands of pieces at every store while it is below its limit.
     std::int64_t knownTotal_ = -1;

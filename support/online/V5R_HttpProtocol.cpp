@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/inet/Inet.h"
+
 namespace {
 
 std::atomic<V5R_HttpProtocol::ProgressCallback> defaultCallback{nullptr};
@@ -20,6 +22,8 @@ std::atomic<int> V5R_HttpProtocol::head_ok{0};
 void V5R_HttpProtocol::SetDefaultProgressCallback(ProgressCallback callback) {
     defaultCallback = callback;
 }
+
+void V5R_HttpProtocol::CancelReads() { platform::inet::CancelRequests(); }
 
 void V5R_HttpProtocol::Progress(std::int64_t code, std::int64_t value, std::int64_t total) const {
     if (!reportProgress_) return;

@@ -26,6 +26,8 @@ public:
     // Content-Length of the last HEAD reply: 0 before any, -1 when the reply had none.
     virtual std::int64_t length() const = 0;
     virtual std::string last_modified() const = 0;
+    // ETag of the last HEAD reply; empty when it had none.
+    virtual std::string entity_tag() const { return {}; }
     // HEAD request; 0 on success, -1 when the URL cannot be opened. Mode 1 is the only one.
     virtual int open(const char* url, int mode) = 0;
     virtual void close() = 0;
@@ -49,6 +51,10 @@ public:
     // 1 after a HEAD answered 200 or 203; 0 after a 404, a close, or a new reader.
     static std::atomic<int> head_ok;
     static void SetDefaultProgressCallback(ProgressCallback callback);
+    // Fails every read under way: each request sent before the call ends with a network
+    // failure of kind Cancelled when it next waits for its server. Any thread may call it,
+    // the progress callback too.
+    static void CancelReads();
 
 protected:
     void Progress(std::int64_t code, std::int64_t value, std::int64_t total) const;

@@ -132,6 +132,17 @@ int ProgressCode(inet::Event event) {
     return 0;
 }
 
+v5r::NetworkFailureKind FailureKindOf(inet::ErrorKind kind) {
+    switch (kind) {
+        case inet::ErrorKind::TimedOut:
+            return v5r::NetworkFailureKind::TimedOut;
+        case inet::ErrorKind::Cancelled:
+            return v5r::NetworkFailureKind::Cancelled;
+        default:
+            return v5r::NetworkFailureKind::TransferError;
+    }
+}
+
 }  // namespace
 
 V5R_HttpProtocol_for_Windows::V5R_HttpProtocol_for_Windows()
@@ -153,6 +164,11 @@ void V5R_HttpProtocol_for_Windows::SetStallTimeout(std::chrono::milliseconds tim
 void V5R_HttpProtocol_for_Windows::SetLowSpeedLimit(std::int64_t bytes,
                                                     std::chrono::milliseconds window) {
     session_->SetLowSpeedLimit(bytes, window);
+}
+
+void V5R_HttpProtocol_for_Windows::SetDeadline(std::chrono::milliseconds base,
+                                               std::int64_t bytesPerSecond) {
+    session_->SetDeadline(base, bytesPerSecond);
 }
 
 int V5R_HttpProtocol_for_Windows::open(const char* url, int mode) {
@@ -273,10 +289,7 @@ void V5R_HttpProtocol_for_Windows::EndOnTransferError(const inet::Error& error, 
     std::string text = std::string(error.what()).substr(0, 255);
     CloseReply(false);
     Progress(0, 0, 0);
-    v5r::EndOnNetworkFailure(error.kind() == inet::ErrorKind::TimedOut
-                                 ? v5r::NetworkFailureKind::TimedOut
-                                 : v5r::NetworkFailureKind::TransferError,
-                             "Error: " + std::to_string(error.code()) + "\n\n" + text +
+    v5r::EndOnNetworkFailure(FailureKindOf(error.kind()), "Error: " + std::to_string(error.code()) + "\n\n" + text +
                                  "\nV5R_HttpProtocol_for_Windows::" + where + "\n");
 }
 

@@ -39,6 +39,7 @@ public:
     int is_open() const override { return open_; }
     std::int64_t length() const override { return length_; }
     std::string last_modified() const override { return lastModified_; }
+    std::string entity_tag() const override { return etag_; }
     int open(const char* url, int mode) override;
     // Opens the URL as the entity an earlier HEAD described, without a request of its own: the
     // GETs check their replies against it as they would against a HEAD of this reader. 0, or
@@ -60,6 +61,9 @@ public:
     void SetStallTimeout(std::chrono::milliseconds timeout);
     // A request fails when fewer than bytes arrive while the reader waits a whole window.
     void SetLowSpeedLimit(std::int64_t bytes, std::chrono::milliseconds window);
+    // A request fails once waiting for it took longer than base plus one second for every
+    // bytesPerSecond bytes of its reply.
+    void SetDeadline(std::chrono::milliseconds base, std::int64_t bytesPerSecond);
 
 private:
     struct Range {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "support/core/Paths.h"
 #include "support/online/V5R_CacheMgr.h"
@@ -70,6 +71,14 @@ void UrlSource::Start() {
 std::int64_t UrlSource::Length() const { return http_ ? http_->length() : -1; }
 
 std::string UrlSource::LastModified() const { return http_ ? http_->last_modified() : ""; }
+
+std::string UrlSource::Validator() const {
+    if (!http_) return {};
+    const std::string etag = http_->entity_tag();
+    const std::string lastModified = http_->last_modified();
+    if (etag.empty() && lastModified.empty()) return {};
+    return etag + "|" + lastModified + "|" + std::to_string(http_->length());
+}
 
 void UrlSource::SetReportProgress(int flag) {
     if (http_) http_->SetReportProgress(flag);

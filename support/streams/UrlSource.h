@@ -29,6 +29,9 @@ public:
     // The entity's length as the reader knows it (-1 unknown) and its Last-Modified text.
     std::int64_t Length() const;
     std::string LastModified() const;
+    // What tells one version of the entity from another (ETag, Last-Modified and length), for
+    // the names of cached copies; empty when the server gave neither ETag nor Last-Modified.
+    std::string Validator() const;
     void SetReportProgress(int flag);
 
     bool IsOpen() const override { return open_; }

@@ -275,7 +275,8 @@ std::int64_t V5R_Filebuf::RequestRange(std::int64_t offset, std::int64_t length)
     const std::int64_t start = offset + settings_.headerLength;
     V5R_CacheMgr* cache = GetCacheMgr();
     const bool cached =
-        cache && cache->Contains(settings_.path, settings_.lastModified, start, length);
+        cache && settings_.source == kUrl && !settings_.validator.empty() &&
+        cache->Contains(settings_.path, settings_.validator, start, length);
     ranges_.push_back({start, start + length - 1, false});
     // Block positions are not source offsets; those files are read by plain seeks.
     if (cached || settings_.source != kUrl || settings_.kind == kBlockCompressed || length <= 0 ||

@@ -138,6 +138,9 @@ private:
         std::string path;
         std::int64_t size = -1;  // -1 while unknown
         std::string lastModified;
+        // A URL's version as its server tells it (UrlSource::Validator); cached copies are
+        // named by it.
+        std::string validator;
         std::time_t modTime = 0;
         FileKind outputKind = kPlain;
         FileKind kind = kPlain;

@@ -42,14 +42,19 @@ bool V5R_Filebuf::OpenUrl(ios_base::openmode mode) {
     settings_.source = kUrl;
     settings_.size = -1;
     settings_.lastModified.clear();
+    settings_.validator.clear();
     settings_.modTime = 0;
     V5R_CacheMgr* cache = GetCacheMgr();
     const int cacheMode = cache ? cache->Mode() : 0;
     if (cacheMode == 2) return OpenUrlOffline(*cache);
     if (!OpenReader()) return false;
     if (cacheMode != 1) return true;
+    // Without a validator a copy of another version could have the same size: such a copy
+    // serves only the run that made it.
+    const std::string version =
+        settings_.validator.empty() ? "run " + cache->RunToken() : settings_.validator;
     std::string name;
-    int fd = OpenWholeHit(*cache, settings_.lastModified, settings_.size, settings_.size, name);
+    int fd = OpenWholeHit(*cache, version, settings_.size, settings_.size, name);
     if (fd < 0 && !name.empty()) fd = CopyIntoCache(*cache, name, *url_);
     url_->Close();
     return OpenCachedCopy(fd, name);
@@ -93,6 +98,7 @@ bool V5R_Filebuf::OpenReader() {
     }
     settings_.size = url_->Length();
     settings_.lastModified = url_->LastModified();
+    settings_.validator = url_->Validator();
     return true;
 }
 
@@ -202,8 +208,11 @@ void V5R_Filebuf::DropGetArea() {
 
 void V5R_Filebuf::RequestPiece(std::int64_t offset, std::int64_t length, bool mayRead) {
     V5R_CacheMgr* cache = GetCacheMgr();
-    if (!cache || cache->Mode() != 3 || settings_.source != kUrl) return;
-    url_->RequestPiece(*cache, settings_.path, settings_.lastModified, offset, length, mayRead);
+    // Without a validator, pieces of two versions of the entity could not be told apart.
+    if (!cache || cache->Mode() != 3 || settings_.source != kUrl || settings_.validator.empty()) {
+        return;
+    }
+    url_->RequestPiece(*cache, settings_.path, settings_.validator, offset, length, mayRead);
 }
 
 void V5R_Filebuf::SetReportProgress(int flag) {

@@ -112,6 +112,28 @@ bool HttpConnection::Send(std::string_view bytes) {
     return true;
 }
 
+bool HttpConnection::SendSlowly(std::string_view bytes, std::size_t piece,
+                                std::chrono::milliseconds pause) {
+    while (!bytes.empty()) {
+        std::size_t n = std::min(piece, bytes.size());
+        if (!Send(bytes.substr(0, n))) return false;
+        bytes.remove_prefix(n);
+        if (!bytes.empty() && !Wait(pause)) return false;
+    }
+    return true;
+}
+
+bool HttpConnection::Wait(std::chrono::milliseconds pause) {
+    auto until = std::chrono::steady_clock::now() + pause;
+    char scratch[4096];
+    while (!stopping_ && std::chrono::steady_clock::now() < until) {
+        pollfd entry{fd_, POLLIN, 0};
+        if (poll(&entry, 1, 20) <= 0) continue;
+        if (recv(fd_, scratch, sizeof scratch, 0) <= 0) return false;
+    }
+    return !stopping_;
+}
+
 void HttpConnection::StallUntilClientLeaves() {
     char scratch[4096];
     while (!stopping_) {
@@ -300,8 +322,9 @@ InProcessHttpServer::Handler ServeContent(std::string content, ServeOptions opti
             connection.Send(HttpReply(options.status, {}, "server failure", head));
             return;
         }
-        std::vector<std::string> headers{"Last-Modified: " + options.lastModified,
-                                         "Server: " + options.server, "Accept-Ranges: bytes"};
+        std::vector<std::string> headers{"Server: " + options.server, "Accept-Ranges: bytes"};
+        if (!options.lastModified.empty()) headers.push_back("Last-Modified: " + options.lastModified);
+        if (!options.etag.empty()) headers.push_back("ETag: " + options.etag);
         std::vector<ByteRange> ranges;
         if (!head && !options.ignoreRange) {
             ranges = ParseRangeHeader(request.Header("Range").value_or(""),
@@ -350,6 +373,13 @@ InProcessHttpServer::Handler ServeContent(std::string content, ServeOptions opti
             connection.Send(
                 std::string_view(body).substr(0, static_cast<std::size_t>(options.dropAfter)));
             connection.Close();
+            return;
+        }
+        if (options.trickleBytes > 0) {
+            if (!connection.SendSlowly(body, static_cast<std::size_t>(options.trickleBytes),
+                                       options.tricklePause)) {
+                connection.Close();
+            }
             return;
         }
         connection.Send(body);

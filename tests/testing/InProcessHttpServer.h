@@ -8,6 +8,7 @@
 // ServeContent() makes a handler that answers like a static file server, with fault switches.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -39,6 +40,11 @@ public:
     // Ends the connection after this reply.
     void Close() { closing_ = true; }
     bool Closing() const { return closing_; }
+    // Sends the bytes a piece at a time with a pause after each; false when the client has
+    // gone or the server stops.
+    bool SendSlowly(std::string_view bytes, std::size_t piece, std::chrono::milliseconds pause);
+    // Sends nothing for that long; false when the client leaves or the server stops meanwhile.
+    bool Wait(std::chrono::milliseconds pause);
     // Sends nothing until the client gives up or the server stops.
     void StallUntilClientLeaves();
 
@@ -101,7 +107,8 @@ std::string HttpReply(int status, const std::vector<std::string>& headers, std::
                       bool head = false);
 
 struct ServeOptions {
-    std::string lastModified = "Wed, 21 Oct 2015 07:28:00 GMT";
+    std::string lastModified = "Wed, 21 Oct 2015 07:28:00 GMT";  // none when empty
+    std::string etag;                                             // none when empty
     std::string server = "varolis-test";
     int status = 0;                  // answer every request with this status (e.g. 500)
     bool ignoreRange = false;        // answer 200 with the whole entity
@@ -112,6 +119,8 @@ struct ServeOptions {
     std::int64_t dropAfter = -1;     // close the connection after this many body bytes
     bool stallBody = false;          // send the headers of a GET, then nothing
     bool stallAll = false;           // read the request, then send nothing
+    std::int64_t trickleBytes = 0;   // send the body this many bytes at a time...
+    std::chrono::milliseconds tricklePause{0};  // ...with this pause after each piece
     std::string basicAuth;           // "user:password" the server insists on
 };
 

@@ -35,6 +35,8 @@ Request Substitute(const std::string& key, std::uint32_t flags) {
     return request;
 }
 
+// Flags choose the family and style; fonts without a descriptor (the standard fonts) or with
+// too few flags name their style.
 TEST(DTypeMgr, TrueTypeFallbackUsesTheInstalledFacesOfTheWindowsFiles) {
     DTypeMgr* manager = DTypeMgr::Instance();
     manager->ChooseSubstitutes({}, {});
@@ -42,19 +44,41 @@ TEST(DTypeMgr, TrueTypeFallbackUsesTheInstalledFacesOfTheWindowsFiles) {
         GTEST_SKIP() << "fontconfig finds no sans face";
     struct Case {
         std::uint32_t flags;
+        const char* name;
         const char* file;
     };
+    constexpr std::uint32_t kBold = DTypeMgr::kForceBold;
+    constexpr std::uint32_t kItalic = DTypeMgr::kItalic;
+    constexpr std::uint32_t kSerif = DTypeMgr::kSerif;
+    constexpr std::uint32_t kMono = DTypeMgr::kFixedPitch;
     const Case cases[] = {
-        {0, "LiberationSans-Regular.ttf"},
-        {DTypeMgr::kForceBold, "LiberationSans-Bold.ttf"},
-        {DTypeMgr::kScript, "LiberationSans-Regular.ttf"},
-        {DTypeMgr::kScript | DTypeMgr::kForceBold, "LiberationSans-Regular.ttf"},
-        {DTypeMgr::kSerif, "LiberationSerif-Regular.ttf"},
-        {DTypeMgr::kSerif | DTypeMgr::kForceBold, "LiberationSerif-Bold.ttf"},
+        {0, "", "LiberationSans-Regular.ttf"},
+        {kBold, "", "LiberationSans-Bold.ttf"},
+        {DTypeMgr::kScript, "", "LiberationSans-Regular.ttf"},
+        {DTypeMgr::kScript | kBold, "", "LiberationSans-Regular.ttf"},
+        {kSerif, "", "LiberationSerif-Regular.ttf"},
+        {kSerif | kBold, "", "LiberationSerif-Bold.ttf"},
+        {kItalic, "", "LiberationSans-Italic.ttf"},
+        {kItalic | kBold, "", "LiberationSans-BoldItalic.ttf"},
+        {kSerif | kItalic, "", "LiberationSerif-Italic.ttf"},
+        {kSerif | kItalic | kBold, "", "LiberationSerif-BoldItalic.ttf"},
+        {kMono | kSerif, "", "LiberationMono-Regular.ttf"},
+        {kMono | kBold, "", "LiberationMono-Bold.ttf"},
+        {kMono | kItalic, "", "LiberationMono-Italic.ttf"},
+        {kMono | kItalic | kBold, "", "LiberationMono-BoldItalic.ttf"},
+        {0, "Helvetica-Bold", "LiberationSans-Bold.ttf"},
+        {0, "Helvetica-Oblique", "LiberationSans-Italic.ttf"},
+        {0, "ABCDEF+Arial,BoldItalic", "LiberationSans-BoldItalic.ttf"},
+        {kSerif, "Times-Italic", "LiberationSerif-Italic.ttf"},
+        {kSerif, "TimesNewRomanPS-BoldMT", "LiberationSerif-Bold.ttf"},
+        {0, "Courier", "LiberationMono-Regular.ttf"},
+        {0, "Courier-BoldOblique", "LiberationMono-BoldItalic.ttf"},
+        {0, "DejaVuSansMono", "LiberationMono-Regular.ttf"},
+        {DTypeMgr::kScript, "Zapfino-Italic", "LiberationSans-Regular.ttf"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.flags);
-        const DTypeMgr::Substitute chosen = manager->GetSubstituteFor(c.flags);
+        SCOPED_TRACE(std::to_string(c.flags) + " " + c.name);
+        const DTypeMgr::Substitute chosen = manager->GetSubstituteFor(c.flags, c.name);
         EXPECT_EQ(FileName(chosen.path), c.file);
         EXPECT_EQ(chosen.format, dt::kFormatTrueType);
     }
@@ -66,7 +90,8 @@ TEST(DTypeMgr, MultipleMasterFilesFillTheirFamiliesAndTheEmptySlots) {
     const std::string zy = scratch.Write("Zy______.pfb", "y").string();
     DTypeMgr* manager = DTypeMgr::Instance();
     manager->ChooseSubstitutes({(scratch / "missing.pfb").string(), zx}, {zy});
-    const std::string expected[DTypeMgr::kSlotCount] = {zx, zy, zx, zx, zy, zx};
+    const std::string expected[DTypeMgr::kSlotCount] = {zx, zy, zx, zx, zy, zx, zx,
+                                                         zx, zy, zy, zx, zx, zx, zx};
     for (int slot = 0; slot < DTypeMgr::kSlotCount; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(manager->GetSubstitute(static_cast<DTypeMgr::Slot>(slot)).path, expected[slot]);

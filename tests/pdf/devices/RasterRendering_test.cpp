@@ -110,6 +110,18 @@ const Fixture kFixtures[] = {
      "q 10 10 180 180 re W n /Sh1 sh Q",
      // The stacked rings' anti-aliased edges along the sides of the swept cone.
      0.02},
+    // Circles in pattern space become ellipses on the page under a stretching matrix.
+    {"radial shading under a stretching matrix",
+     "/Pattern << /P1 << /PatternType 2 /Matrix [180 0 0 -80 10 140] /Shading << /ShadingType 3 "
+     "/ColorSpace /DeviceRGB /Coords [0.5 0.5 0 0.5 0.5 0.5] /Function << /FunctionType 2 "
+     "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >> >> >>",
+     "0.9 0.9 0.5 rg 0 0 200 200 re f /Pattern cs /P1 scn 10 60 180 80 re f"},
+    {"strokes painted by a shading pattern",
+     "/Pattern << /P1 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
+     "/Coords [20 0 180 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] "
+     "/C1 [0 0 1] /N 1 >> /Extend [true true] >> >> >>",
+     "/Pattern CS /P1 SCN 16 w 1 J 30 40 m 100 180 l 170 40 l S "
+     "0 0.5 0 RG 4 w 20 100 m 180 100 l S"},
     {"image", "",
      "0.9 0.9 0.5 rg 0 0 200 200 re f q 160 0 0 80 20 100 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F /AHx "
      "ID ff0000 00ff00 0000ff ffff00 00ffff ff00ff 000000 808080> EI Q "

@@ -533,6 +533,87 @@ TEST_F(Failures, AServerTricklingBytesFailsInBoundedTime) {
     }
 }
 
+// 11 bytes every 190 ms: above a low-speed floor of 10 bytes in 400 ms, yet 2,000 bytes would
+// take 35 s.
+ServeOptions Trickle() { return {.trickleBytes = 11, .tricklePause = std::chrono::milliseconds(190)}; }
+
+TEST_F(Failures, AServerTricklingAboveTheLowSpeedFloorFailsAtADeadlineForTheBytesAsked) {
+    std::string content = Pattern(2000);
+    InProcessHttpServer server(ServeContent(content, Trickle()));
+    std::vector<v5r::NetworkFailureKind> ended;
+    v5r::SetNetworkFailureHandler(
+        {.end = [&](v5r::NetworkFailureKind kind, const std::string&) { ended.push_back(kind); }});
+    V5R_HttpProtocol_for_Windows reader;
+    reader.SetLowSpeedLimit(10, std::chrono::milliseconds(400));
+    reader.SetDeadline(std::chrono::milliseconds(1000), 1000);
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    // A small range is worth the same server's time...
+    auto parts = ReadRanges(reader, {{100, 22}});
+    EXPECT_EQ(parts[0], content.substr(100, 22));
+    // ...the whole entity is not.
+    ASSERT_EQ(reader.seek(0, 0), 0);
+    try {
+        ReadBytes(reader, 2000);
+        FAIL() << "a trickle just above the floor was read to its end";
+    } catch (const V5R_EXCEPTION& error) {
+        EXPECT_NE(std::string(error.what()).find("too slowly"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(" of 2000 bytes"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(ended, std::vector<v5r::NetworkFailureKind>{v5r::NetworkFailureKind::TimedOut});
+}
+
+TEST_F(Failures, AnotherThreadCancelsAReadThatWaitsForAStalledServer) {
+    InProcessHttpServer server(ServeContent(Pattern(1000), {.stallBody = true}));
+    std::vector<v5r::NetworkFailureKind> ended;
+    v5r::SetNetworkFailureHandler(
+        {.end = [&](v5r::NetworkFailureKind kind, const std::string&) { ended.push_back(kind); }});
+    V5R_HttpProtocol_for_Windows reader;
+    ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
+    std::thread window([&] {
+        // Cancelling before the request goes out would test nothing.
+        while (server.RequestCount() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        V5R_HttpProtocol::CancelReads();
+    });
+    char buffer[100];
+    try {
+        reader.read(buffer, sizeof buffer);
+        FAIL() << "the cancelled read went on";
+    } catch (const V5R_EXCEPTION& error) {
+        EXPECT_NE(std::string(error.what()).find("cancelled"), std::string::npos) << error.what();
+    }
+    window.join();
+    EXPECT_EQ(ended, std::vector<v5r::NetworkFailureKind>{v5r::NetworkFailureKind::Cancelled});
+}
+
+int progressCancelsAfter = 0;
+
+void CancelOnProgress(std::int32_t code, std::int32_t value, std::int32_t) {
+    if (code == 14 && value >= progressCancelsAfter) V5R_HttpProtocol::CancelReads();
+}
+
+TEST_F(Failures, TheProgressCallbackCancelsTheReadAndLaterReadsGoOn) {
+    std::string content = Pattern(2000);
+    InProcessHttpServer trickler(ServeContent(content, Trickle()));
+    V5R_HttpProtocol_for_Windows reader;
+    reader.SetProgressCallback(&CancelOnProgress);
+    progressCancelsAfter = 30;
+    ASSERT_EQ(reader.open(trickler.Url("/book.pdf").c_str(), 1), 0);
+    std::string read;
+    try {
+        read = ReadBytes(reader, 2000, 10);
+        FAIL() << "the cancelled read went on";
+    } catch (const V5R_EXCEPTION& error) {
+        EXPECT_NE(std::string(error.what()).find("cancelled"), std::string::npos) << error.what();
+    }
+    // A request sent after the cancel is not touched by it.
+    InProcessHttpServer prompt(ServeContent(content));
+    V5R_HttpProtocol_for_Windows next;
+    ASSERT_EQ(next.open(prompt.Url("/book.pdf").c_str(), 1), 0);
+    EXPECT_EQ(ReadBytes(next, 2000), content);
+}
+
 TEST_F(Failures, CredentialsGoOnlyToTheOriginTheyWereGivenFor) {
     std::string content = Pattern(500);
     InProcessHttpServer other(ServeContent(content));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -505,6 +506,72 @@ TEST(V5R_FilebufUrl, AMalformedContentLengthIsAFailedRead) {
         Cache cache(mode);
         EXPECT_EQ(ReadThroughCache(server.Url("/book.bin")), std::nullopt) << mode;
         EXPECT_EQ(cache.Files(), 0u) << mode;
+    }
+}
+
+// The file changes on the server between two runs of the program, keeping its size and
+// Last-Modified text: no cache mode serves the old version, whole or in pieces, for the new one.
+TEST(V5R_FilebufUrl, ACachedCopyIsNeverServedForAnotherVersion) {
+    const std::string before = Pattern(200000);
+    const std::string after(200000, 'n');
+    struct Case {
+        const char* name;
+        varolis::testing::ServeOptions first;
+        varolis::testing::ServeOptions second;
+    };
+    const Case cases[] = {
+        {"new ETag", {.etag = "\"v1\""}, {.etag = "\"v2\""}},
+        {"no validator", {.lastModified = ""}, {.lastModified = ""}},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> version{0};
+        auto first = varolis::testing::ServeContent(before, c.first);
+        auto second = varolis::testing::ServeContent(after, c.second);
+        InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
+                                       varolis::testing::HttpConnection& connection) {
+            (version == 0 ? first : second)(request, connection);
+        });
+        for (int mode : {1, 3}) {
+            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+            Cache cache(mode);
+            version = 0;
+            {
+                V5R_Fstream in(server.Url("/book.bin"), kBinaryIn, 1);
+                ASSERT_TRUE(in.is_open());
+                ExpectSpans(ReadAnnounced(*in.rdbuf(), kSpans), before);
+            }
+            version = 1;
+            V5R_CacheMgr_for_Windows nextRun;
+            nextRun.SetDirectory((cache.dir / "cache").string());
+            nextRun.SetMode(mode);
+            nextRun.SetSizeLimit(100 * 1000 * 1000);
+            v5r::SetStreamCacheMgr(&nextRun);
+            V5R_Fstream in(server.Url("/book.bin"), kBinaryIn, 1);
+            ASSERT_TRUE(in.is_open());
+            ExpectSpans(ReadAnnounced(*in.rdbuf(), kSpans), after);
+            v5r::SetStreamCacheMgr(&cache.mgr);
+        }
+    }
+}
+
+// A server that names no version: within one run, mode 3 keeps no pieces, so a read after the
+// file changed gets the new version only.
+TEST(V5R_FilebufUrl, PiecesWithoutAValidatorAreNeverMixedWithinARun) {
+    const std::string before = Pattern(200000);
+    const std::string after(200000, 'n');
+    std::atomic<int> version{0};
+    auto first = varolis::testing::ServeContent(before, {.lastModified = ""});
+    auto second = varolis::testing::ServeContent(after, {.lastModified = ""});
+    InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
+                                   varolis::testing::HttpConnection& connection) {
+        (version == 0 ? first : second)(request, connection);
+    });
+    Cache cache(3);
+    for (const std::string* content : {&before, &after}) {
+        V5R_Fstream in(server.Url("/book.bin"), kBinaryIn, 1);
+        ASSERT_TRUE(in.is_open());
+        ExpectSpans(ReadAnnounced(*in.rdbuf(), kSpans), *content);
+        version = 1;
     }
 }
 

@@ -7,7 +7,9 @@
 // mean is at most 4 and the share at most 1 per cent.
 //
 // Outcomes: "agree", "disagree", "fail" (render_page gave no picture); with " unrated" added
-// when not both peers render the page. Files are spread over shards run side by side.
+// when not both peers render the page. Files are spread over shards run side by side. A line
+// that does not agree carries its cause, which the shards keep as it stands and the cause test
+// holds to the fixed list below.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/pdf/document/CorpusManifest.h"
@@ -42,6 +46,22 @@ constexpr int kSizeSlack = 4;
 constexpr const char kSeconds[] = "120";
 const fs::path kManifestFolder = fs::path("tests") / "pdf" / "devices" / "corpus";
 constexpr const char kManifest[] = "render_agreement.tsv";
+
+// What the renderer leaves out by design, each named in the README's list of what the system
+// does not do; "open-fault" marks a fault not mended yet, whose file the README names.
+constexpr std::string_view kCauses[] = {
+    "jbig2",           "jpx",           "soft-mask",       "transparency-group",
+    "encrypted",       "damaged-xref",  "damaged-object",  "damaged-content",
+    "function-shading", "mesh-shading", "annotation-appearance", "substitute-face",
+};
+constexpr std::string_view kOpenFault = "open-fault";
+
+// A manifest value split into the outcome and the cause after it (empty when none).
+std::pair<std::string, std::string> OutcomeAndCause(const std::string& value) {
+    const std::size_t tab = value.find('\t');
+    if (tab == std::string::npos) return {value, {}};
+    return {value.substr(0, tab), value.substr(tab + 1)};
+}
 
 // Runs a renderer under a time limit; its picture, or none when it failed.
 std::optional<images::Pnm> RunRenderer(std::vector<std::string> argv, const fs::path& picture) {
@@ -183,7 +203,8 @@ TEST_P(RenderAgreement, FilesOfTheShardMatchTheManifest) {
             ADD_FAILURE() << name << " of the manifest is not in the corpus";
             continue;
         }
-        manifest.Check(name, Outcome(file, scratch.path()));
+        const std::string cause = OutcomeAndCause(expected).second;
+        manifest.Check(name, Outcome(file, scratch.path()) + (cause.empty() ? "" : "\t" + cause));
     }
 }
 
@@ -198,12 +219,35 @@ TEST(RenderAgreementFigure, TheReadmeGivesTheManifestsFigure) {
     for (const auto& [name, outcome] : manifest.Expected()) {
         if (outcome.find("unrated") != std::string::npos) continue;
         ++rated;
-        if (outcome == "agree") ++agreeing;
+        if (OutcomeAndCause(outcome).first == "agree") ++agreeing;
     }
     const std::string readme = ScratchDir::Read(varolis::testing::SourceDir() / "README.md");
     const std::string figure = "**" + std::to_string(agreeing) + " of the " +
                                std::to_string(rated) + " files that both peers render agree";
     EXPECT_NE(readme.find(figure), std::string::npos) << "README.md should say " << figure;
+}
+
+// Every file that does not agree says why, with a cause the renderer leaves out by design and
+// the README names, or as an open fault whose file the README names.
+TEST(RenderAgreementCauses, EveryDisagreementHasACauseTheReadmeNames) {
+    CorpusManifest manifest(kManifestFolder, kManifest);
+    const std::string readme = ScratchDir::Read(varolis::testing::SourceDir() / "README.md");
+    for (const auto& [name, value] : manifest.Expected()) {
+        SCOPED_TRACE(name);
+        const auto [outcome, cause] = OutcomeAndCause(value);
+        if (outcome.starts_with("agree")) {
+            EXPECT_TRUE(cause.empty()) << "a file that agrees has no cause";
+            continue;
+        }
+        if (cause == kOpenFault) {
+            EXPECT_NE(readme.find(name), std::string::npos) << "README.md should name " << name;
+            continue;
+        }
+        EXPECT_NE(std::find(std::begin(kCauses), std::end(kCauses), cause), std::end(kCauses))
+            << "not a cause the renderer leaves out: \"" << cause << '"';
+        EXPECT_NE(readme.find("`" + cause + "`"), std::string::npos)
+            << "README.md should name the cause `" << cause << '`';
+    }
 }
 
 }  // namespace
