@@ -91,6 +91,9 @@ private:
     PdfColor ColorAt(std::int32_t i, std::int32_t n);
     // Fills a quadrilateral given in user space.
     void FillQuad(const std::array<v5r::Point, 4>& corners);
+    // Paints the radial shading pixel by pixel in n + 1 colour steps; false when the device
+    // cannot, or the matrix cannot be inverted.
+    bool PaintRadialPixels(std::int32_t n);
     // The ring of centre (x, y) in user space and device radius radius, into shape_.
     void TraceRing(double x, double y, double radius);
     void StrokeRing(double x, double y, double radius);

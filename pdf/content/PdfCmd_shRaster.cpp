@@ -1,5 +1,6 @@
 // The rasterisers of the sh operator: an axial shading becomes filled strips across its axis,
-// a radial shading stroked rings, each about one device pixel apart, in at most kMaxSteps
+// a radial shading pixels coloured by their own circle's parameter on a pixel device, else
+// stroked rings, each about one device pixel apart, in at most kMaxSteps
 // colour steps. A ring is the image of its circle through the CTM: an ellipse under a matrix
 // that stretches one axis more than the other. Its device radius is the radius times the
 // CTM's larger stretch, so that rings stay a pixel apart along the ellipse's long axis.
@@ -9,10 +10,12 @@
 #include <limits>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "pdf/content/PdfCmd_sh.h"
 #include "pdf/content/PdfDevice.h"
 #include "pdf/content/PdfEngine.h"
+#include "pdf/content/RadialShadingField.h"
 
 namespace {
 
@@ -199,6 +202,7 @@ void PdfCmd_sh::DrawRadial() {
         steps = kMaxSteps;
     }
     const auto n = static_cast<std::int32_t>(StepsOf(steps));
+    if (PaintRadialPixels(n)) return;
     stepX_ = (x1 - x0) / n;
     stepY_ = (y1 - y0) / n;
     stepR_ = (deviceR1 - deviceR0) / n;
@@ -220,6 +224,18 @@ void PdfCmd_sh::DrawRadial() {
             }
         }
     }
+}
+
+bool PdfCmd_sh::PaintRadialPixels(std::int32_t n) {
+    PdfEngine& engine = *GetEngine();
+    std::vector<PdfRGB> colors;
+    colors.reserve(static_cast<std::size_t>(n) + 1);
+    for (std::int32_t i = 0; i <= n; ++i) colors.push_back(space_->ColorToRGB(ColorAt(i, n)));
+    const RadialShadingField field(coords_, extend_, engine.GetState().ctm, std::move(colors));
+    if (!field.IsUsable()) return false;
+    return engine.GetDevice()->PaintPixels(
+        deviceArea_,
+        [&field](double x, double y, PdfRGB& color) { return field.ColorAt(x, y, color); });
 }
 
 void PdfCmd_sh::FillExtension(double x, double y, double radius, bool outside) {

@@ -7,6 +7,7 @@
 // is used by one thread at a time.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,6 +88,12 @@ public:
     // Paints the marked samples of an image made by PrepareImage in a colour: red in the low
     // byte, then green, then blue.
     virtual void DrawImageMask(PdfImage& image, double x, double y, std::uint32_t rgb) = 0;
+    // Paints, inside the clip and within area (device space), each pixel whose centre colorAt
+    // gives a colour for; false when the device draws shapes only and painted nothing.
+    virtual bool PaintPixels(const v5r::Rect& /*area*/,
+                             const std::function<bool(double, double, PdfRGB&)>& /*colorAt*/) {
+        return false;
+    }
     // Readies the device's handle of a font, and frees it.
     virtual void InitFont(PdfFont& font) = 0;
     virtual void ReleaseFont(PdfFont& font) = 0;

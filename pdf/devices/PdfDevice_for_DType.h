@@ -98,6 +98,10 @@ public:
     // Paints the colour through the image's channels (0 paints fully, 255 leaves the pixel)
     // inside the clip mask.
     void DrawImageMask(PdfImage& image, double x, double y, std::uint32_t rgb) override;
+    // Paints through the clip mask in the fill transparency (a shading fill solidly where the
+    // mask is not 255), one colour query per pixel.
+    bool PaintPixels(const v5r::Rect& area,
+                     const std::function<bool(double, double, PdfRGB&)>& colorAt) override;
 
     // Fonts are engine fonts of the font manager's shared engine with a typeface at the
     // font's device size and orientation; glyphs are drawn as cached glyph images.

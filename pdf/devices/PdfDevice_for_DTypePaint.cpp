@@ -286,6 +286,39 @@ void PdfDevice_for_DType::Stroke(bool clipped) {
     if (!(renderFlags_ & kCopyAtEnd)) Blit(box.x0, box.y0, box.x1, box.y1);
 }
 
+bool PdfDevice_for_DType::PaintPixels(const v5r::Rect& area,
+                                      const std::function<bool(double, double, PdfRGB&)>& colorAt) {
+    if (maskStale_) InitClipPath();
+    const PixelBox surface = SurfaceBox();
+    const PixelBox box{std::max({Floor(area.x), clipBox_.x0, surface.x0}),
+                       std::max({Floor(area.y), clipBox_.y0, surface.y0}),
+                       std::min({Ceil(area.x + area.width), clipBox_.x1, surface.x1}),
+                       std::min({Ceil(area.y + area.height), clipBox_.y1, surface.y1})};
+    if (box.Empty()) return true;
+    const PdfGraphicsState& state = GetEngine()->GetState();
+    const std::uint8_t transparency = state.transparency;
+    // A shading's pixels cover whatever the mask leaves paintable, as its shapes do.
+    const bool solid = state.shadingFill != 0;
+    const bool snap = SnapToPixels();
+    for (std::int32_t y = box.y0; y < box.y1; ++y) {
+        const std::uint8_t* mask = Pixel(mask_, 1, box.x0 - surfaceX_, y - surfaceY_);
+        std::uint8_t* pixel = Pixel(color_, 3, box.x0 - surfaceX_, y - surfaceY_);
+        for (std::int32_t x = box.x0; x < box.x1; ++x, ++mask, pixel += 3) {
+            const std::uint8_t m = *mask;
+            if (m == 255 || (snap && m != 0 && !solid)) continue;
+            PdfRGB color;
+            if (!colorAt(x + 0.5, y + 0.5, color)) continue;
+            // As CompositeBox weighs a shape's coverage, the transparency, against the mask.
+            const std::uint8_t weight = solid ? 0 : transparency != 0 ? transparency : m;
+            pixel[0] = Blend(color.blue, pixel[0], weight);
+            pixel[1] = Blend(color.green, pixel[1], weight);
+            pixel[2] = Blend(color.red, pixel[2], weight);
+        }
+    }
+    if (!(renderFlags_ & kCopyAtEnd)) Blit(box.x0, box.y0, box.x1, box.y1);
+    return true;
+}
+
 void PdfDevice_for_DType::CompositeBox(const PixelBox& box, PdfRGB color, bool solid) {
     const bool snap = SnapToPixels();
     for (std::int32_t y = box.y0; y < box.y1; ++y) {
