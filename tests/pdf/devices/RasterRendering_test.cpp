@@ -116,6 +116,18 @@ const Fixture kFixtures[] = {
      "/ColorSpace /DeviceRGB /Coords [0.5 0.5 0 0.5 0.5 0.5] /Function << /FunctionType 2 "
      "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >> >> >>",
      "0.9 0.9 0.5 rg 0 0 200 200 re f /Pattern cs /P1 scn 10 60 180 80 re f"},
+    // Circles that do not nest, extended at both ends: the cone they sweep, with the later
+    // circle over the earlier where they overlap.
+    {"radial shading between disjoint circles extended",
+     "/Shading << /Sh1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 100 10 150 100 30] "
+     "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> "
+     "/Extend [true true] >> >>",
+     "q 10 10 180 180 re W n /Sh1 sh Q"},
+    {"radial shading between intersecting circles extended",
+     "/Shading << /Sh1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [80 100 60 120 100 40] "
+     "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> "
+     "/Extend [true true] >> >>",
+     "q 10 10 180 180 re W n /Sh1 sh Q"},
     {"strokes painted by a shading pattern",
      "/Pattern << /P1 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
      "/Coords [20 0 180 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] "
@@ -215,6 +227,49 @@ std::string FixtureName(const ::testing::TestParamInfo<Fixture>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, RasterRendering, ::testing::ValuesIn(kFixtures), FixtureName);
+
+// Counts the strokes it is asked for.
+class StrokeCountingDevice : public PixelDevice {
+public:
+    using PixelDevice::PixelDevice;
+    void StrokePath() override {
+        ++strokes_;
+        PixelDevice::StrokePath();
+    }
+    int Strokes() const { return strokes_; }
+
+private:
+    int strokes_ = 0;
+};
+
+// A radial shading costs one colour per pixel inside the clip, not a stroked ring per step of
+// its radius painted over the ring's whole box.
+TEST(RasterShading, RadialShadingPaintsPixelsWithoutRings) {
+    ScratchDir scratch;
+    const Fixture radial{
+        "radial",
+        "/Shading << /Sh1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 100 0 100 100 80] "
+        "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0 1] /N 1 >> "
+        "/Extend [false false] >> >>",
+        "q 10 10 180 180 re W n /Sh1 sh Q"};
+    const fs::path file = scratch.Write("radial.pdf", PageFile(radial, "[0 0 200 200]"));
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(file.string(), false, 3));
+    StrokeCountingDevice device(200, 200);
+    device.AttachPage(document.GetPage(0));
+    device.Render(0);
+    device.AttachPage(nullptr);
+    EXPECT_EQ(device.Strokes(), 0);
+    // Yellow at the centre, nearly blue just inside the end circle, the page outside it.
+    const PdfRGB centre = device.At(100, 100);
+    EXPECT_GT(centre.red, 245);
+    EXPECT_GT(centre.green, 245);
+    EXPECT_LT(centre.blue, 10);
+    const PdfRGB rim = device.At(100, 178);
+    EXPECT_LT(rim.red, 10);
+    EXPECT_GT(rim.blue, 245);
+    EXPECT_EQ(device.At(100, 185), (PdfRGB{255, 255, 255}));
+}
 
 // A page two bands tall gives the same pixels as one band over the same rows.
 TEST(RasterBands, BandsJoinWithoutSeams) {
