@@ -40,4 +40,9 @@ void ReplaceProcessAtExit(const std::filesystem::path& program,
     std::atexit(ReplaceProcess);
 }
 
+void KeepProcessAtExit() {
+    std::lock_guard<std::mutex> lock(handoffMutex);
+    handoffArgv.clear();
+}
+
 }  // namespace platform::shell

@@ -14,4 +14,7 @@ namespace platform::shell {
 void ReplaceProcessAtExit(const std::filesystem::path& program,
                           const std::vector<std::string>& arguments);
 
+// Forgets the program: the process ends normally.
+void KeepProcessAtExit();
+
 }  // namespace platform::shell
