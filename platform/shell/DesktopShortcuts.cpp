@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <fstream>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 
 #include "platform/shell/TempFiles.h"
@@ -49,11 +49,21 @@ std::string UnescapeValue(const std::string& text) {
         }
         const char next = text[++i];
         switch (next) {
-            case 's': out += ' '; break;
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            default: out += next; break;
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                out += next;
+                break;
         }
     }
     return out;
@@ -80,7 +90,8 @@ bool IsWritableRegularFile(const fs::directory_entry& entry) {
 }
 
 bool EndsWith(const std::string& text, std::string_view tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
@@ -131,7 +142,8 @@ std::optional<std::vector<std::string>> DesktopShortcuts::ParseExec(const std::s
 std::string DesktopShortcuts::EntryText(const DesktopShortcut& shortcut) {
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + EscapeValue(shortcut.name) + "\n";
-    if (!shortcut.description.empty()) text += "Comment=" + EscapeValue(shortcut.description) + "\n";
+    if (!shortcut.description.empty())
+        text += "Comment=" + EscapeValue(shortcut.description) + "\n";
     text += "Exec=" + ExecValue(shortcut.command) + "\n";
     if (!shortcut.icon.empty()) text += "Icon=" + EscapeValue(shortcut.icon) + "\n";
     text += "Terminal=false\n";
@@ -216,7 +228,8 @@ void DesktopShortcuts::Write(const DesktopShortcut& shortcut, const fs::path& ta
         }
     }
     // Desktops start only launchers their user may execute.
-    if (chmod(temporary.c_str(), 0755) != 0 || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (chmod(temporary.c_str(), 0755) != 0 ||
+        std::rename(temporary.c_str(), target.c_str()) != 0) {
         const int failure = errno;
         fs::remove(temporary);
         throw std::system_error(failure, std::generic_category(), "writing " + target.string());

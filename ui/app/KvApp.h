@@ -28,7 +28,7 @@
 namespace Kv {
 class Archive;
 class Book;
-}
+}  // namespace Kv
 class KvDoc;
 class KvFrame;
 class KvView;

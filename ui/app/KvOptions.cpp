@@ -47,11 +47,15 @@ KvOptions::KvOptions(wxWindow* parent, Kv::Archive& catalogue, ViewSettings& vie
     KvSkinDlg::NumberControls(this);
     chosenSize_ = view_.magnifierSize;
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { OnInitDialog(); });
-    Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnBookChange(); }, kBooks);
-    Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnHScroll(); }, kSlider);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, KvSkinDlg::IDOK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(KvSkinDlg::IDCANCEL); },
-         KvSkinDlg::IDCANCEL);
+    Bind(
+        wxEVT_CHOICE, [this](wxCommandEvent&) { OnBookChange(); }, kBooks);
+    Bind(
+        wxEVT_SLIDER, [this](wxCommandEvent&) { OnHScroll(); }, kSlider);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, KvSkinDlg::IDOK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(KvSkinDlg::IDCANCEL); },
+        KvSkinDlg::IDCANCEL);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() != WXK_ESCAPE || !IsModal()) return event.Skip();
         EndModal(KvSkinDlg::IDCANCEL);
@@ -109,7 +113,9 @@ void KvOptions::FillBooks() {
     std::optional<std::size_t> remembered;
     for (std::size_t i = 0; i < names.size(); ++i) {
         GetBookList()->Append(wxString::FromUTF8(names[i]));
-        if (!remembered && v5r::AsciiUpperCopy(catalogue_.GetBook(i)->GetCode()) == v5r::AsciiUpperCopy(code)) remembered = i;
+        if (!remembered &&
+            v5r::AsciiUpperCopy(catalogue_.GetBook(i)->GetCode()) == v5r::AsciiUpperCopy(code))
+            remembered = i;
     }
     FillSections(*catalogue_.GetBook(remembered.value_or(0)));
     const std::optional<std::size_t> shown =
@@ -131,7 +137,8 @@ void KvOptions::FillSections(Kv::Book& book) {
 }
 
 void KvOptions::HideMagnifier() {
-    const int lift = Control(kPageGroup)->GetPosition().y - Control(kMagnifierGroup)->GetPosition().y;
+    const int lift =
+        Control(kPageGroup)->GetPosition().y - Control(kMagnifierGroup)->GetPosition().y;
     for (int id : {kMagnifierGroup, kAlwaysOn, kSlider, kSample, kSizeLabel}) Control(id)->Hide();
     for (int id : {kPageGroup, kZoomLabel, kZoom, kSaveWindow}) {
         wxWindow* control = Control(id);
@@ -153,8 +160,8 @@ void KvOptions::FillZoom() {
     KvApp& app = KvApp::Get();
     std::vector<std::string> names = v5r::Split(app.LoadString(kZoomNames), ";");
     const std::string& type = app.GetBookTypeText();
-    if (names.size() > 2 && (app.LoadString(kOptimalSwitch) == "NO" || type == "catalog" ||
-                             type == "textbook")) {
+    if (names.size() > 2 &&
+        (app.LoadString(kOptimalSwitch) == "NO" || type == "catalog" || type == "textbook")) {
         names[2] = app.LoadString(kSectionDefault);
     }
     for (const std::string& name : names) GetZoomList()->Append(wxString::FromUTF8(name));
@@ -178,8 +185,8 @@ void KvOptions::OnHScroll() {
 
 void KvOptions::SetSampleFont(int size) {
     wxStaticText* sample = GetSample();
-    sample->SetFont(wxFont(wxSize(0, size), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                           wxFONTWEIGHT_BOLD));
+    sample->SetFont(
+        wxFont(wxSize(0, size), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
     sample->SetLabel(wxS("Aa Bb Cc"));
     sample->Refresh();
 }

@@ -6,11 +6,11 @@
 // The section list offers one entry per top-level section or section group of the book (see
 // SectionChoices); a group stands for its first section.
 
+#include <wx/dialog.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <wx/dialog.h>
 
 class wxCheckBox;
 class wxChoice;

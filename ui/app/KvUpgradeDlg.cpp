@@ -25,7 +25,9 @@ std::int64_t Unit(std::int64_t range) { return range > kGaugeLimit ? range / kGa
 }  // namespace
 
 KvUpgradeDlg::KvUpgradeDlg(std::string source, std::string destination, wxWindow* parent)
-    : KvSkinDlg(kTemplate, parent), source_(std::move(source)), destination_(std::move(destination)) {
+    : KvSkinDlg(kTemplate, parent),
+      source_(std::move(source)),
+      destination_(std::move(destination)) {
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() != WXK_ESCAPE) return event.Skip();
         RequestStop();

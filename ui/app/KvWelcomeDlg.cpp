@@ -22,7 +22,8 @@ constexpr int kMagnifierDefault = 203;
 }  // namespace
 
 KvWelcomeDlg::KvWelcomeDlg(wxWindow* parent) : KvSkinDlg(kTemplate, parent) {
-    Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnBookChange(); }, kBooks);
+    Bind(
+        wxEVT_CHOICE, [this](wxCommandEvent&) { OnBookChange(); }, kBooks);
 }
 
 wxChoice* KvWelcomeDlg::GetBookList() const { return dynamic_cast<wxChoice*>(Control(kBooks)); }
@@ -41,7 +42,8 @@ void KvWelcomeDlg::OnInitDialog() {
     if (!book) book = catalogue_->GetBook(0);
     FillSections(*book);
     const std::string name = book->GetTitle().empty() ? book->GetName() : book->GetTitle();
-    books->SetSelection(static_cast<int>(SectionChoices::FirstBeginningWith(names, name).value_or(0)));
+    books->SetSelection(
+        static_cast<int>(SectionChoices::FirstBeginningWith(names, name).value_or(0)));
     SelectSection(*book);
     if (auto* picture = dynamic_cast<wxStaticBitmap*>(Control(kPicture))) {
         picture->SetBitmap(UiResources::LoadBitmap(kPictureBitmap));

@@ -65,4 +65,6 @@ std::vector<std::string> SectionChoices::BookNames(Kv::Archive& catalogue) {
     return names;
 }
 
-std::string SectionChoices::NameOf(const std::string& item) { return item.substr(0, item.find('>')); }
+std::string SectionChoices::NameOf(const std::string& item) {
+    return item.substr(0, item.find('>'));
+}

@@ -13,8 +13,8 @@ std::optional<std::array<unsigned char, UpgradeSignature::kPublicKeyBytes>> Publ
     const std::string hex = UpgradeSignature::PublicKeyHex();
     std::array<unsigned char, UpgradeSignature::kPublicKeyBytes> key{};
     std::size_t length = 0;
-    if (sodium_hex2bin(key.data(), key.size(), hex.data(), hex.size(), nullptr, &length,
-                       nullptr) != 0 ||
+    if (sodium_hex2bin(key.data(), key.size(), hex.data(), hex.size(), nullptr, &length, nullptr) !=
+            0 ||
         length != key.size()) {
         return std::nullopt;
     }

@@ -110,8 +110,9 @@ TEST(DesktopShortcuts, ReadOnlyLinkedAndForeignFilesAreLeftAlone) {
     DesktopShortcuts desktop(dir.path());
     const fs::path locked = desktop.Update("Locked", CommandFor("/data/x"), "", "");
     fs::permissions(locked, fs::perms::owner_read);
-    const fs::path target = dir.Write("elsewhere/real.desktop", DesktopShortcuts::EntryText(
-                                                                    {{}, "Real", "", "", CommandFor("/data/x")}));
+    const fs::path target =
+        dir.Write("elsewhere/real.desktop",
+                  DesktopShortcuts::EntryText({{}, "Real", "", "", CommandFor("/data/x")}));
     fs::create_directory(dir.path() / "desk");
     fs::create_symlink(target, dir.path() / "desk" / "link.desktop");
     dir.Write("desk/notes.desktop", "[Desktop Entry]\nType=Link\nName=Web\nURL=http://x/\n");

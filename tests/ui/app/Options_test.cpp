@@ -188,12 +188,15 @@ TEST_F(Options, WithoutTheMagnifierItsSettingsHideAndThePageGroupMovesUp) {
         EXPECT_TRUE(shown.FindWindow(id)->IsShown()) << id;
         EXPECT_FALSE(hidden.FindWindow(id)->IsShown()) << id;
     }
-    const int lift = shown.FindWindow(1188)->GetPosition().y - shown.FindWindow(1186)->GetPosition().y;
+    const int lift =
+        shown.FindWindow(1188)->GetPosition().y - shown.FindWindow(1186)->GetPosition().y;
     for (int id : {1188, 1189, 1182}) {
-        EXPECT_EQ(hidden.FindWindow(id)->GetPosition().y, shown.FindWindow(id)->GetPosition().y - lift);
+        EXPECT_EQ(hidden.FindWindow(id)->GetPosition().y,
+                  shown.FindWindow(id)->GetPosition().y - lift);
     }
     for (KvOptions* dialog : {&shown, &hidden}) {
-        EXPECT_EQ(dialog->FindWindow(1)->GetPosition().y, dialog->FindWindow(1188)->GetRect().GetBottom() + 11);
+        EXPECT_EQ(dialog->FindWindow(1)->GetPosition().y,
+                  dialog->FindWindow(1188)->GetRect().GetBottom() + 11);
     }
     EXPECT_EQ(shown.GetClientSize().y - hidden.GetClientSize().y, lift);
 }

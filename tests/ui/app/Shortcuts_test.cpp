@@ -53,8 +53,9 @@ TEST_F(DesktopShortcut, TheCataloguesShortcutIsCreatedMovedWithItsNameAndRemoved
     EXPECT_EQ(read->icon, icon.string());
 
     // Another program's entry stays through everything.
-    const fs::path foreign = dir_.Write("Desktop/editor.desktop",
-                                        DesktopShortcuts::EntryText({{}, "Editor", "", "", {"/usr/bin/ed"}}));
+    const fs::path foreign =
+        dir_.Write("Desktop/editor.desktop",
+                   DesktopShortcuts::EntryText({{}, "Editor", "", "", {"/usr/bin/ed"}}));
 
     ASSERT_TRUE(app.CreateDesktopShortcut("Harbour City 2027", catalogue, "/missing/icon.png"));
     const fs::path moved = desktop_ / "Harbour City 2027.desktop";

@@ -90,9 +90,8 @@ TEST(SectionChoices, TheDefaultSectionThenYellowPagesThenBusinessThenTheFirst) {
         std::string section;
         std::size_t chosen;
     } cases[] = {
-        {&all, "", 2},         {&all, "Quick", 3},     {&all, "Missing", 2},
-        {&business, "", 1},    {&neither, "", 0},      {&neither, "Index", 1},
-        {&all, "quick", 2},
+        {&all, "", 2},     {&all, "Quick", 3},     {&all, "Missing", 2}, {&business, "", 1},
+        {&neither, "", 0}, {&neither, "Index", 1}, {&all, "quick", 2},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SectionChoices::Choose(*c.items, c.section), c.chosen) << c.section;

@@ -86,8 +86,8 @@ void LetRun() {
     ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
 }
 
-// Arranges an upgrade from the catalogue folder served at the URL, answering Yes (button 1). This test
-// program runs as ClientType 1 (its settings file beside it says so): the program is
+// Arranges an upgrade from the catalogue folder served at the URL, answering Yes (button 1). This
+// test program runs as ClientType 1 (its settings file beside it says so): the program is
 // "setupax.exe" beside the catalogue's folder.
 void ArrangeUpgrade(const std::string& catalogueUrl) {
     Kv::Archive catalogue(catalogueUrl, false);
@@ -103,7 +103,8 @@ void ArrangeUpgrade(const std::string& catalogueUrl) {
 std::size_t FilesIn(const fs::path& folder) {
     std::error_code error;
     std::size_t count = 0;
-    for (auto it = fs::directory_iterator(folder, error); it != fs::directory_iterator(); ++it) ++count;
+    for (auto it = fs::directory_iterator(folder, error); it != fs::directory_iterator(); ++it)
+        ++count;
     return count;
 }
 
@@ -201,33 +202,34 @@ TEST_P(UpgradeRefused, TheProgramIsDeletedNotStartedAndNoRecordWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Packages, UpgradeRefused,
-    ::testing::Values(
-        Refusal{"Unsigned",
-                [](const NginxServer& server, const std::string& program) {
-                    server.Put("books/setupax.exe", program);
-                }},
-        Refusal{"Tampered",
-                [](const NginxServer& server, const std::string& program) {
-                    std::string changed = program;
-                    changed[20] = 'X';
-                    server.Put("books/setupax.exe", changed);
-                    server.Put("books/setupax.exe.sig", Sign(program, TestKey()));
-                }},
-        Refusal{"Truncated",
-                [](const NginxServer& server, const std::string& program) {
-                    server.Put("books/setupax.exe", program.substr(0, program.size() / 2));
-                    server.Put("books/setupax.exe.sig", Sign(program, TestKey()));
-                }},
-        Refusal{"SignedWithAnotherKey",
-                [](const NginxServer& server, const std::string& program) {
-                    server.Put("books/setupax.exe", program);
-                    server.Put("books/setupax.exe.sig", Sign(program, OtherKey()));
-                }},
-        Refusal{"ShortSignature",
-                [](const NginxServer& server, const std::string& program) {
-                    server.Put("books/setupax.exe", program);
-                    server.Put("books/setupax.exe.sig", Sign(program, TestKey()).substr(0, 63));
-                }}),
+    ::testing::Values(Refusal{"Unsigned",
+                              [](const NginxServer& server, const std::string& program) {
+                                  server.Put("books/setupax.exe", program);
+                              }},
+                      Refusal{"Tampered",
+                              [](const NginxServer& server, const std::string& program) {
+                                  std::string changed = program;
+                                  changed[20] = 'X';
+                                  server.Put("books/setupax.exe", changed);
+                                  server.Put("books/setupax.exe.sig", Sign(program, TestKey()));
+                              }},
+                      Refusal{"Truncated",
+                              [](const NginxServer& server, const std::string& program) {
+                                  server.Put("books/setupax.exe",
+                                             program.substr(0, program.size() / 2));
+                                  server.Put("books/setupax.exe.sig", Sign(program, TestKey()));
+                              }},
+                      Refusal{"SignedWithAnotherKey",
+                              [](const NginxServer& server, const std::string& program) {
+                                  server.Put("books/setupax.exe", program);
+                                  server.Put("books/setupax.exe.sig", Sign(program, OtherKey()));
+                              }},
+                      Refusal{"ShortSignature",
+                              [](const NginxServer& server, const std::string& program) {
+                                  server.Put("books/setupax.exe", program);
+                                  server.Put("books/setupax.exe.sig",
+                                             Sign(program, TestKey()).substr(0, 63));
+                              }}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // The process ends, is replaced by the downloaded program, and that program records how it
@@ -273,7 +275,8 @@ TEST(UpgradeHandoff, TheVerifiedProgramIsKeptPrivateAndTheRecordWrittenForTheIns
     ASSERT_TRUE(app.StartUpgrade());
     platform::shell::KeepProcessAtExit();
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(app.GetUpgradeFolder())) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(app.GetUpgradeFolder()))
+        files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(ScratchDir::Read(files[0]), program);
     EXPECT_EQ(fs::status(files[0]).permissions(), fs::perms::owner_all);
@@ -281,8 +284,8 @@ TEST(UpgradeHandoff, TheVerifiedProgramIsKeptPrivateAndTheRecordWrittenForTheIns
     EXPECT_EQ(RecordValue("Upgrade"), "1");
     EXPECT_EQ(RecordValue("tempURL"), catalogue);
     EXPECT_EQ(RecordValue("tempCKey"), app.GetPreferences().GetComponentKey());
-    EXPECT_EQ(RecordValue("tempDisplayName"), "Varolis directory browser v5.0.14 (" +
-                                                  app.GetPreferences().GetComponentKey() + ")");
+    EXPECT_EQ(RecordValue("tempDisplayName"),
+              "Varolis directory browser v5.0.14 (" + app.GetPreferences().GetComponentKey() + ")");
     fs::remove(files[0]);
 }
 
