@@ -40,31 +40,26 @@ std::string EscapeValue(const std::string& text) {
     return out;
 }
 
+char Unescaped(char c) {
+    switch (c) {
+        case 's':
+            return ' ';
+        case 'n':
+            return '\n';
+        case 't':
+            return '\t';
+        case 'r':
+            return '\r';
+        default:
+            return c;
+    }
+}
+
 std::string UnescapeValue(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        switch (next) {
-            case 's':
-                out += ' ';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            default:
-                out += next;
-                break;
-        }
+        const bool escape = text[i] == '\\' && i + 1 < text.size();
+        out += escape ? Unescaped(text[++i]) : text[i];
     }
     return out;
 }
