@@ -6,6 +6,7 @@
 
 #include "book/Archive.h"
 #include "indexes/Libraries.h"
+#include "tests/ui/app/ChoiceEvents.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
@@ -16,16 +17,10 @@
 
 namespace {
 
+using varolis::testing::Choose;
 using varolis::testing::ModalAnswers;
 
 const std::string kSample = VAROLIS_SAMPLE_DIR;
-
-void Choose(wxChoice& choice, int index) {
-    choice.SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, choice.GetId());
-    event.SetEventObject(&choice);
-    choice.GetEventHandler()->ProcessEvent(event);
-}
 
 void Slide(wxSlider& slider, int position) {
     slider.SetValue(position);

@@ -9,6 +9,7 @@
 #include "book/Book.h"
 #include "indexes/Libraries.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/ui/app/ChoiceEvents.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
@@ -18,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using varolis::testing::Choose;
 using varolis::testing::ModalAnswers;
 using varolis::testing::ScratchDir;
 
@@ -40,14 +42,6 @@ fs::path CatalogueWithoutDefaultBook(const ScratchDir& dir) {
     if (std::size_t cut = text.find(shortcut); cut != std::string::npos) text.resize(cut);
     std::ofstream(books / "_BKSINST.KVA", std::ios::binary) << text;
     return books / "_BKSINST.KVA";
-}
-
-void Choose(wxChoice& choice, int index) {
-    choice.SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, choice.GetId());
-    event.SetEventObject(&choice);
-    event.SetInt(index);
-    choice.GetEventHandler()->ProcessEvent(event);
 }
 
 std::string Stored(const std::string& catalogueFolder, const std::string& key) {
