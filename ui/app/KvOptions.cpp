@@ -204,15 +204,8 @@ void KvOptions::OnOK() {
     const bool saveWindow = dynamic_cast<wxCheckBox*>(Control(kSaveWindow))->GetValue();
     preferences.SetSaveWindowOnExit(saveWindow);
     view_.saveWindow = saveWindow;
-    const int bookIndex = GetBookList()->GetSelection();
-    if (bookIndex >= 0) {
-        Kv::Book& book = *catalogue_.GetBook(static_cast<std::size_t>(bookIndex));
-        preferences.SetBookCode(book.GetCode());
-        preferences.SetBookYear(book.GetYear());
-    }
-    const int sectionIndex = GetSectionList()->GetSelection();
-    preferences.SetSection(sectionIndex >= 0 ? SectionChoices::NameOf(items_[sectionIndex]) : "");
-    preferences.SetSectionListIndex(std::max(sectionIndex, 0));
+    SectionChoices::StoreChoice(preferences, catalogue_, GetBookList()->GetSelection(), items_,
+                                GetSectionList()->GetSelection());
     preferences.Save(catalogue_.GetPath());
     if (IsModal()) EndModal(KvSkinDlg::IDOK);
 }

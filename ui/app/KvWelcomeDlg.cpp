@@ -84,15 +84,10 @@ void KvWelcomeDlg::OnButton(int id) {
 void KvWelcomeDlg::OnOK() {
     KvApp& app = KvApp::Get();
     kvwin::Preferences_for_windows& preferences = app.GetPreferences();
-    const int bookIndex = GetBookList()->GetSelection();
-    if (catalogue_ && bookIndex >= 0) {
-        Kv::Book& book = *catalogue_->GetBook(static_cast<std::size_t>(bookIndex));
-        preferences.SetBookCode(book.GetCode());
-        preferences.SetBookYear(book.GetYear());
+    if (catalogue_) {
+        SectionChoices::StoreChoice(preferences, *catalogue_, GetBookList()->GetSelection(), items_,
+                                    GetSectionList()->GetSelection());
     }
-    const int sectionIndex = GetSectionList()->GetSelection();
-    preferences.SetSection(sectionIndex >= 0 ? SectionChoices::NameOf(items_[sectionIndex]) : "");
-    preferences.SetSectionListIndex(std::max(sectionIndex, 0));
     preferences.SetMagnifierState(v5r::AsciiUpperCopy(app.LoadString(kMagnifierDefault)) == "ON");
     if (catalogue_) preferences.Save(catalogue_->GetPath());
     if (IsModal()) EndModal(IDOK);

@@ -2,6 +2,7 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
+#include "book/Preferences.h"
 #include "support/core/StringUtils.h"
 
 std::vector<std::string> SectionChoices::ItemsOf(Kv::Book& book) {
@@ -67,4 +68,17 @@ std::vector<std::string> SectionChoices::BookNames(Kv::Archive& catalogue) {
 
 std::string SectionChoices::NameOf(const std::string& item) {
     return item.substr(0, item.find('>'));
+}
+
+void SectionChoices::StoreChoice(Kv::Preferences& preferences, Kv::Archive& catalogue,
+                                 int bookIndex, const std::vector<std::string>& items,
+                                 int sectionIndex) {
+    if (bookIndex >= 0) {
+        Kv::Book& book = *catalogue.GetBook(static_cast<std::size_t>(bookIndex));
+        preferences.SetBookCode(book.GetCode());
+        preferences.SetBookYear(book.GetYear());
+    }
+    const bool chosen = sectionIndex >= 0 && static_cast<std::size_t>(sectionIndex) < items.size();
+    preferences.SetSection(chosen ? NameOf(items[static_cast<std::size_t>(sectionIndex)]) : "");
+    preferences.SetSectionListIndex(chosen ? sectionIndex : 0);
 }

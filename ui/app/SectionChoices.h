@@ -12,6 +12,7 @@
 namespace Kv {
 class Archive;
 class Book;
+class Preferences;
 class SectionGroup;
 }  // namespace Kv
 
@@ -34,4 +35,8 @@ public:
     static std::vector<std::string> BookNames(Kv::Archive& catalogue);
     // The section text an item stands for: its name, before the levels of a group.
     static std::string NameOf(const std::string& item);
+    // The chosen book (by its index in the catalogue; none below 0) and section item become
+    // the preferences' default book code, year, section and section index.
+    static void StoreChoice(Kv::Preferences& preferences, Kv::Archive& catalogue, int bookIndex,
+                            const std::vector<std::string>& items, int sectionIndex);
 };
