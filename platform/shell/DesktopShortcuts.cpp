@@ -64,8 +64,8 @@ std::string UnescapeValue(const std::string& text) {
     return out;
 }
 
-// One argument of an Exec value: double-quoted, with the characters the specification
-// reserves inside quotes escaped, and '%' doubled so it is never a field code.
+// One argument of an Exec value: double-quoted, with the characters the Desktop Entry
+// Specification reserves inside quotes escaped, and '%' doubled so it is never a field code.
 std::string QuoteArgument(const std::string& argument) {
     std::string out = "\"";
     for (char c : argument) {
