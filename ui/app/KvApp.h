@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "book/FontInstaller.h"
 #include "book/Preferences_for_windows.h"
 #include "resources/ResourceModule.h"
