@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string>
 
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/PdfFixture.h"
