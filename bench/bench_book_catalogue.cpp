@@ -9,7 +9,7 @@
 #include <string>
 
 #include "book/Archive.h"
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "support/online/Factory.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "support/streams/StreamSettings.h"

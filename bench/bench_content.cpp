@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "pdf/content/PdfDevice.h"
+#include "pdf/content/engine/PdfDevice.h"
 #include "tests/testing/NullDevice.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/page/PdfPage.h"
 #include "indexes/Libraries.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"

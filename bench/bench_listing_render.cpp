@@ -12,7 +12,7 @@
 #include <string>
 
 #include "indexes/Libraries.h"
-#include "book/sections/KvPage.h"
+#include "book/sections/kvf/KvPage.h"
 #include "platform/gdi/DeviceContext.h"
 #include "tests/testing/ScratchDir.h"
 

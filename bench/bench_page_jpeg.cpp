@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bench/DirectoryPagesPdf.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "indexes/Libraries.h"
-#include "pdf/content/PdfPageUse.h"
+#include "pdf/content/page/PdfPageUse.h"
 #include "pdf/devices/PdfPageImageExport.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"

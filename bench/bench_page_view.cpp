@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "indexes/Libraries.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "indexes/Libraries.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/inet/Inet.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "indexes/Libraries.h"
 #include "pdf/devices/PdfDevice_for_DType.h"
 #include "pdf/document/PdfDocument.h"

@@ -12,7 +12,7 @@
 
 #include "bench/DirectoryPagesPdf.h"
 #include "book/Book.h"
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "book/sections/SectionPDF.h"
 #include "indexes/Libraries.h"
 #include "tests/testing/PdfFixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "book/Book.h"
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "book/sections/SectionPDF.h"
 #include "export/WebEditionExport.h"
 #include "indexes/Libraries.h"

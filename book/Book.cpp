@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "book/BookPaths.h"
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "book/GroupStack.h"
 #include "book/IsOutOfDate.h"
 #include "book/AppFileCache.h"

@@ -56,13 +56,21 @@ function(varolis_precompile_headers target)
   endif()
 endfunction()
 
-# varolis_add_library(name [PRECOMPILE headers...] DEPENDS libs... [PRIVATE_DEPENDS libs...])
-# One static library per subsystem folder, made of every .cpp file in it. PRECOMPILE names
-# heavy headers included by most of its files.
+# varolis_add_library(name [SUBFOLDERS dirs...] [PRECOMPILE headers...] DEPENDS libs...
+#                     [PRIVATE_DEPENDS libs...])
+# One static library per subsystem folder, made of every .cpp file in it and in the listed
+# sub-folders (rooms of one library whose code calls each other). PRECOMPILE names heavy
+# headers included by most of its files.
 function(varolis_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;PRECOMPILE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;PRECOMPILE;SUBFOLDERS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(dir ${ARG_SUBFOLDERS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
   add_library(${name} STATIC ${sources} ${headers})
   target_link_libraries(${name} PUBLIC varolis_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   if(ARG_PRECOMPILE)

@@ -1,7 +1,7 @@
 #include "export/ClipStack.h"
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfGraphicsState.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/engine/PdfGraphicsState.h"
 #include "pdf/document/PdfPath.h"
 
 void ClipStack::Save() {

@@ -6,9 +6,9 @@
 #include "export/LinkTarget.h"
 #include "export/PdfDevice_Null.h"
 #include "export/WebText.h"
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageExport.h"
-#include "pdf/content/PdfPageUse.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageExport.h"
+#include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <set>
 
-#include "pdf/content/PdfDevice.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfDevice.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"

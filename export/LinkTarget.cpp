@@ -1,7 +1,7 @@
 #include "export/LinkTarget.h"
 
 #include "export/PdfDevice_Null.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/devices/PdfDevice_Interactive.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDirectObj.h"

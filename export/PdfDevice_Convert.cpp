@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "book/IsOutOfDate.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfDoubleTruck.h"
-#include "pdf/content/PdfPageExport.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfDoubleTruck.h"
+#include "pdf/content/page/PdfPageExport.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "platform/shell/TempFiles.h"
 #include "pdf/document/PdfDocument.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "export/ZoomSteps.h"
-#include "pdf/content/PdfDevice.h"
+#include "pdf/content/engine/PdfDevice.h"
 
 class PdfDevice_for_DType_Image;
 class PdfDocument;

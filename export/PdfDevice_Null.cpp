@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfGraphicsState.h"
-#include "pdf/content/PdfImage.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/engine/PdfGraphicsState.h"
+#include "pdf/content/image/PdfImage.h"
 
 PdfDevice_Null::~PdfDevice_Null() {
     ReleaseEngine();

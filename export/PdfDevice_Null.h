@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "export/ClipStack.h"
-#include "pdf/content/PdfDevice.h"
+#include "pdf/content/engine/PdfDevice.h"
 #include "support/core/Rect.h"
 
 class PdfDevice_Null : public PdfDevice {

@@ -1,8 +1,8 @@
 #include "export/PdfDevice_SWF_1x.h"
 
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageUse.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
 
 double PdfDevice_SWF_1x::ComputeZoom(PdfPage& page) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <system_error>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageExport.h"
-#include "pdf/content/PdfPageUse.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageExport.h"
+#include "pdf/content/page/PdfPageUse.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "pdf/devices/PdfPageImageExport.h"
 #include "pdf/document/PdfBead.h"

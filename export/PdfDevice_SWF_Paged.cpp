@@ -9,9 +9,9 @@
 #include "export/FlashPageFile.h"
 #include "export/WebText.h"
 #include "export/WholeFile.h"
-#include "pdf/content/PdfDoubleTruck.h"
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageUse.h"
+#include "pdf/content/page/PdfDoubleTruck.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 

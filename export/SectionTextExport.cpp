@@ -7,8 +7,8 @@
 
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageUse.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"

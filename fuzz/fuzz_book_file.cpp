@@ -5,7 +5,7 @@
 #include <string>
 
 #include "book/Book.h"
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "indexes/Libraries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfColorSpace.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfFunction.h"
+#include "pdf/content/color/PdfColorSpace.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/engine/PdfFunction.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/RecordingDevice.h"

@@ -7,7 +7,7 @@
 #include <istream>
 #include <string>
 
-#include "pdf/content/PdfFontEncoding.h"
+#include "pdf/content/font/PdfFontEncoding.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/bstreambuf.h"
 #include "support/core/V5R_Exception.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "book/sections/KvPage.h"
+#include "book/sections/kvf/KvPage.h"
 #include "fuzz/FuzzFile.h"
 #include "support/core/V5R_Exception.h"
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "book/sections/KvPage.h"
+#include "book/sections/kvf/KvPage.h"
 #include "fuzz/FuzzFile.h"
 #include "support/core/V5R_Exception.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf/content/PdfDevice.h"
-#include "pdf/content/PdfImage.h"
+#include "pdf/content/engine/PdfDevice.h"
+#include "pdf/content/image/PdfImage.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/NullDevice.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz/FuzzFile.h"
-#include "pdf/content/PdfNote.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfNote.h"
+#include "pdf/content/page/PdfPage.h"
 #include "indexes/Libraries.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/FuzzFile.h"
-#include "pdf/content/PdfDoubleTruck.h"
+#include "pdf/content/page/PdfDoubleTruck.h"
 #include "indexes/Libraries.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"

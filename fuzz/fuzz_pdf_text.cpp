@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf/content/PdfCmd_Text.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfFont.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfCmd_Text.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/font/PdfFont.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/RecordingDevice.h"

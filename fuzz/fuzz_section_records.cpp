@@ -12,7 +12,7 @@
 #include <string>
 
 #include "book/Book.h"
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "indexes/Libraries.h"
 #include "book/sections/Section.h"
 #include "support/core/V5R_Exception.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "book/sections/SectionKVF.h"
+#include "book/sections/kvf/SectionKVF.h"
 #include "indexes/ListingAbbreviations.h"
 #include "indexes/SectionListingPages.h"
 #include "book/TextRecords.h"

@@ -10,7 +10,7 @@
 #include "indexes/IndexKVMapFile.h"
 #include "indexes/IndexKVXFromTo.h"
 #include "indexes/IndexKVXGov.h"
-#include "pdf/content/PdfPageRing.h"
+#include "pdf/content/page/PdfPageRing.h"
 #include "pdf/devices/PdfPageImageExport.h"
 #include "pdf/document/PdfDocument.h"
 

@@ -1,6 +1,6 @@
 #include "indexes/SectionListingPages.h"
 
-#include "book/sections/SectionKVF.h"
+#include "book/sections/kvf/SectionKVF.h"
 
 namespace Kv {
 

@@ -15,8 +15,9 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/varolis -d "$sample" "$@"
 fi
 
+# Nobody can answer the welcome dialog here, so the book and section are named up front.
 shot="$(pwd)/build/varolis-first-window.png"
 echo "There is no display: starting Varolis under Xvfb on the sample catalogue in $sample"
 NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ./build/varolis -d "$sample" --first-paint-quit --screenshot="$shot" "$@"
+  ./build/varolis -d "$sample" -b yel -s "Yellow Pages" --first-paint-quit --screenshot="$shot" "$@"
 echo "The first window is saved in $shot"

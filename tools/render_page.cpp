@@ -21,7 +21,7 @@
 #include <string>
 
 #include "indexes/Libraries.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"

@@ -16,7 +16,7 @@
 #include "book/sections/BookImageRecords.h"
 #include "book/sections/BookImages.h"
 #include "book/sections/RecordedIndex.h"
-#include "book/sections/SectionKVF.h"
+#include "book/sections/kvf/SectionKVF.h"
 #include "book/sections/SectionPDF.h"
 #include "support/core/Ascii.h"
 #include "support/core/V5R_Exception.h"

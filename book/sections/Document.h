@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf/content/KvPage.h"
+#include "pdf/content/page/Page.h"
 
 namespace Kv {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "book/sections/PageJpeg.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/Ascii.h"
 #include "support/core/Paths.h"

@@ -6,7 +6,7 @@
 
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
-#include "pdf/content/PdfPageExport.h"
+#include "pdf/content/page/PdfPageExport.h"
 #include "support/core/Paths.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"

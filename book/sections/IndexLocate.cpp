@@ -4,7 +4,7 @@
 
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/devices/PdfDevice_Interactive.h"
 #include "support/core/V5R_Exception.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/content/PdfPageUse.h"
+#include "pdf/content/page/PdfPageUse.h"
 #include "pdf/devices/PdfPageImageExport.h"
 
 namespace Kv {

@@ -1,6 +1,6 @@
 #include "book/sections/PdfDocumentProxy.h"
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 
 namespace Kv {

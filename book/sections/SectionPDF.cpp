@@ -6,7 +6,7 @@
 
 #include "book/Book.h"
 #include "book/IsOutOfDate.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"

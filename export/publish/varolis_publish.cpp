@@ -30,7 +30,7 @@
 #include "export/SectionTextExport.h"
 #include "export/WebEditionExport.h"
 #include "indexes/Libraries.h"
-#include "pdf/content/PdfPageExport.h"
+#include "pdf/content/page/PdfPageExport.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/V5R_Exception.h"
 

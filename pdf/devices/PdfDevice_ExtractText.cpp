@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfFont.h"
-#include "pdf/content/PdfGraphicsState.h"
-#include "pdf/content/PdfNote.h"
-#include "pdf/content/PdfView.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/font/PdfFont.h"
+#include "pdf/content/engine/PdfGraphicsState.h"
+#include "pdf/content/page/PdfNote.h"
+#include "pdf/content/page/PdfView.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/StringUtils.h"

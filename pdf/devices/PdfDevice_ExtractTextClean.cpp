@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "pdf/content/PdfFont.h"
+#include "pdf/content/font/PdfFont.h"
 #include "pdf/devices/PdfDevice_ExtractText.h"
 
 namespace {

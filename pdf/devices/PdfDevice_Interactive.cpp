@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfView.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfView.h"
 
 PdfDevice_Interactive::PdfDevice_Interactive() : text_(std::make_unique<PdfDevice_InteractiveText>()) {}
 

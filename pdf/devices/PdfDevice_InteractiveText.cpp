@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "pdf/content/PdfFont.h"
-#include "pdf/content/PdfView.h"
+#include "pdf/content/font/PdfFont.h"
+#include "pdf/content/page/PdfView.h"
 #include "pdf/document/PdfBead.h"
 
 namespace {

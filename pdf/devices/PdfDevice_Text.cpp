@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "pdf/content/KvPage.h"
-#include "pdf/content/PdfView.h"
+#include "pdf/content/page/Page.h"
+#include "pdf/content/page/PdfView.h"
 
 PdfDevice_Text::~PdfDevice_Text() { ReleaseEngine(); }
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "pdf/content/PdfSilentDevice.h"
+#include "pdf/content/engine/PdfSilentDevice.h"
 #include "support/core/Rect.h"
 
 class PdfDevice_Text : public PdfSilentDevice {

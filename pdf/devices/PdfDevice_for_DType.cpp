@@ -6,10 +6,10 @@
 #include <limits>
 #include <utility>
 
-#include "pdf/content/PdfCmd_Text.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfView.h"
+#include "pdf/content/engine/PdfCmd_Text.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfView.h"
 #include "pdf/document/PdfBead.h"
 #include "platform/dtype/DTypeEngine.h"
 #include "support/core/V5R_Exception.h"

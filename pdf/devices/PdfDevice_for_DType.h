@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/content/PdfDevice.h"
+#include "pdf/content/engine/PdfDevice.h"
 #include "pdf/document/PdfPath.h"
 #include "platform/dtype/DType.h"
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/content/PdfCmd_Text.h"
-#include "pdf/content/PdfColorSpace.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfFont.h"
-#include "pdf/content/PdfFontEncoding.h"
-#include "pdf/content/PdfFontMgr.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfView.h"
+#include "pdf/content/engine/PdfCmd_Text.h"
+#include "pdf/content/color/PdfColorSpace.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/font/PdfFont.h"
+#include "pdf/content/font/PdfFontEncoding.h"
+#include "pdf/content/font/PdfFontMgr.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfView.h"
 #include "pdf/devices/DTypeMgr.h"
 #include "pdf/devices/PdfDevice_for_DType.h"
 #include "pdf/document/PdfLink.h"

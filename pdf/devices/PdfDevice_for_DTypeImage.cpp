@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "pdf/content/PdfImage.h"
+#include "pdf/content/image/PdfImage.h"
 #include "pdf/devices/PdfDevice_for_DType.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "pdf/content/PdfColorSpace.h"
-#include "pdf/content/PdfEngine.h"
+#include "pdf/content/color/PdfColorSpace.h"
+#include "pdf/content/engine/PdfEngine.h"
 #include "pdf/devices/DTypeShape.h"
 #include "pdf/devices/DTypeStroker.h"
 #include "pdf/devices/PdfDevice_for_DType.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfImageReduction.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/image/PdfImageReduction.h"
 #include "pdf/devices/PdfDevice_for_DType.h"
 #include "support/core/V5R_Exception.h"
 

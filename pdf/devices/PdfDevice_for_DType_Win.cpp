@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "pdf/content/PdfColorSpace.h"
-#include "pdf/content/PdfEngine.h"
+#include "pdf/content/color/PdfColorSpace.h"
+#include "pdf/content/engine/PdfEngine.h"
 
 namespace {
 

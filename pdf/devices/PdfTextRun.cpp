@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "pdf/content/PdfFont.h"
+#include "pdf/content/font/PdfFont.h"
 #include "pdf/document/PdfMatrix.h"
 
 void PdfTextRun::SetText(std::string text, std::vector<v5r::Point> points) {

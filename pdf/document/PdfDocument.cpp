@@ -362,6 +362,7 @@ bool PdfDocument::Init(const std::string& path, bool forceNonLinear, std::int16_
     TakeSerialNumber();
     ResolveCaches();
     stream_.rdbuf()->SetCacheMgr(effectiveCache_);
+    stream_.rdbuf()->SetFirstRead(kHeaderRange);
     path_ = normalized;
     stream_.open(path_, std::ios::in | std::ios::binary);
     if (!stream_.is_open() || !stream_) {

@@ -27,6 +27,8 @@ fs::path DocumentsFolder() {
     return AbsoluteFromEnvironment("XDG_DOCUMENTS_DIR", Home() / "Documents");
 }
 
+fs::path DesktopFolder() { return AbsoluteFromEnvironment("XDG_DESKTOP_DIR", Home() / "Desktop"); }
+
 fs::path UserDataFolder(std::string_view name) {
     const fs::path folder =
         AbsoluteFromEnvironment("XDG_DATA_HOME", Home() / ".local" / "share") / fs::path(name);

@@ -179,7 +179,8 @@ void V5R_Filebuf::TakeFileStatus() {
 bool V5R_Filebuf::ReadHeader(bool raw) {
     if (AllocateBuffer() < 0) return false;
     char* data = Data();
-    const std::int64_t read = ReadHeaderBytes(data);
+    const std::int64_t wanted = HeaderReadLength();
+    const std::int64_t read = ReadHeaderBytes(data, wanted);
     if (read < 0) return false;
 
     const bool enciphered = settings_.cipher.Recognize(data, static_cast<std::size_t>(read));
@@ -199,7 +200,7 @@ bool V5R_Filebuf::ReadHeader(bool raw) {
 
     // The bytes just read are the start of the content.
     std::size_t length = static_cast<std::size_t>(read);
-    if (TextMode()) length = Recode(data, ConvertText(data, length, read < 8));
+    if (TextMode()) length = Recode(data, ConvertText(data, length, read < wanted));
     setg(data, data, data + length);
     return true;
 }
@@ -277,14 +278,29 @@ std::int64_t V5R_Filebuf::RequestRange(std::int64_t offset, std::int64_t length)
     const bool cached =
         cache && settings_.source == kUrl && !settings_.validator.empty() &&
         cache->Contains(settings_.path, settings_.validator, start, length);
-    ranges_.push_back({start, start + length - 1, false});
+    const std::int64_t end = start + length - 1;
+    const std::int64_t fetchFrom = FetchFrom(start, end);
+    ranges_.push_back({start, end, false, fetchFrom});
     // Block positions are not source offsets; those files are read by plain seeks.
     if (cached || settings_.source != kUrl || settings_.kind == kBlockCompressed || length <= 0 ||
-        !url_->QueueRange(start, length)) {
+        fetchFrom > end || !url_->QueueRange(fetchFrom, end - fetchFrom + 1)) {
         return 0;
     }
     ranges_.back().handed = true;
-    return length;
+    return end - fetchFrom + 1;
+}
+
+// Only a range announced with none pending is sure to be reached while the get area is the
+// same: others wait behind ranges whose reads replace it.
+std::int64_t V5R_Filebuf::FetchFrom(std::int64_t start, std::int64_t end) const {
+    if (settings_.source != kUrl || settings_.kind != kPlain || TextMode() || UsesPieces() ||
+        !ranges_.empty() || !eback() || start < bufferPos_ || start >= BufferEnd()) {
+        return start;
+    }
+    const std::int64_t last = settings_.size > 0 ? std::min(end, settings_.size - 1) : end;
+    if (last < BufferEnd()) return end + 1;
+    // The rest must follow on from where the source stands, right behind the get area.
+    return Source().Offset() == BufferEnd() ? BufferEnd() : start;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -593,10 +609,12 @@ V5R_Filebuf::pos_type V5R_Filebuf::seekpos(pos_type position, ios_base::openmode
         ranges_.pop_front();
         RequestPiece(range.start, range.end - range.start + 1, !range.handed);
         // The HTTP reader must reach every announced range in turn, even one whose bytes are
-        // already in the buffer.
-        if (settings_.source == kUrl) {
+        // already in the buffer, unless only the bytes after the get area were handed to it.
+        if (settings_.source == kUrl && range.fetchFrom == range.start) {
             url_->SetRangeEnd(range.end);
             DropGetArea();
+        } else if (settings_.source == kUrl) {
+            return SeekIntoBufferedRange(range, static_cast<std::int64_t>(position));
         }
     } else if (url_) {
         url_->ClosePieceReader();
@@ -604,6 +622,20 @@ V5R_Filebuf::pos_type V5R_Filebuf::seekpos(pos_type position, ios_base::openmode
     }
     if (settings_.kind == kBlockCompressed) return SeekBlock(static_cast<std::int64_t>(position));
     return SeekTo(static_cast<std::int64_t>(position));
+}
+
+// A range whose first bytes were in the get area when it was announced: the reader goes on
+// from the get area into the part handed to the HTTP reader, which is reached here.
+V5R_Filebuf::pos_type V5R_Filebuf::SeekIntoBufferedRange(const AnnouncedRange& range,
+                                                         std::int64_t position) {
+    url_->ClosePieceReader();
+    url_->SetRangeEnd(range.fetchFrom > range.end ? -1 : range.end);
+    if (!eback() || bufferPos_ > range.start || BufferEnd() <= range.start ||
+        (range.handed && BufferEnd() != range.fetchFrom)) {
+        return pos_type(-1);
+    }
+    if (range.handed && !Source().Position(range.fetchFrom)) return pos_type(-1);
+    return SeekTo(position);
 }
 
 V5R_Filebuf::pos_type V5R_Filebuf::SeekTo(std::int64_t target) {

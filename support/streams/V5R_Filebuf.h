@@ -73,6 +73,11 @@ public:
     // Announces a range about to be read (offset in stream positions). Answers 0 when it is
     // served locally, else the length handed to the HTTP reader.
     std::int64_t RequestRange(std::int64_t offset, std::int64_t length);
+    // The next open of a URL for reading asks for its first `length` bytes (at least the
+    // eight of the kind header) in the one request that learns its kind, unless the download
+    // cache keeps pieces; what follows the header stays in the buffer, and a range announced
+    // in it costs no request of its own.
+    void SetFirstRead(std::int64_t length) { settings_.firstRead = length; }
     // Opens the cached piece (offset, length) of a URL, or starts recording it; only with a
     // cache of mode 3. Offsets are source offsets; (0, 0) is the header read at open.
     void RequestPiece(std::int64_t offset, std::int64_t length, bool mayRead = true);
@@ -149,6 +154,7 @@ private:
         int useCache = 0;
         V5R_CacheMgr* cacheMgr = nullptr;
         int reportProgress = 1;
+        std::int64_t firstRead = 0;
         // What the first open of a URL learnt (the entity from its HEAD, the kind from its
         // first bytes, whether it was opened raw), so that opening the same URL again in the
         // same way, here or in a reader made by open_like, asks the server nothing.
@@ -164,6 +170,9 @@ private:
         std::int64_t start;
         std::int64_t end;  // inclusive
         bool handed;       // handed to the HTTP reader, which must then reach it in turn
+        // Where the bytes not already in the get area begin (source offset): start when the
+        // range was announced outside it, past end when it lay wholly inside.
+        std::int64_t fetchFrom;
     };
 
     V5R_Filebuf* OpenSource(const std::string& path, std::ios_base::openmode mode, bool raw);
@@ -180,7 +189,14 @@ private:
     bool OpenCachedCopy(int fd, const std::string& name);
     int CopyIntoCache(V5R_CacheMgr& cache, const std::string& name, v5r::StreamSource& from);
     bool CloseSource();
-    std::int64_t ReadHeaderBytes(char* data);
+    std::int64_t ReadHeaderBytes(char* data, std::int64_t wanted);
+    // Bytes the header read at open asks for.
+    std::int64_t HeaderReadLength() const;
+    // True when announced ranges of a URL are served or recorded as cached pieces.
+    bool UsesPieces() const;
+    // Where an announced range (source offsets) needs bytes beyond the get area: its start
+    // unless the get area of a plain binary URL holds its first bytes.
+    std::int64_t FetchFrom(std::int64_t start, std::int64_t end) const;
     void TakeFileStatus();
     bool ReadHeader(bool raw);
     bool WriteHeader();
@@ -204,6 +220,7 @@ private:
     std::int64_t BufferEnd() const;
     std::int64_t CurrentPosition() const;
     pos_type SeekTo(std::int64_t target);
+    pos_type SeekIntoBufferedRange(const AnnouncedRange& range, std::int64_t position);
 
     Settings settings_;
     // Stream position of the first byte of the current buffer contents (get or put area).

@@ -182,18 +182,28 @@ bool V5R_Filebuf::CloseSource() {
 // ---------------------------------------------------------------------------------------------
 // Reading and positioning
 
-std::int64_t V5R_Filebuf::ReadHeaderBytes(char* data) {
-    if (settings_.source != kUrl) return local_.Read(data, kHeaderLength);
+std::int64_t V5R_Filebuf::HeaderReadLength() const {
+    if (settings_.source != kUrl || UsesPieces()) return kHeaderLength;
+    return std::clamp<std::int64_t>(settings_.firstRead, kHeaderLength, kBufferSize - 1);
+}
+
+bool V5R_Filebuf::UsesPieces() const {
+    const V5R_CacheMgr* cache = GetCacheMgr();
+    return settings_.source == kUrl && cache && cache->Mode() == 3;
+}
+
+std::int64_t V5R_Filebuf::ReadHeaderBytes(char* data, std::int64_t wanted) {
+    if (settings_.source != kUrl) return local_.Read(data, static_cast<std::size_t>(wanted));
     // With a cache of mode 3 the header is the piece (0, 0). From the network it is asked for
-    // alone, where a plain GET would serve a reader going on from byte 8 in one request: most
-    // readers of URLs (PDF documents, keyed data files, indexes) go on to announce ranges,
-    // and the plain GET's reply, abandoned for them, would cost up to the whole entity.
+    // as a bounded range, where a plain GET would serve a reader going on in one request:
+    // most readers of URLs (PDF documents, keyed data files, indexes) go on to announce
+    // ranges, and the plain GET's reply, abandoned for them, would cost up to the whole entity.
     RequestPiece(0, 0);
     if (!url_->ReadsPiece() && settings_.size > 0 &&
-        url_->QueueRange(0, std::min<std::int64_t>(settings_.size, kHeaderLength))) {
+        url_->QueueRange(0, std::min<std::int64_t>(settings_.size, wanted))) {
         url_->Position(0);
     }
-    const std::int64_t read = url_->Read(data, kHeaderLength);
+    const std::int64_t read = url_->Read(data, static_cast<std::size_t>(wanted));
     url_->ClosePieceReader();
     url_->FinishPieceWriter();
     return read;

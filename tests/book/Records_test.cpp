@@ -6,7 +6,7 @@
 #include <string>
 
 #include "book/Book.h"
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "book/GroupStack.h"
 #include "book/PageLocation.h"
 #include "book/StateItem.h"

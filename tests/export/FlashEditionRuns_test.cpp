@@ -17,7 +17,7 @@
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
 #include "export/WebEditionExport.h"
-#include "pdf/content/PdfPageExport.h"
+#include "pdf/content/page/PdfPageExport.h"
 #include "support/core/MD5.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/V5R_Exception.h"

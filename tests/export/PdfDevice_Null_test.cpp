@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "export/PdfDevice_Null.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfFont.h"
-#include "pdf/content/PdfGraphicsState.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfPageUse.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/font/PdfFont.h"
+#include "pdf/content/engine/PdfGraphicsState.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfPath.h"
 #include "tests/testing/PdfFixture.h"

@@ -13,7 +13,7 @@
 
 #include "book/Book.h"
 #include "book/sections/Section.h"
-#include "book/sections/SectionKVF.h"
+#include "book/sections/kvf/SectionKVF.h"
 #include "book/sections/SectionPDF.h"
 #include "indexes/IndexAdobeArticle.h"
 #include "indexes/IndexKVXGov.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "book/Book.h"
-#include "book/sections/SectionKVF.h"
+#include "book/sections/kvf/SectionKVF.h"
 #include "indexes/IndexKVXFromTo.h"
 
 namespace {

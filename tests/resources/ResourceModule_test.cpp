@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {

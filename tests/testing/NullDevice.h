@@ -2,7 +2,7 @@
 // A device that draws nothing: every operation is empty. Tests and benchmarks derive from it
 // to watch one operation, or use it to drive the interpreter without output.
 
-#include "pdf/content/PdfSilentDevice.h"
+#include "pdf/content/engine/PdfSilentDevice.h"
 
 namespace varolis::testing {
 

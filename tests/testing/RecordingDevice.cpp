@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "pdf/content/PdfColorSpace.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfFont.h"
+#include "pdf/content/color/PdfColorSpace.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/font/PdfFont.h"
 #include "pdf/document/PdfPath.h"
 
 namespace varolis::testing {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfDevice.h"
+#include "pdf/content/engine/PdfDevice.h"
 #include "pdf/document/PdfMatrix.h"
 #include "support/core/Rect.h"
 

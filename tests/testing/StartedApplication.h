@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "indexes/Libraries.h"
 
 namespace varolis::testing {

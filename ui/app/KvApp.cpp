@@ -78,7 +78,11 @@ bool KvApp::OnInit() {
     commandLine_ = KvCommandLine::Parse(arguments);
     Bind(wxEVT_IDLE, &KvApp::OnIdle, this);
     Bind(wxEVT_ACTIVATE_APP, &KvApp::OnActivateApp, this);
-    return InitInstance(commandLine_);
+    if (InitInstance(commandLine_)) return true;
+    // The toolkit runs no exit of its own after a failed start; an upgrade asked for while
+    // opening the catalogue starts from here.
+    RunExitSteps();
+    return false;
 }
 
 bool KvApp::InitInstance(const KvCommandLine& commandLine) {

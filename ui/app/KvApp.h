@@ -13,8 +13,9 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "book/FontInstaller.h"
 #include "book/Preferences_for_windows.h"
 #include "resources/ResourceModule.h"
@@ -25,8 +26,9 @@
 #include "ui/app/ProductionModes.h"
 
 namespace Kv {
+class Archive;
 class Book;
-}
+}  // namespace Kv
 class KvDoc;
 class KvFrame;
 class KvView;
@@ -110,6 +112,37 @@ public:
     // Called by the view when it has painted for the first time.
     void OnFirstPaint();
 
+    // Upgrades. RunUpgrade asks the user when a catalogue or book needs a newer program:
+    // kUpgradeArranged (the program then ends and StartUpgrade runs at exit), kUpgradeDeclined,
+    // or kUpgradeNotAllowed when the preferences forbid upgrades. StartUpgrade downloads the
+    // upgrade program into a private folder, verifies its signature, writes the upgrade record
+    // (ClientType 1) and has the process replaced by it at exit; true when that is arranged.
+    int RunUpgrade(Kv::Archive* catalogue);
+    bool StartUpgrade();
+    bool IsUpgradePending() const { return upgradePending_; }
+    void ClearUpgradePending() { upgradePending_ = false; }
+    const std::string& GetUpgradeAddress() const { return upgradeAddress_; }
+    const std::string& GetUpgradeProgram() const { return upgradeProgram_; }
+    const std::string& GetUpgradeArguments() const { return upgradeArguments_; }
+    // The registry record the installer reads: "Upgrade", "tempURL", "tempCKey" and
+    // "tempDisplayName" under HKEY_LOCAL_MACHINE "SOFTWARE\Morvant Software\ZEQ".
+    void WriteUpgradeRecord();
+    // The private folder that downloaded upgrade programs are written into.
+    std::string GetUpgradeFolder() const;
+
+    static constexpr int kUpgradeNotAllowed = 2;
+    static constexpr int kUpgradeArranged = 6;
+    static constexpr int kUpgradeDeclined = 7;
+
+    // Desktop shortcuts (desktop entries in the user's desktop folder) that open a catalogue
+    // with this program. False when the desktop folder is missing or a file cannot be written.
+    bool UpdateDesktopShortcut(const std::string& name, const std::string& programPath,
+                               const std::vector<std::string>& arguments,
+                               const std::string& description, const std::string& iconPath);
+    bool CreateDesktopShortcut(const std::string& name, const std::string& catalogue,
+                               const std::string& iconFile);
+    bool RemoveDesktopShortcuts();
+
     // The message of the run-loop guard for an error text.
     std::string GuardMessage(const std::string& error) const;
     // Reports an error that left a handler, cleans up as a normal exit does, and gives the
@@ -157,6 +190,10 @@ private:
     Kv::FontInstaller fontInstaller_;
     std::unique_ptr<Kv::Factory_for_Windows> bookModelFactory_;
     bool closePending_ = false;
+    bool upgradePending_ = false;
+    std::string upgradeAddress_;
+    std::string upgradeProgram_;
+    std::string upgradeArguments_;
     bool narrowScreen_ = false;
     bool smallScreen_ = false;
     bool logosAllowed_ = true;

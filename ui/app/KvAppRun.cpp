@@ -127,13 +127,14 @@ void KvApp::RunExitSteps() {
     if (cleanedUp_) return;
     cleanedUp_ = true;
     if (production_.WantsStatusLine()) production_.AppendStatusLine();
+    if (upgradePending_) StartUpgrade();
     Kv::Libraries::Stop();
     if (document_) preferences_.ClearFirstRun();
 }
 
 void KvApp::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (!closePending_) return;
+    if (!closePending_ && !upgradePending_) return;
     closePending_ = false;
     ExitMainLoop();
 }

@@ -7,11 +7,11 @@
 #include "platform/shell/UserFolders.h"
 #include "support/core/Ascii.h"
 #include "support/core/MD5.h"
-#include "support/core/V5R_Exception.h"
 #include "support/streams/FileCopy.h"
 #include "support/streams/Log.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
+#include "ui/app/KvWelcomeDlg.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +48,7 @@ bool KvDoc::OnNewDocument() { return OnOpenDocument(app_.GetPreferences().GetArc
 
 bool KvDoc::OnOpenDocument(const std::string& path) {
     try {
-        Open(path);
-        return true;
+        return Open(path);
     } catch (const std::string& error) {
         KvAskTellDlg(kMessageBox, nullptr).Tell(app_.GuardMessage(error));
     } catch (const std::exception& error) {
@@ -75,7 +74,7 @@ void KvDoc::TakeArgs(std::string& path) {
     preferences.SetArgsHeading("");
 }
 
-void KvDoc::Open(const std::string& givenPath) {
+bool KvDoc::Open(const std::string& givenPath) {
     catalogue_.reset();
     tearPages_.reset();
     std::string path;
@@ -85,24 +84,27 @@ void KvDoc::Open(const std::string& givenPath) {
     kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
     preferences.Load(catalogue_->GetPath());
     if (catalogue_->IsNewerAppRequired(app_.GetProgramVersion())) {
-        throw V5R_EXCEPTION("KvDoc::OnOpenDocument(). The catalogue needs a newer program");
+        app_.RunUpgrade(catalogue_.get());
+        return false;
     }
     if (catalogue_->HasShortcut()) ApplyShortcut(path);
     if (requestedBook_.empty()) requestedBook_ = preferences.GetBookCode();
     if (requestedSection_.empty()) requestedSection_ = preferences.GetSection();
-    ChooseBook();
+    if (!ChooseBook()) return false;
     app_.SelectCacheFolders(requestedBook_);
     bool found = false;
     const std::size_t index = catalogue_->FindBookByCode(requestedBook_, -1, found);
     Kv::Book* book = catalogue_->GetBook(found ? index : 0);
     if (book && book->IsNewerAppRequired(app_.GetProgramVersion())) {
-        throw V5R_EXCEPTION("KvDoc::OnOpenDocument(). The book needs a newer program");
+        app_.RunUpgrade(catalogue_.get());
+        return false;
     }
     if (v5r::AsciiUpperCopy(app_.LoadString(kMagnifierSwitch)) == "NO") {
         app_.SetMagnifierAvailable(false);
         preferences.SetMagnifierState(false);
     }
     OpenTearPages();
+    return true;
 }
 
 void KvDoc::ApplyShortcut(const std::string& location) {
@@ -111,9 +113,11 @@ void KvDoc::ApplyShortcut(const std::string& location) {
                                                    app_.GetProgramFolder())) {
         return;
     }
-    if (icon.empty()) return;
-    const fs::path folder = platform::shell::UserDataFolder(app_.GetProgId()) / "icons";
-    iconCopy_ = CopyIcon(icon, folder.string());
+    if (!icon.empty()) {
+        const fs::path folder = platform::shell::UserDataFolder(app_.GetProgId()) / "icons";
+        iconCopy_ = CopyIcon(icon, folder.string());
+    }
+    app_.CreateDesktopShortcut(catalogue_->GetShortcutName(), location, iconCopy_);
 }
 
 std::string KvDoc::CopyIcon(const std::string& iconFile, const std::string& folder) {
@@ -143,20 +147,25 @@ bool KvDoc::IsWelcomeWanted() {
     return requestedSection_.empty() && catalogue_->GetBook(index)->GetSectionCount() > 0;
 }
 
-void KvDoc::ChooseBook() {
-    if (v5r::AsciiUpperCopy(app_.LoadString(kWelcomeSwitch)) != "NO") {
-        // The welcome dialog, which would store the user's choice as the default book, is not
-        // part of this program yet: a request it would answer keeps its book and section.
-        if (IsWelcomeWanted()) v5r::Log("KvDoc: no welcome dialog; the request stands");
-        return;
-    }
+bool KvDoc::ChooseBook() {
     kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
+    if (v5r::AsciiUpperCopy(app_.LoadString(kWelcomeSwitch)) != "NO") {
+        if (!IsWelcomeWanted()) return true;
+        KvWelcomeDlg welcome(nullptr);
+        welcome.SetCatalogue(catalogue_.get());
+        if (welcome.ShowModal() == KvSkinDlg::IDCANCEL) return false;
+        preferences.Load(catalogue_->GetPath());
+        requestedBook_ = preferences.GetBookCode();
+        requestedSection_ = preferences.GetSection();
+        return true;
+    }
     preferences.Load(catalogue_->GetPath());
     requestedBook_ = preferences.GetBookCode();
-    if (!requestedBook_.empty() || catalogue_->GetDefaultBook()) return;
-    if (catalogue_->GetBookCount() == 0) return;
+    if (!requestedBook_.empty() || catalogue_->GetDefaultBook()) return true;
+    if (catalogue_->GetBookCount() == 0) return true;
     requestedBook_ = catalogue_->GetBook(0)->GetCode();
     requestedSection_ = preferences.GetSection();
+    return true;
 }
 
 void KvDoc::OpenTearPages() {

@@ -39,11 +39,12 @@ public:
     static std::string CopyIcon(const std::string& iconFile, const std::string& folder);
 
 private:
-    void Open(const std::string& path);
+    // False when the open fails quietly: an upgrade was offered, or the welcome was cancelled.
+    bool Open(const std::string& path);
     void TakeArgs(std::string& path);
     void ApplyShortcut(const std::string& location);
     bool IsWelcomeWanted();
-    void ChooseBook();
+    bool ChooseBook();
     void OpenTearPages();
 
     KvApp& app_;

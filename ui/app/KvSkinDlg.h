@@ -31,6 +31,9 @@ public:
 
     int GetTemplateId() const { return templateId_; }
 
+    // Gives every control of a loaded description the id its name holds.
+    static void NumberControls(wxWindow* window);
+
 protected:
     // Runs when the dialog is first shown: colours, caption, centring. Derived dialogs call it
     // first in their own initialisation.
@@ -49,7 +52,6 @@ protected:
     virtual void OnButton(int id);
 
 private:
-    void NumberControls(wxWindow* window);
     void ApplyColors(wxWindow* window);
 
     int templateId_;

@@ -5,6 +5,7 @@
 #include "book/Archive.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
+#include "ui/app/KvSkinDlg.h"
 #include "ui/controls/KvLabel.h"
 #include "ui/controls/UiResources.h"
 
@@ -35,7 +36,21 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
         event.Skip();
     });
     Bind(wxEVT_PAINT, &KvView::OnPaint, this);
+    const kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
+    settings_.magnifierSize = preferences.GetMagnifierFontSize();
+    settings_.magnifierAlwaysOn = preferences.GetMagnifierState();
+    settings_.magnifierOn = settings_.magnifierAlwaysOn;
+    settings_.saveWindow = preferences.GetSaveWindowOnExit();
     app_.SetView(this);
+}
+
+int KvView::OnOptions() {
+    Kv::Archive* catalogue = document_.GetCatalogue();
+    if (!catalogue) return KvSkinDlg::IDCANCEL;
+    KvOptions dialog(nullptr, *catalogue, settings_);
+    const int result = dialog.ShowModal();
+    if (result == KvSkinDlg::IDOK) settings_.magnifierSize = dialog.GetChosenSize();
+    return result;
 }
 
 KvView::~KvView() {

@@ -4,6 +4,8 @@
 
 #include <wx/panel.h>
 
+#include "ui/app/KvOptions.h"
+
 namespace MFC_Controls {
 class KvLabel;
 }
@@ -19,6 +21,12 @@ public:
     wxString GetCatalogueText() const;
     wxString GetBookText() const;
 
+    // The magnifier and window settings the view keeps, first taken from the preferences.
+    KvOptions::ViewSettings& GetSettings() { return settings_; }
+    // The options command: runs the options dialog on the catalogue and takes the magnifier
+    // size chosen; answers the dialog's result.
+    int OnOptions();
+
 private:
     void LayOut();
     void OnPaint(wxPaintEvent& event);
@@ -28,4 +36,5 @@ private:
     MFC_Controls::KvLabel* catalogueLabel_ = nullptr;
     MFC_Controls::KvLabel* bookLabel_ = nullptr;
     bool painted_ = false;
+    KvOptions::ViewSettings settings_;
 };

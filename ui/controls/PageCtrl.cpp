@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "pdf/content/KvPage.h"
+#include "pdf/content/page/Page.h"
 #include "pdf/document/PdfMatrix.h"
 #include "ui/controls/RegisteredMessages.h"
 

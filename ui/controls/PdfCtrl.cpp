@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "book/StickyNoteList.h"
-#include "pdf/content/PdfDoubleTruck.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfDoubleTruck.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
 #include "ui/controls/ColorText.h"

@@ -8,7 +8,7 @@
 #include "book/StickyNote.h"
 #include "book/StickyNoteList.h"
 #include "book/sections/PageViewLog.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
 #include "ui/controls/LinkTipWindow.h"

@@ -14,7 +14,7 @@
 #include "book/Book.h"
 #include "book/sections/RecordedIndex.h"
 #include "book/sections/SectionPDF.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/Version.h"
 #include "tests/book/sections/SectionFixtures.h"

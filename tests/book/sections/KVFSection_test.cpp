@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "book/Book.h"
-#include "book/sections/KVFDocument.h"
+#include "book/sections/kvf/KVFDocument.h"
 #include "book/sections/RecordedIndex.h"
-#include "book/sections/SectionKVF.h"
+#include "book/sections/kvf/SectionKVF.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/StreamSettings.h"
 #include "support/streams/V5R_Fstream.h"

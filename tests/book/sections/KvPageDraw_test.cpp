@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "book/FontInstaller.h"
-#include "book/sections/KvPage.h"
+#include "book/sections/kvf/KvPage.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {

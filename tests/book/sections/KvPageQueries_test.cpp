@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "book/sections/KvPage.h"
+#include "book/sections/kvf/KvPage.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {

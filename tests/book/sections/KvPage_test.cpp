@@ -1,7 +1,7 @@
 // Page-description pages: the header and page files read into the page model, the listing
 // conventions applied while reading, bounded reading of malformed lines and fields, and the
 // same page read from a folder and from a real web server.
-#include "book/sections/KvPage.h"
+#include "book/sections/kvf/KvPage.h"
 
 #include <gtest/gtest.h>
 

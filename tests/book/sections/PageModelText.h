@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "book/sections/KvPage.h"
+#include "book/sections/kvf/KvPage.h"
 
 namespace varolis::testing {
 

@@ -10,7 +10,7 @@
 #include "book/sections/DibImage.h"
 #include "book/sections/ImageBMP.h"
 #include "book/sections/ImageGIF.h"
-#include "book/sections/KvPage.h"
+#include "book/sections/kvf/KvPage.h"
 #include "support/online/Factory.h"
 #include "support/streams/StreamSettings.h"
 #include "tests/book/sections/PageModelText.h"

@@ -14,7 +14,7 @@
 #include "book/sections/Index.h"
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/SectionPDF.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfDocument.h"

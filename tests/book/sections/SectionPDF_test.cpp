@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "book/Book.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"

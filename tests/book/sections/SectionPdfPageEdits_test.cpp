@@ -12,7 +12,7 @@
 #include "book/Book.h"
 #include "book/sections/Index.h"
 #include "book/sections/SectionPDF.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/streams/FileCopy.h"
 #include "tests/testing/PdfFixture.h"

@@ -1,7 +1,7 @@
 // Rotation by quarter turns and three shears: sizes, pixel placement, the row skew with its
 // marker rule, progress and cancelling, and pictures that are empty, short or too large.
 
-#include "pdf/content/CRotateByShear.h"
+#include "pdf/content/image/CRotateByShear.h"
 
 #include <gtest/gtest.h>
 

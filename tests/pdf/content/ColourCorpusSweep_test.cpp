@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfColorSpace.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfFunction.h"
+#include "pdf/content/color/PdfColorSpace.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/engine/PdfFunction.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
 #include "support/core/V5R_Exception.h"

@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/pdf/document/CorpusManifest.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfBoundsDevice.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfBoundsDevice.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/content/ContentPage.h"
 #include "tests/testing/PdfFixture.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/RecordingDevice.h"

@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
-#include "pdf/content/PdfCmd_Do.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfCmd_Do.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageExport.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageExport.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/PdfFixture.h"

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "pdf/content/PdfNote.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfNote.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"

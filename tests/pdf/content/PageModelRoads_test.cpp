@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfNote.h"
+#include "pdf/content/page/PdfNote.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"

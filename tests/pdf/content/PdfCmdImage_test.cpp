@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "pdf/content/PdfCmd_Do.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfImage.h"
+#include "pdf/content/engine/PdfCmd_Do.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/image/PdfImage.h"
 #include "tests/pdf/content/ContentPage.h"
 
 namespace {

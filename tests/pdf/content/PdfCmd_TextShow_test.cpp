@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfEngine.h"
+#include "pdf/content/engine/PdfEngine.h"
 #include "tests/pdf/content/ContentPage.h"
 #include "tests/testing/TextRuns.h"
 

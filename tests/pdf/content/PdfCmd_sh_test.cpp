@@ -1,4 +1,4 @@
-#include "pdf/content/PdfCmd_sh.h"
+#include "pdf/content/engine/PdfCmd_sh.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfEngine.h"
+#include "pdf/content/engine/PdfEngine.h"
 #include "tests/pdf/content/ContentPage.h"
 #include "tests/testing/Thrown.h"
 

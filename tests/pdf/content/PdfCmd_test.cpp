@@ -1,12 +1,12 @@
-#include "pdf/content/PdfCmd.h"
+#include "pdf/content/engine/PdfCmd.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <sstream>
 
-#include "pdf/content/PdfCmdTable.h"
-#include "pdf/content/PdfEngine.h"
+#include "pdf/content/engine/PdfCmdTable.h"
+#include "pdf/content/engine/PdfEngine.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/ScopedLocale.h"
 #include "tests/testing/Thrown.h"

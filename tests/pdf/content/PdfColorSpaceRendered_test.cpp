@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "pdf/content/PdfColorSpace.h"
-#include "pdf/content/PdfEngine.h"
+#include "pdf/content/color/PdfColorSpace.h"
+#include "pdf/content/engine/PdfEngine.h"
 #include "tests/pdf/document/OpenedFixture.h"
 #include "tests/testing/ImageFixtures.h"
 #include "tests/testing/Peers.h"

@@ -2,7 +2,7 @@
 // palette and its nearest-colour cache, and colour spaces whose definitions are malformed or
 // refer back to themselves.
 
-#include "pdf/content/PdfColorSpace.h"
+#include "pdf/content/color/PdfColorSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfColorSpace_Indexed.h"
-#include "pdf/content/PdfEngine.h"
+#include "pdf/content/color/PdfColorSpace_Indexed.h"
+#include "pdf/content/engine/PdfEngine.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "tests/pdf/document/OpenedFixture.h"
 #include "tests/testing/Thrown.h"

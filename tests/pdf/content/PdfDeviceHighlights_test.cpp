@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfDevice.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfDevice.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/NullDevice.h"
 #include "tests/testing/PdfFixture.h"

@@ -1,4 +1,4 @@
-#include "pdf/content/PdfDevice.h"
+#include "pdf/content/engine/PdfDevice.h"
 #include "tests/testing/NullDevice.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "pdf/content/PdfFont.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/font/PdfFont.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"

@@ -4,7 +4,7 @@
 // writer and checked by qpdf and pdftoppm, and served by the page ring in every spread mode on
 // every road with the use counts of the pages held.
 
-#include "pdf/content/PdfDoubleTruck.h"
+#include "pdf/content/page/PdfDoubleTruck.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfPageRing.h"
+#include "pdf/content/page/PdfPageRing.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfXrefTable.h"
 #include "support/core/V5R_Exception.h"

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfBoundsDevice.h"
-#include "pdf/content/PdfCmd_Do.h"
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfBoundsDevice.h"
+#include "pdf/content/engine/PdfCmd_Do.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"

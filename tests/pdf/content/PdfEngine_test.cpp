@@ -1,11 +1,11 @@
-#include "pdf/content/PdfEngine.h"
+#include "pdf/content/engine/PdfEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "pdf/content/PdfCmd_Do.h"
-#include "pdf/content/PdfCmd_PathPaint.h"
+#include "pdf/content/engine/PdfCmd_Do.h"
+#include "pdf/content/engine/PdfCmd_PathPaint.h"
 #include "tests/pdf/content/ContentPage.h"
 #include "tests/testing/Thrown.h"
 

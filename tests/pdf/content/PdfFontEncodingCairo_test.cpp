@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfFontEncoding.h"
+#include "pdf/content/font/PdfFontEncoding.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"

@@ -1,4 +1,4 @@
-#include "pdf/content/PdfFontEncoding.h"
+#include "pdf/content/font/PdfFontEncoding.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfToUnicodeMap.h"
+#include "pdf/content/font/PdfToUnicodeMap.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "tests/testing/Thrown.h"
 

@@ -1,7 +1,7 @@
 // Widths and metrics of every kind of font, seen through the glyph positions of a run on the
 // recording device: page space is device space, so a 10-point glyph of width 500 moves 5 units.
 
-#include "pdf/content/PdfFont.h"
+#include "pdf/content/font/PdfFont.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfDevice.h"
-#include "pdf/content/PdfFontMgr.h"
+#include "pdf/content/engine/PdfDevice.h"
+#include "pdf/content/font/PdfFontMgr.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/content/ContentPage.h"
 #include "tests/testing/NullDevice.h"

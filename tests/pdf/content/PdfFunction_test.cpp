@@ -1,14 +1,14 @@
 // Functions of types 0, 2 and 3 against hand-computed values, the pass-through kinds, and
 // function objects that are malformed, oversized or contain themselves.
 
-#include "pdf/content/PdfFunction.h"
+#include "pdf/content/engine/PdfFunction.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfDevice.h"
+#include "pdf/content/engine/PdfDevice.h"
 #include "tests/testing/NullDevice.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "tests/pdf/document/OpenedFixture.h"

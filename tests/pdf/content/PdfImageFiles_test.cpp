@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfCmd_Do.h"
-#include "pdf/content/PdfColorSpace_Indexed.h"
-#include "pdf/content/PdfImage.h"
+#include "pdf/content/engine/PdfCmd_Do.h"
+#include "pdf/content/color/PdfColorSpace_Indexed.h"
+#include "pdf/content/image/PdfImage.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "tests/book/FileSizeLimit.h"
 #include "tests/pdf/content/ContentPage.h"

@@ -1,7 +1,7 @@
 // The outline store: subpaths of straight segments kept as cubic ones, closing, the box,
 // clearing and copying.
 
-#include "pdf/content/PdfImageOutline.h"
+#include "pdf/content/image/PdfImageOutline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Decoded images: reading image dictionaries (sizes checked against the data and the caps, masks,
 // colour keys, decode arrays), resampling to the RGB buffer, and placing it in device space.
 
-#include "pdf/content/PdfImage.h"
+#include "pdf/content/image/PdfImage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/content/PdfColorSpace_Indexed.h"
+#include "pdf/content/color/PdfColorSpace_Indexed.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/NullDevice.h"

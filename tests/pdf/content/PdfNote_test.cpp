@@ -1,4 +1,4 @@
-#include "pdf/content/PdfNote.h"
+#include "pdf/content/page/PdfNote.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The octree quantiser: merged colours, the ordered list of reducible nodes, reduction to a
 // colour count and where reduction stops.
 
-#include "pdf/content/PdfOctree.h"
+#include "pdf/content/image/PdfOctree.h"
 
 #include <gtest/gtest.h>
 

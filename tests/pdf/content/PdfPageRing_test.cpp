@@ -2,8 +2,8 @@
 // objects released under both view ids, inherited entries on every road, and the background
 // page reader against a throttled nginx and when it fails.
 
-#include "pdf/content/PdfPageRing.h"
-#include "pdf/content/PdfPageUse.h"
+#include "pdf/content/page/PdfPageRing.h"
+#include "pdf/content/page/PdfPageUse.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageReader.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageReader.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/NginxServer.h"

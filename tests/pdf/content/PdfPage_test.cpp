@@ -2,7 +2,7 @@
 // and beads, the order of beads, marker-thread beads copied onto other pages, and annotations
 // added from values.
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 
 #include <gtest/gtest.h>
 

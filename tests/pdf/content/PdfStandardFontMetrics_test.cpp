@@ -1,4 +1,4 @@
-#include "pdf/content/PdfStandardFontMetrics.h"
+#include "pdf/content/font/PdfStandardFontMetrics.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfMatrix.h"
 #include "tests/pdf/content/ContentPage.h"

@@ -1,4 +1,4 @@
-#include "pdf/content/RadialShadingField.h"
+#include "pdf/content/engine/RadialShadingField.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
-#include "pdf/content/PdfFont.h"
-#include "pdf/content/PdfFontEncoding.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/font/PdfFont.h"
+#include "pdf/content/font/PdfFontEncoding.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/pdf/document/CorpusManifest.h"

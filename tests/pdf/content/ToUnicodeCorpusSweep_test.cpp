@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfToUnicodeMap.h"
+#include "pdf/content/font/PdfToUnicodeMap.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/bstreambuf.h"
 #include "support/core/V5R_Exception.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/devices/DTypeMgr.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/dtype/DTypeEngine.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/PeerRendering.h"
 #include "tests/pdf/devices/PictureCompare.h"

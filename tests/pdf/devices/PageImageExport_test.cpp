@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/devices/PdfPageImageExport.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"

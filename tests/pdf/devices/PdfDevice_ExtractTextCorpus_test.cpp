@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/devices/PdfDevice_ExtractText.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"

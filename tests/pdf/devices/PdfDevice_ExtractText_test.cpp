@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfFont.h"
+#include "pdf/content/font/PdfFont.h"
 #include "pdf/devices/PdfDevice_ExtractText.h"
 #include "tests/pdf/devices/TextPageFixture.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/PdfFixture.h"

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfFont.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/font/PdfFont.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/WinDevice.h"
 #include "tests/testing/ImageFixtures.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/WinDevice.h"
 #include "tests/testing/PdfFixture.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfEngine.h"
-#include "pdf/content/PdfImage.h"
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/engine/PdfEngine.h"
+#include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/pdf/devices/PixelDevice.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/content/PdfPage.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/PictureCompare.h"
 #include "tests/pdf/devices/PixelDevice.h"

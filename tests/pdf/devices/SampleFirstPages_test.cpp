@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "pdf/content/PdfPage.h"
-#include "pdf/content/PdfPageRing.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageRing.h"
 #include "tests/pdf/devices/PeerRendering.h"
 #include "tests/testing/ScratchDir.h"
 

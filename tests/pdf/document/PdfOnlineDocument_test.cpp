@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -12,12 +13,14 @@
 #include "pdf/document/PdfDocument.h"
 #include "platform/inet/Inet.h"
 #include "support/core/V5R_Exception.h"
+#include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
+using varolis::testing::InProcessHttpServer;
 using varolis::testing::NginxServer;
 using varolis::testing::PdfFixture;
 using varolis::testing::RunTool;
@@ -85,6 +88,48 @@ TEST(PdfOnlineDocument, ALinearizedFileOpensFromItsFirstPageSectionAndHints) {
     EXPECT_LT(batches, 60 / 4);
 }
 
+// Content bytes a server sent for the requests it was asked: HEADs none, a ranged GET its
+// ranges, a plain GET the whole entity.
+std::int64_t ContentBytes(const InProcessHttpServer& server, std::int64_t length) {
+    std::int64_t total = 0;
+    for (const auto& request : server.Requests()) {
+        if (request.method != "GET") continue;
+        auto range = request.Header("Range");
+        if (!range) {
+            total += length;
+            continue;
+        }
+        for (const auto& part : varolis::testing::ParseRangeHeader(*range, length)) {
+            total += part.last - part.first + 1;
+        }
+    }
+    return total;
+}
+
+// Opening a linearised file costs its length and one read of the file's start, which holds
+// the first-page section and the hint stream: the file's kind is learnt from that read's first
+// bytes, not from a request of its own, and no byte of it is fetched twice.
+TEST(PdfOnlineDocument, OpeningALinearizedFileReadsItsStartOnce) {
+    ScratchDir scratch;
+    std::string bytes = MakeDirectory(scratch, 60, true);
+    InProcessHttpServer server(varolis::testing::ServeContent(bytes));
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(server.Url("/book.pdf"), false, 4));
+    ASSERT_TRUE(document.IsLinearRoad());
+    EXPECT_EQ(document.GetPageCount(), 60);
+
+    PdfDirectObj& linearization = const_cast<PdfDirectObj&>(*document.GetLinearizationDict());
+    PdfDirectObj& hints = linearization["/H"];
+    const std::int64_t floor = std::max(linearization["/E"].GetInteger(),
+                                        hints[0].GetInteger() + hints[1].GetInteger());
+    std::string asked;
+    for (const auto& request : server.Requests()) {
+        asked += request.method + " " + request.Header("Range").value_or("-") + "; ";
+    }
+    EXPECT_EQ(server.RequestCount(), 2u) << asked;
+    EXPECT_LE(ContentBytes(server, static_cast<std::int64_t>(bytes.size())), floor) << asked;
+}
+
 TEST(PdfOnlineDocument, APlainFileOpensOverHttpToo) {
     ScratchDir scratch;
     std::string bytes = MakeDirectory(scratch, 5, false);
@@ -127,7 +172,7 @@ TEST(PdfOnlineDocument, WalkingAPlainFileReadsBoundedRangesTogether) {
 }
 
 // The document's stream is opened for each access after Init; only the first open asks for the
-// URL's length (HEAD) and kind (its first eight bytes).
+// URL's length (HEAD) and kind (its first bytes).
 TEST(PdfOnlineDocument, APageOfAPlainFileAsksForTheUrlsLengthAndKindOnce) {
     ScratchDir scratch;
     std::string bytes = MakeDirectory(scratch, 5, false);
@@ -145,7 +190,7 @@ TEST(PdfOnlineDocument, APageOfAPlainFileAsksForTheUrlsLengthAndKindOnce) {
     int kindReads = 0;
     for (const auto& request : server.Requests()) {
         heads += request.method == "HEAD";
-        kindReads += request.range == "bytes=0-7";
+        kindReads += request.range.rfind("bytes=0-", 0) == 0;
     }
     EXPECT_EQ(heads, 1);
     EXPECT_EQ(kindReads, 1);

@@ -14,10 +14,18 @@ using varolis::testing::ScratchDir;
 // Runs the program on the sample catalogue until its first paint and answers its screenshot.
 wxImage FirstWindow(const ScratchDir& dir, const std::vector<std::string>& extra = {}) {
     const std::string shot = (dir / "first-window.png").string();
-    std::vector<std::string> argv = {
-        VAROLIS_PROGRAM,        "-d",
-        VAROLIS_SAMPLE_DIR,     "--first-paint-quit",
-        "--screenshot=" + shot, "--timings=" + (dir / "t.txt").string()};
+    // A book and section asked for on the command line: the welcome dialog of a first start
+    // is not wanted then.
+    std::vector<std::string> argv = {VAROLIS_PROGRAM,
+                                     "-d",
+                                     VAROLIS_SAMPLE_DIR,
+                                     "-b",
+                                     "yel",
+                                     "-s",
+                                     "Yellow Pages",
+                                     "--first-paint-quit",
+                                     "--screenshot=" + shot,
+                                     "--timings=" + (dir / "t.txt").string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     const int status = varolis::testing::RunProgram(argv, dir / "program.log");
     EXPECT_EQ(status, 0) << ScratchDir::Read(dir / "program.log");

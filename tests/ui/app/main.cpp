@@ -6,5 +6,9 @@
 wxIMPLEMENT_APP_NO_MAIN(KvApp);
 
 int main(int argc, char** argv) {
-    return varolis::testing::RunUiTests(argc, argv, new KvApp, [] { KvApp::Get().InitVarolis(); });
+    // The application finds its profile file when it is made: after the tests' private folders
+    // are set, so no test writes the user's own profile.
+    return varolis::testing::RunUiTests(
+        argc, argv, [] { return static_cast<wxApp*>(new KvApp); },
+        [] { KvApp::Get().InitVarolis(); });
 }

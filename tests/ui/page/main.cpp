@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "book/Factory.h"
+#include "book/BookFactory.h"
 #include "indexes/Libraries.h"
 #include "tests/ui/testing/UiTestRun.h"
 

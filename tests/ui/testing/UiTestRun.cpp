@@ -24,6 +24,11 @@ void FailOnAssert(const wxString& file, int line, const wxString& function,
 }  // namespace
 
 int RunUiTests(int argc, char** argv, wxApp* app, const std::function<void()>& afterStart) {
+    return RunUiTests(argc, argv, std::function<wxApp*()>([app] { return app; }), afterStart);
+}
+
+int RunUiTests(int argc, char** argv, const std::function<wxApp*()>& makeApp,
+               const std::function<void()>& afterStart) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     static ScratchDir home;
@@ -32,7 +37,7 @@ int RunUiTests(int argc, char** argv, wxApp* app, const std::function<void()>& a
     }
     setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
-    wxApp::SetInstance(app);
+    wxApp::SetInstance(makeApp());
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "The toolkit did not start (no display?)\n");
         return 1;

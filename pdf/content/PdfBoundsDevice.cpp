@@ -1,9 +1,0 @@
-#include "pdf/content/PdfBoundsDevice.h"
-
-#include "pdf/content/PdfView.h"
-
-v5r::Rect& PdfBoundsDevice::GetDeviceRect(v5r::Rect& out) {
-    PdfView* page = GetPage();
-    out = page ? PageToDeviceRect(page->GetViewPageRect()) : v5r::Rect();
-    return out;
-}

@@ -1,0 +1,127 @@
+#include "pdf/content/image/PdfImageReduction.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "pdf/content/image/PdfImage.h"
+#include "support/core/V5R_Exception.h"
+
+namespace {
+
+// A block's sum over its pixel count, in 32 bits where both fit (a much quicker division).
+std::uint8_t Average(std::uint64_t sum, std::uint64_t count) {
+    constexpr std::uint64_t kNarrow = UINT32_MAX;
+    if (sum <= kNarrow && count <= kNarrow)
+        return static_cast<std::uint8_t>(static_cast<std::uint32_t>(sum) /
+                                         static_cast<std::uint32_t>(count));
+    return static_cast<std::uint8_t>(sum / count);
+}
+
+}  // namespace
+
+std::vector<PdfImageReduction::Block> PdfImageReduction::Deal(std::int32_t source,
+                                                              std::int32_t target) {
+    std::vector<Block> blocks;
+    if (source == target) {
+        for (std::int32_t i = 0; i < source; ++i) blocks.push_back({i, 1, i, 1});
+        return blocks;
+    }
+    std::int64_t accumulator = 0;
+    if (target < source) {
+        std::int32_t next = 0;
+        for (std::int32_t i = 0; i < target; ++i) {
+            std::int32_t count = 0;
+            while (accumulator < source && next + count < source) {
+                ++count;
+                accumulator += target;
+            }
+            accumulator -= source;
+            if (count == 0)
+                blocks.push_back({source - 1, 1, i, 1});
+            else
+                blocks.push_back({next, count, i, 1});
+            next += count;
+        }
+        return blocks;
+    }
+    std::int32_t next = 0;
+    for (std::int32_t i = 0; i < source && next < target; ++i) {
+        std::int32_t count = 0;
+        while (accumulator < target) {
+            ++count;
+            accumulator += source;
+        }
+        accumulator -= target;
+        count = std::min(count, target - next);
+        blocks.push_back({i, 1, next, count});
+        next += count;
+    }
+    return blocks;
+}
+
+PdfImageReduction::PdfImageReduction(std::int32_t sourceWidth, std::int32_t sourceHeight,
+                                     std::int32_t width, std::int32_t height, bool oneBit,
+                                     Order order)
+    : oneBit_(oneBit), red_(order == Order::kBGR ? 2 : 0) {
+    if (width <= 0 || height <= 0 ||
+        static_cast<std::uint64_t>(width) * 3 >
+            PdfImage::kMaxRGBBytes / static_cast<std::uint64_t>(height)) {
+        throw V5R_EXCEPTION("PdfImage::MakeRGB() - Image too large");
+    }
+    if (sourceWidth <= 0 || sourceHeight <= 0)
+        throw V5R_EXCEPTION("PdfImage::MakeRGB() - No image");
+    rows_ = Deal(sourceHeight, height);
+    columns_ = Deal(sourceWidth, width);
+    sums_.assign(columns_.size() * 3, 0);
+    line_.resize(static_cast<std::size_t>(width) * 3);
+    picture_.reserve(line_.size() * static_cast<std::size_t>(height));
+}
+
+void PdfImageReduction::AddRow(const std::uint8_t* rgb) {
+    const std::int32_t y = nextRow_++;
+    if (rowBlock_ == rows_.size() || y < rows_[rowBlock_].source) return;
+    std::uint64_t* sum = sums_.data();
+    for (const Block& column : columns_) {
+        const std::uint8_t* pixel = rgb + static_cast<std::size_t>(column.source) * 3;
+        std::uint64_t red = 0;
+        std::uint64_t green = 0;
+        std::uint64_t blue = 0;
+        for (std::int32_t x = 0; x < column.sourceCount; ++x, pixel += 3) {
+            red += pixel[0];
+            green += pixel[1];
+            blue += pixel[2];
+        }
+        sum[0] += red;
+        sum[1] += green;
+        sum[2] += blue;
+        sum += 3;
+    }
+    const Block& rows = rows_[rowBlock_];
+    if (y + 1 < rows.source + rows.sourceCount) return;
+    Emit(rows);
+    ++rowBlock_;
+    std::fill(sums_.begin(), sums_.end(), 0);
+}
+
+void PdfImageReduction::Emit(const Block& rows) {
+    std::uint8_t* target = line_.data();
+    const std::uint64_t* sum = sums_.data();
+    for (const Block& column : columns_) {
+        const auto count = static_cast<std::uint64_t>(column.sourceCount) *
+                           static_cast<std::uint64_t>(rows.sourceCount);
+        std::uint8_t colour[3] = {Average(sum[red_], count), Average(sum[1], count),
+                                  Average(sum[2 - red_], count)};
+        if (oneBit_ && colour[0] == colour[1] && colour[1] == colour[2] && colour[0] > 224)
+            std::fill_n(colour, 3, std::uint8_t{255});
+        for (std::int32_t x = 0; x < column.targetCount; ++x, target += 3)
+            std::copy_n(colour, 3, target);
+        sum += 3;
+    }
+    for (std::int32_t y = 0; y < rows.targetCount; ++y)
+        picture_.insert(picture_.end(), line_.begin(), line_.end());
+}
+
+std::vector<std::uint8_t> PdfImageReduction::Take() {
+    if (rowBlock_ != rows_.size()) throw V5R_EXCEPTION("PdfImage::MakeRGB() - No image");
+    return std::move(picture_);
+}

@@ -1,0 +1,61 @@
+// The application's desktop shortcuts: desktop entries in the user's desktop folder that open
+// a catalogue with this program.
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "platform/registry/IniFile.h"
+#include "platform/shell/DesktopShortcuts.h"
+#include "platform/shell/UserFolders.h"
+#include "support/streams/Log.h"
+#include "ui/app/KvApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The icon the program installs under its own name.
+constexpr const char* kProgramIcon = "varolis";
+
+std::optional<platform::shell::DesktopShortcuts> Desktop() {
+    const fs::path folder = platform::shell::DesktopFolder();
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        v5r::Log("KvApp: no desktop folder " + folder.string());
+        return std::nullopt;
+    }
+    return platform::shell::DesktopShortcuts(folder);
+}
+
+}  // namespace
+
+bool KvApp::UpdateDesktopShortcut(const std::string& name, const std::string& programPath,
+                                  const std::vector<std::string>& arguments,
+                                  const std::string& description, const std::string& iconPath) {
+    std::optional<platform::shell::DesktopShortcuts> desktop = Desktop();
+    if (!desktop) return false;
+    std::vector<std::string> command = {programPath};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    try {
+        desktop->Update(name, command, description, iconPath);
+        return true;
+    } catch (const std::system_error& error) {
+        v5r::Log(std::string("KvApp: the desktop shortcut was not written: ") + error.what());
+        return false;
+    }
+}
+
+bool KvApp::CreateDesktopShortcut(const std::string& name, const std::string& catalogue,
+                                  const std::string& iconFile) {
+    std::error_code error;
+    const bool ownIcon = !iconFile.empty() && fs::is_regular_file(iconFile, error);
+    return UpdateDesktopShortcut(name, platform::registry::ModulePath().string(), {"-d", catalogue},
+                                 "Shortcut to open " + name, ownIcon ? iconFile : kProgramIcon);
+}
+
+bool KvApp::RemoveDesktopShortcuts() {
+    std::optional<platform::shell::DesktopShortcuts> desktop = Desktop();
+    if (!desktop) return false;
+    desktop->RemoveFor(platform::registry::ModulePath().string());
+    return true;
+}

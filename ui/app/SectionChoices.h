@@ -1,0 +1,42 @@
+#pragma once
+// The sections of a book as the options and welcome dialogs offer them: one item per
+// top-level child of the book, a group written with its levels (">" opens a level, ";"
+// separates its children, "<" closes it), so the group Yellow Pages with the sections A-L and
+// M-Z reads "Yellow Pages>A-L;M-Z<"; and the rule that picks the item to preselect.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Kv {
+class Archive;
+class Book;
+class Preferences;
+class SectionGroup;
+}  // namespace Kv
+
+class SectionChoices {
+public:
+    // The items of the book's top-level children, in order (the book is loaded).
+    static std::vector<std::string> ItemsOf(Kv::Book& book);
+    // Appends the group's levels to the path.
+    static void AppendGroupPath(Kv::SectionGroup& group, std::string& path);
+
+    // The item to preselect for a default section: the first item beginning with the section
+    // when it is not empty, else the first beginning with "Yellow Pages", else the first
+    // beginning with "Business", else item 0.
+    static std::size_t Choose(const std::vector<std::string>& items, const std::string& section);
+    // The first item beginning with the prefix (letter case ignored when asked).
+    static std::optional<std::size_t> FirstBeginningWith(const std::vector<std::string>& items,
+                                                         const std::string& prefix,
+                                                         bool ignoreCase = false);
+    // The books' names in catalogue order.
+    static std::vector<std::string> BookNames(Kv::Archive& catalogue);
+    // The section text an item stands for: its name, before the levels of a group.
+    static std::string NameOf(const std::string& item);
+    // The chosen book (by its index in the catalogue; none below 0) and section item become
+    // the preferences' default book code, year, section and section index.
+    static void StoreChoice(Kv::Preferences& preferences, Kv::Archive& catalogue, int bookIndex,
+                            const std::vector<std::string>& items, int sectionIndex);
+};
