@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "export/HtmlPieceCut.h"
+#include "export/HtmlPageCut.h"
 #include "export/LinkTarget.h"
 #include "export/PdfDevice_Null.h"
 #include "export/WebText.h"

@@ -10,7 +10,7 @@
 
 #include "support/core/Rect.h"
 
-class HtmlPieceCut;
+class HtmlPageCut;
 class PdfDevice;
 class PdfDocument;
 class PdfLink;
@@ -29,7 +29,7 @@ public:
         bool spread = false;
         // One folder deeper than the page files (a pop-up page in an images folder).
         bool deeper = false;
-        const HtmlPieceCut& cut;
+        const HtmlPageCut& cut;
         // Receives "Link with no destination encountered" and the left-out addresses.
         PdfDevice& log;
         // Added to the link's index to make its element id (a spread's right half).

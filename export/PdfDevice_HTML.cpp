@@ -215,18 +215,18 @@ std::vector<PdfDevice_HTML::Piece> PdfDevice_HTML::WritePieces(PdfPage& page, do
     CreateFolder(folder);
     Mapping mapping(page, zoom);
     const bool right = document_->IsRightPage(page.GetPageIndex());
-    const std::vector<HtmlPieceCut::Piece> cut = cut_.Cut(page, right, mapping.get());
+    const std::vector<HtmlPageCut::Piece> cut = cut_.Cut(page, right, mapping.get());
     auto device = RenderImage(page, zoom, true);
     PdfImage& picture = *device->GetResultImage();
     if (!picture.GetRGB()) picture.MakeRGB(picture.GetWidth(), picture.GetHeight());
     const v5r::Rect pictureBox = mapping.get().PageToDeviceRect(page.GetPageRect());
     const v5r::Rect origin(std::trunc(pictureBox.x), std::trunc(pictureBox.y), 0, 0);
     std::set<std::string> sources;
-    for (const HtmlPieceCut::Piece& part : cut)
-        sources.insert(HtmlPieceCut::MakePieceId(page.GetPageIndex(), part.source, IsRotated(page)));
+    for (const HtmlPageCut::Piece& part : cut)
+        sources.insert(HtmlPageCut::MakePieceId(page.GetPageIndex(), part.source, IsRotated(page)));
     std::map<std::string, Piece> written;
     std::vector<Piece> pieces;
-    for (const HtmlPieceCut::Piece& part : cut) {
+    for (const HtmlPageCut::Piece& part : cut) {
         const v5r::Point point = mapping.get().DeviceToPagePoint(part.rect.GetCenter());
         std::string id = cut_.FindOwner(page, right, point, IsRotated(page));
         if (id.empty()) {
@@ -235,7 +235,7 @@ std::vector<PdfDevice_HTML::Piece> PdfDevice_HTML::WritePieces(PdfPage& page, do
         }
         // With nested beads a piece's centre can find the bead of another piece, whose image
         // is another picture: such a piece keeps the id of the bead it was cut from.
-        const std::string own = HtmlPieceCut::MakePieceId(page.GetPageIndex(), part.source, IsRotated(page));
+        const std::string own = HtmlPageCut::MakePieceId(page.GetPageIndex(), part.source, IsRotated(page));
         if (id != own && sources.count(id)) id = own;
         Piece piece{id, {}, part.rect};
         if (auto known = written.find(id); known != written.end()) {
@@ -327,8 +327,8 @@ void PdfDevice_HTML::WriteDisplayAdPage(PdfPage& page, PdfDevice_Null& mapping, 
 void PdfDevice_HTML::RemoveStalePieces(std::int32_t pageIndex) const {
     static const std::regex images("images[0-9]+");
     static const std::set<std::string> extensions = {".gif", ".jpg", ".htm", ".asp"};
-    const std::string plain = HtmlPieceCut::PiecePrefix(pageIndex, false);
-    const std::string rotated = HtmlPieceCut::PiecePrefix(pageIndex, true);
+    const std::string plain = HtmlPageCut::PiecePrefix(pageIndex, false);
+    const std::string rotated = HtmlPageCut::PiecePrefix(pageIndex, true);
     std::error_code error;
     for (const fs::directory_entry& folder : fs::directory_iterator(HtmlFolder(), error)) {
         if (!folder.is_directory() || !std::regex_match(folder.path().filename().string(), images)) continue;

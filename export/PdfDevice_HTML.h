@@ -2,7 +2,7 @@
 // The HTML edition device: every page (and every spread) becomes a page file of positioned
 // image pieces that needs no plug-in. Per zoom size the page is rasterised once through the
 // off-screen image device and cut into the pieces its beads and marker threads give
-// (HtmlPieceCut); each piece is stored as GIF or JPEG under its id in "images<zoom>/", and the
+// (HtmlPageCut); each piece is stored as GIF or JPEG under its id in "images<zoom>/", and the
 // page file at the main zoom lays the pieces and transparent link areas out.
 //
 // Before a page's pieces are written, every piece file of that page left by an earlier run is
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "export/ClipStack.h"
-#include "export/HtmlPieceCut.h"
+#include "export/HtmlPageCut.h"
 #include "export/PdfDevice_Convert.h"
 
 class PdfDevice_Null;
@@ -76,7 +76,7 @@ private:
     std::filesystem::path ImagesFolder(std::int32_t zoomIndex) const;
     bool IsRotated(PdfPage& page) const;
 
-    HtmlPieceCut cut_;
+    HtmlPageCut cut_;
     ClipStack clips_;
     v5r::Rect deviceRect_;
     std::vector<double> zooms_;

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "export/HtmlPieceCut.h"
+#include "export/HtmlPageCut.h"
 #include "export/PopularHeadingsExport.h"
 #include "export/SectionTextExport.h"
 
 namespace {
 
-TEST(HtmlPieceCut, PieceIdsAreBase36OfPageAndRotationThenObject) {
+TEST(HtmlPageCut, PieceIdsAreBase36OfPageAndRotationThenObject) {
     struct Case {
         std::int32_t page;
         std::int32_t object;
@@ -19,8 +19,8 @@ TEST(HtmlPieceCut, PieceIdsAreBase36OfPageAndRotationThenObject) {
     };
     for (const Case& c : {Case{0, 1, false, "00000001"}, Case{1, 0, true, "00300000"}, Case{5, 35, false, "00A0000Z"},
                           Case{17, 36, false, "00Y00010"}, Case{23327, 60466175, true, "ZZZZZZZZ"}}) {
-        EXPECT_EQ(HtmlPieceCut::MakePieceId(c.page, c.object, c.rotated), c.id);
-        EXPECT_EQ(HtmlPieceCut::PiecePrefix(c.page, c.rotated), std::string(c.id, 3));
+        EXPECT_EQ(HtmlPageCut::MakePieceId(c.page, c.object, c.rotated), c.id);
+        EXPECT_EQ(HtmlPageCut::PiecePrefix(c.page, c.rotated), std::string(c.id, 3));
     }
 }
 

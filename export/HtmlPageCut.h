@@ -29,7 +29,7 @@ struct PieceArea {
     std::int32_t object = 0;
 };
 
-class HtmlPieceCut {
+class HtmlPageCut {
 public:
     struct Piece {
         // Device pixels of the mapping device, whole pixels inside the page box.

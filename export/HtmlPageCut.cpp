@@ -1,4 +1,4 @@
-#include "export/HtmlPieceCut.h"
+#include "export/HtmlPageCut.h"
 
 #include <cmath>
 #include <cstdio>
@@ -91,7 +91,7 @@ void Log(PdfDevice& log, const char* format, std::int32_t page) {
 
 }  // namespace
 
-void HtmlPieceCut::Prepare(PdfDocument& document) {
+void HtmlPageCut::Prepare(PdfDocument& document) {
     left_.clear();
     right_.clear();
     all_.clear();
@@ -122,7 +122,7 @@ void HtmlPieceCut::Prepare(PdfDocument& document) {
     sided("** ODD **", right_);
 }
 
-std::vector<HtmlPieceCut::Piece> HtmlPieceCut::Cut(PdfPage& page, bool rightPage,
+std::vector<HtmlPageCut::Piece> HtmlPageCut::Cut(PdfPage& page, bool rightPage,
                                                    PdfDevice& mapping) const {
     const v5r::Rect box = DeviceBox(page, mapping);
     bool full = false;
@@ -165,7 +165,7 @@ std::vector<HtmlPieceCut::Piece> HtmlPieceCut::Cut(PdfPage& page, bool rightPage
     return pieces;
 }
 
-void HtmlPieceCut::Trim(bool rightPage, v5r::Rect& piece, PdfDevice& mapping) const {
+void HtmlPageCut::Trim(bool rightPage, v5r::Rect& piece, PdfDevice& mapping) const {
     for (const PieceArea& area : Areas(rightPage)) {
         v5r::Rect grown = mapping.PageToDeviceRect(area.rect);
         grown.Inflate(1, 1);
@@ -191,7 +191,7 @@ void HtmlPieceCut::Trim(bool rightPage, v5r::Rect& piece, PdfDevice& mapping) co
     }
 }
 
-void HtmlPieceCut::CheckBeads(PdfPage& page, bool rightPage, PdfDevice& log) const {
+void HtmlPageCut::CheckBeads(PdfPage& page, bool rightPage, PdfDevice& log) const {
     page.DisableThreadBeads();
     const v5r::Rect box = page.GetPageRect();
     const double pageArea = box.width * box.height;
@@ -225,7 +225,7 @@ void HtmlPieceCut::CheckBeads(PdfPage& page, bool rightPage, PdfDevice& log) con
     page.EnableThreadBeads();
 }
 
-std::string HtmlPieceCut::FindOwner(PdfPage& page, bool rightPage, v5r::Point point,
+std::string HtmlPageCut::FindOwner(PdfPage& page, bool rightPage, v5r::Point point,
                                     bool rotated) const {
     const std::int32_t index = page.GetPageIndex();
     const auto id = [&](std::int32_t object) { return MakePieceId(index, object, rotated); };
@@ -270,13 +270,13 @@ void Base36(std::string& out, std::int64_t value, int digits) {
 
 }  // namespace
 
-std::string HtmlPieceCut::MakePieceId(std::int32_t page, std::int32_t object, bool rotated) {
+std::string HtmlPageCut::MakePieceId(std::int32_t page, std::int32_t object, bool rotated) {
     std::string id = PiecePrefix(page, rotated);
     Base36(id, object, 5);
     return id;
 }
 
-std::string HtmlPieceCut::PiecePrefix(std::int32_t page, bool rotated) {
+std::string HtmlPageCut::PiecePrefix(std::int32_t page, bool rotated) {
     std::string prefix;
     Base36(prefix, 2 * static_cast<std::int64_t>(page) + (rotated ? 1 : 0), 3);
     return prefix;
