@@ -1,38 +1,71 @@
 #include "ui/app/KvView.h"
 
 #include <wx/dcclient.h>
+#include <wx/textctrl.h>
 
 #include "book/Archive.h"
+#include "book/Book.h"
+#include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
+#include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvSkinDlg.h"
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/BannerWnd.h"
+#include "ui/controls/KvViewCtrl.h"
+#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/StaticBoxCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {
 
-constexpr int kSkinColor = 177;
-constexpr int kCatalogueLabel = 1001;
-constexpr int kBookLabel = 1002;
+using MFC_Controls::SkinButtonCtrl;
+
+constexpr int kBackground = 178;
+constexpr int kLightFrame = 177;
+constexpr int kPageFrame = 1025;
+constexpr int kTitleTextSize = 18;
+// The left column of the tab strip and the banner strip, and the tab strip's top.
+constexpr int kColumnWidth = 252;
+constexpr int kTabStripTop = 65;
+constexpr int kMessageBox = 392;
+constexpr int kSmallestWidth = kColumnWidth + 200;
+constexpr int kSmallestHeight = kTabStripTop + 200;
+
+struct ToolbarButton {
+    int id;
+    int normal;
+    int hover;
+    int pressed;
+    int disabled;
+    int tooltip;
+    int x;
+    int y;
+};
+
+// Places in pixels of the toolbar row.
+constexpr ToolbarButton kToolbar[] = {
+    {KvView::kBack, 170, 206, 184, 344, 115, 76, 13},
+    {KvView::kForward, 133, 171, 185, 345, 116, 117, 13},
+    {KvView::kFitPage, 144, 175, 189, 0, 119, 238, 13},
+    {KvView::kFitWidth, 146, 176, 190, 0, 121, 279, 13},
+    {KvView::kZoomIn, 249, 317, 318, 319, 127, 360, 13},
+    {KvView::kZoomOut, 322, 324, 323, 325, 129, 400, 13},
+    {KvView::kPreviousPage, 164, 202, 200, 320, 131, 634, 13},
+    {KvView::kNextPage, 169, 201, 196, 321, 132, 696, 13},
+};
+const wxRect kPageBoxRect(651, 15, 44, 19);
 
 }  // namespace
 
 KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     : wxPanel(parent, wxID_ANY), app_(app), document_(document) {
-    SetBackgroundColour(UiResources::LoadColor(kSkinColor));
-    catalogueLabel_ = new MFC_Controls::KvLabel(this, kCatalogueLabel);
-    catalogueLabel_->SetFontSize(28);
-    catalogueLabel_->SetFontBold(true);
-    catalogueLabel_->SetAlignment("center");
-    catalogueLabel_->SetTextColor(*wxWHITE);
-    catalogueLabel_->SetText(GetCatalogueText().utf8_string());
-    bookLabel_ = new MFC_Controls::KvLabel(this, kBookLabel);
-    bookLabel_->SetFontSize(18);
-    bookLabel_->SetAlignment("center");
-    bookLabel_->SetTextColor(*wxWHITE);
-    bookLabel_->SetText(GetBookText().utf8_string());
+    SetBackgroundColour(UiResources::LoadColor(kBackground));
+    CreateToolbar();
+    CreateChildren();
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        LayOut();
+        const wxSize size = GetClientSize();
+        Layout(size.GetWidth(), size.GetHeight());
         event.Skip();
     });
     Bind(wxEVT_PAINT, &KvView::OnPaint, this);
@@ -41,7 +74,12 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     settings_.magnifierAlwaysOn = preferences.GetMagnifierState();
     settings_.magnifierOn = settings_.magnifierAlwaysOn;
     settings_.saveWindow = preferences.GetSaveWindowOnExit();
+    Bind(wxEVT_BUTTON, &KvView::OnButton, this);
+    Bind(wxEVT_CHAR_HOOK, &KvView::OnCharHook, this);
     app_.SetView(this);
+    StartOnRequestedSection();
+    const wxSize size = GetClientSize();
+    Layout(size.GetWidth(), size.GetHeight());
 }
 
 int KvView::OnOptions() {
@@ -54,7 +92,45 @@ int KvView::OnOptions() {
 }
 
 KvView::~KvView() {
+    if (pdf_) pdf_->SetPage(nullptr);
     if (app_.GetView() == this) app_.SetView(nullptr);
+}
+
+void KvView::CreateToolbar() {
+    for (const ToolbarButton& b : kToolbar) {
+        auto* button = new SkinButtonCtrl(this, b.id, wxString(), wxPoint(b.x, b.y));
+        button->SetBitmaps(b.normal, b.pressed, b.hover, b.disabled, 0, 0, 0, false, 0, false);
+        const wxString tooltip = UiResources::LoadText(b.tooltip);
+        button->SetTooltipText(tooltip);
+        button->SetLabel(tooltip);
+    }
+    pageBox_ = new wxTextCtrl(this, kPageBox, wxString(), kPageBoxRect.GetPosition(),
+                              kPageBoxRect.GetSize(), wxTE_PROCESS_ENTER | wxTE_CENTRE);
+    pageBox_->Bind(wxEVT_TEXT_ENTER,
+                   [this](wxCommandEvent&) { GoToTypedLabel(pageBox_->GetValue().utf8_string()); });
+    pageBox_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        CallAfter([this] { pageBox_->SelectAll(); });
+        event.Skip();
+    });
+}
+
+void KvView::CreateChildren() {
+    const wxColour light = UiResources::LoadColor(kLightFrame);
+    auto* frame = new MFC_Controls::StaticBoxCtrl(this, kPageFrame, wxDefaultPosition, wxDefaultSize);
+    frame->SetColors(light, light);
+    new wxWindow(this, kBannerStrip);
+    banners_ = new MFC_Controls::BannerWnd();
+    banners_->Create(kBannerStrip, this);
+    banners_->SetColors(light, light);
+    banners_->SetAboutCommand([this] { app_.OnAppAbout(); });
+    title_ = new MFC_Controls::KvViewCtrl();
+    title_->Create(this, kTitleView);
+    pdf_ = new MFC_Controls::PdfCtrl(this, kPdfControl);
+    pdf_->SetZoom(kFitPageZoom);
+}
+
+MFC_Controls::SkinButtonCtrl* KvView::GetButton(int id) const {
+    return dynamic_cast<SkinButtonCtrl*>(FindWindow(id));
 }
 
 wxString KvView::GetCatalogueText() const {
@@ -74,11 +150,48 @@ wxString KvView::GetBookText() const {
     return wxString::FromUTF8(text);
 }
 
-void KvView::LayOut() {
-    const wxSize size = GetClientSize();
-    const int middle = size.GetHeight() / 2;
-    catalogueLabel_->SetSize(0, middle - 60, size.GetWidth(), 44);
-    bookLabel_->SetSize(0, middle, size.GetWidth(), 30);
+void KvView::Layout(int cx, int cy) {
+    // The page control's scroll bars need room; before the frame gives the view its size it
+    // is laid out later.
+    if (!pdf_ || cx < kSmallestWidth || cy < kSmallestHeight) return;
+    banners_->LayoutBanners();
+    banners_->Show();
+    const wxRect frame(kColumnWidth - 8, kTabStripTop - 3, cx + 1 - (kColumnWidth - 8),
+                       cy + 1 - (kTabStripTop - 3));
+    FindWindow(kPageFrame)->SetSize(frame);
+    int top = frame.GetTop();
+    if (title_->IsShown()) {
+        title_->SetSize(frame.GetLeft() + 10, frame.GetTop() + 10, frame.GetWidth() - 19,
+                        kTitleTextSize + 2);
+        top = frame.GetTop() + kTitleTextSize + 12;
+    }
+    pdf_->SetSize(frame.GetLeft() + 10, top + 10, frame.GetWidth() - 19,
+                  frame.GetBottom() + 1 - 9 - (top + 10));
+}
+
+wxRect KvView::GetPageArea() const { return pdf_->GetRect(); }
+
+void KvView::Tell(const std::string& text) { KvAskTellDlg(kMessageBox, this).Tell(text); }
+
+void KvView::OnButton(wxCommandEvent& event) {
+    switch (event.GetId()) {
+    case kBack: OnBack(); break;
+    case kForward: OnForward(); break;
+    case kFitPage: OnFitPage(); break;
+    case kFitWidth: OnFitWidth(); break;
+    case kZoomIn: OnZoomIn(); break;
+    case kZoomOut: OnZoomOut(); break;
+    case kPreviousPage: OnPreviousPage(); break;
+    case kNextPage: OnNextPage(); break;
+    default: event.Skip(); break;
+    }
+}
+
+void KvView::OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (key == WXK_F5 && GetButton(kPreviousPage)->IsShown()) return OnPreviousPage();
+    if (key == WXK_F6 && GetButton(kNextPage)->IsShown()) return OnNextPage();
+    event.Skip();
 }
 
 void KvView::OnPaint(wxPaintEvent&) {

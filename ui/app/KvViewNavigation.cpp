@@ -1,0 +1,210 @@
+// KvView: the section shown, page turns, the typed page label, zoom, back and forward.
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "book/sections/Section.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/KvViewCtrl.h"
+#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/UiResources.h"
+
+namespace {
+
+constexpr int kNoSuchPage = 305;
+constexpr double kZoomOutStep = 0.7518796992481203;
+
+// The index of the book the document asked for, else of the default book, else 0.
+std::int32_t RequestedBook(Kv::Archive& catalogue, const std::string& code) {
+    bool found = false;
+    const std::size_t index = catalogue.FindBookByCode(code, -1, found);
+    if (found) return static_cast<std::int32_t>(index);
+    Kv::Book* preferred = catalogue.GetDefaultBook();
+    for (std::size_t i = 0; i < catalogue.GetBookCount(); ++i) {
+        if (catalogue.GetBook(i) == preferred) return static_cast<std::int32_t>(i);
+    }
+    return 0;
+}
+
+// What follows the last blank of the typed text ("Page 12" gives "12").
+std::string AfterBlanks(std::string text) {
+    for (std::size_t blank = text.find(' '); blank != std::string::npos; blank = text.find(' ')) {
+        text.erase(0, blank + 1);
+    }
+    return text;
+}
+
+}  // namespace
+
+void KvView::StartOnRequestedSection() {
+    Kv::Archive* catalogue = document_.GetCatalogue();
+    if (!catalogue || catalogue->GetBookCount() == 0) return;
+    const std::int32_t bookIndex = RequestedBook(*catalogue, document_.GetRequestedBook());
+    Kv::Book* book = catalogue->GetBook(static_cast<std::size_t>(bookIndex));
+    if (!book || book->GetSectionCount() == 0) return;
+    const auto sectionIndex =
+        static_cast<std::int32_t>(book->FindSectionByName(document_.GetRequestedSection()));
+    if (!OpenSection(bookIndex, sectionIndex)) return;
+    title_->SetText(GetBookText().utf8_string());
+    Kv::KvStateItem& live = history_.Live();
+    live.zoom = kFitPageZoom;
+    SetPage(-1);
+}
+
+bool KvView::OpenSection(std::int32_t bookIndex, std::int32_t sectionIndex) {
+    Kv::Archive* catalogue = document_.GetCatalogue();
+    Kv::Book* book = catalogue ? catalogue->GetBook(static_cast<std::size_t>(bookIndex)) : nullptr;
+    if (!book) return false;
+    auto* section = dynamic_cast<Kv::Section*>(book->GetSection(static_cast<std::size_t>(sectionIndex)));
+    if (!section) return false;
+    std::shared_ptr<Kv::Document> document = section->GetDocument(false);
+    if (!document || document->GetPageCount() <= 0) return false;
+    pdf_->SetPage(nullptr);
+    book_ = book;
+    section_ = section;
+    sectionDocument_ = std::move(document);
+    shownPage_ = -1;
+    Kv::KvStateItem& live = history_.Live();
+    live.catalogue = catalogue;
+    live.SetBook(bookIndex, *book);
+    live.sectionIndex = sectionIndex;
+    live.displayKind = 1;
+    return true;
+}
+
+bool KvView::SetPage(std::int32_t page) {
+    if (!sectionDocument_) return false;
+    const std::int32_t index = std::max(page, 0);
+    if (index >= sectionDocument_->GetPageCount()) return false;
+    Kv::Page* shown = sectionDocument_->GetPage(index);
+    if (!shown) return false;
+    Kv::KvStateItem& live = history_.Live();
+    live.pageIndex = index;
+    live.pointX = live.pointY = live.scrollX = live.scrollY = 0;
+    shownPage_ = index;
+    pdf_->SetPage(shown);
+    pdf_->SetZoom(live.zoom);
+    ShowPageLabel();
+    UpdateButtons();
+    return true;
+}
+
+void KvView::ShowPageLabel() {
+    std::string label;
+    if (shownPage_ >= 0 && !sectionDocument_->GetPageLabel(shownPage_, label)) {
+        label = std::to_string(shownPage_ + 1);
+    }
+    pdf_->SetLabel(wxString::FromUTF8(label));
+    pageBox_->ChangeValue(wxString::FromUTF8(label));
+}
+
+void KvView::UpdateButtons() {
+    const std::int32_t count = sectionDocument_ ? sectionDocument_->GetPageCount() : 0;
+    GetButton(kPreviousPage)->Enable(shownPage_ > 0);
+    GetButton(kNextPage)->Enable(shownPage_ < count - 1);
+    pageBox_->Enable(sectionDocument_ != nullptr);
+    const double zoom = history_.Live().zoom;
+    GetButton(kZoomIn)->Enable(zoom < kMaxScale);
+    GetButton(kZoomOut)->Enable(zoom == kFitWidthZoom || zoom > pdf_->GetFitPageScale());
+    GetButton(kBack)->Enable(history_.GetCurrentIndex() > 0);
+    GetButton(kForward)->Enable(history_.GetCurrentIndex() + 1 < history_.GetCount());
+}
+
+void KvView::OnPreviousPage() {
+    if (shownPage_ <= 0) return;
+    history_.BeginChange();
+    SetPage(shownPage_ - 1);
+    history_.EndChange();
+    UpdateButtons();
+}
+
+void KvView::OnNextPage() {
+    if (!sectionDocument_ || shownPage_ + 1 >= sectionDocument_->GetPageCount()) return;
+    history_.BeginChange();
+    SetPage(shownPage_ + 1);
+    history_.EndChange();
+    UpdateButtons();
+}
+
+void KvView::GoToTypedLabel(const std::string& typed) {
+    if (!sectionDocument_) return;
+    std::string text = AfterBlanks(typed);
+    std::int32_t target = 0;
+    if (!sectionDocument_->FindPageByLabel(text, target)) {
+        std::string shown;
+        if (shownPage_ >= 0) sectionDocument_->GetPageLabel(shownPage_, shown);
+        std::erase(shown, ' ');
+        const std::size_t hyphen = shown.find('-', 1);
+        if (hyphen != std::string::npos && text.find('-', 1) == std::string::npos) {
+            text = shown.substr(0, shown.find('-')) + "-" + text;
+        }
+        if (text.find("9999") != std::string::npos) {
+            target = sectionDocument_->GetPageCount() - 1;
+        } else if (!sectionDocument_->FindPageByLabel(text, target)) {
+            Tell(UiResources::LoadString(kNoSuchPage));
+            return;
+        }
+    }
+    if (target == shownPage_) return;
+    history_.BeginChange();
+    SetPage(target);
+    history_.EndChange();
+    UpdateButtons();
+}
+
+void KvView::ChangeZoom(double zoom) {
+    Kv::KvStateItem& live = history_.Live();
+    if (live.zoom == zoom) return;
+    history_.BeginChange();
+    live.zoom = zoom;
+    pdf_->SetZoom(zoom);
+    double h = 0;
+    double v = 0;
+    pdf_->GetScrollPosition(h, v);
+    history_.Live().scrollX = h;
+    history_.Live().scrollY = v;
+    history_.EndChange();
+    UpdateButtons();
+}
+
+void KvView::OnZoomIn() { ChangeZoom(std::min(pdf_->GetScale() * kZoomStep, kMaxScale)); }
+
+void KvView::OnZoomOut() {
+    const double scale = pdf_->GetScale() * kZoomOutStep;
+    ChangeZoom(scale < pdf_->GetFitPageScale() ? kFitPageZoom : scale);
+}
+
+void KvView::OnBack() {
+    const std::string message = history_.StepBack(
+        [this](const Kv::KvStateItem& target, std::string& why) { return ShowState(target, why); });
+    if (!message.empty()) Tell(message);
+    UpdateButtons();
+}
+
+void KvView::OnForward() {
+    const std::string message = history_.StepForward(
+        [this](const Kv::KvStateItem& target, std::string& why) { return ShowState(target, why); });
+    if (!message.empty()) Tell(message);
+    UpdateButtons();
+}
+
+bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
+    const Kv::KvStateItem::Target found = target.Resolve(document_.GetCatalogue());
+    if (!found.Found()) {
+        message = found.message;
+        return false;
+    }
+    const Kv::KvStateItem before = history_.Live();
+    const bool sameSection = found.section == section_;
+    if (!sameSection && !OpenSection(target.bookIndex, target.sectionIndex)) return false;
+    history_.Live().zoom = target.zoom;
+    if (SetPage(target.pageIndex)) return true;
+    if (!sameSection) OpenSection(before.bookIndex, before.sectionIndex);
+    history_.Live() = before;
+    SetPage(before.pageIndex);
+    return false;
+}
