@@ -1,5 +1,5 @@
 // The main view on the sample catalogue, driven with the mouse and the keyboard: the first page
-// of the default book's section on start, page turns by button, key and typed label, zoom
+// of the requested yellow pages section on start, page turns by button, key and typed label, zoom
 // steps, back and forward; pages are compared with pdftoppm's pictures of them. The file sorts
 // before Document_test.cpp because the error-guard test there runs the program's exit steps,
 // after which no catalogue opens in this test program.
