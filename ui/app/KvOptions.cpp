@@ -15,6 +15,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/SectionChoices.h"
+#include "ui/controls/KvCascadeCB.h"
 #include "ui/controls/UiResources.h"
 
 namespace {
@@ -79,7 +80,9 @@ std::optional<int> KvOptions::PositionOf(int size) {
 }
 
 wxChoice* KvOptions::GetBookList() const { return dynamic_cast<wxChoice*>(Control(kBooks)); }
-wxChoice* KvOptions::GetSectionList() const { return dynamic_cast<wxChoice*>(Control(kSections)); }
+MFC_Controls::KvCascadeCB* KvOptions::GetSectionList() const {
+    return dynamic_cast<MFC_Controls::KvCascadeCB*>(Control(kSections));
+}
 wxChoice* KvOptions::GetZoomList() const { return dynamic_cast<wxChoice*>(Control(kZoom)); }
 wxSlider* KvOptions::GetSlider() const { return dynamic_cast<wxSlider*>(Control(kSlider)); }
 wxCheckBox* KvOptions::GetAlwaysOnBox() const {
@@ -88,6 +91,9 @@ wxCheckBox* KvOptions::GetAlwaysOnBox() const {
 wxStaticText* KvOptions::GetSample() const { return dynamic_cast<wxStaticText*>(Control(kSample)); }
 
 void KvOptions::OnInitDialog() {
+    if (wxWindow* placeholder = Control(kSections); placeholder && !GetSectionList()) {
+        MFC_Controls::KvCascadeCB::ReplacePlaceholder(*placeholder);
+    }
     KvApp::Get().GetPreferences().Load(catalogue_.GetPath());
     FillBooks();
     GetSlider()->SetRange(0, 4);
@@ -122,18 +128,16 @@ void KvOptions::FillBooks() {
         remembered ? SectionChoices::FirstBeginningWith(names, names[*remembered], true)
                    : std::nullopt;
     GetBookList()->SetSelection(static_cast<int>(shown.value_or(0)));
-    if (!items_.empty()) {
+    if (!leaves_.empty()) {
         const std::string section = KvApp::Get().GetPreferences().GetSection();
-        GetSectionList()->SetSelection(static_cast<int>(SectionChoices::Choose(items_, section)));
+        GetSectionList()->SetCurSel(static_cast<int>(SectionChoices::Choose(leaves_, section)));
     }
 }
 
 void KvOptions::FillSections(Kv::Book& book) {
     items_ = SectionChoices::ItemsOf(book);
-    GetSectionList()->Clear();
-    for (const std::string& item : items_) {
-        GetSectionList()->Append(wxString::FromUTF8(SectionChoices::NameOf(item)));
-    }
+    leaves_ = SectionChoices::LeavesOf(items_);
+    SectionChoices::FillCascade(*GetSectionList(), items_);
 }
 
 void KvOptions::HideMagnifier() {
@@ -175,7 +179,7 @@ void KvOptions::OnBookChange() {
     const int index = GetBookList()->GetSelection();
     if (index < 0) return;
     FillSections(*catalogue_.GetBook(static_cast<std::size_t>(index)));
-    if (!items_.empty()) GetSectionList()->SetSelection(0);
+    if (!leaves_.empty()) GetSectionList()->SetCurSel(0);
 }
 
 void KvOptions::OnHScroll() {
@@ -204,8 +208,8 @@ void KvOptions::OnOK() {
     const bool saveWindow = dynamic_cast<wxCheckBox*>(Control(kSaveWindow))->GetValue();
     preferences.SetSaveWindowOnExit(saveWindow);
     view_.saveWindow = saveWindow;
-    SectionChoices::StoreChoice(preferences, catalogue_, GetBookList()->GetSelection(), items_,
-                                GetSectionList()->GetSelection());
+    SectionChoices::StoreChoice(preferences, catalogue_, GetBookList()->GetSelection(), leaves_,
+                                GetSectionList()->GetCurSel());
     preferences.Save(catalogue_.GetPath());
     if (IsModal()) EndModal(KvSkinDlg::IDOK);
 }

@@ -14,6 +14,9 @@
 
 class wxCheckBox;
 class wxChoice;
+namespace MFC_Controls {
+class KvCascadeCB;
+}
 class wxSlider;
 class wxStaticText;
 namespace Kv {
@@ -42,7 +45,7 @@ public:
     static std::optional<int> PositionOf(int size);
 
     wxChoice* GetBookList() const;
-    wxChoice* GetSectionList() const;
+    MFC_Controls::KvCascadeCB* GetSectionList() const;
     wxChoice* GetZoomList() const;
     wxSlider* GetSlider() const;
     wxCheckBox* GetAlwaysOnBox() const;
@@ -65,5 +68,6 @@ private:
     Kv::Archive& catalogue_;
     ViewSettings& view_;
     std::vector<std::string> items_;
+    std::vector<std::string> leaves_;
     int chosenSize_ = 18;
 };

@@ -8,6 +8,7 @@
 #include "support/core/Ascii.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/SectionChoices.h"
+#include "ui/controls/KvCascadeCB.h"
 #include "ui/controls/UiResources.h"
 
 namespace {
@@ -28,11 +29,14 @@ KvWelcomeDlg::KvWelcomeDlg(wxWindow* parent) : KvSkinDlg(kTemplate, parent) {
 
 wxChoice* KvWelcomeDlg::GetBookList() const { return dynamic_cast<wxChoice*>(Control(kBooks)); }
 
-wxChoice* KvWelcomeDlg::GetSectionList() const {
-    return dynamic_cast<wxChoice*>(Control(kSections));
+MFC_Controls::KvCascadeCB* KvWelcomeDlg::GetSectionList() const {
+    return dynamic_cast<MFC_Controls::KvCascadeCB*>(Control(kSections));
 }
 
 void KvWelcomeDlg::OnInitDialog() {
+    if (wxWindow* placeholder = Control(kSections); placeholder && !GetSectionList()) {
+        MFC_Controls::KvCascadeCB::ReplacePlaceholder(*placeholder);
+    }
     KvSkinDlg::OnInitDialog();
     wxChoice* books = GetBookList();
     if (!catalogue_ || !books || catalogue_->GetBookCount() == 0) return;
@@ -52,20 +56,18 @@ void KvWelcomeDlg::OnInitDialog() {
 
 void KvWelcomeDlg::FillSections(Kv::Book& book) {
     items_ = SectionChoices::ItemsOf(book);
-    wxChoice* sections = GetSectionList();
-    if (!sections) return;
-    sections->Clear();
-    for (const std::string& item : items_) {
-        sections->Append(wxString::FromUTF8(SectionChoices::NameOf(item)));
+    leaves_ = SectionChoices::LeavesOf(items_);
+    if (MFC_Controls::KvCascadeCB* sections = GetSectionList()) {
+        SectionChoices::FillCascade(*sections, items_);
     }
 }
 
 void KvWelcomeDlg::SelectSection(Kv::Book& book) {
-    wxChoice* sections = GetSectionList();
-    if (!sections || items_.empty()) return;
+    MFC_Controls::KvCascadeCB* sections = GetSectionList();
+    if (!sections || leaves_.empty()) return;
     Kv::SectionGroup* section = book.GetDefaultSection();
     const std::string name = section ? section->GetName() : std::string();
-    sections->SetSelection(static_cast<int>(SectionChoices::Choose(items_, name)));
+    sections->SetCurSel(static_cast<int>(SectionChoices::Choose(leaves_, name)));
 }
 
 void KvWelcomeDlg::OnBookChange() {
@@ -85,8 +87,8 @@ void KvWelcomeDlg::OnOK() {
     KvApp& app = KvApp::Get();
     kvwin::Preferences_for_windows& preferences = app.GetPreferences();
     if (catalogue_) {
-        SectionChoices::StoreChoice(preferences, *catalogue_, GetBookList()->GetSelection(), items_,
-                                    GetSectionList()->GetSelection());
+        SectionChoices::StoreChoice(preferences, *catalogue_, GetBookList()->GetSelection(),
+                                    leaves_, GetSectionList()->GetCurSel());
     }
     preferences.SetMagnifierState(v5r::AsciiUpperCopy(app.LoadString(kMagnifierDefault)) == "ON");
     if (catalogue_) preferences.Save(catalogue_->GetPath());

@@ -3,8 +3,8 @@
 // user picks a default book and section, which are stored as the catalogue's defaults and saved
 // in the profile, so that later starts open them directly.
 //
-// The section list offers one entry per top-level section or section group of the book (see
-// SectionChoices); a group stands for its first section.
+// The section cascade offers the book's top-level sections and section groups, a group opening
+// a level of its own (see SectionChoices).
 
 #include <string>
 #include <vector>
@@ -12,6 +12,9 @@
 #include "ui/app/KvSkinDlg.h"
 
 class wxChoice;
+namespace MFC_Controls {
+class KvCascadeCB;
+}
 namespace Kv {
 class Archive;
 class Book;
@@ -25,7 +28,7 @@ public:
     void SetCatalogue(Kv::Archive* catalogue) { catalogue_ = catalogue; }
 
     wxChoice* GetBookList() const;
-    wxChoice* GetSectionList() const;
+    MFC_Controls::KvCascadeCB* GetSectionList() const;
     // The section items of the book shown (SectionChoices::ItemsOf).
     const std::vector<std::string>& GetSectionItems() const { return items_; }
 
@@ -41,4 +44,5 @@ private:
 
     Kv::Archive* catalogue_ = nullptr;
     std::vector<std::string> items_;
+    std::vector<std::string> leaves_;
 };

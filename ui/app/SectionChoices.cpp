@@ -4,6 +4,8 @@
 #include "book/Book.h"
 #include "book/Preferences.h"
 #include "support/core/StringUtils.h"
+#include "ui/controls/CascadePath.h"
+#include "ui/controls/KvCascadeCB.h"
 
 std::vector<std::string> SectionChoices::ItemsOf(Kv::Book& book) {
     book.FirstChild();
@@ -46,13 +48,28 @@ std::optional<std::size_t> SectionChoices::FirstBeginningWith(const std::vector<
     return std::nullopt;
 }
 
-std::size_t SectionChoices::Choose(const std::vector<std::string>& items,
+std::vector<std::string> SectionChoices::LeavesOf(const std::vector<std::string>& items) {
+    std::vector<std::string> leaves;
+    for (const std::string& item : items) {
+        const std::vector<std::string> below = CascadePath::Leaves(item);
+        leaves.insert(leaves.end(), below.begin(), below.end());
+    }
+    return leaves;
+}
+
+void SectionChoices::FillCascade(MFC_Controls::KvCascadeCB& cascade,
+                                 const std::vector<std::string>& items) {
+    cascade.ResetContent();
+    for (const std::string& item : items) cascade.AddString(item);
+}
+
+std::size_t SectionChoices::Choose(const std::vector<std::string>& entries,
                                    const std::string& section) {
     if (!section.empty()) {
-        if (auto index = FirstBeginningWith(items, section)) return *index;
+        if (auto index = FirstBeginningWith(entries, section)) return *index;
     }
     for (const char* prefix : {"Yellow Pages", "Business"}) {
-        if (auto index = FirstBeginningWith(items, prefix)) return *index;
+        if (auto index = FirstBeginningWith(entries, prefix)) return *index;
     }
     return 0;
 }
@@ -66,19 +83,15 @@ std::vector<std::string> SectionChoices::BookNames(Kv::Archive& catalogue) {
     return names;
 }
 
-std::string SectionChoices::NameOf(const std::string& item) {
-    return item.substr(0, item.find('>'));
-}
-
 void SectionChoices::StoreChoice(Kv::Preferences& preferences, Kv::Archive& catalogue,
-                                 int bookIndex, const std::vector<std::string>& items,
-                                 int sectionIndex) {
+                                 int bookIndex, const std::vector<std::string>& leaves,
+                                 int leafIndex) {
     if (bookIndex >= 0) {
         Kv::Book& book = *catalogue.GetBook(static_cast<std::size_t>(bookIndex));
         preferences.SetBookCode(book.GetCode());
         preferences.SetBookYear(book.GetYear());
     }
-    const bool chosen = sectionIndex >= 0 && static_cast<std::size_t>(sectionIndex) < items.size();
-    preferences.SetSection(chosen ? NameOf(items[static_cast<std::size_t>(sectionIndex)]) : "");
-    preferences.SetSectionListIndex(chosen ? sectionIndex : 0);
+    const bool chosen = leafIndex >= 0 && static_cast<std::size_t>(leafIndex) < leaves.size();
+    preferences.SetSection(chosen ? leaves[static_cast<std::size_t>(leafIndex)] : "");
+    preferences.SetSectionListIndex(chosen ? leafIndex : 0);
 }

@@ -51,6 +51,14 @@ KvCascadeCB::~KvCascadeCB() {
 
 int KvCascadeCB::ItemHeight() const { return std::max(GetCharHeight() + 4, 16); }
 
+KvCascadeCB* KvCascadeCB::ReplacePlaceholder(wxWindow& placeholder) {
+    const wxRect rect = placeholder.GetRect();
+    wxWindow* parent = placeholder.GetParent();
+    const wxWindowID id = placeholder.GetId();
+    placeholder.Destroy();
+    return new KvCascadeCB(parent, id, rect.GetPosition(), rect.GetSize());
+}
+
 int KvCascadeCB::AddString(const std::string& path) {
     for (const std::string& leaf : CascadePath::Leaves(path)) leaves_.push_back(leaf);
     paths_.push_back(path);

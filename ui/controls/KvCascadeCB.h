@@ -35,6 +35,10 @@ public:
                 const wxSize& size = wxDefaultSize);
     ~KvCascadeCB() override;
 
+    // Takes the parent, place, size and id of a control made from a dialog template, and
+    // destroys that control.
+    static KvCascadeCB* ReplacePlaceholder(wxWindow& placeholder);
+
     // Adds the path's leaves to the combo's items; the path's index among the paths.
     int AddString(const std::string& path);
     void ResetContent();

@@ -3,6 +3,10 @@
 #include <wx/choice.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <functional>
 
 #include "book/Archive.h"
 #include "indexes/Libraries.h"
@@ -14,6 +18,8 @@
 #include "ui/app/KvOptions.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/KvCascadeCB.h"
+#include "ui/controls/KvCascadeLB.h"
 
 namespace {
 
@@ -43,6 +49,26 @@ std::vector<wxString> Items(const wxChoice& choice) {
     std::vector<wxString> items;
     for (unsigned i = 0; i < choice.GetCount(); ++i) items.push_back(choice.GetString(i));
     return items;
+}
+
+std::vector<std::string> Leaves(const MFC_Controls::KvCascadeCB& cascade) {
+    std::vector<std::string> leaves;
+    for (int i = 0; i < cascade.GetCount(); ++i) leaves.push_back(cascade.GetLBText(i));
+    return leaves;
+}
+
+bool SettleUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 200 && !condition(); ++i) {
+        wxMilliSleep(10);
+        wxYield();
+    }
+    return condition();
+}
+
+// The middle of item i of a level of the cascade, on the screen.
+wxPoint ItemOf(const MFC_Controls::KvCascadeLB& level, int item) {
+    return level.ClientToScreen(
+        wxPoint(20, item * level.GetItemHeight() + level.GetItemHeight() / 2));
 }
 
 class Options : public ::testing::Test {
@@ -86,11 +112,11 @@ TEST_F(Options, TheDefaultsAreStoredInTheProfileAndTheNextStartUsesThem) {
         EXPECT_FALSE(dialog.FindWindow(1181)->IsShown());
 
         Choose(*options.GetBookList(), 1);
-        EXPECT_EQ(Items(*options.GetSectionList()),
-                  (std::vector<wxString>{wxS("Yellow Pages"), wxS("Front Matter"),
-                                         wxS("Quick Reference")}));
+        EXPECT_EQ(Leaves(*options.GetSectionList()),
+                  (std::vector<std::string>{"Listings", "Linearised Listings", "Front Matter",
+                                            "Quick Reference"}));
         EXPECT_EQ(options.GetSectionItems()[0], "Yellow Pages>Listings;Linearised Listings<");
-        options.GetSectionList()->SetSelection(2);
+        options.GetSectionList()->SetCurSel(3);
         Slide(*options.GetSlider(), 4);
         EXPECT_EQ(options.GetSample()->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
         options.GetAlwaysOnBox()->SetValue(true);
@@ -111,7 +137,7 @@ TEST_F(Options, TheDefaultsAreStoredInTheProfileAndTheNextStartUsesThem) {
     EXPECT_EQ(OfCatalogue(catalogue_, "BOOK_CODE"), "yel");
     EXPECT_EQ(OfCatalogue(catalogue_, "BOOK_YEAR"), "26");
     EXPECT_EQ(OfCatalogue(catalogue_, "SECTION"), "Quick Reference");
-    EXPECT_EQ(OfCatalogue(catalogue_, "SECTION_COMBO_INDEX"), "2");
+    EXPECT_EQ(OfCatalogue(catalogue_, "SECTION_COMBO_INDEX"), "3");
 
     // A new start on the catalogue opens the stored book and section, and its view takes the
     // magnifier defaults.
@@ -153,6 +179,38 @@ TEST_F(Options, ASizeOffTheSliderLeavesItAtTheStartAndTheSampleEmpty) {
     dialog.InitDialog();
     EXPECT_EQ(dialog.GetSlider()->GetValue(), 0);
     EXPECT_EQ(dialog.GetSample()->GetLabel(), wxS(""));
+}
+
+TEST_F(Options, ASectionInAGroupIsChosenThroughTheCascadeWithTheMouse) {
+    StoreStart();
+    KvOptions::ViewSettings view{18, false, false, false};
+    KvOptions dialog(nullptr, catalogue_, view);
+    dialog.InitDialog();
+    dialog.Show();
+    Choose(*dialog.GetBookList(), 1);
+    MFC_Controls::KvCascadeCB& cascade = *dialog.GetSectionList();
+    ASSERT_TRUE(SettleUntil([&] { return cascade.IsShownOnScreen(); }));
+    wxUIActionSimulator mouse;
+    const wxRect combo = cascade.GetScreenRect();
+    mouse.MouseMove(combo.GetRight() - 8, combo.GetTop() + combo.GetHeight() / 2);
+    wxYield();
+    mouse.MouseClick();
+    ASSERT_TRUE(SettleUntil([&] { return cascade.GetDroppedState(); }));
+    // "Yellow Pages" is a group: resting on it opens its level, and a click takes its second
+    // section.
+    MFC_Controls::KvCascadeLB& groups = *cascade.GetLevel(0);
+    EXPECT_EQ(groups.GetCount(), 3);
+    mouse.MouseMove(ItemOf(groups, 0));
+    ASSERT_TRUE(SettleUntil([&] { return cascade.GetTopLevel() == 1; }));
+    mouse.MouseMove(ItemOf(*cascade.GetLevel(1), 1));
+    wxYield();
+    mouse.MouseClick();
+    ASSERT_TRUE(SettleUntil([&] { return !cascade.GetDroppedState(); }));
+    EXPECT_EQ(cascade.GetCurSel(), 1);
+    ModalAnswers::Click(dialog, KvSkinDlg::IDOK);
+    EXPECT_EQ(OfCatalogue(catalogue_, "BOOK_CODE"), "yel");
+    EXPECT_EQ(OfCatalogue(catalogue_, "SECTION"), "Linearised Listings");
+    EXPECT_EQ(OfCatalogue(catalogue_, "SECTION_COMBO_INDEX"), "1");
 }
 
 TEST_F(Options, CancelChangesNothing) {

@@ -14,6 +14,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvWelcomeDlg.h"
+#include "ui/controls/KvCascadeCB.h"
 #include "ui/app/SectionChoices.h"
 
 namespace {
@@ -71,7 +72,8 @@ TEST(SectionChoices, GroupsAreWrittenWithEveryLevelClosed) {
     EXPECT_EQ(SectionChoices::ItemsOf(book),
               (std::vector<std::string>{"Front Matter", "Yellow Pages>A-L;M-Z<",
                                         "White Pages>Residential;Government>Offices<<"}));
-    EXPECT_EQ(SectionChoices::NameOf("Yellow Pages>A-L;M-Z<"), "Yellow Pages");
+    EXPECT_EQ(SectionChoices::LeavesOf(SectionChoices::ItemsOf(book)),
+              (std::vector<std::string>{"Front Matter", "A-L", "M-Z", "Residential", "Offices"}));
 }
 
 TEST(SectionChoices, TheDefaultSectionThenYellowPagesThenBusinessThenTheFirst) {
@@ -103,13 +105,14 @@ TEST_F(Welcome, ACatalogueWithoutADefaultBookAsksAndTheChoiceIsKeptForTheNextSta
         EXPECT_EQ(welcome.GetTitle(), wxS("Welcome"));
         firstBook = welcome.GetBookList()->GetSelection();
         firstSections = welcome.GetSectionItems();
-        EXPECT_EQ(welcome.GetSectionList()->GetSelection(), 0);
+        // The white pages have no yellow pages: their section "Business" is preselected.
+        EXPECT_EQ(welcome.GetSectionList()->GetLBText(welcome.GetSectionList()->GetCurSel()),
+                  "Business");
         Choose(*welcome.GetBookList(), 1);
         EXPECT_EQ(welcome.GetBookList()->GetString(1), wxS("Harbour City Yellow Pages"));
-        EXPECT_EQ(welcome.GetSectionList()->GetCount(), 3u);
-        EXPECT_EQ(welcome.GetSectionList()->GetSelection(), 0);
-        EXPECT_EQ(welcome.GetSectionList()->GetString(0), wxS("Yellow Pages"));
-        welcome.GetSectionList()->SetSelection(2);
+        EXPECT_EQ(welcome.GetSectionList()->GetCount(), 4);
+        EXPECT_EQ(welcome.GetSectionList()->GetLBText(0), "Listings");
+        welcome.GetSectionList()->SetCurSel(3);
         ModalAnswers::Click(dialog, KvSkinDlg::IDOK);
     });
     {
@@ -125,7 +128,7 @@ TEST_F(Welcome, ACatalogueWithoutADefaultBookAsksAndTheChoiceIsKeptForTheNextSta
     EXPECT_EQ(Stored(folder, "BOOK_CODE"), "yel");
     EXPECT_EQ(Stored(folder, "BOOK_YEAR"), "26");
     EXPECT_EQ(Stored(folder, "SECTION"), "Quick Reference");
-    EXPECT_EQ(Stored(folder, "SECTION_COMBO_INDEX"), "2");
+    EXPECT_EQ(Stored(folder, "SECTION_COMBO_INDEX"), "3");
     EXPECT_EQ(app.GetPreferences().GetProfileString("DEFAULTS", "KVVIEW_STATE"), "1");
 
     // The next start asks nothing: an unexpected dialog would fail the test.
@@ -153,10 +156,11 @@ TEST_F(Welcome, ACatalogueDefaultBookIsPreselectedWithItsDefaultSectionRule) {
     welcome.InitDialog();
     EXPECT_EQ(welcome.GetBookList()->GetCount(), catalogue.GetBookCount());
     EXPECT_EQ(welcome.GetBookList()->GetStringSelection(), wxS("Harbour City Yellow Pages"));
-    // Its flagged default section, "Linearised Listings", begins no item: Yellow Pages.
-    EXPECT_EQ(welcome.GetSectionList()->GetStringSelection(), wxS("Yellow Pages"));
+    // Its flagged default section is a section of the Yellow Pages group.
+    const MFC_Controls::KvCascadeCB& sections = *welcome.GetSectionList();
+    EXPECT_EQ(sections.GetLBText(sections.GetCurSel()), "Linearised Listings");
     Choose(*welcome.GetBookList(), 2);
-    EXPECT_EQ(welcome.GetSectionList()->GetStringSelection(), wxS("Community Guide"));
+    EXPECT_EQ(sections.GetLBText(sections.GetCurSel()), "Community Guide");
 }
 
 }  // namespace
