@@ -58,6 +58,17 @@ std::uintmax_t SizeOf(const fs::path& file) {
     return error ? 0 : size;
 }
 
+// The GIF writer leaves out the first two rows of a picture: the copy takes two more copies
+// of the first row before it.
+void PadForGif(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, PdfImage& out) {
+    const std::size_t row = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> padded(pixels, pixels + row);
+    padded.insert(padded.end(), pixels, pixels + row);
+    padded.insert(padded.end(), pixels, pixels + row * static_cast<std::size_t>(height));
+    out.InitFromRGB(nullptr, std::move(padded), width, height + 2);
+    out.MakeRGB(width, height + 2);
+}
+
 // The pixels of a piece of the page's picture, rows packed.
 std::vector<std::uint8_t> Crop(PdfImage& page, const v5r::Rect& rect, const v5r::Rect& box,
                                std::int32_t& w, std::int32_t& h) {
@@ -179,23 +190,23 @@ void PdfDevice_HTML::PrepareBackground(PdfPage& page) {
     background_[0] = background_[1] = background_[2] = 255;
     PdfArticleIndex articles(*document_);
     PdfArticle article;
-    bool perPage = false;
-    if (!articles.FindArticle("** BACKGROUND **", article)) {
-        if (!articles.FindArticle("** BACKGROUND2 **", article)) return;
-        perPage = true;
-    }
+    if (articles.FindArticle("** BACKGROUND **", article)) TakeBackground(page, article, false);
+    // The per-page background, when the book has one, replaces the shared one.
+    if (articles.FindArticle("** BACKGROUND2 **", article)) TakeBackground(page, article, true);
+}
+
+void PdfDevice_HTML::TakeBackground(PdfPage& page, PdfArticle& article, bool perPage) {
     std::unique_ptr<PdfBead> bead = article.GetFirstBead();
     if (!bead || bead->GetPageNumber() < 0) return;
     v5r::Rect area = bead->GetRect();
     std::unique_ptr<PdfDevice_for_DType_Image> device;
+    PdfPageUse beadPage(*document_, bead->GetPageNumber());
     if (perPage) {
-        PdfPageUse beadPage(*document_, bead->GetPageNumber());
         const v5r::Rect from = beadPage.get()->GetPageRect(), to = page.GetPageRect();
         area.x = area.x - from.x + to.x;
         area.y = area.y - from.y + to.y;
         device = RenderImage(page, 1.0, true, area);
     } else {
-        PdfPageUse beadPage(*document_, bead->GetPageNumber());
         device = RenderImage(*beadPage.get(), 1.0, true, area);
     }
     PdfImage& image = *device->GetResultImage();
@@ -205,8 +216,13 @@ void PdfDevice_HTML::PrepareBackground(PdfPage& page) {
     background_[2] = pixel.blue;
     backgroundFile_ = perPage ? "bkg" + std::to_string(page.GetPageIndex()) + ".gif" : "bkg.gif";
     if (!perPage && backgroundWritten_) return;
-    image.WriteGIF((HtmlFolder() / backgroundFile_).string(), nullptr, false);
-    backgroundWritten_ = true;
+    if (!image.GetRGB()) image.MakeRGB(image.GetWidth(), image.GetHeight());
+    PdfImage padded;
+    PadForGif(image.GetRGB(), image.GetWidth(), image.GetHeight(), padded);
+    const std::string path = (HtmlFolder() / backgroundFile_).string();
+    if (padded.WriteGIF(path, nullptr, false) == 0)
+        throw V5R_EXCEPTION("PdfDevice_HTML::ConvertPage - cannot write " + path);
+    if (!perPage) backgroundWritten_ = true;
 }
 
 std::vector<PdfDevice_HTML::Piece> PdfDevice_HTML::WritePieces(PdfPage& page, double zoom,
@@ -262,15 +278,8 @@ void PdfDevice_HTML::WritePieceImage(const std::vector<std::uint8_t>& pixels, st
                                      bool choose, const fs::path& folder, std::string& file) {
     const fs::path jpeg = folder / (id + ".jpg"), gif = folder / (id + ".gif");
     const auto writeGif = [&] {
-        // The GIF writer leaves out the first two rows of a picture: two copies of the first
-        // row go before it.
-        const std::size_t row = static_cast<std::size_t>(width) * 3;
-        std::vector<std::uint8_t> padded(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(row));
-        padded.insert(padded.end(), pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(row));
-        padded.insert(padded.end(), pixels.begin(), pixels.end());
         PdfImage piece;
-        piece.InitFromRGB(nullptr, std::move(padded), width, height + 2);
-        piece.MakeRGB(width, height + 2);
+        PadForGif(pixels.data(), width, height, piece);
         PdfColorSpace_Indexed palette;
         piece.ReducePalette(kGifColours, palette);
         if (piece.WriteGIF(gif.string(), &palette, false) == 0)

@@ -20,6 +20,7 @@
 #include "export/HtmlPageCut.h"
 #include "export/PdfDevice_Convert.h"
 
+class PdfArticle;
 class PdfDevice_Null;
 
 class PdfDevice_HTML : public PdfDevice_Convert {
@@ -61,6 +62,9 @@ private:
     // there are two, of the spread.
     void Convert(std::vector<Half> halves, bool spread);
     void PrepareBackground(PdfPage& page);
+    // Renders the first bead of a background thread (on its own page, or for a per-page
+    // background the same area of this page) for its colour and its GIF.
+    void TakeBackground(PdfPage& page, PdfArticle& article, bool perPage);
     // Cuts, rasterises and writes the pieces of one page at one zoom.
     std::vector<Piece> WritePieces(PdfPage& page, double zoom, std::int32_t zoomIndex);
     void WritePieceImage(const std::vector<std::uint8_t>& pixels, std::int32_t width,

@@ -44,10 +44,10 @@ void Bead(PdfFixture& pdf, int thread, int bead, int page, const std::string& ti
 
 }  // namespace
 
-std::string HtmlSectionPdf() {
+std::string HtmlSectionPdf(bool perPageBackground) {
     PdfFixture pdf;
     std::string threads;
-    for (int t = 20; t <= 33; ++t) threads += std::to_string(t) + " 0 R ";
+    for (int t = 20; t <= (perPageBackground ? 34 : 33); ++t) threads += std::to_string(t) + " 0 R ";
     pdf.Add(1, "<< /Type /Catalog /Pages 2 0 R /Threads [" + threads + "] >>");
     pdf.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 /MediaBox [0 0 612 792] "
                "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
@@ -101,6 +101,7 @@ std::string HtmlSectionPdf() {
     }
     Bead(pdf, 33, 56, 6, "Lighting", "50 50 250 250");
     Bead(pdf, 30, 50, 4, "** BACKGROUND **", "0 0 20 20");
+    if (perPageBackground) Bead(pdf, 34, 57, 5, "** BACKGROUND2 **", kPerPageBackground);
     // Two threads that own nothing on these pages.
     Bead(pdf, 31, 51, 6, "** HEADING OFFSET **", "0 0 10 10");
     Bead(pdf, 32, 52, 6, "** COLUMN SPECS **", "0 0 10 10");

@@ -9,7 +9,10 @@
 
 namespace varolis::testing::web {
 
-std::string HtmlSectionPdf();
+// With perPageBackground a "** BACKGROUND2 **" thread takes the corner of the header strip
+// (kPerPageBackground) as every page's own background.
+std::string HtmlSectionPdf(bool perPageBackground = false);
+inline constexpr const char* kPerPageBackground = "0 772 20 792";
 
 struct HtmlLink {
     // Page-space rectangle on page index 0.

@@ -282,6 +282,38 @@ TEST_F(HtmlEditionTest, AReExportLeavesNoStalePieceOfItsPages) {
     EXPECT_EQ(after, expected);
 }
 
+TEST_F(HtmlEditionTest, APerPageBackgroundReplacesTheSharedOneOnEveryPage) {
+    dir_.Write("book/s01.pdf", web::HtmlSectionPdf(true));
+    const web::Outcome outcome = Publish(true);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const fs::path html = Html(true);
+    EXPECT_TRUE(fs::is_regular_file(html / "bkg.gif"));
+    // The pages of a spread are rendered together and share the left page's background.
+    const std::pair<const char*, int> pages[] = {{"1", 0}, {"2", 1}, {"3", 1}, {"4", 3}, {"2-DT", 1}};
+    for (const auto& [label, index] : pages) {
+        const std::string name = "bkg" + std::to_string(index) + ".gif";
+        const std::string page = web::ReadFile(html / (std::string(label) + ".htm"));
+        EXPECT_NE(page.find("<img src=" + name + " "), std::string::npos) << label;
+        EXPECT_EQ(page.find("bkg.gif"), std::string::npos) << label;
+        // The header corner, 20 points square, at 72 dots per inch.
+        const std::string gif = web::ReadFile(html / name);
+        ASSERT_GE(gif.size(), 10u) << name;
+        EXPECT_EQ(gif.substr(0, 4), "GIF8") << name;
+        EXPECT_EQ(static_cast<unsigned char>(gif[6]) | static_cast<unsigned char>(gif[7]) << 8, 20) << name;
+        EXPECT_EQ(static_cast<unsigned char>(gif[8]) | static_cast<unsigned char>(gif[9]) << 8, 20) << name;
+    }
+    // The display ads' pop-up pages take the colour of the header strip, not the white of the
+    // shared background.
+    int popups = 0;
+    const std::regex headerColour(R"(bgcolor=rgb\((25|26),(25|26),(127|128)\))");
+    for (const std::string& file : web::ListTree(html)) {
+        if (file.rfind("images", 0) != 0 || !EndsWith(file, ".htm")) continue;
+        ++popups;
+        EXPECT_TRUE(std::regex_search(web::ReadFile(html / file), headerColour)) << file;
+    }
+    EXPECT_EQ(popups, 6);
+}
+
 // A relative output folder is taken from the current folder, also by the Flash converter that
 // runs in a work folder of its own.
 class RelativeOutput : public web::PublishTest, public ::testing::WithParamInterface<int> {};
