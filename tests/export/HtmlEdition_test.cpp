@@ -223,11 +223,38 @@ std::map<std::string, std::string> Probe(const fs::path& page, const std::vector
     return found;
 }
 
-TEST_F(HtmlEditionTest, ClickingALinkAreaLeadsWhereThePdfLinkLeads) {
-    ASSERT_EQ(Publish(true).status, 0);
-    const fs::path html = Html(true);
-    // Zoom 1 of the preview: 1000 pixels for 612 units; the frame's border adds one pixel.
-    const double scale = 1000.0 / 612;
+// A published page as the web site serves it: its script engine's values left empty, its
+// includes made, and the site's own files three folders up.
+fs::path Served(const fs::path& html, const std::string& label) {
+    const fs::path site = html / "../../..";
+    fs::create_directories(site / "images");
+    fs::copy_file(html / "page.js", site / "page.js", fs::copy_options::overwrite_existing);
+    fs::copy_file(html / "skin.css", site / "images/skin.css", fs::copy_options::overwrite_existing);
+    const fs::path served = html / (label + "-served.htm");
+    EXPECT_EQ(web::Run({kChecks, "aspless", (html / (label + ".asp")).string(), served.string()}).status, 0);
+    return served;
+}
+
+TEST_P(HtmlEdition, ClickingALinkAreaLeadsWhereThePdfLinkLeads) {
+    const bool preview = GetParam();
+    const std::string ext = preview ? ".htm" : ".asp";
+    // Published pages link outside through the site's logging page and inside through its
+    // content frame.
+    const std::string logged = preview ? "" : "../../../url_logging.asp?bookcode=&sectionid=&pagelabel=&url=";
+    const auto inside = [&](const char* label) {
+        return preview ? label + ext + "?m_highlight_top="
+                       : "../../../content.asp?from=mainframe&pagenav=" + std::string(label) + "&top=";
+    };
+    const fs::path out = preview ? dir_ / "out" : dir_ / "site/book/section/out";
+    ASSERT_EQ(Publish(preview, out.string()).status, 0);
+    const fs::path html = out / (preview ? "html preview pages" : "html");
+    const auto page = [&](const std::string& label) {
+        return preview ? html / (label + ".htm") : Served(html, label);
+    };
+    // The preview opens at zoom 1, 1000 pixels for 612 units; a published page asked for no
+    // zoom shows zoom 0, 800 pixels. The frame's border adds one pixel.
+    const int zoom = preview ? 1 : 0;
+    const double scale = kWidths[static_cast<std::size_t>(zoom)] / 612.0;
     std::vector<std::pair<double, double>> points;
     for (const web::HtmlLink& link : web::kHtmlLinks) {
         points.emplace_back(1 + (link.rect[0] + link.rect[2]) / 2 * scale,
@@ -236,28 +263,32 @@ TEST_F(HtmlEditionTest, ClickingALinkAreaLeadsWhereThePdfLinkLeads) {
     const auto key = [&](std::size_t i) {
         return std::to_string(int(points[i].first)) + "," + std::to_string(int(points[i].second));
     };
-    const std::map<std::string, std::string> hrefs = Probe(html / "1.htm", points, dir_.path());
+    const std::map<std::string, std::string> hrefs = Probe(page("1"), points, dir_.path());
     const auto href = [&](std::size_t i) { return hrefs.count(key(i)) ? hrefs.at(key(i)) : "(no probe)"; };
-    EXPECT_EQ(href(0), "http://example.com/a?x=1&y=2");
+    // The published address keeps its query whole for the logging page's own query.
+    EXPECT_EQ(href(0), logged + (preview ? "http://example.com/a?x=1&y=2" : "http://example.com/a?x=1^y=2"));
     EXPECT_EQ(href(1), "MAILTO:sales@example.com?subject=a&b");
     EXPECT_EQ(href(2), "none");
-    EXPECT_EQ(href(3).rfind("3.htm?m_highlight_top=", 0), 0u) << href(3);
-    EXPECT_EQ(href(3).find("m_highlight_top=0.00"), std::string::npos) << "no word at the target: " << href(3);
+    EXPECT_EQ(href(3).rfind(inside("3"), 0), 0u) << href(3);
+    EXPECT_EQ(href(3).find(preview ? "m_highlight_top=0.00" : "top=0.00"), std::string::npos)
+        << "no word at the target: " << href(3);
     // The display ad of page 4 opens its pop-up page in the images folder of the zoom shown.
     const std::string ad = href(4);
-    ASSERT_TRUE(std::regex_match(ad, std::regex("images1/[0-9A-Z]{8}\\.htm"))) << ad;
+    ASSERT_TRUE(std::regex_match(ad, std::regex("images" + std::to_string(zoom) + "/[0-9A-Z]{8}\\" + ext)))
+        << ad;
     EXPECT_TRUE(fs::is_regular_file(html / ad)) << ad;
     EXPECT_NE(web::ReadFile(html / ad).find("<img src="), std::string::npos);
-    EXPECT_EQ(href(5), "http://example.com/\"><script>alert(9)</script>");
+    EXPECT_EQ(href(5), logged + "http://example.com/\"><script>alert(9)</script>");
     EXPECT_EQ(href(6), "none");
-    EXPECT_EQ(href(7), "https://example.org/b");
-    EXPECT_EQ(href(8).rfind("2.htm?m_highlight_top=", 0), 0u) << href(8);
+    EXPECT_EQ(href(7), logged + "https://example.org/b");
+    EXPECT_EQ(href(8).rfind(inside("2"), 0), 0u) << href(8);
     // On the spread the right half's link lies right of the left page.
-    const double x = 1 + 1000 + (web::kRightHalfLink[0] + web::kRightHalfLink[2]) / 2 * scale;
+    const double x = 1 + kWidths[static_cast<std::size_t>(zoom)] +
+                     (web::kRightHalfLink[0] + web::kRightHalfLink[2]) / 2 * scale;
     const double y = 1 + (792 - (web::kRightHalfLink[1] + web::kRightHalfLink[3]) / 2) * scale;
-    const std::map<std::string, std::string> spread = Probe(html / "2-DT.htm", {{x, y}}, dir_.path());
+    const std::map<std::string, std::string> spread = Probe(page("2-DT"), {{x, y}}, dir_.path());
     ASSERT_EQ(spread.size(), 1u);
-    EXPECT_EQ(spread.begin()->second, web::kRightHalfUri);
+    EXPECT_EQ(spread.begin()->second, logged + web::kRightHalfUri);
 }
 
 TEST_F(HtmlEditionTest, AReExportLeavesNoStalePieceOfItsPages) {

@@ -196,11 +196,15 @@ def unmarked(page, out):
 
 def probe(page, out, points):
     text = open(page, encoding="utf-8").read()
-    script = "<script>\nwindow.addEventListener('load', function () {\n"
+    # Points are taken from the page frame's corner, wherever the page placed its frame.
+    script = ("<script>\nwindow.addEventListener('load', function () {\n"
+              "  var frame = document.querySelector('div[class^=pg]');\n"
+              "  var box = frame ? frame.getBoundingClientRect() : {left: 0, top: 0};\n"
+              "  var ox = box.left + window.scrollX, oy = box.top + window.scrollY;\n")
     for point in points:
         x, y = point.split(",")
-        script += ("  window.scrollTo(%s - 50, %s - 50);\n"
-                   "  var e = document.elementFromPoint(%s - window.scrollX, %s - window.scrollY);\n"
+        script += ("  window.scrollTo(ox + %s - 50, oy + %s - 50);\n"
+                   "  var e = document.elementFromPoint(ox + %s - window.scrollX, oy + %s - window.scrollY);\n"
                    "  var a = e && e.closest('a');\n"
                    "  console.log('probe %s,%s ' + (a ? a.getAttribute('href') : 'none'));\n"
                    % (x, y, x, y, x, y))
