@@ -78,6 +78,7 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     Bind(wxEVT_CHAR_HOOK, &KvView::OnCharHook, this);
     app_.SetView(this);
     StartOnRequestedSection();
+    CreateTabs();
     const wxSize size = GetClientSize();
     Layout(size.GetWidth(), size.GetHeight());
 }
@@ -92,6 +93,7 @@ int KvView::OnOptions() {
 }
 
 KvView::~KvView() {
+    tabs_.reset();
     if (pdf_) pdf_->SetPage(nullptr);
     if (app_.GetView() == this) app_.SetView(nullptr);
 }
@@ -159,6 +161,7 @@ void KvView::Layout(int cx, int cy) {
     const wxRect frame(kColumnWidth - 8, kTabStripTop - 3, cx + 1 - (kColumnWidth - 8),
                        cy + 1 - (kTabStripTop - 3));
     FindWindow(kPageFrame)->SetSize(frame);
+    LayoutTabStrip(frame);
     int top = frame.GetTop();
     if (title_->IsShown()) {
         title_->SetSize(frame.GetLeft() + 10, frame.GetTop() + 10, frame.GetWidth() - 19,

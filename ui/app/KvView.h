@@ -2,22 +2,27 @@
 // The main view: the toolbar of skinned buttons, the page label box, the title view, the banner
 // strip and the PDF page control showing the current section of the requested book, laid out
 // by Layout on every size change. Page turns, zoom changes and back and forward run through the
-// view's history, whose live entry is the state shown. The tab strip, the web control and the
-// page-description page control are not hosted yet.
+// view's history, whose live entry is the state shown. The tab strip at the left holds the tab
+// pages (see ViewTabs); the web control and the page-description page control are not hosted
+// yet.
 
 #include <wx/panel.h>
 
 #include "ui/app/KvOptions.h"
 
+#include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "book/KvStateHistory.h"
+#include "ui/app/ViewTabs.h"
 
 class wxTextCtrl;
 
 namespace Kv {
+class Archive;
 class Book;
 class Document;
 class Section;
@@ -95,11 +100,52 @@ public:
     // The place the page area takes in the view.
     wxRect GetPageArea() const;
 
+    // Tabs: the tab strip, one saved view state per tab, tab switching, section and book
+    // switching.
+    static constexpr int kTabStrip = 1003;
+    ViewTabs* GetTabs() const { return tabs_.get(); }
+    // The saved state of the kind's tab.
+    const Kv::KvStateItem& GetTabState(ViewTabs::Kind kind) const { return tabStates_[kind]; }
+    // Inside one view change: selects the tab, shows its page and its saved state.
+    void SelectTab(int index);
+    Kv::Archive* GetCurrentCatalogue() const;
+    Kv::Book* GetCurrentBook() const { return book_; }
+    // Shows the section of the live book at the page (negative: its first page); a section
+    // that cannot be shown is reported and the view stays where it was.
+    void GoToSection(std::int32_t section, std::int32_t page);
+    // Shows the page of the section of that name in the book of the catalogue (null: the
+    // document's), switching the book when it is another; a place that cannot be shown is
+    // reported and the view stays where it was. False then.
+    bool OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                         const std::string& sectionName, std::int32_t page);
+
 private:
+    void CreateTabs();
+    void AddTabsForBook(Kv::Book& book);
+    void ChooseStartTab();
+    void ResetTabStates();
+    void SaveTabState();
+    void OnTabChanging();
+    void OnTabChanged();
+    void ShowTab(int index);
+    void LayoutTabStrip(const wxRect& pageFrame);
+    bool SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,
+                    const std::string& sectionName, std::int32_t page);
+    // The tabs that depend on the book, the section list and the panes after a book switch.
+    void SetUpBookTabs();
+    // The text of an error thrown while a place was opened.
+    static std::string FailureText(const std::exception_ptr& error);
+    // Shows the state again that was on screen before a failed change.
+    void RestoreShown(const Kv::KvStateItem& before);
+    std::unique_ptr<ViewTabs> tabs_;
+    std::array<Kv::KvStateItem, ViewTabs::kKindCount> tabStates_;
+    int tabChangeDepth_ = 0;
+
     void CreateToolbar();
     void CreateChildren();
     void StartOnRequestedSection();
-    bool OpenSection(std::int32_t bookIndex, std::int32_t sectionIndex);
+    bool OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                     std::int32_t sectionIndex);
     void ShowCurrentPage();
     void ShowPageLabel();
     void ChangeZoom(double zoom);

@@ -48,15 +48,16 @@ void KvView::StartOnRequestedSection() {
     if (!book || book->GetSectionCount() == 0) return;
     const auto sectionIndex =
         static_cast<std::int32_t>(book->FindSectionByName(document_.GetRequestedSection()));
-    if (!OpenSection(bookIndex, sectionIndex)) return;
+    if (!OpenSection(nullptr, bookIndex, sectionIndex)) return;
     title_->SetText(GetBookText().utf8_string());
     Kv::KvStateItem& live = history_.Live();
     live.zoom = kFitPageZoom;
     SetPage(-1);
 }
 
-bool KvView::OpenSection(std::int32_t bookIndex, std::int32_t sectionIndex) {
-    Kv::Archive* catalogue = document_.GetCatalogue();
+bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                         std::int32_t sectionIndex) {
+    Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
     Kv::Book* book = catalogue ? catalogue->GetBook(static_cast<std::size_t>(bookIndex)) : nullptr;
     if (!book) return false;
     auto* section = dynamic_cast<Kv::Section*>(book->GetSection(static_cast<std::size_t>(sectionIndex)));
@@ -69,7 +70,7 @@ bool KvView::OpenSection(std::int32_t bookIndex, std::int32_t sectionIndex) {
     sectionDocument_ = std::move(document);
     shownPage_ = -1;
     Kv::KvStateItem& live = history_.Live();
-    live.catalogue = catalogue;
+    live.SetCatalogue(held);
     live.SetBook(bookIndex, *book);
     live.sectionIndex = sectionIndex;
     live.displayKind = 1;
@@ -200,11 +201,20 @@ bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
     }
     const Kv::KvStateItem before = history_.Live();
     const bool sameSection = found.section == section_;
-    if (!sameSection && !OpenSection(target.bookIndex, target.sectionIndex)) return false;
-    history_.Live().zoom = target.zoom;
-    if (SetPage(target.pageIndex)) return true;
-    if (!sameSection) OpenSection(before.bookIndex, before.sectionIndex);
-    history_.Live() = before;
-    SetPage(before.pageIndex);
+    try {
+        if (!sameSection &&
+            !OpenSection(target.GetHeldCatalogue(), target.bookIndex, target.sectionIndex)) {
+            return false;
+        }
+        history_.Live().zoom = target.zoom;
+        history_.Live().tabIndex = target.tabIndex;
+        if (SetPage(target.pageIndex)) {
+            if (tabs_ && target.tabIndex != tabs_->GetCurSel()) ShowTab(target.tabIndex);
+            return true;
+        }
+    } catch (...) {
+        message = FailureText(std::current_exception());
+    }
+    RestoreShown(before);
     return false;
 }

@@ -30,6 +30,7 @@ bool TabPage::CreatePage(wxWindow* parent) {
     if (!created_) return false;
     Hide();
     SetBackgroundColour(background_);
+    OnInitPage();
     return true;
 }
 

@@ -14,6 +14,13 @@
 
 class RegisteredMessageEvent;
 
+namespace Tabs {
+struct PaneRow;
+namespace View {
+struct ViewSectionFacts;
+}
+}  // namespace Tabs
+
 namespace MFC_Controls {
 
 class SkinShadeCtrl;
@@ -35,6 +42,8 @@ public:
     int GetTemplateId() const { return templateId_; }
     void SetBkColor(const wxColour& colour);
 
+    // What the page does once its window is made (its dialog initialisation); nothing here.
+    virtual void OnInitPage() {}
     // Places the headers for a page of the size; nothing here.
     virtual void LayoutShades(int cx, int cy);
     // Passed on to every pane.
@@ -60,6 +69,15 @@ protected:
     // The header to open when the stack is done; the first call's choice stays unless a later
     // call insists.
     void ChooseOpen(int index, bool insist = false);
+    // Adds the panes of the table's rows whose question the facts answer true, in order,
+    // choosing the open one by each row's rule and string 193; the positions (from 1) of the
+    // notes and production panes, 0 when not made.
+    struct RowPositions {
+        int notes = 0;
+        int production = 0;
+    };
+    RowPositions AddRows(const std::vector<Tabs::PaneRow>& rows,
+                         const Tabs::View::ViewSectionFacts& facts);
     int NextShadeId() { return nextId_++; }
     const wxRect& GetAnchorRect() const { return anchor_; }
     // Steps 4 to 6: stack the headers under the anchor, lay them out for the page's size and

@@ -1,0 +1,336 @@
+// KvView: the tab strip, the saved state of each tab, tab switching, and section and book
+// switching.
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "book/sections/BookImages.h"
+#include "book/sections/Section.h"
+#include "support/core/V5R_Exception.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/BannerWnd.h"
+#include "ui/controls/KvViewCtrl.h"
+#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/StaticBoxCtrl.h"
+#include "ui/controls/UiResources.h"
+
+namespace {
+
+constexpr int kBackground = 178;
+constexpr int kLightFrame = 177;
+constexpr int kDarkFrame = 180;
+constexpr int kTearPagesSwitch = 271;
+constexpr int kDirectoriesSwitch = 254;
+constexpr int kSingleTabLook = 294;
+constexpr int kPageFrame = 1025;
+constexpr std::int32_t kWebPage = 0;
+constexpr std::int32_t kResultList = 3;
+constexpr const char* kNoSuchSection = "The section cannot be shown: it has no pages.";
+constexpr std::int32_t kCoverPage = -2;
+constexpr double kNoZoomChosen = -4.0;
+const wxSize kTabItem(80, 24);
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool HasDatabase(Kv::Book& book) {
+    const std::shared_ptr<Kv::BookImages> images = book.GetImages();
+    return images && !images->databases.empty();
+}
+
+bool WantsDirectories(Kv::Archive& catalogue, const std::string& programFolder) {
+    const std::string choice = UpperCase(UiResources::LoadString(kDirectoriesSwitch));
+    if (choice == "NO") return false;
+    if (choice == "YES") return true;
+    if (catalogue.GetParentArchive() || catalogue.GetBookCount() > 1) return true;
+    std::error_code error;
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(programFolder) / "xtr" / "mapus.htm", error);
+}
+
+}  // namespace
+
+std::string KvView::FailureText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const V5R_EXCEPTION& thrown) {
+        return thrown.what();
+    } catch (const std::exception& thrown) {
+        return thrown.what();
+    } catch (const std::string& thrown) {
+        return thrown;
+    } catch (const char* thrown) {
+        return thrown ? thrown : "";
+    } catch (...) {
+        return "Internal Application Error";
+    }
+}
+
+Kv::Archive* KvView::GetCurrentCatalogue() const {
+    Kv::Archive* held = history_.GetCurrent().catalogue;
+    return held ? held : document_.GetCatalogue();
+}
+
+void KvView::CreateTabs() {
+    tabs_ = ViewTabs::Make(*this, kTabStrip);
+    if (!tabs_) return;
+    tabs_->SetBkColor(UiResources::LoadColor(kBackground));
+    tabs_->SetItemSize(kTabItem);
+    tabs_->SetSelectionHandlers([this] { OnTabChanging(); }, [this] { OnTabChanged(); });
+    const wxColour light = UiResources::LoadColor(kLightFrame);
+    const wxColour dark = UiResources::LoadColor(kDarkFrame);
+    if (UpperCase(UiResources::LoadString(kTearPagesSwitch)) != "OFF") {
+        tabs_->AddTab(ViewTabs::kTearPages, light, dark);
+    }
+    Kv::Archive* catalogue = document_.GetCatalogue();
+    if (catalogue && WantsDirectories(*catalogue, app_.GetProgramFolder())) {
+        tabs_->AddTab(ViewTabs::kDirectories, light, dark);
+    }
+    if (book_) AddTabsForBook(*book_);
+    if (tabs_->GetCount() == 1) {
+        const bool keepLook = UpperCase(UiResources::LoadString(kSingleTabLook)) == "YES";
+        tabs_->DisableStrip(!keepLook);
+    }
+    ResetTabStates();
+    ChooseStartTab();
+}
+
+void KvView::AddTabsForBook(Kv::Book& book) {
+    const wxColour light = UiResources::LoadColor(kLightFrame);
+    const wxColour dark = UiResources::LoadColor(kDarkFrame);
+    const std::string type = LowerCase(app_.GetBookTypeText());
+    if (book.GetSectionCount() > 0) {
+        if (type == "catalog") {
+            tabs_->AddTab(ViewTabs::kCatalog, light, dark);
+        } else if (type == "textbook") {
+            tabs_->AddTab(ViewTabs::kTextBook, light, dark);
+        } else {
+            tabs_->AddTab(ViewTabs::kView, light, dark);
+        }
+    }
+    if (HasDatabase(book)) tabs_->AddTab(ViewTabs::kReverseSearch, light, dark);
+}
+
+void KvView::ChooseStartTab() {
+    for (ViewTabs::Kind kind : {ViewTabs::kView, ViewTabs::kCatalog, ViewTabs::kTextBook,
+                                ViewTabs::kReverseSearch, ViewTabs::kTearPages,
+                                ViewTabs::kDirectories}) {
+        const int index = tabs_->IndexOf(kind);
+        if (index < 0) continue;
+        history_.Live().tabIndex = index;
+        tabs_->Select(index);
+        ShowTab(index);
+        return;
+    }
+}
+
+void KvView::ResetTabStates() {
+    Kv::KvStateItem fresh = history_.GetCurrent();
+    fresh.pageIndex = kCoverPage;
+    fresh.zoom = kNoZoomChosen;
+    fresh.pointX = fresh.pointY = fresh.scrollX = fresh.scrollY = 0;
+    const std::filesystem::path folder(app_.GetProgramFolder());
+    for (int kind = 0; kind < ViewTabs::kKindCount; ++kind) {
+        Kv::KvStateItem& state = tabStates_[static_cast<std::size_t>(kind)];
+        state = fresh;
+        state.tabIndex = tabs_->IndexOf(static_cast<ViewTabs::Kind>(kind));
+        state.displayKind = kind == ViewTabs::kReverseSearch ? kResultList : 1;
+        state.text.clear();
+    }
+    tabStates_[ViewTabs::kDirectories].displayKind = kWebPage;
+    tabStates_[ViewTabs::kDirectories].text = (folder / "xtr" / "mapus.htm").string();
+    tabStates_[ViewTabs::kTearPages].displayKind = kWebPage;
+    tabStates_[ViewTabs::kTearPages].text = (folder / "xtr" / "tearpage.htm").string();
+}
+
+void KvView::SaveTabState() {
+    if (!tabs_) return;
+    const ViewTabs::Kind kind = tabs_->KindAt(history_.GetCurrent().tabIndex);
+    if (kind == ViewTabs::kKindCount) return;
+    tabStates_[kind] = history_.GetCurrent();
+}
+
+void KvView::OnTabChanging() {
+    SaveTabState();
+    history_.BeginChange();
+    ++tabChangeDepth_;
+}
+
+void KvView::OnTabChanged() {
+    const int index = tabs_->GetCurSel();
+    Kv::KvStateItem target = history_.GetCurrent();
+    const ViewTabs::Kind kind = tabs_->KindAt(index);
+    if (kind != ViewTabs::kKindCount) {
+        const Kv::KvStateItem& saved = tabStates_[kind];
+        const bool bookTab = kind == ViewTabs::kView || kind == ViewTabs::kCatalog ||
+                             kind == ViewTabs::kTextBook;
+        if (bookTab && saved.pageIndex >= 0) {
+            const std::string text = target.text;
+            target = saved;
+            target.text = text;
+        }
+        target.tabIndex = index;
+        banners_->Show(kind != ViewTabs::kTearPages);
+    }
+    std::string message;
+    if (!ShowState(target, message) && !message.empty()) Tell(message);
+    history_.Live().tabIndex = index;
+    ShowTab(index);
+    if (tabChangeDepth_ > 0) {
+        --tabChangeDepth_;
+        history_.EndChange();
+    }
+    UpdateButtons();
+}
+
+void KvView::SelectTab(int index) {
+    if (!tabs_ || index < 0 || index >= tabs_->GetCount()) return;
+    history_.BeginChange();
+    SaveTabState();
+    tabs_->Select(index);
+    ++tabChangeDepth_;
+    OnTabChanged();
+    history_.EndChange();
+}
+
+void KvView::ShowTab(int index) {
+    history_.Live().tabIndex = index;
+    if (tabs_ && tabs_->GetCurSel() != index) tabs_->Select(index);
+    auto* frame = dynamic_cast<MFC_Controls::StaticBoxCtrl*>(FindWindow(kPageFrame));
+    if (frame && tabs_) {
+        const wxColour colour = tabs_->GetPageColour(index);
+        frame->SetColors(colour, colour);
+        frame->Refresh();
+    }
+    const wxSize size = GetClientSize();
+    Layout(size.GetWidth(), size.GetHeight());
+}
+
+void KvView::LayoutTabStrip(const wxRect& pageFrame) {
+    if (!tabs_) return;
+    const wxWindow* strip = FindWindow(kBannerStrip);
+    const int bottom = strip && banners_->IsShown() ? strip->GetPosition().y : GetClientSize().GetHeight();
+    tabs_->GetStrip().SetSize(0, pageFrame.GetTop() + 3, pageFrame.GetLeft() + 8,
+                              std::max(bottom - (pageFrame.GetTop() + 3), 0));
+}
+
+void KvView::RestoreShown(const Kv::KvStateItem& before) {
+    try {
+        const Kv::KvStateItem::Target found = before.Resolve(document_.GetCatalogue());
+        if (found.Found() && found.section != section_) {
+            OpenSection(before.GetHeldCatalogue(), before.bookIndex, before.sectionIndex);
+        }
+    } catch (...) {
+        // What was shown opened a moment ago; should it fail now the view keeps its page.
+    }
+    history_.Live() = before;
+    SetPage(before.pageIndex);
+}
+
+void KvView::GoToSection(std::int32_t section, std::int32_t page) {
+    if (!book_ || book_->GetSectionCount() == 0) return;
+    if (section == history_.GetCurrent().sectionIndex && section_) {
+        SetPage(page);
+        return;
+    }
+    const Kv::KvStateItem before = history_.GetCurrent();
+    history_.BeginChange();
+    std::string message;
+    try {
+        if (OpenSection(before.GetHeldCatalogue(), before.bookIndex, section)) {
+            history_.Live().zoom = before.zoom;
+            SetPage(page);
+            if (tabs_) tabs_->CreateSectionShades(section);
+        } else {
+            message = kNoSuchSection;
+        }
+    } catch (...) {
+        message = FailureText(std::current_exception());
+    }
+    if (!message.empty()) RestoreShown(before);
+    history_.EndChange();
+    UpdateButtons();
+    if (!message.empty()) Tell(message);
+}
+
+bool KvView::OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                             const std::string& sectionName, std::int32_t page) {
+    SaveTabState();
+    Kv::Archive* target = catalogue ? catalogue.get() : document_.GetCatalogue();
+    if (!target) return false;
+    const Kv::KvStateItem live = history_.GetCurrent();
+    const bool sameBook = target == GetCurrentCatalogue() && book == live.bookIndex && book_;
+    if (!sameBook) return SwitchBook(catalogue, book, sectionName, page);
+    const auto section = static_cast<std::int32_t>(book_->FindSectionByName(sectionName));
+    GoToSection(section, page);
+    if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages) ChooseStartTab();
+    return history_.GetCurrent().sectionIndex == section;
+}
+
+bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,
+                        const std::string& sectionName, std::int32_t page) {
+    const Kv::KvStateItem before = history_.GetCurrent();
+    Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
+    history_.BeginChange();
+    std::string message;
+    try {
+        Kv::Book* next = catalogue->GetBook(static_cast<std::size_t>(book));
+        if (!next) throw V5R_EXCEPTION("The book is no longer in the catalogue.");
+        const auto section = static_cast<std::int32_t>(next->FindSectionByName(sectionName));
+        if (OpenSection(held, book, section)) {
+            history_.Live().zoom = kFitPageZoom;
+            SetPage(page);
+        } else {
+            message = kNoSuchSection;
+        }
+    } catch (...) {
+        message = FailureText(std::current_exception());
+    }
+    if (!message.empty()) {
+        RestoreShown(before);
+        history_.EndChange();
+        UpdateButtons();
+        Tell(message);
+        return false;
+    }
+    SetUpBookTabs();
+    history_.EndChange();
+    UpdateButtons();
+    return true;
+}
+
+void KvView::SetUpBookTabs() {
+    title_->SetText(GetBookText().utf8_string());
+    if (!tabs_) return;
+    const bool onTearPages = tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kTearPages;
+    tabs_->RemoveTab(ViewTabs::kReverseSearch);
+    const std::string type = LowerCase(app_.GetBookTypeText());
+    if (type != "catalog" && type != "textbook" && book_->GetSectionCount() == 0) {
+        tabs_->RemoveTab(ViewTabs::kView);
+    }
+    AddTabsForBook(*book_);
+    for (int kind = 0; kind < ViewTabs::kKindCount; ++kind) {
+        tabStates_[static_cast<std::size_t>(kind)].tabIndex =
+            tabs_->IndexOf(static_cast<ViewTabs::Kind>(kind));
+    }
+    tabs_->UpdateSectionCombo();
+    tabs_->CreateSectionShades(history_.GetCurrent().sectionIndex);
+    if (onTearPages) {
+        ShowTab(tabs_->IndexOf(ViewTabs::kTearPages));
+    } else {
+        ChooseStartTab();
+    }
+}

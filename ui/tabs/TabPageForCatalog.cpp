@@ -1,0 +1,178 @@
+#include "ui/tabs/TabPageForCatalog.h"
+
+#include <wx/statbmp.h>
+
+#include <algorithm>
+
+#include "book/Archive.h"
+#include "book/PageLocation.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/SkinShadeCtrl.h"
+#include "ui/controls/UiResources.h"
+#include "ui/tabs/ShadeBtnForPopup.h"
+#include "ui/tabs/ShadeBtnForSmartBookmark.h"
+#include "ui/tabs/ViewSectionFacts.h"
+
+namespace Tabs::Catalog {
+
+namespace {
+
+constexpr int kTitleBitmap = 463;
+constexpr int kDividerBitmap = 389;
+constexpr int kButtonList = 286;
+constexpr int kTextColour = 176;
+constexpr int kHtmlGap = 5;
+constexpr int kSmallScreenCut = 85;
+
+// The two bitmaps string 286 gives the label; false when it names none.
+bool ButtonBitmaps(const std::string& label, int& first, int& second) {
+    const std::string list = UiResources::LoadString(kButtonList);
+    const std::size_t bar = list.find('|');
+    if (bar == std::string::npos) return false;
+    int count = std::atoi(list.substr(0, bar).c_str());
+    std::size_t start = bar + 1;
+    for (; count > 0 && start <= list.size(); --count) {
+        const std::size_t end = std::min(list.find('|', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        start = end + 1;
+        const std::size_t comma = entry.find(',');
+        if (comma == std::string::npos || entry.substr(0, comma) != label) continue;
+        const std::size_t comma2 = entry.find(',', comma + 1);
+        if (comma2 == std::string::npos) return false;
+        first = std::atoi(entry.substr(comma + 1, comma2 - comma - 1).c_str());
+        second = std::atoi(entry.substr(comma2 + 1).c_str());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The panes join here in this order: keyword search, name search (CatalogNameSearch), notes.
+const std::vector<PaneRow>& TabPageForCatalog::PaneTable() {
+    static const std::vector<PaneRow> rows;
+    return rows;
+}
+
+TabPageForCatalog::TabPageForCatalog() : TabPage(kTemplate) {}
+
+TabPageForCatalog::~TabPageForCatalog() { DestroyButtons(); }
+
+void TabPageForCatalog::OnInitPage() {
+    if (auto* title = dynamic_cast<wxStaticBitmap*>(FindWindow(kTitle))) {
+        title->SetBitmap(UiResources::LoadBitmap(kTitleBitmap));
+    }
+    auto* html = new MFC_Controls::HtmlCtrl();
+    if (html->CreateFromStatic(kHtmlPlaceholder, this)) {
+        html_ = html;
+    } else {
+        delete html;
+    }
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (!html_ || building_) return;
+        const wxSize size = GetClientSize();
+        LayoutShades(size.GetWidth(), size.GetHeight());
+        CreateShades();
+    });
+    BindHtmlMessages();
+    CreateShades();
+    const wxSize size = GetClientSize();
+    LayoutShades(size.GetWidth(), size.GetHeight());
+}
+
+void TabPageForCatalog::DestroyButtons() {
+    for (ShadeBtnForSmartBookmark* button : buttons_) delete button;
+    buttons_.clear();
+}
+
+void TabPageForCatalog::MakeBookmarkButtons(Kv::Section& section) {
+    bookmarks_ = section.GetSmartBookmarks();
+    KvView* view = KvApp::Get().GetView();
+    Kv::Archive* catalogue = view ? view->GetCurrentCatalogue() : nullptr;
+    for (const Kv::Section::SmartBookmark& entry : bookmarks_) {
+        Kv::PageLocation location;
+        int first = 0;
+        int second = 0;
+        if (!catalogue || !catalogue->FindInIndexes(entry.number, entry.text, location)) continue;
+        if (!ButtonBitmaps(entry.label, first, second)) continue;
+        auto* button = new ShadeBtnForSmartBookmark(this, NextShadeId(), wxDefaultPosition,
+                                                    wxDefaultSize);
+        button->SetTextColor(UiResources::LoadColor(kTextColour));
+        button->SetBitmaps(first, second, second, second, 0, 0, 0, 0, false, 0, true);
+        button->SetLocation(location);
+        buttons_.push_back(button);
+    }
+    if (buttons_.empty()) return;
+    auto* divider = new ShadeBtnForSmartBookmark(this, NextShadeId(), wxDefaultPosition,
+                                                 wxDefaultSize);
+    divider->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap, 0, 0, 0, 0,
+                        false, 0, true);
+    buttons_.push_back(divider);
+}
+
+void TabPageForCatalog::CreateShades() {
+    if (!HasWindow()) return;
+    building_ = true;
+    BeginShades();
+    DestroyButtons();
+    notesPosition_ = 0;
+    KvView* view = KvApp::Get().GetView();
+    Kv::Section* section = view ? view->GetSection() : nullptr;
+    if (section) {
+        MakeBookmarkButtons(*section);
+        if (html_) html_->Navigate(section->GetPopularHeadingFile());
+        View::ViewSectionFacts facts = View::ViewSectionFacts::Of(*section);
+        facts.ReadSwitches();
+        if (facts.Notes()) {
+            auto* separator = new Directories::ShadeBtnForPopup(this, NextShadeId(),
+                                                                wxDefaultPosition, wxDefaultSize);
+            separator->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap,
+                                  0, 0, 0, 0, false, 0, true);
+            AddShadeButton(separator);
+        }
+        notesPosition_ = AddRows(PaneTable(), facts).notes;
+    }
+    StackShades();
+    building_ = false;
+}
+
+void TabPageForCatalog::LayoutShades(int cx, int cy) {
+    if (!html_) return;
+    const wxRect r(wxPoint(0, 0), GetClientSize());
+    int y = r.GetTop() + 10;
+    int buttonsHeight = 0;
+    int lastBottom = -1;
+    for (ShadeBtnForSmartBookmark* button : buttons_) {
+        const wxSize size = button->GetSize();
+        button->Move((r.GetLeft() + r.GetRight() + 1) / 2 - size.GetWidth() / 2, y + 3);
+        y = button->GetRect().GetBottom() + 1;
+        lastBottom = y;
+        buttonsHeight += size.GetHeight();
+    }
+    const int titleTop = lastBottom >= 0 ? lastBottom + 5 : r.GetTop() + 15;
+    wxWindow* title = FindWindow(kTitle);
+    if (!title) return;
+    title->Move((r.GetWidth() - title->GetSize().GetWidth()) / 2, titleTop);
+    const wxRect titleRect = title->GetRect();
+    // The headers stand under the HTML page, so they are placed after it.
+    int bottom = cy - 10;
+    if (!GetShades().empty()) {
+        bottom = titleRect.GetBottom() + 1 + (r.GetBottom() + 1 - titleTop) / 2;
+        if (KvApp::Get().IsSmallScreen()) bottom -= kSmallScreenCut;
+    }
+    bottom -= buttonsHeight;
+    html_->SetSize(titleRect.GetLeft(), titleRect.GetBottom() + 1, titleRect.GetWidth(),
+                   std::max(bottom - (titleRect.GetBottom() + 1), 0));
+    int previous = html_->GetRect().GetBottom() + 1 + kHtmlGap;
+    for (MFC_Controls::SkinShadeCtrl* shade : GetShades()) {
+        shade->Move(shade->GetPosition().x, previous);
+        previous = shade->GetRect().GetBottom() + 1 + kHtmlGap;
+    }
+    LayoutShadesCommon(cx, cy);
+}
+
+}  // namespace Tabs::Catalog

@@ -1,0 +1,28 @@
+#pragma once
+// The tab that chooses a directory of the catalogue: the directory panes, a divider and the
+// buttons of the program's optional local help pages. Built once, for the catalogue.
+
+#include "ui/tabs/TabPage.h"
+
+namespace Tabs::Directories {
+
+class ShadeBtnForPopup;
+
+class TabPageForDirectories : public MFC_Controls::TabPage {
+public:
+    static constexpr int kTemplate = 170;
+
+    TabPageForDirectories();
+
+    void CreateShades();
+    void LayoutShades(int cx, int cy) override { LayoutShadesCommon(cx, cy); }
+
+protected:
+    void OnInitPage() override;
+
+private:
+    // A button for the help page when the program's folder has it.
+    void AddHelpButton(const char* page, int normal, int other, int caption);
+};
+
+}  // namespace Tabs::Directories

@@ -1,0 +1,22 @@
+#pragma once
+// The tab of the reverse search: the reverse search pane and, where the map template and the
+// country allow, a map pane. Made again for every book that has a database.
+
+#include "ui/tabs/TabPage.h"
+
+namespace Tabs::ReverseSearch {
+
+class TabPageForReverseSearch : public MFC_Controls::TabPage {
+public:
+    static constexpr int kTemplate = 439;
+
+    TabPageForReverseSearch();
+
+    void CreateShades();
+    void LayoutShades(int cx, int cy) override { LayoutShadesCommon(cx, cy); }
+
+protected:
+    void OnInitPage() override;
+};
+
+}  // namespace Tabs::ReverseSearch

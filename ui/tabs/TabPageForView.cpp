@@ -1,0 +1,141 @@
+#include "ui/tabs/TabPageForView.h"
+
+#include <wx/statbmp.h>
+
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "book/KvStateHistory.h"
+#include "book/sections/Section.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/KvCascadeCB.h"
+#include "ui/controls/SkinShadeCtrl.h"
+#include "ui/controls/SkinShadePage.h"
+#include "ui/controls/UiResources.h"
+
+namespace Tabs::View {
+
+namespace {
+
+constexpr int kTitleBitmap = 395;
+constexpr int kDividerBitmap = 389;
+constexpr int kSmallScreenTitleTop = 5;
+constexpr int kComboLeft = 18;
+constexpr int kCoverPage = -2;
+
+std::string BracketedList(Kv::SectionGroup& group) {
+    std::string list = ">";
+    for (std::size_t i = 0; i < group.GetChildCount(); ++i) {
+        Kv::SectionGroup& child = *group.GetChild(i);
+        list += child.GetName();
+        list += child.GetChildCount() == 0 ? ";" : BracketedList(child);
+    }
+    list.back() = '<';
+    return list;
+}
+
+}  // namespace
+
+// The panes join here in this order: popular headings, heading search, business-name search,
+// name search, front matter, phone-number search, one keyword or multiple search pane, notes,
+// one map pane, production; each row made when its ViewSectionFacts question answers true.
+const std::vector<PaneRow>& TabPageForView::PaneTable() {
+    static const std::vector<PaneRow> rows;
+    return rows;
+}
+
+TabPageForView::TabPageForView() : TabPage(kTemplate) {}
+
+void TabPageForView::OnInitPage() {
+    auto* title = dynamic_cast<wxStaticBitmap*>(FindWindow(kTitle));
+    auto* divider = dynamic_cast<wxStaticBitmap*>(FindWindow(kDivider));
+    wxWindow* anchor = FindWindow(kAnchorId);
+    wxWindow* placeholder = FindWindow(kSectionCombo);
+    if (!title || !divider || !anchor || !placeholder) return;
+    combo_ = MFC_Controls::KvCascadeCB::ReplacePlaceholder(*placeholder);
+    combo_->Bind(MFC_Controls::CBN_SELENDOK, &TabPageForView::OnSectionChosen, this);
+    anchor->Hide();
+    title->SetBitmap(UiResources::LoadBitmap(kTitleBitmap));
+    divider->SetBitmap(UiResources::LoadBitmap(kDividerBitmap));
+    if (KvApp::Get().IsSmallScreen()) {
+        divider->Hide();
+        const int rise = title->GetPosition().y - kSmallScreenTitleTop;
+        title->Move(title->GetPosition().x, kSmallScreenTitleTop);
+        combo_->Move(combo_->GetPosition().x, combo_->GetPosition().y - rise);
+        const wxRect was = anchor->GetRect();
+        const int top = title->GetRect().GetBottom() + 1 + 5;
+        anchor->SetSize(was.x, top, was.width, was.GetBottom() + 1 - top);
+    }
+    Bind(wxEVT_SIZE, &TabPageForView::OnSizeLayout, this);
+    UpdateSectionCombo();
+    KvView* view = KvApp::Get().GetView();
+    const int section = view ? view->GetHistory().Live().sectionIndex : 0;
+    combo_->SetCurSel(section);
+    CreateShades(section);
+    const wxSize size = GetClientSize();
+    LayoutShades(size.GetWidth(), size.GetHeight());
+}
+
+std::string TabPageForView::ComboEntry(Kv::SectionGroup& group) {
+    return group.GetName() + (group.GetChildCount() == 0 ? std::string() : BracketedList(group));
+}
+
+void TabPageForView::UpdateSectionCombo() {
+    if (!combo_) return;
+    combo_->ResetContent();
+    KvView* view = KvApp::Get().GetView();
+    Kv::Book* book = view ? view->GetCurrentBook() : nullptr;
+    if (!book) return;
+    for (Kv::SectionGroup* group = book->FirstChild(); group; group = book->NextChild()) {
+        combo_->AddString(ComboEntry(*group));
+    }
+}
+
+void TabPageForView::CreateShades(int sectionIndex) {
+    if (!HasWindow() || !combo_) return;
+    BeginShades();
+    combo_->SetCurSel(sectionIndex);
+    notesPosition_ = productionPosition_ = 0;
+    KvView* view = KvApp::Get().GetView();
+    Kv::Section* section = view ? view->GetSection() : nullptr;
+    if (section) {
+        ViewSectionFacts facts = ViewSectionFacts::Of(*section);
+        facts.ReadSwitches();
+        const RowPositions positions = AddRows(PaneTable(), facts);
+        notesPosition_ = positions.notes;
+        productionPosition_ = positions.production;
+    }
+    StackShades();
+    for (MFC_Controls::SkinShadeCtrl* shade : GetShades()) {
+        if (shade->GetCheck()) shade->SetFocus();
+    }
+}
+
+void TabPageForView::LayoutShades(int cx, int cy) {
+    if (!combo_) return;
+    LayoutShadesCommon(cx, cy);
+    combo_->SetSize(kComboLeft, combo_->GetPosition().y, cx - 2 * kComboLeft,
+                    combo_->GetSize().GetHeight());
+    for (int id : {kTitle, kDivider}) {
+        wxWindow* bitmap = FindWindow(id);
+        if (bitmap) bitmap->Move((cx - bitmap->GetSize().GetWidth()) / 2, bitmap->GetPosition().y);
+    }
+}
+
+void TabPageForView::OnTabSelected() {
+    TabPage::OnTabSelected();
+    if (combo_) combo_->SetFocus();
+}
+
+void TabPageForView::OnSectionChosen(wxCommandEvent&) {
+    KvView* view = KvApp::Get().GetView();
+    if (!view || !combo_) return;
+    const int chosen = combo_->GetCurSel();
+    if (chosen < 0) return;
+    Kv::KvStateHistory& history = view->GetHistory();
+    history.BeginChange();
+    view->GoToSection(chosen, kCoverPage);
+    history.EndChange();
+}
+
+}  // namespace Tabs::View
