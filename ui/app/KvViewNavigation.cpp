@@ -74,6 +74,7 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     live.SetBook(bookIndex, *book);
     live.sectionIndex = sectionIndex;
     live.displayKind = 1;
+    if (tabs_) tabs_->CreateSectionShades(sectionIndex);
     return true;
 }
 

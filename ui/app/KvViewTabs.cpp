@@ -253,7 +253,6 @@ void KvView::GoToSection(std::int32_t section, std::int32_t page) {
         if (OpenSection(before.GetHeldCatalogue(), before.bookIndex, section)) {
             history_.Live().zoom = before.zoom;
             SetPage(page);
-            if (tabs_) tabs_->CreateSectionShades(section);
         } else {
             message = kNoSuchSection;
         }

@@ -1,0 +1,210 @@
+// The main view's tab strip and tab pages on the sample catalogue, driven with the mouse and
+// the keyboard: the tabs shown, switching tabs with each tab's own view state, the View tab's
+// section combo, a section that cannot be shown, back and forward across sections and tabs.
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <string>
+
+#include "book/Book.h"
+#include "book/sections/Section.h"
+#include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ModalAnswers.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/KvCascadeCB.h"
+#include "ui/controls/KvCascadeLB.h"
+#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/tabs/TabCtrl.h"
+#include "ui/tabs/TabPageForView.h"
+
+namespace {
+
+using page_testing::PageFrame;
+using Tabs::View::TabPageForView;
+
+class ViewTabs_ : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KvApp& app = KvApp::Get();
+        app.StoreArgs(KvCommandLine::Parse(
+            {"-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages"}));
+        document = std::make_unique<KvDoc>(app);
+        ASSERT_TRUE(document->OnOpenDocument(""));
+        frame = new KvFrame(app, *document);
+        frame->Show();
+        frame->Raise();
+        PageFrame::Settle();
+        ASSERT_NE(view().GetTabs(), nullptr);
+    }
+    void TearDown() override {
+        if (!frame) return;
+        frame->Destroy();
+        PageFrame::Settle();
+    }
+
+    KvView& view() { return *frame->GetView(); }
+    MFC_Controls::TabCtrl& strip() {
+        return dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
+    }
+    TabPageForView& viewTab() {
+        return dynamic_cast<TabPageForView&>(*strip().GetPage(view().GetTabs()->IndexOf(ViewTabs::kView)));
+    }
+    void ClickAt(const wxPoint& screen) {
+        mouse.MouseMove(screen.x, screen.y);
+        PageFrame::Settle();
+        mouse.MouseClick();
+        PageFrame::Settle();
+    }
+    void Click(wxWindow& window) {
+        const wxRect rect = window.GetScreenRect();
+        ClickAt(wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2));
+    }
+    void ClickTab(ViewTabs::Kind kind) {
+        const int index = view().GetTabs()->IndexOf(kind);
+        ASSERT_GE(index, 0);
+        const wxRect item = strip().GetItemRect(index);
+        ClickAt(strip().ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2)));
+    }
+    void Key(int key) {
+        mouse.Char(key);
+        PageFrame::Settle();
+    }
+    void ClickRow(MFC_Controls::KvCascadeLB& list, int row) {
+        const int height = list.GetItemHeight();
+        ClickAt(list.ClientToScreen(wxPoint(list.GetClientSize().GetWidth() / 2, row * height + height / 2 + 1)));
+    }
+    // Opens the section combo from the keyboard and clicks down the cascade to the section:
+    // the branch holding it on each level, then its own item.
+    void ChooseSection(int item) {
+        MFC_Controls::KvCascadeCB& combo = *viewTab().GetSectionCombo();
+        combo.SetFocus();
+        PageFrame::Settle();
+        Key(WXK_DOWN);
+        ASSERT_TRUE(combo.GetDroppedState());
+        for (int level = 0; level < MFC_Controls::KvCascadeCB::kMaxLevels; ++level) {
+            MFC_Controls::KvCascadeLB* list = combo.GetLevel(level);
+            ASSERT_NE(list, nullptr) << "level " << level;
+            int branch = -1;
+            for (int row = 0; row < list->GetCount(); ++row) {
+                if (list->LeafIndexOf(row) == item) return ClickRow(*list, row);
+                const bool last = row + 1 == list->GetCount();
+                if (list->LeafIndexOf(row) < 0 && list->LeafBaseOf(row) <= item &&
+                    (last || item < list->LeafBaseOf(row + 1))) {
+                    branch = row;
+                }
+            }
+            ASSERT_GE(branch, 0) << "level " << level;
+            ClickRow(*list, branch);
+        }
+    }
+
+    std::unique_ptr<KvDoc> document;
+    KvFrame* frame = nullptr;
+    wxUIActionSimulator mouse;
+};
+
+TEST_F(ViewTabs_, TheSampleShowsTearPagesDirectoriesAndViewWithTheViewTabSelected) {
+    ViewTabs& tabs = *view().GetTabs();
+    EXPECT_EQ(tabs.GetCount(), 3);
+    EXPECT_EQ(tabs.IndexOf(ViewTabs::kTearPages), 0);
+    EXPECT_EQ(tabs.IndexOf(ViewTabs::kDirectories), 1);
+    EXPECT_EQ(tabs.IndexOf(ViewTabs::kView), 2);
+    EXPECT_EQ(tabs.IndexOf(ViewTabs::kReverseSearch), -1);
+    EXPECT_EQ(tabs.GetCurSel(), 2);
+    EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, 2);
+    EXPECT_TRUE(viewTab().IsShown());
+    const wxRect rect = strip().GetRect();
+    EXPECT_EQ(rect.GetLeft(), 0);
+    EXPECT_EQ(rect.GetWidth(), 252);
+    EXPECT_EQ(rect.GetTop(), 65);
+    EXPECT_EQ(strip().GetItemRect(1).GetSize(), wxSize(80, 24));
+}
+
+TEST_F(ViewTabs_, TheSectionComboListsTheBooksSectionsAndSelectsTheShownOne) {
+    MFC_Controls::KvCascadeCB& combo = *viewTab().GetSectionCombo();
+    Kv::Book& book = *view().GetCurrentBook();
+    ASSERT_EQ(static_cast<std::size_t>(combo.GetCount()), book.GetSectionCount());
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        EXPECT_EQ(combo.GetLBText(i), book.GetSection(static_cast<std::size_t>(i))->GetName()) << i;
+    }
+    EXPECT_EQ(combo.GetCurSel(), view().GetHistory().GetCurrent().sectionIndex);
+    EXPECT_EQ(combo.GetLBText(combo.GetCurSel()), view().GetSection()->GetName());
+}
+
+TEST_F(ViewTabs_, ChoosingEachSectionInTheComboMovesTheViewThere) {
+    const int count = viewTab().GetSectionCombo()->GetCount();
+    ASSERT_GE(count, 2);
+    for (int item = count - 1; item >= 0; --item) {
+        ChooseSection(item);
+        Kv::Section* expected = dynamic_cast<Kv::Section*>(
+            view().GetCurrentBook()->GetSection(static_cast<std::size_t>(item)));
+        EXPECT_EQ(view().GetHistory().GetCurrent().sectionIndex, item);
+        EXPECT_EQ(view().GetSection(), expected) << item;
+        EXPECT_EQ(viewTab().GetSectionCombo()->GetCurSel(), item);
+        EXPECT_FALSE(viewTab().GetSectionCombo()->GetDroppedState());
+    }
+}
+
+TEST_F(ViewTabs_, EachTabKeepsItsOwnViewStateAndGetsItBackWhenClickedAgain) {
+    ClickTab(ViewTabs::kDirectories);
+    EXPECT_EQ(view().GetTabs()->GetCurSel(), 1);
+    EXPECT_FALSE(viewTab().IsShown());
+    ClickTab(ViewTabs::kView);
+    view().GetPageControl()->SetFocus();
+    Key(WXK_F6);
+    Key(WXK_F6);
+    ASSERT_EQ(view().GetPageIndex(), 2);
+    ClickTab(ViewTabs::kTearPages);
+    EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, 0);
+    EXPECT_EQ(view().GetTabState(ViewTabs::kView).pageIndex, 2);
+    view().GetPageControl()->SetFocus();
+    Key(WXK_F5);
+    ASSERT_EQ(view().GetPageIndex(), 1);
+    ClickTab(ViewTabs::kView);
+    EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, 2);
+    EXPECT_EQ(view().GetPageIndex(), 2);
+    EXPECT_TRUE(viewTab().IsShown());
+}
+
+TEST_F(ViewTabs_, BackAndForwardCrossSectionsAndTabs) {
+    const Kv::Section* first = view().GetSection();
+    const int start = view().GetHistory().GetCurrent().sectionIndex;
+    const int other = start == 0 ? 1 : 0;
+    ChooseSection(other);
+    ASSERT_EQ(view().GetHistory().GetCurrent().sectionIndex, other);
+    const Kv::Section* second = view().GetSection();
+    ASSERT_NE(second, first);
+    ClickTab(ViewTabs::kDirectories);
+    ASSERT_EQ(view().GetTabs()->GetCurSel(), 1);
+    Click(*view().GetButton(KvView::kBack));
+    EXPECT_EQ(view().GetTabs()->GetCurSel(), 2);
+    EXPECT_EQ(view().GetSection(), second);
+    Click(*view().GetButton(KvView::kBack));
+    EXPECT_EQ(view().GetSection(), first);
+    EXPECT_EQ(viewTab().GetSectionCombo()->GetCurSel(), start);
+    Click(*view().GetButton(KvView::kForward));
+    EXPECT_EQ(view().GetSection(), second);
+    Click(*view().GetButton(KvView::kForward));
+    EXPECT_EQ(view().GetTabs()->GetCurSel(), 1);
+}
+
+TEST_F(ViewTabs_, ABookThatCannotBeOpenedIsReportedAndTheViewStaysOnWhatItShowed) {
+    const Kv::Section* shown = view().GetSection();
+    const std::int32_t page = view().GetPageIndex();
+    const std::size_t entries = view().GetHistory().GetCount();
+    std::string told;
+    varolis::testing::ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
+        told = "shown";
+        varolis::testing::ModalAnswers::Click(dialog, 1);
+    });
+    EXPECT_FALSE(view().OpenBookSection(nullptr, 999, "Listings", 0));
+    EXPECT_EQ(told, "shown");
+    EXPECT_EQ(view().GetSection(), shown);
+    EXPECT_EQ(view().GetPageIndex(), page);
+    EXPECT_EQ(view().GetHistory().GetCount(), entries);
+}
+
+}  // namespace
