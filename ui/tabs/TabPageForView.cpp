@@ -112,7 +112,7 @@ void TabPageForView::CreateShades(int sectionIndex) {
 }
 
 void TabPageForView::LayoutShades(int cx, int cy) {
-    if (!combo_) return;
+    if (!combo_ || cx <= 2 * kComboLeft) return;
     LayoutShadesCommon(cx, cy);
     combo_->SetSize(kComboLeft, combo_->GetPosition().y, cx - 2 * kComboLeft,
                     combo_->GetSize().GetHeight());

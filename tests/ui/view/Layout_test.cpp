@@ -1,0 +1,101 @@
+// The main view with its tab strip laid out at two window sizes: compared with the reference
+// pictures beside the tests at a tolerance, and no child overlapping another or leaving the
+// window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ScreenPixels.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/SkinButtonCtrl.h"
+
+namespace {
+
+using page_testing::PageFrame;
+
+struct WindowSize {
+    int width;
+    int height;
+    const char* name;
+};
+
+class ViewLayout : public ::testing::TestWithParam<WindowSize> {
+protected:
+    void SetUp() override {
+        KvApp& app = KvApp::Get();
+        app.StoreArgs(KvCommandLine::Parse(
+            {"-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages"}));
+        document = std::make_unique<KvDoc>(app);
+        ASSERT_TRUE(document->OnOpenDocument(""));
+        frame = new KvFrame(app, *document);
+        frame->SetPosition(wxPoint(0, 0));
+        frame->SetClientSize(GetParam().width, GetParam().height);
+        frame->Show();
+        frame->Raise();
+        PageFrame::Settle();
+        PageFrame::Settle();
+    }
+    void TearDown() override {
+        if (!frame) return;
+        frame->Destroy();
+        PageFrame::Settle();
+    }
+
+    std::unique_ptr<KvDoc> document;
+    KvFrame* frame = nullptr;
+};
+
+// The children that must not overlap each other: the toolbar buttons, the page box, the tab
+// strip, the banner strip and the page control.
+std::vector<wxWindow*> LaidOut(KvView& view) {
+    std::vector<wxWindow*> windows;
+    for (wxWindow* child : view.GetChildren()) {
+        if (!child->IsShown()) continue;
+        if (dynamic_cast<MFC_Controls::SkinButtonCtrl*>(child) || child == view.GetPageBox() ||
+            child->GetId() == KvView::kTabStrip || child->GetId() == KvView::kBannerStrip ||
+            child == reinterpret_cast<wxWindow*>(view.GetPageControl())) {
+            windows.push_back(child);
+        }
+    }
+    return windows;
+}
+
+TEST_P(ViewLayout, NothingOverlapsOrLeavesTheWindowAndTheWindowLooksLikeItsReference) {
+    KvView& view = *frame->GetView();
+    const wxRect client(wxPoint(0, 0), view.GetClientSize());
+    EXPECT_EQ(frame->GetClientSize(), wxSize(GetParam().width, GetParam().height));
+    const std::vector<wxWindow*> windows = LaidOut(view);
+    ASSERT_GE(windows.size(), 10u);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const wxRect a = windows[i]->GetRect();
+        EXPECT_TRUE(client.Contains(a)) << windows[i]->GetId() << " leaves the window";
+        for (std::size_t j = i + 1; j < windows.size(); ++j) {
+            EXPECT_FALSE(a.Intersects(windows[j]->GetRect()))
+                << windows[i]->GetId() << " overlaps " << windows[j]->GetId();
+        }
+    }
+    const wxImage shown = varolis::testing::GrabWindow(*frame);
+    const std::string reference =
+        std::string(VAROLIS_UI_REFERENCE_DIR) + "/" + GetParam().name + ".png";
+    wxImage expected;
+    ASSERT_TRUE(expected.LoadFile(wxString::FromUTF8(reference), wxBITMAP_TYPE_PNG))
+        << "no reference; the window is in "
+        << varolis::testing::SaveForInspection(shown, GetParam().name);
+    const auto difference = varolis::testing::ComparePictures(shown, expected);
+    EXPECT_TRUE(difference.sameSize && difference.meanDifference < 2.0 &&
+                difference.differingFraction < 0.005)
+        << "mean " << difference.meanDifference << ", differing " << difference.differingFraction
+        << "; the window is in " << varolis::testing::SaveForInspection(shown, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ViewLayout,
+                         ::testing::Values(WindowSize{1024, 768, "view-1024x768"},
+                                           WindowSize{1920, 1080, "view-1920x1080"}));
+
+}  // namespace
