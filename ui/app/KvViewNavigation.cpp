@@ -90,7 +90,7 @@ void KvView::UpdateButtons() {
 }
 
 void KvView::OnPreviousPage() {
-    if (shownPage_ <= 0) return;
+    if (shownPage_ <= 0 || history_.Live().pageIndex < 0) return;
     history_.BeginChange();
     SetPage(shownPage_ - 1);
     history_.EndChange();
@@ -98,6 +98,13 @@ void KvView::OnPreviousPage() {
 }
 
 void KvView::OnNextPage() {
+    if (history_.Live().pageIndex < 0 && sectionDocument_) {
+        history_.BeginChange();
+        SetPage(kOpeningPage);
+        history_.EndChange();
+        UpdateButtons();
+        return;
+    }
     if (!sectionDocument_ || shownPage_ + 1 >= sectionDocument_->GetPageCount()) return;
     history_.BeginChange();
     SetPage(shownPage_ + 1);
