@@ -3,8 +3,6 @@
 #include <wx/dcclient.h>
 #include <wx/textctrl.h>
 
-#include <cstdio>
-
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/sections/Section.h"
@@ -97,7 +95,6 @@ int KvView::OnOptions() {
 
 KvView::~KvView() {
     if (MFC_Controls::ViewServices::Get() == this) MFC_Controls::ViewServices::Install(nullptr);
-    if (!linkPagePath_.empty()) std::remove(linkPagePath_.c_str());
     if (kvf_) kvf_->SetPage(nullptr);
     if (pdf_) pdf_->SetPage(nullptr);
     if (app_.GetView() == this) app_.SetView(nullptr);

@@ -19,6 +19,9 @@
 
 class wxTextCtrl;
 class RegisteredMessageEvent;
+namespace v5r {
+class WebLogParams;
+}
 
 namespace Kv {
 class Archive;
@@ -143,6 +146,9 @@ public:
     // Asks before a file of the book is opened; answers whether the user agreed.
     using FileQuestion = std::function<bool(const std::string& path)>;
     void SetFileQuestion(FileQuestion ask) { askOpenFile_ = std::move(ask); }
+    // Where page-view reports go: the log host by default (host, port and the pairs).
+    using PageViewSender = std::function<void(v5r::WebLogParams&, const std::string&, std::int32_t)>;
+    void SetPageViewSender(PageViewSender sender) { pageViewSender_ = std::move(sender); }
 
 private:
     void CreateDisplayChildren();
@@ -171,8 +177,8 @@ private:
     Kv::Section* shownSection_ = nullptr;
     bool zoomReset_ = false;
     bool forcedFacing_ = false;
-    std::string linkPagePath_;
     FileQuestion askOpenFile_;
+    PageViewSender pageViewSender_;
 
 private:
     void CreateToolbar();

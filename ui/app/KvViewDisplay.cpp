@@ -160,7 +160,8 @@ std::string KvView::TrimmedLabel(std::int32_t page) {
 }
 
 void KvView::LogPageView(std::int32_t page) {
-    Kv::PageViewLog().Send(page, 0, std::string(), std::string(), 0);
+    Kv::PageViewLog log = pageViewSender_ ? Kv::PageViewLog(pageViewSender_) : Kv::PageViewLog();
+    log.Send(page, 0, std::string(), std::string(), 0);
 }
 
 void KvView::ApplyPageZoom(std::int32_t page) {

@@ -16,6 +16,7 @@
 #include "book/sections/kvf/KVFDocument.h"
 #include "book/sections/kvf/KvPage.h"
 #include "platform/shell/OpenLink.h"
+#include "support/online/WebLog.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
@@ -213,6 +214,31 @@ TEST_F(Display, APictureCoverShowsInTheWebControlAndBackReturnsToThePage) {
     EXPECT_EQ(live().displayKind, KvView::kShowsPage);
     EXPECT_TRUE(view().GetPageControl()->IsShown());
     EXPECT_FALSE(view().GetWebControl()->IsShown());
+}
+
+TEST_F(Display, EveryPageShownIsReportedToTheLogHostButNoCover) {
+    Open("WHP", "White Pages");
+    std::vector<std::string> requests;
+    view().SetPageViewSender([&requests](v5r::WebLogParams& pairs, const std::string& host, std::int32_t port) {
+        requests.push_back(host + ":" + std::to_string(port) + " " + pairs.TakeRequest());
+    });
+    view().GetHistory().BeginChange();
+    ASSERT_TRUE(view().SetPage(KvView::kBookCover));
+    view().GetHistory().EndChange();
+    EXPECT_TRUE(requests.empty());
+    view().GetPageControl()->SetFocus();
+    Key(WXK_F6);
+    Key(WXK_F6);
+    std::string label;
+    view().GetSectionDocument()->GetPageLabel(1, label);
+    for (std::size_t blank = label.find(' '); blank != std::string::npos; blank = label.find(' ')) {
+        label.replace(blank, 1, "%20");
+    }
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].rfind("127.0.0.1:80 ", 0), 0u) << requests[1];
+    EXPECT_NE(requests[1].find("bookid=WHP"), std::string::npos) << requests[1];
+    EXPECT_NE(requests[1].find("page=" + label), std::string::npos) << requests[1];
+    EXPECT_NE(requests[1].find("type=0"), std::string::npos) << requests[1];
 }
 
 TEST_F(Display, ASectionWithoutItsOwnCoverFallsBackToItsOpeningPage) {
