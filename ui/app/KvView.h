@@ -166,7 +166,7 @@ private:
     void OnPageUrl(RegisteredMessageEvent& event);
     void OnHtmlUrl(RegisteredMessageEvent& event);
     void OnHtmlApp(RegisteredMessageEvent& event);
-    void OpenLocalFile(const std::string& path);
+    bool OpenBookFile(const std::string& file, const std::string& query);
     bool GoToAppBook(const std::string& code);
 
     MFC_Controls::KvfCtrl* kvf_ = nullptr;

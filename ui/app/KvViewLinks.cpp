@@ -69,8 +69,7 @@ bool KvView::OpenLink(const std::string& link, bool wrap) {
         return true;
     }
     if (link.find('?') != std::string::npos) return OpenLocalLinkWithArgs(link);
-    OpenLocalFile(link);
-    return true;
+    return OpenBookFile(link, std::string());
 }
 
 // The temporary page that set document.location from a script string built from the link is
@@ -78,8 +77,12 @@ bool KvView::OpenLink(const std::string& link, bool wrap) {
 // address with the query itself, never as script text.
 bool KvView::OpenLocalLinkWithArgs(const std::string& link) {
     const std::size_t question = link.find('?');
-    const std::string file = link.substr(0, question);
-    const std::string query = question == std::string::npos ? std::string() : link.substr(question + 1);
+    return OpenBookFile(link.substr(0, question),
+                        question == std::string::npos ? std::string() : link.substr(question + 1));
+}
+
+// A file a link names: refusals are told; a file the user declined to open is left alone.
+bool KvView::OpenBookFile(const std::string& file, const std::string& query) {
     if (!book_ || !section_) return false;
     std::string path = file;
     if (auto* pdf = dynamic_cast<Kv::SectionPDF*>(section_); pdf && !file.empty() && file[0] != '/') {
@@ -91,26 +94,13 @@ bool KvView::OpenLocalLinkWithArgs(const std::string& link) {
         Tell(Kv::BookFileLink::Message(verdict));
         return false;
     }
-    if (askOpenFile_ ? !askOpenFile_(resolved)
-                     : KvAskTellDlg(kMessageBox, this).AskYesNo("Open " + resolved + "?") !=
-                           KvSkinDlg::IDYES) {
-        return false;
-    }
-    return platform::shell::OpenLocalFile(resolved, query);
-}
-
-void KvView::OpenLocalFile(const std::string& file) {
-    if (!book_ || !section_) return;
-    std::string path = file;
-    if (auto* pdf = dynamic_cast<Kv::SectionPDF*>(section_); pdf && !file.empty() && file[0] != '/') {
-        path = pdf->ResolveRelativeLink(file);
-    }
-    const Kv::BookFileLink::Agree agree = [this](const std::string& resolved) {
-        if (askOpenFile_) return askOpenFile_(resolved);
-        return KvAskTellDlg(kMessageBox, this).AskYesNo("Open " + resolved + "?") == KvSkinDlg::IDYES;
-    };
-    const std::string refused = Kv::BookFileLink::Open(path, book_->GetFolder(), agree);
-    if (!refused.empty()) Tell(refused);
+    const bool agreed = askOpenFile_ ? askOpenFile_(resolved)
+                                     : KvAskTellDlg(kMessageBox, this).AskYesNo("Open " + resolved + "?") ==
+                                           KvSkinDlg::IDYES;
+    if (!agreed) return false;
+    if (platform::shell::OpenLocalFile(resolved, query)) return true;
+    Tell("The file could not be opened.");
+    return false;
 }
 
 std::string KvView::ResolveLink(const std::string& link) const {
@@ -296,7 +286,7 @@ void KvView::OnPageLaunch(RegisteredMessageEvent& event) {
         platform::shell::OpenOutsideLink(path);
         return;
     }
-    OpenLocalFile(path);
+    OpenBookFile(path, std::string());
 }
 
 void KvView::OnPageSelection(RegisteredMessageEvent&) {
