@@ -257,14 +257,25 @@ void CffConverter::WriteCharStrings() {
     const auto& charStrings = program_.CharStrings();
     EexecWritef("2 index /CharStrings %zu dict dup begin\n", charStrings.size());
     for (std::size_t glyph = 0; glyph < charStrings.size(); ++glyph) {
-        Type2CharStringConverter converter(program_.GlobalSubrs(), program_.FontDictOf(glyph));
-        const std::string plain = converter.Convert(charStrings[glyph]);
+        const std::string plain = ConvertGlyph(glyph);
         EexecWritef("/%s %zu RD ", names_[glyph].c_str(), plain.size());
         EexecWriteCharString(plain);
         EexecWrite(" ND\n");
     }
     EexecWrite("end\nend\nreadonly put\nnoaccess put\n");
     EexecWrite("dup /FontName get exch definefont pop\nmark currentfile closefile\n");
+}
+
+std::string CffConverter::ConvertGlyph(std::size_t glyph) const {
+    const CffProgram::FontDict& fontDict = program_.FontDictOf(glyph);
+    try {
+        return Type2CharStringConverter(program_.GlobalSubrs(), fontDict)
+            .Convert(program_.CharStrings()[glyph]);
+    } catch (const V5R_EXCEPTION&) {
+        // A damaged glyph is left empty, so that the font's other glyphs are still drawn
+        // with it.
+        return Type2CharStringConverter(program_.GlobalSubrs(), fontDict).Convert({});
+    }
 }
 
 void CffConverter::WriteTrailer() {

@@ -43,6 +43,8 @@ private:
     void WriteEncoding();
     void WritePrivate();
     void WriteCharStrings();
+    // The Type 1 charstring of a glyph; an empty glyph when its charstring is damaged.
+    std::string ConvertGlyph(std::size_t glyph) const;
     void WriteTrailer();
 
     std::map<int, std::string> CodeNames() const;

@@ -205,6 +205,12 @@ std::uint32_t UnicodeOfGlyphName(std::string_view name) {
 std::uint32_t EngineCode(dt::Handle engine, PdfFont& font, bool substitute, std::uint32_t code) {
     if (substitute) return WinAnsiToUnicode(font.GetWinAnsiChar(code) & 0xFF);
     if (font.HasGlyphIndexCodes()) return dt::kGlyphIndexCode + (font.GetGlyphIndex(code) & 0xFFFF);
+    // The converted program of a CID-keyed compact font names each glyph after its CID; its
+    // encoding reaches only the CIDs below 256.
+    if (font.IsComposite() && font.GetProgramKind() == PdfFont::kCompactProgram) {
+        const std::int64_t named = dt::f_chr_nam(engine, ("cid" + std::to_string(code)).c_str());
+        if (named >= 0) return static_cast<std::uint32_t>(named);
+    }
     const PdfFontEncoding* encoding = font.GetEncoding();
     const bool symbolicTrueType = font.GetProgramKind() == PdfFont::kTrueTypeProgram &&
                                   (font.GetFlags() & kSymbolic) != 0;
@@ -221,6 +227,19 @@ std::uint32_t EngineCode(dt::Handle engine, PdfFont& font, bool substitute, std:
     return WinAnsiToUnicode(font.GetWinAnsiChar(code) & 0xFF);
 }
 
+// The horizontal scale that makes a substitute glyph as wide as the font it stands for says
+// its glyph is: the font's width over the substitute's advance. Faces whose metrics match
+// (the standard names' substitutes) stay unscaled.
+double SubstituteFit(dt::Handle engine, const PdfFont& font, std::uint32_t code,
+                     std::uint32_t engineCode) {
+    if (font.IsType3()) return 1;
+    const std::int32_t width = font.GetWidth(code);
+    const double advance = dt::f_chr_adv(engine, engineCode);
+    if (width <= 0 || advance <= 0) return 1;
+    const double fit = width / (1000 * advance);
+    return std::fabs(fit - 1) < 0.005 ? 1 : fit;
+}
+
 }  // namespace
 
 PdfImage* PdfDevice_for_DType::GetGlyphImage(PdfFont& font, std::int32_t code) {
@@ -231,8 +250,21 @@ PdfImage* PdfDevice_for_DType::GetGlyphImage(PdfFont& font, std::int32_t code) {
     dt::f_set_mdc(engine, 8, 0, nullptr, 0, 0, 0, 0);
     if (dt::f_set_phy(engine, 0, handle->typeface, 0) < 0) throw V5R_EXCEPTION(kGlyphFailure);
     const auto raw = static_cast<std::uint32_t>(code);
+    const std::uint32_t engineCode = EngineCode(engine, font, handle->substitute, raw);
     dt::GlyphRecord glyph{};
-    dt::f_chr_out(engine, EngineCode(engine, font, handle->substitute, raw), 0, 0, &glyph);
+    const double fit = handle->substitute ? SubstituteFit(engine, font, raw, engineCode) : 1;
+    dt::DtId fitted = -1;
+    if (fit != 1) {
+        const std::array<double, 4> m = TypefaceMatrix(font);
+        const double thickness = std::trunc(std::clamp(font.GetStrokeWidth(), 0.0, 1e4) * 100);
+        fitted = dt::f_new_phy_2x2(engine, handle->font, m[0] * fit, m[1] * fit, m[2], m[3], thickness);
+        if (fitted >= 0) dt::f_set_phy(engine, 0, fitted, 0);
+    }
+    dt::f_chr_out(engine, engineCode, 0, 0, &glyph);
+    if (fitted >= 0) {
+        dt::f_set_phy(engine, 0, handle->typeface, 0);
+        dt::f_rmv_phy(engine, fitted);
+    }
     if (!glyph.bitmap && !handle->substitute && !font.HasGlyphIndexCodes() &&
         (font.GetFlags() & kSymbolic) && raw < 0x100)
         dt::f_chr_out(engine, raw + 0xF000, 0, 0, &glyph);
@@ -339,14 +371,18 @@ void PdfDevice_for_DType::AddFilledGlyph(PdfFont& font, std::uint32_t code, v5r:
     auto* handle = static_cast<GlyphFont*>(font.GetDeviceFont());
     const auto lock = DTypeMgr::Lock();
     dt::Handle engine = DTypeMgr::Instance()->GetEngine();
+    dt::f_set_phy(engine, 0, handle->typeface, 0);
+    const std::uint32_t engineCode =
+        EngineCode(engine, font, handle->substitute, font.GetDeviceCode(code));
+    const double fit = handle->substitute ? SubstituteFit(engine, font, code, engineCode) : 1;
     const std::array<double, 4> m = TypefaceMatrix(font);
-    const dt::DtId typeface = dt::f_new_phy_2x2(engine, handle->font, m[0], m[1], m[2], m[3], 0);
+    const dt::DtId typeface =
+        dt::f_new_phy_2x2(engine, handle->font, m[0] * fit, m[1] * fit, m[2], m[3], 0);
     if (typeface < 0) return;
     dt::f_set_mdc(engine, 8, 0, nullptr, 0, 0, 0, 0);
     dt::f_set_phy(engine, 0, typeface, 0);
     dt::GlyphRecord record{};
-    dt::f_chr_out(engine, EngineCode(engine, font, handle->substitute, font.GetDeviceCode(code)), 0,
-                  0, &record);
+    dt::f_chr_out(engine, engineCode, 0, 0, &record);
     dt::f_rmv_phy(engine, typeface);
     if (!record.bitmap || record.width <= 0 || record.height <= 0) return;
     TextClip::Glyph glyph;

@@ -114,6 +114,10 @@ std::int64_t f_chr_nam(Handle handle, const char* name) {
     return handle && name ? handle->GlyphCodeByName(name) : kFailure;
 }
 
+double f_chr_adv(Handle handle, std::uint32_t code) {
+    return handle ? handle->GlyphAdvance(code) : kFailure;
+}
+
 int f_chr_out(Handle handle, std::uint32_t code, int, int, GlyphRecord* record) {
     return Result(handle && record && handle->RenderGlyph(code, *record));
 }

@@ -102,6 +102,9 @@ constexpr std::uint32_t kGlyphIndexCode = 0x80000000u;
 // The glyph of a glyph name in the selected typeface's font, as a glyph-index code; -1 when
 // the font names no such glyph.
 std::int64_t f_chr_nam(Handle handle, const char* name);
+// The advance width of the code's glyph in the selected typeface's font, in ems and before the
+// typeface's matrix; negative when the font has no glyph for the code.
+double f_chr_adv(Handle handle, std::uint32_t code);
 
 // A character code is looked up in the font's own character map; a TrueType font without a
 // glyph there is also tried through its symbol map (the code, and the code in the 0xF000

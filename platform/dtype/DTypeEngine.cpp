@@ -227,6 +227,18 @@ std::int64_t DTypeEngine::GlyphCodeByName(const char* name) {
     return std::int64_t{kGlyphIndexCode} + index;
 }
 
+double DTypeEngine::GlyphAdvance(std::uint32_t code) {
+    const Typeface* typeface = typefaces_.Find(typeface_);
+    if (!typeface) return kFailure;
+    const Font& font = *fonts_.Find(typeface->font);
+    const FT_UInt index = GlyphIndex(font.face, font.format, code);
+    if (index == 0 || font.face->units_per_EM == 0 ||
+        FT_Load_Glyph(font.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) {
+        return kFailure;
+    }
+    return static_cast<double>(font.face->glyph->metrics.horiAdvance) / font.face->units_per_EM;
+}
+
 bool DTypeEngine::LoadGlyph(std::uint32_t code, double x, double y, OutlineBuilder& builder) {
     const Typeface* typeface = typefaces_.Find(typeface_);
     if (!typeface) return false;

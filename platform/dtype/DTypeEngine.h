@@ -42,6 +42,8 @@ public:
     bool FillShape(const std::uint8_t* shape, double x, double y, bool evenOdd);
     // The glyph-index code of a glyph name in the selected typeface's font, or -1.
     std::int64_t GlyphCodeByName(const char* name);
+    // The unscaled advance of the code's glyph in ems, or -1.
+    double GlyphAdvance(std::uint32_t code);
     bool RenderGlyph(std::uint32_t code, GlyphRecord& record);
     bool DrawGlyph(std::uint32_t code, double x, double y);
 

@@ -133,6 +133,19 @@ TEST(CffConverter, BrokenSubroutineCallsAreDamage) {
     }
 }
 
+TEST(CffConverter, ADamagedGlyphIsLeftEmptyAndTheOthersAreKept) {
+    CffSpec spec = ThreeGlyphs();
+    // B calls a subroutine the program does not have, with a number written as a DICT integer
+    // (byte 29, which charstrings read as a global subroutine call).
+    spec.charStrings[2] = Join({Op({0, 0}, 21), {29, 0, 0, 0x91, 0xac}, Op({10, 20}, 5), {14}});
+    v5r::FontEncoding encoding;
+    encoding.SetMode(v5r::FontEncoding::kWinAnsi);
+    const Type1Parts parts = Convert(spec, encoding);
+    // A keeps its 15 bytes; B is the empty glyph: four leading bytes, hsbw 0 0 and endchar.
+    EXPECT_NE(parts.secret.find("/A 15 RD "), std::string::npos);
+    EXPECT_NE(parts.secret.find("/B 8 RD "), std::string::npos);
+}
+
 TEST(CffConverter, ClearTextCarriesTheNameAndTheFontDictionary) {
     v5r::FontEncoding encoding;
     encoding.SetMode(v5r::FontEncoding::kWinAnsi);

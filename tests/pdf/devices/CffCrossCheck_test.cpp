@@ -16,9 +16,11 @@
 #include <regex>
 #include <set>
 
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/devices/CffConverter.h"
 #include "platform/dtype/DType.h"
 #include "support/core/FontEncoding.h"
+#include "tests/pdf/devices/PeerRendering.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -233,6 +235,34 @@ TEST(CffCrossCheck, CidKeyedProgramsFromRealFilesKeepEveryGlyph) {
         }
     }
     EXPECT_GE(programs, 4);
+}
+
+// Korean syllables of a real CID-keyed program, whose CIDs lie far above 255, shown through a
+// composite font on a page of their own and drawn as pdftoppm draws them.
+TEST(CffCrossCheck, CidsAbove255OfACidKeyedProgramAreDrawn) {
+    const auto path = varolis::testing::CorpusDir() / "pdf/bug1771477.pdf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus file missing: " << path;
+    const std::vector<Bytes> programs = FontFile3Streams(path);
+    ASSERT_EQ(programs.size(), 1u);
+    varolis::testing::PdfFixture pdf;
+    pdf.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 80] /Contents 4 0 R "
+               "/Resources << /Font << /F1 5 0 R >> >> >>");
+    pdf.AddStream(4, "", "BT /F1 40 Tf 20 25 Td <0989059e0cde08c10a03> Tj ET\n");
+    pdf.Add(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Korean /Encoding /Identity-H "
+               "/DescendantFonts [6 0 R] >>");
+    pdf.Add(6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Korean /FontDescriptor 7 0 R "
+               "/CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 0 >> /DW 1000 >>");
+    pdf.Add(7, "<< /Type /FontDescriptor /FontName /Korean /Flags 4 /FontBBox [0 -200 1000 900] "
+               "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile3 8 0 R >>");
+    pdf.AddStream(8, "/Subtype /CIDFontType0C", std::string(programs[0].begin(), programs[0].end()));
+    pdf.SetTrailer("/Root 1 0 R");
+    varolis::testing::ScratchDir dir;
+    const auto file = dir.Write("korean.pdf", pdf.Build());
+    const auto d = raster_testing::pictures::RenderAgainstPeer(dir.path(), file, "korean");
+    EXPECT_LT(d.meanChannel, 3.0);
+    EXPECT_LT(d.farShare, 0.01);
 }
 
 TEST(CffCrossCheck, ConvertedFontsLoadInTheGlyphEngine) {

@@ -212,6 +212,19 @@ void AddStandard(PdfFixture& f, int number) {
     f.Add(number + 1, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
 }
 
+// A narrow sans font without a program whose widths are Helvetica's at 82 %, as the narrow
+// faces have them: its substitute glyphs are fitted to those widths.
+void AddNarrow(PdfFixture& f, int number) {
+    const FontMetrics metrics(kType1Font);
+    std::string widths = "[";
+    for (unsigned code = 32; code <= 126; ++code) widths += std::to_string(metrics.Width(code) * 82 / 100) + " ";
+    f.Add(number, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Narrow /FirstChar 32 /LastChar 126 "
+                  "/Widths " + widths + "] /FontDescriptor " + std::to_string(number + 1) + " 0 R >>");
+    f.Add(number + 1, "<< /Type /FontDescriptor /FontName /Helvetica-Narrow /Flags 32 "
+                      "/FontBBox [-139 -225 822 931] /ItalicAngle 0 /Ascent 718 /Descent -207 "
+                      "/CapHeight 718 /StemV 88 >>");
+}
+
 // The hexadecimal CIDs of a text in a composite fixture font.
 std::string Cids(const std::string& text, CidMap map) {
     const FontMetrics metrics(kCompositeFont);
@@ -236,6 +249,7 @@ struct Fixture {
     const char* resources;
     std::string content;
     double farLimit = 0.01;
+    double meanLimit = 3.0;
 };
 
 const char kLines[] =
@@ -258,6 +272,12 @@ const std::vector<Fixture>& Fixtures() {
         {"standard fonts", AddStandard, "/F1 10 0 R /F2 11 0 R",
          "BT /F1 24 Tf 10 150 Td (Helvetica text) Tj /F2 24 Tf 0 -50 Td (Times text) Tj "
          "/F1 11 Tf 0 -40 Td (Standard fonts without programs.) Tj ET"},
+        {"narrow font without a program", AddNarrow, "/F1 10 0 R",
+         "BT /F1 28 Tf 10 150 Td (Narrow Hamburgefonts) Tj /F1 14 Tf 0 -40 Td (Listings from A to Z, "
+         "0123456789) Tj /F1 9 Tf 0 -30 Td (Small print of a condensed face: [a-z] {A-Z}) Tj ET",
+         // pdftoppm finds the URW narrow face; ours is the sans substitute fitted to the widths,
+         // whose letter shapes differ a little (unfitted, the mean is over 10).
+         0.01, 4.0},
         {"render modes", AddTrueType, "/F1 10 0 R",
          "0.8 0 0 rg 0 0 1 RG 1.5 w BT /F1 36 Tf 10 160 Td 0 Tr (Fill) Tj 90 0 Td 1 Tr (Stroke) "
          "Tj ET BT /F1 36 Tf 10 120 Td 2 Tr (Both) Tj 100 0 Td 3 Tr (Gone) Tj ET "
@@ -304,7 +324,7 @@ TEST_P(GlyphRendering, MatchesPdftoppm) {
     const Fixture& fixture = Fixtures()[GetParam()];
     const fs::path file = scratch.Write("page.pdf", PageFile(fixture));
     const Difference d = RenderAgainstPeer(scratch.path(), file, SafeName(fixture.name));
-    EXPECT_LT(d.meanChannel, 3.0);
+    EXPECT_LT(d.meanChannel, fixture.meanLimit);
     EXPECT_LT(d.farShare, fixture.farLimit);
 }
 

@@ -57,11 +57,11 @@ protected:
         return tree_->ClientToScreen(
             wxPoint(250, row * tree_->GetItemHeight() + tree_->GetItemHeight() / 2));
     }
-    void Click(const wxPoint& at, int modifier = 0) {
+    void Click(const wxPoint& at, int modifier = 0, int button = wxMOUSE_BTN_LEFT) {
         sim_.MouseMove(at);
         Pump();
         if (modifier) sim_.KeyDown(modifier);
-        sim_.MouseClick();
+        sim_.MouseClick(button);
         Pump();
         if (modifier) sim_.KeyUp(modifier);
         Pump();
@@ -103,6 +103,66 @@ TEST_F(CherryTreeTest, CtrlAndShiftClicksSelectWhatAPersonExpects) {
     ExpectLikeReference(
         tree_->GetPicture().GetSubImage(wxRect(0, 0, 120, 10 * tree_->GetItemHeight())),
         "tree-two-selected");
+}
+
+TEST_F(CherryTreeTest, TheRightButtonKeepsASelectionItHitsAndMovesTheAnchorOnlyWithCtrl) {
+    tree_->multiSelect = true;
+    const std::vector<HTREEITEM> items = TenItems();
+    Click(OnLabel(items[2]));
+    Click(OnLabel(items[5]), WXK_SHIFT);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {2, 3, 4, 5}); }));
+    // On a selected item the selection stays for the menu that follows.
+    notes_.clear();
+    Click(OnLabel(items[4]), 0, wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return !notes_.empty(); }));
+    EXPECT_EQ(tree_->GetSelectedItems(), Pick(items, {2, 3, 4, 5}));
+    EXPECT_EQ(notes_.back().first, MFC_Controls::NM_RCLICK);
+    EXPECT_EQ(notes_.back().second, items[4]);
+    // Shift with the right button changes nothing.
+    Click(OnLabel(items[9]), WXK_SHIFT, wxMOUSE_BTN_RIGHT);
+    EXPECT_EQ(tree_->GetSelectedItems(), Pick(items, {2, 3, 4, 5}));
+    // On an unselected item it alone is selected, and the anchor stays where the left button
+    // put it: a Shift click then reaches back to item 2.
+    Click(OnLabel(items[8]), 0, wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {8}); }));
+    Click(OnLabel(items[6]), WXK_SHIFT);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {2, 3, 4, 5, 6}); }));
+    // Ctrl with the right button moves the anchor and leaves the selection.
+    Click(OnLabel(items[7]), WXK_CONTROL, wxMOUSE_BTN_RIGHT);
+    EXPECT_EQ(tree_->GetSelectedItems(), Pick(items, {2, 3, 4, 5, 6}));
+    Click(OnLabel(items[9]), WXK_SHIFT);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {7, 8, 9}); }));
+}
+
+TEST_F(CherryTreeTest, ShiftArrowsGrowTheRangeCtrlArrowsMoveOnlyTheCaretPlainArrowsStartAgain) {
+    tree_->multiSelect = true;
+    const std::vector<HTREEITEM> items = TenItems();
+    Click(OnLabel(items[3]));
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {3}); }));
+    const auto key = [&](int code, int modifiers) {
+        sim_.Char(code, modifiers);
+        Pump();
+    };
+    key(WXK_DOWN, wxMOD_SHIFT);
+    key(WXK_DOWN, wxMOD_SHIFT);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {3, 4, 5}); }));
+    EXPECT_EQ(tree_->GetSelectedItem(), items[5]);
+    key(WXK_UP, wxMOD_SHIFT);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {3, 4}); }));
+    key(WXK_DOWN, wxMOD_CONTROL);
+    key(WXK_DOWN, wxMOD_CONTROL);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItem() == items[6]; }));
+    EXPECT_EQ(tree_->GetSelectedItems(), Pick(items, {3, 4}));
+    // Shift again ranges from the same anchor to the item next to the caret.
+    key(WXK_DOWN, wxMOD_SHIFT);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {3, 4, 5, 6, 7}); }));
+    key(WXK_UP, wxMOD_NONE);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {6}); }));
+    // At the top the target is the caret itself.
+    Click(OnLabel(items[0]));
+    key(WXK_UP, wxMOD_SHIFT);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetSelectedItems() == Pick(items, {0}); }));
+    EXPECT_EQ(tree_->GetSelectedItem(), items[0]);
 }
 
 TEST_F(CherryTreeTest, AMultipleSelectionStaysThroughAPressAndShrinksOnAPlainClick) {

@@ -163,4 +163,48 @@ TEST_F(CascadeTest, EscapeCancelsAndLeftClosesTheTopLevel) {
     EXPECT_EQ(codes_, std::vector<int>{10});
 }
 
+TEST_F(CascadeTest, ALetterShowsTheNextLeafBeginningWithItAndWrapsAround) {
+    combo_->AddString("Apple");
+    combo_->AddString("Fruit>Avocado;Banana<");
+    combo_->AddString("apricot");
+    combo_->AddString("Cherry");
+    combo_->SetFocus();
+    Pump();
+    sim_.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return combo_->GetDroppedState(); }));
+    // The letters look at the leaves in their order, whatever their case and level.
+    const std::pair<char, std::string> steps[] = {
+        {'a', "Apple"}, {'a', "Avocado"}, {'A', "apricot"}, {'a', "Apple"}, {'b', "Banana"}, {'z', "Banana"}};
+    for (const auto& step : steps) {
+        sim_.Char(step.first);
+        ASSERT_TRUE(PumpUntil([&] {
+            const int shown = combo_->GetCurSel();
+            return shown >= 0 && combo_->GetLBText(shown) == step.second;
+        })) << step.first << " " << step.second;
+    }
+    // A leaf inside the group is shown on the group's own level.
+    EXPECT_EQ(combo_->GetTopLevel(), 1);
+    EXPECT_EQ(combo_->GetLevel(0)->GetCurSel(), 1);
+}
+
+TEST_F(CascadeTest, MovingBackToALowerLevelClosesTheLevelsAboveAndOpensTheNewBranch) {
+    combo_->AddString("a>b>x;y<;c<");
+    combo_->AddString("d>e;f<");
+    OpenByClick();
+    KvCascadeLB* level0 = combo_->GetLevel(0);
+    sim_.MouseMove(ItemOf(*level0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return combo_->GetTopLevel() == 1; }));
+    sim_.MouseMove(ItemOf(*combo_->GetLevel(1), 0));
+    ASSERT_TRUE(PumpUntil([&] { return combo_->GetTopLevel() == 2; }));
+    // Back onto level 0, on "d": after the delay levels 1 and 2 close and "d" is selected; its
+    // own level follows.
+    sim_.MouseMove(ItemOf(*level0, 1));
+    ASSERT_TRUE(PumpUntil([&] { return level0->GetCurSel() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return combo_->GetTopLevel() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        const KvCascadeLB* level1 = combo_->GetLevel(1);
+        return level1 && level1->GetText(0) == "e";
+    }));
+}
+
 }  // namespace

@@ -53,6 +53,7 @@ constexpr std::string_view kCauses[] = {
     "jbig2",           "jpx",           "soft-mask",       "transparency-group",
     "encrypted",       "damaged-xref",  "damaged-object",  "damaged-content",
     "function-shading", "mesh-shading", "annotation-appearance", "substitute-face",
+    "calculator-function",
 };
 constexpr std::string_view kOpenFault = "open-fault";
 
