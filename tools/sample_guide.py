@@ -21,6 +21,10 @@ files guide/places.map (places of the guide, by heading) and guide/stops.map (st
 timetables, by listing) are written by make_keyed_file.py, and the timetable text that a link
 launches and a banner picture are written as they are.
 
+guide/links.pdf holds a page of links of every kind the program follows (in-book, another
+section, "app:", web, mail, a file inside the book folder with and without a query, a file
+outside it) and the page the in-book link goes to; it is the guide's fourth section.
+
 The book file gets three sections: the guide as front matter (a "** SectionKVP **" record
 without a group, so its outline is its table of contents), the timetables with their stop
 index and a banner (a "** Section7 **" record), and the guide's chapters again with an outline
@@ -107,6 +111,35 @@ PLACES = [("HARBOUR PARK", PARKS, [72, 650, 400, 670], "Harbour Park"),
 STOPS = [("CENTRAL BUS STATION", 10, 1, [72, 650, 400, 670]),
          ("SALTFORD QUAY", 20, 2, [72, 650, 400, 670]),
          ("FERRY TERMINAL", 21, 2, [72, 630, 400, 650])]
+
+
+# The links page: (text, pdfmark keys). The file outside the book folder is the settings file
+# beside the catalogue (books/Guide/COM26/guide/../../../../varolis.ctl).
+LINK_KINDS = [
+    ("Notes on this page", "/Page 2 /View [/XYZ 72 700 null]"),
+    ("Transport in the guide", "/Action /GoToR /File (guide.pdf) /Page 3 /View [/Fit]"),
+    ("Residence pages", "/Action << /Subtype /URI /URI (app:book=KVF&page=1) >>"),
+    ("Guide page 2", "/Action << /Subtype /URI /URI (app:sectionName=Community Guide&pageLabel=2) >>"),
+    ("Town hall events", "/Action << /Subtype /URI /URI (https://www.harbourcity.example/events) >>"),
+    ("Harbour news", "/Action << /Subtype /URI /URI (http://news.harbourcity.example/today) >>"),
+    ("Write to the editor",
+     "/Action << /Subtype /URI /URI (mailto:editor@harbourcity.example?subject=Guide) >>"),
+    ("Ferry times file", "/Action << /S /Launch /F << /Type /Filespec /F (timetables/ferry.txt) >> >>"),
+    ("Ferry times on Monday", "/Action << /Subtype /URI /URI (timetables/ferry.txt?day=mon) >>"),
+    ("Settings outside the book", "/Action << /S /Launch /F << /Type /Filespec "
+     "/F (../../../../varolis.ctl) >> >>"),
+]
+
+
+def _links_postscript():
+    ps = ["<< /PageSize [612 792] >> setpagedevice", "/Helvetica findfont 14 scalefont setfont",
+          "72 740 moveto (Links) show"]
+    for i, (text, keys) in enumerate(LINK_KINDS):
+        y = 700 - 30 * i
+        ps.append("72 %d moveto %s show" % (y, ps_text(text)))
+        ps.append("[/Rect [72 %d 400 %d] %s /Subtype /Link /ANN pdfmark" % (y - 4, y + 14, keys))
+    ps += ["showpage", "72 740 moveto (Notes) show", "showpage"]
+    return "\n".join(ps) + "\n"
 
 
 def _outline_marks():
@@ -197,6 +230,7 @@ def make_guide(book_folder):
     os.makedirs(os.path.join(folder, "timetables"), exist_ok=True)
     _label_pages(_write_pdf(folder, "guide", _guide_postscript()))
     _write_pdf(folder, "transit", _transit_postscript())
+    _write_pdf(folder, "links", _links_postscript())
     _write_maps(folder)
     with open(os.path.join(folder, "timetables", "ferry.txt"), "w", encoding="latin-1") as f:
         f.write("Saltford Quay 06:40 07:40 08:40\nFerry Terminal 07:10 08:10 09:10\n")
@@ -210,4 +244,5 @@ def make_guide(book_folder):
         "** Section4.0 **", "Guide Chapters|1|guide\\guide.pdf|9",
         "Index4.0|Chapters|3|2||enu",
         "Index4.0|Places|2|5|guide\\places.map|enu",
+        "** Section4.0 **", "Guide Links|1|guide\\links.pdf|10",
     ]

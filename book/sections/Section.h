@@ -110,6 +110,17 @@ public:
     bool IsFacingModeFlipped() const { return facingModeFlipped_; }
     void SetFacingPagesAllowed(bool on) { facingPagesAllowed_ = on; }
     bool IsFacingPagesAllowed() const { return facingPagesAllowed_; }
+    // The zoom the view starts the section's pages at: 0 optimal, 1 fit width, 2 fit page, 3
+    // facing pages at fit width, 4 scale 1; with kind 0 a PDF section's optimal scale comes
+    // from the width and ratio its pages were designed for (width 0: fit width).
+    void SetZoomKind(std::int32_t kind) { zoomKind_ = kind; }
+    std::int32_t GetZoomKind() const { return zoomKind_; }
+    void SetDesignSize(std::int32_t width, float ratio) {
+        designWidth_ = width;
+        designRatio_ = ratio;
+    }
+    std::int32_t GetDesignWidth() const { return designWidth_; }
+    float GetDesignRatio() const { return designRatio_; }
 
     // Indexes: the section owns them. One iteration at a time: FirstIndex starts it, NextIndex
     // answers null from the end on until FirstIndex starts again.
@@ -185,6 +196,9 @@ private:
     std::array<std::uint8_t, 3> overlay_{255, 255, 255};
     bool facingModeFlipped_ = false;
     bool facingPagesAllowed_ = true;
+    std::int32_t zoomKind_ = 0;
+    std::int32_t designWidth_ = 0;
+    float designRatio_ = 0;
 };
 
 }  // namespace Kv

@@ -2,9 +2,17 @@
 // Hands a web or mail address to the desktop's default program (xdg-open, started with an
 // argument vector, never a shell). Only http, https and mailto addresses go out.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace platform::shell {
+
+// Starts the desktop's program with an argument vector; true when it ran and succeeded. The
+// default runs xdg-open; tests put a recorder in its place so nothing is opened.
+using Launcher = std::function<bool(const std::vector<std::string>& arguments)>;
+// An empty launcher puts the default back.
+void SetLauncher(Launcher launcher);
 
 // True for an http://, https:// or mailto: address (scheme in any case) without control
 // characters.
@@ -14,7 +22,12 @@ bool IsOutsideLink(const std::string& address);
 bool OpenOutsideLink(const std::string& address);
 
 // Starts xdg-open on an absolute path (the caller has checked what it names); false when the
-// path is not absolute or the program failed.
-bool OpenLocalFile(const std::string& path);
+// path is not absolute or the program failed. With a query the program gets the file's
+// address ("file://", the path percent-encoded, '?' and the query, which must hold no blank or
+// control character) so the page it opens reads its arguments.
+bool OpenLocalFile(const std::string& path, const std::string& query = {});
+// The file:// address of an absolute path, each byte outside the unreserved set and '/'
+// percent-encoded.
+std::string FileAddress(const std::string& path);
 
 }  // namespace platform::shell

@@ -136,10 +136,10 @@ protected:
     Kv::Book book_;
 };
 
-TEST_F(SampleGuide, TheBookFileNamesThreeSectionsWithTheirTypesAndIndexes) {
+TEST_F(SampleGuide, TheBookFileNamesFourSectionsWithTheirTypesAndIndexes) {
     ASSERT_TRUE(fs::exists(kGuide / "guide" / "guide.pdf")) << "the build makes the sample";
     EXPECT_EQ(book_.GetLoadMessages(), std::vector<std::string>{});
-    ASSERT_EQ(book_.GetSectionCount(), 3u);
+    ASSERT_EQ(book_.GetSectionCount(), 4u);
     const struct {
         const char* name;
         std::int32_t type;
@@ -154,6 +154,8 @@ TEST_F(SampleGuide, TheBookFileNamesThreeSectionsWithTheirTypesAndIndexes) {
         // "Surrounding" makes the combined listings type; the map index has no name.
         {"Surrounding Towns Transit", 7, "guide\\transit.pdf", 0, {""}, {3}, {1}},
         {"Guide Chapters", 1, "guide\\guide.pdf", 9, {"Chapters", "Places"}, {2, 3}, {3, 2}},
+        // The page of links of every kind.
+        {"Guide Links", 1, "guide\\links.pdf", 10, {}, {}, {}},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -422,7 +424,7 @@ protected:
 TEST_F(ServedSampleGuide, GivesTheSameOutlineAndSpread) {
     Kv::Book local(kTitle, kGuide.string(), false);
     Kv::Book served(kTitle, server_.Url("COM26"), false);
-    ASSERT_EQ(served.GetSectionCount(), 3u);
+    ASSERT_EQ(served.GetSectionCount(), 4u);
     auto& section = dynamic_cast<Kv::SectionPDF&>(*served.GetSection(0));
     EXPECT_EQ(section.GetPdfPath(), server_.Url("COM26") + "/guide/guide.pdf");
     const auto listed = [](Kv::Book& book) {

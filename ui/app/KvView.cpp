@@ -12,6 +12,7 @@
 #include "ui/app/KvSkinDlg.h"
 #include "ui/controls/BannerWnd.h"
 #include "ui/controls/KvViewCtrl.h"
+#include "ui/controls/KvfCtrl.h"
 #include "ui/controls/PdfCtrl.h"
 #include "ui/controls/SkinButtonCtrl.h"
 #include "ui/controls/StaticBoxCtrl.h"
@@ -63,6 +64,7 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     SetBackgroundColour(UiResources::LoadColor(kBackground));
     CreateToolbar();
     CreateChildren();
+    CreateDisplayChildren();
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         const wxSize size = GetClientSize();
         Layout(size.GetWidth(), size.GetHeight());
@@ -94,6 +96,8 @@ int KvView::OnOptions() {
 
 KvView::~KvView() {
     tabs_.reset();
+    if (MFC_Controls::ViewServices::Get() == this) MFC_Controls::ViewServices::Install(nullptr);
+    if (kvf_) kvf_->SetPage(nullptr);
     if (pdf_) pdf_->SetPage(nullptr);
     if (app_.GetView() == this) app_.SetView(nullptr);
 }
@@ -170,9 +174,10 @@ void KvView::Layout(int cx, int cy) {
     }
     pdf_->SetSize(frame.GetLeft() + 10, top + 10, frame.GetWidth() - 19,
                   frame.GetBottom() + 1 - 9 - (top + 10));
+    PlaceDisplayControls(pdf_->GetRect());
 }
 
-wxRect KvView::GetPageArea() const { return pdf_->GetRect(); }
+wxRect KvView::GetPageArea() const { return current_->GetRect(); }
 
 void KvView::Tell(const std::string& text) { KvAskTellDlg(kMessageBox, this).Tell(text); }
 

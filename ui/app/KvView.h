@@ -13,30 +13,40 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "book/KvStateHistory.h"
 #include "ui/app/ViewTabs.h"
+#include "ui/app/ViewServices.h"
 
 class wxTextCtrl;
+class RegisteredMessageEvent;
+namespace v5r {
+class WebLogParams;
+}
 
 namespace Kv {
 class Archive;
 class Book;
 class Document;
+class PageLocation;
 class Section;
 }
 namespace MFC_Controls {
 class BannerWnd;
+class HtmlCtrl;
+class KvfCtrl;
 class KvViewCtrl;
+class PageCtrl;
 class PdfCtrl;
 class SkinButtonCtrl;
 }
 class KvApp;
 class KvDoc;
 
-class KvView : public wxPanel {
+class KvView : public wxPanel, public MFC_Controls::ViewServices {
 public:
     // Toolbar and child ids.
     static constexpr int kBack = 1004;
@@ -119,6 +129,78 @@ public:
     bool OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
                          const std::string& sectionName, std::int32_t page);
 
+    // Page display and links: covers, facing pages, the optimal zoom, page-description pages,
+    // the web control and links of every kind (KvViewDisplay.cpp, KvViewLinks.cpp).
+    static constexpr int kWebControl = 1001;
+    static constexpr int kKvfControl = 1024;
+    static constexpr double kOptimalZoom = -2.0;
+    // Page indexes of the covers: the book's, the section's, and the section's opening page.
+    static constexpr std::int32_t kBookCover = -3;
+    static constexpr std::int32_t kSectionCover = -2;
+    static constexpr std::int32_t kOpeningPage = -1;
+    // What the page area shows (the live state's view kind).
+    static constexpr std::int32_t kShowsWebPage = 0;
+    static constexpr std::int32_t kShowsPage = 1;
+    void BeginChange() override { history_.BeginChange(); }
+    void EndChange() override { history_.EndChange(); }
+    void ShowHtmlPage(const std::string& address) override;
+    void GoToLocation(const Kv::PageLocation& location) override;
+    void GoToAppLink(const std::string& text) override;
+    void SetFacingPages(bool on);
+    void OnFacing();
+    void OnOptimalZoom();
+    // Applies a zoom (-2 the section's optimal one) to the page control and the live state.
+    void SetZoom(double zoom);
+    double GetSectionDefaultZoom();
+    // Opens any link text; wrap lets the catalogue's redirector wrap web addresses. True when
+    // something was started.
+    bool OpenLink(const std::string& link, bool wrap);
+    // A local address with a query: the browser gets the file's address with the query.
+    bool OpenLocalLinkWithArgs(const std::string& link);
+    // "WWW." and "SECTION:" short forms made whole.
+    std::string ResolveLink(const std::string& link) const;
+    static std::string GetLinkParam(const std::string& query, const std::string& key);
+    MFC_Controls::PageCtrl* GetCurrentPageControl() const { return current_; }
+    MFC_Controls::KvfCtrl* GetKvfControl() const { return kvf_; }
+    MFC_Controls::HtmlCtrl* GetWebControl() const { return web_; }
+    Kv::Document* GetShownDocument() const { return shownDocument_.get(); }
+    // Asks before a file of the book is opened; answers whether the user agreed.
+    using FileQuestion = std::function<bool(const std::string& path)>;
+    void SetFileQuestion(FileQuestion ask) { askOpenFile_ = std::move(ask); }
+    // Where page-view reports go: the log host by default (host, port and the pairs).
+    using PageViewSender = std::function<void(v5r::WebLogParams&, const std::string&, std::int32_t)>;
+    void SetPageViewSender(PageViewSender sender) { pageViewSender_ = std::move(sender); }
+
+private:
+    void CreateDisplayChildren();
+    void PlaceDisplayControls(const wxRect& area);
+    void UsePageControl(MFC_Controls::PageCtrl* control);
+    bool TakeCover(std::int32_t& page);
+    void ApplyPageZoom(std::int32_t page);
+    void ShowPageArea(std::int32_t kind);
+    std::string TrimmedLabel(std::int32_t page);
+    void LogPageView(std::int32_t page);
+    void OnPageGoTo(RegisteredMessageEvent& event);
+    void OnPageGoToR(RegisteredMessageEvent& event);
+    void OnPageLaunch(RegisteredMessageEvent& event);
+    void OnPageSelection(RegisteredMessageEvent& event);
+    void OnPageUrl(RegisteredMessageEvent& event);
+    void OnHtmlUrl(RegisteredMessageEvent& event);
+    void OnHtmlApp(RegisteredMessageEvent& event);
+    bool OpenBookFile(const std::string& file, const std::string& query);
+    bool GoToAppBook(const std::string& code);
+
+    MFC_Controls::KvfCtrl* kvf_ = nullptr;
+    MFC_Controls::HtmlCtrl* web_ = nullptr;
+    MFC_Controls::PageCtrl* current_ = nullptr;
+    std::shared_ptr<Kv::Document> shownDocument_;
+    // The section whose page or cover is shown; null forces the next SetPage to show anew.
+    Kv::Section* shownSection_ = nullptr;
+    bool zoomReset_ = false;
+    bool forcedFacing_ = false;
+    FileQuestion askOpenFile_;
+    PageViewSender pageViewSender_;
+
 private:
     void CreateTabs();
     void AddTabsForBook(Kv::Book& book);
@@ -146,7 +228,7 @@ private:
     void StartOnRequestedSection();
     bool OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                      std::int32_t sectionIndex);
-    void ShowCurrentPage();
+    bool ShowCurrentPage();
     void ShowPageLabel();
     void ChangeZoom(double zoom);
     bool ShowState(const Kv::KvStateItem& target, std::string& message);

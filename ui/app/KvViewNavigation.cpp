@@ -64,44 +64,21 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     if (!section) return false;
     std::shared_ptr<Kv::Document> document = section->GetDocument(false);
     if (!document || document->GetPageCount() <= 0) return false;
-    pdf_->SetPage(nullptr);
+    current_->SetPage(nullptr);
     book_ = book;
     section_ = section;
     sectionDocument_ = std::move(document);
     shownPage_ = -1;
     Kv::KvStateItem& live = history_.Live();
     live.SetCatalogue(held);
+    // The state names the catalogue shown, so that the link wrapper and the page-view log
+    // that read it find the document's catalogue too.
+    live.catalogue = catalogue;
     live.SetBook(bookIndex, *book);
     live.sectionIndex = sectionIndex;
     live.displayKind = 1;
     if (tabs_) tabs_->CreateSectionShades(sectionIndex);
     return true;
-}
-
-bool KvView::SetPage(std::int32_t page) {
-    if (!sectionDocument_) return false;
-    const std::int32_t index = std::max(page, 0);
-    if (index >= sectionDocument_->GetPageCount()) return false;
-    Kv::Page* shown = sectionDocument_->GetPage(index);
-    if (!shown) return false;
-    Kv::KvStateItem& live = history_.Live();
-    live.pageIndex = index;
-    live.pointX = live.pointY = live.scrollX = live.scrollY = 0;
-    shownPage_ = index;
-    pdf_->SetPage(shown);
-    pdf_->SetZoom(live.zoom);
-    ShowPageLabel();
-    UpdateButtons();
-    return true;
-}
-
-void KvView::ShowPageLabel() {
-    std::string label;
-    if (shownPage_ >= 0 && !sectionDocument_->GetPageLabel(shownPage_, label)) {
-        label = std::to_string(shownPage_ + 1);
-    }
-    pdf_->SetLabel(wxString::FromUTF8(label));
-    pageBox_->ChangeValue(wxString::FromUTF8(label));
 }
 
 void KvView::UpdateButtons() {
@@ -111,13 +88,14 @@ void KvView::UpdateButtons() {
     pageBox_->Enable(sectionDocument_ != nullptr);
     const double zoom = history_.Live().zoom;
     GetButton(kZoomIn)->Enable(zoom < kMaxScale);
-    GetButton(kZoomOut)->Enable(zoom == kFitWidthZoom || zoom > pdf_->GetFitPageScale());
+    GetButton(kZoomOut)->Enable(zoom == kFitWidthZoom || zoom == kOptimalZoom ||
+                                zoom > current_->GetFitPageScale());
     GetButton(kBack)->Enable(history_.GetCurrentIndex() > 0);
     GetButton(kForward)->Enable(history_.GetCurrentIndex() + 1 < history_.GetCount());
 }
 
 void KvView::OnPreviousPage() {
-    if (shownPage_ <= 0) return;
+    if (shownPage_ <= 0 || history_.Live().pageIndex < 0) return;
     history_.BeginChange();
     SetPage(shownPage_ - 1);
     history_.EndChange();
@@ -125,6 +103,13 @@ void KvView::OnPreviousPage() {
 }
 
 void KvView::OnNextPage() {
+    if (history_.Live().pageIndex < 0 && sectionDocument_) {
+        history_.BeginChange();
+        SetPage(kOpeningPage);
+        history_.EndChange();
+        UpdateButtons();
+        return;
+    }
     if (!sectionDocument_ || shownPage_ + 1 >= sectionDocument_->GetPageCount()) return;
     history_.BeginChange();
     SetPage(shownPage_ + 1);
@@ -162,22 +147,16 @@ void KvView::ChangeZoom(double zoom) {
     Kv::KvStateItem& live = history_.Live();
     if (live.zoom == zoom) return;
     history_.BeginChange();
-    live.zoom = zoom;
-    pdf_->SetZoom(zoom);
-    double h = 0;
-    double v = 0;
-    pdf_->GetScrollPosition(h, v);
-    history_.Live().scrollX = h;
-    history_.Live().scrollY = v;
+    SetZoom(zoom);
     history_.EndChange();
     UpdateButtons();
 }
 
-void KvView::OnZoomIn() { ChangeZoom(std::min(pdf_->GetScale() * kZoomStep, kMaxScale)); }
+void KvView::OnZoomIn() { ChangeZoom(std::min(current_->GetScale() * kZoomStep, kMaxScale)); }
 
 void KvView::OnZoomOut() {
-    const double scale = pdf_->GetScale() * kZoomOutStep;
-    ChangeZoom(scale < pdf_->GetFitPageScale() ? kFitPageZoom : scale);
+    const double scale = current_->GetScale() * kZoomOutStep;
+    ChangeZoom(scale < current_->GetFitPageScale() ? kFitPageZoom : scale);
 }
 
 void KvView::OnBack() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/shell/UserFolders.h"
 
@@ -34,6 +36,22 @@ TEST(UserFolders, DocumentsFollowTheUserDirectorySetting) {
         setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
     else
         unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST(OpenLink, AnInstalledLauncherGetsTheArgumentVectorAndRefusedAddressesNeverReachIt) {
+    std::vector<std::vector<std::string>> started;
+    platform::shell::SetLauncher([&started](const std::vector<std::string>& arguments) {
+        started.push_back(arguments);
+        return true;
+    });
+    EXPECT_TRUE(platform::shell::OpenOutsideLink("https://example.com/a b"));
+    EXPECT_FALSE(platform::shell::OpenOutsideLink("file:///etc/passwd"));
+    EXPECT_TRUE(platform::shell::OpenLocalFile("/srv/book/notes.txt"));
+    EXPECT_FALSE(platform::shell::OpenLocalFile("notes.txt"));
+    platform::shell::SetLauncher({});
+    const std::vector<std::vector<std::string>> expected = {
+        {"xdg-open", "https://example.com/a b"}, {"xdg-open", "/srv/book/notes.txt"}};
+    EXPECT_EQ(started, expected);
 }
 
 TEST(OpenLocalFile, RefusesAnythingButAnAbsolutePath) {

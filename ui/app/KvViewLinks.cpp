@@ -1,0 +1,297 @@
+// KvView: links of every kind and the page controls' and web control's messages. Web and mail
+// addresses go to the desktop through the platform's shell layer; files only when they lie
+// inside the book's folder, are no program, and the user agreed; "app:" links move the view.
+#include <strings.h>
+#include <wx/utils.h>
+
+#include <charconv>
+#include <filesystem>
+
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "book/BookFileLink.h"
+#include "book/sections/LinkWrapper.h"
+#include "book/sections/Section.h"
+#include "book/sections/SectionPDF.h"
+#include "pdf/document/PdfLink.h"
+#include "platform/shell/OpenLink.h"
+#include "support/core/Ascii.h"
+#include "support/core/V5R_Exception.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvAskTellDlg.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/PageCtrl.h"
+#include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/UiResources.h"
+
+namespace {
+
+constexpr int kMessageBox = 392;
+constexpr int kBookNotFound = 485;
+constexpr int kPublisherPhone = 279;
+constexpr int kDefaultPhone = 260;
+constexpr std::int32_t kHeadingRole = 2;
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    const std::size_t length = std::char_traits<char>::length(prefix);
+    return text.size() >= length && strncasecmp(text.c_str(), prefix, length) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The first text that %s stands for in a message, put in its place.
+std::string WithValue(std::string message, const std::string& value) {
+    const std::size_t place = message.find("%s");
+    if (place != std::string::npos) message.replace(place, 2, value);
+    return message;
+}
+
+}  // namespace
+
+bool KvView::OpenLink(const std::string& link, bool wrap) {
+    if (StartsWithNoCase(link, "http:") || StartsWithNoCase(link, "https:")) {
+        std::string target = link;
+        Kv::Archive* catalogue = document_.GetCatalogue();
+        if (wrap && catalogue && catalogue->IsUrlWrapping()) {
+            target = Kv::LinkWrapper::Wrap(link, false, false);
+        } else if (wrap) {
+            target = Kv::LinkWrapper::EscapeBlanks(link);
+        }
+        return platform::shell::OpenOutsideLink(target);
+    }
+    if (StartsWithNoCase(link, "mailto:")) return platform::shell::OpenOutsideLink(link);
+    if (StartsWithNoCase(link, "app:")) {
+        GoToAppLink(link);
+        return true;
+    }
+    if (link.find('?') != std::string::npos) return OpenLocalLinkWithArgs(link);
+    return OpenBookFile(link, std::string());
+}
+
+// The temporary page that set document.location from a script string built from the link is
+// gone: the file part is checked like any file of the book and the browser gets the file's
+// address with the query itself, never as script text.
+bool KvView::OpenLocalLinkWithArgs(const std::string& link) {
+    const std::size_t question = link.find('?');
+    return OpenBookFile(link.substr(0, question),
+                        question == std::string::npos ? std::string() : link.substr(question + 1));
+}
+
+// A file a link names: refusals are told; a file the user declined to open is left alone.
+bool KvView::OpenBookFile(const std::string& file, const std::string& query) {
+    if (!book_ || !section_) return false;
+    std::string path = file;
+    if (auto* pdf = dynamic_cast<Kv::SectionPDF*>(section_); pdf && !file.empty() && file[0] != '/') {
+        path = pdf->ResolveRelativeLink(file);
+    }
+    std::string resolved;
+    const Kv::BookFileLink::Verdict verdict = Kv::BookFileLink::Check(path, book_->GetFolder(), resolved);
+    if (verdict != Kv::BookFileLink::Verdict::kOpen) {
+        Tell(Kv::BookFileLink::Message(verdict));
+        return false;
+    }
+    const bool agreed = askOpenFile_ ? askOpenFile_(resolved)
+                                     : KvAskTellDlg(kMessageBox, this).AskYesNo("Open " + resolved + "?") ==
+                                           KvSkinDlg::IDYES;
+    if (!agreed) return false;
+    if (platform::shell::OpenLocalFile(resolved, query)) return true;
+    Tell("The file could not be opened.");
+    return false;
+}
+
+std::string KvView::ResolveLink(const std::string& link) const {
+    const std::string upper = v5r::AsciiUpperCopy(link);
+    if (upper.starts_with("WWW.")) return "http://" + link;
+    if (!upper.starts_with("SECTION:")) return link;
+    std::size_t start = 8;
+    if (link.compare(start, 2, "//") == 0) start += 2;
+    const std::size_t htm = upper.find(".HTM?", start);
+    std::string name = link.substr(start);
+    std::string query;
+    if (htm != std::string::npos) {
+        name = link.substr(start, htm + 4 - start);
+        query = link.substr(htm + 4);
+    }
+    auto* pdf = dynamic_cast<Kv::SectionPDF*>(section_);
+    const std::string folder = pdf ? FolderOf(pdf->GetPdfPath()) : std::string();
+    return (std::filesystem::path(folder) / name).string() + query;
+}
+
+std::string KvView::GetLinkParam(const std::string& query, const std::string& key) {
+    const std::size_t at = query.find(key + "=");
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + key.size() + 1;
+    std::size_t end = query.find('&', start);
+    const std::size_t spaced = query.find(" & ", at);
+    if (end != std::string::npos && spaced != std::string::npos && end == spaced + 1) {
+        end = query.find('&', end + 1);
+    }
+    return query.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool KvView::GoToAppBook(const std::string& code) {
+    Kv::Archive* catalogue = document_.GetCatalogue();
+    if (!catalogue) return false;
+    const std::string wanted = v5r::AsciiUpperCopy(code);
+    for (std::size_t i = 0; i < catalogue->GetBookCount(); ++i) {
+        Kv::Book* book = catalogue->GetBook(i);
+        if (v5r::AsciiUpperCopy(book->GetCode()) != wanted) continue;
+        if (book->IsNewerAppRequired(app_.GetProgramVersion())) {
+            app_.RunUpgrade(catalogue);
+            return true;
+        }
+        OpenBookSection(nullptr, static_cast<std::int32_t>(i), section_ ? section_->GetName() : "",
+                        kBookCover);
+        return true;
+    }
+    return false;
+}
+
+void KvView::GoToAppLink(const std::string& text) {
+    const std::string book = GetLinkParam(text, "book");
+    const std::string sectionName = GetLinkParam(text, "sectionName");
+    const std::string page = GetLinkParam(text, "page");
+    std::string pageLabel = GetLinkParam(text, "pageLabel");
+    const std::string heading = GetLinkParam(text, "heading");
+    const std::string point = GetLinkParam(text, "point");
+    if (book.empty() && sectionName.empty() && page.empty() && pageLabel.empty() &&
+        heading.empty() && point.empty()) {
+        return;
+    }
+    wxBusyCursor wait;
+    history_.BeginChange();
+    if (!book.empty() && !GoToAppBook(book)) {
+        const std::string phone = UiResources::LoadString(kPublisherPhone);
+        const bool none = phone.empty() || phone == "NONE";
+        Tell(WithValue(UiResources::LoadString(kBookNotFound),
+                       none ? UiResources::LoadString(kDefaultPhone) : phone));
+    }
+    if (!sectionName.empty() && book_) {
+        const auto index = static_cast<std::int32_t>(book_->FindSectionByName(sectionName));
+        const Kv::KvStateItem& live = history_.Live();
+        if (OpenSection(live.GetHeldCatalogue(), live.bookIndex, index)) {
+            shownSection_ = nullptr;
+            SetPage(kSectionCover);
+        }
+    }
+    if (pageLabel.empty()) pageLabel = page;
+    std::int32_t target = 0;
+    if (!pageLabel.empty() && sectionDocument_ && sectionDocument_->FindPageByLabel(pageLabel, target)) {
+        SetPage(target);
+    }
+    Kv::Index* headings = section_ && !heading.empty() ? section_->FindIndexByRole(kHeadingRole) : nullptr;
+    if (headings) {
+        const std::vector<Kv::IndexHit> hits = headings->Search(heading, nullptr, nullptr);
+        if (!hits.empty()) GoToLocation(headings->GetHitTarget(hits.front()));
+    }
+    const std::size_t comma = point.find(',');
+    if (comma != std::string::npos) {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::from_chars(point.data(), point.data() + comma, x);
+        std::from_chars(point.data() + comma + 1, point.data() + point.size(), y);
+        current_->ScrollTo(x, y);
+        current_->GetScrollPosition(history_.Live().scrollX, history_.Live().scrollY);
+    }
+    history_.EndChange();
+    UpdateButtons();
+}
+
+void KvView::OnPageGoTo(RegisteredMessageEvent&) {
+    history_.BeginChange();
+    Kv::KvStateItem& live = history_.Live();
+    live.zoom = current_->GetZoom();
+    if (Kv::Page* page = current_->GetPage()) live.pageIndex = page->GetPageIndex();
+    shownPage_ = live.pageIndex;
+    current_->GetScrollPosition(live.scrollX, live.scrollY);
+    const v5r::Point caret = current_->HasSelection() ? current_->GetSelectionPoint() : v5r::Point{0, 0};
+    live.pointX = caret.x;
+    live.pointY = caret.y;
+    const std::string label = TrimmedLabel(shownPage_);
+    pageBox_->ChangeValue(wxString::FromUTF8(label));
+    history_.EndChange();
+    UpdateButtons();
+}
+
+void KvView::OnPageGoToR(RegisteredMessageEvent& event) {
+    if (!event.link || !book_ || !section_) return;
+    auto& link = const_cast<PdfLink&>(*event.link);
+    std::string path;
+    try {
+        if (!link.GetFileSpec().GetPath_Win(path)) return;
+    } catch (const V5R_EXCEPTION& error) {
+        Tell(error.what());
+        return;
+    }
+    bool found = false;
+    const std::size_t index = book_->FindSectionFor(path, *section_, found);
+    if (!found) {
+        Tell("Invalid destination: " + path);
+        return;
+    }
+    const double zoom = link.GetDestZoom();
+    const std::int32_t kind = link.GetDestKind();
+    const v5r::Rect rect = link.GetDestRect();
+    const std::int32_t page = link.GetDestPageNumber();
+    history_.BeginChange();
+    const Kv::KvStateItem& live = history_.Live();
+    if (OpenSection(live.GetHeldCatalogue(), live.bookIndex, static_cast<std::int32_t>(index))) {
+        shownSection_ = nullptr;
+        SetPage(page);
+        current_->SetCaretAt(rect.x + 6, rect.y - 6, true);
+        if (kind == PdfLink::kXYZ || kind == PdfLink::kFitR) {
+            if (zoom != 0) current_->SetZoom(zoom);
+            if (current_->HasSelection()) current_->CentreCaretWord();
+        } else if (kind == PdfLink::kFitH || kind == PdfLink::kFitBH) {
+            current_->SetZoom(kFitWidthZoom);
+        } else {
+            current_->SetZoom(kFitPageZoom);
+        }
+        Kv::KvStateItem& live = history_.Live();
+        live.zoom = current_->GetZoom();
+        current_->GetScrollPosition(live.scrollX, live.scrollY);
+    }
+    history_.EndChange();
+    UpdateButtons();
+}
+
+// A launched path that is a web or mail address goes to the desktop as one; any other path is
+// a file of the section, opened only under the rules for a book's files.
+void KvView::OnPageLaunch(RegisteredMessageEvent& event) {
+    if (!event.link) return;
+    std::string path;
+    try {
+        if (!const_cast<PdfLink&>(*event.link).GetFileSpec().GetPath_Win(path)) return;
+    } catch (const V5R_EXCEPTION& error) {
+        Tell(error.what());
+        return;
+    }
+    if (platform::shell::IsOutsideLink(path)) {
+        platform::shell::OpenOutsideLink(path);
+        return;
+    }
+    OpenBookFile(path, std::string());
+}
+
+void KvView::OnPageSelection(RegisteredMessageEvent&) {
+    Kv::KvStateItem& live = history_.Live();
+    current_->GetScrollPosition(live.scrollX, live.scrollY);
+    const v5r::Point caret = current_->GetSelectionPoint();
+    live.pointX = caret.x;
+    live.pointY = caret.y;
+}
+
+void KvView::OnPageUrl(RegisteredMessageEvent& event) { OpenLink(event.text, true); }
+
+void KvView::OnHtmlUrl(RegisteredMessageEvent& event) {
+    if (event.controlId != kWebControl) return;
+    history_.BeginChange();
+    history_.Live().text = event.text;
+    history_.EndChange();
+}
+
+void KvView::OnHtmlApp(RegisteredMessageEvent& event) { GoToAppLink(event.text); }
