@@ -51,6 +51,9 @@ KvfCtrl::~KvfCtrl() = default;
 bool KvfCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size) {
     if (!PageCtrl::Create(parent, id, pos, size)) return false;
     Bind(wxEVT_LEFT_DOWN, &KvfCtrl::OnLeftDown, this);
+    // The second press of a quick pair is a press like any other: a link clicked twice is
+    // followed twice.
+    Bind(wxEVT_LEFT_DCLICK, &KvfCtrl::OnLeftDown, this);
     Bind(wxEVT_MOTION, &KvfCtrl::OnMotion, this);
     Bind(wxEVT_KEY_DOWN, &KvfCtrl::OnKeyDown, this);
     LayOut();

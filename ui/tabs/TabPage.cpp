@@ -1,5 +1,7 @@
 #include "ui/tabs/TabPage.h"
 
+#include <wx/stattext.h>
+
 #include <algorithm>
 
 #include "ui/app/ViewServices.h"
@@ -30,6 +32,7 @@ bool TabPage::CreatePage(wxWindow* parent) {
     if (!created_) return false;
     Hide();
     SetBackgroundColour(background_);
+    ColourStatics();
     OnInitPage();
     return true;
 }
@@ -38,7 +41,18 @@ void TabPage::SetBkColor(const wxColour& colour) {
     background_ = colour;
     if (!created_) return;
     SetBackgroundColour(colour);
+    ColourStatics();
     Refresh();
+}
+
+void TabPage::ColourStatics() {
+    const wxColour text = UiResources::LoadColor(kTextColourString);
+    for (wxWindow* child : GetChildren()) {
+        if (!dynamic_cast<wxStaticText*>(child)) continue;
+        child->SetForegroundColour(text);
+        child->SetBackgroundColour(background_);
+        child->Refresh();
+    }
 }
 
 void TabPage::LayoutShades(int, int) {}

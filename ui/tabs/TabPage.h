@@ -40,6 +40,7 @@ public:
     bool CreatePage(wxWindow* parent);
     bool HasWindow() const { return created_; }
     int GetTemplateId() const { return templateId_; }
+    // The page's colour; its static texts stand on it, written in the pages' text colour.
     void SetBkColor(const wxColour& colour);
 
     // What the page does once its window is made (its dialog initialisation); nothing here.
@@ -90,6 +91,7 @@ protected:
     void OnSizeLayout(wxSizeEvent& event);
 
 private:
+    void ColourStatics();
     void OnHtmlUrl(RegisteredMessageEvent& event);
     void OnHtmlApp(RegisteredMessageEvent& event);
 

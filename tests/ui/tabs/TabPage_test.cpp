@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/SkinShadeCtrl.h"
 #include "ui/controls/SkinShadePage.h"
+#include "ui/controls/UiResources.h"
 #include "ui/tabs/ShadeBtnForPopup.h"
 #include "ui/tabs/ShadeBtnForSmartBookmark.h"
 
@@ -135,6 +137,17 @@ TEST_F(TabPageTest, TheStackStartsAtTheAnchorAndOpensTheChosenPaneWithTheHeightL
     EXPECT_EQ(page_->GetShades()[0]->GetLabel(), wxS("POPULAR_HEADINGS"));
     EXPECT_EQ(open->GetBackgroundColour(), wxColour(242, 235, 59));
     EXPECT_EQ(page_->GetShades()[0]->GetId(), 1047);
+}
+
+TEST_F(TabPageTest, StaticTextsStandOnThePageColourInTheTextColour) {
+    auto* text = new wxStaticText(page_.get(), wxID_ANY, wxS("Type a name"), wxPoint(9, 300));
+    const wxColour page(100, 145, 204);
+    page_->SetBkColor(page);
+    EXPECT_EQ(text->GetBackgroundColour(), page);
+    EXPECT_EQ(text->GetForegroundColour(), UiResources::LoadColor(176));
+    const wxImage shown = varolis::testing::Shown(*page_);
+    const wxRect box = text->GetRect();
+    EXPECT_EQ(varolis::testing::PixelAt(shown, box.x + 1, box.y + 1), page);
 }
 
 TEST_F(TabPageTest, APageWithoutHeadersOrWithTheOpenIndexBeyondThemOpensNothing) {
