@@ -2,9 +2,11 @@
 // the keyboard: the tabs shown, switching tabs with each tab's own view state, the View tab's
 // section combo, a section that cannot be shown, back and forward across sections and tabs.
 #include <gtest/gtest.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <string>
+#include <vector>
 
 #include "book/Book.h"
 #include "book/sections/Section.h"
@@ -167,6 +169,23 @@ TEST_F(ViewTabs_, EachTabKeepsItsOwnViewStateAndGetsItBackWhenClickedAgain) {
     EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, 2);
     EXPECT_EQ(view().GetPageIndex(), 2);
     EXPECT_TRUE(viewTab().IsShown());
+}
+
+TEST_F(ViewTabs_, TheDirectoriesTabHidesThePageAndZoomButtonsAndTheViewTabShowsThem) {
+    const std::vector<int> pageButtons = {KvView::kFitPage, KvView::kFitWidth, KvView::kZoomIn,
+                                          KvView::kZoomOut, KvView::kPreviousPage, KvView::kNextPage};
+    ClickTab(ViewTabs::kDirectories);
+    for (int id : pageButtons) EXPECT_FALSE(view().GetButton(id)->IsShown()) << id;
+    EXPECT_FALSE(view().GetPageBox()->IsShown());
+    EXPECT_TRUE(view().GetButton(KvView::kBack)->IsShown());
+    const std::int32_t page = view().GetPageIndex();
+    Key(WXK_F6);
+    EXPECT_EQ(view().GetPageIndex(), page);
+    ClickTab(ViewTabs::kTearPages);
+    for (int id : pageButtons) EXPECT_TRUE(view().GetButton(id)->IsShown()) << id;
+    ClickTab(ViewTabs::kView);
+    for (int id : pageButtons) EXPECT_TRUE(view().GetButton(id)->IsShown()) << id;
+    EXPECT_TRUE(view().GetPageBox()->IsShown());
 }
 
 TEST_F(ViewTabs_, BackAndForwardCrossSectionsAndTabs) {
