@@ -210,6 +210,10 @@ private:
     void OnTabChanging();
     void OnTabChanged();
     void ShowTab(int index);
+    // Shows the toolbar buttons the selected tab has: the page and zoom buttons on every tab
+    // but Directories and Reverse Search; back and forward unless the strip has a Reverse
+    // Search tab but neither a Directories nor a View tab.
+    void ShowToolbarForTab(ViewTabs::Kind kind);
     void LayoutTabStrip(const wxRect& pageFrame);
     bool SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,
                     const std::string& sectionName, std::int32_t page);

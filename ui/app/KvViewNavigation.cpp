@@ -181,6 +181,7 @@ bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
     }
     const Kv::KvStateItem before = history_.Live();
     const bool sameSection = found.section == section_;
+    const bool sameBook = found.book == book_;
     try {
         if (!sameSection &&
             !OpenSection(target.GetHeldCatalogue(), target.bookIndex, target.sectionIndex)) {
@@ -189,6 +190,7 @@ bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
         history_.Live().zoom = target.zoom;
         history_.Live().tabIndex = target.tabIndex;
         if (SetPage(target.pageIndex)) {
+            if (!sameBook) SetUpBookTabs();
             if (tabs_ && target.tabIndex != tabs_->GetCurSel()) ShowTab(target.tabIndex);
             return true;
         }

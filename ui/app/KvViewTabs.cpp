@@ -17,6 +17,7 @@
 #include "ui/controls/BannerWnd.h"
 #include "ui/controls/KvViewCtrl.h"
 #include "ui/controls/PdfCtrl.h"
+#include "ui/controls/SkinButtonCtrl.h"
 #include "ui/controls/StaticBoxCtrl.h"
 #include "ui/controls/UiResources.h"
 
@@ -215,8 +216,22 @@ void KvView::ShowTab(int index) {
         frame->SetColors(colour, colour);
         frame->Refresh();
     }
+    if (tabs_) ShowToolbarForTab(tabs_->KindAt(index));
     const wxSize size = GetClientSize();
     Layout(size.GetWidth(), size.GetHeight());
+}
+
+void KvView::ShowToolbarForTab(ViewTabs::Kind kind) {
+    const bool pages = kind != ViewTabs::kDirectories && kind != ViewTabs::kReverseSearch;
+    for (int id : {kFitPage, kFitWidth, kZoomIn, kZoomOut, kPreviousPage, kNextPage}) {
+        GetButton(id)->Show(pages);
+    }
+    pageBox_->Show(pages);
+    const bool history = tabs_->IndexOf(ViewTabs::kReverseSearch) < 0 ||
+                         tabs_->IndexOf(ViewTabs::kDirectories) >= 0 ||
+                         tabs_->IndexOf(ViewTabs::kView) >= 0;
+    GetButton(kBack)->Show(history);
+    GetButton(kForward)->Show(history);
 }
 
 void KvView::LayoutTabStrip(const wxRect& pageFrame) {

@@ -2,11 +2,15 @@
 // the keyboard: the tabs shown, switching tabs with each tab's own view state, the View tab's
 // section combo, a section that cannot be shown, back and forward across sections and tabs.
 #include <gtest/gtest.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <string>
+#include <vector>
 
+#include "book/Archive.h"
 #include "book/Book.h"
+#include "book/sections/BookImages.h"
 #include "book/sections/Section.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
@@ -169,6 +173,23 @@ TEST_F(ViewTabs_, EachTabKeepsItsOwnViewStateAndGetsItBackWhenClickedAgain) {
     EXPECT_TRUE(viewTab().IsShown());
 }
 
+TEST_F(ViewTabs_, TheDirectoriesTabHidesThePageAndZoomButtonsAndTheViewTabShowsThem) {
+    const std::vector<int> pageButtons = {KvView::kFitPage, KvView::kFitWidth, KvView::kZoomIn,
+                                          KvView::kZoomOut, KvView::kPreviousPage, KvView::kNextPage};
+    ClickTab(ViewTabs::kDirectories);
+    for (int id : pageButtons) EXPECT_FALSE(view().GetButton(id)->IsShown()) << id;
+    EXPECT_FALSE(view().GetPageBox()->IsShown());
+    EXPECT_TRUE(view().GetButton(KvView::kBack)->IsShown());
+    const std::int32_t page = view().GetPageIndex();
+    Key(WXK_F6);
+    EXPECT_EQ(view().GetPageIndex(), page);
+    ClickTab(ViewTabs::kTearPages);
+    for (int id : pageButtons) EXPECT_TRUE(view().GetButton(id)->IsShown()) << id;
+    ClickTab(ViewTabs::kView);
+    for (int id : pageButtons) EXPECT_TRUE(view().GetButton(id)->IsShown()) << id;
+    EXPECT_TRUE(view().GetPageBox()->IsShown());
+}
+
 TEST_F(ViewTabs_, BackAndForwardCrossSectionsAndTabs) {
     const Kv::Section* first = view().GetSection();
     const int start = view().GetHistory().GetCurrent().sectionIndex;
@@ -189,6 +210,40 @@ TEST_F(ViewTabs_, BackAndForwardCrossSectionsAndTabs) {
     EXPECT_EQ(view().GetSection(), second);
     Click(*view().GetButton(KvView::kForward));
     EXPECT_EQ(view().GetTabs()->GetCurSel(), 1);
+}
+
+// The index of the first book of the sample with a database; -1 when none.
+std::int32_t BookWithDatabase(Kv::Archive& catalogue) {
+    for (std::size_t i = 0; i < catalogue.GetBookCount(); ++i) {
+        const std::shared_ptr<Kv::BookImages> images = catalogue.GetBook(i)->GetImages();
+        if (images && !images->databases.empty()) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+TEST_F(ViewTabs_, ABookWithADatabaseGetsTheReverseSearchTabAndLosesItWhenTheViewSwitchesBack) {
+    Kv::Archive& catalogue = *view().GetCurrentCatalogue();
+    const std::int32_t yellow = view().GetHistory().GetCurrent().bookIndex;
+    const std::int32_t white = BookWithDatabase(catalogue);
+    ASSERT_GE(white, 0);
+    Kv::Book& book = *catalogue.GetBook(static_cast<std::size_t>(white));
+    const std::string section = book.GetSection(0)->GetName();
+    ASSERT_TRUE(view().OpenBookSection(nullptr, white, section, 0));
+    EXPECT_EQ(view().GetCurrentBook(), &book);
+    EXPECT_EQ(view().GetTabs()->IndexOf(ViewTabs::kReverseSearch), 3);
+    EXPECT_EQ(view().GetTabs()->GetCurSel(), view().GetTabs()->IndexOf(ViewTabs::kView));
+    EXPECT_EQ(viewTab().GetSectionCombo()->GetCount(), static_cast<int>(book.GetSectionCount()));
+    // The fourth tab lies beyond the strip's 252 pixels: it is selected as app links do.
+    view().SelectTab(3);
+    PageFrame::Settle();
+    EXPECT_EQ(view().GetTabs()->GetCurSel(), 3);
+    EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, 3);
+    ClickTab(ViewTabs::kView);
+    ASSERT_TRUE(view().OpenBookSection(nullptr, yellow, "Listings", 0));
+    EXPECT_EQ(view().GetTabs()->IndexOf(ViewTabs::kReverseSearch), -1);
+    EXPECT_EQ(view().GetTabs()->GetCount(), 3);
+    Click(*view().GetButton(KvView::kBack));
+    EXPECT_EQ(view().GetCurrentBook(), &book);
 }
 
 TEST_F(ViewTabs_, ABookThatCannotBeOpenedIsReportedAndTheViewStaysOnWhatItShowed) {
