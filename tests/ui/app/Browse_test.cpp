@@ -10,6 +10,7 @@
 #include <string>
 
 #include "book/sections/SectionPDF.h"
+#include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
@@ -27,15 +28,8 @@ using varolis::testing::ModalAnswers;
 class View : public ::testing::Test {
 protected:
     void SetUp() override {
-        KvApp& app = KvApp::Get();
-        app.StoreArgs(KvCommandLine::Parse(
-            {"-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages"}));
-        document = std::make_unique<KvDoc>(app);
-        ASSERT_TRUE(document->OnOpenDocument(""));
-        frame = new KvFrame(app, *document);
-        frame->Show();
-        frame->Raise();
-        PageFrame::Settle();
+        frame = varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages");
+        ASSERT_NE(frame, nullptr);
         ASSERT_NE(view().GetSectionDocument(), nullptr);
         ASSERT_GE(view().GetSectionDocument()->GetPageCount(), 4);
     }

@@ -17,6 +17,7 @@
 #include "book/sections/kvf/KvPage.h"
 #include "platform/shell/OpenLink.h"
 #include "support/online/WebLog.h"
+#include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
@@ -40,14 +41,8 @@ const fs::path kGuide = kBooks / "Guide" / "COM26" / "guide";
 class Display : public ::testing::Test {
 protected:
     void Open(const std::string& book, const std::string& section) {
-        KvApp& app = KvApp::Get();
-        app.StoreArgs(KvCommandLine::Parse({"-d", VAROLIS_SAMPLE_DIR, "-b", book, "-s", section}));
-        document = std::make_unique<KvDoc>(app);
-        ASSERT_TRUE(document->OnOpenDocument(""));
-        frame = new KvFrame(app, *document);
-        frame->Show();
-        frame->Raise();
-        PageFrame::Settle();
+        frame = varolis::testing::ShowSampleFrame(document, book, section);
+        ASSERT_NE(frame, nullptr);
         ASSERT_NE(view().GetSection(), nullptr);
     }
     void SetUp() override {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/app/KvApp.h"
@@ -28,16 +29,9 @@ struct WindowSize {
 class ViewLayout : public ::testing::TestWithParam<WindowSize> {
 protected:
     void SetUp() override {
-        KvApp& app = KvApp::Get();
-        app.StoreArgs(KvCommandLine::Parse(
-            {"-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages"}));
-        document = std::make_unique<KvDoc>(app);
-        ASSERT_TRUE(document->OnOpenDocument(""));
-        frame = new KvFrame(app, *document);
-        frame->SetPosition(wxPoint(0, 0));
-        frame->SetClientSize(GetParam().width, GetParam().height);
-        frame->Show();
-        frame->Raise();
+        frame = varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages",
+                                                  wxSize(GetParam().width, GetParam().height));
+        ASSERT_NE(frame, nullptr);
         PageFrame::Settle();
         PageFrame::Settle();
     }

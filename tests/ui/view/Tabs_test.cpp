@@ -12,6 +12,7 @@
 #include "book/Book.h"
 #include "book/sections/BookImages.h"
 #include "book/sections/Section.h"
+#include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
@@ -32,15 +33,8 @@ using Tabs::View::TabPageForView;
 class ViewTabs_ : public ::testing::Test {
 protected:
     void SetUp() override {
-        KvApp& app = KvApp::Get();
-        app.StoreArgs(KvCommandLine::Parse(
-            {"-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages"}));
-        document = std::make_unique<KvDoc>(app);
-        ASSERT_TRUE(document->OnOpenDocument(""));
-        frame = new KvFrame(app, *document);
-        frame->Show();
-        frame->Raise();
-        PageFrame::Settle();
+        frame = varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages");
+        ASSERT_NE(frame, nullptr);
         ASSERT_NE(view().GetTabs(), nullptr);
     }
     void TearDown() override {
