@@ -248,8 +248,9 @@ TEST_F(FlashRunTest, FlashFilesOfAnEarlierRunStandOnlyWhileThePdfIsOlder) {
     ASSERT_EQ(Publish(3, false).status, 0);
     // The halves of a spread are always made again; single pages keep their files.
     EXPECT_EQ(Qualities().size(), 2u);
-    // A changed PDF file makes every page's Flash file stale.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A changed PDF file makes every page's Flash file stale. File times are compared in whole
+    // seconds, so the change comes in a later second than the files just written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     dir_.Write("book/s01.pdf", web::SectionPdf() + "\n");
     UseConverter("");
     ASSERT_EQ(Publish(3, false).status, 0);
