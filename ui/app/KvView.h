@@ -18,6 +18,7 @@
 #include <string>
 
 #include "book/KvStateHistory.h"
+#include "ui/app/ViewProductionHost.h"
 #include "ui/app/ViewTabs.h"
 #include "ui/app/ViewServices.h"
 
@@ -98,6 +99,7 @@ public:
     void OnForward();
 
     MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
+    ViewProductionHost& GetProductionHost() { return production_; }
     wxTextCtrl* GetPageBox() const { return pageBox_; }
     MFC_Controls::KvViewCtrl* GetTitleView() const { return title_; }
     MFC_Controls::BannerWnd* GetBannerStrip() const { return banners_; }
@@ -250,6 +252,7 @@ private:
     std::shared_ptr<Kv::Document> sectionDocument_;
     std::int32_t shownPage_ = -1;
     MFC_Controls::PdfCtrl* pdf_ = nullptr;
+    ViewProductionHost production_{app_, this};
     MFC_Controls::KvViewCtrl* title_ = nullptr;
     MFC_Controls::BannerWnd* banners_ = nullptr;
     wxTextCtrl* pageBox_ = nullptr;
