@@ -78,6 +78,10 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     settings_.saveWindow = preferences.GetSaveWindowOnExit();
     Bind(wxEVT_BUTTON, &KvView::OnButton, this);
     Bind(wxEVT_CHAR_HOOK, &KvView::OnCharHook, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        OnIdleStep();
+    });
     app_.SetView(this);
     StartOnRequestedSection();
     CreateTabs();

@@ -138,6 +138,10 @@ public:
     // over the page). Every change of the PDF is saved at once; a book opened from a web
     // address is never changed.
     void SetProductionHost(ProductionHost* host) { host_ = host; }
+    // Rasterizes the area as the rasterize tool does, without asking: the ".bak" copy, the
+    // file opened again for editing, the change saved. False when it was refused or failed
+    // (the host told the user why).
+    bool RasterizeInPlace(const wxRect& area);
     // Asks once for a URL and writes it into the links placed in continuous URL mode.
     void AddLinkAnnotation();
     bool HasPendingLinks() const { return linksPending_ || !pendingLinks_.empty(); }

@@ -210,12 +210,20 @@ void PdfCtrl::ExportDisplayAd(const wxRect& band) {
 
 void PdfCtrl::RasterizeSelection(const wxRect& band) {
     if (!host_->AskYesNo("Do you wish to rasterize selection?")) return;
-    if (!IsEditable()) return;
     wxBusyCursor wait;
-    if (!ReopenForEditing(true)) return;
-    RasterizeRect(band);
-    if (Spread()) ReopenForEditing(true);
-    WriteProductionLogLine(page_->GetPageIndex(), "RAS", BandOnPage(band), "");
+    RasterizeInPlace(band);
+}
+
+bool PdfCtrl::RasterizeInPlace(const wxRect& area) {
+    if (!host_ || !page_ || !IsEditable()) return false;
+    bool done = false;
+    Guarded(*host_, [&] {
+        if (!ReopenForEditing(true)) return;
+        RasterizeRect(area);
+        if (Spread()) ReopenForEditing(true);
+        done = true;
+    });
+    return done;
 }
 
 void PdfCtrl::PlaceLink(const wxRect& band) {
@@ -232,7 +240,6 @@ void PdfCtrl::PlaceLink(const wxRect& band) {
         part.page->AddAnnotation(LinkOver(part.rect, url));
         InvalidateBand(band, 2);
         part.page->GetDocument()->Save();
-        WriteProductionLogLine(part.index, "URL", part.rect, PdfPage::AnnotationText(LinkOver(part.rect, url)));
     }
     if (Spread()) AddHighlightRect(rect, 0xFF0000, "0");
 }
@@ -270,7 +277,6 @@ void PdfCtrl::AddLinkAnnotation() {
             link->GetObject()->MarkDirty();
             InvalidateClient(device_.PageToDeviceRect(rect), 2);
             page_->GetDocument()->Save();
-            WriteProductionLogLine(page_->GetPageIndex(), "URL", rect, PdfPage::AnnotationText(LinkOver(rect, url)));
         }
         pendingLinks_.clear();
     });
@@ -361,7 +367,6 @@ void PdfCtrl::LinkDisplayAd(v5r::Point point) {
         note->SetRect(cx, cy - 2, 2, 2);
         note->SetTitle(kTextTitle);
         page_->GetDocument()->Save();
-        WriteProductionLogLine(page_->GetPageIndex(), "ADS", box, "");
     }
     v5r::Rect client = device_.PageToDeviceRect(box);
     client.Normalize();

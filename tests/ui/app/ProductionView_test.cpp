@@ -1,7 +1,7 @@
 // The production tools in the program's own window, on a copy of the sample catalogue: with
 // production tools and URL mode switched on, an area dragged over the shown page asks for a
 // URL in the program's prompt, and the typed URL becomes a link of that page in its PDF file,
-// as qpdf reads it back; the step's line is in the production log.
+// as qpdf reads it back.
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -74,7 +74,6 @@ TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {
     EXPECT_NE(varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(pdf.string()))
                   .find("https://example.com/from-the-view"),
               std::string::npos);
-    EXPECT_NE(varolis::testing::ScratchDir::Read(log).find("|URL|"), std::string::npos);
 
     app.Production().ClearAll();
     app.Production().logPath.clear();

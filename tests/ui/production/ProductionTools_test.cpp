@@ -2,7 +2,7 @@
 // display-ad mode is exported as JPEG and PDF beside each other; a dragged area is rasterized
 // after the question is answered; a URI link is placed and later filled in continuous URL mode,
 // read back with qpdf; a typed URL holding ")", "\" and a line break is that URI exactly; a
-// failed ".bak" copy leaves the PDF alone; each step's log line lands in the production log.
+// failed ".bak" copy leaves the PDF alone; logged areas and links are production log lines.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -161,16 +161,38 @@ TEST_F(ProductionTools, OnlineDisplayAdWritesTheJpegAndThePdfBesideIt) {
     EXPECT_EQ(PdfCtrl::PdfPathOf("/books/a.jpg.old/ad"), "/books/a.jpg.old/ad.pdf");
 }
 
-TEST_F(ProductionTools, RasterizingADraggedAreaSavesAndLogsIt) {
+TEST_F(ProductionTools, RasterizingADraggedAreaSavesIt) {
     host.tool = ProductionTool::kRasterize;
     Drag(kArea);
     EXPECT_TRUE(host.told.empty()) << host.told.front();
     EXPECT_EQ(host.asked, std::vector<std::string>{"Do you wish to rasterize selection?"});
     EXPECT_TRUE(varolis::testing::QpdfChecks(file));
     EXPECT_EQ(varolis::testing::RunTool("grep -c startxref " + varolis::testing::ShellQuote(file.string())), "2\n");
+}
+
+TEST_F(ProductionTools, LoggedAreasAndLinksAreLinesOfTheProductionLog) {
+    const std::string original = Lines(file);
+    host.tool = ProductionTool::kRasterizeLogging;
+    Drag(kArea);
+    host.tool = ProductionTool::kUrlLogging;
+    host.answers = {"https://example.com/logged"};
+    Drag(kArea);
     const std::string log = Lines(host.logPath);
-    EXPECT_TRUE(log.starts_with("0000|RAS|")) << log;
-    EXPECT_TRUE(log.ends_with("||\n")) << log;
+    const std::string first = log.substr(0, log.find('\n'));
+    const std::string second = log.substr(first.size() + 1);
+    EXPECT_TRUE(first.starts_with("0000|RAS|")) << log;
+    EXPECT_TRUE(first.ends_with("||")) << log;
+    EXPECT_TRUE(second.starts_with("0001|URL|") || second.starts_with("0000|URL|")) << log;
+    EXPECT_NE(second.find("/URI (https://example.com/logged)"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    // The numbers are the dragged area in page units, two decimals.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_EQ(std::sscanf(first.c_str(), "0000|RAS|%lf|%lf|%lf|%lf|", &x1, &y1, &x2, &y2), 4) << first;
+    EXPECT_NEAR(x1, kArea.x, 2);
+    EXPECT_NEAR(y1, kArea.y, 2);
+    EXPECT_NEAR(x2, kArea.x + kArea.width, 2);
+    EXPECT_NEAR(y2, kArea.y + kArea.height, 2);
+    EXPECT_EQ(Lines(file), original) << "logging leaves the PDF alone";
 }
 
 TEST_F(ProductionTools, AUriLinkIsPlacedAndFilledInLater) {
@@ -191,9 +213,6 @@ TEST_F(ProductionTools, AUriLinkIsPlacedAndFilledInLater) {
     EXPECT_FALSE(control().HasPendingLinks());
     EXPECT_EQ(QpdfUris(file), "\"https://example.com/ads?a=1\"\n\"https://example.com/second\"\n");
     EXPECT_TRUE(varolis::testing::QpdfChecks(file));
-    const std::string log = Lines(host.logPath);
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
-    EXPECT_NE(log.find("|URL|"), std::string::npos) << log;
 }
 
 TEST_F(ProductionTools, ATypedUrlCannotBreakOutOfItsString) {
@@ -302,7 +321,6 @@ TEST_F(ProductionTools, ADisplayAdNoteIsAttachedToTheClickedAd) {
     EXPECT_TRUE(varolis::testing::QpdfChecks(ads));
     ASSERT_EQ(host.linked.size(), 1u);
     EXPECT_EQ(host.linked[0].x, 300);
-    EXPECT_NE(Lines(host.logPath).find("0000|ADS|300.00|300.00|500.00|400.00||"), std::string::npos);
 }
 
 TEST_F(ProductionTools, ACommentIsAppendedWithTheOneBasedPageNumber) {
