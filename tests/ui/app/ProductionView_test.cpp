@@ -13,6 +13,7 @@
 #include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/pdf/document/SavedFileChecks.h"
+#include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
@@ -29,23 +30,14 @@ using varolis::testing::ModalAnswers;
 
 TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {
     VAROLIS_REQUIRE_PROGRAMS("qpdf");
-    varolis::testing::ScratchDir scratch;
-    fs::copy(VAROLIS_SAMPLE_DIR, scratch / "sample", fs::copy_options::recursive);
+    varolis::testing::CopiedSample sample;
+    ASSERT_TRUE(sample.Open());
     KvApp& app = KvApp::Get();
-    app.StoreArgs(KvCommandLine::Parse({"-d", (scratch / "sample").string(), "-b", "yel", "-s", "Yellow Pages"}));
-    auto document = std::make_unique<KvDoc>(app);
-    ASSERT_TRUE(document->OnOpenDocument(""));
-    auto* frame = new KvFrame(app, *document);
-    frame->SetPosition(wxPoint(0, 0));
-    frame->SetClientSize(wxSize(1000, 800));
-    frame->Show();
-    frame->Raise();
-    PageFrame::Settle();
-    MFC_Controls::PdfCtrl& control = *frame->GetView()->GetPageControl();
+    MFC_Controls::PdfCtrl& control = *sample.frame->GetView()->GetPageControl();
     ASSERT_NE(control.GetShownPage(), nullptr);
     const fs::path pdf = control.GetShownPage()->GetDocument()->GetPath();
-    ASSERT_EQ(pdf.string().rfind((scratch / "sample").string(), 0), 0u) << pdf;
-    const fs::path log = scratch / "sample" / "production.log";
+    ASSERT_EQ(pdf, sample.YellowPdf());
+    const fs::path log = sample.scratch / "sample" / "production.log";
     app.Production().ClearAll();
     app.Production().ToggleTools();
     app.Production().ToggleMode(ProductionModes::kUrl);
@@ -75,11 +67,6 @@ TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {
                   .find("https://example.com/from-the-view"),
               std::string::npos);
 
-    app.Production().ClearAll();
-    app.Production().logPath.clear();
-    ModalAnswers::Instance().Clear();
-    frame->Destroy();
-    PageFrame::Settle();
 }
 
 }  // namespace
