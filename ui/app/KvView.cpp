@@ -78,6 +78,10 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     settings_.saveWindow = preferences.GetSaveWindowOnExit();
     Bind(wxEVT_BUTTON, &KvView::OnButton, this);
     Bind(wxEVT_CHAR_HOOK, &KvView::OnCharHook, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        OnIdleStep();
+    });
     app_.SetView(this);
     StartOnRequestedSection();
     CreateTabs();
@@ -99,6 +103,7 @@ KvView::~KvView() {
     if (MFC_Controls::ViewServices::Get() == this) MFC_Controls::ViewServices::Install(nullptr);
     if (kvf_) kvf_->SetPage(nullptr);
     if (pdf_) pdf_->SetPage(nullptr);
+    if (pdf_) pdf_->SetProductionHost(nullptr);
     if (app_.GetView() == this) app_.SetView(nullptr);
 }
 
@@ -133,6 +138,7 @@ void KvView::CreateChildren() {
     title_->Create(this, kTitleView);
     pdf_ = new MFC_Controls::PdfCtrl(this, kPdfControl);
     pdf_->SetZoom(kFitPageZoom);
+    pdf_->SetProductionHost(&production_);
 }
 
 MFC_Controls::SkinButtonCtrl* KvView::GetButton(int id) const {
