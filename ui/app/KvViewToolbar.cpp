@@ -236,11 +236,16 @@ void KvView::OnCart() {
     if (!cartLink_.empty()) OpenLink(ResolveLink(cartLink_), true);
 }
 
+// The program's own help page lies outside every book's folder, where local files may not be
+// handed to the desktop; it opens in the view's web control, as a hosted program's help does.
 void KvView::OnHelp() {
     wxBusyCursor wait;
     const std::string address =
         (std::filesystem::path(app_.GetProgramFolder()) / "help" / "index.htm").string();
-    OpenLink(address, false);
+    history_.BeginChange();
+    ShowHtmlPage(address);
+    history_.EndChange();
+    UpdateButtons();
 }
 
 void KvView::OnToggleTitleView() {

@@ -7,6 +7,7 @@
 #include <wx/tooltip.h>
 #include <wx/uiaction.h>
 
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/BannerWnd.h"
+#include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/KvViewCtrl.h"
 #include "ui/controls/PdfCtrl.h"
 #include "ui/controls/SkinButtonCtrl.h"
@@ -196,6 +198,19 @@ TEST_F(Toolbar, TheTitleViewButtonMagnifiesTheWordAtTheCaretAndHidesItAgain) {
     Click(*view().GetButton(KvView::kTitleViewButton));
     EXPECT_FALSE(title.IsShown());
     EXPECT_EQ(view().GetPageArea().GetTop(), top);
+}
+
+TEST_F(Toolbar, HelpShowsTheProgramsHelpPageInTheViewAndBackReturnsToThePage) {
+    const std::int32_t page = view().GetPageIndex();
+    Click(*view().GetButton(KvView::kHelp));
+    ASSERT_NE(view().GetWebControl(), nullptr);
+    EXPECT_TRUE(view().GetWebControl()->IsShown());
+    const std::string shown = view().GetHistory().GetCurrent().text;
+    EXPECT_EQ(shown, (std::filesystem::path(KvApp::Get().GetProgramFolder()) / "help" / "index.htm").string());
+    EXPECT_EQ(view().GetHistory().GetCurrent().displayKind, KvView::kShowsWebPage);
+    Click(*view().GetButton(KvView::kBack));
+    EXPECT_EQ(view().GetHistory().GetCurrent().displayKind, KvView::kShowsPage);
+    EXPECT_EQ(view().GetPageIndex(), page);
 }
 
 TEST(TitleText, DashesFoldIntoOne) {
