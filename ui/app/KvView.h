@@ -119,6 +119,7 @@ public:
     // Inside one view change: selects the tab, shows its page and its saved state.
     void SelectTab(int index);
     Kv::Archive* GetCurrentCatalogue() const;
+    KvDoc& GetDocument() const { return document_; }
     Kv::Book* GetCurrentBook() const { return book_; }
     // Shows the section of the live book at the page (negative: its first page); a section
     // that cannot be shown is reported and the view stays where it was.

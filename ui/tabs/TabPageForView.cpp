@@ -12,6 +12,7 @@
 #include "ui/controls/SkinShadeCtrl.h"
 #include "ui/controls/SkinShadePage.h"
 #include "ui/controls/UiResources.h"
+#include "ui/tabs/ShadeForMapIt.h"
 
 namespace Tabs::View {
 
@@ -40,7 +41,13 @@ std::string BracketedList(Kv::SectionGroup& group) {
 // name search, front matter, phone-number search, one keyword or multiple search pane, notes,
 // one map pane, production; each row made when its ViewSectionFacts question answers true.
 const std::vector<PaneRow>& TabPageForView::PaneTable() {
-    static const std::vector<PaneRow> rows;
+    using Opens = PaneRow::Opens;
+    static const std::vector<PaneRow> rows = {
+        {&ViewSectionFacts::MapUs, [] { return new ShadeForMapIt; }, {283, 285, 284, 286}, 316,
+         Opens::kNamed, "MAPIT"},
+        {&ViewSectionFacts::MapCanada, [] { return new ShadeForMapItCanada; },
+         {283, 285, 284, 286}, 316, Opens::kNamed, "MAPIT"},
+    };
     return rows;
 }
 
