@@ -172,6 +172,15 @@ public:
     using PageViewSender = std::function<void(v5r::WebLogParams&, const std::string&, std::int32_t)>;
     void SetPageViewSender(PageViewSender sender) { pageViewSender_ = std::move(sender); }
 
+    // What the panes ask for a chosen hit (KvViewOutlines.cpp): a page-view report of the
+    // log type with the heading and business name, outlines of a location's rectangles on the
+    // shown page in a colour (0x00BBGGRR), and their removal.
+    void ReportPageView(std::int32_t page, std::int32_t type, const std::string& heading,
+                        const std::string& business, std::int32_t count);
+    void OutlineLocation(const Kv::PageLocation& location, std::uint32_t colour);
+    void ClearPageOutlines();
+    bool IsDoubleTruckShown() const;
+
 private:
     void CreateDisplayChildren();
     void PlaceDisplayControls(const wxRect& area);

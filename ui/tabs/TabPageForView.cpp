@@ -13,6 +13,7 @@
 #include "ui/controls/SkinShadePage.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/ShadeForMapIt.h"
+#include "ui/tabs/ShadeForNameSearch.h"
 
 namespace Tabs::View {
 
@@ -42,11 +43,14 @@ std::string BracketedList(Kv::SectionGroup& group) {
 // one map pane, production; each row made when its ViewSectionFacts question answers true.
 const std::vector<PaneRow>& TabPageForView::PaneTable() {
     using Opens = PaneRow::Opens;
+    using Facts = ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
-        {&ViewSectionFacts::MapUs, [] { return new ShadeForMapIt; }, {283, 285, 284, 286}, 316,
+        {&Facts::NameSearch, [] { return new ShadeForNameSearch(); },
+         {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
+        {&Facts::MapUs, [] { return new ShadeForMapIt(); }, {283, 285, 284, 286}, 316,
          Opens::kNamed, "MAPIT"},
-        {&ViewSectionFacts::MapCanada, [] { return new ShadeForMapItCanada; },
-         {283, 285, 284, 286}, 316, Opens::kNamed, "MAPIT"},
+        {&Facts::MapCanada, [] { return new ShadeForMapItCanada(); }, {283, 285, 284, 286}, 316,
+         Opens::kNamed, "MAPIT"},
     };
     return rows;
 }
