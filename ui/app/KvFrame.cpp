@@ -5,6 +5,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
+#include "ui/app/ListFillLock.h"
 
 KvFrame::KvFrame(KvApp& app, KvDoc& document)
     : wxFrame(nullptr, wxID_ANY, wxString()), app_(app), document_(document) {
@@ -13,6 +14,10 @@ KvFrame::KvFrame(KvApp& app, KvDoc& document)
     SetMinSize(MinimumSize(app_.IsNarrowScreen()));
     view_ = new KvView(this, app_, document_);
     OnUpdateFrameTitle();
+    Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+        if (event.CanVeto() && ListFillLock::IsHeld()) return event.Veto();
+        event.Skip();
+    });
 }
 
 KvFrame::~KvFrame() {

@@ -131,6 +131,7 @@ public:
     // Inside one view change: selects the tab, shows its page and its saved state.
     void SelectTab(int index);
     Kv::Archive* GetCurrentCatalogue() const;
+    KvDoc& GetDocument() const { return document_; }
     Kv::Book* GetCurrentBook() const { return book_; }
     // Shows the section of the live book at the page (negative: its first page); a section
     // that cannot be shown is reported and the view stays where it was.
@@ -233,9 +234,16 @@ public:
     void SetUpSection();
     // The title view shows the word at the caret while the magnifier is on.
     void RefreshTitle();
-    // Draws the location's rectangles on the shown page, or marks the word at its point.
+    // Draws the location's rectangles on the shown page (a spread's right page moved into the
+    // spread) in a colour (0x00BBGGRR), or marks the word at its point.
     void OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb,
-                         const std::string& flags);
+                         const std::string& flags = {});
+    // What the panes ask around a chosen hit (KvViewOutlines.cpp): a page-view report of the
+    // log type with the heading and business name, and the removal of the outlines.
+    void ReportPageView(std::int32_t page, std::int32_t type, const std::string& heading,
+                        const std::string& business, std::int32_t count);
+    void ClearPageOutlines();
+    bool IsDoubleTruckShown() const;
     // Every " -" and "--" folded into "-".
     static std::string CleanHeadingText(std::string text);
     bool IsBookTabSelected() const;

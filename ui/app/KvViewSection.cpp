@@ -6,6 +6,7 @@
 #include "book/Book.h"
 #include "book/PageLocation.h"
 #include "book/sections/Section.h"
+#include "pdf/content/page/Page.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvViewCtrl.h"
 #include "ui/controls/PageCtrl.h"
@@ -81,11 +82,23 @@ void KvView::RefreshTitle() {
 
 void KvView::OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb,
                              const std::string& flags) {
+    if (!current_ || location.IsEmpty()) return;
     if (location.GetRectangles().empty()) {
         current_->AddHighlightAt(v5r::Rect(location.GetX(), location.GetY(), kPointMark, kPointMark),
                                  rgb, flags, true);
         return;
     }
-    if (location.GetPageIndex() != shownPage_) return;
-    for (const v5r::Rect& rect : location.GetRectangles()) current_->AddHighlightAt(rect, rgb, flags, true);
+    Kv::Page* shown = current_->GetPage();
+    if (!shown) return;
+    // On a spread the right page's rectangles are moved into the spread's space.
+    const bool rightHalf = shown->IsDoubleTruck() && location.GetPageIndex() != shown->GetPageIndex();
+    if (!rightHalf && location.GetPageIndex() != shownPage_) return;
+    for (v5r::Rect rect : location.GetRectangles()) {
+        if (rightHalf) {
+            const v5r::Point corner = current_->RightPageToSpreadPoint(rect.x, rect.y);
+            rect.x = corner.x;
+            rect.y = corner.y;
+        }
+        current_->AddHighlightAt(rect, rgb, flags, true);
+    }
 }

@@ -14,6 +14,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
+#include "ui/app/ListFillLock.h"
 #include "ui/controls/BannerWnd.h"
 #include "ui/controls/KvViewCtrl.h"
 #include "ui/controls/PdfCtrl.h"
@@ -274,6 +275,7 @@ bool KvView::OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_
     if (!target) return false;
     const Kv::KvStateItem live = history_.GetCurrent();
     const bool sameBook = target == GetCurrentCatalogue() && book == live.bookIndex && book_;
+    if (!sameBook && ListFillLock::IsHeld()) return false;
     if (!sameBook) return SwitchBook(catalogue, book, sectionName, page);
     const auto section = static_cast<std::int32_t>(book_->FindSectionByName(sectionName));
     GoToSection(section, page);

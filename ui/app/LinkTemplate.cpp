@@ -22,13 +22,14 @@ std::string Encode(const std::string& value, bool blankAsPlus) {
     return out;
 }
 
-std::string FillPlaces(const std::string& pattern, const std::vector<std::string>& values) {
+std::string FillPlaces(const std::string& pattern, const std::vector<std::string>& values,
+                       bool blankAsPlus) {
     std::string out;
     std::size_t next = 0;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const bool place = pattern[i] == '%' && i + 1 < pattern.size();
         if (place && pattern[i + 1] == 's') {
-            if (next < values.size()) out += Encode(values[next]);
+            if (next < values.size()) out += Encode(values[next], blankAsPlus);
             ++next;
             ++i;
         } else if (place && pattern[i + 1] == '%') {

@@ -14,8 +14,10 @@ namespace LinkTemplate {
 // blank as '+' when blankAsPlus.
 std::string Encode(const std::string& value, bool blankAsPlus = false);
 // The "%s" places in order take the values (a missing value leaves the place empty, extra
-// values are dropped); "%%" stays '%'. Any other '%' sequence is kept as written.
-std::string FillPlaces(const std::string& pattern, const std::vector<std::string>& values);
+// values are dropped); "%%" stays '%'. Any other '%' sequence is kept as written. A blank in a
+// value becomes '+' when blankAsPlus.
+std::string FillPlaces(const std::string& pattern, const std::vector<std::string>& values,
+                       bool blankAsPlus = false);
 // Every occurrence of each token ("*CITY*") is replaced by its value, tokens in the order
 // given; a value's text is never searched for tokens again.
 std::string FillTokens(const std::string& pattern,

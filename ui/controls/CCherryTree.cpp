@@ -732,12 +732,13 @@ void CCherryTree::DrawRow(gdi::DeviceContext& dc, HTREEITEM item, const wxRect& 
     }
     dc.SelectFont(fonts_[font].get());
     gdi::SizeL size;
-    dc.GetTextExtentPoint32(node.text, &size);
+    const std::string label = LabelText(node.text);
+    dc.GetTextExtentPoint32(label, &size);
     at.label = wxRect(x, top, size.cx + 6, size.cy);
     SkinDrawing::Fill(dc, {x, top, x + size.cx + 6, bottom}, background);
     dc.SetTextColor(ToColorRef(text));
     dc.SetBkMode(gdi::kTransparent);
-    dc.TextOut(x + 2, top, node.text);
+    dc.TextOut(x + 2, top, label);
     if (underline)
         SkinDrawing::Fill(dc, {x + 2, top + size.cy - 2, x + 2 + size.cx, top + size.cy - 1}, text);
     x += size.cx + 4 + pictureGap_;
@@ -747,6 +748,20 @@ void CCherryTree::DrawRow(gdi::DeviceContext& dc, HTREEITEM item, const wxRect& 
         at.rightPictures = wxRect();
     }
     at.rightEnd = x + scrollX_;
+}
+
+std::string CCherryTree::LabelText(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            shown += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '&') {
+            shown += '&';
+            ++i;
+        }
+    }
+    return shown;
 }
 
 void CCherryTree::DrawBand(gdi::DeviceContext& dc) const {

@@ -161,6 +161,9 @@ public:
     int GetRowsDrawnLastPaint() const { return rowsDrawn_; }
     bool IsBandShown() const { return bandShown_; }
     wxImage GetPicture() const { return buffer_.ToImage(); }
+    // An item's text as its row shows it, the way labels take their texts: "&&" shows one
+    // ampersand and a single '&' marks the next character without showing.
+    static std::string LabelText(const std::string& text);
 
 private:
     struct Node {

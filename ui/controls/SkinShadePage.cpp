@@ -13,7 +13,9 @@ bool SkinShadePage::CreatePane(wxWindow* parent) {
     if (!created_) return false;
     Hide();
     SetBackgroundColour(background_);
+    UiResources::ColourStaticTexts(*this, background_);
     Bind(wxEVT_CHAR_HOOK, &SkinShadePage::OnCharHook, this);
+    OnInitPane();
     return true;
 }
 
@@ -21,6 +23,7 @@ void SkinShadePage::SetBkColor(const wxColour& colour) {
     background_ = colour;
     if (!created_) return;
     SetBackgroundColour(colour);
+    UiResources::ColourStaticTexts(*this, colour);
     Refresh();
 }
 

@@ -5,6 +5,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
@@ -108,5 +109,16 @@ bool LoadDialog(wxDialog* dialog, wxWindow* parent, int id) {
 }
 
 bool LoadPanel(wxPanel* panel, wxWindow* parent, int id) { return LoadWindow(panel, parent, id); }
+
+void ColourStaticTexts(wxWindow& window, const wxColour& background) {
+    constexpr int kTextColourString = 176;
+    const wxColour text = LoadColor(kTextColourString);
+    for (wxWindow* child : window.GetChildren()) {
+        if (!dynamic_cast<wxStaticText*>(child)) continue;
+        child->SetForegroundColour(text);
+        child->SetBackgroundColour(background);
+        child->Refresh();
+    }
+}
 
 }  // namespace UiResources

@@ -38,5 +38,8 @@ bool LoadDialog(wxDialog* dialog, wxWindow* parent, int id);
 // Loads the child window description IDD_<id> (an XRC panel: panes and tab pages) into the
 // panel as a child of the parent, with the same fallback as LoadDialog.
 bool LoadPanel(wxPanel* panel, wxWindow* parent, int id);
+// The window's static texts stand on the background, written in the pages' text colour
+// (string 176).
+void ColourStaticTexts(wxWindow& window, const wxColour& background);
 
 }  // namespace UiResources

@@ -1,7 +1,5 @@
 #include "ui/tabs/TabPage.h"
 
-#include <wx/stattext.h>
-
 #include <algorithm>
 
 #include "ui/app/ViewServices.h"
@@ -45,15 +43,7 @@ void TabPage::SetBkColor(const wxColour& colour) {
     Refresh();
 }
 
-void TabPage::ColourStatics() {
-    const wxColour text = UiResources::LoadColor(kTextColourString);
-    for (wxWindow* child : GetChildren()) {
-        if (!dynamic_cast<wxStaticText*>(child)) continue;
-        child->SetForegroundColour(text);
-        child->SetBackgroundColour(background_);
-        child->Refresh();
-    }
-}
+void TabPage::ColourStatics() { UiResources::ColourStaticTexts(*this, background_); }
 
 void TabPage::LayoutShades(int, int) {}
 

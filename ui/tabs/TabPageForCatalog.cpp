@@ -14,6 +14,7 @@
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/ShadeBtnForPopup.h"
 #include "ui/tabs/ShadeBtnForSmartBookmark.h"
+#include "ui/tabs/ShadeForNameSearch.h"
 #include "ui/tabs/ViewSectionFacts.h"
 
 namespace Tabs::Catalog {
@@ -53,7 +54,12 @@ bool ButtonBitmaps(const std::string& label, int& first, int& second) {
 
 // The panes join here in this order: keyword search, name search (CatalogNameSearch), notes.
 const std::vector<PaneRow>& TabPageForCatalog::PaneTable() {
-    static const std::vector<PaneRow> rows;
+    using Opens = PaneRow::Opens;
+    using Facts = View::ViewSectionFacts;
+    static const std::vector<PaneRow> rows = {
+        {&Facts::CatalogNameSearch, [] { return new View::ShadeForNameSearch(); },
+         {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
+    };
     return rows;
 }
 

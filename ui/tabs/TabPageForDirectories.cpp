@@ -5,12 +5,14 @@
 #include "ui/app/KvApp.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/ShadeBtnForPopup.h"
+#include "ui/tabs/ShadeForTitleSearch.h"
 
 namespace Tabs::Directories {
 
 namespace {
 
 constexpr int kDividerBitmap = 389;
+constexpr int kTitleCaption = 318;
 
 }  // namespace
 
@@ -29,6 +31,7 @@ void TabPageForDirectories::OnInitPage() {
 // program's folder has "xtr/mapus.htm".
 void TabPageForDirectories::CreateShades() {
     BeginShades();
+    AddShade(new ShadeForTitleSearch, {287, 289, 288, 290}, kTitleCaption);
     auto* divider = new ShadeBtnForPopup(this, NextShadeId(), GetAnchorRect().GetPosition(),
                                          wxDefaultSize);
     divider->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap, 0, 0, 0, 0,

@@ -1,5 +1,8 @@
 #include "ui/tabs/TabPageForReverseSearch.h"
 
+#include "ui/tabs/ShadeForMapIt.h"
+#include "ui/tabs/ViewSectionFacts.h"
+
 namespace Tabs::ReverseSearch {
 
 TabPageForReverseSearch::TabPageForReverseSearch() : TabPage(kTemplate) {}
@@ -16,8 +19,19 @@ void TabPageForReverseSearch::OnInitPage() {
 // or Canadian form) when string 208 holds an http address; the first opens.
 void TabPageForReverseSearch::CreateShades() {
     BeginShades();
+    AddMapPane();
     ChooseOpen(0);
     StackShades();
+}
+
+void TabPageForReverseSearch::AddMapPane() {
+    View::ViewSectionFacts facts;
+    facts.ReadSwitches();
+    constexpr std::array<int, 4> kBitmaps = {283, 285, 284, 286};
+    constexpr int kCaption = 316;
+    if (!facts.Map()) return;
+    if (facts.country == "usa") AddShade(new View::ShadeForMapIt, kBitmaps, kCaption);
+    if (facts.country == "canada") AddShade(new View::ShadeForMapItCanada, kBitmaps, kCaption);
 }
 
 }  // namespace Tabs::ReverseSearch

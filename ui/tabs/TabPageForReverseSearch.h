@@ -17,6 +17,11 @@ public:
 
 protected:
     void OnInitPage() override;
+
+private:
+    // The US form for the country "usa", the Canadian for "canada", when string 208 holds an
+    // http address.
+    void AddMapPane();
 };
 
 }  // namespace Tabs::ReverseSearch

@@ -12,6 +12,8 @@
 #include "ui/controls/SkinShadeCtrl.h"
 #include "ui/controls/SkinShadePage.h"
 #include "ui/controls/UiResources.h"
+#include "ui/tabs/ShadeForMapIt.h"
+#include "ui/tabs/ShadeForNameSearch.h"
 
 namespace Tabs::View {
 
@@ -40,7 +42,16 @@ std::string BracketedList(Kv::SectionGroup& group) {
 // name search, front matter, phone-number search, one keyword or multiple search pane, notes,
 // one map pane, production; each row made when its ViewSectionFacts question answers true.
 const std::vector<PaneRow>& TabPageForView::PaneTable() {
-    static const std::vector<PaneRow> rows;
+    using Opens = PaneRow::Opens;
+    using Facts = ViewSectionFacts;
+    static const std::vector<PaneRow> rows = {
+        {&Facts::NameSearch, [] { return new ShadeForNameSearch(); },
+         {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
+        {&Facts::MapUs, [] { return new ShadeForMapIt(); }, {283, 285, 284, 286}, 316,
+         Opens::kNamed, "MAPIT"},
+        {&Facts::MapCanada, [] { return new ShadeForMapItCanada(); }, {283, 285, 284, 286}, 316,
+         Opens::kNamed, "MAPIT"},
+    };
     return rows;
 }
 

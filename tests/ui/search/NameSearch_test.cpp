@@ -1,0 +1,114 @@
+// The name search pane: a name typed and searched lists the areas the names index gives for
+// it, or moves the view at once to the first hit; an area chosen moves the view to its hit,
+// outlines it and reports the page view.
+#include <wx/listctrl.h>
+
+#include "book/sections/Index.h"
+#include "tests/ui/search/SearchFixture.h"
+#include "ui/tabs/HitFields.h"
+#include "ui/tabs/ShadeForNameSearch.h"
+
+namespace {
+
+using search_testing::SearchFixture;
+using Tabs::View::ShadeForNameSearch;
+
+class NameSearch : public SearchFixture {
+protected:
+    ShadeForNameSearch& Pane() {
+        ShadeForNameSearch* pane = OpenPane<ShadeForNameSearch>();
+        EXPECT_NE(pane, nullptr);
+        return *pane;
+    }
+    Kv::Index& Names() { return *section().FindIndexByRole(1); }
+    // The name of the index's n-th entry in key order.
+    std::string EntryName(int n) {
+        Kv::IndexHit entry = Names().FirstEntry();
+        for (int i = 0; i < n; ++i) entry = Names().NextEntry();
+        return Tabs::HitFields(Names(), entry)[0];
+    }
+    std::vector<std::string> Rows(wxListCtrl& list) {
+        std::vector<std::string> rows;
+        for (long i = 0; i < list.GetItemCount(); ++i) rows.push_back(list.GetItemText(i).utf8_string());
+        return rows;
+    }
+    void SearchFor(ShadeForNameSearch& pane, const std::string& query) {
+        Type(*pane.FindWindow(ShadeForNameSearch::kQueryBox), query);
+        Click(*pane.FindWindow(ShadeForNameSearch::kSearchButton));
+        SettleFill([&pane] { return pane.Fill().IsRunning(); });
+    }
+};
+
+TEST_F(NameSearch, ATypedNameListsTheAreasOfItsHitsAndAnAreaChosenShowsItsListing) {
+    Open("WHP", "Residential");
+    ASSERT_TRUE(section().IsAggregate());
+    ShadeForNameSearch& pane = Pane();
+    wxListCtrl& areas = *pane.GetAreaList();
+    ASSERT_TRUE(areas.IsShown());
+    const std::string name = EntryName(40);
+    SearchFor(pane, name);
+    bool exact = false;
+    bool truncated = false;
+    const std::vector<Kv::IndexHit> hits = Names().Search(name, &exact, &truncated);
+    ASSERT_FALSE(hits.empty());
+    std::vector<std::string> expected;
+    for (const Kv::IndexHit& hit : hits) {
+        expected.push_back(Tabs::HitFields(Names(), hit)[1] + " (" +
+                           std::to_string(hit.GetTrailingNumber()) + ")");
+    }
+    EXPECT_EQ(Rows(areas), expected);
+    EXPECT_EQ(pane.FindWindow(ShadeForNameSearch::kAreasCaption)->GetLabel().utf8_string(),
+              exact ? "Exact match found in these areas:" : "Closest match found in these areas:");
+    const std::size_t before = Reports(3).size();
+    const long row = static_cast<long>(hits.size()) - 1;
+    wxRect rect;
+    ASSERT_TRUE(areas.GetItemRect(row, rect));
+    ClickAt(areas.ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
+    ExpectShown(Names().GetHitTarget(hits.back()), 3, before);
+    EXPECT_NE(Reports(3).back().find("bns="), std::string::npos) << Reports(3).back();
+}
+
+TEST_F(NameSearch, AOneLetterQueryListsTheAreasWithoutTheirCounts) {
+    Open("WHP", "Residential");
+    ShadeForNameSearch& pane = Pane();
+    const std::string letter = EntryName(3).substr(0, 1);
+    SearchFor(pane, letter);
+    bool exact = false;
+    bool truncated = false;
+    const std::vector<Kv::IndexHit> hits = Names().Search(letter, &exact, &truncated);
+    std::vector<std::string> expected;
+    for (const Kv::IndexHit& hit : hits) expected.push_back(Tabs::HitFields(Names(), hit)[1]);
+    EXPECT_EQ(Rows(*pane.GetAreaList()), expected);
+}
+
+TEST_F(NameSearch, TheEditBoxTakesUpperCaseAndEnterSearches) {
+    Open("WHP", "Residential");
+    ShadeForNameSearch& pane = Pane();
+    const std::string name = EntryName(12);
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Type(*pane.FindWindow(ShadeForNameSearch::kQueryBox), lower);
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(pane.FindWindow(ShadeForNameSearch::kQueryBox))->GetValue().utf8_string(),
+              name);
+    mouse.Char(WXK_RETURN);
+    SettleFill([&pane] { return pane.Fill().IsRunning(); });
+    EXPECT_GT(pane.GetAreaList()->GetItemCount(), 0);
+    EXPECT_EQ(static_cast<std::size_t>(pane.GetAreaList()->GetItemCount()), pane.GetHits().size());
+}
+
+TEST_F(NameSearch, ASectionWithoutAreasMovesTheViewToTheFirstHitAtOnce) {
+    Open("WHP", "Business");
+    ASSERT_FALSE(section().IsAggregate());
+    ShadeForNameSearch& pane = Pane();
+    EXPECT_FALSE(pane.GetAreaList()->IsShown());
+    const std::string name = EntryName(5);
+    const std::size_t before = Reports(3).size();
+    SearchFor(pane, name);
+    bool exact = false;
+    bool truncated = false;
+    const std::vector<Kv::IndexHit> hits = Names().Search(name, &exact, &truncated);
+    ASSERT_FALSE(hits.empty());
+    ExpectShown(Names().GetHitTarget(hits.front()), 3, before);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// Where a chosen hit takes the main view: the page view is reported first, then the view
+// moves to the hit's page inside one view change, and the hit's rectangles (or those of a
+// whole group of locations) are outlined on the page in the colour of string 201.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Kv {
+class PageLocation;
+}
+
+namespace Tabs {
+
+struct PageViewReport {
+    // Log types of the panes' hits.
+    static constexpr std::int32_t kName = 3;
+    static constexpr std::int32_t kFrontMatter = 4;
+    static constexpr std::int32_t kCategory = 5;
+    static constexpr std::int32_t kPhoneNumber = 11;
+
+    std::int32_t type = kName;
+    std::string heading;
+    std::string business;
+    std::int32_t count = 0;
+};
+
+class HitNavigation {
+public:
+    static constexpr int kOutlineColour = 201;
+
+    // Reports the page view of the location's page; nothing without a view.
+    static void Report(const Kv::PageLocation& location, const PageViewReport& report);
+    // Reports, then moves and outlines the location.
+    static void GoTo(const Kv::PageLocation& location, const PageViewReport& report);
+    // Moves to the first location of the group and outlines every one of them, inside one
+    // view change (no report).
+    static void GoToGroup(const std::vector<Kv::PageLocation>& group);
+    // Outlines more locations on the shown page, as a facing page's group.
+    static void Outline(const std::vector<Kv::PageLocation>& group);
+};
+
+}  // namespace Tabs
