@@ -77,6 +77,44 @@ def divider(path, width, height):
     surface.write_to_png(str(path))
 
 
+def pane_header(path, text, is_open, hover):
+    """A pane header of 234 by 22: the caption on a bar with an arrow that points down while
+    the pane is open; lighter under the mouse."""
+    width, height = 234, 22
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
+    ctx = cairo.Context(surface)
+    ctx.set_source_rgb(*SKY)
+    ctx.paint()
+    ctx.move_to(0, height)
+    ctx.line_to(0, 4)
+    ctx.curve_to(0, 1, 1, 0, 4, 0)
+    ctx.line_to(width - 5, 0)
+    ctx.curve_to(width - 2, 0, width - 1, 1, width - 1, 4)
+    ctx.line_to(width - 1, height)
+    ctx.close_path()
+    ctx.set_source_rgb(*(NAVY if hover else DARK))
+    ctx.fill()
+    label(ctx, text, width, height, 12, GOLD if is_open else WHITE)
+    ctx.set_source_rgb(*GOLD)
+    if is_open:
+        ctx.move_to(10, 8)
+        ctx.line_to(18, 8)
+        ctx.line_to(14, 14)
+    else:
+        ctx.move_to(11, 7)
+        ctx.line_to(17, 11)
+        ctx.line_to(11, 15)
+    ctx.close_path()
+    ctx.fill()
+    surface.write_to_png(str(path))
+
+
+# (closed, open, closed under the mouse, open under the mouse, caption)
+PANE_HEADERS = [
+    (523, 521, 520, 522, "Note Manager"),
+]
+
+
 def main(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
@@ -86,6 +124,11 @@ def main(folder):
     title(folder / "395.png", "Choose a Section", 234, 70)
     title(folder / "463.png", "Catalog", 225, 18)
     divider(folder / "389.png", 234, 8)
+    for closed, opened, closed_hover, open_hover, text in PANE_HEADERS:
+        pane_header(folder / f"{closed}.png", text, False, False)
+        pane_header(folder / f"{opened}.png", text, True, False)
+        pane_header(folder / f"{closed_hover}.png", text, False, True)
+        pane_header(folder / f"{open_hover}.png", text, True, True)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
+#include "book/StickyNoteList.h"
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
@@ -54,6 +55,7 @@ constexpr ToolbarButton kToolbar[] = {
     {KvView::kZoomOut, 322, 324, 323, 325, 129, 400, 13},
     {KvView::kPreviousPage, 164, 202, 200, 320, 131, 634, 13},
     {KvView::kNextPage, 169, 201, 196, 321, 132, 696, 13},
+    {KvView::kAddNote, 517, 515, 514, 0, 280, 740, 13},
 };
 const wxRect kPageBoxRect(651, 15, 44, 19);
 
@@ -110,6 +112,7 @@ void KvView::CreateToolbar() {
         button->SetTooltipText(tooltip);
         button->SetLabel(tooltip);
     }
+    GetButton(kAddNote)->Hide();
     pageBox_ = new wxTextCtrl(this, kPageBox, wxString(), kPageBoxRect.GetPosition(),
                               kPageBoxRect.GetSize(), wxTE_PROCESS_ENTER | wxTE_CENTRE);
     pageBox_->Bind(wxEVT_TEXT_ENTER,
@@ -191,6 +194,7 @@ void KvView::OnButton(wxCommandEvent& event) {
     case kZoomOut: OnZoomOut(); break;
     case kPreviousPage: OnPreviousPage(); break;
     case kNextPage: OnNextPage(); break;
+    case kAddNote: OnAddNote(); break;
     default: event.Skip(); break;
     }
 }

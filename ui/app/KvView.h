@@ -33,6 +33,7 @@ class Book;
 class Document;
 class PageLocation;
 class Section;
+class StickyNoteList;
 }
 namespace MFC_Controls {
 class BannerWnd;
@@ -61,6 +62,7 @@ public:
     static constexpr int kTitleView = 1023;
     static constexpr int kBannerStrip = 1035;
     static constexpr int kPdfControl = 1002;
+    static constexpr int kAddNote = 1039;
     // Zoom settings as the page control takes them.
     static constexpr double kFitPageZoom = -1.0;
     static constexpr double kFitWidthZoom = 0.0;
@@ -170,6 +172,18 @@ public:
     // Where page-view reports go: the log host by default (host, port and the pairs).
     using PageViewSender = std::function<void(v5r::WebLogParams&, const std::string&, std::int32_t)>;
     void SetPageViewSender(PageViewSender sender) { pageViewSender_ = std::move(sender); }
+
+    // Sticky notes (KvViewNotes.cpp): the open book's notes, null while notes and highlights
+    // are both switched off; the add-note command; the note panes of the tabs refreshed.
+    Kv::StickyNoteList* GetNotes();
+    void OnAddNote();
+    void RefreshNotePanes();
+
+private:
+    // Hands the page control the notes and the place the view shows.
+    void UpdateNoteTarget();
+    std::unique_ptr<Kv::StickyNoteList> notes_;
+    Kv::Book* notesBook_ = nullptr;
 
 private:
     void CreateDisplayChildren();

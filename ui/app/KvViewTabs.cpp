@@ -30,6 +30,7 @@ constexpr int kTearPagesSwitch = 271;
 constexpr int kDirectoriesSwitch = 254;
 constexpr int kSingleTabLook = 294;
 constexpr int kPageFrame = 1025;
+constexpr int kNotesSwitch = 303;
 constexpr std::int32_t kWebPage = 0;
 constexpr std::int32_t kResultList = 3;
 constexpr const char* kNoSuchSection = "The section cannot be shown: it has no pages.";
@@ -232,6 +233,9 @@ void KvView::ShowToolbarForTab(ViewTabs::Kind kind) {
                          tabs_->IndexOf(ViewTabs::kView) >= 0;
     GetButton(kBack)->Show(history);
     GetButton(kForward)->Show(history);
+    const bool bookPages = kind == ViewTabs::kView || kind == ViewTabs::kCatalog ||
+                           kind == ViewTabs::kTextBook;
+    GetButton(kAddNote)->Show(bookPages && UiResources::LoadString(kNotesSwitch) == "YES");
 }
 
 void KvView::LayoutTabStrip(const wxRect& pageFrame) {

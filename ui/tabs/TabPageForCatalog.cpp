@@ -14,6 +14,7 @@
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/ShadeBtnForPopup.h"
 #include "ui/tabs/ShadeBtnForSmartBookmark.h"
+#include "ui/tabs/ShadeForNotes.h"
 #include "ui/tabs/ViewSectionFacts.h"
 
 namespace Tabs::Catalog {
@@ -53,9 +54,14 @@ bool ButtonBitmaps(const std::string& label, int& first, int& second) {
 
 // The panes join here in this order: keyword search, name search (CatalogNameSearch), notes.
 const std::vector<PaneRow>& TabPageForCatalog::PaneTable() {
-    static const std::vector<PaneRow> rows;
+    static const std::vector<PaneRow> rows = {
+        {&View::ViewSectionFacts::Notes, [] { return new ShadeForNotes(); }, {523, 521, 520, 522},
+         315, PaneRow::Opens::kUnsetOrNamed, "STICKY_NOTES", PaneRow::Role::kNotes},
+    };
     return rows;
 }
+
+void TabPageForCatalog::RefreshNotes() { ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
 
 TabPageForCatalog::TabPageForCatalog() : TabPage(kTemplate) {}
 

@@ -12,6 +12,7 @@
 #include "ui/controls/SkinShadeCtrl.h"
 #include "ui/controls/SkinShadePage.h"
 #include "ui/controls/UiResources.h"
+#include "ui/tabs/ShadeForNotes.h"
 
 namespace Tabs::View {
 
@@ -40,9 +41,15 @@ std::string BracketedList(Kv::SectionGroup& group) {
 // name search, front matter, phone-number search, one keyword or multiple search pane, notes,
 // one map pane, production; each row made when its ViewSectionFacts question answers true.
 const std::vector<PaneRow>& TabPageForView::PaneTable() {
-    static const std::vector<PaneRow> rows;
+    static const std::vector<PaneRow> rows = {
+        {&ViewSectionFacts::Notes, [] { return new Catalog::ShadeForNotes(); },
+         {523, 521, 520, 522}, 315, PaneRow::Opens::kUnsetOrNamed, "STICKY_NOTES",
+         PaneRow::Role::kNotes},
+    };
     return rows;
 }
+
+void TabPageForView::RefreshNotes() { Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
 
 TabPageForView::TabPageForView() : TabPage(kTemplate) {}
 
