@@ -284,6 +284,7 @@ private:
     std::string cartLink_;
     bool tabsPaneHidden_ = false;
 
+public:
     // Sticky notes (KvViewNotes.cpp): the open book's notes, null while notes and highlights
     // are both switched off; the add-note command; the note panes of the tabs refreshed.
     Kv::StickyNoteList* GetNotes();
