@@ -1,7 +1,4 @@
 // PageCtrl: the sticky-note windows of the shown page.
-#include <algorithm>
-#include <cmath>
-
 #include "book/StickyNote.h"
 #include "book/StickyNoteList.h"
 #include "pdf/content/page/Page.h"
