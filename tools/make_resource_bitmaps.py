@@ -85,12 +85,104 @@ def hand(path, size):
     surface.write_to_png(str(path))
 
 
+NOTE_TITLE = (236 / 255, 232 / 255, 0)
+NOTE_BODY = (254 / 255, 253 / 255, 171 / 255)
+
+
+def note_button(path, mark, pressed):
+    """A 14-pixel button of a sticky note's title bar: a cross (delete) or a bar (minimise)."""
+    size = 14
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, size, size)
+    ctx = cairo.Context(surface)
+    ctx.set_source_rgb(*(NOTE_BODY if pressed else NOTE_TITLE))
+    ctx.paint()
+    ctx.set_source_rgb(0, 0, 0)
+    ctx.set_line_width(1)
+    ctx.rectangle(0.5, 0.5, size - 1, size - 1)
+    ctx.stroke()
+    ctx.set_line_width(2)
+    if mark == "cross":
+        ctx.move_to(4, 4)
+        ctx.line_to(10, 10)
+        ctx.move_to(10, 4)
+        ctx.line_to(4, 10)
+    else:
+        ctx.move_to(4, 9)
+        ctx.line_to(10, 9)
+    ctx.stroke()
+    surface.write_to_png(str(path))
+
+
+def paper_note(ctx, x, y, size):
+    """A yellow note with a folded corner and three lines of writing."""
+    fold = size * 0.3
+    ctx.move_to(x, y)
+    ctx.line_to(x + size, y)
+    ctx.line_to(x + size, y + size - fold)
+    ctx.line_to(x + size - fold, y + size)
+    ctx.line_to(x, y + size)
+    ctx.close_path()
+    ctx.set_source_rgb(*NOTE_BODY)
+    ctx.fill_preserve()
+    ctx.set_source_rgb(*NOTE_TITLE)
+    ctx.set_line_width(max(1.0, size / 12))
+    ctx.stroke()
+    ctx.set_source_rgb(*NAVY)
+    ctx.set_line_width(max(1.0, size / 16))
+    for i in range(3):
+        line_y = y + size * (0.3 + 0.2 * i)
+        ctx.move_to(x + size * 0.15, line_y)
+        ctx.line_to(x + size * (0.8 if i < 2 else 0.5), line_y)
+    ctx.stroke()
+
+
+def add_note(path, state):
+    """The toolbar's add-note button, 26 by 21: normal, hover (lighter) or pressed (shifted)."""
+    width, height = 26, 21
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
+    ctx = cairo.Context(surface)
+    ctx.set_source_rgb(*(SKY if state == "hover" else NAVY))
+    ctx.paint()
+    shift = 1 if state == "pressed" else 0
+    paper_note(ctx, 6 + shift, 3 + shift, 15)
+    surface.write_to_png(str(path))
+
+
+def note_icons(path):
+    """The notes list's two 16-pixel images on black (the transparent colour): a note, then a
+    highlighter."""
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, 32, 16)
+    ctx = cairo.Context(surface)
+    ctx.set_source_rgb(0, 0, 0)
+    ctx.paint()
+    paper_note(ctx, 2, 2, 12)
+    ctx.set_source_rgb(*GOLD)
+    ctx.move_to(19, 13)
+    ctx.line_to(27, 3)
+    ctx.line_to(30, 6)
+    ctx.line_to(22, 15)
+    ctx.close_path()
+    ctx.fill()
+    ctx.set_source_rgb(*WHITE)
+    ctx.rectangle(17, 14, 5, 2)
+    ctx.fill()
+    surface.write_to_png(str(path))
+
+
 def main(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     icon(folder / "128.png", 48)
     banner(folder / "159.png", 236, 57)
     hand(folder / "331.png", 32)
+    note_button(folder / "508.png", "bar", False)
+    note_button(folder / "511.png", "bar", True)
+    note_button(folder / "510.png", "cross", False)
+    note_button(folder / "509.png", "cross", True)
+    add_note(folder / "517.png", "normal")
+    add_note(folder / "515.png", "hover")
+    add_note(folder / "514.png", "pressed")
+    note_icons(folder / "544.png")
 
 
 if __name__ == "__main__":

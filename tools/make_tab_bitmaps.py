@@ -32,6 +32,17 @@ def label(ctx, text, width, height, size, colour):
     ctx.show_text(text)
 
 
+def rounded_top(ctx, width, height, radius):
+    """The path of a shape of the full height whose top corners are rounded by the radius."""
+    ctx.move_to(0, height)
+    ctx.line_to(0, radius)
+    ctx.curve_to(0, radius - 3, radius - 3, 0, radius, 0)
+    ctx.line_to(width - 1 - radius, 0)
+    ctx.curve_to(width + 2 - radius, 0, width - 1, radius - 3, width - 1, radius)
+    ctx.line_to(width - 1, height)
+    ctx.close_path()
+
+
 def tab(path, text, selected):
     """A tab of 80 by 24 pixels with rounded top corners; the selected one light, the other dark."""
     width, height = 80, 24
@@ -39,13 +50,7 @@ def tab(path, text, selected):
     ctx = cairo.Context(surface)
     ctx.set_source_rgb(*NAVY)
     ctx.paint()
-    ctx.move_to(0, height)
-    ctx.line_to(0, 5)
-    ctx.curve_to(0, 2, 2, 0, 5, 0)
-    ctx.line_to(width - 6, 0)
-    ctx.curve_to(width - 3, 0, width - 1, 2, width - 1, 5)
-    ctx.line_to(width - 1, height)
-    ctx.close_path()
+    rounded_top(ctx, width, height, 5)
     ctx.set_source_rgb(*(SKY if selected else DARK))
     ctx.fill()
     label(ctx, text, width, height, 11, DARK if selected else WHITE)
@@ -83,6 +88,7 @@ PANE_HEADERS = [
     (287, 289, 288, 290, "Select Directory By Title"),
     (503, 501, 500, 502, "Select Directory By Y P I M A"),
     (292, 294, 291, 293, "Search Directories By Community"),
+    (523, 521, 520, 522, "Note Manager"),
 ]
 
 

@@ -8,6 +8,7 @@
 
 #include "support/core/V5R_Exception.h"
 #include "ui/controls/KvLabel.h"
+#include "ui/controls/TemplateDialog.h"
 #include "ui/controls/UiResources.h"
 
 namespace {
@@ -49,11 +50,7 @@ wxColour KvSkinDlg::TextColor() { return textColor; }
 wxColour KvSkinDlg::BackgroundColor() { return backgroundColor; }
 
 void KvSkinDlg::NumberControls(wxWindow* window) {
-    for (wxWindow* child : window->GetChildren()) {
-        long number = 0;
-        if (child->GetName().ToLong(&number) && number > 0) child->SetId(static_cast<int>(number));
-        NumberControls(child);
-    }
+    MFC_Controls::TemplateDialog::NumberControls(window);
 }
 
 wxWindow* KvSkinDlg::Control(int id) const { return FindWindow(id); }

@@ -5,6 +5,7 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
+#include "book/StickyNoteList.h"
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"

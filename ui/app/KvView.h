@@ -38,6 +38,7 @@ class Book;
 class Document;
 class PageLocation;
 class Section;
+class StickyNoteList;
 }
 namespace MFC_Controls {
 class BannerWnd;
@@ -290,6 +291,19 @@ private:
     std::string logoLink_;
     std::string cartLink_;
     bool tabsPaneHidden_ = false;
+
+public:
+    // Sticky notes (KvViewNotes.cpp): the open book's notes, null while notes and highlights
+    // are both switched off; the add-note command; the note panes of the tabs refreshed.
+    Kv::StickyNoteList* GetNotes();
+    void OnAddNote();
+    void RefreshNotePanes();
+
+private:
+    // Hands the page control the notes and the place the view shows.
+    void UpdateNoteTarget();
+    std::unique_ptr<Kv::StickyNoteList> notes_;
+    Kv::Book* notesBook_ = nullptr;
 
 private:
     void CreateDisplayChildren();

@@ -114,6 +114,7 @@ bool KvView::ShowCurrentPage() {
     const std::string label = TrimmedLabel(live.pageIndex);
     current_->SetLabel(wxString::FromUTF8(label));
     pageBox_->ChangeValue(wxString::FromUTF8(label));
+    UpdateNoteTarget();
     current_->SetPage(shown);
     ApplyPageZoom(live.pageIndex);
     current_->RequestFocus();

@@ -207,6 +207,7 @@ bool KvView::OnToolbarCommand(int id) {
     case kTitleViewButton: OnToggleTitleView(); return true;
     case kTabsPane: OnToggleTabsPane(); return true;
     case kClose: OnClose(); return true;
+    case kAddNote: OnAddNote(); return true;
     default: return false;
     }
 }

@@ -54,6 +54,8 @@ public:
     // and the View tab's section list.
     virtual void CreateSectionShades(int sectionIndex) = 0;
     virtual void UpdateSectionCombo() = 0;
+    // The notes lists of the Catalog and View pages reloaded.
+    virtual void RefreshNotes() {}
 
 private:
     static Maker& InstalledMaker();

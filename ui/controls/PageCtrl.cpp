@@ -87,6 +87,7 @@ void PageCtrl::LayOut() {
     ApplyBar(horizontal_, layout_.horizontal,
              {view.left, view.bottom, view.right, view.bottom + barWidth_});
     UpdateDevicePlacement();
+    PlaceNoteWindows();
 }
 
 void PageCtrl::ApplyBar(wxScrollBar* bar, const PageBar& state, const PageBox& place) {
@@ -129,12 +130,15 @@ void PageCtrl::SetZoom(double zoom) {
         LayOut();
         Refresh(false);
     }
+    RepositionStickyNotes();
     BringScrollBarsToTop();
 }
 
 void PageCtrl::SetPosition(wxOrientation orientation, std::int32_t position) {
     PageBar& state = orientation == wxVERTICAL ? layout_.vertical : layout_.horizontal;
     wxScrollBar* bar = orientation == wxVERTICAL ? vertical_ : horizontal_;
+    const std::int32_t moved = state.position - position;
+    MoveNoteWindows(orientation == wxVERTICAL ? 0 : moved, orientation == wxVERTICAL ? moved : 0);
     state.position = position;
     if (bar && state.shown) bar->SetThumbPosition(position);
     UpdateDevicePlacement();
@@ -146,6 +150,7 @@ void PageCtrl::ScrollTo(std::int32_t h, std::int32_t v) {
     h = std::clamp(h, 0, Limit(layout_.horizontal));
     v = std::clamp(v, 0, Limit(layout_.vertical));
     if (h == HorizontalPosition() && v == VerticalPosition()) {
+        InvalidateNoteWindows();
         BringScrollBarsToTop();
         return;
     }

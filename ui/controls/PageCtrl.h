@@ -15,6 +15,8 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,17 +27,38 @@ class PdfLink;
 
 namespace Kv {
 class Page;
+class StickyNote;
+class StickyNoteList;
 }
 
 namespace MFC_Controls {
 
+class StickyNoteCtrl;
+
 class PageCtrl : public wxControl {
 public:
+    // Where the notes of the page come from and where new ones go: the book's notes and the
+    // place the view shows. The view fills it whenever it changes book, section or page.
+    struct NoteTarget {
+        Kv::StickyNoteList* notes = nullptr;
+        std::string cataloguePath;
+        std::string bookCode;
+        std::int32_t bookYear = 0;
+        std::int32_t sectionIndex = 0;
+        std::int32_t pageIndex = 0;
+        // Runs after a note was added, moved to another page, edited or deleted (the view
+        // refreshes its note panes).
+        std::function<void()> notesChanged;
+        // Tells the user something in the program's message box.
+        std::function<void(const std::string&)> tell;
+    };
+
     static constexpr int kVerticalBarId = 0x403C;
     static constexpr int kHorizontalBarId = 0x403D;
     // A scroll step of the arrows, and of a wheel notch.
     static constexpr int kLineStep = 10;
     static constexpr int kWheelStep = 300;
+    static constexpr int kFirstNoteId = 1000;
 
     // Made without a window; Create or CreateFromStatic makes it.
     PageCtrl() = default;
@@ -127,6 +150,25 @@ public:
     // Paints the whole control into the Cairo context as its paint handler paints the window.
     void PaintTo(cairo_t* cr) { DrawItem(cr); }
 
+    void SetNoteTarget(NoteTarget target) { noteTarget_ = std::move(target); }
+    const NoteTarget& GetNoteTarget() const { return noteTarget_; }
+
+    // The note windows of the shown page (PageCtrlNotes.cpp).
+    void LoadStickyNotes();
+    void RepositionStickyNotes();
+    // Adds a note box in the middle of the control, or tells why it cannot.
+    void AddStickyNote();
+    void ClearStickyNotes();
+    void MoveNoteWindows(int dx, int dy);
+    void InvalidateNoteWindows();
+    // Takes the window out of the list; the caller destroys it.
+    void RemoveNoteWindow(StickyNoteCtrl* window);
+    const std::vector<StickyNoteCtrl*>& GetNoteWindows() const { return noteWindows_; }
+    // Writes the notes file; false, after telling the user, when it could not be written.
+    // The notes stay in memory for the next save.
+    bool SaveNotes();
+    void NotesChanged();
+
     // A scroll-bar action: the arrows, page steps, 11 and 12 (300 pixels up or down, the
     // wheel), top, bottom, thumb track and release.
     enum class ScrollCode { kLineUp, kLineDown, kPageUp, kPageDown, kWheelUp, kWheelDown,
@@ -151,7 +193,13 @@ protected:
     // Sends "PAGECTRL_MESSAGE_SCROLL_V5R" to the parent.
     void SendScrollMessage();
 
+    NoteTarget noteTarget_;
+
 private:
+    // Moves the note windows to their notes' places for the layout and scroll positions.
+    void PlaceNoteWindows();
+    StickyNoteCtrl* MakeNoteWindow(const std::shared_ptr<Kv::StickyNote>& note, const wxRect& rect);
+
     void CreateBars();
     void ApplyBar(wxScrollBar* bar, const PageBar& state, const PageBox& place);
     void SetPosition(wxOrientation orientation, std::int32_t position);
@@ -174,6 +222,10 @@ private:
     bool tracking_ = false;
     bool focusRequest_ = false;
     std::string label_;
+    std::vector<StickyNoteCtrl*> noteWindows_;
+    int nextNoteId_ = kFirstNoteId;
+    // Set while the notes file cannot be written, so the user is told once, not at every step.
+    bool notesUnsaved_ = false;
     // Wheel rotation not yet turned into whole notches (touchpads send small deltas).
     int wheelRest_ = 0;
 };

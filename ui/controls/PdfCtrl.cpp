@@ -77,6 +77,7 @@ void PdfCtrl::SetPage(Kv::Page* page) {
     if (pdf == page_) return;
     HideLinkTip();
     drag_.reset();
+    ClearStickyNotes();
     PdfPage* old = page_;
     if (pdf && pdf->GetDocument()) pdf->GetDocument()->AddRefPage(pdf);
     page_ = pdf;
@@ -84,6 +85,7 @@ void PdfCtrl::SetPage(Kv::Page* page) {
     if (old && old->GetDocument()) old->GetDocument()->ReleasePage(old);
     LayOut();
     Refresh(false);
+    LoadStickyNotes();
 }
 
 PictureKey PdfCtrl::KeyOf(PdfPage* page) const {

@@ -29,7 +29,6 @@ class PdfDoubleTruck;
 
 namespace Kv {
 class PageViewLog;
-class StickyNoteList;
 }
 
 namespace MFC_Controls {
@@ -38,19 +37,6 @@ class LinkTipWindow;
 
 class PdfCtrl : public PageCtrl {
 public:
-    // Where a highlight dragged by the user is stored: the book's notes and the place the view
-    // shows. The view fills it whenever it changes book, section or page.
-    struct NoteTarget {
-        Kv::StickyNoteList* notes = nullptr;
-        std::string cataloguePath;
-        std::string bookCode;
-        std::int32_t bookYear = 0;
-        std::int32_t sectionIndex = 0;
-        std::int32_t pageIndex = 0;
-        // Runs after a note was added and saved (the view refreshes its note panes).
-        std::function<void()> notesChanged;
-    };
-
     PdfCtrl() = default;
     PdfCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
             const wxSize& size = wxDefaultSize);
@@ -110,7 +96,6 @@ public:
     // The view's highlighter switch and where its highlights go.
     void SetHighlighter(bool on) { highlighter_ = on; }
     bool IsHighlighterOn() const { return highlighter_; }
-    void SetNoteTarget(NoteTarget target) { noteTarget_ = std::move(target); }
     // A rectangle of client pixels drawn as a dotted outline over the page; empty for none.
     void SetRubberBand(const wxRect& rect);
     // The link tooltip shows the address of the link under the mouse (with the production
@@ -253,7 +238,6 @@ private:
     std::string mapLinkBase_;
     std::array<std::uint8_t, 3> dragColor_{255, 255, 0};
     bool highlighter_ = false;
-    NoteTarget noteTarget_;
     std::unique_ptr<Drag> drag_;
     wxRect rubberBand_;
     LinkTipWindow* linkTip_ = nullptr;

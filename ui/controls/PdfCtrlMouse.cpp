@@ -263,8 +263,8 @@ void PdfCtrl::StoreHighlightNote(const Drag& drag, const std::string& text) {
     note->SetColor(static_cast<std::uint32_t>(dragColor_[0]) | static_cast<std::uint32_t>(dragColor_[1]) << 8 |
                    static_cast<std::uint32_t>(dragColor_[2]) << 16);
     noteTarget_.notes->Add(note);
-    noteTarget_.notes->Save();
-    if (noteTarget_.notesChanged) noteTarget_.notesChanged();
+    SaveNotes();
+    NotesChanged();
 }
 
 }  // namespace MFC_Controls

@@ -20,7 +20,7 @@ public:
 
     // Makes the window from the template as a hidden child of the parent; false when the
     // template is missing, and the pane then has no window.
-    bool CreatePane(wxWindow* parent);
+    virtual bool CreatePane(wxWindow* parent);
     bool HasWindow() const { return created_; }
     int GetTemplateId() const { return templateId_; }
 

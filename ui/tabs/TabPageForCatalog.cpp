@@ -15,6 +15,7 @@
 #include "ui/tabs/ShadeBtnForPopup.h"
 #include "ui/tabs/ShadeBtnForSmartBookmark.h"
 #include "ui/tabs/ShadeForNameSearch.h"
+#include "ui/tabs/ShadeForNotes.h"
 #include "ui/tabs/ViewSectionFacts.h"
 
 namespace Tabs::Catalog {
@@ -59,9 +60,13 @@ const std::vector<PaneRow>& TabPageForCatalog::PaneTable() {
     static const std::vector<PaneRow> rows = {
         {&Facts::CatalogNameSearch, [] { return new View::ShadeForNameSearch(); },
          {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
+        {&View::ViewSectionFacts::Notes, [] { return new ShadeForNotes(); }, {523, 521, 520, 522},
+         315, PaneRow::Opens::kUnsetOrNamed, "STICKY_NOTES", PaneRow::Role::kNotes},
     };
     return rows;
 }
+
+void TabPageForCatalog::RefreshNotes() { ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
 
 TabPageForCatalog::TabPageForCatalog() : TabPage(kTemplate) {}
 

@@ -37,6 +37,8 @@ public:
     const std::vector<ShadeBtnForSmartBookmark*>& GetBookmarkButtons() const { return buttons_; }
     MFC_Controls::HtmlCtrl* GetHtml() const { return html_; }
     int GetNotesPosition() const { return notesPosition_; }
+    // The notes pane, when there is one, lists the section's notes anew.
+    void RefreshNotes();
 
 protected:
     void OnInitPage() override;

@@ -14,6 +14,7 @@
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/ShadeForMapIt.h"
 #include "ui/tabs/ShadeForNameSearch.h"
+#include "ui/tabs/ShadeForNotes.h"
 
 namespace Tabs::View {
 
@@ -51,9 +52,14 @@ const std::vector<PaneRow>& TabPageForView::PaneTable() {
          Opens::kNamed, "MAPIT"},
         {&Facts::MapCanada, [] { return new ShadeForMapItCanada(); }, {283, 285, 284, 286}, 316,
          Opens::kNamed, "MAPIT"},
+        {&ViewSectionFacts::Notes, [] { return new Catalog::ShadeForNotes(); },
+         {523, 521, 520, 522}, 315, PaneRow::Opens::kUnsetOrNamed, "STICKY_NOTES",
+         PaneRow::Role::kNotes},
     };
     return rows;
 }
+
+void TabPageForView::RefreshNotes() { Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
 
 TabPageForView::TabPageForView() : TabPage(kTemplate) {}
 

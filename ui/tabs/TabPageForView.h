@@ -43,6 +43,8 @@ public:
     MFC_Controls::KvCascadeCB* GetSectionCombo() const { return combo_; }
     // Positions in the panes counted from 1; 0 without that pane.
     int GetNotesPosition() const { return notesPosition_; }
+    // The notes pane, when there is one, lists the section's notes anew.
+    void RefreshNotes();
     int GetProductionPosition() const { return productionPosition_; }
 
     // The combo entry of a group: its name, and for a group with groups under it the bracketed

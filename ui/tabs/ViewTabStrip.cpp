@@ -138,6 +138,15 @@ void ViewTabStrip::UpdateSectionCombo() {
     }
 }
 
+void ViewTabStrip::RefreshNotes() {
+    if (auto* catalog = dynamic_cast<Catalog::TabPageForCatalog*>(pages_[kCatalog].get())) {
+        catalog->RefreshNotes();
+    }
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) {
+        view->RefreshNotes();
+    }
+}
+
 void ViewTabStrip::OnChanging(wxNotifyEvent& event) {
     if (changing_) changing_();
     event.Skip();

@@ -39,6 +39,7 @@ public:
                               std::function<void()> changed) override;
     void CreateSectionShades(int sectionIndex) override;
     void UpdateSectionCombo() override;
+    void RefreshNotes() override;
 
     MFC_Controls::TabCtrl& GetTabCtrl() { return *strip_; }
     MFC_Controls::TabPage* GetPage(Kind kind) const { return pages_[kind].get(); }

@@ -1,0 +1,44 @@
+// The notes tests run on the program's own application object with the tab pages installed,
+// and with the notes, highlights and notes-export switches on. Started as
+// "--note-edits <folder>" the program is instead the note editor that a test kills.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "resources/ResourceModule.h"
+#include "tests/ui/notes/NoteEditor.h"
+#include "tests/ui/testing/UiTestRun.h"
+#include "ui/app/KvApp.h"
+#include "ui/controls/UiResources.h"
+#include "ui/tabs/ViewTabStrip.h"
+
+wxIMPLEMENT_APP_NO_MAIN(KvApp);
+
+namespace {
+
+std::unique_ptr<Kv::ResourceModule> notesOn;
+
+void SwitchNotesOn() {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("notes-switches-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "strings.txt") << "303\tYES\n351\tYES\n353\tYES\n";
+    notesOn = std::make_unique<Kv::ResourceModule>(folder);
+    UiResources::SetModule(notesOn.get());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], notes_testing::kEditorSwitch) == 0) {
+        return notes_testing::RunNoteEditor(argv[2]);
+    }
+    Tabs::ViewTabStrip::Install();
+    return varolis::testing::RunUiTests(
+        argc, argv, [] { return static_cast<wxApp*>(new KvApp); },
+        [] {
+            KvApp::Get().InitVarolis();
+            SwitchNotesOn();
+        });
+}
