@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the tab strip's tab bitmaps and the tab pages' title and divider bitmaps into
+"""Draws the tab strip's tab bitmaps, the tab pages' title and divider bitmaps and the pane
+headers' bitmaps into
 resources/bitmaps/ (plain shapes and the tab's name, made here)."""
 import sys
 from pathlib import Path
@@ -19,6 +20,11 @@ TABS = [
     (411, 410, "Tear Pages"),
     (448, 447, "Reverse"),
     (476, 475, "Catalog"),
+]
+
+# Pane headers: (closed, open, closed under the mouse, open under the mouse) ids.
+PANE_HEADERS = [
+    (421, 419, 422, 420),
 ]
 
 
@@ -77,6 +83,36 @@ def divider(path, width, height):
     surface.write_to_png(str(path))
 
 
+def pane_header(path, opened, hover):
+    """A pane header of 228 by 20 pixels: a rounded bar with an arrow at its left, pointing
+    down when the pane is open; lighter under the mouse. The control writes the caption."""
+    width, height = 228, 20
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
+    ctx = cairo.Context(surface)
+    ctx.set_source_rgb(*SKY)
+    ctx.paint()
+    ctx.new_sub_path()
+    ctx.arc(width - 5, 5, 4, -1.5708, 0)
+    ctx.arc(width - 5, height - 5, 4, 0, 1.5708)
+    ctx.arc(5, height - 5, 4, 1.5708, 3.1416)
+    ctx.arc(5, 5, 4, 3.1416, 4.7124)
+    ctx.close_path()
+    ctx.set_source_rgb(*(NAVY if hover else DARK))
+    ctx.fill()
+    ctx.set_source_rgb(*GOLD)
+    if opened:
+        ctx.move_to(7, 7)
+        ctx.line_to(15, 7)
+        ctx.line_to(11, 13)
+    else:
+        ctx.move_to(8, 6)
+        ctx.line_to(14, 10)
+        ctx.line_to(8, 14)
+    ctx.close_path()
+    ctx.fill()
+    surface.write_to_png(str(path))
+
+
 def main(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
@@ -86,6 +122,11 @@ def main(folder):
     title(folder / "395.png", "Choose a Section", 234, 70)
     title(folder / "463.png", "Catalog", 225, 18)
     divider(folder / "389.png", 234, 8)
+    for closed, opened, closed_hover, opened_hover in PANE_HEADERS:
+        pane_header(folder / f"{closed}.png", False, False)
+        pane_header(folder / f"{opened}.png", True, False)
+        pane_header(folder / f"{closed_hover}.png", False, True)
+        pane_header(folder / f"{opened_hover}.png", True, True)
 
 
 if __name__ == "__main__":

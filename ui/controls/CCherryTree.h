@@ -162,6 +162,11 @@ public:
     bool IsBandShown() const { return bandShown_; }
     wxImage GetPicture() const { return buffer_.ToImage(); }
 
+protected:
+    // Drawn over the rows by each paint, into the back buffer; nothing here.
+    virtual void DrawOverlay(gdi::DeviceContext&) {}
+    gdi::Font* GetPlainFont() const;
+
 private:
     struct Node {
         std::string text;
