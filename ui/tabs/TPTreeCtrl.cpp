@@ -17,6 +17,8 @@
 #include "support/core/V5R_Exception.h"
 #include "ui/app/CleanFileName.h"
 #include "ui/app/ExportTarget.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvView.h"
 #include "ui/controls/BackBuffer.h"
 #include "ui/controls/SkinDrawing.h"
 #include "ui/controls/UiResources.h"
@@ -198,6 +200,17 @@ bool TPTreeCtrl::IsInSubtree(HTREEITEM item, HTREEITEM root) const {
 
 // ---- changes ----
 
+void TPTreeCtrl::LeaveTearPages() {
+    KvView* view = KvApp::Get().GetView();
+    if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) return;
+    view->BeginChange();
+    view->OpenBookSection(nullptr, 0, std::string(), 0);
+    const std::filesystem::path help =
+        std::filesystem::path(KvApp::Get().GetProgramFolder()) / "xtr" / "tearpage.htm";
+    view->ShowHtmlPage(help.string());
+    view->EndChange();
+}
+
 void TPTreeCtrl::SaveCatalogue() {
     std::string reason;
     try {
@@ -229,6 +242,7 @@ void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
          at = GetNextSiblingItem(at)) {
         ++siblings;
     }
+    LeaveTearPages();
     model_->Remove(place);
     SaveCatalogue();
     TearPagePlace next = place;
@@ -258,6 +272,7 @@ void TPTreeCtrl::OnCopyHere(bool move) {
     const TearPagePlace target = GetItemIndexes(contextItem_);
     std::string name = UiResources::LoadString(kCopyOf) + " " + GetItemText(draggedItem_);
     if (source.level < 2) name = RecordName(name);
+    if (move) LeaveTearPages();
     model_->Drop(source, target, move, name);
     SaveCatalogue();
     RefillAt(source);

@@ -77,6 +77,10 @@ private:
     void FindReselect(HTREEITEM item, const TearPagePlace& place);
     TearPagePlace OwnPlace(HTREEITEM item) const;
     bool IsInSubtree(HTREEITEM item, HTREEITEM root) const;
+    // Before a presentation, brochure or page goes: a view that shows the tear-pages catalogue
+    // opens the main catalogue's first book and the tear pages' help page, so that it keeps
+    // nothing of what is removed.
+    void LeaveTearPages();
     // Writes the catalogue back; tells the user when that failed.
     void SaveCatalogue();
     void RefillAt(const TearPagePlace& place);

@@ -16,9 +16,6 @@
 
 namespace varolis::testing {
 
-// A PDF file whose pages each draw one of the words.
-std::string PagesDrawing(const std::vector<std::string>& words);
-
 // The environment variable that makes the test program a child that changes the tear-pages
 // catalogue in that folder until it is killed: it adds presentation B with brochure b (the
 // first page of the first brochure, named "zero") when B is missing, else removes B, and saves
