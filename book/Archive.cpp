@@ -322,6 +322,14 @@ void Archive::RemoveBook(std::size_t index) {
     books_.erase(books_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+std::unique_ptr<Book> Archive::TakeBook(std::size_t index) {
+    EnsureLoaded();
+    if (index >= books_.size()) return nullptr;
+    std::unique_ptr<Book> book = std::move(books_[index]);
+    books_.erase(books_.begin() + static_cast<std::ptrdiff_t>(index));
+    return book;
+}
+
 bool Archive::IsOfficial() {
     EnsureLoaded();
     return official_;
@@ -493,8 +501,9 @@ bool Archive::Save(const v5r::Version& version, const std::string& folder) {
     if (!folder.empty()) {
         const std::size_t p = LastSeparatorOf(folder);
         const char separator = p == std::string::npos || folder[p] == ':' ? '/' : folder[p];
-        SetPath(folder + (folder.back() == separator ? "" : std::string(1, separator)) +
-                "_BKSINST.KVA");
+        // An existing catalogue file keeps its name's case, so no second file shadows it.
+        const std::string end = folder.back() == separator ? "" : std::string(1, separator);
+        SetPath(v5r::ResolvePathNoCase(folder + end + "_BKSINST.KVA"));
     } else if (path_.empty()) {
         return false;
     }

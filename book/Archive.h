@@ -49,6 +49,10 @@ public:
     // Deletes the book's folder (see Book::DeleteFiles) and drops it from the list; a folder
     // that may not be removed throws V5R_EXCEPTION and the book stays.
     void RemoveBook(std::size_t index);
+    // Drops the book from the list and hands it over with its files in place, so that the
+    // caller deletes them only once the catalogue without it is saved. Null for an index
+    // outside the list.
+    std::unique_ptr<Book> TakeBook(std::size_t index);
 
     bool IsOfficial();
     static bool IsMainArchiveOfficial();

@@ -34,6 +34,8 @@ public:
     bool IsAtEnd() const { return atEnd_; }
 
     std::string GetName() const { return name_; }
+    // Renames a book or section; written with the next save of its book.
+    void SetName(std::string name) { name_ = std::move(name); }
     std::size_t GetChildCount() const { return children_.size(); }
     SectionGroup* GetChild(std::size_t index) const { return children_.at(index).get(); }
     void AddChild(std::unique_ptr<SectionGroup> child);
@@ -46,9 +48,6 @@ public:
 
     std::int32_t GetGroupType() const { return groupType_; }
     void SetGroupType(std::int32_t type) { groupType_ = type; }
-
-protected:
-    void SetName(std::string name) { name_ = std::move(name); }
 
 private:
     std::string name_;

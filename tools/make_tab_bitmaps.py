@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the tab strip's tab bitmaps and the tab pages' title and divider bitmaps into
+"""Draws the tab strip's tab bitmaps, the tab pages' title and divider bitmaps and the pane
+headers' bitmaps into
 resources/bitmaps/ (plain shapes and the tab's name, made here)."""
 import sys
 from pathlib import Path
@@ -21,7 +22,7 @@ TABS = [
     (476, 475, "Catalog"),
 ]
 
-
+# Pane headers: (closed, open, closed under the mouse, open under the mouse) ids.
 def label(ctx, text, width, height, size, colour):
     ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
     ctx.set_font_size(size)
@@ -89,6 +90,7 @@ PANE_HEADERS = [
     (503, 501, 500, 502, "Select Directory By Y P I M A"),
     (292, 294, 291, 293, "Search Directories By Community"),
     (523, 521, 520, 522, "Note Manager"),
+    (421, 419, 422, 420, "Brochure Manager"),
 ]
 
 

@@ -36,6 +36,9 @@ private:
     std::int64_t xrefOffset_ = 0;
 };
 
+// A file of 300 x 400 pages, each drawing one of the words in Helvetica.
+std::string PagesDrawing(const std::vector<std::string>& words);
+
 // Runs a command through the shell and answers what it wrote to standard output; throws
 // when it exits with a non-zero status.
 std::string RunTool(const std::string& command);

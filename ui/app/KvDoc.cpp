@@ -7,6 +7,7 @@
 #include "platform/shell/UserFolders.h"
 #include "support/core/Ascii.h"
 #include "support/core/MD5.h"
+#include "support/core/Paths.h"
 #include "support/streams/FileCopy.h"
 #include "support/streams/Log.h"
 #include "ui/app/KvApp.h"
@@ -171,11 +172,13 @@ bool KvDoc::ChooseBook() {
 void KvDoc::OpenTearPages() {
     if (v5r::AsciiUpperCopy(app_.LoadString(kTearPagesSwitch)) == "OFF") return;
     PdfDocument::SetReadCharacter('4');
-    const fs::path path = platform::shell::DocumentsFolder() / "My TearPages" / "_bksinst.kva";
+    // The file may have been written as "_BKSINST.KVA": the one there is, whatever its case.
+    const fs::path path = v5r::ResolvePathNoCase(
+        (platform::shell::DocumentsFolder() / "My TearPages" / "_bksinst.kva").string());
     std::error_code error;
     if (!fs::exists(path, error)) {
-        tearPages_ = std::make_unique<Kv::Archive>("TearPages", app_.GetProgramVersion());
+        tearPages_ = std::make_shared<Kv::Archive>("TearPages", app_.GetProgramVersion());
         return;
     }
-    tearPages_ = std::make_unique<Kv::Archive>(path.string(), false);
+    tearPages_ = std::make_shared<Kv::Archive>(path.string(), false);
 }

@@ -25,6 +25,8 @@ public:
 
     Kv::Archive* GetCatalogue() { return catalogue_.get(); }
     Kv::Archive* GetTearPages() { return tearPages_.get(); }
+    // The same, held, for the view's history entries that show a tear page.
+    const std::shared_ptr<Kv::Archive>& GetHeldTearPages() const { return tearPages_; }
     const std::string& GetRequestedBook() const { return requestedBook_; }
     const std::string& GetRequestedSection() const { return requestedSection_; }
     const std::string& GetRequestedHeading() const { return requestedHeading_; }
@@ -49,7 +51,7 @@ private:
 
     KvApp& app_;
     std::unique_ptr<Kv::Archive> catalogue_;
-    std::unique_ptr<Kv::Archive> tearPages_;
+    std::shared_ptr<Kv::Archive> tearPages_;
     std::string requestedBook_;
     std::string requestedSection_;
     std::string requestedHeading_;

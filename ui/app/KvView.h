@@ -224,6 +224,8 @@ public:
     void SetLogoButton(bool skinOnly);
     void OnLogo();
     void OnCart();
+    // The "File Export" dialog of the page export button.
+    void OnPageExport();
     void OnHelp();
     void OnToggleTitleView();
     void OnToggleTabsPane();

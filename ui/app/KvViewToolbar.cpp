@@ -15,9 +15,11 @@
 #include "book/sections/Image.h"
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
+#include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvViewCtrl.h"
 #include "ui/controls/PageCtrl.h"
+#include "ui/controls/PdfCtrl.h"
 #include "ui/controls/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
 
@@ -196,6 +198,12 @@ void KvView::ShowButton(int id, bool show) {
     if (button) button->Show(show && skinned_.count(id) > 0);
 }
 
+void KvView::OnPageExport() {
+    MFC_Controls::KvFileExport dialog(this);
+    dialog.ShowModal();
+    if (pdf_) pdf_->SetFocus();
+}
+
 bool KvView::OnToolbarCommand(int id) {
     switch (id) {
     case kOptions: OnOptions(); return true;
@@ -208,6 +216,7 @@ bool KvView::OnToolbarCommand(int id) {
     case kTabsPane: OnToggleTabsPane(); return true;
     case kClose: OnClose(); return true;
     case kAddNote: OnAddNote(); return true;
+    case kPageExport: OnPageExport(); return true;
     default: return false;
     }
 }

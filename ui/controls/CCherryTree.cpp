@@ -661,10 +661,13 @@ void CCherryTree::OnPaint(wxPaintEvent&) {
             ++rowsDrawn_;
         }
         if (bandShown_) DrawBand(*dc);
+        DrawOverlay(*dc);
     }
     buffer_.Present(*this);
     UpdateHorizontalExtent();
 }
+
+gdi::Font* CCherryTree::GetPlainFont() const { return fonts_[kPlain].get(); }
 
 void CCherryTree::DrawRow(gdi::DeviceContext& dc, HTREEITEM item, const wxRect& row) {
     Node& node = *Find(item);

@@ -165,6 +165,11 @@ public:
     // ampersand and a single '&' marks the next character without showing.
     static std::string LabelText(const std::string& text);
 
+protected:
+    // Drawn over the rows by each paint, into the back buffer; nothing here.
+    virtual void DrawOverlay(gdi::DeviceContext&) {}
+    gdi::Font* GetPlainFont() const;
+
 private:
     struct Node {
         std::string text;

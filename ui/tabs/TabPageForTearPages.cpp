@@ -1,6 +1,29 @@
 #include "ui/tabs/TabPageForTearPages.h"
 
+#include "ui/tabs/PaneRow.h"
+#include "ui/tabs/ShadeForBrochures.h"
+#include "ui/tabs/ViewSectionFacts.h"
+
 namespace Tabs::TearPages {
+
+namespace {
+
+constexpr int kBrochuresCaption = 317;
+
+}  // namespace
+
+// The brochures pane, always made and opened.
+const std::vector<PaneRow>& TabPageForTearPages::PaneTable() {
+    static const std::vector<PaneRow> rows{
+        {&View::ViewSectionFacts::Always,
+         [] { return new ShadeForBrochures; },
+         {421, 419, 422, 420},
+         kBrochuresCaption,
+         PaneRow::Opens::kAlways,
+         "BROCHURES"},
+    };
+    return rows;
+}
 
 TabPageForTearPages::TabPageForTearPages() : TabPage(kTemplate) {}
 
@@ -12,11 +35,27 @@ void TabPageForTearPages::OnInitPage() {
     LayoutShades(size.GetWidth(), size.GetHeight());
 }
 
-// The brochures pane joins here; it opens.
 void TabPageForTearPages::CreateShades() {
     BeginShades();
-    ChooseOpen(0);
+    AddRows(PaneTable(), View::ViewSectionFacts{});
     StackShades();
+    RefreshBrochures();
+}
+
+void TabPageForTearPages::RefreshBrochures() {
+    for (MFC_Controls::SkinShadePage* pane : GetPanes()) {
+        auto* brochures = dynamic_cast<ShadeForBrochures*>(pane);
+        if (!brochures) continue;
+        brochures->OnInitDialog();
+        brochures->ShowAllPresentations();
+    }
+}
+
+ShadeForBrochures* TabPageForTearPages::GetBrochures() const {
+    for (MFC_Controls::SkinShadePage* pane : GetPanes()) {
+        if (auto* brochures = dynamic_cast<ShadeForBrochures*>(pane)) return brochures;
+    }
+    return nullptr;
 }
 
 }  // namespace Tabs::TearPages

@@ -1,18 +1,29 @@
 #pragma once
 // The tab of the tear pages: the brochures pane.
 
+#include <vector>
+
+#include "ui/tabs/PaneRow.h"
 #include "ui/tabs/TabPage.h"
 
 namespace Tabs::TearPages {
+
+class ShadeForBrochures;
 
 class TabPageForTearPages : public MFC_Controls::TabPage {
 public:
     static constexpr int kTemplate = 396;
 
+    // The rows in stacking order.
+    static const std::vector<PaneRow>& PaneTable();
+
     TabPageForTearPages();
 
     void CreateShades();
     void LayoutShades(int cx, int cy) override { LayoutShadesCommon(cx, cy); }
+    // The brochures pane lists the tear-pages catalogue again.
+    void RefreshBrochures();
+    ShadeForBrochures* GetBrochures() const;
 
 protected:
     void OnInitPage() override;

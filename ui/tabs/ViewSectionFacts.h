@@ -38,6 +38,8 @@ struct ViewSectionFacts {
     void ReadSwitches();
 
     bool Has(int role) const { return roles.count(role) != 0; }
+    // For the rows of tab pages whose panes do not depend on the section.
+    bool Always() const { return true; }
     bool BusinessListings() const { return type == 4; }
     bool ResidentialListings() const { return type >= 5 && type <= 7; }
 

@@ -22,30 +22,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using varolis::testing::PdfFixture;
+using varolis::testing::PagesDrawing;
 using varolis::testing::RunProgram;
 using varolis::testing::RunTool;
 using varolis::testing::ScratchDir;
 using varolis::testing::ShellQuote;
-
-// A file whose pages each draw their own text, named by the given words.
-std::string PagesDrawing(const std::vector<std::string>& words) {
-    PdfFixture f;
-    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const int page = 10 + 2 * static_cast<int>(i);
-        kids += std::to_string(page) + " 0 R ";
-        f.Add(page, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(page + 1) +
-                        " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-        f.AddStream(page + 1, "", "BT /F1 24 Tf 20 300 Td (" + words[i] + ") Tj ET");
-    }
-    f.Add(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(words.size()) +
-                 " /MediaBox [0 0 300 400] >>");
-    f.Add(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    f.SetTrailer("/Root 1 0 R");
-    return f.Build();
-}
 
 std::string Drawing(const std::string& word) {
     return "BT /F1 24 Tf 20 300 Td (" + word + ") Tj ET";

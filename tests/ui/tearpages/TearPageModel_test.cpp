@@ -1,0 +1,158 @@
+// The tear-page model: presentations, brochures and pages made, copied, moved, renamed and
+// removed as the tree's commands do it, and each result read back from the saved files as the
+// next start of the program reads them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/core/V5R_Exception.h"
+#include "tests/ui/tearpages/TearPageFixture.h"
+#include "ui/app/CleanFileName.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tabs::TearPages::TearPageModel;
+using Tabs::TearPages::TearPagePlace;
+using varolis::testing::Outline;
+using varolis::testing::TearPageFixture;
+
+// Two presentations: A with brochures a1 (zero, one, two) and a2 (three), B with b1 (four).
+struct SampleTears : TearPageFixture {
+    SampleTears() {
+        Kv::Book& a = model_.AddPresentation("A");
+        Kv::SectionPDF& a1 = TearPageModel::AddBrochure(a, "a1");
+        for (int i = 0; i < 3; ++i) a1.AppendPage(Source(i), words[static_cast<std::size_t>(i)]);
+        TearPageModel::AddBrochure(a, "a2").AppendPage(Source(3), "three");
+        TearPageModel::AddBrochure(model_.AddPresentation("B"), "b1").AppendPage(Source(4), "four");
+    }
+
+    Kv::Archive catalogue_{"TearPages", v5r::Version()};
+    TearPageModel model_{catalogue_, v5r::Version(), Folder().string()};
+};
+
+TEST(TearPageModel, EveryChangeReadsBackFromTheSavedFiles) {
+    using Change = std::function<void(TearPageModel&)>;
+    const TearPagePlace presentationA{0, 0, -1, -1};
+    const TearPagePlace presentationB{0, 1, -1, -1};
+    const TearPagePlace a1{1, 0, 0, -1};
+    const TearPagePlace a2{1, 0, 1, -1};
+    const TearPagePlace b1{1, 1, 0, -1};
+    const TearPagePlace pageOne{2, 0, 0, 1};
+    const TearPagePlace pageTwo{2, 0, 0, 2};
+    const TearPagePlace pageFour{2, 1, 0, 0};
+    const struct {
+        const char* name;
+        Change change;
+        const char* outline;
+    } cases[] = {
+        {"nothing", [](TearPageModel&) {}, "A{a1[zero,one,two]a2[three]}B{b1[four]}"},
+        {"rename a page", [&](TearPageModel& m) { m.Rename(pageOne, "uno"); },
+         "A{a1[zero,uno,two]a2[three]}B{b1[four]}"},
+        {"rename a brochure and a presentation",
+         [&](TearPageModel& m) {
+             m.Rename(a2, "second");
+             m.Rename(presentationB, "Bee");
+         },
+         "A{a1[zero,one,two]second[three]}Bee{b1[four]}"},
+        {"duplicate a page goes right after it",
+         [&](TearPageModel& m) { m.Duplicate(pageOne, "Copy of one"); },
+         "A{a1[zero,one,Copy of one,two]a2[three]}B{b1[four]}"},
+        {"duplicate a brochure appends it",
+         [&](TearPageModel& m) { m.Duplicate(a2, "Copy of a2"); },
+         "A{a1[zero,one,two]a2[three]Copy of a2[three]}B{b1[four]}"},
+        {"duplicate a presentation",
+         [&](TearPageModel& m) { m.Duplicate(presentationB, "Copy of B"); },
+         "A{a1[zero,one,two]a2[three]}B{b1[four]}Copy of B{b1[four]}"},
+        {"copy a page onto a page of another brochure goes after it",
+         [&](TearPageModel& m) { m.Drop(pageOne, pageFour, false, "Copy of one"); },
+         "A{a1[zero,one,two]a2[three]}B{b1[four,one]}"},
+        {"copy a page onto its own brochure duplicates it",
+         [&](TearPageModel& m) { m.Drop(pageTwo, a1, false, "Copy of two"); },
+         "A{a1[zero,one,two,Copy of two]a2[three]}B{b1[four]}"},
+        {"move a page to an earlier place removes the original, not the copy",
+         [&](TearPageModel& m) { m.Drop(pageTwo, a1, true, ""); },
+         "A{a1[two,zero,one]a2[three]}B{b1[four]}"},
+        {"move a page onto a brochure puts it first",
+         [&](TearPageModel& m) { m.Drop(pageFour, a2, true, ""); },
+         "A{a1[zero,one,two]a2[four,three]}B{b1[]}"},
+        {"move a brochure onto its own presentation moves it to the end",
+         [&](TearPageModel& m) { m.Drop(a1, presentationA, true, ""); },
+         "A{a2[three]a1[zero,one,two]}B{b1[four]}"},
+        {"copy a brochure onto another presentation",
+         [&](TearPageModel& m) { m.Drop(a1, presentationB, false, ""); },
+         "A{a1[zero,one,two]a2[three]}B{b1[four]a1[zero,one,two]}"},
+        {"copy a brochure onto a page", [&](TearPageModel& m) { m.Drop(a2, pageOne, false, ""); },
+         "A{a1[zero,one,three,two]a2[three]}B{b1[four]}"},
+        {"move a presentation onto a brochure: the last brochure's pages come first",
+         [&](TearPageModel& m) { m.Drop(presentationA, b1, true, ""); },
+         "B{b1[three,zero,one,two,four]}"},
+        {"copy a presentation onto a presentation merges brochures by name",
+         [&](TearPageModel& m) {
+             m.Rename(b1, "A2");
+             m.Drop(presentationA, presentationB, false, "");
+         },
+         "A{a1[zero,one,two]a2[three]}B{A2[three,four]a1[zero,one,two]}"},
+        {"delete a page, a brochure, a presentation",
+         [&](TearPageModel& m) {
+             m.Remove(pageOne);
+             m.Remove(a2);
+             m.Remove(presentationB);
+         },
+         "A{a1[zero,two]}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleTears fresh;
+        c.change(fresh.model_);
+        EXPECT_EQ(Outline(fresh.catalogue_), c.outline);
+        ASSERT_TRUE(fresh.model_.Save());
+        EXPECT_EQ(fresh.Reread(), c.outline);
+    }
+}
+
+TEST(TearPageModel, TheCatalogueFileIsFoundAndRewrittenWhateverItsCase) {
+    SampleTears tears;
+    const fs::path folder = tears.Folder();
+    ASSERT_TRUE(tears.model_.Save());
+    // The user's file was written on a system that kept another case.
+    fs::rename(tears.CatalogueFile(), folder / "_bksinst.kva");
+    Kv::Archive reopened((folder / "_bksinst.kva").string(), false);
+    TearPageModel again(reopened, v5r::Version(), folder.string());
+    again.Rename({0, 0, -1, -1}, "Renamed");
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(tears.Reread(), "Renamed{a1[zero,one,two]a2[three]}B{b1[four]}");
+    // A new catalogue saved into the folder also takes the existing file.
+    Kv::Archive fresh("TearPages", v5r::Version());
+    TearPageModel third(fresh, v5r::Version(), folder.string());
+    ASSERT_TRUE(third.Save());
+    int catalogues = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".kva" || entry.path().extension() == ".KVA") ++catalogues;
+    }
+    EXPECT_EQ(catalogues, 1);
+    EXPECT_TRUE(fs::exists(folder / "_bksinst.kva"));
+}
+
+TEST(CleanFileName, NamesBecomeOneComponentInsideTheirFolder) {
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"Report", "/out/Report"},
+        {"../up", "/out/..-up"},
+        {"a\\b", "/out/a-b"},
+        {"*star|bar", "/out/-star-bar"},
+        {"A:B Cover", "/out/A-B Cover"},
+        {"what?\"<x>\"", "/out/what---x--"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileNameInFolder("/out", c.name).string(), c.file) << c.name;
+    }
+    for (const char* refused : {"", ".", ".."}) {
+        EXPECT_THROW(FileNameInFolder("/out", refused), V5R_EXCEPTION) << refused;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#pragma once
+// The tree of the tear pages: presentations, their brochures and the brochures' pages. The user
+// renames (F2 or the item menu), duplicates and deletes (the Delete key or the item menu) items,
+// and copies or moves them by dragging one onto another and choosing from the drop menu. The
+// drag is drawn inside the tree: the target's label framed and the dragged label beside the
+// cursor. Every change is written back to the tear-pages catalogue at once; a failed write is
+// told to the user and leaves the earlier files as they were.
+
+#include <wx/timer.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/controls/CCherryTree.h"
+#include "ui/tabs/TearPageModel.h"
+
+class wxTextCtrl;
+
+namespace Tabs::TearPages {
+
+class TPTreeCtrl : public MFC_Controls::CCherryTree {
+public:
+    using HTREEITEM = MFC_Controls::HTREEITEM;
+
+    // Commands of the item menu and the drop menu.
+    static constexpr int kCopyHere = 32851;
+    static constexpr int kMoveHere = 32852;
+    static constexpr int kCancel = 32853;
+    static constexpr int kSaveAs = 32854;
+    static constexpr int kDelete = 32855;
+    static constexpr int kRename = 32856;
+    static constexpr int kDuplicate = 32857;
+    static constexpr int kLabelLimit = 127;
+
+    TPTreeCtrl(wxWindow* parent, wxWindowID id);
+    ~TPTreeCtrl() override;
+
+    // The catalogue is the document's; the tree writes it into the folder when it has no file.
+    void SetCatalogue(Kv::Archive* catalogue, const v5r::Version& version,
+                      const std::string& folder);
+    TearPageModel* GetModel() const { return model_.get(); }
+
+    // Show-all mode lists every presentation; otherwise only the brochures of one.
+    void SetShowAll(bool on) { showAll_ = on; }
+    bool IsShowAll() const { return showAll_; }
+    void SetSinglePresentation(int index) { singlePresentation_ = index; }
+    int GetSinglePresentation() const { return singlePresentation_; }
+
+    void Refill();
+    // Inserts one presentation (its item only in show-all mode), its brochures and pages.
+    void AddPresentation(Kv::Book& book, int index);
+    // 0 presentation, 1 brochure, 2 page.
+    int GetItemLevel(HTREEITEM item) const;
+    // The item's place, completed downwards with first children.
+    TearPagePlace GetItemIndexes(HTREEITEM item) const;
+    // The index after removing the one at index from count.
+    static int StepBack(int index, int count);
+
+    void DeleteTearPageItem(HTREEITEM item, bool confirmed);
+    // What Save As writes once a folder and title are chosen: the item as PDF or pictures named
+    // from the title in the folder (a presentation's brochures as "title-brochure"); false when
+    // the user declined to replace a file.
+    bool ExportItem(HTREEITEM item, const std::string& folder, const std::string& title, bool jpeg);
+    void StartLabelEdit(HTREEITEM item);
+    // The label editor while a label is edited, else null.
+    wxTextCtrl* GetLabelEditor() const { return editor_; }
+    bool IsDragging() const { return dragging_; }
+    // Where the left button last went down, in client coordinates.
+    wxPoint GetPressPoint() const { return pressPoint_; }
+    HTREEITEM GetDropItem() const { return dropTarget_; }
+
+protected:
+    void DrawOverlay(gdi::DeviceContext& dc) override;
+
+private:
+    HTREEITEM InsertPresentation(Kv::Book& book, int index);
+    void FindReselect(HTREEITEM item, const TearPagePlace& place);
+    TearPagePlace OwnPlace(HTREEITEM item) const;
+    bool IsInSubtree(HTREEITEM item, HTREEITEM root) const;
+    // Before a presentation, brochure or page goes: a view that shows the tear-pages catalogue
+    // opens the main catalogue's first book and the tear pages' help page, so that it keeps
+    // nothing of what is removed.
+    void LeaveTearPages();
+    // Writes the catalogue back; tells the user when that failed.
+    void SaveCatalogue();
+    void RefillAt(const TearPagePlace& place);
+    void RunCommand(int id);
+    void ShowItemMenu(const wxPoint& point);
+    void ShowDropMenu(const wxPoint& point);
+    int TrackMenu(const std::vector<int>& commands, const wxPoint& point);
+
+    void OnDuplicate();
+    void OnSaveAs();
+    void OnCopyHere(bool move);
+    void EndLabelEdit(bool accept);
+
+    void OnLeftDown(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnScrollTimer(wxTimerEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void BeginDrag(HTREEITEM item, const wxPoint& point);
+    void EndDrag();
+
+    std::unique_ptr<TearPageModel> model_;
+    bool showAll_ = true;
+    int singlePresentation_ = 0;
+    TearPagePlace reselectPlace_{-1, -1, -1, -1};
+    HTREEITEM reselectItem_ = 0;
+    HTREEITEM contextItem_ = 0;
+
+    wxTextCtrl* editor_ = nullptr;
+    HTREEITEM editedItem_ = 0;
+    std::string labelBefore_;
+
+    HTREEITEM pressItem_ = 0;
+    wxPoint pressPoint_;
+    bool dragging_ = false;
+    HTREEITEM draggedItem_ = 0;
+    HTREEITEM dropTarget_ = 0;
+    wxPoint dragPoint_;
+    wxPoint hotSpot_{8, 8};
+    wxTimer scrollTimer_;
+    int ticks_ = 0;
+};
+
+}  // namespace Tabs::TearPages
