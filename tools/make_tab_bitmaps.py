@@ -77,6 +77,35 @@ def divider(path, width, height):
     surface.write_to_png(str(path))
 
 
+# Pane headers: (closed, open, closed-hover, open-hover ids, caption)
+PANE_HEADERS = [
+    (453, 451, 449, 452, "Search"),
+]
+
+
+def pane_header(path, text, opened, hover):
+    """A pane header of 226 by 20 pixels: the caption on a bar, an arrow that points down
+    when the pane is open; the hovered one lighter."""
+    width, height = 226, 20
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
+    ctx = cairo.Context(surface)
+    ctx.set_source_rgb(*(SKY if hover else DARK))
+    ctx.paint()
+    ctx.set_source_rgb(*GOLD)
+    if opened:
+        ctx.move_to(8, 7)
+        ctx.line_to(16, 7)
+        ctx.line_to(12, 13)
+    else:
+        ctx.move_to(9, 6)
+        ctx.line_to(15, 10)
+        ctx.line_to(9, 14)
+    ctx.close_path()
+    ctx.fill()
+    label(ctx, text, width, height, 11, DARK if hover else WHITE)
+    surface.write_to_png(str(path))
+
+
 def main(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
@@ -86,6 +115,11 @@ def main(folder):
     title(folder / "395.png", "Choose a Section", 234, 70)
     title(folder / "463.png", "Catalog", 225, 18)
     divider(folder / "389.png", 234, 8)
+    for closed, opened, closed_hover, open_hover, text in PANE_HEADERS:
+        pane_header(folder / f"{closed}.png", text, False, False)
+        pane_header(folder / f"{opened}.png", text, True, False)
+        pane_header(folder / f"{closed_hover}.png", text, False, True)
+        pane_header(folder / f"{open_hover}.png", text, True, True)
 
 
 if __name__ == "__main__":

@@ -217,6 +217,7 @@ void KvView::ShowTab(int index) {
         frame->Refresh();
     }
     if (tabs_) ShowToolbarForTab(tabs_->KindAt(index));
+    if (tabs_) ShowListingsForTab(tabs_->KindAt(index));
     const wxSize size = GetClientSize();
     Layout(size.GetWidth(), size.GetHeight());
 }

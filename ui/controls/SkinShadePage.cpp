@@ -14,6 +14,7 @@ bool SkinShadePage::CreatePane(wxWindow* parent) {
     Hide();
     SetBackgroundColour(background_);
     Bind(wxEVT_CHAR_HOOK, &SkinShadePage::OnCharHook, this);
+    OnInitPane();
     return true;
 }
 

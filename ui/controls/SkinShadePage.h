@@ -33,7 +33,8 @@ public:
     bool enterClicksDefault = false;
     int defaultButtonId = 0;
 
-    // Hooks, empty here.
+    // Hooks, empty here. OnInitPane runs once, when the window has been made from its template.
+    virtual void OnInitPane() {}
     virtual void OnPaneShown() {}
     virtual void OnPaneHidden() {}
     virtual void OnTabSelected() {}

@@ -1,6 +1,14 @@
 #include "ui/tabs/TabPageForReverseSearch.h"
 
+#include "ui/tabs/ShadeForReverseSearch.h"
+
 namespace Tabs::ReverseSearch {
+
+namespace {
+
+constexpr int kSearchCaption = 324;
+
+}  // namespace
 
 TabPageForReverseSearch::TabPageForReverseSearch() : TabPage(kTemplate) {}
 
@@ -16,6 +24,7 @@ void TabPageForReverseSearch::OnInitPage() {
 // or Canadian form) when string 208 holds an http address; the first opens.
 void TabPageForReverseSearch::CreateShades() {
     BeginShades();
+    AddShade(new ShadeForReverseSearch, {453, 451, 449, 452}, kSearchCaption);
     ChooseOpen(0);
     StackShades();
 }
