@@ -20,7 +20,6 @@ constexpr std::int32_t kShowsResultList = 3;
 constexpr int kChooseFirst = 237;
 constexpr int kTooMany = 235;
 constexpr std::size_t kMostExported = 1000;
-const wxRect kResultCountRect(560, 17, 60, 16);
 
 }  // namespace
 
@@ -32,31 +31,22 @@ void KvView::CreateListingChildren() {
     dataList_->SetUpDataColumns();
     resultList_->Hide();
     dataList_->Hide();
-    auto* count = new wxStaticText(this, kResultCount, wxString(), kResultCountRect.GetPosition(),
-                                   kResultCountRect.GetSize(), wxALIGN_CENTRE_HORIZONTAL);
-    count->SetForegroundColour(*wxWHITE);
-    count->Hide();
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportListings(); }, kExportListings);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportListings(); }, kListingExport);
 }
 
 void KvView::SetResultCountText(const wxString& text) {
-    auto* count = dynamic_cast<wxStaticText*>(FindWindow(kResultCount));
-    if (!count) return;
-    count->SetLabel(text);
-    count->Update();
+    countLabels_[0]->SetLabel(text);
+    countLabels_[0]->Update();
 }
 
-wxString KvView::GetResultCountText() const {
-    const wxWindow* count = FindWindow(kResultCount);
-    return count ? count->GetLabel() : wxString();
-}
+wxString KvView::GetResultCountText() const { return countLabels_[0]->GetLabel(); }
 
 void KvView::SetSearchProgress(int percent) {
     banners_->SetProgressPos(std::min(percent, 100));
 }
 
 void KvView::EnableReversePaneControlA(bool enable) {
-    if (wxWindow* button = FindWindow(kExportListings)) button->Enable(enable);
+    if (wxWindow* button = FindWindow(kListingExport)) button->Enable(enable);
 }
 
 void KvView::EnableReversePaneControlB(bool enable) {
@@ -79,9 +69,7 @@ void KvView::RestoreFocus() {
 }
 
 void KvView::ShowListingsForTab(ViewTabs::Kind kind) {
-    const bool listings = kind == ViewTabs::kReverseSearch;
-    FindWindow(kResultCount)->Show(listings);
-    if (listings) {
+    if (kind == ViewTabs::kReverseSearch) {
         ShowResultList();
         return;
     }
