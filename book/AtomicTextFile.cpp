@@ -21,13 +21,13 @@ std::string FileBehindLinks(const std::string& path) {
 
 }  // namespace
 
-AtomicTextFile::AtomicTextFile(const std::string& target)
+AtomicTextFile::AtomicTextFile(const std::string& target, bool binary)
     : target_(FileBehindLinks(v5r::ResolvePathNoCase(target))) {
     std::string folder = target_;
     v5r::StripFileName(folder);
     if (folder.empty()) folder = "./";
     if (!v5r::MakeTempName(folder, "kv", 0, temp_)) return;
-    stream_.open(temp_, std::ios::out | std::ios::trunc);
+    stream_.open(temp_, std::ios::out | std::ios::trunc | (binary ? std::ios::binary : std::ios::openmode()));
     open_ = stream_.good();
 }
 

@@ -15,7 +15,8 @@ public:
     // The target is local. When a file of the same name in another letter case exists in the
     // folder (data written on Windows), that file is the one replaced; when the target is a
     // symbolic link, the file it leads to is replaced and the link kept.
-    explicit AtomicTextFile(const std::string& target);
+    // Binary: the bytes are written as given (line ends are not turned into CR LF).
+    explicit AtomicTextFile(const std::string& target, bool binary = false);
     ~AtomicTextFile();
     AtomicTextFile(const AtomicTextFile&) = delete;
     AtomicTextFile& operator=(const AtomicTextFile&) = delete;

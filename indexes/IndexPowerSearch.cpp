@@ -171,6 +171,30 @@ bool IndexPowerSearch::CheckCriteria(const std::vector<Criterion>& indexed,
     return true;
 }
 
+bool IndexPowerSearch::ToPositions(const std::vector<Criterion>& byNumber,
+                                   std::vector<Criterion>& byPosition) const {
+    for (const Criterion& criterion : byNumber) {
+        const std::int32_t position = table_.FindFieldPosition(criterion.field);
+        if (position < 0) return false;
+        byPosition.push_back({position, criterion.value});
+    }
+    return true;
+}
+
+std::vector<IndexHit> IndexPowerSearch::FindByCriteria(const std::vector<Criterion>& byNumber,
+                                                       bool* exact, bool* truncated) {
+    std::vector<Criterion> indexed;
+    if (!ToPositions(byNumber, indexed)) return {};
+    return SearchByCriteria(std::move(indexed), exact, truncated, {});
+}
+
+bool IndexPowerSearch::IsBroadSearch(const std::vector<Criterion>& byNumber,
+                                     std::int32_t threshold) {
+    std::vector<Criterion> indexed;
+    ToPositions(byNumber, indexed);
+    return CheckCriteria(indexed, threshold);
+}
+
 void IndexPowerSearch::OpenTable() { table_.Open(); }
 
 void IndexPowerSearch::CloseTable() { table_.Close(); }

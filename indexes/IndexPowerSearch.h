@@ -52,6 +52,14 @@ public:
     // True when every indexed field has at least threshold keys beginning with its value.
     bool CheckCriteria(const std::vector<Criterion>& indexed, std::int32_t threshold);
 
+    // The reverse search's criteria name fields by number. The records that satisfy every
+    // criterion; none when a criterion names a field the table does not have.
+    std::vector<IndexHit> FindByCriteria(const std::vector<Criterion>& byNumber, bool* exact,
+                                         bool* truncated);
+    // True unless the search index of some criterion's field has fewer than threshold keys
+    // beginning with its value.
+    bool IsBroadSearch(const std::vector<Criterion>& byNumber, std::int32_t threshold);
+
     // The reverse-search pane reads the records of its hits between these two.
     void OpenTable();
     void CloseTable();
@@ -61,6 +69,8 @@ public:
     DBTable& GetTable() const { return table_; }
 
 private:
+    // The criteria by field position; false when a field is not in the table.
+    bool ToPositions(const std::vector<Criterion>& byNumber, std::vector<Criterion>& byPosition) const;
     IndexKVMapIndex* FirstIndexOf(std::int32_t position) const;
     // The records of the hits that pass the checks of set-aside and plain criteria.
     std::vector<IndexHit> FilterRecords(const std::vector<IndexHit>& hits,

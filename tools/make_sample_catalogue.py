@@ -42,6 +42,8 @@ names where the publisher writes them so, backslashes in folder lines):
                                    section (kind 2) over the white pages' listings: header,
                                    pages, one-bit bitmap, name list and private fonts
                                    (tools/sample_pages.py)
+  OUTPUT/books/KVF26/power/         its reverse-search databases, residence and business
+                                   (tools/sample_reverse_search.py)
   OUTPUT/books/Guide/COM26/guide/   the community guide's PDF sections (tools/sample_guide.py):
                                    the guide with an outline, links of every kind, notes and
                                    a map spread over two facing pages, the transit timetable
@@ -72,6 +74,7 @@ import make_free_text_index
 import sample_government
 import sample_guide
 import sample_power_search
+import sample_reverse_search
 import sample_sections
 import sample_shelf
 import sample_white
@@ -433,6 +436,8 @@ def main():
         if name == "KVF26":
             records += add_residence_book(os.path.dirname(path), title,
                                           sorted(white, key=sample_listings.sort_key))
+            records += sample_reverse_search.make_databases(os.path.dirname(path), white,
+                                                            communities, SEED + 6)
         if name == "WHP26":
             white_book = os.path.dirname(path)
             government = source_lines("government.txt")

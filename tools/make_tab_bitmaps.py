@@ -91,6 +91,7 @@ PANE_HEADERS = [
     (292, 294, 291, 293, "Search Directories By Community"),
     (523, 521, 520, 522, "Note Manager"),
     (421, 419, 422, 420, "Brochure Manager"),
+    (453, 451, 449, 452, "Search"),
 ]
 
 

@@ -15,6 +15,7 @@
 #include "ui/controls/KvViewCtrl.h"
 #include "ui/controls/KvfCtrl.h"
 #include "ui/controls/PdfCtrl.h"
+#include "ui/controls/ReverseListCtrl.h"
 #include "ui/controls/SkinButtonCtrl.h"
 #include "ui/controls/StaticBoxCtrl.h"
 #include "ui/controls/UiResources.h"
@@ -46,6 +47,7 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     CreateToolbar();
     CreateChildren();
     CreateDisplayChildren();
+    CreateListingChildren();
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         const wxSize size = GetClientSize();
         Layout(size.GetWidth(), size.GetHeight());

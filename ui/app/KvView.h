@@ -43,6 +43,8 @@ class StickyNoteList;
 namespace MFC_Controls {
 class BannerWnd;
 class HtmlCtrl;
+class ReverseListCtrl;
+struct ListingFlags;
 class KvfCtrl;
 class KvViewCtrl;
 class PageCtrl;
@@ -306,6 +308,36 @@ private:
     void UpdateNoteTarget();
     std::unique_ptr<Kv::StickyNoteList> notes_;
     Kv::Book* notesBook_ = nullptr;
+
+public:
+    // The reverse search's lists (KvViewListings.cpp): the result list shown in the page area on
+    // the Reverse Search tab, the hidden listing data list, the count label beside them, the
+    // flags they share and the toolbar commands on the selected listings.
+    static constexpr int kResultListId = 1109;
+    static constexpr int kDataListId = 1043;
+    MFC_Controls::ReverseListCtrl* GetResultList() const { return resultList_; }
+    MFC_Controls::ReverseListCtrl* GetDataList() const { return dataList_; }
+    MFC_Controls::ListingFlags& GetListingFlags() { return *listingFlags_; }
+    // The row-count label beside button 1032.
+    void SetResultCountText(const wxString& text);
+    wxString GetResultCountText() const;
+    // The banner strip's progress bar, at most 100.
+    void SetSearchProgress(int percent);
+    void EnableReversePaneControlA(bool enable);
+    void EnableReversePaneControlB(bool enable);
+    // Shows the result list in the page area (view kind 3).
+    void ShowResultList();
+    // The focus to the result list.
+    void RestoreFocus();
+    // The selected listings to a delimited file (toolbar button 1036).
+    void OnExportListings();
+
+private:
+    void CreateListingChildren();
+    void ShowListingsForTab(ViewTabs::Kind kind);
+    MFC_Controls::ReverseListCtrl* resultList_ = nullptr;
+    MFC_Controls::ReverseListCtrl* dataList_ = nullptr;
+    std::unique_ptr<MFC_Controls::ListingFlags> listingFlags_;
 
 private:
     void CreateDisplayChildren();

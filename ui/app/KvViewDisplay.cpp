@@ -17,6 +17,7 @@
 #include "ui/controls/KvfCtrl.h"
 #include "ui/controls/PdfCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/ReverseListCtrl.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void KvView::CreateDisplayChildren() {
 void KvView::PlaceDisplayControls(const wxRect& area) {
     kvf_->SetSize(area);
     if (web_) web_->SetSize(area);
+    if (resultList_) resultList_->SetSize(area);
 }
 
 void KvView::UsePageControl(MFC_Controls::PageCtrl* control) {

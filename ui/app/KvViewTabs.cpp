@@ -218,6 +218,7 @@ void KvView::ShowTab(int index) {
         frame->Refresh();
     }
     UpdateControlStates();
+    if (tabs_) ShowListingsForTab(tabs_->KindAt(index));
     const wxSize size = GetClientSize();
     Layout(size.GetWidth(), size.GetHeight());
 }

@@ -2,8 +2,15 @@
 
 #include "ui/tabs/ShadeForMapIt.h"
 #include "ui/tabs/ViewSectionFacts.h"
+#include "ui/tabs/ShadeForReverseSearch.h"
 
 namespace Tabs::ReverseSearch {
+
+namespace {
+
+constexpr int kSearchCaption = 324;
+
+}  // namespace
 
 TabPageForReverseSearch::TabPageForReverseSearch() : TabPage(kTemplate) {}
 
@@ -19,6 +26,7 @@ void TabPageForReverseSearch::OnInitPage() {
 // or Canadian form) when string 208 holds an http address; the first opens.
 void TabPageForReverseSearch::CreateShades() {
     BeginShades();
+    AddShade(new ShadeForReverseSearch, {453, 451, 449, 452}, kSearchCaption);
     AddMapPane();
     ChooseOpen(0);
     StackShades();

@@ -1,0 +1,187 @@
+// The listing export as a user runs it: rows chosen in the result list, the export dialog
+// filled in and confirmed; the file read back by Python's csv module holds the chosen rows field
+// for field, with the heading row and addressee options, and a value holding the delimiter, a
+// quote and a line break comes back whole.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/testing/Peers.h"
+#include "tests/testing/Process.h"
+#include "tests/ui/reverse/ReverseFixture.h"
+#include "ui/app/CDlgExport.h"
+#include "ui/app/ListingExport.h"
+
+namespace varolis::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Table = std::vector<std::vector<std::string>>;
+
+// Python's csv module reads the file; its rows come back joined by record and unit separators.
+Table ReadWithPython(const fs::path& file, const std::string& delimiter, const fs::path& out) {
+    const char* script =
+        "import csv, sys\n"
+        "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+        "    rows = list(csv.reader(f, delimiter=sys.argv[2]))\n"
+        "with open(sys.argv[3], 'w', encoding='latin-1', newline='') as f:\n"
+        "    f.write('\\x1e'.join('\\x1f'.join(row) for row in rows))\n";
+    EXPECT_EQ(RunProgram({"python3", "-c", script, file.string(), delimiter, out.string()}), 0);
+    std::ifstream in(out, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Table rows;
+    std::stringstream records(text);
+    for (std::string record; std::getline(records, record, '\x1e');) {
+        std::vector<std::string> fields;
+        std::stringstream units(record);
+        for (std::string field; std::getline(units, field, '\x1f');) fields.push_back(field);
+        if (!record.empty() && record.back() == '\x1f') fields.emplace_back();
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The radio button chosen as a click chooses it.
+void Choose(wxDialog& dialog, int id) {
+    auto& radio = dynamic_cast<wxRadioButton&>(*dialog.FindWindow(id));
+    radio.SetValue(true);
+    wxCommandEvent chosen(wxEVT_RADIOBUTTON, id);
+    chosen.SetEventObject(&radio);
+    chosen.SetInt(1);
+    radio.ProcessWindowEvent(chosen);
+}
+
+struct Choice {
+    const char* what;
+    int delimiter;  // radio id
+    const char* delimiterText;
+    int addressee;  // radio id
+    bool heading;
+};
+
+class ListingExportRun : public ReverseFixture {
+protected:
+    // Runs the export command with the dialog filled in as the choice says; answers the
+    // message the dialog ended with.
+    std::string Export(const Choice& choice, const fs::path& file) {
+        std::string told;
+        ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+            dynamic_cast<wxTextCtrl&>(*dialog.FindWindow(CDlgExport::kFileName))
+                .SetValue(wxString::FromUTF8(file.string()));
+            dynamic_cast<wxCheckBox&>(*dialog.FindWindow(CDlgExport::kHeadings)).SetValue(choice.heading);
+            for (int id : {choice.delimiter, choice.addressee}) Choose(dialog, id);
+            ModalAnswers::Click(dialog, 1);
+        });
+        ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&told](wxDialog& message) {
+            told = dynamic_cast<wxMessageDialog&>(message).GetMessage().utf8_string();
+        });
+        view().OnExportListings();
+        EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+        return told;
+    }
+    ScratchDir scratch;
+};
+
+TEST_F(ListingExportRun, TheFileReadBackHoldsTheSelectedRowsWithHeadingAndAddressee) {
+    const Criteria criteria = {{0, "B"}};
+    ASSERT_FALSE(Expected(criteria).empty());
+    Type(Pane::kLastName, "b");
+    Search();
+    ASSERT_GT(results().GetItemCount(), 5);
+    // One more row whose street holds the delimiter, a quote and a line break.
+    results().AddRecordRow("O'BRIEN|ANN|555|123|4567|12||MAIN ST, \"REAR\"\nLOT||HARBOUR CITY|WA|98100|\r",
+                           results().GetRowCount());
+    const long crafted = results().GetRowCount() - 1;
+    const std::vector<long> chosen = {1, 4, crafted};
+    for (long row : chosen) results().SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+
+    const Choice choices[] = {
+        {"comma, no heading, no addressee", CDlgExport::kComma, ",", CDlgExport::kNone, false},
+        {"pipe, heading, appended addressee", CDlgExport::kPipe, "|", CDlgExport::kAppend, true},
+        {"colon, heading, addressee column", CDlgExport::kColon, ":", CDlgExport::kSeparate, true},
+    };
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(choice.what);
+        const std::string told = Export(choice, scratch.path() / "listings.csv");
+        EXPECT_EQ(told, "3 listings have been exported.");
+        const bool csv = std::string(choice.delimiterText) == ",";
+        const fs::path written = scratch.path() / (csv ? "listings.csv" : "listings.txt");
+        ASSERT_TRUE(fs::exists(written)) << "the extension follows the delimiter";
+        Table expected;
+        const bool separate = choice.addressee == CDlgExport::kSeparate;
+        const bool append = choice.addressee == CDlgExport::kAppend;
+        if (choice.heading) {
+            expected.push_back({"Surname", "First Name", "Address", "City", "State", "Zip", "Phone"});
+            if (separate) expected.back().insert(expected.back().begin(), "Addressee Option");
+        }
+        for (long row : chosen) {
+            const ReverseListCtrl::Fields& f = data().GetRow(row);
+            std::vector<std::string> fields = {f[0], f[1], Shown(row)[1], f[9], f[10], f[11],
+                                               Shown(row)[5]};
+            if (append) fields[0] += " Or Current Occupant";
+            if (separate) fields.insert(fields.begin(), "Or Current Occupant");
+            expected.push_back(fields);
+        }
+        EXPECT_EQ(ReadWithPython(written, choice.delimiterText, scratch.path() / "read.txt"), expected);
+        fs::remove(written);
+    }
+}
+
+TEST_F(ListingExportRun, AFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen) {
+    Type(Pane::kLastName, "b");
+    Search();
+    results().SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    const fs::path missing = scratch.path() / "no such folder" / "listings.csv";
+    std::string told;
+    int result = 0;
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        dynamic_cast<wxTextCtrl&>(*dialog.FindWindow(CDlgExport::kFileName))
+            .SetValue(wxString::FromUTF8(missing.string()));
+        ModalAnswers::Click(dialog, 1);
+        result = dialog.IsModal() ? 0 : dialog.GetReturnCode();
+        ModalAnswers::Click(dialog, 2);
+    });
+    ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&told](wxDialog& message) {
+        told = dynamic_cast<wxMessageDialog&>(message).GetMessage().utf8_string();
+    });
+    view().OnExportListings();
+    EXPECT_EQ(told, missing.string() + " could not be written.");
+    EXPECT_EQ(result, 0) << "still open after OK";
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST(ListingExportFile, TheExtensionRuleLeavesFolderNamesAlone) {
+    const struct {
+        const char* path;
+        const char* delimiter;
+        const char* renamed;
+    } cases[] = {
+        {"/home/a/export.csv", "|", "/home/a/export.txt"},
+        {"/home/a/export.txt", ",", "/home/a/export.csv"},
+        {"/home/a.b/export", ",", "/home/a.b/export.csv"},
+        {"/home/a/.hidden", ",", "/home/a/.hidden.csv"},
+        {"export", ";", "export.txt"},
+        {"C:\\lists.d\\export", ",", "C:\\lists.d\\export.csv"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListingExport::WithExtension(c.path, c.delimiter), c.renamed);
+}
+
+TEST(ListingExportFile, ListingLinesSplitTheNameAtItsFirstComma) {
+    EXPECT_EQ(ListingExport::ListingLine({"BAKER, TOM", "1 A ST", "X", "WA", "98100", "(5) 1-2"}, false),
+              "BAKER| TOM|1 A ST|X|WA|98100|(5) 1-2");
+    EXPECT_EQ(ListingExport::ListingLine({"BAKER", "1 A ST", "X", "WA", "98100", "(5) 1-2"}, false),
+              "BAKER| |1 A ST|X|WA|98100|(5) 1-2");
+    ListingExport file;
+    EXPECT_EQ(file.DataRow("BAKER| TOM|1 A ST|X|WA|98100|P")[1], "TOM");
+    EXPECT_EQ(file.DataRow("BAKER| |1 A ST|X|WA|98100|P")[1], "");
+}
+
+}  // namespace
+}  // namespace varolis::testing

@@ -1,0 +1,114 @@
+#include "ui/app/ListingExport.h"
+
+#include "book/AtomicTextFile.h"
+#include "ui/controls/UiResources.h"
+
+namespace {
+
+constexpr int kAddress = 220;
+constexpr int kCity = 221;
+constexpr int kState = 222;
+constexpr int kProvince = 223;
+constexpr int kZip = 224;
+constexpr int kPostalCode = 225;
+constexpr int kPhone = 226;
+constexpr int kFirstName = 227;
+constexpr int kSurname = 228;
+constexpr int kAddresseeOption = 229;
+constexpr int kBusinessName = 230;
+constexpr std::size_t kBusinessFields = 6;
+constexpr std::size_t kResidentialFields = 7;
+
+}  // namespace
+
+std::vector<std::string> ListingExport::SplitListing(const std::string& line, std::size_t count) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (fields.size() + 1 < count) {
+        const std::size_t bar = line.find('|', start);
+        if (bar == std::string::npos) break;
+        fields.push_back(line.substr(start, bar - start));
+        start = bar + 1;
+    }
+    fields.push_back(start <= line.size() ? line.substr(start) : std::string());
+    fields.resize(count);
+    return fields;
+}
+
+std::string ListingExport::WithExtension(const std::string& path, const std::string& delimiter) {
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::size_t name = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t dot = path.rfind('.');
+    const bool cut = dot != std::string::npos && dot > name;
+    return (cut ? path.substr(0, dot) : path) + (delimiter == "," ? ".csv" : ".txt");
+}
+
+std::string ListingExport::ListingLine(const std::vector<std::string>& columns, bool business) {
+    std::vector<std::string> fields;
+    const std::string& name = columns.at(0);
+    if (business) {
+        fields.push_back(name);
+    } else {
+        const std::size_t comma = name.find(',');
+        fields.push_back(comma == std::string::npos ? name : name.substr(0, comma));
+        fields.push_back(comma == std::string::npos ? " " : name.substr(comma + 1));
+    }
+    fields.insert(fields.end(), columns.begin() + 1, columns.begin() + 6);
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "|" : "") + fields[i];
+    return line;
+}
+
+std::vector<std::string> ListingExport::HeadingRow() const {
+    const bool canada = country == "canada";
+    if (!headingRow || (country != "usa" && !canada)) return {};
+    std::vector<int> ids;
+    if (addressee == Addressee::kSeparate) ids.push_back(kAddresseeOption);
+    if (business) {
+        ids.push_back(kBusinessName);
+    } else {
+        ids.insert(ids.end(), {kSurname, kFirstName});
+    }
+    ids.insert(ids.end(), {kAddress, kCity, canada ? kProvince : kState,
+                           canada ? kPostalCode : kZip, kPhone});
+    std::vector<std::string> names;
+    for (int id : ids) names.push_back(UiResources::LoadString(id));
+    return names;
+}
+
+std::vector<std::string> ListingExport::DataRow(const std::string& line) const {
+    std::vector<std::string> fields =
+        SplitListing(line, business ? kBusinessFields : kResidentialFields);
+    if (!business && !fields[1].empty() && fields[1].front() == ' ') fields[1].erase(0, 1);
+    if (addressee == Addressee::kAppend) fields[0] += " " + addresseeText;
+    if (addressee == Addressee::kSeparate) fields.insert(fields.begin(), addresseeText);
+    return fields;
+}
+
+std::string ListingExport::Joined(const std::vector<std::string>& fields) const {
+    std::string row;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) row += delimiter;
+        const std::string& field = fields[i];
+        const bool quote = field.find(delimiter) != std::string::npos ||
+                           field.find_first_of("\"\r\n") != std::string::npos;
+        if (!quote) {
+            row += field;
+            continue;
+        }
+        row += '"';
+        for (char c : field) row += c == '"' ? std::string("\"\"") : std::string(1, c);
+        row += '"';
+    }
+    return row;
+}
+
+bool ListingExport::Write(const std::string& path, const std::vector<std::string>& lines) const {
+    // Binary, so that a line break inside a quoted field stays as it was given.
+    Kv::AtomicTextFile file(path, true);
+    if (!file.IsOpen()) return false;
+    const std::vector<std::string> heading = HeadingRow();
+    if (!heading.empty()) file.WriteLine(Joined(heading) + "\r");
+    for (const std::string& line : lines) file.WriteLine(Joined(DataRow(line)) + "\r");
+    return file.Commit();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The rows of the listing export file: from the listing lines of the selected result rows (their
+// columns joined with '|'), with the heading row by the country, the addressee text appended to
+// the name or given a column of its own, and the delimiter chosen. A field that holds the
+// delimiter, a double quote or a line break is quoted as RFC 4180 quotes it, so the file reads
+// back with the fields it was given. The file is written under a temporary name and renamed.
+
+#include <string>
+#include <vector>
+
+class ListingExport {
+public:
+    enum class Addressee { kNone, kAppend, kSeparate };
+
+    bool business = false;
+    Addressee addressee = Addressee::kNone;
+    std::string addresseeText;
+    std::string delimiter = ",";
+    bool headingRow = false;
+    // Lower-cased: "usa" and "canada" have heading names; other countries write no heading row.
+    std::string country = "usa";
+
+    // The listing line's fields: six for business listings, seven for residential ones; the last
+    // field is the rest of the line, a missing field is empty.
+    static std::vector<std::string> SplitListing(const std::string& line, std::size_t count);
+    // The export file name for the delimiter: ".csv" for a single comma, else ".txt", in place of
+    // the extension of the name's last path component.
+    static std::string WithExtension(const std::string& path, const std::string& delimiter);
+    // The listing line as a residential or business listing line, from the result list's six
+    // columns (the name column splits at its first comma).
+    static std::string ListingLine(const std::vector<std::string>& columns, bool business);
+
+    // The heading row's fields; empty when no heading row is written.
+    std::vector<std::string> HeadingRow() const;
+    std::vector<std::string> DataRow(const std::string& line) const;
+    // The fields joined by the delimiter, each quoted where it must be.
+    std::string Joined(const std::vector<std::string>& fields) const;
+    // Writes the file with CR LF line ends; false, with the target untouched, when it cannot.
+    bool Write(const std::string& path, const std::vector<std::string>& lines) const;
+};
