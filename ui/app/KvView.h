@@ -57,6 +57,7 @@ public:
     static constexpr int kZoomOut = 1073;
     static constexpr int kPreviousPage = 1018;
     static constexpr int kNextPage = 1020;
+    static constexpr int kPrint = 1014;
     static constexpr int kPageBox = 1062;
     static constexpr int kTitleView = 1023;
     static constexpr int kBannerStrip = 1035;
@@ -96,6 +97,8 @@ public:
     void OnZoomOut();
     void OnBack();
     void OnForward();
+    // The print command: the page control shown prints the strip around its caret word.
+    void OnPrint();
 
     MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
     wxTextCtrl* GetPageBox() const { return pageBox_; }
