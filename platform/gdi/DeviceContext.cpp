@@ -78,6 +78,17 @@ std::unique_ptr<DeviceContext> DeviceContext::CreatePrinter(cairo_surface_t* pdf
                           RoundPixel(heightPoints * pixelsPerPoint), 1 / pixelsPerPoint));
 }
 
+std::unique_ptr<DeviceContext> DeviceContext::CreatePrinterOn(cairo_t* job, std::int32_t width,
+                                                              std::int32_t height,
+                                                              std::int32_t dotsPerInch) {
+    if (!job || dotsPerInch < 1) return nullptr;
+    std::unique_ptr<DeviceContext> dc(new DeviceContext(Kind::kPrinter, cairo_get_target(job), nullptr,
+                                                        width, height, kPointsPerInch / dotsPerInch));
+    cairo_get_matrix(job, &dc->printerMatrix_);
+    dc->onJob_ = true;
+    return dc;
+}
+
 std::unique_ptr<DeviceContext> DeviceContext::CreateCompatibleDC(const DeviceContext*) {
     return std::unique_ptr<DeviceContext>(
         new DeviceContext(Kind::kMemory, nullptr, nullptr, 0, 0, 1.0));
@@ -90,7 +101,9 @@ DeviceContext::DeviceContext(Kind kind, cairo_surface_t* surface, Window* window
       window_(window),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pointsPerPixel_(pointsPerPixel) {}
+      pointsPerPixel_(pointsPerPixel) {
+    cairo_matrix_init_scale(&printerMatrix_, pointsPerPixel, pointsPerPixel);
+}
 
 DeviceContext::~DeviceContext() {
     if (surface_) cairo_surface_destroy(surface_);
@@ -353,7 +366,7 @@ bool DeviceContext::SetMiterLimit(double limit, double* previous) {
 }
 
 bool DeviceContext::EndPage() {
-    if (kind_ != Kind::kPrinter) return false;
+    if (kind_ != Kind::kPrinter || onJob_) return false;
     cairo_t* cr = cairo_create(surface_);
     cairo_show_page(cr);
     cairo_destroy(cr);
@@ -361,7 +374,7 @@ bool DeviceContext::EndPage() {
 }
 
 bool DeviceContext::EndDoc() {
-    if (kind_ != Kind::kPrinter) return false;
+    if (kind_ != Kind::kPrinter || onJob_) return false;
     cairo_surface_finish(surface_);
     return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
 }
@@ -389,7 +402,7 @@ void DeviceContext::AddPath(cairo_t* cr, const Path& path, double shift) {
 
 cairo_t* DeviceContext::OpenTarget(cairo_surface_t* target, std::int32_t x, std::int32_t y) const {
     cairo_t* cr = cairo_create(target);
-    if (kind_ == Kind::kPrinter) cairo_scale(cr, pointsPerPixel_, pointsPerPixel_);
+    if (kind_ == Kind::kPrinter) cairo_set_matrix(cr, &printerMatrix_);
     cairo_translate(cr, -x, -y);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     if (state_.clip) {

@@ -93,6 +93,13 @@ public:
     static std::unique_ptr<DeviceContext> CreatePrinter(cairo_surface_t* pdf, double widthPoints,
                                                         double heightPoints,
                                                         std::int32_t dotsPerInch);
+    // A printer context drawing on a print job's Cairo context: width × height device pixels
+    // at dotsPerInch, where the job's current matrix maps device pixels to its surface (the
+    // job's toolkit has placed it on the sheet). The job owns its pages: EndPage and EndDoc
+    // are the job's, not this context's. Null for a resolution below 1 or no context.
+    static std::unique_ptr<DeviceContext> CreatePrinterOn(cairo_t* job, std::int32_t width,
+                                                          std::int32_t height,
+                                                          std::int32_t dotsPerInch);
     // CreateCompatibleDC: a memory context with no bitmap selected (it draws nothing until one
     // is).
     static std::unique_ptr<DeviceContext> CreateCompatibleDC(const DeviceContext* dc);
@@ -188,7 +195,8 @@ public:
                     const DeviceContext& source, std::int32_t xSrc, std::int32_t ySrc,
                     std::int32_t wSrc, std::int32_t hSrc, std::uint32_t rop);
 
-    // Printing: EndPage finishes the current page of a printer's surface, EndDoc the file.
+    // Printing: EndPage finishes the current page of a printer's surface, EndDoc the file;
+    // both false on a context made on a print job.
     bool EndPage();
     bool EndDoc();
 
@@ -258,6 +266,10 @@ private:
     std::int32_t width_;
     std::int32_t height_;
     double pointsPerPixel_;
+    // Device pixels to the printer surface's units.
+    cairo_matrix_t printerMatrix_;
+    // Made on a print job's context, whose pages the job ends.
+    bool onJob_ = false;
     State state_;
     std::vector<State> saved_;
     Path path_;

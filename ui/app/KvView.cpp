@@ -157,10 +157,17 @@ void KvView::OnButton(wxCommandEvent& event) {
     case kZoomOut: OnZoomOut(); break;
     case kPreviousPage: OnPreviousPage(); break;
     case kNextPage: OnNextPage(); break;
+    case kPrint: OnPrint(); break;
     default:
         if (!OnToolbarCommand(event.GetId())) event.Skip();
         break;
     }
+}
+
+void KvView::OnPrint() {
+    if (!current_) return;
+    current_->Print(0);
+    current_->SetFocus();
 }
 
 void KvView::OnCharHook(wxKeyEvent& event) {

@@ -104,6 +104,8 @@ public:
     void OnZoomOut();
     void OnBack();
     void OnForward();
+    // The print command: the page control shown prints the strip around its caret word.
+    void OnPrint();
 
     MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
     ViewProductionHost& GetProductionHost() { return production_; }

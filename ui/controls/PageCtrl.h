@@ -118,6 +118,9 @@ public:
     virtual void AfterRepaint() {}
     virtual void SetDeviceOrigin(double x, double y) = 0;
     virtual void SetDeviceZoom(double scale) = 0;
+    // Prints what the control shows; 1 when a sheet was printed, else 0. Kinds of printing
+    // are the page kinds' own; the base prints nothing.
+    virtual std::int32_t Print(std::int32_t) { return 0; }
 
     // Zoom setting: < 0 fit page, 0 fit width, > 0 the scale.
     void SetZoom(double zoom);

@@ -7,6 +7,8 @@
 // render. Rendering happens in the paint of the page that is shown then: pages turned past
 // before a paint are never rendered. At idle the following page may be rendered ahead.
 
+#include <wx/cmndata.h>
+#include <wx/prntbase.h>
 #include <wx/timer.h>
 
 #include <array>
@@ -34,6 +36,7 @@ class PageViewLog;
 namespace MFC_Controls {
 
 class LinkTipWindow;
+class PdfPrintout;
 
 class PdfCtrl : public PageCtrl {
 public:
@@ -92,6 +95,16 @@ public:
     void SetDeviceOrigin(double x, double y) override;
     void SetDeviceZoom(double scale) override;
     void ClearPageHighlights();
+
+    // Kind 1 prints the shown page on a sheet ("Directory Page"), any other kind the strip of
+    // the page around the caret word ("Kiosk Strip"; nothing without a caret word). The
+    // printer is asked for in the toolkit's print dialog, which starts from the choices of the
+    // job before.
+    std::int32_t Print(std::int32_t kind) override;
+    // Runs the print jobs instead of the toolkit's printer and its dialog (a run into a file,
+    // say); true when the job printed. An empty function restores the printer.
+    using PrintJob = std::function<bool(wxPrintout&)>;
+    void SetPrintJob(PrintJob job) { printJob_ = std::move(job); }
 
     // The view's highlighter switch and where its highlights go.
     void SetHighlighter(bool on) { highlighter_ = on; }
@@ -170,6 +183,10 @@ private:
     void OnIdle(wxIdleEvent& event);
     void RenderAhead();
     PdfDoubleTruck* Spread() const;
+    std::int32_t PrintPages();
+    std::int32_t PrintKioskStrip();
+    // Runs the job through the toolkit's printer; the screen device is left as it was.
+    std::int32_t RunPrintJob(PdfPrintout& printout);
     v5r::Point ToClient(double x, double y, bool pageSpace);
     void InvalidateClient(const v5r::Rect& rect, double grow);
     void ScrollWordIntoView();
@@ -243,6 +260,8 @@ private:
     LinkTipWindow* linkTip_ = nullptr;
     bool linkTips_ = false;
     Kv::PageViewLog* pageViewLog_ = nullptr;
+    wxPrintDialogData printSetup_;
+    PrintJob printJob_;
     std::unique_ptr<PdfDocument> workDocument_;
     ProductionHost* host_ = nullptr;
     std::optional<wxPoint> bandStart_;
