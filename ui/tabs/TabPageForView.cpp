@@ -12,7 +12,11 @@
 #include "ui/controls/SkinShadeCtrl.h"
 #include "ui/controls/SkinShadePage.h"
 #include "ui/controls/UiResources.h"
+#include "ui/tabs/ShadeForBNS.h"
+#include "ui/tabs/ShadeForHeadingSearch.h"
+#include "ui/tabs/ShadeForKeywordSearch.h"
 #include "ui/tabs/ShadeForNameSearch.h"
+#include "ui/tabs/ShadeForPhoneNumberSearch.h"
 
 namespace Tabs::View {
 
@@ -44,8 +48,18 @@ const std::vector<PaneRow>& TabPageForView::PaneTable() {
     using Opens = PaneRow::Opens;
     using Facts = ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
+        {&Facts::HeadingSearch, [] { return new ShadeForHeadingSearch(); },
+         {271, 273, 272, 274}, 308, Opens::kNamed, "HEADING_SEARCH"},
+        {&Facts::BusinessNameSearch, [] { return new ShadeForBNS(); },
+         {275, 277, 276, 278}, 309, Opens::kUnsetOrNamed, "BNS"},
         {&Facts::NameSearch, [] { return new ShadeForNameSearch(); },
          {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
+        {&Facts::PhoneNumberSearch, [] { return new ShadeForPhoneNumberSearch(); },
+         {468, 466, 465, 467}, 312, Opens::kUnsetOrNamed, "PHONENUMBER_SEARCH"},
+        {&Facts::KeywordSearchWhite, [] { return new ShadeForKeywordSearchWhite(); },
+         {490, 488, 487, 489}, 313, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
+        {&Facts::KeywordSearch, [] { return new ShadeForKeywordSearch(); },
+         {490, 488, 487, 489}, 313, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
     };
     return rows;
 }
