@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws the search panes' header bitmaps (closed, open, closed under the mouse, open under the
-mouse), the result trees' expander pictures and the keyword panes' ad and blank pictures into
-resources/bitmaps/ (plain shapes made here; the header draws its caption over the bitmap)."""
+mouse: the pane's caption on a gold bar with an arrow; the headers show their bitmaps only),
+the result trees' expander pictures and the keyword panes' ad and blank pictures into
+resources/bitmaps/ (plain shapes and the captions, made here)."""
 import sys
 from pathlib import Path
 
@@ -17,13 +18,13 @@ WHITE = (1, 1, 1)
 HEADER_WIDTH, HEADER_HEIGHT = 228, 20
 
 # (closed, open, closed under the mouse, open under the mouse) in the order the header takes
-# them, per pane: name, headings, business names, phone numbers, keywords.
+# them, and the caption, per pane: name, headings, business names, phone numbers, keywords.
 HEADERS = [
-    (327, 329, 326, 328),
-    (271, 273, 272, 274),
-    (275, 277, 276, 278),
-    (468, 466, 465, 467),
-    (490, 488, 487, 489),
+    ((327, 329, 326, 328), "Search By Name"),
+    ((271, 273, 272, 274), "Search By Category"),
+    ((275, 277, 276, 278), "Search By Business Name"),
+    ((468, 466, 465, 467), "Search by phone number"),
+    ((490, 488, 487, 489), "Search by keyword"),
 ]
 
 
@@ -36,7 +37,7 @@ def rounded(ctx, width, height, radius):
     ctx.close_path()
 
 
-def header(path, opened, hover):
+def header(path, caption, opened, hover):
     """A gold bar with a dark frame and an arrow at the right: pointing right while closed,
     down while open; lighter under the mouse."""
     surface = cairo.ImageSurface(cairo.FORMAT_RGB24, HEADER_WIDTH, HEADER_HEIGHT)
@@ -49,6 +50,12 @@ def header(path, opened, hover):
     ctx.set_source_rgb(*DARK)
     ctx.set_line_width(1)
     ctx.stroke()
+    ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    ctx.set_font_size(11)
+    extents = ctx.text_extents(caption)
+    ctx.set_source_rgb(*DARK)
+    ctx.move_to(10, (HEADER_HEIGHT - extents.height) / 2 - extents.y_bearing)
+    ctx.show_text(caption)
     x, y = HEADER_WIDTH - 16, HEADER_HEIGHT / 2
     ctx.new_path()
     if opened:
@@ -112,11 +119,11 @@ def badge(path, ad):
 def main(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
-    for closed, opened, closed_hover, opened_hover in HEADERS:
-        header(folder / f"{closed}.png", False, False)
-        header(folder / f"{opened}.png", True, False)
-        header(folder / f"{closed_hover}.png", False, True)
-        header(folder / f"{opened_hover}.png", True, True)
+    for (closed, opened, closed_hover, opened_hover), caption in HEADERS:
+        header(folder / f"{closed}.png", caption, False, False)
+        header(folder / f"{opened}.png", caption, True, False)
+        header(folder / f"{closed_hover}.png", caption, False, True)
+        header(folder / f"{opened_hover}.png", caption, True, True)
     expander(folder / "525.png", "plus")
     expander(folder / "527.png", "minus")
     expander(folder / "526.png", "leaf")

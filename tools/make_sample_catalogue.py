@@ -446,6 +446,7 @@ def main():
             records += white_section_records()
             records += sample_power_search.make_database(white_book, placed)
             records += add_white_extras(white_book, government)
+            records += sample_indexes.yellow_search_records()
         if name == "COM26":
             records += sample_guide.make_guide(os.path.dirname(path))
         if name == "TXT26":

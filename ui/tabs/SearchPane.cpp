@@ -1,5 +1,6 @@
 #include "ui/tabs/SearchPane.h"
 
+#include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -122,6 +123,23 @@ void SearchPane::BindActivation(MFC_Controls::CCherryTree& tree, unsigned flags,
         if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_SPACE) return event.Skip();
         activate(tree.GetSelectedItem());
     });
+}
+
+void SearchPane::BindListActivation(wxListCtrl& list, std::function<void(long)> activate) {
+    for (wxWindow* inner : list.GetChildren()) {
+        inner->Bind(wxEVT_LEFT_UP, [&list, inner, activate](wxMouseEvent& event) {
+            event.Skip();
+            int flags = 0;
+            const long row = list.HitTest(inner->GetPosition() + event.GetPosition(), flags);
+            if (row >= 0 && (flags & wxLIST_HITTEST_ONITEM)) activate(row);
+        });
+        inner->Bind(wxEVT_KEY_DOWN, [&list, activate](wxKeyEvent& event) {
+            const int key = event.GetKeyCode();
+            if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_SPACE) return event.Skip();
+            const long row = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+            if (row >= 0) activate(row);
+        });
+    }
 }
 
 void SearchPane::Toggle(MFC_Controls::CCherryTree& tree, MFC_Controls::HTREEITEM item) {

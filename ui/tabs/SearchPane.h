@@ -16,6 +16,8 @@
 #include "ui/tabs/ResultsLine.h"
 #include "ui/tabs/SteppedFill.h"
 
+class wxListCtrl;
+
 namespace Kv {
 class Book;
 class Section;
@@ -72,6 +74,9 @@ protected:
     // activate the tree's item (its caret item for the keys).
     void BindActivation(MFC_Controls::CCherryTree& tree, unsigned flags,
                         std::function<void(MFC_Controls::HTREEITEM)> activate);
+    // A click on a row of the list, and Return or Space with the list focused (its first
+    // selected row), activate the row.
+    void BindListActivation(wxListCtrl& list, std::function<void(long)> activate);
     // Expands a collapsed item, collapses an expanded one.
     static void Toggle(MFC_Controls::CCherryTree& tree, MFC_Controls::HTREEITEM item);
 

@@ -69,14 +69,7 @@ void ShadeForNameSearch::InitPane() {
     wxWindow* caption = Control(kAreasCaption);
     if (listsAreas_ && areas_) {
         areas_->InsertColumn(0, wxS("result"), wxLIST_FORMAT_LEFT);
-        for (wxWindow* inner : areas_->GetChildren()) {
-            inner->Bind(wxEVT_LEFT_UP, [this, inner](wxMouseEvent& event) {
-                event.Skip();
-                int flags = 0;
-                const long row = areas_->HitTest(inner->GetPosition() + event.GetPosition(), flags);
-                if (row >= 0 && (flags & wxLIST_HITTEST_ONITEM)) ActivateArea(row);
-            });
-        }
+        BindListActivation(*areas_, [this](long row) { ActivateArea(row); });
     } else {
         if (caption) caption->Hide();
         if (areas_) areas_->Hide();
@@ -136,6 +129,7 @@ void ShadeForNameSearch::FillAreas(const std::string& query, bool exact) {
         }
     };
     job.disable = {Control(kSearchButton)};
+    job.focus = areas_;
     Fill().Start(std::move(job));
 }
 

@@ -51,8 +51,11 @@ void SteppedFill::Start(Job job) {
     lock_ = std::make_unique<ListFillLock>();
     EscapePressed();
     wxBeginBusyCursor();
+    const wxWindow* focused = wxWindow::FindFocus();
     for (wxWindow* window : job_.disable) {
-        if (window) window->Disable();
+        if (!window) continue;
+        if (window == focused && job_.focus) job_.focus->SetFocus();
+        window->Disable();
     }
     Step();
 }

@@ -37,6 +37,9 @@ public:
         std::function<void(std::size_t, Outcome)> done;
         // Disabled while the fill runs.
         std::vector<wxWindow*> disable;
+        // Takes the focus when one of those had it, so that keys (Escape) still reach the
+        // program while the fill runs.
+        wxWindow* focus = nullptr;
     };
 
     SteppedFill();

@@ -14,6 +14,7 @@
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/ShadeBtnForPopup.h"
 #include "ui/tabs/ShadeBtnForSmartBookmark.h"
+#include "ui/tabs/ShadeForKeywordSearch.h"
 #include "ui/tabs/ShadeForNameSearch.h"
 #include "ui/tabs/ShadeForNotes.h"
 #include "ui/tabs/ViewSectionFacts.h"
@@ -58,6 +59,8 @@ const std::vector<PaneRow>& TabPageForCatalog::PaneTable() {
     using Opens = PaneRow::Opens;
     using Facts = View::ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
+        {&Facts::KeywordIndex, [] { return new View::ShadeForKeywordSearch(); },
+         {490, 488, 487, 489}, 313, Opens::kAlways, "KEYWORD_SEARCH"},
         {&Facts::CatalogNameSearch, [] { return new View::ShadeForNameSearch(); },
          {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
         {&View::ViewSectionFacts::Notes, [] { return new ShadeForNotes(); }, {523, 521, 520, 522},

@@ -12,9 +12,13 @@
 #include "ui/controls/SkinShadeCtrl.h"
 #include "ui/controls/SkinShadePage.h"
 #include "ui/controls/UiResources.h"
+#include "ui/tabs/ShadeForBNS.h"
+#include "ui/tabs/ShadeForHeadingSearch.h"
+#include "ui/tabs/ShadeForKeywordSearch.h"
 #include "ui/tabs/ShadeForMapIt.h"
 #include "ui/tabs/ShadeForNameSearch.h"
 #include "ui/tabs/ShadeForNotes.h"
+#include "ui/tabs/ShadeForPhoneNumberSearch.h"
 
 namespace Tabs::View {
 
@@ -46,15 +50,24 @@ const std::vector<PaneRow>& TabPageForView::PaneTable() {
     using Opens = PaneRow::Opens;
     using Facts = ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
+        {&Facts::HeadingSearch, [] { return new ShadeForHeadingSearch(); },
+         {271, 273, 272, 274}, 308, Opens::kNamed, "HEADING_SEARCH"},
+        {&Facts::BusinessNameSearch, [] { return new ShadeForBNS(); },
+         {275, 277, 276, 278}, 309, Opens::kUnsetOrNamed, "BNS"},
         {&Facts::NameSearch, [] { return new ShadeForNameSearch(); },
          {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
+        {&Facts::PhoneNumberSearch, [] { return new ShadeForPhoneNumberSearch(); },
+         {468, 466, 465, 467}, 312, Opens::kUnsetOrNamed, "PHONENUMBER_SEARCH"},
+        {&Facts::KeywordSearchWhite, [] { return new ShadeForKeywordSearchWhite(); },
+         {490, 488, 487, 489}, 313, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
+        {&Facts::KeywordSearch, [] { return new ShadeForKeywordSearch(); },
+         {490, 488, 487, 489}, 313, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
+        {&Facts::Notes, [] { return new Catalog::ShadeForNotes(); },
+         {523, 521, 520, 522}, 315, Opens::kUnsetOrNamed, "STICKY_NOTES", PaneRow::Role::kNotes},
         {&Facts::MapUs, [] { return new ShadeForMapIt(); }, {283, 285, 284, 286}, 316,
          Opens::kNamed, "MAPIT"},
         {&Facts::MapCanada, [] { return new ShadeForMapItCanada(); }, {283, 285, 284, 286}, 316,
          Opens::kNamed, "MAPIT"},
-        {&ViewSectionFacts::Notes, [] { return new Catalog::ShadeForNotes(); },
-         {523, 521, 520, 522}, 315, PaneRow::Opens::kUnsetOrNamed, "STICKY_NOTES",
-         PaneRow::Role::kNotes},
     };
     return rows;
 }

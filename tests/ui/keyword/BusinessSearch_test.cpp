@@ -1,0 +1,144 @@
+// The yellow-pages panes of a section with business names and English and Spanish headings:
+// a business name typed lists its hits as names with their headings (an ampersand shown once);
+// a heading chosen moves the view, outlines the listing and reports its page view. Category
+// search in English and, after the Spanish button is chosen, in Spanish, each listing what
+// that language's index returns; a category chosen shows its page and reports a category view.
+#include <wx/listctrl.h>
+#include <wx/radiobut.h>
+
+#include "book/sections/Index.h"
+#include "tests/ui/search/SearchFixture.h"
+#include "ui/app/KvApp.h"
+#include "ui/tabs/HeadingLanguages.h"
+#include "ui/tabs/HitFields.h"
+#include "ui/tabs/ShadeForBNS.h"
+#include "ui/tabs/ShadeForHeadingSearch.h"
+
+namespace {
+
+using page_testing::PageFrame;
+using search_testing::SearchFixture;
+using Tabs::View::ShadeForBNS;
+using Tabs::View::ShadeForHeadingSearch;
+using MFC_Controls::HTREEITEM;
+
+class BusinessSearch : public SearchFixture {
+protected:
+    void SetUp() override { Open("WHP", "Business Names"); }
+    std::vector<Kv::IndexHit> Expected(Kv::Index& index, const std::string& query, bool& exact) {
+        bool truncated = false;
+        return index.Search(query, &exact, &truncated);
+    }
+    void SearchFor(Tabs::SearchPane& pane, const std::string& query) {
+        Type(*pane.FindWindow(Tabs::SearchPane::kQueryBox), query);
+        Click(*pane.FindWindow(Tabs::SearchPane::kSearchButton));
+        SettleFill([&pane] { return pane.Fill().IsRunning(); });
+    }
+    std::vector<std::string> Rows(wxListCtrl& list) {
+        std::vector<std::string> rows;
+        for (long i = 0; i < list.GetItemCount(); ++i) rows.push_back(list.GetItemText(i).utf8_string());
+        return rows;
+    }
+    Kv::Index* HeadingIndex(bool english) {
+        for (std::size_t i = 0; i < section().GetIndexCount(); ++i) {
+            Kv::Index* index = section().GetIndex(i);
+            if (index->GetRoleId() != 2) continue;
+            if (english ? Tabs::HeadingLanguages::IsEnglish(*index) : Tabs::HeadingLanguages::IsSpanish(*index))
+                return index;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(BusinessSearch, ABusinessNameListsItsHeadingsAndAHeadingChosenShowsTheListing) {
+    ShadeForBNS* pane = OpenPane<ShadeForBNS>();
+    ASSERT_NE(pane, nullptr);
+    Kv::Index& index = *ShadeForBNS::BusinessIndex();
+    EXPECT_EQ(index.GetRoleId(), 1);
+    SearchFor(*pane, "Smith");
+    bool exact = false;
+    const std::vector<Kv::IndexHit> hits = Expected(index, "Smith", exact);
+    ASSERT_FALSE(hits.empty());
+    std::vector<std::string> expected;
+    std::string key;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const Tabs::HitFields fields(index, hits[i]);
+        const std::string name = Tabs::DoubleAmpersands(fields[0]);
+        if (i == 0 || name != key) expected.push_back(name);
+        key = name;
+        expected.push_back("  " + Tabs::DoubleAmpersands(fields[1]));
+    }
+    MFC_Controls::CCherryTree& tree = *pane->GetResultTree();
+    std::vector<std::string> rows;
+    HTREEITEM withAmpersand = 0;
+    for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top; top = tree.GetNextSiblingItem(top)) {
+        rows.push_back(tree.GetItemText(top));
+        if (tree.GetItemText(top).find("&&") != std::string::npos) withAmpersand = top;
+        for (HTREEITEM child = tree.GetChildItem(top); child; child = tree.GetNextSiblingItem(child))
+            rows.push_back("  " + tree.GetItemText(child));
+    }
+    EXPECT_EQ(rows, expected);
+    ASSERT_NE(withAmpersand, 0u) << "the sample has \"Smith & Ford\"";
+    const std::string shown = MFC_Controls::CCherryTree::LabelText(tree.GetItemText(withAmpersand));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '&'), 1) << shown;
+    const std::string line = pane->Results().GetText();
+    if (exact && hits.size() == 1) {
+        EXPECT_EQ(line, "Results:  1 match found.");
+    } else {
+        EXPECT_EQ(line, exact ? "Results:  " + std::to_string(hits.size()) + " matches found."
+                              : std::string("Results:  Alternate suggestion(s)"));
+    }
+    const HTREEITEM heading = tree.GetChildItem(withAmpersand);
+    const auto hit = static_cast<std::size_t>(tree.GetItemData(heading));
+    PageFrame::Settle();
+    wxRect label;
+    ASSERT_TRUE(tree.GetItemPartRect(heading, label, true));
+    const std::size_t before = Reports(3).size();
+    ClickAt(tree.ClientToScreen(label.GetPosition() + wxPoint(4, label.height / 2)));
+    ExpectShown(index.GetHitTarget(hits[hit]), 3, before);
+    EXPECT_NE(Reports(3).back().find("bns=Smith"), std::string::npos) << Reports(3).back();
+}
+
+TEST_F(BusinessSearch, CategoriesAreSearchedInTheLanguageChosenAndAChosenCategoryShowsItsPage) {
+    KvApp::Get().GetPreferences().SetLanguage("ENU");
+    frame->Destroy();
+    PageFrame::Settle();
+    Open("WHP", "Business Names");
+    ShadeForHeadingSearch* pane = OpenPane<ShadeForHeadingSearch>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->IsBilingual());
+    auto* english = dynamic_cast<wxRadioButton*>(pane->FindWindow(ShadeForHeadingSearch::kEnglish));
+    auto* spanish = dynamic_cast<wxRadioButton*>(pane->FindWindow(ShadeForHeadingSearch::kSpanish));
+    ASSERT_TRUE(english->IsShown());
+    EXPECT_TRUE(english->GetValue());
+    EXPECT_FALSE(spanish->GetValue());
+    EXPECT_EQ(english->GetLabel().utf8_string(), "English or");
+    const struct {
+        bool english;
+        const char* query;
+    } cases[] = {{true, "Bak"}, {false, "Pana"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        if (!c.english) Click(*spanish);
+        EXPECT_EQ(spanish->GetValue(), !c.english);
+        EXPECT_EQ(english->GetValue(), c.english);
+        SearchFor(*pane, c.query);
+        Kv::Index& index = *HeadingIndex(c.english);
+        EXPECT_EQ(pane->GetCurrentIndex(), &index);
+        bool exact = false;
+        const std::vector<Kv::IndexHit> hits = Expected(index, c.query, exact);
+        ASSERT_FALSE(hits.empty());
+        std::vector<std::string> expected;
+        for (const Kv::IndexHit& hit : hits) expected.push_back(index.GetHitText(hit));
+        EXPECT_EQ(Rows(*pane->GetResultList()), expected);
+        if (exact && hits.size() == 1) EXPECT_EQ(pane->Results().GetText(), "Results:  1 match found.");
+        wxRect rect;
+        ASSERT_TRUE(pane->GetResultList()->GetItemRect(0, rect));
+        const std::size_t before = Reports(5).size();
+        ClickAt(pane->GetResultList()->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
+        ExpectShown(index.GetHitTarget(hits.front()), 5, before);
+        EXPECT_NE(Reports(5).back().find("heading="), std::string::npos) << Reports(5).back();
+    }
+}
+
+}  // namespace

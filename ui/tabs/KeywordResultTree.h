@@ -1,0 +1,48 @@
+#pragma once
+// The result tree of the keyword panes: blocks of listing groups, each block after a green
+// separator row, and the keyword page groups behind the rows (a row's item data is the index
+// of its group, -1 for rows that lead nowhere). Activating a row toggles it and, for a row with
+// a group, moves the view to the group's first location and outlines all of them, with the
+// groups of its sibling rows on the facing page of a shown spread.
+
+#include <string>
+#include <vector>
+
+#include <wx/bitmap.h>
+
+#include "book/PageLocation.h"
+#include "indexes/ResultGroup.h"
+#include "ui/controls/CCherryTree.h"
+
+namespace Tabs {
+
+class KeywordResultTree {
+public:
+    static constexpr int kAdPicture = 528;
+    static constexpr int kBlankPicture = 529;
+    static constexpr int kPictureIndent = 8;
+
+    explicit KeywordResultTree(MFC_Controls::CCherryTree& tree);
+
+    MFC_Controls::CCherryTree& Tree() { return tree_; }
+    const std::vector<std::vector<Kv::PageLocation>>& Groups() const { return groups_; }
+    void Clear() { tree_.DeleteAllItems(); }
+
+    // A top row: white bold text on green (plain for an empty spacer row), no hot tracking.
+    MFC_Controls::HTREEITEM AddSeparator(const std::string& text);
+    void AddListingGroups(MFC_Controls::HTREEITEM parent, int indent,
+                          const std::vector<Kv::ResultGroup>& groups);
+    void AddListingEntries(MFC_Controls::HTREEITEM parent, int indent,
+                           const std::vector<Kv::ResultItem>& entries);
+    void Activate(MFC_Controls::HTREEITEM item);
+
+private:
+    std::intptr_t AddGroup(std::vector<Kv::PageLocation> group);
+
+    MFC_Controls::CCherryTree& tree_;
+    std::vector<std::vector<Kv::PageLocation>> groups_;
+    wxBitmap ad_;
+    wxBitmap blank_;
+};
+
+}  // namespace Tabs
