@@ -12,8 +12,10 @@
 #include "ui/controls/SkinShadeCtrl.h"
 #include "ui/controls/SkinShadePage.h"
 #include "ui/controls/UiResources.h"
+#include "ui/tabs/ShadeForFrontMatter.h"
 #include "ui/tabs/ShadeForMapIt.h"
 #include "ui/tabs/ShadeForNameSearch.h"
+#include "ui/tabs/ShadeForPopularHeadings.h"
 
 namespace Tabs::View {
 
@@ -45,8 +47,12 @@ const std::vector<PaneRow>& TabPageForView::PaneTable() {
     using Opens = PaneRow::Opens;
     using Facts = ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
+        {&Facts::PopularHeadings, [] { return new ShadeForPopularHeadings(); },
+         {234, 269, 266, 270}, 307, Opens::kAlways, "POPULAR_HEADINGS"},
         {&Facts::NameSearch, [] { return new ShadeForNameSearch(); },
          {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
+        {&Facts::FrontMatter, [] { return new ShadeForFrontMatter(); }, {335, 337, 336, 334}, 311,
+         Opens::kUnsetOrNamed, "FRONT_MATTER"},
         {&Facts::MapUs, [] { return new ShadeForMapIt(); }, {283, 285, 284, 286}, 316,
          Opens::kNamed, "MAPIT"},
         {&Facts::MapCanada, [] { return new ShadeForMapItCanada(); }, {283, 285, 284, 286}, 316,
