@@ -160,6 +160,23 @@ int ShadeForDirectorySearch::GetItemImage(HTREEITEM item) const {
     return found == pictures_.end() ? -1 : found->second.image;
 }
 
+// A new group starts wherever a hit's group text differs from the one before.
+void ShadeForDirectorySearch::BuildTree() {
+    Kv::Index* index = FindIndex();
+    if (!index || !tree_) return;
+    std::string previous;
+    HTREEITEM group = 0;
+    for (std::size_t i = 0; i < hits_.size(); ++i) {
+        const HitFields fields(*index, hits_[i]);
+        const std::string text = GroupText(fields);
+        if (!group || text != previous) group = AddGroup(DoubleAmpersands(text));
+        previous = text;
+        AddHitResult(group, fields, i);
+    }
+    EndTree();
+    FinishTree();
+}
+
 void ShadeForDirectorySearch::FinishTree() {
     std::vector<HTREEITEM> empty;
     for (HTREEITEM group = tree_->GetRootItem(); group; group = tree_->GetNextSiblingItem(group)) {
@@ -227,19 +244,11 @@ void ShadeForVEDARSearch::InitPane() {
     if (wxWindow* query = FindWindow(kQuery)) query->SetValidator(wxTextValidator(wxFILTER_DIGITS));
 }
 
-void ShadeForVEDARSearch::BuildTree() {
-    Kv::Index* index = FindIndex();
-    if (!index || !tree_) return;
-    std::string previous;
-    HTREEITEM group = 0;
-    for (std::size_t i = 0; i < hits_.size(); ++i) {
-        const HitFields fields(*index, hits_[i]);
-        if (!group || fields[0] != previous) group = AddGroup(DoubleAmpersands(fields[0]));
-        previous = fields[0];
-        AddResult(group, DoubleAmpersands(fields[2] + ", " + fields[1]), kCodeResult,
-                  static_cast<std::intptr_t>(i));
-    }
-    FinishTree();
+std::string ShadeForVEDARSearch::GroupText(const HitFields& fields) const { return fields[0]; }
+
+void ShadeForVEDARSearch::AddHitResult(HTREEITEM group, const HitFields& fields, std::size_t hit) {
+    AddResult(group, DoubleAmpersands(fields[2] + ", " + fields[1]), kCodeResult,
+              static_cast<std::intptr_t>(hit));
 }
 
 void ShadeForVEDARSearch::OnNotOpened() {
@@ -296,30 +305,21 @@ int ShadeForCommunitySearch::ResultImage(const std::string& code) const {
     return webSite_.empty() ? -1 : kWebSite;
 }
 
-void ShadeForCommunitySearch::BuildTree() {
-    Kv::Index* index = FindIndex();
-    if (!index || !tree_) return;
-    std::string previous;
-    HTREEITEM group = 0;
-    for (std::size_t i = 0; i < hits_.size(); ++i) {
-        const HitFields fields(*index, hits_[i]);
-        const std::string text = (fields[4].empty() ? fields[0] : fields[4]) + ", " + fields[1];
-        if (!group || text != previous) {
-            group = AddGroup(DoubleAmpersands(text));
-            tree_->SetIndent(kGroupIndent);
-        }
-        previous = text;
-        const int image = ResultImage(fields[3]);
-        if (image < 0) continue;
-        AddResult(group, DoubleAmpersands(fields[2]), image, static_cast<std::intptr_t>(i));
-    }
-    if (!webSite_.empty()) {
-        const HTREEITEM other = AddGroup(UiResources::LoadString(kOtherCommunities));
-        tree_->SetItemFontStyle(other, true, false);
-        AddResult(other, DoubleAmpersands(UiResources::LoadString(kWebSiteName)), kWebSite,
-                  kWebSiteItem);
-    }
-    FinishTree();
+std::string ShadeForCommunitySearch::GroupText(const HitFields& fields) const {
+    return (fields[4].empty() ? fields[0] : fields[4]) + ", " + fields[1];
+}
+
+void ShadeForCommunitySearch::AddHitResult(HTREEITEM group, const HitFields& fields, std::size_t hit) {
+    tree_->SetIndent(kGroupIndent);
+    const int image = ResultImage(fields[3]);
+    if (image >= 0) AddResult(group, DoubleAmpersands(fields[2]), image, static_cast<std::intptr_t>(hit));
+}
+
+void ShadeForCommunitySearch::EndTree() {
+    if (webSite_.empty()) return;
+    const HTREEITEM other = AddGroup(DoubleAmpersands(UiResources::LoadString(kOtherCommunities)));
+    tree_->SetItemFontStyle(other, true, false);
+    AddResult(other, DoubleAmpersands(UiResources::LoadString(kWebSiteName)), kWebSite, kWebSiteItem);
 }
 
 void ShadeForCommunitySearch::OnNotOpened() {

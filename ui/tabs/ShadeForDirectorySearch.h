@@ -23,6 +23,10 @@ namespace Kv {
 class Index;
 }
 
+namespace Tabs {
+class HitFields;
+}
+
 namespace Tabs::Directories {
 
 class ShadeForDirectorySearch : public Tabs::SearchPane {
@@ -64,7 +68,12 @@ protected:
     void LayOut(int cx, int cy) override;
     void OnPaneShown() override;
 
-    virtual void BuildTree() = 0;
+    // The tree of the hits: groups by GroupText, each hit's result by AddHitResult, then
+    // EndTree's own items.
+    void BuildTree();
+    virtual std::string GroupText(const HitFields& fields) const = 0;
+    virtual void AddHitResult(HTREEITEM group, const HitFields& fields, std::size_t hit) = 0;
+    virtual void EndTree() {}
     // A result whose directory neither catalogue holds, and the web site's own result.
     virtual void OnNotOpened() = 0;
     // Places the tree (and the community pane's legend) for the pane's size.
@@ -106,7 +115,8 @@ public:
 
 protected:
     void InitPane() override;
-    void BuildTree() override;
+    std::string GroupText(const HitFields& fields) const override;
+    void AddHitResult(HTREEITEM group, const HitFields& fields, std::size_t hit) override;
     void OnNotOpened() override;
     void LayoutLower(int width, int height) override;
 };
@@ -124,7 +134,9 @@ public:
 
 protected:
     void InitPane() override;
-    void BuildTree() override;
+    std::string GroupText(const HitFields& fields) const override;
+    void AddHitResult(HTREEITEM group, const HitFields& fields, std::size_t hit) override;
+    void EndTree() override;
     void OnNotOpened() override;
     void LayoutLower(int width, int height) override;
 

@@ -51,10 +51,8 @@ protected:
 
     // Types the query into the pane's box and presses Search.
     void Search(ShadeForDirectorySearch& pane, const std::string& query) {
-        OpenPane(pane);
-        auto& box = *dynamic_cast<wxTextCtrl*>(pane.FindWindow(ShadeForDirectorySearch::kQuery));
-        box.Clear();
-        TypeInto(box, query);
+        OpenByHeader(pane);
+        Type(*pane.FindWindow(ShadeForDirectorySearch::kQuery), query);
         Click(*pane.FindWindow(ShadeForDirectorySearch::kSearch));
     }
     // The results line the index's answer to the query calls for.
