@@ -418,7 +418,8 @@ def add_directory_indexes(out, books, communities):
             by_community.append((community.upper(), "HB|%s|%s|%s" % (title, code, community)))
     by_community.append((communities[-1].upper(),
                          "HB|%s Shopper|SHO|%s" % (communities[-1], communities[-1])))
-    codes = [("008259", installed[1]), ("008260", installed[0]), ("008261", earlier),
+    guide = (books[2][0], folder_name(books[2][1])[:-2])
+    codes = [("008259", installed[1]), ("008260", guide), ("008261", earlier),
              ("008262", ("%s Gazette" % communities[2], "GAZ"))]
     by_code = [(number, "%s|%s|%s|" % (communities[0], title, code))
                for number, (title, code) in codes]

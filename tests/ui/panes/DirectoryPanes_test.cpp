@@ -103,8 +103,9 @@ TEST_F(DirectoryPanes, TheTitlePaneListsTheInstalledDirectoriesAndOpensTheOneCli
     EXPECT_EQ(pane->GetLink()->GetText(), "-- Click to retrieve online list --");
     EXPECT_FALSE(List(*pane, ShadeForTitleSearch::kOnline).IsShown());
 
-    ClickItem(installed, 0);
-    EXPECT_EQ(ShownBook(), titles[0]);
+    // The community guide opens faster than the white pages.
+    ClickItem(installed, 2);
+    EXPECT_EQ(ShownBook(), titles[2]);
     EXPECT_EQ(view().GetCurrentCatalogue(), &catalogue());
 }
 
