@@ -11,6 +11,8 @@ names where the publisher writes them so, backslashes in folder lines):
   OUTPUT/varolis.ctl               the settings file beside the program ("Path" names books/)
   OUTPUT/books/_BKSINST.KVA        the catalogue: name, the books of tools/sample/books.txt,
                                    index lines, parent and historical catalogues, settings
+  OUTPUT/books/index/              the catalogue's heading index and its directory indexes by
+                                   community and by VEDAR code
   OUTPUT/books/<FOLDER>/<NAME>.kvb one book file per book, with every book-wide record (a
                                    lower-case folder gets an upper-case file name)
   OUTPUT/books/yel26/YEL26ESN.KVB   the yellow pages' book file for Spanish readers
@@ -71,6 +73,7 @@ import sample_listings
 import sample_pages
 import sample_indexes
 import make_free_text_index
+import make_keyed_file
 import sample_government
 import sample_guide
 import sample_power_search
@@ -396,11 +399,37 @@ def folder_name(folder_line):
 
 
 def add_catalogue_indexes(out, white_book):
-    """The catalogue-wide indexes search the white pages' heading and community map files."""
+    """The catalogue-wide heading index searches the white pages' heading map file."""
     folder = os.path.join(out, "books", "index")
     os.makedirs(folder, exist_ok=True)
-    for name in ("headings.map", "communities.map"):
+    for name in ("headings.map",):
         shutil.copyfile(os.path.join(white_book, "index", name), os.path.join(folder, name))
+
+
+def add_directory_indexes(out, books, communities):
+    """The catalogue's directory indexes: by community (each community's directories, with the
+    region, title, book code and community's name) and by VEDAR code (the code's community,
+    title and book code). Some directories are installed, one is only in the parent catalogue
+    and some are in neither."""
+    folder = os.path.join(out, "books", "index")
+    os.makedirs(folder, exist_ok=True)
+    installed = [(title, folder_name(line)[:-2]) for title, line, *_ in books[:2]]
+    earlier = ("%s White Pages 2025" % communities[0], "OLD")
+    by_community = []
+    for community in communities:
+        for title, code in installed + [earlier]:
+            by_community.append((community.upper(), "HB|%s|%s|%s" % (title, code, community)))
+    by_community.append((communities[-1].upper(),
+                         "HB|%s Shopper|SHO|%s" % (communities[-1], communities[-1])))
+    guide = (books[2][0], folder_name(books[2][1])[:-2])
+    codes = [("008259", installed[1]), ("008260", guide), ("008261", earlier),
+             ("008262", ("%s Gazette" % communities[2], "GAZ"))]
+    by_code = [(number, "%s|%s|%s|" % (communities[0], title, code))
+               for number, (title, code) in codes]
+    for name, records in (("directories.map", by_community), ("vedar.map", by_code)):
+        make_keyed_file.write_keyed_file(
+            os.path.join(folder, name),
+            [(k.encode("latin-1"), d.encode("latin-1")) for k, d in records])
 
 
 def main():
@@ -458,10 +487,12 @@ def main():
             write_lines(os.path.join(os.path.dirname(path), name.upper() + "ESN.KVB"),
                         spanish_records(records))
     add_catalogue_indexes(out, white_book)
+    add_directory_indexes(out, books, communities)
     catalogue += [
         "** Index4.0 **",
         "Headings|2|3|index\\headings.map",
-        "Communities|4|3|index\\communities.map",
+        "Communities|4|3|index\\directories.map",
+        "Directory Codes|10|3|index\\vedar.map",
         "** Parent Archive **", os.path.abspath(os.path.join(out, "parent", "_bksinst.kva")),
         "** Historical Archive **",
         os.path.abspath(os.path.join(out, "history", "_bksinst.kva")),

@@ -85,6 +85,8 @@ def divider(path, width, height):
 
 # The pane headers: (closed, open, closed under the mouse, open under the mouse, caption).
 PANE_HEADERS = [
+    (234, 269, 266, 270, "Select a Popular Category"),
+    (335, 337, 336, 334, "Table of Contents"),
     (283, 285, 284, 286, "Map It"),
     (287, 289, 288, 290, "Select Directory By Title"),
     (503, 501, 500, 502, "Select Directory By Y P I M A"),

@@ -2,9 +2,13 @@
 
 #include <filesystem>
 
+#include "book/Archive.h"
+#include "book/CatalogueIndexLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/ShadeBtnForPopup.h"
+#include "ui/tabs/DirectoryOpening.h"
+#include "ui/tabs/ShadeForDirectorySearch.h"
 #include "ui/tabs/ShadeForTitleSearch.h"
 
 namespace Tabs::Directories {
@@ -13,6 +17,10 @@ namespace {
 
 constexpr int kDividerBitmap = 389;
 constexpr int kTitleCaption = 318;
+constexpr int kCodeCaption = 319;
+constexpr int kCommunityCaption = 320;
+constexpr int kCodeRole = 10;
+constexpr int kCommunityRole = 4;
 
 }  // namespace
 
@@ -32,6 +40,7 @@ void TabPageForDirectories::OnInitPage() {
 void TabPageForDirectories::CreateShades() {
     BeginShades();
     AddShade(new ShadeForTitleSearch, {287, 289, 288, 290}, kTitleCaption);
+    AddDirectorySearches();
     auto* divider = new ShadeBtnForPopup(this, NextShadeId(), GetAnchorRect().GetPosition(),
                                          wxDefaultSize);
     divider->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap, 0, 0, 0, 0,
@@ -41,6 +50,23 @@ void TabPageForDirectories::CreateShades() {
     AddHelpButton("xtr/dsource.htm", 305, 304, 322);
     ChooseOpen(0);
     StackShades();
+}
+
+void TabPageForDirectories::AddDirectorySearches() {
+    Kv::Archive* catalogue = DocumentCatalogue();
+    if (!catalogue) return;
+    std::error_code error;
+    const bool communityHelp = std::filesystem::is_regular_file(
+        std::filesystem::path(KvApp::Get().GetProgramFolder()) / "xtr" / "mapus.htm", error);
+    int codes = 0;
+    int communities = 0;
+    for (Kv::CatalogueIndexLine* line = catalogue->FirstIndex(); line; line = catalogue->NextIndex()) {
+        codes += line->GetRoleId() == kCodeRole ? 1 : 0;
+        communities += line->GetRoleId() == kCommunityRole && communityHelp ? 1 : 0;
+    }
+    for (int i = 0; i < codes; ++i) AddShade(new ShadeForVEDARSearch, {503, 501, 500, 502}, kCodeCaption);
+    for (int i = 0; i < communities; ++i)
+        AddShade(new ShadeForCommunitySearch, {292, 294, 291, 293}, kCommunityCaption);
 }
 
 void TabPageForDirectories::AddHelpButton(const char* page, int normal, int other, int caption) {

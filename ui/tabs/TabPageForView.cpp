@@ -13,12 +13,14 @@
 #include "ui/controls/SkinShadePage.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/ShadeForBNS.h"
+#include "ui/tabs/ShadeForFrontMatter.h"
 #include "ui/tabs/ShadeForHeadingSearch.h"
 #include "ui/tabs/ShadeForKeywordSearch.h"
 #include "ui/tabs/ShadeForMapIt.h"
 #include "ui/tabs/ShadeForNameSearch.h"
 #include "ui/tabs/ShadeForNotes.h"
 #include "ui/tabs/ShadeForPhoneNumberSearch.h"
+#include "ui/tabs/ShadeForPopularHeadings.h"
 
 namespace Tabs::View {
 
@@ -50,12 +52,16 @@ const std::vector<PaneRow>& TabPageForView::PaneTable() {
     using Opens = PaneRow::Opens;
     using Facts = ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
+        {&Facts::PopularHeadings, [] { return new ShadeForPopularHeadings(); },
+         {234, 269, 266, 270}, 307, Opens::kAlways, "POPULAR_HEADINGS"},
         {&Facts::HeadingSearch, [] { return new ShadeForHeadingSearch(); },
          {271, 273, 272, 274}, 308, Opens::kNamed, "HEADING_SEARCH"},
         {&Facts::BusinessNameSearch, [] { return new ShadeForBNS(); },
          {275, 277, 276, 278}, 309, Opens::kUnsetOrNamed, "BNS"},
         {&Facts::NameSearch, [] { return new ShadeForNameSearch(); },
          {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
+        {&Facts::FrontMatter, [] { return new ShadeForFrontMatter(); }, {335, 337, 336, 334}, 311,
+         Opens::kUnsetOrNamed, "FRONT_MATTER"},
         {&Facts::PhoneNumberSearch, [] { return new ShadeForPhoneNumberSearch(); },
          {468, 466, 465, 467}, 312, Opens::kUnsetOrNamed, "PHONENUMBER_SEARCH"},
         {&Facts::KeywordSearchWhite, [] { return new ShadeForKeywordSearchWhite(); },

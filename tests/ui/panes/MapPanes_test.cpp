@@ -59,12 +59,12 @@ TEST_F(MapPanes, AUsAddressOpensTheTemplateFilledWithTheEncodedAddress) {
     ShadeForMapIt* pane = FindPane<ShadeForMapIt>(ViewTabs::kView);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(FindPane<ShadeForMapItCanada>(ViewTabs::kView), nullptr);
-    OpenPane(*pane);
-    TypeInto(Box(*pane, ShadeForMapIt::kAddress), "12 Main St & 2nd");
-    TypeInto(Box(*pane, ShadeForMapIt::kCity), "Harbour City");
+    OpenByHeader(*pane);
+    Type(Box(*pane, ShadeForMapIt::kAddress), "12 Main St & 2nd");
+    Type(Box(*pane, ShadeForMapIt::kCity), "Harbour City");
     ChooseRegion(*pane, "WA");
     // Five digits move on to the extension box, which takes the rest.
-    TypeInto(Box(*pane, ShadeForMapIt::kPostal), "981011234");
+    Type(Box(*pane, ShadeForMapIt::kPostal), "981011234");
     EXPECT_EQ(Box(*pane, ShadeForMapIt::kPostal).GetValue().utf8_string(), "98101");
     EXPECT_EQ(Box(*pane, ShadeForMapIt::kExtension).GetValue().utf8_string(), "1234");
     Click(*pane->FindWindow(ShadeForMapIt::kGetMap));
@@ -78,8 +78,8 @@ TEST_F(MapPanes, AMissingCityOrStateIsAskedForAndNothingOpens) {
     ShowSample("yel", "Yellow Pages");
     ShadeForMapIt* pane = FindPane<ShadeForMapIt>(ViewTabs::kView);
     ASSERT_NE(pane, nullptr);
-    OpenPane(*pane);
-    TypeInto(Box(*pane, ShadeForMapIt::kCity), "Saltford");
+    OpenByHeader(*pane);
+    Type(Box(*pane, ShadeForMapIt::kCity), "Saltford");
     Key(WXK_RETURN);
     EXPECT_EQ(pane->GetMessage(), "Please enter a State.");
     EXPECT_EQ(wxWindow::FindFocus(), pane->FindWindow(ShadeForMapIt::kRegion));
@@ -90,7 +90,7 @@ TEST_F(MapPanes, AMissingCityOrStateIsAskedForAndNothingOpens) {
     EXPECT_EQ(wxWindow::FindFocus(), pane->FindWindow(ShadeForMapIt::kCity));
     EXPECT_TRUE(launched.empty());
     // A zip code alone is enough.
-    TypeInto(Box(*pane, ShadeForMapIt::kPostal), "97035");
+    Type(Box(*pane, ShadeForMapIt::kPostal), "97035");
     Click(*pane->FindWindow(ShadeForMapIt::kGetMap));
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0], Wrapped("http://maps.example.com/?address=&city=&state=OR&zip=97035"));
@@ -104,9 +104,9 @@ TEST_F(MapPanes, ACanadianAddressFillsThePostalCodeHalvesAndAShortCodeIsRefused)
     EXPECT_EQ(FindPane<ShadeForMapIt>(ViewTabs::kView), nullptr);
     ShadeForMapItCanada* pane = FindPane<ShadeForMapItCanada>(ViewTabs::kView);
     ASSERT_NE(pane, nullptr);
-    OpenPane(*pane);
-    TypeInto(Box(*pane, ShadeForMapIt::kAddress), "1 Rue Sainte-Catherine");
-    TypeInto(Box(*pane, ShadeForMapIt::kPostal), "H2X1Y");
+    OpenByHeader(*pane);
+    Type(Box(*pane, ShadeForMapIt::kAddress), "1 Rue Sainte-Catherine");
+    Type(Box(*pane, ShadeForMapIt::kPostal), "H2X1Y");
     varolis::testing::ModalAnswers::Instance().ExpectAnswered(wxID_OK, [](wxDialog& box) {
         auto* message = dynamic_cast<wxMessageDialog*>(&box);
         ASSERT_NE(message, nullptr);
@@ -119,7 +119,7 @@ TEST_F(MapPanes, ACanadianAddressFillsThePostalCodeHalvesAndAShortCodeIsRefused)
     EXPECT_EQ(wxWindow::FindFocus(), pane->FindWindow(ShadeForMapIt::kPostal));
 
     Box(*pane, ShadeForMapIt::kPostal).Clear();
-    TypeInto(Box(*pane, ShadeForMapIt::kPostal), "H2X-1Y4x");
+    Type(Box(*pane, ShadeForMapIt::kPostal), "H2X-1Y4x");
     EXPECT_EQ(Box(*pane, ShadeForMapIt::kPostal).GetValue().utf8_string(), "H2X-1Y4");
     Key(WXK_RETURN);
     ASSERT_EQ(launched.size(), 1u);

@@ -94,7 +94,8 @@ protected:
     // The page-view reports of the log type.
     std::vector<std::string> Reports(int type) const {
         std::vector<std::string> found;
-        const std::string key = "type=" + std::to_string(type) + "&";
+        // "&type=": the request's "section_type=" must not count.
+        const std::string key = "&type=" + std::to_string(type) + "&";
         for (const std::string& request : requests) {
             if ((request + "&").find(key) != std::string::npos) found.push_back(request);
         }

@@ -1,0 +1,86 @@
+// The View tab's table of contents and popular categories on the sample's "Quick Reference"
+// section: the entries of its front-matter index as a tree of levels, a click on one moving the
+// view to its page with the page view reported; the popular-headings page in its web control.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "book/sections/Index.h"
+#include "tests/ui/search/SearchFixture.h"
+#include "ui/controls/HtmlCtrl.h"
+#include "ui/tabs/HitFields.h"
+#include "ui/tabs/ShadeForFrontMatter.h"
+#include "ui/tabs/ShadeForPopularHeadings.h"
+
+namespace {
+
+using MFC_Controls::CCherryTree;
+using MFC_Controls::HTREEITEM;
+using search_testing::PageFrame;
+using search_testing::SearchFixture;
+using Tabs::View::ShadeForFrontMatter;
+using Tabs::View::ShadeForPopularHeadings;
+
+class FrontMatter : public SearchFixture {
+protected:
+    void SetUp() override { Open("yel", "Quick Reference"); }
+
+    // Each tree item as its depth in blanks and its text, in tree order.
+    static void Lines(const CCherryTree& tree, HTREEITEM parent, int depth, std::vector<std::string>& out) {
+        for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) {
+            out.push_back(std::string(static_cast<std::size_t>(depth), ' ') + tree.GetItemText(item));
+            Lines(tree, item, depth + 1, out);
+        }
+    }
+};
+
+TEST_F(FrontMatter, TheEntriesMakeATreeOfLevelsAndAClickMovesTheViewToTheEntrysPage) {
+    ShadeForFrontMatter* pane = OpenPane<ShadeForFrontMatter>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->GetIndex(), nullptr);
+    Kv::Index& index = *pane->GetIndex();
+    // The levels the entries' blanks ask for, each at most one deeper than the one before.
+    std::vector<std::string> expected;
+    std::vector<Kv::IndexHit> entries;
+    std::size_t depth = 0;
+    for (Kv::IndexHit entry = index.FirstEntry(); !index.IsAtEnd(); entry = index.NextEntry()) {
+        std::string text = index.GetHitText(entry);
+        const std::size_t blanks = text.find_first_not_of(' ');
+        const std::size_t level = blanks / ShadeForFrontMatter::kBlanksPerLevel;
+        depth = entries.empty() ? 0 : std::min(level, depth + 1);
+        expected.push_back(std::string(depth, ' ') + Tabs::DoubleAmpersands(text.substr(blanks)));
+        entries.push_back(entry);
+    }
+    ASSERT_GE(entries.size(), 2u);
+    std::vector<std::string> shown;
+    Lines(*pane->GetTree(), MFC_Controls::TVI_ROOT, 0, shown);
+    EXPECT_EQ(shown, expected);
+
+    CCherryTree& tree = *pane->GetTree();
+    HTREEITEM last = 0;
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextVisibleItem(item)) last = item;
+    ASSERT_NE(last, 0u);
+    const std::size_t before = Reports(4).size();
+    tree.EnsureVisible(last);
+    tree.Update();
+    PageFrame::Settle();
+    wxRect label;
+    ASSERT_TRUE(tree.GetItemPartRect(last, label, true));
+    ClickAt(tree.ClientToScreen(wxPoint(label.x + label.width / 2, label.y + label.height / 2)));
+    const Kv::PageLocation target =
+        index.GetHitTarget(entries.at(static_cast<std::size_t>(tree.GetItemData(last))));
+    EXPECT_EQ(ShownPage(), target.GetPageIndex());
+    EXPECT_EQ(Reports(4).size(), before + 1);
+    EXPECT_EQ(tree.GetSelectedItem(), last);
+}
+
+TEST_F(FrontMatter, ThePopularCategoriesPaneOpensFirstOnTheSectionsPage) {
+    auto* pane = OpenPane<ShadeForPopularHeadings>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->IsShown());
+    ASSERT_NE(pane->GetHtml(), nullptr);
+    EXPECT_EQ(viewTab().GetPanes().front(), pane);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "ui/tabs/ShadeForPopularHeadings.h"
+
+#include "book/Book.h"
+#include "book/sections/Section.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/RegisteredMessages.h"
+
+namespace Tabs::View {
+
+namespace {
+
+constexpr int kBottomGap = 12;
+
+}  // namespace
+
+ShadeForPopularHeadings::ShadeForPopularHeadings() : SkinShadePage(kTemplate) {}
+
+void ShadeForPopularHeadings::OnInitPane() {
+    auto html = std::make_unique<MFC_Controls::HtmlCtrl>();
+    if (!html->CreateFromStatic(kHtml, this)) return;
+    html_ = html.release();
+    left_ = html_->GetPosition().x;
+    KvApp& app = KvApp::Get();
+    html_->AddTrustedFolder(app.GetProgramFolder());
+    KvView* view = app.GetView();
+    if (view && view->GetCurrentBook()) html_->AddTrustedFolder(view->GetCurrentBook()->GetFolder());
+    Bind(HTMLCTRL_MESSAGE_APP_JX, &ShadeForPopularHeadings::OnHtmlApp, this);
+    Bind(wxEVT_SIZE, &ShadeForPopularHeadings::OnSize, this);
+    if (view && view->GetSection()) ShowPage(view->GetSection()->GetPopularHeadingFile());
+}
+
+void ShadeForPopularHeadings::ShowPage(const std::string& address) {
+    if (html_) html_->Navigate(address);
+}
+
+void ShadeForPopularHeadings::OnHtmlApp(RegisteredMessageEvent& event) {
+    if (KvView* view = KvApp::Get().GetView()) view->GoToAppLink(event.text);
+}
+
+void ShadeForPopularHeadings::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (!html_) return;
+    const int top = html_->GetPosition().y;
+    html_->SetSize(left_, top, event.GetSize().GetWidth() - 2 * left_,
+                   event.GetSize().GetHeight() - kBottomGap - top);
+}
+
+}  // namespace Tabs::View
