@@ -53,6 +53,10 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     Bind(wxEVT_PAINT, &KvView::OnPaint, this);
     Bind(wxEVT_BUTTON, &KvView::OnButton, this);
     Bind(wxEVT_CHAR_HOOK, &KvView::OnCharHook, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        OnIdleStep();
+    });
     app_.SetView(this);
     StartOnRequestedSection();
     CreateTabs();
@@ -76,6 +80,7 @@ KvView::~KvView() {
     if (MFC_Controls::ViewServices::Get() == this) MFC_Controls::ViewServices::Install(nullptr);
     if (kvf_) kvf_->SetPage(nullptr);
     if (pdf_) pdf_->SetPage(nullptr);
+    if (pdf_) pdf_->SetProductionHost(nullptr);
     if (app_.GetView() == this) app_.SetView(nullptr);
 }
 
@@ -92,6 +97,7 @@ void KvView::CreateChildren() {
     title_->Create(this, kTitleView);
     pdf_ = new MFC_Controls::PdfCtrl(this, kPdfControl);
     pdf_->SetZoom(kFitPageZoom);
+    pdf_->SetProductionHost(&production_);
 }
 
 wxString KvView::GetCatalogueText() const {

@@ -20,11 +20,13 @@
 #include <string>
 
 #include "book/KvStateHistory.h"
+#include "ui/app/ViewProductionHost.h"
 #include "ui/app/ViewTabs.h"
 #include "ui/app/ViewServices.h"
 
 class wxStaticText;
 class wxTextCtrl;
+class PdfPage;
 class RegisteredMessageEvent;
 namespace v5r {
 class WebLogParams;
@@ -101,6 +103,13 @@ public:
     void OnForward();
 
     MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
+    ViewProductionHost& GetProductionHost() { return production_; }
+    // The idle step, run on the view's idle events: the production runs, each once, after
+    // which production mode is off: the image clean-up (mode 6) of the production file's "RAS"
+    // lines, and the double-truck tagging (mode 3) of the section's display ads. Returns 0.
+    int OnIdleStep();
+    void CleanUpImages(const std::string& productionFile);
+    void TagDoubleTrucks();
     wxTextCtrl* GetPageBox() const { return pageBox_; }
     MFC_Controls::KvViewCtrl* GetTitleView() const { return title_; }
     MFC_Controls::BannerWnd* GetBannerStrip() const { return banners_; }
@@ -349,6 +358,14 @@ private:
     std::shared_ptr<Kv::Document> sectionDocument_;
     std::int32_t shownPage_ = -1;
     MFC_Controls::PdfCtrl* pdf_ = nullptr;
+    ViewProductionHost production_{app_, this};
+    // Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
+    // the user wants it.
+    void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right, const v5r::Rect& rightAd);
+    // Set while a production run of the idle step runs (its dialogs run idle steps too).
+    bool productionRunning_ = false;
+    // Whether the double-truck tagging crops: 0 not asked yet, 1 crop, 2 do not.
+    int cropAnswer_ = 0;
     MFC_Controls::KvViewCtrl* title_ = nullptr;
     MFC_Controls::BannerWnd* banners_ = nullptr;
     wxTextCtrl* pageBox_ = nullptr;
