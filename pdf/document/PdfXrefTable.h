@@ -90,9 +90,9 @@ public:
     // Writing. SaveAs rewrites the whole file into a new temporary file beside path, synced,
     // and renames it over path only when complete, then reopens the document from path; a
     // failure leaves the file at path untouched. IncrementalUpdate prepares the modified
-    // objects, a new section and a trailer in memory and appends them to the document's own
-    // file in one write, synced; a failed append is cut off again so the earlier revision
-    // stays whole. Owner thread only.
+    // objects, a new section and a trailer in memory and appends them to a copy of the
+    // document's own file, which is synced and renamed over it: a failed or killed update
+    // leaves the earlier revision whole. Owner thread only.
     void SaveAs(const std::string& path, bool enciphered);
     void IncrementalUpdate();
 

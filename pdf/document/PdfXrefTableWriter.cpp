@@ -38,35 +38,21 @@ void WriteTrailer(std::ostream& out, PdfDirectObj& trailer, std::int64_t xrefOff
     out << "\r\nstartxref\r\n" << xrefOffset << "\r\n%%EOF\r\n";
 }
 
-bool WriteAll(int descriptor, const std::string& bytes, off_t at) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = ::pwrite(descriptor, bytes.data() + done, bytes.size() - done,
-                                   at + static_cast<off_t>(done));
-        if (written <= 0) return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Appends the bytes to the file in one piece, synced; on any failure the file is cut back to
-// its old length and the failure is thrown.
+// Writes the file's first length bytes and then the new bytes into a temporary beside it and
+// renames that over the file, so a save stopped at any point (a full disk, a killed process)
+// leaves the old revision or the new one, never a torn tail. A file that cannot be written to
+// or whose length changed since it was read is refused before anything is written.
 void AppendInPlace(const std::string& path, std::int64_t expectedLength, const std::string& bytes) {
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0) throw V5R_EXCEPTION(kUpdateFailure);
+    if (::access(path.c_str(), W_OK) != 0) throw V5R_EXCEPTION(kUpdateFailure);
+    std::ifstream in(path, std::ios::binary);
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || status.st_size != expectedLength) {
-        ::close(descriptor);
+    if (!in.is_open() || ::stat(path.c_str(), &status) != 0 || status.st_size != expectedLength) {
         throw V5R_EXCEPTION(kUpdateFailure);
     }
-    bool written = WriteAll(descriptor, bytes, static_cast<off_t>(expectedLength)) &&
-                   ::fsync(descriptor) == 0;
-    if (!written) {
-        int restored = ::ftruncate(descriptor, static_cast<off_t>(expectedLength));
-        (void)restored;
-    }
-    bool closed = ::close(descriptor) == 0;
-    if (!written || !closed) throw V5R_EXCEPTION(kUpdateFailure);
+    PdfFileReplacer file(path, kUpdateFailure);
+    if (expectedLength > 0) file.Out() << in.rdbuf();
+    file.Out().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.Commit();
 }
 
 std::int64_t FileSize(const std::string& path) {

@@ -20,7 +20,6 @@
 
 namespace {
 
-using MFC_Controls::SkinButtonCtrl;
 
 constexpr int kBackground = 178;
 constexpr int kLightFrame = 177;
@@ -33,35 +32,16 @@ constexpr int kMessageBox = 392;
 constexpr int kSmallestWidth = kColumnWidth + 200;
 constexpr int kSmallestHeight = kTabStripTop + 200;
 
-struct ToolbarButton {
-    int id;
-    int normal;
-    int hover;
-    int pressed;
-    int disabled;
-    int tooltip;
-    int x;
-    int y;
-};
-
-// Places in pixels of the toolbar row.
-constexpr ToolbarButton kToolbar[] = {
-    {KvView::kBack, 170, 206, 184, 344, 115, 76, 13},
-    {KvView::kForward, 133, 171, 185, 345, 116, 117, 13},
-    {KvView::kFitPage, 144, 175, 189, 0, 119, 238, 13},
-    {KvView::kFitWidth, 146, 176, 190, 0, 121, 279, 13},
-    {KvView::kZoomIn, 249, 317, 318, 319, 127, 360, 13},
-    {KvView::kZoomOut, 322, 324, 323, 325, 129, 400, 13},
-    {KvView::kPreviousPage, 164, 202, 200, 320, 131, 634, 13},
-    {KvView::kNextPage, 169, 201, 196, 321, 132, 696, 13},
-};
-const wxRect kPageBoxRect(651, 15, 44, 19);
-
 }  // namespace
 
 KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     : wxPanel(parent, wxID_ANY), app_(app), document_(document) {
     SetBackgroundColour(UiResources::LoadColor(kBackground));
+    const kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
+    settings_.magnifierSize = preferences.GetMagnifierFontSize();
+    settings_.magnifierAlwaysOn = preferences.GetMagnifierState();
+    settings_.magnifierOn = settings_.magnifierAlwaysOn;
+    settings_.saveWindow = preferences.GetSaveWindowOnExit();
     CreateToolbar();
     CreateChildren();
     CreateDisplayChildren();
@@ -71,16 +51,17 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
         event.Skip();
     });
     Bind(wxEVT_PAINT, &KvView::OnPaint, this);
-    const kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
-    settings_.magnifierSize = preferences.GetMagnifierFontSize();
-    settings_.magnifierAlwaysOn = preferences.GetMagnifierState();
-    settings_.magnifierOn = settings_.magnifierAlwaysOn;
-    settings_.saveWindow = preferences.GetSaveWindowOnExit();
     Bind(wxEVT_BUTTON, &KvView::OnButton, this);
     Bind(wxEVT_CHAR_HOOK, &KvView::OnCharHook, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        OnIdleStep();
+    });
     app_.SetView(this);
     StartOnRequestedSection();
     CreateTabs();
+    UpdateControlStates();
+    RefreshTitle();
     const wxSize size = GetClientSize();
     Layout(size.GetWidth(), size.GetHeight());
 }
@@ -99,25 +80,8 @@ KvView::~KvView() {
     if (MFC_Controls::ViewServices::Get() == this) MFC_Controls::ViewServices::Install(nullptr);
     if (kvf_) kvf_->SetPage(nullptr);
     if (pdf_) pdf_->SetPage(nullptr);
+    if (pdf_) pdf_->SetProductionHost(nullptr);
     if (app_.GetView() == this) app_.SetView(nullptr);
-}
-
-void KvView::CreateToolbar() {
-    for (const ToolbarButton& b : kToolbar) {
-        auto* button = new SkinButtonCtrl(this, b.id, wxString(), wxPoint(b.x, b.y));
-        button->SetBitmaps(b.normal, b.pressed, b.hover, b.disabled, 0, 0, 0, false, 0, false);
-        const wxString tooltip = UiResources::LoadText(b.tooltip);
-        button->SetTooltipText(tooltip);
-        button->SetLabel(tooltip);
-    }
-    pageBox_ = new wxTextCtrl(this, kPageBox, wxString(), kPageBoxRect.GetPosition(),
-                              kPageBoxRect.GetSize(), wxTE_PROCESS_ENTER | wxTE_CENTRE);
-    pageBox_->Bind(wxEVT_TEXT_ENTER,
-                   [this](wxCommandEvent&) { GoToTypedLabel(pageBox_->GetValue().utf8_string()); });
-    pageBox_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
-        CallAfter([this] { pageBox_->SelectAll(); });
-        event.Skip();
-    });
 }
 
 void KvView::CreateChildren() {
@@ -133,10 +97,7 @@ void KvView::CreateChildren() {
     title_->Create(this, kTitleView);
     pdf_ = new MFC_Controls::PdfCtrl(this, kPdfControl);
     pdf_->SetZoom(kFitPageZoom);
-}
-
-MFC_Controls::SkinButtonCtrl* KvView::GetButton(int id) const {
-    return dynamic_cast<SkinButtonCtrl*>(FindWindow(id));
+    pdf_->SetProductionHost(&production_);
 }
 
 wxString KvView::GetCatalogueText() const {
@@ -160,9 +121,11 @@ void KvView::Layout(int cx, int cy) {
     // The page control's scroll bars need room; before the frame gives the view its size it
     // is laid out later.
     if (!pdf_ || cx < kSmallestWidth || cy < kSmallestHeight) return;
+    PlaceRightButtons(RightEdge(cx));
     banners_->LayoutBanners();
-    banners_->Show();
-    const wxRect frame(kColumnWidth - 8, kTabStripTop - 3, cx + 1 - (kColumnWidth - 8),
+    banners_->Show(!tabsPaneHidden_);
+    const int column = tabsPaneHidden_ ? 0 : kColumnWidth;
+    const wxRect frame(column - 8, kTabStripTop - 3, cx + 1 - (column - 8),
                        cy + 1 - (kTabStripTop - 3));
     FindWindow(kPageFrame)->SetSize(frame);
     LayoutTabStrip(frame);
@@ -191,7 +154,9 @@ void KvView::OnButton(wxCommandEvent& event) {
     case kZoomOut: OnZoomOut(); break;
     case kPreviousPage: OnPreviousPage(); break;
     case kNextPage: OnNextPage(); break;
-    default: event.Skip(); break;
+    default:
+        if (!OnToolbarCommand(event.GetId())) event.Skip();
+        break;
     }
 }
 

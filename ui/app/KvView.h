@@ -14,14 +14,19 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "book/KvStateHistory.h"
+#include "ui/app/ViewProductionHost.h"
 #include "ui/app/ViewTabs.h"
 #include "ui/app/ViewServices.h"
 
+class wxStaticText;
 class wxTextCtrl;
+class PdfPage;
 class RegisteredMessageEvent;
 namespace v5r {
 class WebLogParams;
@@ -98,6 +103,13 @@ public:
     void OnForward();
 
     MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
+    ViewProductionHost& GetProductionHost() { return production_; }
+    // The idle step, run on the view's idle events: the production runs, each once, after
+    // which production mode is off: the image clean-up (mode 6) of the production file's "RAS"
+    // lines, and the double-truck tagging (mode 3) of the section's display ads. Returns 0.
+    int OnIdleStep();
+    void CleanUpImages(const std::string& productionFile);
+    void TagDoubleTrucks();
     wxTextCtrl* GetPageBox() const { return pageBox_; }
     MFC_Controls::KvViewCtrl* GetTitleView() const { return title_; }
     MFC_Controls::BannerWnd* GetBannerStrip() const { return banners_; }
@@ -179,6 +191,105 @@ public:
     void OutlineLocation(const Kv::PageLocation& location, std::uint32_t colour);
     void ClearPageOutlines();
     bool IsDoubleTruckShown() const;
+    // The toolbar (KvViewToolbar.cpp): every skinned button, which of them the selected tab
+    // shows and where they stand in the row.
+    static constexpr int kLogo = 1016;
+    static constexpr int kOptions = 1007;
+    static constexpr int kFacing = 1012;
+    static constexpr int kOptimal = 1026;
+    static constexpr int kViewMenu = 1028;
+    static constexpr int kTabsPane = 1029;
+    static constexpr int kTitleViewButton = 1013;
+    static constexpr int kPrint = 1014;
+    static constexpr int kPageExport = 1027;
+    static constexpr int kListingExport = 1036;
+    static constexpr int kPageBand = 1019;
+    static constexpr int kRowCount = 1032;
+    static constexpr int kSelectedCount = 1037;
+    static constexpr int kAddNote = 1039;
+    static constexpr int kAddHighlight = 1040;
+    static constexpr int kCart = 1033;
+    static constexpr int kHelp = 1022;
+    static constexpr int kClose = 1034;
+    static constexpr int kCommentKind0 = 1030;
+    static constexpr int kCommentKind1 = 1031;
+    static constexpr int kCommentKind2 = 1041;
+    static constexpr int kSpacerAfterHistory = 1009;
+    static constexpr int kSpacerAfterFacing = 108;
+    static constexpr int kSpacerAfterZoom = 1017;
+    static constexpr int kSpacerBeforeExport = 109;
+    static constexpr int kSpacerBeforePages = 1021;
+    static constexpr int kSpacerBeforeNotes = 110;
+    static constexpr int kSpacerAfterNotes = 111;
+    // Shows the buttons the selected tab has and places them in the row.
+    void UpdateControlStates();
+    // A skin whose back button is narrower than 53 pixels: it has the tabs-pane, cart and close
+    // buttons.
+    bool IsSmallSkin() const;
+    // The logo button's picture and, unless skinOnly, its link.
+    void SetLogoButton(bool skinOnly);
+    void OnLogo();
+    void OnCart();
+    void OnHelp();
+    void OnToggleTitleView();
+    void OnToggleTabsPane();
+    void OnClose();
+    bool IsTabsPaneHidden() const { return tabsPaneHidden_; }
+
+    // The newly entered section's page-control settings (KvViewSection.cpp): its knockout
+    // colour and its text layer; then the toolbar for it.
+    void SetUpSection();
+    // The title view shows the word at the caret while the magnifier is on.
+    void RefreshTitle();
+    // Draws the location's rectangles on the shown page, or marks the word at its point.
+    void OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb,
+                         const std::string& flags);
+    // Every " -" and "--" folded into "-".
+    static std::string CleanHeadingText(std::string text);
+    bool IsBookTabSelected() const;
+    const std::string& GetLogoLink() const { return logoLink_; }
+    wxStaticText* GetCountLabel(int which) const { return countLabels_.at(static_cast<std::size_t>(which)); }
+
+private:
+    struct ToolbarInputs {
+        ViewTabs::Kind kind = ViewTabs::kView;
+        bool bookTab = false;
+        bool small = true;
+        bool narrow = false;
+        bool pdfSection = true;
+        bool facing = true;
+        bool titleView = false;
+        bool tearPages = true;
+        bool pageBox = true;
+        bool pdfCover = false;
+        bool history = true;
+        bool bookTypeTab = false;
+        bool catalogType = false;
+    };
+    struct ToolbarRow {
+        int top = 0;
+        int x = 0;
+        bool narrow = false;
+    };
+    bool WantsButton(int id, int setUp, bool notes, bool highlights);
+    bool OnToolbarCommand(int id);
+    void ShowButton(int id, bool show);
+    void SetTitleViewLook(bool on);
+    int RightEdge(int cx) const;
+    void PlaceRightButtons(int right);
+    void ArrangeToolbarRow(const ToolbarInputs& in);
+    void ArrangeReverseSearchRow();
+    void ArrangePageRow(const ToolbarInputs& in);
+    void PlacePageBox(int left);
+    void PlaceInRow(int id);
+    void PlaceInRowUnlessNarrow(int id);
+    std::map<int, MFC_Controls::SkinButtonCtrl*> toolbar_;
+    std::set<int> skinned_;
+    std::array<wxStaticText*, 2> countLabels_{};
+    ToolbarRow row_;
+    std::string logoLink_;
+    std::string cartLink_;
+    bool tabsPaneHidden_ = false;
 
 private:
     void CreateDisplayChildren();
@@ -219,10 +330,6 @@ private:
     void OnTabChanging();
     void OnTabChanged();
     void ShowTab(int index);
-    // Shows the toolbar buttons the selected tab has: the page and zoom buttons on every tab
-    // but Directories and Reverse Search; back and forward unless the strip has a Reverse
-    // Search tab but neither a Directories nor a View tab.
-    void ShowToolbarForTab(ViewTabs::Kind kind);
     void LayoutTabStrip(const wxRect& pageFrame);
     bool SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,
                     const std::string& sectionName, std::int32_t page);
@@ -259,6 +366,14 @@ private:
     std::shared_ptr<Kv::Document> sectionDocument_;
     std::int32_t shownPage_ = -1;
     MFC_Controls::PdfCtrl* pdf_ = nullptr;
+    ViewProductionHost production_{app_, this};
+    // Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
+    // the user wants it.
+    void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right, const v5r::Rect& rightAd);
+    // Set while a production run of the idle step runs (its dialogs run idle steps too).
+    bool productionRunning_ = false;
+    // Whether the double-truck tagging crops: 0 not asked yet, 1 crop, 2 do not.
+    int cropAnswer_ = 0;
     MFC_Controls::KvViewCtrl* title_ = nullptr;
     MFC_Controls::BannerWnd* banners_ = nullptr;
     wxTextCtrl* pageBox_ = nullptr;

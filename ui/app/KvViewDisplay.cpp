@@ -88,6 +88,8 @@ bool KvView::SetPage(std::int32_t page) {
 }
 
 bool KvView::ShowCurrentPage() {
+    // Links placed in continuous URL mode get their address before the page goes.
+    if (app_.IsContinuousUrlMode() && pdf_->HasPendingLinks()) pdf_->AddLinkAnnotation();
     Kv::KvStateItem& live = history_.Live();
     live.pointX = live.pointY = live.scrollX = live.scrollY = 0;
     current_->SetPage(nullptr);

@@ -283,6 +283,7 @@ void KvView::OnPageSelection(RegisteredMessageEvent&) {
     const v5r::Point caret = current_->GetSelectionPoint();
     live.pointX = caret.x;
     live.pointY = caret.y;
+    RefreshTitle();
 }
 
 void KvView::OnPageUrl(RegisteredMessageEvent& event) { OpenLink(event.text, true); }

@@ -49,7 +49,6 @@ void KvView::StartOnRequestedSection() {
     const auto sectionIndex =
         static_cast<std::int32_t>(book->FindSectionByName(document_.GetRequestedSection()));
     if (!OpenSection(nullptr, bookIndex, sectionIndex)) return;
-    title_->SetText(GetBookText().utf8_string());
     Kv::KvStateItem& live = history_.Live();
     live.zoom = kFitPageZoom;
     SetPage(-1);
@@ -78,6 +77,7 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     live.sectionIndex = sectionIndex;
     live.displayKind = 1;
     if (tabs_) tabs_->CreateSectionShades(sectionIndex);
+    SetUpSection();
     return true;
 }
 
@@ -92,6 +92,7 @@ void KvView::UpdateButtons() {
                                 zoom > current_->GetFitPageScale());
     GetButton(kBack)->Enable(history_.GetCurrentIndex() > 0);
     GetButton(kForward)->Enable(history_.GetCurrentIndex() + 1 < history_.GetCount());
+    RefreshTitle();
 }
 
 void KvView::OnPreviousPage() {

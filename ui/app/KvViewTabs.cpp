@@ -217,22 +217,9 @@ void KvView::ShowTab(int index) {
         frame->SetColors(colour, colour);
         frame->Refresh();
     }
-    if (tabs_) ShowToolbarForTab(tabs_->KindAt(index));
+    UpdateControlStates();
     const wxSize size = GetClientSize();
     Layout(size.GetWidth(), size.GetHeight());
-}
-
-void KvView::ShowToolbarForTab(ViewTabs::Kind kind) {
-    const bool pages = kind != ViewTabs::kDirectories && kind != ViewTabs::kReverseSearch;
-    for (int id : {kFitPage, kFitWidth, kZoomIn, kZoomOut, kPreviousPage, kNextPage}) {
-        GetButton(id)->Show(pages);
-    }
-    pageBox_->Show(pages);
-    const bool history = tabs_->IndexOf(ViewTabs::kReverseSearch) < 0 ||
-                         tabs_->IndexOf(ViewTabs::kDirectories) >= 0 ||
-                         tabs_->IndexOf(ViewTabs::kView) >= 0;
-    GetButton(kBack)->Show(history);
-    GetButton(kForward)->Show(history);
 }
 
 void KvView::LayoutTabStrip(const wxRect& pageFrame) {
@@ -329,7 +316,6 @@ bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t b
 }
 
 void KvView::SetUpBookTabs() {
-    title_->SetText(GetBookText().utf8_string());
     if (!tabs_) return;
     const bool onTearPages = tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kTearPages;
     tabs_->RemoveTab(ViewTabs::kReverseSearch);

@@ -100,11 +100,13 @@ std::optional<std::string> ProductionModes::ConfinedPath(const std::string& book
     return path.string();
 }
 
-std::string ProductionModes::CommentPathOf(const std::string& path) {
+std::string ProductionModes::CommentPathOf(const std::string& path) { return SiblingOf(path, ".cmt"); }
+
+std::string ProductionModes::SiblingOf(const std::string& path, const char* extension) {
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return path.substr(0, dot) + ".cmt";
+    return path.substr(0, dot) + extension;
 }
 
 std::string ProductionModes::StatusLine() const {

@@ -52,6 +52,8 @@ public:
                                                    const std::string& recordPath);
     // The log path cut before its last '.' with ".cmt"; empty when the name has no '.'.
     static std::string CommentPathOf(const std::string& logPath);
+    // The log path cut before its last '.' with the extension; empty when the name has no '.'.
+    static std::string SiblingOf(const std::string& logPath, const char* extension);
 
     // "COMPLETE\n" when done equals total, else "INCOMPLETE|done|total\n".
     std::string StatusLine() const;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "ui/controls/PageCtrl.h"
 #include "ui/controls/PagePictureCache.h"
 #include "ui/controls/PdfScreenDevice.h"
+#include "ui/controls/ProductionHost.h"
 
+class PdfDocument;
 class PdfPage;
 class PdfDoubleTruck;
 
@@ -118,6 +121,36 @@ public:
     // Whether the following page is rendered ahead at idle (on by default).
     void SetRenderAhead(bool on) { renderAhead_ = on; }
 
+    // Production work on an area dragged over the shown page (client pixels). The exports
+    // render from the control's own second copy of the shown file, so the page on screen is
+    // left alone: ExportPageImage writes the area as a JPEG file, ExportPageRect as a PDF file.
+    // RasterizeRect replaces the content under the area by one picture of it and saves the
+    // page's document as an incremental update. An area that holds nothing of the page is
+    // refused with "PdfCtrl::<operation>() - The area holds nothing of the page".
+    void ExportPageImage(const wxRect& area, const std::string& path);
+    void ExportPageRect(const wxRect& area, const std::string& path);
+    void RasterizeRect(const wxRect& area);
+    // The output width of an area export whose rendering is renderedWidth pixels wide.
+    static std::int32_t ExportImageWidth(std::int32_t renderedWidth);
+
+    // The production tools: with a host whose current tool is not kNone, a left press does
+    // that tool's work instead of the user's (a dragged area is shown as a rubber band drawn
+    // over the page). Every change of the PDF is saved at once; a book opened from a web
+    // address is never changed.
+    void SetProductionHost(ProductionHost* host) { host_ = host; }
+    // Rasterizes the area as the rasterize tool does, without asking: the ".bak" copy, the
+    // file opened again for editing, the change saved. False when it was refused or failed
+    // (the host told the user why).
+    bool RasterizeInPlace(const wxRect& area);
+    // Asks once for a URL and writes it into the links placed in continuous URL mode.
+    void AddLinkAnnotation();
+    bool HasPendingLinks() const { return linksPending_ || !pendingLinks_.empty(); }
+    // Appends "page|tag|x1|y1|x2|y2|text|" to the host's production log.
+    void WriteProductionLogLine(std::int32_t pageIndex, const std::string& tag, const v5r::Rect& rect,
+                                const std::string& text);
+    // The PDF file written beside an area's JPEG file: a final ".jpg" becomes ".pdf".
+    static std::string PdfPathOf(const std::string& jpegPath);
+
     PdfScreenDevice& GetDevice() { return device_; }
     const PagePictureCache& GetPictures() const { return pictures_; }
     // How many pictures were rendered, for the page shown and ahead.
@@ -168,6 +201,41 @@ private:
     void DragTo(v5r::Point point);
     void StoreHighlightNote(const Drag& drag, const std::string& text);
     void UpdateLinkTip(v5r::Point client);
+    // The area in page space cut to the page box; throws with the operation's name when
+    // nothing of the page is left.
+    v5r::Rect AreaOnPage(const wxRect& area, const v5r::Rect& box, const char* operation);
+    // The page of the second copy of the shown file with the shown page's index.
+    PdfDocument& WorkDocument();
+    void RasterizeOnPage(PdfPage& page, const v5r::Rect& clip, double zoom);
+    // Renders the shown page again after its content changed.
+    void ReloadShownPage();
+
+    // One page of the shown page or spread and a rectangle in that page's space.
+    struct PagePart {
+        PdfPage* page;
+        std::int32_t index;
+        v5r::Rect rect;
+    };
+    bool StartProductionTool(v5r::Point point);
+    void StretchBand(v5r::Point point);
+    void EndBand();
+    void RunBandTool(ProductionTool tool, const wxRect& band);
+    void ExportDisplayAd(const wxRect& band);
+    void RasterizeSelection(const wxRect& band);
+    void PlaceLink(const wxRect& band);
+    void PlaceEmptyLink(const wxRect& band);
+    void LogLink(const wxRect& band);
+    void LogRasterize(const wxRect& band);
+    void WriteComment();
+    void LinkDisplayAd(v5r::Point point);
+    std::vector<PagePart> PartsOf(const v5r::Rect& rect);
+    v5r::Rect BandOnPage(const wxRect& band);
+    // False, after telling the user why, when the shown file came from a web address.
+    bool IsEditable();
+    // Makes the ".bak" copy of a file read linearly and opens it again for editing (always:
+    // whether read linearly or not); false, after telling the user, when the copy failed.
+    bool ReopenForEditing(bool always);
+    void InvalidateBand(const wxRect& band, int grow);
     void HideLinkTip();
 
     PdfPage* page_ = nullptr;
@@ -191,6 +259,12 @@ private:
     LinkTipWindow* linkTip_ = nullptr;
     bool linkTips_ = false;
     Kv::PageViewLog* pageViewLog_ = nullptr;
+    std::unique_ptr<PdfDocument> workDocument_;
+    ProductionHost* host_ = nullptr;
+    std::optional<wxPoint> bandStart_;
+    ProductionTool bandTool_ = ProductionTool::kNone;
+    std::vector<v5r::Rect> pendingLinks_;
+    bool linksPending_ = false;
 };
 
 }  // namespace MFC_Controls

@@ -110,6 +110,7 @@ void PdfCtrl::OnLeftDown(wxMouseEvent& event) {
     SetFocus();
     const v5r::Point point{static_cast<double>(event.GetX()), static_cast<double>(event.GetY())};
     if (!page_) return;
+    if (StartProductionTool(point)) return;
     if (highlighter_) {
         drag_ = std::make_unique<Drag>();
         if (!device_.GetTextLayer()) return;
@@ -137,11 +138,19 @@ void PdfCtrl::OnLeftDown(wxMouseEvent& event) {
 void PdfCtrl::OnLeftUp(wxMouseEvent& event) {
     if (HasCapture()) ReleaseMouse();
     event.Skip();
+    if (bandStart_) {
+        EndBand();
+        return;
+    }
     EndDrag();
 }
 
 void PdfCtrl::OnMotion(wxMouseEvent& event) {
     const v5r::Point point{static_cast<double>(event.GetX()), static_cast<double>(event.GetY())};
+    if (bandStart_) {
+        StretchBand(point);
+        return;
+    }
     if (drag_) {
         if (!event.LeftIsDown()) {
             if (HasCapture()) ReleaseMouse();

@@ -1,5 +1,7 @@
 #include "ui/tabs/TabCtrl.h"
 
+#include <algorithm>
+
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/SkinDrawing.h"
 #include "ui/tabs/TabPage.h"
@@ -14,6 +16,22 @@ namespace {
 enum Slot { kNormal, kSelected, kThird, kFourth, kFifth };
 
 gdi::RectL ToRectL(const wxRect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+// One scroll arrow button of the row; the pair stands at its right end.
+constexpr int kArrowWidth = 17;
+const wxColour kArrowFace(212, 208, 200);
+const wxColour kArrowInk(0, 0, 0);
+const wxColour kArrowGrayed(128, 128, 128);
+
+// A solid triangle pointing left or right, five pixels from tip to base, centred in the box.
+void DrawArrowHead(gdi::DeviceContext& dc, const wxRect& box, bool right, const wxColour& ink) {
+    const int cx = box.x + box.width / 2;
+    const int cy = box.y + box.height / 2;
+    for (int step = 0; step < 5; ++step) {
+        const int x = right ? cx + 2 - step : cx - 2 + step;
+        SkinDrawing::Fill(dc, {x, cy - step, x + 1, cy + step + 1}, ink);
+    }
+}
 
 }  // namespace
 
@@ -82,11 +100,41 @@ void TabCtrl::SetItemSize(const wxSize& size) {
 }
 
 wxRect TabCtrl::GetItemRect(int index) const {
-    return wxRect(index * itemSize_.GetWidth(), 0, itemSize_.GetWidth(), itemSize_.GetHeight());
+    return wxRect((index - firstShown_) * itemSize_.GetWidth(), 0, itemSize_.GetWidth(),
+                  itemSize_.GetHeight());
+}
+
+bool TabCtrl::Overflows() const {
+    return GetItemCount() * itemSize_.GetWidth() > GetClientSize().GetWidth();
+}
+
+int TabCtrl::TabRowWidth() const {
+    const int width = GetClientSize().GetWidth();
+    return Overflows() ? width - 2 * kArrowWidth : width;
+}
+
+wxRect TabCtrl::GetScrollArrowRect(bool right) const {
+    if (!Overflows()) return wxRect();
+    const int left = GetClientSize().GetWidth() - 2 * kArrowWidth;
+    return wxRect(left + (right ? kArrowWidth : 0), 0, kArrowWidth, itemSize_.GetHeight());
+}
+
+void TabCtrl::ScrollRow(int by) {
+    const int fitting = std::max(TabRowWidth() / std::max(itemSize_.GetWidth(), 1), 1);
+    const int last = Overflows() ? std::max(GetItemCount() - fitting, 0) : 0;
+    firstShown_ = std::clamp(firstShown_ + by, 0, last);
+}
+
+void TabCtrl::ScrollIntoView(int index) {
+    if (index < 0) return;
+    if (index < firstShown_) firstShown_ = index;
+    while (firstShown_ < index && GetItemRect(index).GetRight() >= TabRowWidth()) ++firstShown_;
+    ScrollRow(0);
 }
 
 void TabCtrl::SetCurSel(int index) {
     selected_ = index >= 0 && index < GetItemCount() ? index : -1;
+    ScrollIntoView(selected_);
     Redraw();
 }
 
@@ -142,7 +190,14 @@ bool TabCtrl::SendNotify(wxEventType type) {
 }
 
 void TabCtrl::OnLeftDown(wxMouseEvent& event) {
-    for (int i = 0; i < GetItemCount(); ++i) {
+    for (bool right : {false, true}) {
+        if (!GetScrollArrowRect(right).Contains(event.GetPosition())) continue;
+        ScrollRow(right ? 1 : -1);
+        Redraw();
+        return;
+    }
+    if (event.GetX() >= TabRowWidth()) return;
+    for (int i = firstShown_; i < GetItemCount(); ++i) {
         if (!GetItemRect(i).Contains(event.GetPosition())) continue;
         if (i == selected_ || !SendNotify(TCN_SELCHANGING)) return;
         SetCurSel(i);
@@ -153,6 +208,7 @@ void TabCtrl::OnLeftDown(wxMouseEvent& event) {
 }
 
 void TabCtrl::OnSize(wxSizeEvent& event) {
+    ScrollIntoView(selected_);
     PlacePage();
     event.Skip();
 }
@@ -168,7 +224,7 @@ void TabCtrl::OnPaint(wxPaintEvent&) {
         std::unique_ptr<gdi::DeviceContext> dc = buffer_.Begin(GetClientSize());
         const wxSize client = GetClientSize();
         SkinDrawing::Fill(*dc, {0, 0, client.GetWidth(), client.GetHeight()}, background_);
-        for (int i = 0; i < GetItemCount(); ++i) {
+        for (int i = firstShown_; i < GetItemCount(); ++i) {
             if (i == selected_) continue;
             tabs_[static_cast<std::size_t>(i)].bitmaps[kNormal].Draw(*dc, ToRectL(GetItemRect(i)),
                                                                      DrawMode::kPlain);
@@ -183,9 +239,22 @@ void TabCtrl::OnPaint(wxPaintEvent&) {
             tabs_[static_cast<std::size_t>(selected_)].bitmaps[kSelected].Draw(*dc, ToRectL(item),
                                                                                DrawMode::kPlain);
         }
+        DrawScrollArrows(*dc);
     }
     buffer_.Present(*this);
     if (selected_ >= 0 && current_) current_->OnTabStripPainted();
+}
+
+void TabCtrl::DrawScrollArrows(gdi::DeviceContext& dc) const {
+    if (!Overflows()) return;
+    const int fitting = std::max(TabRowWidth() / std::max(itemSize_.GetWidth(), 1), 1);
+    const bool canScroll[] = {firstShown_ > 0, firstShown_ + fitting < GetItemCount()};
+    for (bool right : {false, true}) {
+        const wxRect box = GetScrollArrowRect(right);
+        SkinDrawing::Fill(dc, ToRectL(box), kArrowFace);
+        SkinDrawing::DrawEdge(dc, ToRectL(box), true);
+        DrawArrowHead(dc, box, right, canScroll[right ? 1 : 0] ? kArrowInk : kArrowGrayed);
+    }
 }
 
 }  // namespace MFC_Controls

@@ -5,6 +5,10 @@
 //
 // A click on a tab sends TCN_SELCHANGING (vetoable) to the parent, selects the tab, shows its
 // page, sends TABCTRL_MESSAGE_SELECTION_JX and then TCN_SELCHANGE to the parent.
+//
+// The row is one line of fixed-width tabs. When they do not all fit, a pair of scroll arrows
+// stands at the right end of the row, as on a one-line tab control: each click on an arrow
+// moves the row by one tab, and selecting a tab scrolls it into view.
 
 #include <wx/control.h>
 
@@ -40,7 +44,12 @@ public:
     void SetItemSize(const wxSize& size);
 
     int GetItemCount() const { return static_cast<int>(pages_.size()); }
+    // Where the tab stands in the row as it is scrolled now.
     wxRect GetItemRect(int index) const;
+    // The scroll arrows, left then right; empty rectangles while every tab fits.
+    wxRect GetScrollArrowRect(bool right) const;
+    // The first tab the row shows.
+    int GetFirstShownItem() const { return firstShown_; }
     // TCM_SETCURSEL: selects without notifying anyone; -1 for none.
     void SetCurSel(int index);
     int GetCurSel() const { return selected_; }
@@ -70,11 +79,18 @@ private:
     void PlacePage();
     void Redraw();
     bool SendNotify(wxEventType type);
+    bool Overflows() const;
+    // The width of the row left for tabs beside the arrows.
+    int TabRowWidth() const;
+    void ScrollRow(int by);
+    void ScrollIntoView(int index);
+    void DrawScrollArrows(gdi::DeviceContext& dc) const;
 
     std::vector<TabPage*> pages_;
     std::vector<Tab> tabs_;
     TabPage* current_ = nullptr;
     int selected_ = -1;
+    int firstShown_ = 0;
     wxSize itemSize_{80, 24};
     wxColour background_{128, 128, 128};
     wxColour framePen_{128, 128, 128};

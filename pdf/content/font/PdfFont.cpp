@@ -399,6 +399,13 @@ void PdfFont::LoadEncoding(PdfDirectObj& dict) {
         differences = Entry(engine, *encoding, "/Differences");
     }
     identityH_ = base && base->GetText() == "/Identity-H";
+    // A Latin face drawn by a substitute has no built-in encoding of its own to fall back on:
+    // its codes are the standard code table's.
+    PdfDirectObj standardName("/StandardEncoding");
+    if (!base && !charSet_ && !type3_ && !composite_ && programKind_ == kNoProgram &&
+        (flags_ & kSymbolicFlag) == 0) {
+        base = &standardName;
+    }
     if (!identityH_) {
         encoding_->Init(base, differences, base ? nullptr : charSet_);
         return;

@@ -38,6 +38,7 @@ public:
     // with a substitute.
     static constexpr std::size_t kMaxProgramSize = 32u * 1024 * 1024;
     // Descriptor flags read by the text code.
+    static constexpr std::uint32_t kSymbolicFlag = 0x4;
     static constexpr std::uint32_t kSmallCapFlag = 0x20000;
 
     explicit PdfFont(PdfDevice& device);

@@ -149,6 +149,41 @@ TEST(ExtractText, RuleFontMetricsAreShortenedOnce) {
     }
 }
 
+// The codes of a Latin font drawn by a substitute, with no encoding named, are the standard
+// code table's (0361 is "ae", 0371 "oslash"); a named encoding or a symbolic font keeps its own.
+TEST(ExtractText, AnUnencodedLatinSubstituteReadsTheStandardCodeTable) {
+    struct Case {
+        const char* encoding;
+        int flags;
+        std::uint16_t first;
+        std::uint16_t second;
+    } cases[] = {
+        {"", 32, 0xE6, 0xF8},
+        {"/Encoding /WinAnsiEncoding", 32, 0xF1, 0xF9},
+        {"/Encoding << /Differences [249 /ugrave] >>", 32, 0xE6, 0xF9},
+        {"", 4, 0xF1, 0xF9},
+    };
+    for (const Case& c : cases) {
+        TextPageSpec spec;
+        spec.extraFonts = "/F4 40 0 R";
+        spec.content = "BT /F4 10 Tf 100 700 Td (\\361\\371) Tj ET";
+        TextDocument doc({spec},
+                         {{40, std::string("<< /Type /Font /Subtype /TrueType /BaseFont /ArialMT ") +
+                                   c.encoding + " /FontDescriptor 41 0 R >>"},
+                          {41, "<< /Type /FontDescriptor /FontName /ArialMT /Flags " +
+                                   std::to_string(c.flags) + " /FontBBox [0 -200 1000 900] >>"}});
+        ASSERT_TRUE(doc.IsOpen());
+        PdfDevice_ExtractText device;
+        device.AttachPage(doc.Page(0));
+        device.Render(0);
+        ASSERT_EQ(device.GetWords().size(), 1u) << c.encoding;
+        const PdfFont* font = device.GetWords().begin()->second.GetFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->GetWinAnsiChar(0361), c.first) << c.encoding << " " << c.flags;
+        EXPECT_EQ(font->GetWinAnsiChar(0371), c.second) << c.encoding << " " << c.flags;
+    }
+}
+
 // A word of 30000 glyphs keeps every character and point.
 TEST(ExtractText, LongWordsKeepEveryGlyph) {
     const std::string word(30000, 'i');

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -373,6 +374,54 @@ TEST(PdfXrefTableWriter, FailedIncrementalUpdatesLeaveTheFileWhole) {
         EXPECT_EQ(ScratchDir::Read(path), original);
     }
     fs::permissions(path, fs::perms::owner_all);
+}
+
+}  // namespace
+
+namespace {
+
+// A child process that keeps changing the page's content and saving it by incremental update
+// is killed at a random moment, again and again: each time the file is the last revision the
+// child finished, and qpdf finds nothing wrong with it.
+TEST(PdfXrefTableWriter, KilledIncrementalUpdatesLeaveAWholeFile) {
+    ScratchDir scratch;
+    PdfFixture plain;
+    plain.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    plain.Add(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
+    plain.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    plain.AddStream(5, "", "0 0 1 rg 10 10 100 100 re f");
+    plain.SetTrailer("/Root 1 0 R");
+    auto path = scratch.Write("book.pdf", plain.Build());
+    ASSERT_TRUE(QpdfChecks(path));
+    std::mt19937 random(7);
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                PdfDocument document;
+                if (!document.Init(path.string(), false, 4)) ::_exit(2);
+                for (int step = 0;; ++step) {
+                    PdfDirectObj* content = document.GetXrefTable().FetchObject(5, PdfDirectObj::kDocumentView);
+                    const std::string square = "0 0 1 rg 10 10 " + std::to_string(step % 90 + 10) + " 50 re f\n";
+                    std::string data;
+                    while (data.size() < 400000) data += square;
+                    content->SetStreamData(data.data(), data.size());
+                    document.Save();
+                }
+            } catch (...) {
+                ::_exit(3);
+            }
+        }
+        ::usleep(20000 + random() % 200000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+        EXPECT_TRUE(QpdfChecks(path)) << "round " << round;
+        PdfDocument reopened;
+        EXPECT_TRUE(reopened.Init(path.string(), false, 4)) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pictures beside the tests at a tolerance, and no child overlapping another or leaving the
 // window.
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <string>
@@ -29,6 +30,8 @@ struct WindowSize {
 class ViewLayout : public ::testing::TestWithParam<WindowSize> {
 protected:
     void SetUp() override {
+        // A pointer left over a button by an earlier test would show its tooltip.
+        wxUIActionSimulator().MouseMove(1910, 1190);
         frame = varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages",
                                                   wxSize(GetParam().width, GetParam().height));
         ASSERT_NE(frame, nullptr);
@@ -60,6 +63,15 @@ std::vector<wxWindow*> LaidOut(KvView& view) {
     return windows;
 }
 
+// The page box stands on the band between the page buttons, inside it.
+bool OnItsBand(KvView& view, wxWindow& a, wxWindow& b) {
+    wxWindow* box = view.GetPageBox();
+    wxWindow* band = view.GetButton(KvView::kPageBand);
+    if (!((&a == box && &b == band) || (&a == band && &b == box))) return false;
+    EXPECT_TRUE(band->GetRect().Contains(box->GetRect())) << "the page box leaves its band";
+    return true;
+}
+
 TEST_P(ViewLayout, NothingOverlapsOrLeavesTheWindowAndTheWindowLooksLikeItsReference) {
     KvView& view = *frame->GetView();
     const wxRect client(wxPoint(0, 0), view.GetClientSize());
@@ -70,6 +82,7 @@ TEST_P(ViewLayout, NothingOverlapsOrLeavesTheWindowAndTheWindowLooksLikeItsRefer
         const wxRect a = windows[i]->GetRect();
         EXPECT_TRUE(client.Contains(a)) << windows[i]->GetId() << " leaves the window";
         for (std::size_t j = i + 1; j < windows.size(); ++j) {
+            if (OnItsBand(view, *windows[i], *windows[j])) continue;
             EXPECT_FALSE(a.Intersects(windows[j]->GetRect()))
                 << windows[i]->GetId() << " overlaps " << windows[j]->GetId();
         }

@@ -60,11 +60,24 @@ protected:
         const wxRect rect = window.GetScreenRect();
         ClickAt(wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2));
     }
+    void ClickCentre(const wxRect& rect) {
+        ClickAt(strip().ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
+    }
+    // Clicks the tab, first clicking the row's scroll arrows until the whole tab is in view.
     void ClickTab(ViewTabs::Kind kind) {
         const int index = view().GetTabs()->IndexOf(kind);
         ASSERT_GE(index, 0);
+        const int row = strip().GetScrollArrowRect(false).IsEmpty()
+                            ? strip().GetClientSize().GetWidth()
+                            : strip().GetScrollArrowRect(false).GetLeft();
+        for (int clicks = 0; clicks < view().GetTabs()->GetCount(); ++clicks) {
+            const wxRect item = strip().GetItemRect(index);
+            if (item.GetLeft() >= 0 && item.GetRight() < row) break;
+            ClickCentre(strip().GetScrollArrowRect(item.GetLeft() >= 0));
+        }
         const wxRect item = strip().GetItemRect(index);
-        ClickAt(strip().ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2)));
+        ASSERT_TRUE(item.GetLeft() >= 0 && item.GetRight() < row) << "tab " << index << " out of reach";
+        ClickCentre(item);
     }
     void Key(int key) {
         mouse.Char(key);
@@ -227,12 +240,24 @@ TEST_F(ViewTabs_, ABookWithADatabaseGetsTheReverseSearchTabAndLosesItWhenTheView
     EXPECT_EQ(view().GetTabs()->IndexOf(ViewTabs::kReverseSearch), 3);
     EXPECT_EQ(view().GetTabs()->GetCurSel(), view().GetTabs()->IndexOf(ViewTabs::kView));
     EXPECT_EQ(viewTab().GetSectionCombo()->GetCount(), static_cast<int>(book.GetSectionCount()));
-    // The fourth tab lies beyond the strip's 252 pixels: it is selected as app links do.
-    view().SelectTab(3);
-    PageFrame::Settle();
-    EXPECT_EQ(view().GetTabs()->GetCurSel(), 3);
-    EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, 3);
-    ClickTab(ViewTabs::kView);
+    // Four tabs are wider than the strip: the row scrolls with its arrows and each tab can be
+    // clicked, the last one first.
+    ASSERT_FALSE(strip().GetScrollArrowRect(true).IsEmpty());
+    for (ViewTabs::Kind kind : {ViewTabs::kReverseSearch, ViewTabs::kTearPages,
+                                ViewTabs::kDirectories, ViewTabs::kView}) {
+        ClickTab(kind);
+        const int index = view().GetTabs()->IndexOf(kind);
+        EXPECT_EQ(view().GetTabs()->GetCurSel(), index);
+        EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, index);
+    }
+    EXPECT_EQ(strip().GetFirstShownItem(), 1);
+    ClickCentre(strip().GetScrollArrowRect(false));
+    ClickCentre(strip().GetScrollArrowRect(false));
+    EXPECT_EQ(strip().GetFirstShownItem(), 0);
+    ClickCentre(strip().GetScrollArrowRect(true));
+    ClickCentre(strip().GetScrollArrowRect(true));
+    ClickCentre(strip().GetScrollArrowRect(true));
+    EXPECT_EQ(strip().GetFirstShownItem(), 2);
     ASSERT_TRUE(view().OpenBookSection(nullptr, yellow, "Listings", 0));
     EXPECT_EQ(view().GetTabs()->IndexOf(ViewTabs::kReverseSearch), -1);
     EXPECT_EQ(view().GetTabs()->GetCount(), 3);

@@ -1,0 +1,54 @@
+#pragma once
+// The program's window on a copy of the sample catalogue's yellow pages, for tests that change
+// the book's files.
+
+#include <filesystem>
+#include <memory>
+
+#include "tests/testing/ScratchDir.h"
+#include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ModalAnswers.h"
+#include "ui/app/CommandLine.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
+
+namespace varolis::testing {
+
+// The catalogue is copied when made and opened by Open; production modes are switched off,
+// expected dialogs forgotten and the frame destroyed when it goes.
+struct CopiedSample {
+    CopiedSample() {
+        std::filesystem::copy(VAROLIS_SAMPLE_DIR, scratch / "sample",
+                              std::filesystem::copy_options::recursive);
+    }
+    bool Open() {
+        KvApp& app = KvApp::Get();
+        app.StoreArgs(
+            KvCommandLine::Parse({"-d", (scratch / "sample").string(), "-b", "yel", "-s", "Yellow Pages"}));
+        document = std::make_unique<KvDoc>(app);
+        if (!document->OnOpenDocument("")) return false;
+        frame = new KvFrame(app, *document);
+        frame->SetPosition(wxPoint(0, 0));
+        frame->SetClientSize(wxSize(1000, 800));
+        frame->Show();
+        page_testing::PageFrame::Settle();
+        return true;
+    }
+    ~CopiedSample() {
+        KvApp::Get().Production().ClearAll();
+        KvApp::Get().Production().logPath.clear();
+        ModalAnswers::Instance().Clear();
+        if (frame) frame->Destroy();
+        page_testing::PageFrame::Settle();
+    }
+    std::filesystem::path YellowPdf() const {
+        return scratch / "sample" / "books" / "yel26" / "yellow" / "yellow.pdf";
+    }
+
+    ScratchDir scratch;
+    std::unique_ptr<KvDoc> document;
+    KvFrame* frame = nullptr;
+};
+
+}  // namespace varolis::testing

@@ -1,0 +1,91 @@
+// KvView: the set-up of a newly entered section, the title view over the page, and outlines of
+// page locations drawn for the panes.
+#include <algorithm>
+#include <cctype>
+
+#include "book/Book.h"
+#include "book/PageLocation.h"
+#include "book/sections/Section.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/KvViewCtrl.h"
+#include "ui/controls/PageCtrl.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+// The size of the mark drawn for a location without rectangles, in page units.
+constexpr double kPointMark = 0.0;
+
+std::uint32_t ColorRef(const std::array<std::uint8_t, 3>& rgb) {
+    return static_cast<std::uint32_t>(rgb[0]) | static_cast<std::uint32_t>(rgb[1]) << 8 |
+           static_cast<std::uint32_t>(rgb[2]) << 16;
+}
+
+}  // namespace
+
+std::string KvView::CleanHeadingText(std::string text) {
+    for (const char* pair : {" -", "--"}) {
+        for (std::size_t at = text.find(pair); at != std::string::npos; at = text.find(pair)) {
+            text.replace(at, 2, "-");
+        }
+    }
+    return text;
+}
+
+void KvView::SetUpSection() {
+    if (!section_) return;
+    if (section_->HasOverlayRGB()) {
+        current_->SetKnockout(1, ColorRef(section_->GetOverlayRGB()));
+    } else {
+        current_->SetKnockout(0, kWhite);
+    }
+    if (section_->HasArticles()) {
+        current_->EnableTextLayer();
+    } else {
+        current_->DisableTextLayer();
+    }
+    UpdateControlStates();
+}
+
+bool KvView::IsBookTabSelected() const {
+    if (!tabs_) return true;
+    const ViewTabs::Kind kind = tabs_->KindAt(tabs_->GetCurSel());
+    return kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
+}
+
+void KvView::RefreshTitle() {
+    if (!book_ || book_->GetSectionCount() == 0) return;
+    const wxSize size = GetClientSize();
+    if (!settings_.magnifierOn || !IsBookTabSelected() || history_.Live().pageIndex < 0) {
+        if (!title_->IsShown()) return;
+        title_->Hide();
+        Layout(size.GetWidth(), size.GetHeight());
+        return;
+    }
+    std::string title;
+    current_->GetCaretWordText(title);
+    if (!title.empty()) title.insert(0, " ");
+    if (section_ && section_->IsUpperCaseKvView()) {
+        for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    title_->SetText(title);
+    current_->SetLabel(wxString::FromUTF8(CleanHeadingText(title)));
+    const bool show = !title.empty();
+    if (show == title_->IsShown()) {
+        title_->Refresh();
+        return;
+    }
+    title_->Show(show);
+    Layout(size.GetWidth(), size.GetHeight());
+}
+
+void KvView::OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb,
+                             const std::string& flags) {
+    if (location.GetRectangles().empty()) {
+        current_->AddHighlightAt(v5r::Rect(location.GetX(), location.GetY(), kPointMark, kPointMark),
+                                 rgb, flags, true);
+        return;
+    }
+    if (location.GetPageIndex() != shownPage_) return;
+    for (const v5r::Rect& rect : location.GetRectangles()) current_->AddHighlightAt(rect, rgb, flags, true);
+}

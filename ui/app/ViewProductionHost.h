@@ -1,0 +1,37 @@
+#pragma once
+// The main view's answers to the PDF page control's production tools: the tool of the
+// application's production flags, the program's message boxes and prompts, and the book's
+// production log and comment file as the application keeps them (inside the book's folder).
+
+#include <wx/window.h>
+
+#include "ui/controls/ProductionHost.h"
+
+class KvApp;
+
+class ViewProductionHost : public MFC_Controls::ProductionHost {
+public:
+    ViewProductionHost(KvApp& app, wxWindow* parent) : app_(app), parent_(parent) {}
+
+    MFC_Controls::ProductionTool CurrentTool() override;
+    bool AskYesNo(const std::string& question) override;
+    void Tell(const std::string& text) override;
+    bool AskUrl(std::string& url) override;
+    bool AskJpegPath(std::string& path) override;
+    bool AskComment(std::string& comment) override;
+    std::string ProductionLogPath() override;
+    std::string CommentPath() override;
+    std::int32_t ProductionPosition() override { return position_; }
+    std::string ProductionPaneText() override { return paneText_; }
+    void DisplayAdLinked(const v5r::Rect& bead) override;
+
+    // The logging choice of production mode 5: 0 rasterize areas, 1 links, 2 comments.
+    void SetLoggingChoice(int choice) { loggingChoice_ = choice; }
+
+private:
+    KvApp& app_;
+    wxWindow* parent_;
+    int loggingChoice_ = 0;
+    std::int32_t position_ = 0;
+    std::string paneText_;
+};
