@@ -3,13 +3,13 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/sections/BookImages.h"
 #include "book/sections/Section.h"
+#include "support/core/Ascii.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
@@ -38,23 +38,13 @@ constexpr std::int32_t kCoverPage = -2;
 constexpr double kNoZoomChosen = -4.0;
 const wxSize kTabItem(80, 24);
 
-std::string UpperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string LowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool HasDatabase(Kv::Book& book) {
     const std::shared_ptr<Kv::BookImages> images = book.GetImages();
     return images && !images->databases.empty();
 }
 
 bool WantsDirectories(Kv::Archive& catalogue, const std::string& programFolder) {
-    const std::string choice = UpperCase(UiResources::LoadString(kDirectoriesSwitch));
+    const std::string choice = v5r::AsciiUpperCopy(UiResources::LoadString(kDirectoriesSwitch));
     if (choice == "NO") return false;
     if (choice == "YES") return true;
     if (catalogue.GetParentArchive() || catalogue.GetBookCount() > 1) return true;
@@ -94,7 +84,7 @@ void KvView::CreateTabs() {
     tabs_->SetSelectionHandlers([this] { OnTabChanging(); }, [this] { OnTabChanged(); });
     const wxColour light = UiResources::LoadColor(kLightFrame);
     const wxColour dark = UiResources::LoadColor(kDarkFrame);
-    if (UpperCase(UiResources::LoadString(kTearPagesSwitch)) != "OFF") {
+    if (v5r::AsciiUpperCopy(UiResources::LoadString(kTearPagesSwitch)) != "OFF") {
         tabs_->AddTab(ViewTabs::kTearPages, light, dark);
     }
     Kv::Archive* catalogue = document_.GetCatalogue();
@@ -103,7 +93,7 @@ void KvView::CreateTabs() {
     }
     if (book_) AddTabsForBook(*book_);
     if (tabs_->GetCount() == 1) {
-        const bool keepLook = UpperCase(UiResources::LoadString(kSingleTabLook)) == "YES";
+        const bool keepLook = v5r::AsciiUpperCopy(UiResources::LoadString(kSingleTabLook)) == "YES";
         tabs_->DisableStrip(!keepLook);
     }
     ResetTabStates();
@@ -113,7 +103,8 @@ void KvView::CreateTabs() {
 void KvView::AddTabsForBook(Kv::Book& book) {
     const wxColour light = UiResources::LoadColor(kLightFrame);
     const wxColour dark = UiResources::LoadColor(kDarkFrame);
-    const std::string type = LowerCase(app_.GetBookTypeText());
+    std::string type = app_.GetBookTypeText();
+    v5r::ToAsciiLower(type);
     if (book.GetSectionCount() > 0) {
         if (type == "catalog") {
             tabs_->AddTab(ViewTabs::kCatalog, light, dark);
@@ -320,7 +311,8 @@ void KvView::SetUpBookTabs() {
     if (!tabs_) return;
     const bool onTearPages = tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kTearPages;
     tabs_->RemoveTab(ViewTabs::kReverseSearch);
-    const std::string type = LowerCase(app_.GetBookTypeText());
+    std::string type = app_.GetBookTypeText();
+    v5r::ToAsciiLower(type);
     if (type != "catalog" && type != "textbook" && book_->GetSectionCount() == 0) {
         tabs_->RemoveTab(ViewTabs::kView);
     }

@@ -6,7 +6,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "book/Archive.h"
@@ -14,6 +13,7 @@
 #include "book/sections/BookImages.h"
 #include "book/sections/Image.h"
 #include "book/sections/Section.h"
+#include "support/core/Ascii.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
@@ -112,17 +112,7 @@ constexpr ToolbarButton kToolbar[] = {
 constexpr int kTitleOn[] = {178, 103, 103};
 constexpr int kTitleOff[] = {158, 178, 199};
 
-std::string UpperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string LowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool SwitchIs(int id, const char* value) { return UpperCase(UiResources::LoadString(id)) == value; }
+bool SwitchIs(int id, const char* value) { return v5r::AsciiUpperCopy(UiResources::LoadString(id)) == value; }
 
 }  // namespace
 
@@ -175,7 +165,7 @@ bool KvView::WantsButton(int id, int setUp, bool notes, bool highlights) {
     case SetUp::kClose: return small && SwitchIs(kCloseSwitch, "YES");
     case SetUp::kCart: {
         cartLink_ = UiResources::LoadString(kCartLink);
-        if (UpperCase(cartLink_) == "NONE") cartLink_.clear();
+        if (v5r::AsciiUpperCopy(cartLink_) == "NONE") cartLink_.clear();
         return small && !cartLink_.empty();
     }
     case SetUp::kLogo:
@@ -234,7 +224,7 @@ void KvView::SetLogoButton(bool skinOnly) {
     logo->SetBitmaps(kLogoBitmap, 0, kLogoBitmap, 0, 0, 0, 0, false, 0, true);
     if (skinOnly && !logoLink_.empty()) return;
     logoLink_ = UiResources::LoadString(kLogoLink);
-    if (UpperCase(logoLink_) == "NONE") logoLink_.clear();
+    if (v5r::AsciiUpperCopy(logoLink_) == "NONE") logoLink_.clear();
     logo->SetCursorId(logoLink_.empty() ? 0 : kHandCursor);
 }
 
@@ -312,7 +302,8 @@ void KvView::UpdateControlStates() {
                  tabs_->IndexOf(ViewTabs::kDirectories) >= 0 || tabs_->IndexOf(ViewTabs::kView) >= 0;
     in.bookTypeTab = tabs_ && (tabs_->IndexOf(ViewTabs::kCatalog) >= 0 ||
                                tabs_->IndexOf(ViewTabs::kTextBook) >= 0);
-    const std::string type = LowerCase(app_.GetBookTypeText());
+    std::string type = app_.GetBookTypeText();
+    v5r::ToAsciiLower(type);
     in.catalogType = type == "catalog" || type == "textbook";
     for (const ToolbarButton& b : kToolbar) {
         if (b.id != kLogo) ShowButton(b.id, false);

@@ -12,11 +12,15 @@
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
+#include "ui/controls/PageAreaCuts.h"
 #include "ui/controls/PdfCtrl.h"
 
 namespace MFC_Controls {
 
 namespace {
+
+using page_areas::Cut;
+using page_areas::Reduced;
 
 // Renders without telling the page's view of the device's matrices.
 constexpr std::uint16_t kRenderNoViewUpdate = 32;
@@ -25,17 +29,6 @@ constexpr std::int16_t kWorkRingSize = 3;
 
 v5r::Rect FromClient(const wxRect& area) {
     return v5r::Rect(area.x, area.y, area.width, area.height);
-}
-
-// The box one unit narrower and lower, so an area reaching the page's edge stays inside it.
-v5r::Rect Reduced(v5r::Rect box) {
-    box.width -= 1;
-    box.height -= 1;
-    return box;
-}
-
-v5r::Rect Cut(const v5r::Rect& area, const v5r::Rect& box) {
-    return area.Intersect(box.x, box.y, box.width, box.height);
 }
 
 bool HoldsSomething(const v5r::Rect& rect) { return rect.width > 0 && rect.height > 0; }

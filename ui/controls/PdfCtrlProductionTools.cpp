@@ -14,11 +14,15 @@
 #include "pdf/document/PdfFileReplacer.h"
 #include "pdf/document/PdfLink.h"
 #include "support/core/V5R_Exception.h"
+#include "ui/controls/PageAreaCuts.h"
 #include "ui/controls/PdfCtrl.h"
 
 namespace MFC_Controls {
 
 namespace {
+
+using page_areas::Cut;
+using page_areas::Reduced;
 
 constexpr const char* kLocalOnly = "URL placement function requires LOCAL or LAN access (ie. not HTTP)";
 constexpr const char* kWebBook =
@@ -40,16 +44,6 @@ bool IsWebAddress(const std::string& path) {
 }
 
 bool HoldsSomething(const v5r::Rect& rect) { return rect.width > 0 || rect.height > 0; }
-
-v5r::Rect Reduced(v5r::Rect box) {
-    box.width -= 1;
-    box.height -= 1;
-    return box;
-}
-
-v5r::Rect Cut(const v5r::Rect& area, const v5r::Rect& box) {
-    return area.Intersect(box.x, box.y, box.width, box.height);
-}
 
 PdfNewAnnotation LinkOver(const v5r::Rect& rect, const std::string& url) {
     PdfNewAnnotation link;
