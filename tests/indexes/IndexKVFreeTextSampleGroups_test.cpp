@@ -41,7 +41,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kWhite / "white" / "keywords.map")) << "the build makes the sample";
-        ASSERT_EQ(book_.GetSectionCount(), 5u);
+        ASSERT_EQ(book_.GetSectionCount(), 7u);
     }
     Kv::Section& Residence() { return dynamic_cast<Kv::Section&>(*book_.GetSection(2)); }
     Kv::IndexKVFreeText& Keywords() { return *Kv::IndexKVFreeText::OfSection(Residence()); }

@@ -36,7 +36,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kWhite / "white" / "keywords.map")) << "the build makes the sample";
-        ASSERT_EQ(book_.GetSectionCount(), 5u);
+        ASSERT_EQ(book_.GetSectionCount(), 7u);
         ASSERT_NE(Kv::IndexKVFreeText::OfSection(Residence()), nullptr);
         ASSERT_NE(dynamic_cast<Kv::IndexKVFreeText*>(Residence().FindIndexByRole(9)), nullptr);
     }

@@ -167,7 +167,7 @@ std::vector<std::pair<std::int32_t, std::string>> SourceOffices() {
 TEST(SampleGovernment, TheWhitePagesShowTheListsOfficesOnTheirPages) {
     ASSERT_TRUE(fs::exists(kSample / "WHP26" / "gov" / "wp.fnt")) << "the build makes the sample";
     Kv::Book book("Harbour City White Pages", (kSample / "WHP26").string(), false);
-    ASSERT_EQ(book.GetSectionCount(), 5u);
+    ASSERT_EQ(book.GetSectionCount(), 7u);
     auto* section = dynamic_cast<Kv::SectionKVF*>(book.GetSection(4));
     ASSERT_TRUE(section);
     EXPECT_EQ(section->GetName(), "Government Offices");
@@ -210,7 +210,7 @@ TEST(SampleGovernment, TheWhitePagesShowTheListsOfficesOnTheirPages) {
 // A "** Section0 **" record of kind 4 makes a PDF section whose type its group decides.
 TEST(SampleGovernment, TheBluePagesTakeTheirTypeFromTheirGroup) {
     Kv::Book book("Harbour City White Pages", (kSample / "WHP26").string(), false);
-    ASSERT_EQ(book.GetSectionCount(), 5u) << "the build makes the sample";
+    ASSERT_EQ(book.GetSectionCount(), 7u) << "the build makes the sample";
     auto* section = dynamic_cast<Kv::SectionPDF*>(book.GetSection(3));
     ASSERT_TRUE(section);
     EXPECT_EQ(section->GetName(), "Blue Pages");

@@ -95,8 +95,8 @@ protected:
 TEST_F(SampleIndexes, TheBookFileMakesMapFileIndexesThatValidate) {
     ASSERT_TRUE(fs::exists(kWhitePages / "index" / "names.map")) << "the build makes the sample";
     // The third section is the residence listings of the free-text indexes, the fourth and
-    // fifth are government sections.
-    ASSERT_EQ(book_.GetSectionCount(), 5u);
+    // fifth are government sections, the last two the yellow pages the search panes use.
+    ASSERT_EQ(book_.GetSectionCount(), 7u);
     const std::vector<std::vector<std::string>> names = {{"Names", "Communities", "Codes"},
                                                          {"Business Names", "Headings"}};
     for (std::size_t s = 0; s < names.size(); ++s) {
