@@ -24,6 +24,7 @@ names where the publisher writes them so, backslashes in folder lines):
                                    of a "** Section4.0 **" record and its section image, and
                                    its global banners, logo, cover, brochure insert and brand
   OUTPUT/notes/yel26.kvq           sticky notes on the yellow pages, in the older 1.1.0 layout
+  OUTPUT/books/yel26/banners/      the yellow pages' banner and logo pictures (tools/sample_banners.py)
   OUTPUT/books/yel26/s00/          the yellow pages' page-description pages, their header
                                    and bitmaps, and GIF and BMP banners (tools/sample_pages.py)
   OUTPUT/books/WHP26/index/         the white pages' map-file indexes and their sections
@@ -69,6 +70,7 @@ import shutil
 import subprocess
 import sys
 
+import sample_banners
 import sample_listings
 import sample_pages
 import sample_indexes
@@ -120,11 +122,14 @@ BMP = (b"BM" + (58).to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little"
 
 
 def image_records():
-    """The yellow pages' book-wide pictures: global banners, a logo, cover, insert and brand."""
+    """The yellow pages' book-wide pictures: the older banner blocks and the global banners
+    that replace them, a logo, cover, insert and brand."""
     return [
+        "** Banners **",
+        "Old Harbour", "banners\\harbour.gif", "http://127.0.0.1/old-harbour",
         "** GlobalBanners **",
         "General|Harbour|banners\\harbour.gif|http://127.0.0.1/harbour|10|||",
-        "banner|Ferry|banners\\ferry.gif|http://127.0.0.1/ferry?day=mon&time=9|0||Travel|TOP",
+        "banner|Ferry|banners\\crossing.gif|http://127.0.0.1/ferry?day=mon&time=9|0||Travel|TOP",
         "** Logo **", "banners\\logo.gif|http://127.0.0.1/logo|banners\\logo_small.gif",
         "** Cover **", "banners\\cover.gif",
         "** BrochureInsert **", "yellow\\yellow.pdf",
@@ -213,9 +218,15 @@ def add_sections(book_folder, title, headings, communities, size):
                                   listings, communities, SEED)
     os.makedirs(os.path.join(book_folder, "banners"), exist_ok=True)
     sample_pages.make_pages(book_folder, PAGE_HEADINGS)
-    for name in ("spring.gif", "ferry.gif", "logo.gif", "logo_small.gif", "cover.gif"):
+    for name in ("spring.gif", "ferry.gif", "logo_small.gif"):
         with open(os.path.join(book_folder, "banners", name), "wb") as f:
             f.write(sample_pages.SMALLEST_GIF)
+    with open(os.path.join(book_folder, "banners", "crossing.gif"), "wb") as f:
+        f.write(sample_banners.banner_picture("ferry"))
+    with open(os.path.join(book_folder, "banners", "logo.gif"), "wb") as f:
+        f.write(sample_banners.logo_picture())
+    with open(os.path.join(book_folder, "banners", "cover.gif"), "wb") as f:
+        f.write(sample_banners.cover_picture())
     with open(os.path.join(book_folder, "banners", "brand.bmp"), "wb") as f:
         f.write(BMP)
     with open(os.path.join(book_folder, "banners", "section.bmp"), "wb") as f:

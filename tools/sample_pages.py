@@ -18,6 +18,8 @@ import os
 import shutil
 import struct
 
+import sample_banners
+
 # The smallest GIF: one white pixel.
 SMALLEST_GIF = bytes.fromhex("47494638396101000100800000ffffff00000021f90401000000002c00000000"
                              "010001000002024401003b")
@@ -71,11 +73,8 @@ def banner_bitmap():
 
 
 def banner_gif():
-    """A GIF whose logical screen is 468 x 60, holding one white pixel."""
-    return (b"GIF89a" + struct.pack("<HH", 468, 60) + bytes((0x80, 0, 0))
-            + bytes((255, 255, 255, 0, 0, 0))
-            + b"\x2c" + struct.pack("<HHHH", 0, 0, 1, 1) + b"\x00"
-            + bytes((2, 2, 0x44, 0x01, 0)) + b";")
+    """The 468 x 60 harbour banner."""
+    return sample_banners.banner_picture("harbour")
 
 
 LOGO = ["16", "4", "logo", "0x00, 0x00, ", "0x18, 0x18, ", "0x3c, 0x3c, ", "0xff, 0xff, "]

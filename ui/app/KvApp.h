@@ -17,6 +17,7 @@
 
 #include "book/BookFactory.h"
 #include "book/FontInstaller.h"
+#include "book/sections/BannerClock.h"
 #include "book/Preferences_for_windows.h"
 #include "resources/ResourceModule.h"
 #include "support/core/Version.h"
@@ -73,6 +74,10 @@ public:
     bool IsSmallScreen() const { return smallScreen_; }
     bool IsNarrowScreen() const { return narrowScreen_; }
     bool AreLogosAllowed() const { return logosAllowed_; }
+    // The time source of the view's banner rotation: the wall clock unless a test sets its own
+    // before the view is made.
+    const std::shared_ptr<Kv::BannerClock>& GetBannerClock() const { return bannerClock_; }
+    void SetBannerClock(std::shared_ptr<Kv::BannerClock> clock) { bannerClock_ = std::move(clock); }
     bool IsMagnifierAvailable() const { return magnifierAvailable_; }
     void SetMagnifierAvailable(bool on) { magnifierAvailable_ = on; }
 
@@ -197,6 +202,7 @@ private:
     bool narrowScreen_ = false;
     bool smallScreen_ = false;
     bool logosAllowed_ = true;
+    std::shared_ptr<Kv::BannerClock> bannerClock_ = Kv::BannerClock::System();
     std::string shrinkSetting_ = "SHRINK";
     int screenWidth_ = 0;
     int screenHeight_ = 0;

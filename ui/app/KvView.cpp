@@ -6,6 +6,7 @@
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/StickyNoteList.h"
+#include "book/sections/BannerMgr.h"
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
@@ -46,6 +47,7 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     settings_.saveWindow = preferences.GetSaveWindowOnExit();
     CreateToolbar();
     CreateChildren();
+    CreateBorders();
     CreateDisplayChildren();
     CreateListingChildren();
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -79,6 +81,7 @@ int KvView::OnOptions() {
 }
 
 KvView::~KvView() {
+    bannerTimer_.Stop();
     tabs_.reset();
     if (MFC_Controls::ViewServices::Get() == this) MFC_Controls::ViewServices::Install(nullptr);
     if (kvf_) kvf_->SetPage(nullptr);
@@ -132,6 +135,7 @@ void KvView::Layout(int cx, int cy) {
                        cy + 1 - (kTabStripTop - 3));
     FindWindow(kPageFrame)->SetSize(frame);
     LayoutTabStrip(frame);
+    PlaceBorders(frame);
     int top = frame.GetTop();
     if (title_->IsShown()) {
         title_->SetSize(frame.GetLeft() + 10, frame.GetTop() + 10, frame.GetWidth() - 19,

@@ -7,6 +7,7 @@
 // yet.
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "ui/app/KvOptions.h"
 
@@ -24,6 +25,7 @@
 #include "ui/app/ViewTabs.h"
 #include "ui/app/ViewServices.h"
 
+class wxMenu;
 class wxStaticText;
 class wxTextCtrl;
 class PdfPage;
@@ -37,11 +39,13 @@ class Archive;
 class Book;
 class Document;
 class PageLocation;
+class BannerMgr;
 class Section;
 class StickyNoteList;
 }
 namespace MFC_Controls {
 class BannerWnd;
+class StaticBoxCtrl;
 class HtmlCtrl;
 class ReverseListCtrl;
 struct ListingFlags;
@@ -226,6 +230,9 @@ public:
     bool IsSmallSkin() const;
     // The logo button's picture and, unless skinOnly, its link.
     void SetLogoButton(bool skinOnly);
+    // The book's cover picture, fitted into the logo's bitmap, as the logo button's normal and
+    // hover looks; false when the book has no readable cover.
+    bool ShowCoverOnLogo(MFC_Controls::SkinButtonCtrl& logo);
     void OnLogo();
     void OnCart();
     // The "File Export" dialog of the page export button.
@@ -333,6 +340,62 @@ public:
     void RestoreFocus();
     // The selected listings to a delimited file (toolbar button 1036).
     void OnExportListings();
+
+public:
+    // Banners (KvViewBanners.cpp): the rotation of the book's and the section's banners in the
+    // banner strip, polled every second, and the download progress in the strip's bar.
+    static constexpr int kBannerTimer = 100;
+    static constexpr int kTopBorder = 1195;
+    static constexpr int kTabBorder = 1196;
+    static constexpr int kLeftBorder = 1197;
+    // Takes changed banners from the rotation into the strip.
+    void UpdateBanners();
+    // Download progress of an online catalogue: only byte counts (code 14) of more than
+    // 20000 bytes move the bar.
+    void OnDownloadProgress(int code, int done, int total);
+    // The support library's progress callback: the view's download progress, on the window
+    // thread.
+    static void DownloadProgressCallback(std::int32_t code, std::int32_t done, std::int32_t total);
+    Kv::BannerMgr& GetBannerManager() { return *bannerMgr_; }
+    const wxTimer& GetBannerTimer() const { return bannerTimer_; }
+
+public:
+    // The view menu, the highlighter and the comment kinds (KvViewCommands.cpp).
+    static constexpr int kMenuFacing = 32807;
+    static constexpr int kMenuFitPage = 32808;
+    static constexpr int kMenuFitWidth = 32809;
+    static constexpr int kMenuOptimal = 32810;
+    static constexpr int kMenuZoomIn = 32811;
+    static constexpr int kMenuZoomOut = 32812;
+    // The view menu's entries for the live zoom, the section and what the page area shows.
+    std::unique_ptr<wxMenu> MakeViewMenu();
+    // Pops the view menu up under its button and runs the chosen entry.
+    void OnViewMenu();
+    void RunViewMenuCommand(int id);
+    // The highlighter on or off; on a cover the user is told that highlights cannot go there.
+    void OnAddHighlight();
+    bool IsHighlightMode() const { return highlightMode_; }
+    // The comment kind (0, 1 or 2) of the production tools, shown by the three buttons' looks.
+    void SetCommentKind(int kind);
+    int GetCommentKind() const { return commentKind_; }
+
+private:
+    bool highlightMode_ = false;
+    int commentKind_ = -1;
+
+private:
+    void CreateBorders();
+    void PlaceBorders(const wxRect& frame);
+    // Starts the rotation of the shown section's banners with the book's global banners; a
+    // book newly shown first hands the rotation its logos.
+    void StartBanners();
+    // The banners of the article heading at the caret, when the section groups its banners.
+    void SetHeadingBanners();
+    std::unique_ptr<Kv::BannerMgr> bannerMgr_;
+    wxTimer bannerTimer_;
+    Kv::Book* bannerBook_ = nullptr;
+    // The book whose cover the logo button shows.
+    Kv::Book* logoBook_ = nullptr;
 
 private:
     void CreateListingChildren();

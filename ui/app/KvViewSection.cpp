@@ -45,6 +45,11 @@ void KvView::SetUpSection() {
     } else {
         current_->DisableTextLayer();
     }
+    StartBanners();
+    if (book_ != logoBook_) {
+        logoBook_ = book_;
+        SetLogoButton(false);
+    }
     UpdateControlStates();
 }
 
@@ -63,6 +68,7 @@ void KvView::RefreshTitle() {
         Layout(size.GetWidth(), size.GetHeight());
         return;
     }
+    SetHeadingBanners();
     std::string title;
     current_->GetCaretWordText(title);
     if (!title.empty()) title.insert(0, " ");

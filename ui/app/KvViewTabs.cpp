@@ -11,6 +11,7 @@
 #include "book/sections/Section.h"
 #include "support/core/Ascii.h"
 #include "support/core/V5R_Exception.h"
+#include "support/online/V5R_HttpProtocol.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
@@ -268,7 +269,10 @@ bool KvView::OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_
     const Kv::KvStateItem live = history_.GetCurrent();
     const bool sameBook = target == GetCurrentCatalogue() && book == live.bookIndex && book_;
     if (!sameBook && ListFillLock::IsHeld()) return false;
-    if (!sameBook) return SwitchBook(catalogue, book, sectionName, page);
+    if (!sameBook) {
+        v5r::SetProgressCallback(target->IsOnline() ? &KvView::DownloadProgressCallback : nullptr);
+        return SwitchBook(catalogue, book, sectionName, page);
+    }
     const auto section = static_cast<std::int32_t>(book_->FindSectionByName(sectionName));
     GoToSection(section, page);
     if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages) ChooseStartTab();

@@ -206,6 +206,11 @@ bool KvView::OnToolbarCommand(int id) {
     case kTabsPane: OnToggleTabsPane(); return true;
     case kClose: OnClose(); return true;
     case kAddNote: OnAddNote(); return true;
+    case kAddHighlight: OnAddHighlight(); return true;
+    case kViewMenu: OnViewMenu(); return true;
+    case kCommentKind0: SetCommentKind(0); return true;
+    case kCommentKind1: SetCommentKind(1); return true;
+    case kCommentKind2: SetCommentKind(2); return true;
     case kPageExport: OnPageExport(); return true;
     default: return false;
     }
@@ -222,6 +227,8 @@ void KvView::SetLogoButton(bool skinOnly) {
     SkinButtonCtrl* logo = GetButton(kLogo);
     if (!logo || skinned_.count(kLogo) == 0) return;
     logo->SetBitmaps(kLogoBitmap, 0, kLogoBitmap, 0, 0, 0, 0, false, 0, true);
+    if (!skinOnly) ShowCoverOnLogo(*logo);
+    logo->Refresh();
     if (skinOnly && !logoLink_.empty()) return;
     logoLink_ = UiResources::LoadString(kLogoLink);
     if (v5r::AsciiUpperCopy(logoLink_) == "NONE") logoLink_.clear();

@@ -31,6 +31,8 @@ bool BannerWnd::Create(int id, wxWindow* parent) {
     button_->SetCursorId(kHandCursor);
     button_->SetBitmaps(kButtonBitmap, 0, kButtonBitmap, 0, 0, 0, 1, false, 0, true);
     button_->Move(0, 0);
+    // A skin without the button's picture has no about button in the strip.
+    if (button_->GetBitmapSize().GetWidth() == 0) button_->Hide();
     progress_ = new CTextProgressCtrl(this, kProgressId);
     progress_->SetStep(1);
     progress_->SetPos(0);
@@ -117,7 +119,8 @@ void BannerWnd::LayoutBanners() {
         banner->Show();
         x += w + gap;
     }
-    const wxSize button = button_->GetSize();
+    const wxSize button(button_->IsShown() ? button_->GetSize().GetWidth() : 0,
+                        button_->GetSize().GetHeight());
     button_->Move(0, contentHeight);
     progress_->SetSize(button.GetWidth(), contentHeight, 243 - button.GetWidth(),
                        button.GetHeight());

@@ -336,10 +336,12 @@ TEST(BookImageRecords, TheSampleYellowPagesHaveTheirPictures) {
     Kv::Book book("Harbour City Yellow Pages", folder.string(), false);
     const std::shared_ptr<BookImages> images = book.GetImages();
     ASSERT_TRUE(images) << "the build makes the sample";
+    // The global banners replace the older banner blocks written before them.
     ExpectBanners(
         images->globalBanners,
         {{"Harbour", "banners\\harbour.gif", "http://127.0.0.1/harbour", 10, "", 0},
-         {"Ferry", "banners\\ferry.gif", "http://127.0.0.1/ferry?day=mon&time=9", 0, "TRAVEL", 1}});
+         {"Ferry", "banners\\crossing.gif", "http://127.0.0.1/ferry?day=mon&time=9", 0, "TRAVEL",
+          1}});
     ExpectBanners(images->logos,
                   {{"logo", "banners\\logo.gif", "http://127.0.0.1/logo", 0, "", 0}});
     EXPECT_EQ(images->logos[0].GetWrittenFiles().alternative, "banners\\logo_small.gif");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/StillBannerClock.h"
 #include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
@@ -17,10 +18,11 @@ namespace varolis::testing {
 
 // Opens the sample's document on the book and section into document and shows the frame on it,
 // at the origin with the client size when one is given; the frame, null when the catalogue
-// does not open.
+// does not open. The banners do not rotate, so the window always shows the same ones.
 inline KvFrame* ShowSampleFrame(std::unique_ptr<KvDoc>& document, const std::string& book,
                                 const std::string& section, wxSize client = wxDefaultSize) {
     KvApp& app = KvApp::Get();
+    app.SetBannerClock(std::make_shared<StillBannerClock>());
     app.StoreArgs(KvCommandLine::Parse({"-d", VAROLIS_SAMPLE_DIR, "-b", book, "-s", section}));
     document = std::make_unique<KvDoc>(app);
     if (!document->OnOpenDocument("")) return nullptr;

@@ -1,6 +1,6 @@
-// The main view with its tab strip laid out at two window sizes: compared with the reference
-// pictures beside the tests at a tolerance, and no child overlapping another or leaving the
-// window.
+// The main view with its tab strip and its banners laid out at two window sizes: compared with
+// the reference pictures beside the tests at a tolerance, and no child overlapping another or
+// leaving the window.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
@@ -11,6 +11,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/view/BannerPictures.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -37,6 +38,7 @@ protected:
         ASSERT_NE(frame, nullptr);
         PageFrame::Settle();
         PageFrame::Settle();
+        ASSERT_TRUE(view_testing::YellowPagesBannersShown(*frame->GetView()));
     }
     void TearDown() override {
         if (!frame) return;

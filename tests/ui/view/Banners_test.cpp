@@ -1,0 +1,165 @@
+// The banner strip under the tab strip fed by the banner rotation, the border lines of the page
+// frame, the download progress in the strip's bar, and the book's cover on the logo button, on
+// the sample catalogue.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "tests/ui/app/SampleFrame.h"
+#include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/view/BannerPictures.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/BannerWnd.h"
+#include "ui/controls/CBannerCtrl.h"
+#include "ui/controls/SkinButtonCtrl.h"
+
+namespace {
+
+using page_testing::PageFrame;
+using varolis::testing::GrabWindow;
+using varolis::testing::PixelAt;
+
+using view_testing::Near;
+using view_testing::RunUntil;
+using view_testing::ScreenPixel;
+
+// Colours of the sample's cover picture and of the frame.
+const wxColour kNavy = view_testing::kNavy;
+const wxColour kYellow = view_testing::kYellow;
+const wxColour kRed(210, 50, 40);
+const wxColour kLightFrame(100, 145, 204);
+const wxColour kDarkFrame(13, 31, 55);
+
+class Banners : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame =
+            varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages", wxSize(1024, 768));
+        ASSERT_NE(frame, nullptr);
+        PageFrame::Settle();
+    }
+    void TearDown() override {
+        if (!frame) return;
+        frame->Destroy();
+        PageFrame::Settle();
+    }
+
+    KvView& view() { return *frame->GetView(); }
+    MFC_Controls::BannerWnd& strip() { return *view().GetBannerStrip(); }
+    std::int32_t BookByCode(const std::string& code) {
+        Kv::Archive& catalogue = *view().GetCurrentCatalogue();
+        for (std::size_t i = 0; i < catalogue.GetBookCount(); ++i) {
+            if (catalogue.GetBook(i)->GetCode() == code) return static_cast<std::int32_t>(i);
+        }
+        return -1;
+    }
+
+    std::unique_ptr<KvDoc> document;
+    KvFrame* frame = nullptr;
+};
+
+TEST_F(Banners, TheStripShowsAGlobalBannerOfTheKeptListAndTheLogoAtTheBottomLeft) {
+    ASSERT_TRUE(RunUntil([&] { return strip().GetTopBanner() && !strip().GetBanners().empty(); }))
+        << "no banner reached the strip";
+    EXPECT_TRUE(view().GetBannerTimer().IsRunning());
+    // The book's global banners replaced its older banner blocks.
+    const std::string top = strip().GetTopBanner()->GetBanner().GetName();
+    EXPECT_TRUE(top == "Harbour" || top == "Ferry") << top;
+    ASSERT_EQ(strip().GetBanners().size(), 1u);
+    EXPECT_TRUE(strip().GetBanners()[0]->GetBanner().GetImage()->IsLogo());
+    // The strip stands at the bottom of the view, under the tab strip, and holds no blank
+    // button: the skin has no about-button picture.
+    const wxRect rect = strip().GetRect();
+    EXPECT_EQ(rect.GetBottom() + 1, view().GetClientSize().GetHeight());
+    EXPECT_EQ(rect.GetWidth(), MFC_Controls::BannerWnd::kWidth);
+    EXPECT_EQ(view().GetTabs()->GetStrip().GetRect().GetBottom() + 1, rect.GetTop());
+    EXPECT_FALSE(strip().GetButton()->IsShown());
+    // The pictures show: the logo's yellow ring, and the banner's navy or yellow top rows.
+    EXPECT_TRUE(view_testing::YellowPagesBannersShown(view())) << "the pictures do not show";
+}
+
+TEST_F(Banners, ABookWithoutLogosEmptiesTheLowerRowAndShowsItsOwnBanners) {
+    ASSERT_TRUE(RunUntil([&] { return !strip().GetBanners().empty(); }));
+    const std::int32_t white = BookByCode("WHP");
+    ASSERT_GE(white, 0);
+    Kv::Book& book = *view().GetCurrentCatalogue()->GetBook(static_cast<std::size_t>(white));
+    ASSERT_TRUE(view().OpenBookSection(nullptr, white, book.GetSection(0)->GetName(), 0));
+    ASSERT_TRUE(RunUntil([&] {
+        return strip().GetBanners().empty() && strip().GetTopBanner() &&
+               strip().GetTopBanner()->GetBanner().GetName() != "Harbour" &&
+               strip().GetTopBanner()->GetBanner().GetName() != "Ferry";
+    })) << "the white pages' banners did not replace the yellow pages' ones";
+}
+
+TEST_F(Banners, TheBorderLinesFrameThePageAreaBesideTheTabStrip) {
+    const wxRect frameRect = view().FindWindow(1025)->GetRect();
+    const wxRect top = view().FindWindow(KvView::kTopBorder)->GetRect();
+    const wxRect tab = view().FindWindow(KvView::kTabBorder)->GetRect();
+    const wxRect left = view().FindWindow(KvView::kLeftBorder)->GetRect();
+    EXPECT_EQ(top, wxRect(frameRect.GetLeft(), frameRect.GetTop() - 1, frameRect.GetWidth(), 1));
+    EXPECT_EQ(tab, wxRect(frameRect.GetLeft() - 1, frameRect.GetTop() - 1, 1, 31));
+    EXPECT_EQ(left.GetTopLeft(), wxPoint(frameRect.GetLeft() - 1, frameRect.GetTop() + 30));
+    EXPECT_EQ(left.GetBottom(), frameRect.GetBottom());
+    EXPECT_TRUE(view().FindWindow(KvView::kTabBorder)->IsShown());
+    const wxImage shown = GrabWindow(view());
+    EXPECT_TRUE(Near(PixelAt(shown, top.GetLeft() + 400, top.GetTop()), kDarkFrame));
+    EXPECT_TRUE(Near(PixelAt(shown, left.GetLeft(), left.GetTop() + 100), kLightFrame));
+}
+
+TEST_F(Banners, DownloadProgressMovesTheBarOnlyForLargeByteCounts) {
+    struct Case {
+        int code;
+        int done;
+        int total;
+        int expected;
+    };
+    const Case cases[] = {
+        {14, 15000, 30000, 50},  {14, 5000, 20000, 0},    {13, 15000, 30000, 0},
+        {14, 30000, 30000, 100}, {14, 45000, 30000, 100}, {14, -1, 30000, 100},
+        {14, 0, 30000, 0},
+    };
+    for (const Case& c : cases) {
+        strip().SetProgressPos(0);
+        view().OnDownloadProgress(c.code, c.done, c.total);
+        EXPECT_EQ(strip().GetProgressPos(), c.expected)
+            << c.code << " " << c.done << "/" << c.total;
+    }
+    // From another thread the progress arrives on the window thread.
+    strip().SetProgressPos(0);
+    std::thread([] { KvView::DownloadProgressCallback(14, 25000, 100000); }).join();
+    PageFrame::Settle();
+    EXPECT_EQ(strip().GetProgressPos(), 25);
+    // A full bar is emptied by the next banner update; the search's progress stops at 100.
+    view().SetSearchProgress(150);
+    EXPECT_EQ(strip().GetProgressPos(), 100);
+    view().UpdateBanners();
+    EXPECT_EQ(strip().GetProgressPos(), 0);
+}
+
+TEST_F(Banners, TheLogoButtonShowsTheBooksCoverFittedIntoTheSkinsLogo) {
+    MFC_Controls::SkinButtonCtrl& logo = *view().GetButton(KvView::kLogo);
+    // The yellow pages' cover: a yellow card with a red disc, as large as the skin's logo.
+    EXPECT_EQ(logo.GetSize(), wxSize(236, 57));
+    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(100, 10)), kYellow));
+    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(200, 28)), kRed));
+    // The book has no cover link and the program's publisher link is "NONE": no link.
+    EXPECT_TRUE(view().GetLogoLink().empty());
+    // The white pages' cover is a PDF page: drawn upright in the middle of the logo.
+    const std::int32_t white = BookByCode("WHP");
+    ASSERT_GE(white, 0);
+    Kv::Book& book = *view().GetCurrentCatalogue()->GetBook(static_cast<std::size_t>(white));
+    ASSERT_TRUE(view().OpenBookSection(nullptr, white, book.GetSection(0)->GetName(), 0));
+    PageFrame::Settle();
+    EXPECT_EQ(logo.GetSize(), wxSize(236, 57));
+    EXPECT_FALSE(Near(ScreenPixel(logo, wxPoint(100, 10)), kYellow));
+    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(5, 28)), kNavy)) << "the sides show the background";
+}
+
+}  // namespace

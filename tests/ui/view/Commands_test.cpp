@@ -1,0 +1,134 @@
+// The view menu's entries and commands, the highlighter button and the comment kinds of the
+// main view on the sample catalogue.
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+
+#include <string>
+
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "book/sections/Document.h"
+#include "book/sections/Section.h"
+#include "tests/ui/app/SampleFrame.h"
+#include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ModalAnswers.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/PdfCtrl.h"
+
+namespace {
+
+using page_testing::PageFrame;
+using varolis::testing::ModalAnswers;
+
+class ViewCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame =
+            varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages", wxSize(1024, 768));
+        ASSERT_NE(frame, nullptr);
+        PageFrame::Settle();
+    }
+    void TearDown() override {
+        ModalAnswers::Instance().Clear();
+        if (!frame) return;
+        frame->Destroy();
+        PageFrame::Settle();
+    }
+
+    KvView& view() { return *frame->GetView(); }
+    // The labels of the menu's entries, separators as "-", each followed by "*" when checked
+    // and "~" when disabled.
+    static std::string Entries(wxMenu& menu) {
+        std::string text;
+        for (wxMenuItem* item : menu.GetMenuItems()) {
+            if (!text.empty()) text += "|";
+            text += item->IsSeparator() ? "-" : item->GetItemLabelText().utf8_string();
+            if (item->IsCheckable() && item->IsChecked()) text += "*";
+            if (!item->IsSeparator() && !item->IsEnabled()) text += "~";
+        }
+        return text;
+    }
+    std::string MenuNow() { return Entries(*view().MakeViewMenu()); }
+
+    std::unique_ptr<KvDoc> document;
+    KvFrame* frame = nullptr;
+};
+
+TEST_F(ViewCommands, TheViewMenuChecksTheLiveZoomAndRunsTheChosenEntry) {
+    ASSERT_TRUE(view().SetPage(0));
+    view().RunViewMenuCommand(KvView::kMenuFitPage);
+    const bool facing = view().GetSection()->IsFacingPagesAllowed();
+    const std::string head = facing ? "Facing|-|" : "";
+    EXPECT_EQ(MenuNow(), head + "Fit Page*|Fit Width|-|Zoom In|Zoom Out~");
+    view().RunViewMenuCommand(KvView::kMenuFitWidth);
+    EXPECT_EQ(view().GetHistory().Live().zoom, KvView::kFitWidthZoom);
+    EXPECT_EQ(MenuNow(), head + "Fit Page|Fit Width*|-|Zoom In|Zoom Out");
+    view().RunViewMenuCommand(KvView::kMenuZoomIn);
+    EXPECT_GT(view().GetHistory().Live().zoom, 0.0);
+    EXPECT_EQ(MenuNow(), head + "Fit Page|Fit Width|-|Zoom In|Zoom Out");
+    // The program's own strings leave the optimal size out of the menu.
+    EXPECT_EQ(MenuNow().find("Optimal"), std::string::npos);
+}
+
+TEST_F(ViewCommands, OnAWebPageEveryZoomEntryIsGrayed) {
+    view().ShowHtmlPage("about:blank");
+    PageFrame::Settle();
+    const std::string head = view().GetSection()->IsFacingPagesAllowed() ? "Facing~|-|" : "";
+    EXPECT_EQ(MenuNow(), head + "Fit Page*~|Fit Width~|-|Zoom In~|Zoom Out~");
+}
+
+TEST_F(ViewCommands, APageDescriptionSectionOffersOnlyTheZoomSteps) {
+    Kv::Archive& catalogue = *view().GetCurrentCatalogue();
+    std::int32_t bookIndex = -1;
+    std::string name;
+    for (std::size_t b = 0; b < catalogue.GetBookCount() && name.empty(); ++b) {
+        Kv::Book& book = *catalogue.GetBook(b);
+        for (std::size_t i = 0; i < book.GetSectionCount() && name.empty(); ++i) {
+            auto* section = dynamic_cast<Kv::Section*>(book.GetSection(i));
+            const auto shown = section ? section->GetDocument(false) : nullptr;
+            if (!shown || !shown->IsPageDescription()) continue;
+            name = section->GetName();
+            bookIndex = static_cast<std::int32_t>(b);
+        }
+    }
+    ASSERT_FALSE(name.empty()) << "the sample has page-description pages";
+    ASSERT_TRUE(view().OpenBookSection(nullptr, bookIndex, name, 0));
+    const std::string menu = MenuNow();
+    EXPECT_EQ(menu.substr(0, 7), "Zoom In") << menu;
+    EXPECT_EQ(menu.find("Fit"), std::string::npos) << menu;
+    EXPECT_EQ(menu.find("Facing"), std::string::npos) << menu;
+}
+
+TEST_F(ViewCommands, TheHighlighterTogglesOnAPageAndIsRefusedOnACover) {
+    ASSERT_TRUE(view().SetPage(KvView::kBookCover));
+    bool told = false;
+    ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
+        told = true;
+        ModalAnswers::Click(dialog, 1);
+    });
+    view().OnAddHighlight();
+    EXPECT_TRUE(told) << "highlights cannot go on a cover";
+    EXPECT_FALSE(view().IsHighlightMode());
+    ASSERT_TRUE(view().SetPage(0));
+    view().OnAddHighlight();
+    EXPECT_TRUE(view().IsHighlightMode());
+    EXPECT_TRUE(view().GetPageControl()->IsHighlighterOn());
+    view().OnAddHighlight();
+    EXPECT_FALSE(view().IsHighlightMode());
+    EXPECT_FALSE(view().GetPageControl()->IsHighlighterOn());
+}
+
+TEST_F(ViewCommands, TheCommentKindFollowsItsButtonsAndIgnoresOtherKinds) {
+    EXPECT_EQ(view().GetCommentKind(), -1);
+    for (int kind : {2, 0, 1}) {
+        view().SetCommentKind(kind);
+        EXPECT_EQ(view().GetCommentKind(), kind);
+    }
+    view().SetCommentKind(3);
+    EXPECT_EQ(view().GetCommentKind(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// KvView: the banner strip fed by the banner rotation, the border lines of the page frame, and
+// the download progress shown in the strip's bar.
+#include <wx/thread.h>
+
+#include <algorithm>
+
+#include "book/Book.h"
+#include "book/PageLocation.h"
+#include "book/sections/BannerMgr.h"
+#include "book/sections/BookImages.h"
+#include "book/sections/PdfArticleRef.h"
+#include "book/sections/Section.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/BannerWnd.h"
+#include "ui/controls/PageCtrl.h"
+#include "ui/controls/StaticBoxCtrl.h"
+#include "ui/controls/UiResources.h"
+
+namespace {
+
+constexpr int kLightFrame = 177;
+constexpr int kDarkFrame = 180;
+constexpr int kSingleTabLook = 294;
+constexpr int kSecondMs = 1000;
+constexpr int kFullBar = 100;
+constexpr int kBytesRead = 14;
+constexpr int kSmallestCountedDownload = 20000;
+// The height of the border line beside the tab row.
+constexpr int kTabBorderHeight = 31;
+
+}  // namespace
+
+void KvView::CreateBorders() {
+    const wxColour light = UiResources::LoadColor(kLightFrame);
+    const wxColour dark = UiResources::LoadColor(kDarkFrame);
+    for (const auto& [id, colour] : {std::pair{kLeftBorder, light}, std::pair{kTopBorder, dark},
+                                     std::pair{kTabBorder, dark}}) {
+        auto* line = new MFC_Controls::StaticBoxCtrl(this, id, wxDefaultPosition, wxSize(1, 1));
+        line->SetColors(colour, colour);
+    }
+    bannerMgr_ = std::make_unique<Kv::BannerMgr>(app_.GetBannerClock());
+    bannerTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateBanners(); });
+}
+
+void KvView::PlaceBorders(const wxRect& frame) {
+    auto* tabBorder = static_cast<MFC_Controls::StaticBoxCtrl*>(FindWindow(kTabBorder));
+    // A single tab without the single-tab look has no line beside it.
+    const bool single =
+        tabs_ && tabs_->GetCount() == 1 && UiResources::LoadString(kSingleTabLook) != "YES";
+    const wxColour colour = UiResources::LoadColor(single ? kLightFrame : kDarkFrame);
+    // The line stays under the tab strip where the two meet: over it, it would take the
+    // clicks of the tab row's scroll arrows.
+    tabBorder->SetColors(colour, colour);
+    tabBorder->Show(!single);
+    FindWindow(kTopBorder)->SetSize(frame.GetLeft(), frame.GetTop() - 1, frame.GetWidth(), 1);
+    tabBorder->SetSize(frame.GetLeft() - 1, frame.GetTop() - 1, 1, kTabBorderHeight);
+    FindWindow(kLeftBorder)
+        ->SetSize(frame.GetLeft() - 1, frame.GetTop() + kTabBorderHeight - 1, 1,
+                  std::max(frame.GetBottom() + 1 - (frame.GetTop() + kTabBorderHeight - 1), 0));
+}
+
+void KvView::StartBanners() {
+    bannerTimer_.Stop();
+    if (!book_ || !section_) return;
+    const std::shared_ptr<Kv::BookImages> images = book_->GetImages();
+    if (book_ != bannerBook_) {
+        bannerBook_ = book_;
+        bannerMgr_->SetLogoBanners(images ? images->logos : std::vector<Kv::Banner>());
+    }
+    bannerMgr_->StartRotation(images ? images->globalBanners : std::vector<Kv::Banner>(),
+                              section_->GetSortedBanners(), section_->GetBannerGroups());
+    bannerMgr_->SetBanners("");
+    // The strip takes the banner at the next tick: waiting for the rotation here would hold
+    // the window for up to a second on every section switch.
+    UpdateBanners();
+    bannerTimer_.Start(kSecondMs);
+}
+
+void KvView::UpdateBanners() {
+    bool changed = false;
+    if (bannerMgr_->IsBannerChanged()) {
+        banners_->SetTopBanner(bannerMgr_->TakeCurrentBanner());
+        changed = true;
+    }
+    if (bannerMgr_->IsListChanged()) {
+        banners_->SetBanners(bannerMgr_->TakeBannerList());
+        changed = true;
+    }
+    if (changed) {
+        const wxRect before = banners_->GetRect();
+        banners_->ShowBanners();
+        if (banners_->GetRect() != before) {
+            const wxSize size = GetClientSize();
+            Layout(size.GetWidth(), size.GetHeight());
+        }
+    }
+    if (banners_->GetProgressPos() == kFullBar) banners_->SetProgressPos(0);
+}
+
+void KvView::SetHeadingBanners() {
+    if (!section_ || section_->GetBannerGroups().empty() || !current_->GetPage()) return;
+    const v5r::Point caret = current_->WindowToPage(current_->GetSelectionPoint());
+    const PdfArticleRef article(
+        section_->GetArticleAt(Kv::PageLocation(shownPage_, caret.x, caret.y), false));
+    if (article.IsEmpty() || article.GetTitle().empty()) return;
+    bannerMgr_->SetBanners(article.GetTitle());
+}
+
+void KvView::OnDownloadProgress(int code, int done, int total) {
+    if (code != kBytesRead || total <= kSmallestCountedDownload) return;
+    const int percent = done < 0 || done >= total
+                            ? kFullBar
+                            : static_cast<int>(static_cast<long long>(done) * kFullBar / total);
+    banners_->SetProgressPos(std::min(percent, kFullBar));
+}
+
+void KvView::DownloadProgressCallback(std::int32_t code, std::int32_t done, std::int32_t total) {
+    KvApp& app = KvApp::Get();
+    if (wxThread::IsMain()) {
+        if (KvView* view = app.GetView()) view->OnDownloadProgress(code, done, total);
+        return;
+    }
+    app.CallAfter([&app, code, done, total] {
+        if (KvView* view = app.GetView()) view->OnDownloadProgress(code, done, total);
+    });
+}

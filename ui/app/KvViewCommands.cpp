@@ -1,0 +1,139 @@
+// KvView: the view menu of the toolbar, the highlighter button and the comment-kind buttons.
+#include <wx/menu.h>
+
+#include <array>
+
+#include "book/sections/Document.h"
+#include "book/sections/Section.h"
+#include "support/core/Ascii.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/UiResources.h"
+
+namespace {
+
+constexpr int kOptimalSwitch = 301;
+constexpr int kNoHighlightsHere = 354;
+
+// The looks of a button: normal, hover, pressed, disabled (0 for none).
+using Look = std::array<int, 4>;
+constexpr Look kHighlighterPressed = {540, 541, 541, 0};
+constexpr Look kHighlighterReleased = {542, 540, 539, 0};
+// By comment kind, the looks of the buttons of kinds 0, 1 and 2.
+constexpr std::array<std::array<Look, 3>, 3> kCommentLooks = {{
+    {{{565, 566, 566, 0}, {575, 573, 572, 574}, {563, 561, 560, 562}}},
+    {{{567, 565, 568, 566}, {573, 574, 574, 0}, {563, 561, 560, 562}}},
+    {{{567, 565, 568, 566}, {575, 573, 572, 574}, {561, 562, 562, 0}}},
+}};
+constexpr std::array<int, 3> kCommentButtons = {KvView::kCommentKind0, KvView::kCommentKind1,
+                                                KvView::kCommentKind2};
+
+// The toolkit's item ids stay below 32767: a menu item carries its command id less this.
+constexpr int kMenuIdBase = 32000;
+
+int ItemId(int command) { return command - kMenuIdBase; }
+
+void SetLook(MFC_Controls::SkinButtonCtrl* button, const Look& look) {
+    if (!button) return;
+    button->SetBitmaps(look[0], look[2], look[1], look[3], 0, 0, 0, false, 0, false);
+    button->Refresh();
+    button->Update();
+}
+
+}  // namespace
+
+std::unique_ptr<wxMenu> KvView::MakeViewMenu() {
+    const double zoom = history_.Live().zoom;
+    std::string type = app_.GetBookTypeText();
+    v5r::ToAsciiLower(type);
+    const bool pageDescription = sectionDocument_ && sectionDocument_->IsPageDescription();
+    const bool optimal = UiResources::LoadString(kOptimalSwitch) != "NO" && type != "catalog" &&
+                         type != "textbook" && !pageDescription;
+    const bool facing = !pageDescription && (!section_ || section_->IsFacingPagesAllowed());
+    auto menu = std::make_unique<wxMenu>();
+    if (facing) {
+        menu->AppendCheckItem(ItemId(kMenuFacing), wxS("Facing"))
+            ->Check(history_.Live().facingPages == 1);
+        menu->AppendSeparator();
+    }
+    if (!pageDescription) {
+        menu->AppendCheckItem(ItemId(kMenuFitPage), wxS("Fit Page"))->Check(zoom == kFitPageZoom);
+        menu->AppendCheckItem(ItemId(kMenuFitWidth), wxS("Fit Width"))
+            ->Check(zoom == kFitWidthZoom);
+    }
+    if (optimal)
+        menu->AppendCheckItem(ItemId(kMenuOptimal), wxS("Optimal"))->Check(zoom == kOptimalZoom);
+    if (!pageDescription) menu->AppendSeparator();
+    menu->Append(ItemId(kMenuZoomIn), wxS("Zoom In"));
+    menu->Append(ItemId(kMenuZoomOut), wxS("Zoom Out"));
+    const bool pageShown = current_ && current_->IsShown();
+    menu->Enable(ItemId(kMenuZoomIn), pageShown && zoom < kMaxScale);
+    menu->Enable(ItemId(kMenuZoomOut),
+                 pageShown && (zoom == kFitWidthZoom || zoom == kOptimalZoom ||
+                               zoom > current_->GetFitPageScale()));
+    if (history_.Live().displayKind == kShowsWebPage) {
+        for (const int id :
+             {kMenuFacing, kMenuFitPage, kMenuFitWidth, kMenuOptimal, kMenuZoomIn, kMenuZoomOut}) {
+            if (menu->FindItem(ItemId(id))) menu->Enable(ItemId(id), false);
+        }
+    }
+    return menu;
+}
+
+void KvView::OnViewMenu() {
+    wxWindow* button = GetButton(kViewMenu);
+    if (!button) return;
+    std::unique_ptr<wxMenu> menu = MakeViewMenu();
+    button->Disable();
+    const wxRect place = button->GetRect();
+    const int chosen = GetPopupMenuSelectionFromUser(*menu, place.GetBottomLeft());
+    button->Enable();
+    if (chosen != wxID_NONE) RunViewMenuCommand(chosen + kMenuIdBase);
+}
+
+void KvView::RunViewMenuCommand(int id) {
+    switch (id) {
+        case kMenuFacing:
+            OnFacing();
+            break;
+        case kMenuFitPage:
+            OnFitPage();
+            break;
+        case kMenuFitWidth:
+            OnFitWidth();
+            break;
+        case kMenuOptimal:
+            OnOptimalZoom();
+            break;
+        case kMenuZoomIn:
+            OnZoomIn();
+            break;
+        case kMenuZoomOut:
+            OnZoomOut();
+            break;
+        default:
+            break;
+    }
+}
+
+void KvView::OnAddHighlight() {
+    if (history_.Live().pageIndex < 0) {
+        Tell(UiResources::LoadString(kNoHighlightsHere));
+        if (current_) current_->SetFocus();
+        return;
+    }
+    highlightMode_ = !highlightMode_;
+    pdf_->SetHighlighter(highlightMode_);
+    SetLook(GetButton(kAddHighlight), highlightMode_ ? kHighlighterPressed : kHighlighterReleased);
+    if (!highlightMode_ && current_) current_->SetFocus();
+}
+
+void KvView::SetCommentKind(int kind) {
+    if (kind < 0 || kind >= static_cast<int>(kCommentLooks.size())) return;
+    commentKind_ = kind;
+    for (std::size_t i = 0; i < kCommentButtons.size(); ++i) {
+        SetLook(GetButton(kCommentButtons[i]), kCommentLooks[static_cast<std::size_t>(kind)][i]);
+    }
+}
