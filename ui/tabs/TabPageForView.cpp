@@ -17,6 +17,7 @@
 #include "ui/tabs/ShadeForHeadingSearch.h"
 #include "ui/tabs/ShadeForKeywordSearch.h"
 #include "ui/tabs/ShadeForMapIt.h"
+#include "ui/tabs/ShadeForMultipleSearch.h"
 #include "ui/tabs/ShadeForNameSearch.h"
 #include "ui/tabs/ShadeForNotes.h"
 #include "ui/tabs/ShadeForPhoneNumberSearch.h"
@@ -68,6 +69,8 @@ const std::vector<PaneRow>& TabPageForView::PaneTable() {
          {490, 488, 487, 489}, 313, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
         {&Facts::KeywordSearch, [] { return new ShadeForKeywordSearch(); },
          {490, 488, 487, 489}, 313, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
+        {&Facts::MultipleSearch, [] { return new ShadeForMultipleSearch(); },
+         {453, 451, 449, 452}, 314, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
         {&Facts::Notes, [] { return new Catalog::ShadeForNotes(); },
          {523, 521, 520, 522}, 315, Opens::kUnsetOrNamed, "STICKY_NOTES", PaneRow::Role::kNotes},
         {&Facts::MapUs, [] { return new ShadeForMapIt(); }, {283, 285, 284, 286}, 316,

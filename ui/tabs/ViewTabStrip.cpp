@@ -5,6 +5,7 @@
 #include "ui/tabs/TabPageForDirectories.h"
 #include "ui/tabs/TabPageForReverseSearch.h"
 #include "ui/tabs/TabPageForTearPages.h"
+#include "ui/tabs/TabPageForTextBook.h"
 #include "ui/tabs/TabPageForView.h"
 
 namespace Tabs {
@@ -27,6 +28,7 @@ std::unique_ptr<MFC_Controls::TabPage> MakePage(ViewTabs::Kind kind) {
     case ViewTabs::kTearPages: return std::make_unique<TearPages::TabPageForTearPages>();
     case ViewTabs::kReverseSearch: return std::make_unique<ReverseSearch::TabPageForReverseSearch>();
     case ViewTabs::kCatalog: return std::make_unique<Catalog::TabPageForCatalog>();
+    case ViewTabs::kTextBook: return std::make_unique<Textbook::TabPageForTextBook>();
     default: return nullptr;
     }
 }
@@ -130,6 +132,9 @@ void ViewTabStrip::CreateSectionShades(int sectionIndex) {
     if (auto* catalog = dynamic_cast<Catalog::TabPageForCatalog*>(pages_[kCatalog].get())) {
         catalog->CreateShades();
     }
+    if (auto* textbook = dynamic_cast<Textbook::TabPageForTextBook*>(pages_[kTextBook].get())) {
+        textbook->CreateControls();
+    }
 }
 
 void ViewTabStrip::UpdateSectionCombo() {
@@ -144,6 +149,9 @@ void ViewTabStrip::RefreshNotes() {
     }
     if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) {
         view->RefreshNotes();
+    }
+    if (auto* textbook = dynamic_cast<Textbook::TabPageForTextBook*>(pages_[kTextBook].get())) {
+        textbook->RefreshNotes();
     }
 }
 
