@@ -104,7 +104,8 @@ public:
     void OnZoomOut();
     void OnBack();
     void OnForward();
-    // The print command: the page control shown prints the strip around its caret word.
+    // The print command: the selected listings on the Reverse Search tab, else the page
+    // control shown prints the strip around its caret word.
     void OnPrint();
 
     MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
@@ -333,10 +334,16 @@ public:
     void RestoreFocus();
     // The selected listings to a delimited file (toolbar button 1036).
     void OnExportListings();
+    // The selected listings printed as labels or a report list (toolbar button 1014 on the
+    // Reverse Search tab).
+    void PrintListings();
 
 private:
     void CreateListingChildren();
     void ShowListingsForTab(ViewTabs::Kind kind);
+    // On the Reverse Search tab: buttons 1014 and 1036 enabled while rows are selected, and
+    // the selected-count label beside button 1037.
+    void UpdateListingControls();
     MFC_Controls::ReverseListCtrl* resultList_ = nullptr;
     MFC_Controls::ReverseListCtrl* dataList_ = nullptr;
     std::unique_ptr<MFC_Controls::ListingFlags> listingFlags_;
