@@ -109,6 +109,7 @@ PANE_HEADERS = [
     (523, 521, 520, 522, "Note Manager"),
     (421, 419, 422, 420, "Brochure Manager"),
     (453, 451, 449, 452, "Search"),
+    (535, 533, 532, 534, "Production Ads Not Found"),
 ]
 
 

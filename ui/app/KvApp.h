@@ -167,6 +167,9 @@ private:
     void ShowTell(const std::string& text, wxWindow* parent = nullptr);
     bool ToggleToolMode(ProductionModes::Flag flag, const char* name);
     void ToggleProductionTools();
+    bool ToggleDisplayAdLinking();
+    // The View tab's panes made anew and its production pane listing the ads not found.
+    void ListAdsNotFound();
     void ClearCache();
     void OnIdle(wxIdleEvent& event);
     void OnActivateApp(wxActivateEvent& event);

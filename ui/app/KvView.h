@@ -116,6 +116,22 @@ public:
     int OnIdleStep();
     void CleanUpImages(const std::string& productionFile);
     void TagDoubleTrucks();
+    // The View tab's production pane (KvViewProductionPane.cpp); each does nothing without it.
+    void ClearProductionPane();
+    void CheckAllProduction();
+    void RefreshProductionPane();
+    std::string GetProductionPaneText();
+    // The View tab's panes made anew for the live section.
+    void RebuildViewPanes();
+    // The row last chosen in the production pane: its page (from 1) and its note's ordinal
+    // among the page's notes of ads not found.
+    void SetProductionChoice(std::int32_t page, std::int32_t ordinal);
+    // Single pages shown and laid out anew, even when facing pages are already off.
+    void LayOutSinglePagesAnew();
+    // The page control asks for the URL of the links placed in continuous URL mode.
+    void AddLinkAnnotation();
+    // Draws a page-space rectangle on the shown page in a colour (0x00BBGGRR).
+    void OutlinePageRectangle(const v5r::Rect& rect, std::uint32_t rgb);
     wxTextCtrl* GetPageBox() const { return pageBox_; }
     MFC_Controls::KvViewCtrl* GetTitleView() const { return title_; }
     MFC_Controls::BannerWnd* GetBannerStrip() const { return banners_; }
@@ -235,6 +251,9 @@ public:
     void OnToggleTitleView();
     void OnToggleTabsPane();
     void OnClose();
+    // The production logging choice of buttons 1030, 1031 and 1041 (0 rasterize areas, 1
+    // links, 2 comments) and their looks.
+    void SetCommentKind(int kind);
     bool IsTabsPaneHidden() const { return tabsPaneHidden_; }
 
     // The newly entered section's page-control settings (KvViewSection.cpp): its knockout

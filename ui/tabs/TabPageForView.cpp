@@ -22,6 +22,7 @@
 #include "ui/tabs/ShadeForNotes.h"
 #include "ui/tabs/ShadeForPhoneNumberSearch.h"
 #include "ui/tabs/ShadeForPopularHeadings.h"
+#include "ui/tabs/ShadeForProduction.h"
 
 namespace Tabs::View {
 
@@ -77,11 +78,39 @@ const std::vector<PaneRow>& TabPageForView::PaneTable() {
          Opens::kNamed, "MAPIT"},
         {&Facts::MapCanada, [] { return new ShadeForMapItCanada(); }, {283, 285, 284, 286}, 316,
          Opens::kNamed, "MAPIT"},
+        // The string table has no production caption; the header shows its own bitmaps.
+        {&Facts::Production, [] { return new ShadeForProduction(); }, {535, 533, 532, 534}, 309,
+         Opens::kAlways, "PRODUCTION", PaneRow::Role::kProduction},
     };
     return rows;
 }
 
 void TabPageForView::RefreshNotes() { Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
+
+ShadeForProduction* TabPageForView::ProductionPane() const {
+    const std::vector<MFC_Controls::SkinShadePage*>& panes = GetPanes();
+    if (productionPosition_ < 1 || productionPosition_ > static_cast<int>(panes.size())) return nullptr;
+    return dynamic_cast<ShadeForProduction*>(panes[static_cast<std::size_t>(productionPosition_ - 1)]);
+}
+
+void TabPageForView::ProductionNext() {
+    if (ShadeForProduction* pane = ProductionPane()) pane->SelectNext();
+}
+
+void TabPageForView::ProductionCheckAll() {
+    const KvApp& app = KvApp::Get();
+    if (app.IsClosePending() || app.IsUpgradePending()) return;
+    if (ShadeForProduction* pane = ProductionPane()) pane->ListAll();
+}
+
+void TabPageForView::ProductionClear() {
+    if (ShadeForProduction* pane = ProductionPane()) pane->Clear();
+}
+
+std::string TabPageForView::GetProductionReport() const {
+    ShadeForProduction* pane = ProductionPane();
+    return pane ? pane->GetSelectedName() : std::string();
+}
 
 TabPageForView::TabPageForView() : TabPage(kTemplate) {}
 

@@ -155,6 +155,23 @@ void ViewTabStrip::RefreshNotes() {
     }
 }
 
+void ViewTabStrip::ProductionClear() {
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionClear();
+}
+
+void ViewTabStrip::ProductionCheckAll() {
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionCheckAll();
+}
+
+void ViewTabStrip::ProductionNext() {
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionNext();
+}
+
+std::string ViewTabStrip::GetProductionReport() {
+    auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get());
+    return view ? view->GetProductionReport() : std::string();
+}
+
 void ViewTabStrip::OnChanging(wxNotifyEvent& event) {
     if (changing_) changing_();
     event.Skip();

@@ -40,6 +40,10 @@ public:
     void CreateSectionShades(int sectionIndex) override;
     void UpdateSectionCombo() override;
     void RefreshNotes() override;
+    void ProductionClear() override;
+    void ProductionCheckAll() override;
+    void ProductionNext() override;
+    std::string GetProductionReport() override;
 
     MFC_Controls::TabCtrl& GetTabCtrl() { return *strip_; }
     MFC_Controls::TabPage* GetPage(Kind kind) const { return pages_[kind].get(); }
