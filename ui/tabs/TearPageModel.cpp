@@ -224,7 +224,7 @@ void TearPageModel::DropBrochure(const TearPagePlace& source, const TearPagePlac
     } else {
         CopyBrochureInto(*from, *toBook);
     }
-    if (move) fromBook->RemoveSection(static_cast<std::size_t>(source.brochure));
+    if (move) RemoveBrochure(*fromBook, source.brochure);
 }
 
 void TearPageModel::DropPresentation(const TearPagePlace& source, const TearPagePlace& target,
@@ -262,11 +262,19 @@ void TearPageModel::Remove(const TearPagePlace& place) {
     Kv::Book* book = Presentation(place.presentation);
     if (!book) return;
     if (place.level == 1) {
-        book->RemoveSection(static_cast<std::size_t>(place.brochure));
+        RemoveBrochure(*book, place.brochure);
         return;
     }
     if (Kv::SectionPDF* brochure = BrochureOf(*book, place.brochure)) {
         brochure->DeletePage(place.page);
+    }
+}
+
+void TearPageModel::RemoveBrochure(Kv::Book& presentation, int index) {
+    if (index < 0) return;
+    if (std::unique_ptr<Kv::SectionGroup> taken =
+            presentation.TakeSection(static_cast<std::size_t>(index))) {
+        removedBrochures_.push_back(std::move(taken));
     }
 }
 
@@ -279,6 +287,11 @@ bool TearPageModel::Save() {
     // A catalogue read from a file is written back to that file, whatever the case of its name.
     if (!catalogue_.Save(version_, catalogue_.GetFilePath().empty() ? folder_ : std::string()))
         return false;
+    // The books no longer name these files.
+    for (std::unique_ptr<Kv::SectionGroup>& brochure : removedBrochures_) {
+        brochure->ResetDocument();
+    }
+    removedBrochures_.clear();
     for (std::unique_ptr<Kv::Book>& book : removed_) {
         if (book->GetFolder().empty()) continue;
         // The catalogue no longer names the folder: one that stays is only left over.

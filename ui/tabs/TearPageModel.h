@@ -18,6 +18,7 @@ namespace Kv {
 class Archive;
 class Book;
 class Page;
+class SectionGroup;
 class SectionPDF;
 }  // namespace Kv
 
@@ -76,9 +77,10 @@ public:
     void Remove(const TearPagePlace& place);
 
     // Writes the catalogue, its books and their brochures' files; each file is replaced whole
-    // or not at all. False when something could not be written. The folders of removed
-    // presentations are deleted only once the catalogue without them is written, so a write
-    // that fails or is cut short never leaves the catalogue naming a deleted folder.
+    // or not at all. False when something could not be written. The files of removed brochures
+    // and the folders of removed presentations are deleted only once the catalogue and books
+    // without them are written, so a write that fails or is cut short never leaves a book
+    // naming a deleted file or the catalogue naming a deleted folder.
     bool Save();
 
 private:
@@ -92,10 +94,14 @@ private:
 
     // Removes the presentation, keeping its folder until the next save.
     void RemovePresentation(int index);
+    // Removes the brochure, keeping its file until the next save.
+    void RemoveBrochure(Kv::Book& presentation, int index);
 
     Kv::Archive& catalogue_;
     v5r::Version version_;
     std::vector<std::unique_ptr<Kv::Book>> removed_;
+    // Declared after removed_ so they go first: a brochure names its presentation.
+    std::vector<std::unique_ptr<Kv::SectionGroup>> removedBrochures_;
     std::string folder_;
 };
 
