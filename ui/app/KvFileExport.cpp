@@ -31,11 +31,6 @@ void KvFileExport::OnTypeChanged() {
     form_.SetText(kFileName, form_.IsHeading() ? form_.HeadingText(false) : std::string());
 }
 
-bool KvFileExport::CheckInputs() {
-    if (form_.Chosen() == wxNOT_FOUND) return false;
-    return form_.ValidateFile(!form_.IsRange() || form_.ValidateRange());
-}
-
 void KvFileExport::OnButton(int id) {
     if (id == kBrowse) {
         wxDirDialog choose(this, wxS("Select"), wxString::FromUTF8(form_.Text(kFolder)));
@@ -46,7 +41,7 @@ void KvFileExport::OnButton(int id) {
         KvSkinDlg::OnButton(id);
         return;
     }
-    if (!form_.Section() || !CheckInputs()) return;
+    if (!form_.Section() || !form_.ValidateFileExport()) return;
     bool exported = false;
     {
         wxBusyCursor wait;

@@ -30,7 +30,6 @@ protected:
 
 private:
     void OnTypeChanged();
-    bool CheckInputs();
 
     PageExportForm form_;
 };

@@ -298,6 +298,11 @@ bool PageExportForm::ValidateFile(bool valid) {
     return ask.ShowModal() == wxID_YES;
 }
 
+bool PageExportForm::ValidateFileExport() {
+    if (Chosen() == wxNOT_FOUND) return false;
+    return ValidateFile(!IsRange() || ValidateRange());
+}
+
 bool PageExportForm::ExportChosen(const std::string& folder, const std::string& name, bool jpeg,
                                   bool addCover, const std::string& coverPath) {
     const fs::path single = ExportTarget::FileFor(folder, name, jpeg);

@@ -90,6 +90,8 @@ public:
     // sound, asks before replacing the file that will be written. False when something is
     // wrong or the user declined.
     bool ValidateFile(bool valid);
+    // Every check of a file export: a chosen type, the range, the name and folder.
+    bool ValidateFileExport();
     // Writes the chosen pages to the file (or files); the format, folder and cover box are kept
     // in the settings first. False when the user declined the range warning.
     bool ExportToFile();

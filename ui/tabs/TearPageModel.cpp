@@ -27,6 +27,14 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string TearPageModel::RecordName(std::string name) {
+    for (char& c : name) {
+        if (c == '|' || c == '\r' || c == '\n') c = '-';
+    }
+    if (!name.empty() && name.front() == '*') name.front() = '-';
+    return name;
+}
+
 TearPageModel::TearPageModel(Kv::Archive& catalogue, v5r::Version version, std::string folder)
     : catalogue_(catalogue), version_(version), folder_(std::move(folder)) {}
 
@@ -303,6 +311,18 @@ bool TearPageModel::Save() {
     }
     removed_.clear();
     return true;
+}
+
+std::string TearPageModel::SaveAndDescribe() {
+    std::string reason;
+    try {
+        if (Save()) return {};
+    } catch (const V5R_EXCEPTION& error) {
+        reason = error.what();
+    }
+    std::string text = "The tear pages could not be saved; the earlier file is kept.";
+    if (!reason.empty()) text += "\n\n" + reason;
+    return text;
 }
 
 }  // namespace Tabs::TearPages

@@ -40,6 +40,10 @@ public:
     static constexpr std::int32_t kPageListRole = 5;
     static constexpr std::int32_t kBrochureType = 9;
 
+    // Presentation and brochure names are fields of the catalogue's and books' records: a '|',
+    // a line break or a leading '*' would not read back, so they become '-'.
+    static std::string RecordName(std::string name);
+
     // A catalogue made in memory is written into the folder the first time.
     TearPageModel(Kv::Archive& catalogue, v5r::Version version, std::string folder);
 
@@ -82,6 +86,8 @@ public:
     // without them are written, so a write that fails or is cut short never leaves a book
     // naming a deleted file or the catalogue naming a deleted folder.
     bool Save();
+    // Saves; empty when the save succeeded, else the text that tells the user why not.
+    std::string SaveAndDescribe();
 
 private:
     void CopyPages(Kv::SectionPDF& from, Kv::SectionPDF& to, int position);
