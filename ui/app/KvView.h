@@ -76,6 +76,9 @@ public:
     static constexpr double kZoomStep = 1.33;
 
     KvView(wxWindow* parent, KvApp& app, KvDoc& document);
+    // What the page export button runs (the tab pages install the brochure export sheet); the
+    // "File Export" dialog while none is installed.
+    static void InstallPageExport(std::function<void()> run);
     ~KvView() override;
 
     // The catalogue's name, and the book's title with the requested section.
@@ -245,7 +248,7 @@ public:
     void SetLogoButton(bool skinOnly);
     void OnLogo();
     void OnCart();
-    // The "File Export" dialog of the page export button.
+    // The page export button: the installed export, then the focus back to the page.
     void OnPageExport();
     void OnHelp();
     void OnToggleTitleView();

@@ -188,9 +188,26 @@ void KvView::ShowButton(int id, bool show) {
     if (button) button->Show(show && skinned_.count(id) > 0);
 }
 
+namespace {
+
+std::function<void()>& InstalledPageExport() {
+    static std::function<void()> run;
+    return run;
+}
+
+}  // namespace
+
+void KvView::InstallPageExport(std::function<void()> run) {
+    InstalledPageExport() = std::move(run);
+}
+
 void KvView::OnPageExport() {
-    MFC_Controls::KvFileExport dialog(this);
-    dialog.ShowModal();
+    if (InstalledPageExport()) {
+        InstalledPageExport()();
+    } else {
+        MFC_Controls::KvFileExport dialog(this);
+        dialog.ShowModal();
+    }
     if (pdf_) pdf_->SetFocus();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/tabs/ViewTabStrip.h"
 
+#include "ui/app/KvView.h"
+#include "ui/tabs/TPBrochureExportPropSheet.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/TabPageForCatalog.h"
 #include "ui/tabs/TabPageForDirectories.h"
@@ -50,6 +52,7 @@ ViewTabStrip::~ViewTabStrip() {
 }
 
 void ViewTabStrip::Install() {
+    KvView::InstallPageExport(&TearPages::TPBrochureExportPropSheet::RunForView);
     ViewTabs::InstallMaker([](wxWindow& view, int stripId) -> std::unique_ptr<ViewTabs> {
         return std::make_unique<ViewTabStrip>(view, stripId);
     });

@@ -1,6 +1,7 @@
 #pragma once
 // The main view's tabs as the tab strip and the six tab page classes make them. Install puts
-// its maker into ViewTabs (the program's main and the test programs call it).
+// its maker into ViewTabs and the brochure export sheet into the view's page export button
+// (the program's main and the test programs call it).
 
 #include <array>
 #include <functional>
