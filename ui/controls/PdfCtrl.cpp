@@ -273,9 +273,11 @@ void PdfCtrl::OnIdle(wxIdleEvent& event) {
 }
 
 void PdfCtrl::RenderAhead() {
-    if (!page_ || page_->IsDoubleTruck() || !page_->GetDocument()) return;
+    if (!page_ || !page_->GetDocument()) return;
     PdfDocument* document = page_->GetDocument();
-    const std::int32_t index = page_->GetPageIndex() + 1;
+    // The page after the shown page or spread; the document serves it as a spread when it
+    // pairs with its neighbour, as it does when the view turns to it.
+    const std::int32_t index = page_->GetPageIndex() + (page_->IsDoubleTruck() ? 2 : 1);
     if (index >= document->GetPageCount()) return;
     PdfPage* next = nullptr;
     try {

@@ -125,7 +125,7 @@ public:
     void SetLinkTips(bool on) { linkTips_ = on; }
     // The page-view log that a followed go-to link reports to; none by default.
     void SetPageViewLog(Kv::PageViewLog* log) { pageViewLog_ = log; }
-    // Whether the following page is rendered ahead at idle (on by default).
+    // Whether the following page or spread is rendered ahead at idle (on by default).
     void SetRenderAhead(bool on) { renderAhead_ = on; }
     // Whether renders give way to key and button presses (on by default).
     void SetGiveWay(bool on) { giveWay_ = on; }

@@ -8,12 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
-#include "tests/testing/PdfFixture.h"
-#include "tests/ui/pageturn/LaterPresses.h"
 #include "tests/ui/page/PageFixture.h"
+#include "tests/ui/pageturn/LaterPresses.h"
+#include "tests/ui/pageturn/MarkedPages.h"
 
 namespace {
 
@@ -21,39 +19,14 @@ using namespace page_testing;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPages = 5;
+// Enough to make a page render for about a second with the sanitizers, far longer than the
+// presses take to come.
 constexpr int kSquares = 4000;
-
-// Letter pages that take long to render (over a second with the sanitizers, far longer than the
-// presses take to come): many small filled squares in changing greys, and a
-// black marker square whose place tells the page (page k's at x = 60 + 80 k, y = 60).
-fs::path WriteSlowPages(const fs::path& folder) {
-    varolis::testing::PdfFixture pdf;
-    pdf.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (int page = 0; page < kPages; ++page) kids += std::to_string(10 + 2 * page) + " 0 R ";
-    pdf.Add(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>");
-    for (int page = 0; page < kPages; ++page) {
-        std::ostringstream content;
-        for (int i = 0; i < kSquares; ++i) {
-            content << (i % 7) / 10.0 + 0.3 << " g " << 100 + (i * 37) % 400 << ' ' << 100 + (i * 53) % 500
-                    << " 3 3 re f\n";
-        }
-        content << "0 g " << 60 + 80 * page << " 672 60 60 re f\n";
-        const int number = 10 + 2 * page;
-        pdf.Add(number, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                            std::to_string(number + 1) + " 0 R >>");
-        pdf.AddStream(number + 1, "", content.str());
-    }
-    pdf.SetTrailer("/Root 1 0 R");
-    const fs::path file = folder / "slow.pdf";
-    std::ofstream(file, std::ios::binary) << pdf.Build();
-    return file;
-}
 
 class PdfCtrlGiveWay : public ::testing::Test {
 protected:
     void SetUp() override {
-        file = WriteSlowPages(scratch.path());
+        file = WriteMarkedPages(scratch.path() / "slow.pdf", kPages, kSquares);
         doc = std::make_unique<OpenDocument>(file);
         control().SetRenderAhead(false);
         control().SetZoom(0);
@@ -84,7 +57,7 @@ protected:
 
     // Whether the client pixel in the middle of the page's marker place is dark.
     bool MarkerShows(const wxImage& painted, int page) {
-        const v5r::Point at = control().PageToDevicePoint({90.0 + 80 * page, 702.0});
+        const v5r::Point at = control().PageToDevicePoint({MarkerX(page), kMarkerY});
         return painted.GetRed(static_cast<int>(at.x), static_cast<int>(at.y)) < 64;
     }
 
