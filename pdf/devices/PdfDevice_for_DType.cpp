@@ -304,8 +304,10 @@ void PdfDevice_for_DType::RestoreState() {
         const bool marker = clipStack_.back().kind == kSaveMarker;
         clipStack_.pop_back();
         if (marker) break;
+        // The mask is made again only when a clip went: a state saved and restored around
+        // drawing alone (text, a rule) leaves it as it was.
+        maskStale_ = true;
     }
-    maskStale_ = true;
 }
 
 void PdfDevice_for_DType::ClipPath() {

@@ -17,6 +17,9 @@ std::uint8_t Average(std::uint64_t sum, std::uint64_t count) {
     return static_cast<std::uint8_t>(sum / count);
 }
 
+// The rows gathered before a fold: their byte sums stay within 32 bits.
+constexpr std::int32_t kMaxGathered = UINT32_MAX / 255;
+
 }  // namespace
 
 std::vector<PdfImageReduction::Block> PdfImageReduction::Deal(std::int32_t source,
@@ -73,6 +76,7 @@ PdfImageReduction::PdfImageReduction(std::int32_t sourceWidth, std::int32_t sour
     rows_ = Deal(sourceHeight, height);
     columns_ = Deal(sourceWidth, width);
     sums_.assign(columns_.size() * 3, 0);
+    columnSums_.assign(static_cast<std::size_t>(sourceWidth) * 3, 0);
     line_.resize(static_cast<std::size_t>(width) * 3);
     picture_.reserve(line_.size() * static_cast<std::size_t>(height));
 }
@@ -80,9 +84,23 @@ PdfImageReduction::PdfImageReduction(std::int32_t sourceWidth, std::int32_t sour
 void PdfImageReduction::AddRow(const std::uint8_t* rgb) {
     const std::int32_t y = nextRow_++;
     if (rowBlock_ == rows_.size() || y < rows_[rowBlock_].source) return;
+    std::uint32_t* column = columnSums_.data();
+    for (std::size_t i = 0; i < columnSums_.size(); ++i) column[i] += rgb[i];
+    ++gathered_;
+    const Block& rows = rows_[rowBlock_];
+    const bool lastOfBlock = y + 1 >= rows.source + rows.sourceCount;
+    if (lastOfBlock || gathered_ == kMaxGathered) FoldRows();
+    if (!lastOfBlock) return;
+    Emit(rows);
+    ++rowBlock_;
+    std::fill(sums_.begin(), sums_.end(), 0);
+}
+
+void PdfImageReduction::FoldRows() {
     std::uint64_t* sum = sums_.data();
     for (const Block& column : columns_) {
-        const std::uint8_t* pixel = rgb + static_cast<std::size_t>(column.source) * 3;
+        const std::uint32_t* pixel =
+            columnSums_.data() + static_cast<std::size_t>(column.source) * 3;
         std::uint64_t red = 0;
         std::uint64_t green = 0;
         std::uint64_t blue = 0;
@@ -96,11 +114,8 @@ void PdfImageReduction::AddRow(const std::uint8_t* rgb) {
         sum[2] += blue;
         sum += 3;
     }
-    const Block& rows = rows_[rowBlock_];
-    if (y + 1 < rows.source + rows.sourceCount) return;
-    Emit(rows);
-    ++rowBlock_;
-    std::fill(sums_.begin(), sums_.end(), 0);
+    std::fill(columnSums_.begin(), columnSums_.end(), 0);
+    gathered_ = 0;
 }
 
 void PdfImageReduction::Emit(const Block& rows) {

@@ -40,6 +40,8 @@ public:
     std::vector<std::uint8_t> Take();
 
 private:
+    // Adds the column blocks of the rows gathered in columnSums_ to sums_ and clears them.
+    void FoldRows();
     // Appends the target rows of a finished block of source rows.
     void Emit(const Block& rows);
 
@@ -53,6 +55,10 @@ private:
     std::size_t rowBlock_ = 0;
     // Red, green and blue sums of each column block over the current row block.
     std::vector<std::uint64_t> sums_;
+    // Each source byte summed down the rows gathered since the last fold: a row is one pass
+    // over contiguous bytes, and the column blocks are summed once per block of rows.
+    std::vector<std::uint32_t> columnSums_;
+    std::int32_t gathered_ = 0;
     std::vector<std::uint8_t> line_;
     std::vector<std::uint8_t> picture_;
 };

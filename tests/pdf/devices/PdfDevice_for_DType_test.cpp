@@ -89,7 +89,9 @@ TEST(PdfDevice_for_DType, NearlyRepeatedColoursTakeTheMaskedRoute) {
     }
 }
 
-TEST(PdfDevice_for_DType, RestoreOnAnEmptyClipStackMarksTheMaskStale) {
+// The mask is made again only when a restore takes a clip away: a state saved and restored
+// around drawing alone (as around each line of text) keeps it.
+TEST(PdfDevice_for_DType, RestoreRemakesTheMaskOnlyWhenAClipGoes) {
     PixelDevice device(8, 8);
     device.BeginPage();
     PdfPath path;
@@ -101,14 +103,21 @@ TEST(PdfDevice_for_DType, RestoreOnAnEmptyClipStackMarksTheMaskStale) {
     ASSERT_FALSE(device.IsMaskStale());
     device.RestoreState();
     EXPECT_TRUE(device.GetClipStack().empty());
-    EXPECT_TRUE(device.IsMaskStale());
+    EXPECT_FALSE(device.IsMaskStale());
+    device.SaveState();
+    device.FillPath();
+    device.RestoreState();
+    EXPECT_FALSE(device.IsMaskStale());
     device.SaveState();
     device.ClipPath();
     device.ClipPath();
     device.SaveState();
     device.ClipPath();
+    device.FillPath();
+    ASSERT_FALSE(device.IsMaskStale());
     device.RestoreState();
     EXPECT_EQ(device.GetClipStack().size(), 3u);
+    EXPECT_TRUE(device.IsMaskStale());
     device.RestoreState();
     EXPECT_TRUE(device.GetClipStack().empty());
 }

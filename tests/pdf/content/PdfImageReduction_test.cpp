@@ -1,0 +1,67 @@
+// Resampling row by row: each target pixel is the mean of its block of source pixels, per
+// channel, whichever order the source's bytes come in.
+
+#include "pdf/content/image/PdfImageReduction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// A source byte that differs by row, column and channel, so blocks and channels cannot be mixed
+// up without the means changing.
+std::uint8_t Sample(int x, int y, int channel) {
+    return static_cast<std::uint8_t>((x * 37 + y * 11 + channel * 80 + x * y) % 256);
+}
+
+struct Shrink {
+    int factor;
+    int width;
+    int height;
+    PdfImageReduction::Order order;
+};
+
+class PdfImageReductionBlocks : public ::testing::TestWithParam<Shrink> {};
+
+TEST_P(PdfImageReductionBlocks, EachTargetPixelIsTheMeanOfItsSourceBlock) {
+    const Shrink shrink = GetParam();
+    const int sourceWidth = shrink.width * shrink.factor;
+    const int sourceHeight = shrink.height * shrink.factor;
+    PdfImageReduction reduction(sourceWidth, sourceHeight, shrink.width, shrink.height, false,
+                                shrink.order);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(sourceWidth) * 3);
+    for (int y = 0; y < sourceHeight; ++y) {
+        for (int x = 0; x < sourceWidth; ++x) {
+            for (int c = 0; c < 3; ++c) row[static_cast<std::size_t>(x * 3 + c)] = Sample(x, y, c);
+        }
+        reduction.AddRow(row.data());
+    }
+    const std::vector<std::uint8_t> picture = reduction.Take();
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(shrink.width * shrink.height * 3));
+    const bool bgr = shrink.order == PdfImageReduction::Order::kBGR;
+    for (int ty = 0; ty < shrink.height; ++ty) {
+        for (int tx = 0; tx < shrink.width; ++tx) {
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int y = ty * shrink.factor; y < (ty + 1) * shrink.factor; ++y) {
+                    for (int x = tx * shrink.factor; x < (tx + 1) * shrink.factor; ++x)
+                        sum += Sample(x, y, bgr ? 2 - c : c);
+                }
+                EXPECT_EQ(picture[static_cast<std::size_t>((ty * shrink.width + tx) * 3 + c)],
+                          sum / (shrink.factor * shrink.factor))
+                    << "pixel " << tx << "," << ty << " channel " << c;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PdfImageReductionBlocks,
+    ::testing::Values(Shrink{4, 12, 9, PdfImageReduction::Order::kBGR},
+                      Shrink{4, 5, 3, PdfImageReduction::Order::kRGB},
+                      Shrink{3, 7, 4, PdfImageReduction::Order::kBGR},
+                      Shrink{1, 6, 2, PdfImageReduction::Order::kRGB}));
+
+}  // namespace
