@@ -5,10 +5,12 @@
 // routine into a surface of the window's size, as its paint handler paints), with and without
 // the next page rendered ahead at idle; the time of a 300-pixel scroll step repainted from
 // the picture cache; and peak memory (this process's peak resident size before and after the
-// pages, and pdftoppm's peak). pdftoppm's time includes starting it and opening the book.
+// pages, and pdftoppm's peak), with the process's resident size, heap in use and kept pictures
+// after each step. pdftoppm's time includes starting it and opening the book.
 // Needs a display: run it under xvfb-run.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_page_view [corpus folder]
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <spawn.h>
@@ -53,6 +55,25 @@ long PeakKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// A line of /proc/self/status in KB (VmRSS, VmHWM).
+long StatusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    }
+    return 0;
+}
+
+// Where this process's memory is at a step: resident now and at its peak, the heap blocks in
+// use (what the allocator has handed out and not had back), and the control's kept pictures.
+void PrintMemory(const char* step, const PdfCtrl& control) {
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("memory %-28s resident %4ld MB  peak %4ld MB  heap in use %4zu MB  pictures %3zu MB\n", step,
+                StatusKb("VmRSS") / 1024, StatusKb("VmHWM") / 1024, (heap.uordblks + heap.hblkhd) >> 20,
+                control.GetPictures().GetBytes() >> 20);
 }
 
 // The pages the render tests agree on, from the manifest beside them.
@@ -187,6 +208,7 @@ int main(int argc, char** argv) {
             control->SetZoom(0);
             cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1280, 1024);
             const long startKb = PeakKb();
+            PrintMemory("before the pages", *control);
 
             Stats cold;
             control->SetRenderAhead(false);
@@ -196,6 +218,7 @@ int main(int argc, char** argv) {
                 TimedPaint(*control, surface);
                 cold.values.push_back(Ms(Clock::now() - start));
             }
+            PrintMemory("after the turns", *control);
             Stats scroll;
             control->SetPage(document.GetPage(0));
             TimedPaint(*control, surface);
@@ -217,6 +240,7 @@ int main(int argc, char** argv) {
                 wxIdleEvent idle;
                 control->ProcessWindowEvent(idle);
             }
+            PrintMemory("after the turns ahead", *control);
             const long ourKb = PeakKb();
             const double resolution = 72.0 * control->GetScale();
             Stats peer;

@@ -234,12 +234,15 @@ std::size_t Book::FindSectionFor(const std::string& path, SectionGroup& current,
 }
 
 void Book::RemoveSection(std::size_t index) {
+    if (std::unique_ptr<SectionGroup> section = TakeSection(index)) section->ResetDocument();
+}
+
+std::unique_ptr<SectionGroup> Book::TakeSection(std::size_t index) {
     EnsureLoaded();
-    if (index >= sections_.size()) return;
+    if (index >= sections_.size()) return nullptr;
     SectionGroup* section = sections_[index];
-    section->ResetDocument();
     sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(index));
-    RemoveDescendant(section);
+    return TakeDescendant(section);
 }
 
 bool Book::IsExportOutOfDate(const std::string& file) const {

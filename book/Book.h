@@ -85,6 +85,10 @@ public:
     // Resets the section's document (a file the section wrote is deleted) and takes it out of
     // the list and of the tree, wherever it sits there; an index outside the list does nothing.
     void RemoveSection(std::size_t index);
+    // Takes the section out of the list and of the tree and hands it to the caller with its
+    // document untouched, so its file can be deleted once the book without it is written; null
+    // for an index outside the list. The section still names this book.
+    std::unique_ptr<SectionGroup> TakeSection(std::size_t index);
     // True when the export file is missing or older than the book file.
     bool IsExportOutOfDate(const std::string& file) const;
 

@@ -39,14 +39,19 @@ void SectionGroup::RemoveChild(std::size_t index) {
 }
 
 bool SectionGroup::RemoveDescendant(const SectionGroup* node) {
+    return TakeDescendant(node) != nullptr;
+}
+
+std::unique_ptr<SectionGroup> SectionGroup::TakeDescendant(const SectionGroup* node) {
     for (std::size_t i = 0; i < children_.size(); ++i) {
         if (children_[i].get() == node) {
+            std::unique_ptr<SectionGroup> taken = std::move(children_[i]);
             RemoveChild(i);
-            return true;
+            return taken;
         }
-        if (children_[i]->RemoveDescendant(node)) return true;
+        if (std::unique_ptr<SectionGroup> taken = children_[i]->TakeDescendant(node)) return taken;
     }
-    return false;
+    return nullptr;
 }
 
 void SectionGroup::DeleteChildren() {

@@ -45,6 +45,9 @@ public:
     // Deletes the node from the subtree below this group, wherever it sits; false when it is
     // not there.
     bool RemoveDescendant(const SectionGroup* node);
+    // Takes the node out of the subtree below this group, wherever it sits, and hands it to
+    // the caller; null when it is not there.
+    std::unique_ptr<SectionGroup> TakeDescendant(const SectionGroup* node);
 
     std::int32_t GetGroupType() const { return groupType_; }
     void SetGroupType(std::int32_t type) { groupType_ = type; }

@@ -157,8 +157,8 @@ StickyNote::ReadResult StickyNote::ReadFields(std::istream& in) {
     location_.SetBookCode(bookCode);
     location_.SetBookYear(bookYear);
     location_.SetSectionIndex(sectionIndex);
-    if (hasPlace && reader.Line(extraText1_) && reader.Line(extraText2_)) {
-        reader.Number(extraNumber_);
+    if (hasPlace && reader.Line(articleTitle_) && reader.Line(sectionName_)) {
+        reader.Number(sectionType_);
     }
     return reader.Result();
 }
@@ -182,9 +182,9 @@ void StickyNote::WriteFields(AtomicTextFile& file) const {
     const v5r::Rect box =
         location_.GetRectangles().empty() ? v5r::Rect() : location_.GetRectangles().front();
     for (double value : {box.x, box.y, box.width, box.height}) file.WriteLine(RealText(value));
-    file.WriteLine(OneLine(extraText1_));
-    file.WriteLine(OneLine(extraText2_));
-    file.WriteLine(std::to_string(extraNumber_));
+    file.WriteLine(OneLine(articleTitle_));
+    file.WriteLine(OneLine(sectionName_));
+    file.WriteLine(std::to_string(sectionType_));
 }
 
 }  // namespace Kv

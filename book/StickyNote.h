@@ -35,9 +35,11 @@ public:
     const PageLocation& GetLocation() const { return location_; }
     std::int32_t GetKind() const { return kind_; }
     std::array<std::uint8_t, 3> GetColor() const { return colour_; }
-    const std::string& GetExtraText1() const { return extraText1_; }
-    const std::string& GetExtraText2() const { return extraText2_; }
-    std::int32_t GetExtraNumber() const { return extraNumber_; }
+    // Where the note was made: the title of the article at its place, the section's name and
+    // its type number (kept in the note's last three fields).
+    const std::string& GetArticleTitle() const { return articleTitle_; }
+    const std::string& GetSectionName() const { return sectionName_; }
+    std::int32_t GetSectionType() const { return sectionType_; }
 
     void SetText(const std::string& text);
     void SetTitle(const std::string& title);
@@ -46,6 +48,9 @@ public:
     void SetCollapsed(bool collapsed);
     // Red in the lowest byte, then green, then blue.
     void SetColor(std::uint32_t colour);
+    void SetArticleTitle(const std::string& title) { articleTitle_ = title; }
+    void SetSectionName(const std::string& name) { sectionName_ = name; }
+    void SetSectionType(std::int32_t type) { sectionType_ = type; }
 
     // The title, or the text's first line when the title is empty.
     std::string GetTextForExport() const;
@@ -74,9 +79,9 @@ private:
     PageLocation location_;
     std::int32_t kind_ = kNote;
     std::array<std::uint8_t, 3> colour_{255, 255, 0};
-    std::string extraText1_;
-    std::string extraText2_;
-    std::int32_t extraNumber_ = 0;
+    std::string articleTitle_;
+    std::string sectionName_;
+    std::int32_t sectionType_ = 0;
 };
 
 }  // namespace Kv

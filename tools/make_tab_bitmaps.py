@@ -83,6 +83,21 @@ def divider(path, width, height):
     surface.write_to_png(str(path))
 
 
+def bookmark_button(path, text, pressed):
+    """A smart-bookmark button of 200 by 26 pixels: a rounded bar with the label, gold when
+    pressed or under the mouse."""
+    width, height = 200, 26
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
+    ctx = cairo.Context(surface)
+    ctx.set_source_rgb(*SKY)
+    ctx.paint()
+    rounded_top(ctx, width, height - 2, 6)
+    ctx.set_source_rgb(*(GOLD if pressed else NAVY))
+    ctx.fill()
+    label(ctx, text, width, height - 2, 11, DARK if pressed else WHITE)
+    surface.write_to_png(str(path))
+
+
 # The pane headers: (closed, open, closed under the mouse, open under the mouse, caption).
 PANE_HEADERS = [
     (234, 269, 266, 270, "Select a Popular Category"),
@@ -94,6 +109,7 @@ PANE_HEADERS = [
     (523, 521, 520, 522, "Note Manager"),
     (421, 419, 422, 420, "Brochure Manager"),
     (453, 451, 449, 452, "Search"),
+    (535, 533, 532, 534, "Production Ads Not Found"),
 ]
 
 
@@ -205,6 +221,9 @@ def main(folder):
     title(folder / "395.png", "Choose a Section", 234, 70)
     title(folder / "463.png", "Catalog", 225, 18)
     divider(folder / "389.png", 234, 8)
+    title(folder / "216.png", "Search this Book", 234, 22)
+    bookmark_button(folder / "513.png", "Table of Contents", False)
+    bookmark_button(folder / "512.png", "Table of Contents", True)
     tree_pictures(folder / "343.png")
     for closed, opened, closed_hover, open_hover, text in PANE_HEADERS:
         pane_header(folder / f"{closed}.png", text, False, False)

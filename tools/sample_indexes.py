@@ -2,8 +2,8 @@
 sections that search them.
 
 The white pages book gets two sections over its PDF (tools/sample_white.py): the residential
-listings (section type 5, with the aggregate layout) with a name index, a community index and a
-code index; and the business listings (section type 6) with a business name index and a heading
+listings (section type 5, with the aggregate layout) with a name index in the newer record layout
+(value 2), a community index and a code index; and the business listings (section type 6) with a business name index and a heading
 index. The name and business indexes hold every listing the pages show, where they show it.
 Two yellow-pages sections (type 4) over the same PDF serve the yellow-pages searches: one with
 a business-name index whose entries name their heading and heading indexes in English and
@@ -46,8 +46,8 @@ def make_indexes(book_folder, communities, placed):
     for seq, spot in enumerate(placed, 1):
         listing = spot.listing
         if listing.is_residence():
-            names.append((listing.name_key(), "%s|%d|%d|%s|" % (
-                listing.street, seq, spot.page + 1, _corners(spot.box))))
+            names.append((listing.name_key(), "%s|%d|%s||%d" % (
+                listing.street, spot.page + 1, _corners(spot.box), seq)))
         else:
             business.append((listing.index_name(), "%d|%d|%s|" % (
                 seq, spot.page + 1, _corners(spot.box))))
@@ -62,7 +62,10 @@ def make_indexes(book_folder, communities, placed):
     spanish_records = [(_spanish(h).upper(), "%d|%s|%s" % (spot.page, _corners(spot.box),
                                                            _spanish(h)))
                        for h, spot in heading_pages.items()]
-    for name, records in (("names.map", names), ("communities.map", places),
+    # The residential names come in the newer record layout (value 2): the street, the page,
+    # the corners, an empty display text, the sequence number.
+    make_keyed_file.write_keyed_file(os.path.join(folder, "names.map"), _latin1(names), flag=2)
+    for name, records in (("communities.map", places),
                           ("codes.map", codes), ("business.map", business),
                           ("headings.map", heading_records),
                           ("bns.map", business_headings), ("encabezados.map", spanish_records)):

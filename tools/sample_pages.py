@@ -6,6 +6,8 @@ write it (CR LF lines, names in the letter case the publisher chose).
                             (leaders, phone numbers, cross references, overprinted runs)
     s00/00/wp0002.pls       a page kept under the older extension
     s00/01/WP0023.KVF       page 123, in upper case as written on Windows
+    s00/01/wp0024.kvf       page 124, naming its own number: a sub-heading, the service
+                            numbers and a cross reference to the blue pages
     s00/00/ad.bmp, s00/01/ad.bmp   a 24-bit picture: a grey ramp with one red pixel
     s00/00/logo.txt         a one-bit bitmap in the hexadecimal text form
     banners/harbour.gif     a 468 x 60 banner
@@ -26,8 +28,10 @@ HEADER = [
     "1 9 1.0 |Arial| FT",
     "2 11 1.0 |Arial Bold| FT",
     "3 14 -1 |Arial Black| FT",
-    "600 2 20 40 320 0 0 0 260 20 10 10 20 20 PD",
+    "600 2 20 40 320 0 260 20 10 10 20 20 PF",
     "6 24 ID",
+    "- LD",
+    "0 YD",
     "0 TA",
 ]
 
@@ -116,6 +120,25 @@ def listing_page(heading, first):
     return lines
 
 
+def service_page():
+    """Page 124: its own number, a sub-heading, service numbers in the phone column and a
+    listing sent to the blue pages."""
+    return [
+        "124 BPage",
+        "0 0 COL",
+        "0 30 (f3:14) C(3) |HARBOUR CITY  YELLOW PAGES  2026| H1",
+        "1 40 COL",
+        "40 60 (f2:11) C(0) |EMERGENCY AND INFORMATION| H2",
+        "40 75 (f1:9) C(0) |Directory Assistance| T",
+        "150 75 (f1:9) C(0) |----| T",
+        "200 75 (f1:9) C(0) |Dial 1411| T",
+        "40 87 (f1:9) C(0) |Operator| T",
+        "150 87 (f1:9) C(0) |----| T",
+        "200 87 (f1:9) C(0) |Dial 0| T",
+        "40 99 (f1:9) C(0) |Harbour City Offices SEE BLUE PAGES| T",
+    ]
+
+
 def write_lines(path, lines):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -134,6 +157,7 @@ def make_pages(book_folder, headings):
     write_lines(os.path.join(section, "00", "wp0001.kvf"), first_page(headings))
     write_lines(os.path.join(section, "00", "wp0002.pls"), listing_page(headings[1], 20))
     write_lines(os.path.join(section, "01", "WP0023.KVF"), listing_page(headings[2], 30))
+    write_lines(os.path.join(section, "01", "wp0024.kvf"), service_page())
     write_lines(os.path.join(section, "00", "logo.txt"), LOGO)
     for folder in ("00", "01"):
         write_bytes(os.path.join(section, folder, "ad.bmp"), picture())

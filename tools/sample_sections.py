@@ -14,7 +14,8 @@ The pages, on yellow paper:
   Y-1 ...   the listings: category headings over four columns of listings (name in bold,
             leader dots, phone number; the address below), bold listings and boxed in-column
             ads, quarter- and half-page display ads with pictures, a two-page ad over a spread
-            of facing pages, and empty ad spaces with their notes
+            of facing pages, empty ad spaces with their notes, and a linked ad with its
+            "** TEXT **" note
   A         a page for notes
 """
 
@@ -188,17 +189,35 @@ def _display_ad(page, rect, business, heading_page, colours, kind, tagline):
     page.bead("** DISPLAY AD **", (x, y, x + w, y + h))
 
 
-def _missing_ad(page, rect, business):
-    """An ad space whose ad was not found: a dashed frame and the production note."""
+def _ad_note(page, title, rect, business):
+    """A production note on an ad: the business's name, phone and heading sections."""
+    contents = "** NAME **\r%s\r** PHONE **\r%s\r** HEADING **\r%s" % (
+        business.name, business.phone_text(), business.heading)
+    page.marks.append("[/Rect [%d %d %d %d] /Title %s /Contents %s "
+                      "/Subtype /Text /Open false /ANN pdfmark"
+                      % (*[round(v) for v in rect], ps_text(title), ps_text(contents)))
+
+
+def _missing_ad(page, rect, businesses):
+    """An ad space whose ads were not found: a dashed frame and a production note for each."""
     x, y, w, h = rect
     page.ps.append("0.6 setgray [4 3] 0 setdash 0.8 setlinewidth %.1f %.1f %.1f %.1f "
                    "rectstroke [] 0 setdash" % (x, y, w, h))
     _text(page, "Helvetica-Bold", 10, x + w / 2 - 40, y + h / 2, "AD SPACE", "0.6 setgray")
-    contents = "** NAME **\r%s\r** PHONE **\r%s\r** HEADING **\r%s" % (
-        business.name, business.phone_text(), business.heading)
-    page.marks.append("[/Rect [%d %d %d %d] /Title (** DISPLAY AD NOT FOUND **) /Contents %s "
-                      "/Subtype /Text /Open false /ANN pdfmark"
-                      % (x + 4, y + h - 24, x + 24, y + h - 4, ps_text(contents)))
+    for i, business in enumerate(businesses):
+        left = x + 4 + 24 * i
+        _ad_note(page, "** DISPLAY AD NOT FOUND **", (left, y + h - 24, left + 20, y + h - 4),
+                 business)
+
+
+def _linked_ad(page, rect, business, heading_page, colours, missing):
+    """A display ad whose note production has linked (a "** TEXT **" note at its centre), on a
+    page that still has a note of an ad not found."""
+    x, y, w, h = rect
+    _display_ad(page, rect, business, heading_page, colours, 1, "Ask about our guarantee")
+    cx, cy = x + w / 2, y + h / 2
+    _ad_note(page, "** TEXT **", (cx, cy - 2, cx + 2, cy), business)
+    _ad_note(page, "** DISPLAY AD NOT FOUND **", (x + 4, y + h + 4, x + 24, y + h + 24), missing)
 
 
 class Layout:
@@ -222,7 +241,8 @@ class Layout:
     def reserve_ads(self, page, heading):
         """Places the page's display ads before its listings: every third page a quarter-page
         ad, every fifth a half-page ad, and on the second and third listing pages (a spread of
-        facing pages) one ad over both; every seventh page leaves its ad space empty."""
+        facing pages) one ad over both; every seventh page leaves its ad space empty, or on later
+        such pages holds an ad production has linked beside a note of one not found."""
         index = len(self.pages)
         business = self.rng.choice(self.listings[heading])
         heading_page = self.heading_pages.get(heading, page.number)
@@ -244,9 +264,16 @@ class Layout:
                 _display_ad(page, rect, business, heading_page, colours, 0,
                             "Everything for the harbour home")
         elif index % 7 == 6:
+            # The first such page has two ads not found; later ones a linked ad and one not
+            # found.
             rect = (column_x(2), BOTTOM, 2 * COLUMN_WIDTH + GUTTER, HALF - BOTTOM - 6)
             page.floors[2] = page.floors[3] = HALF
-            _missing_ad(page, rect, business)
+            names = self.listings[heading]
+            other = names[(names.index(business) + 1) % len(names)]
+            if index == 6:
+                _missing_ad(page, rect, [business, other])
+            else:
+                _linked_ad(page, rect, business, heading_page, colours, other)
         elif index % 5 == 4:
             rect = (LEFT, BOTTOM, RIGHT - LEFT, HALF - BOTTOM - 6)
             page.floors = [HALF] * COLUMNS

@@ -2,7 +2,10 @@
 a catalog, each one PDF section made by Ghostscript with an outline.
 
     TXT26/text/science.pdf   a school textbook: a title page, a contents page and chapters of
-                             running text with headings, a figure in colour and questions
+                             running text with headings, a figure in colour and questions;
+                             its terms are article threads titled "TERM|Chapter" (one term
+                             in two chapters, and CONTENTS on the contents page), searched by
+                             the section's term index; the contents term is a smart bookmark
     CAT26/cat/marine.pdf     a chandlery's catalog: a cover and product pages of four items
                              each (picture, item number, description, price), every item an
                              article thread so that its name is searched
@@ -28,6 +31,10 @@ CHAPTERS = [
                           "A wider hull is more stable than a narrow one.",
                           "Ballast low in the hull keeps a boat upright."]),
 ]
+
+# The terms of each chapter, in chapter order; WATER stands in two chapters.
+TERMS = [["TIDES", "MOON", "SPRING TIDES"], ["WIND", "BAROMETER", "CLOUDS", "STORM"],
+         ["MUSSELS", "GULLS", "WATER"], ["BALLAST", "HULL", "WATER"]]
 
 PRODUCTS = ["Anchor", "Boat Hook", "Buoy", "Compass", "Deck Shoes", "Dock Line", "Fender",
             "Flare Kit", "Foul Weather Jacket", "Hand Pump", "Life Jacket", "Mooring Rope",
@@ -91,10 +98,14 @@ def _textbook_postscript(title):
                                                                     % (i + 1, chapter))),
                        _font("Times-Roman", 11)]
                 y -= 185
+        ps += ["[/Title %s /Rect [72 %d 540 %d] /Page %d /ARTICLE pdfmark"
+               % (ps_text(term + "|" + chapter), 640 - 40 * n, 660 - 40 * n, i + 3)
+               for n, term in enumerate(TERMS[i])]
         ps += [_font("Times-Bold", 12) + " 72 %d moveto (Questions) show" % (y - 6),
                _font("Times-Roman", 11) + " 72 %d moveto %s show"
                % (y - 24, ps_text("1. Explain in your own words: " + sentences[0].lower())),
                "306 40 moveto %s show" % ps_text(str(i + 3)), "showpage"]
+    ps.append("[/Title (CONTENTS|Contents) /Rect [72 560 400 720] /Page 2 /ARTICLE pdfmark")
     ps += _outline([("Contents", 2)] + [(c, i + 3) for i, (c, _) in enumerate(CHAPTERS)])
     return "\n".join(ps) + "\n"
 
@@ -139,7 +150,9 @@ def make_textbook(book_folder, title):
     sample_sections.write_pdf(_textbook_postscript(title),
                               os.path.join(book_folder, "text", "science.pdf"))
     return ["** Section4.0 **", "Science|1|text\\science.pdf|1",
-            "Index4.0|Contents|3|2||enu"]
+            "Index4.0|Contents|3|2||enu",
+            "Index4.0|Terms|1|1||enu",
+            "SmartBookmark|TOCButton|1|CONTENTS"]
 
 
 def make_catalog(book_folder, title):

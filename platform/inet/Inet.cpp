@@ -10,9 +10,10 @@
 #include <cctype>
 #include <cstring>
 #include <map>
-#include <utility>
 #include <mutex>
+#include <utility>
 
+#include "platform/inet/CurlLibrary.h"
 #include "platform/inet/SharedCache.h"
 
 namespace platform::inet {
@@ -48,9 +49,9 @@ ErrorKind KindOf(CURLcode code) {
 
 std::string CurlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
     char* value = nullptr;
-    if (curl_url_get(url, part, &value, flags) != CURLUE_OK || !value) return {};
+    if (CurlLibrary::Get().url_get(url, part, &value, flags) != CURLUE_OK || !value) return {};
     std::string text(value);
-    curl_free(value);
+    CurlLibrary::Get().free(value);
     return text;
 }
 
@@ -58,8 +59,9 @@ std::string CurlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
 
 std::optional<UrlParts> ParseUrl(const std::string& url) {
     InitCurl();
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    const CurlLibrary& curl = CurlLibrary::Get();
+    std::unique_ptr<CURLU, decltype(curl.url_cleanup)> handle(curl.url(), curl.url_cleanup);
+    if (!handle || curl.url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return std::nullopt;
     }
     UrlParts parts;
@@ -191,7 +193,7 @@ thread_local Session::Impl* Session::Impl::current = nullptr;
 
 Session::Session(const std::string& userAgent) : impl_(std::make_unique<Impl>()) {
     InitCurl();
-    impl_->multi = curl_multi_init();
+    impl_->multi = CurlLibrary::Get().multi_init();
     if (!impl_->multi) throw std::bad_alloc();
     impl_->userAgent = userAgent;
 }
@@ -199,7 +201,7 @@ Session::Session(const std::string& userAgent) : impl_(std::make_unique<Impl>())
 Session::~Session() {
     if (impl_->active) impl_->active->Close();
     impl_->onEvent = nullptr;
-    impl_->Locked([&] { return curl_multi_cleanup(impl_->multi); });
+    impl_->Locked([&] { return CurlLibrary::Get().multi_cleanup(impl_->multi); });
 }
 
 void Session::SetEventCallback(std::function<void(Event)> callback) {
@@ -232,7 +234,7 @@ Request::Request(Session& session, Method method, std::string url, std::vector<s
 
 Request::~Request() {
     Close();
-    curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+    CurlLibrary::Get().slist_free_all(static_cast<curl_slist*>(headerList_));
 }
 
 void Request::Send() {
@@ -255,7 +257,7 @@ void Request::Send() {
 
 std::string Request::RedirectTarget() const {
     char* location = nullptr;
-    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_REDIRECT_URL, &location);
+    CurlLibrary::Get().easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_REDIRECT_URL, &location);
     return location ? std::string(location) : std::string();
 }
 
@@ -263,51 +265,52 @@ void Request::Start() {
     Session::Impl& impl = *session_.impl_;
     if (impl.active && impl.active != this) impl.active->Close();
     Close();
-    CURL* easy = curl_easy_init();
+    const CurlLibrary& curl = CurlLibrary::Get();
+    CURL* easy = curl.easy_init();
     if (!easy) throw Error(ErrorKind::Other, CURLE_FAILED_INIT, "cannot start the request");
     easy_ = easy;
     curl_slist* list = nullptr;
-    for (const auto& line : headers_) list = curl_slist_append(list, line.c_str());
-    curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+    for (const auto& line : headers_) list = curl.slist_append(list, line.c_str());
+    curl.slist_free_all(static_cast<curl_slist*>(headerList_));
     headerList_ = list;
-    curl_easy_setopt(easy, CURLOPT_SHARE, SharedCache::Handle());
-    curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, impl.userAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
-    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText_);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Session::Impl::OpenSocket);
-    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Session::Impl::CloseSocket);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Session::Impl::BeforeRequest);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &impl);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(impl.stallTimeout.count()));
+    curl.easy_setopt(easy, CURLOPT_SHARE, SharedCache::Handle());
+    curl.easy_setopt(easy, CURLOPT_URL, url_.c_str());
+    curl.easy_setopt(easy, CURLOPT_USERAGENT, impl.userAgent.c_str());
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+    curl.easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText_);
+    curl.easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Session::Impl::OpenSocket);
+    curl.easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Session::Impl::CloseSocket);
+    curl.easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Session::Impl::BeforeRequest);
+    curl.easy_setopt(easy, CURLOPT_PREREQDATA, &impl);
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(impl.stallTimeout.count()));
     if (auto found = impl.credentials.find(OriginOf(url_)); found != impl.credentials.end()) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, found->second.user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, found->second.password.c_str());
+        curl.easy_setopt(easy, CURLOPT_USERNAME, found->second.user.c_str());
+        curl.easy_setopt(easy, CURLOPT_PASSWORD, found->second.password.c_str());
     }
     if (impl.proxyCredentials) {
-        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, impl.proxyCredentials->user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, impl.proxyCredentials->password.c_str());
+        curl.easy_setopt(easy, CURLOPT_PROXYUSERNAME, impl.proxyCredentials->user.c_str());
+        curl.easy_setopt(easy, CURLOPT_PROXYPASSWORD, impl.proxyCredentials->password.c_str());
     }
     if (method_ == Method::Head) {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl.easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Request::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Request::OnHeader);
+    curl.easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::OnBody);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, this);
     {
         std::lock_guard lock(settingsMutex);
-        curl_easy_setopt(easy, CURLOPT_CAINFO, caBundle.empty() ? nullptr : caBundle.c_str());
+        curl.easy_setopt(easy, CURLOPT_CAINFO, caBundle.empty() ? nullptr : caBundle.c_str());
     }
     errorText_[0] = '\0';
     done_ = bodyStarted_ = paused_ = false;
@@ -322,7 +325,7 @@ void Request::Start() {
     headerFields_.clear();
     body_.clear();
     bodyRead_ = 0;
-    if (impl.Locked([&] { return curl_multi_add_handle(impl.multi, easy); }) != CURLM_OK) {
+    if (impl.Locked([&] { return curl.multi_add_handle(impl.multi, easy); }) != CURLM_OK) {
         throw Error(ErrorKind::Other, CURLE_FAILED_INIT, "cannot start the request");
     }
     attached_ = true;
@@ -330,10 +333,10 @@ void Request::Start() {
     Pump([this] { return bodyStarted_; });
     if (!bodyStarted_) ThrowIfFailed();
     long code = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     status_ = static_cast<int>(code);
     curl_off_t length = -1;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl.easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     contentLength_ = method_ == Method::Get ? length : -1;
 }
 
@@ -346,9 +349,9 @@ void Request::Pump(Done done) {
     while (!done() && !done_) {
         impl.Locked([&] {
             int running = 0;
-            curl_multi_perform(impl.multi, &running);
+            CurlLibrary::Get().multi_perform(impl.multi, &running);
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(impl.multi, &left)) {
+            while (CURLMsg* message = CurlLibrary::Get().multi_info_read(impl.multi, &left)) {
                 if (message->msg != CURLMSG_DONE || message->easy_handle != easy_) continue;
                 done_ = true;
                 result_ = message->data.result;
@@ -370,7 +373,7 @@ void Request::Pump(Done done) {
             throw Error(ErrorKind::TimedOut, CURLE_OPERATION_TIMEDOUT,
                         "no answer from the server within the time-out");
         }
-        curl_multi_poll(impl.multi, nullptr, 0, 50, nullptr);
+        CurlLibrary::Get().multi_poll(impl.multi, nullptr, 0, 50, nullptr);
     }
 }
 
@@ -383,9 +386,8 @@ void Request::CheckSpeed(std::chrono::steady_clock::duration waited) {
     if (received_ - windowStart_ < impl.lowSpeedBytes) {
         Close();
         throw Error(ErrorKind::TimedOut, CURLE_OPERATION_TIMEDOUT,
-                    "the server sends too slowly: less than " +
-                        std::to_string(impl.lowSpeedBytes) + " bytes in " +
-                        std::to_string(impl.lowSpeedWindow.count()) + " ms");
+                    "the server sends too slowly: less than " + std::to_string(impl.lowSpeedBytes) +
+                        " bytes in " + std::to_string(impl.lowSpeedWindow.count()) + " ms");
     }
     waited_ = {};
     windowStart_ = received_;
@@ -396,20 +398,20 @@ void Request::CheckDeadline(std::chrono::steady_clock::duration waited) {
     waitedInAll_ += waited;
     if (done_) return;
     std::int64_t bytes = std::max(contentLength_, bodyReceived_);
-    auto allowed = impl.deadlineBase +
-                   std::chrono::milliseconds(bytes / impl.deadlineBytesPerSecond * 1000 +
-                                             bytes % impl.deadlineBytesPerSecond * 1000 /
-                                                 impl.deadlineBytesPerSecond);
+    auto allowed =
+        impl.deadlineBase + std::chrono::milliseconds(bytes / impl.deadlineBytesPerSecond * 1000 +
+                                                      bytes % impl.deadlineBytesPerSecond * 1000 /
+                                                          impl.deadlineBytesPerSecond);
     if (waitedInAll_ <= allowed) return;
     Close();
-    throw Error(ErrorKind::TimedOut, CURLE_OPERATION_TIMEDOUT,
-                "the server sends too slowly: " + std::to_string(bodyReceived_) + " of " +
-                    (contentLength_ >= 0 ? std::to_string(contentLength_) : std::string("?")) +
-                    " bytes in " +
-                    std::to_string(
-                        std::chrono::duration_cast<std::chrono::milliseconds>(waitedInAll_)
-                            .count()) +
-                    " ms");
+    throw Error(
+        ErrorKind::TimedOut, CURLE_OPERATION_TIMEDOUT,
+        "the server sends too slowly: " + std::to_string(bodyReceived_) + " of " +
+            (contentLength_ >= 0 ? std::to_string(contentLength_) : std::string("?")) +
+            " bytes in " +
+            std::to_string(
+                std::chrono::duration_cast<std::chrono::milliseconds>(waitedInAll_).count()) +
+            " ms");
 }
 
 void Request::CheckCancelled() {
@@ -421,7 +423,8 @@ void Request::CheckCancelled() {
 void Request::ThrowIfFailed() const {
     if (result_ == CURLE_OK) return;
     auto code = static_cast<CURLcode>(result_);
-    throw Error(KindOf(code), result_, *errorText_ ? errorText_ : curl_easy_strerror(code));
+    throw Error(KindOf(code), result_,
+                *errorText_ ? errorText_ : CurlLibrary::Get().easy_strerror(code));
 }
 
 std::size_t Request::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -488,7 +491,9 @@ std::size_t Request::Read(char* buffer, std::size_t count) {
         if (paused_) {
             paused_ = false;
             Session::Impl& impl = *session_.impl_;
-            impl.Locked([&] { return curl_easy_pause(static_cast<CURL*>(easy_), CURLPAUSE_CONT); });
+            impl.Locked([&] {
+                return CurlLibrary::Get().easy_pause(static_cast<CURL*>(easy_), CURLPAUSE_CONT);
+            });
         }
         Pump([this] { return bodyRead_ < body_.size(); });
     }
@@ -507,8 +512,8 @@ void Request::Close() {
     if (easy_) {
         auto* easy = static_cast<CURL*>(easy_);
         impl.Locked([&] {
-            if (attached_) curl_multi_remove_handle(impl.multi, easy);
-            curl_easy_cleanup(easy);
+            if (attached_) CurlLibrary::Get().multi_remove_handle(impl.multi, easy);
+            CurlLibrary::Get().easy_cleanup(easy);
             return 0;
         });
         easy_ = nullptr;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <new>
 
+#include "platform/inet/CurlLibrary.h"
+
 namespace platform::inet {
 
 namespace {
@@ -24,14 +26,15 @@ void Unlock(CURL*, curl_lock_data data, void*) {
 }
 
 CURLSH* MakeShare() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURLSH* share = curl_share_init();
+    const CurlLibrary& curl = CurlLibrary::Get();
+    curl.global_init(CURL_GLOBAL_DEFAULT);
+    CURLSH* share = curl.share_init();
     if (!share) throw std::bad_alloc();
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Lock);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Unlock);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl.share_setopt(share, CURLSHOPT_LOCKFUNC, &Lock);
+    curl.share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Unlock);
+    curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     return share;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/registry/IniFile.h"
 
 #include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -14,7 +15,9 @@ IniFile::IniFile(const std::filesystem::path& path) {
     if (!in) return;
     std::ostringstream text;
     text << in.rdbuf();
-    loaded_ = Parse(text.str(), tree_);
+    auto tree = std::make_shared<pt::ptree>();
+    loaded_ = Parse(text.str(), *tree);
+    tree_ = std::move(tree);
 }
 
 bool IniFile::Parse(const std::string& text, pt::ptree& tree) {
@@ -41,7 +44,8 @@ const pt::ptree* IniFile::Child(const pt::ptree& tree, const std::string& name) 
 }
 
 std::optional<std::string> IniFile::Get(const std::string& section, const std::string& key) const {
-    const pt::ptree* group = Child(tree_, section);
+    if (!tree_) return std::nullopt;
+    const pt::ptree* group = Child(*tree_, section);
     if (!group) return std::nullopt;
     const pt::ptree* value = Child(*group, key);
     if (!value) return std::nullopt;

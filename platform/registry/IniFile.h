@@ -2,8 +2,9 @@
 // A read-only INI file (sections of key = value lines), such as the settings file that lies
 // beside the program. A missing or unreadable file answers every question with nothing.
 
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/ptree_fwd.hpp>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,7 +27,9 @@ public:
                                                     const std::string& name);
 
 private:
-    boost::property_tree::ptree tree_;
+    // Shared by copies, never changed after the read; held by pointer so that users of this
+    // header do not compile the property tree.
+    std::shared_ptr<const boost::property_tree::ptree> tree_;
     bool loaded_ = false;
 };
 

@@ -53,7 +53,9 @@ struct VersionCase {
     std::array<std::uint8_t, 3> colour;
     const char* cataloguePath;
     std::int32_t section;
-    const char* extraText;
+    const char* articleTitle;
+    const char* sectionName;
+    std::int32_t sectionType;
 };
 
 TEST(StickyNoteList, ReadsEveryFileVersion) {
@@ -65,7 +67,9 @@ TEST(StickyNoteList, ReadsEveryFileVersion) {
          {255, 255, 0},
          "",
          0,
-         ""},
+         "",
+         "",
+         0},
         {"1.1.0",
          "1.1.0\n5\n** StickyNote **\n3\nTitle\n2\nline one\nline two\n1000\n1\n"
          "/cat\nAB\n5\n2\n4\n1.5\n2.5\n30\n40\nx1\nx2\n9\n",
@@ -73,7 +77,9 @@ TEST(StickyNoteList, ReadsEveryFileVersion) {
          {255, 255, 0},
          "/cat",
          2,
-         "x1"},
+         "x1",
+         "x2",
+         9},
         {"1.2.0 written on Windows",
          "1.2.0\r\n5\r\n** StickyNote **\r\n3\r\nTitle\r\n2\r\nline one\r\nline two\r\n1\r\n"
          "10\r\n20\r\n30\r\n1000\r\n1\r\n/cat\r\nAB\r\n5\r\n2\r\n4\r\n1.5\r\n2.5\r\n30\r\n40\r\n"
@@ -82,7 +88,9 @@ TEST(StickyNoteList, ReadsEveryFileVersion) {
          {10, 20, 30},
          "/cat",
          2,
-         "x1"},
+         "x1",
+         "x2",
+         9},
     };
     for (const VersionCase& c : cases) {
         ScratchDir dir;
@@ -103,7 +111,9 @@ TEST(StickyNoteList, ReadsEveryFileVersion) {
         EXPECT_EQ(note.GetLocation().GetPageIndex(), 4) << c.name;
         ASSERT_EQ(note.GetLocation().GetRectangles().size(), 1u) << c.name;
         EXPECT_EQ(note.GetLocation().GetRectangles()[0], v5r::Rect(1.5, 2.5, 30, 40)) << c.name;
-        EXPECT_EQ(note.GetExtraText1(), c.extraText) << c.name;
+        EXPECT_EQ(note.GetArticleTitle(), c.articleTitle) << c.name;
+        EXPECT_EQ(note.GetSectionName(), c.sectionName) << c.name;
+        EXPECT_EQ(note.GetSectionType(), c.sectionType) << c.name;
         EXPECT_EQ(list.GetNextId(), 5) << c.name;
         EXPECT_TRUE(list.GetLoadReport().empty()) << c.name;
         EXPECT_FALSE(list.IsModified()) << c.name;
@@ -134,6 +144,9 @@ TEST(StickyNoteList, NotesReadBackAsTheyWereWritten) {
         for (const char* text : texts) list.Add(NoteAt(1, 2, text));
         list.GetNotes()[1]->SetKind(StickyNote::kHighlight);
         list.GetNotes()[1]->SetColor(0x00302010);
+        list.GetNotes()[2]->SetArticleTitle("Plumbers");
+        list.GetNotes()[2]->SetSectionName("Yellow Pages");
+        list.GetNotes()[2]->SetSectionType(4);
         ASSERT_TRUE(list.Save());
         EXPECT_FALSE(list.IsModified());
     }
@@ -149,6 +162,9 @@ TEST(StickyNoteList, NotesReadBackAsTheyWereWritten) {
     }
     EXPECT_EQ(list.GetNotes()[1]->GetKind(), StickyNote::kHighlight);
     EXPECT_EQ(list.GetNotes()[1]->GetColor(), (std::array<std::uint8_t, 3>{0x10, 0x20, 0x30}));
+    EXPECT_EQ(list.GetNotes()[2]->GetArticleTitle(), "Plumbers");
+    EXPECT_EQ(list.GetNotes()[2]->GetSectionName(), "Yellow Pages");
+    EXPECT_EQ(list.GetNotes()[2]->GetSectionType(), 4);
     EXPECT_EQ(list.GetNextId(), 11);
     EXPECT_EQ(list.GetNotesAt(1, 2).size(), std::size(texts));
     EXPECT_TRUE(list.GetNotesAt(1, 3).empty());

@@ -112,6 +112,8 @@ TEST_F(SampleIndexes, TheBookFileMakesMapFileIndexesThatValidate) {
 }
 
 TEST_F(SampleIndexes, NameSearchesGroupTheListingsOfANameByCommunity) {
+    // The name index is written in the newer record layout (street, page, corners, display
+    // text, sequence): the sequence numbers and pages below are read from that order.
     // Two Nina Collins in Harbour City and one in Saltford, whose listings come later.
     Found found = Search(Index(0, 0), "Collins, Nina");
     EXPECT_TRUE(found.exact);

@@ -11,6 +11,7 @@
 
 #include "platform/shell/UserFolders.h"
 #include "support/core/Ascii.h"
+#include "support/core/StringUtils.h"
 #include "ui/app/KvApp.h"
 #include "ui/controls/CFileExportDialog.h"
 #include "ui/controls/UiResources.h"
@@ -57,12 +58,8 @@ void CDlgExport::OnInitDialog() {
     dynamic_cast<wxRadioButton*>(Control(kComma))->SetValue(true);
     Control(kOtherText)->Disable();
     auto* addressee = dynamic_cast<wxComboBox*>(Control(kAddressee));
-    const std::string texts = UiResources::LoadString(kAddresseeTexts);
-    for (std::size_t start = 0; start <= texts.size();) {
-        std::size_t end = texts.find(';', start);
-        if (end == std::string::npos) end = texts.size();
-        if (end > start) addressee->Append(wxString::FromUTF8(texts.substr(start, end - start)));
-        start = end + 1;
+    for (const std::string& text : v5r::Split(UiResources::LoadString(kAddresseeTexts), ";")) {
+        if (!text.empty()) addressee->Append(wxString::FromUTF8(text));
     }
     OnAddressee(true);
 }

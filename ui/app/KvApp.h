@@ -60,7 +60,10 @@ public:
     void SelectCacheFolders(const std::string& bookCode);
     const std::string& GetProgramFolder() const { return programFolder_; }
     const std::string& GetShrinkSetting() const { return shrinkSetting_; }
+    // The client type string 292 gives ("directory", "catalog", "textbook"), lower case.
     const std::string& GetBookTypeText() const { return bookTypeText_; }
+    // Chooses another client type, as another string 292 would, for the next view made.
+    void SetBookTypeText(const std::string& type);
     const v5r::Version& GetProgramVersion() const { return programVersion_; }
     const std::string& GetCacheRoot() const { return cacheRoot_; }
     const std::string& GetRoamingFolder() const { return roamingFolder_; }
@@ -164,6 +167,9 @@ private:
     void ShowTell(const std::string& text, wxWindow* parent = nullptr);
     bool ToggleToolMode(ProductionModes::Flag flag, const char* name);
     void ToggleProductionTools();
+    bool ToggleDisplayAdLinking();
+    // The View tab's panes made anew and its production pane listing the ads not found.
+    void ListAdsNotFound();
     void ClearCache();
     void OnIdle(wxIdleEvent& event);
     void OnActivateApp(wxActivateEvent& event);

@@ -22,6 +22,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvFrame.h"
+#include "ui/app/KvView.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +156,10 @@ int KvApp::FilterEvent(wxEvent& event) {
         v5r::MachineInfo_for_Windows::SetEscapeDown(type == wxEVT_KEY_DOWN);
     }
     if (type != wxEVT_KEY_DOWN) return Event_Skip;
+    if (key.GetKeyCode() == WXK_ESCAPE && production_.IsContinuousUrlMode() && view_) {
+        view_->AddLinkAnnotation();
+        return Event_Processed;
+    }
     return HandleHotKey(key) ? Event_Processed : Event_Skip;
 }
 
@@ -186,10 +191,7 @@ bool KvApp::HandleHotKey(const wxKeyEvent& event) {
         case 'W':
             return ToggleToolMode(ProductionModes::kContinuousUrl, "Continuous URL");
         case 'D':
-            if (tools && production_.Get(ProductionModes::kDisplayAdLinking)) {
-                production_.refreshPending = true;
-            }
-            return ToggleToolMode(ProductionModes::kDisplayAdLinking, "Display Ad Linking");
+            return ToggleDisplayAdLinking();
         default:
             return false;
     }
@@ -202,8 +204,35 @@ bool KvApp::ToggleToolMode(ProductionModes::Flag flag, const char* name) {
     return true;
 }
 
+// On, the View tab's panes are made anew with the production pane, which lists the section's
+// ads not found; off, that list is emptied and single pages shown.
+bool KvApp::ToggleDisplayAdLinking() {
+    if (!production_.Get(ProductionModes::kTools)) return true;
+    const bool on = production_.ToggleMode(ProductionModes::kDisplayAdLinking);
+    if (!on) {
+        production_.refreshPending = true;
+        if (view_) view_->ClearProductionPane();
+        if (view_) view_->SetFacingPages(false);
+    }
+    FrameworkMessage(std::string("Display Ad Linking mode has been ") + (on ? "ACTIVATED." : "DE-ACTIVATED."));
+    if (on) ListAdsNotFound();
+    return true;
+}
+
+void KvApp::ListAdsNotFound() {
+    production_.refreshPending = false;
+    if (!view_) return;
+    wxBusyCursor wait;
+    view_->OnFitPage();
+    view_->RebuildViewPanes();
+    view_->CheckAllProduction();
+}
+
 void KvApp::ToggleProductionTools() {
-    if (production_.Get(ProductionModes::kDisplayAdLinking)) production_.refreshPending = true;
+    if (production_.Get(ProductionModes::kDisplayAdLinking)) {
+        production_.refreshPending = true;
+        if (view_) view_->ClearProductionPane();
+    }
     const bool on = production_.ToggleTools();
     FrameworkMessage(LoadString(on ? kToolsOn : kToolsOff));
 }
@@ -223,6 +252,9 @@ void KvApp::ClearCache() {
 
 void KvApp::SetProductionMode(int mode, Kv::Book* book) {
     production_.SetMode(mode);
+    if (view_ && mode >= 0 && mode <= 6) view_->UpdateControlStates();
+    if (view_ && mode == 5) view_->SetCommentKind(0);
+    if (mode == 0) ListAdsNotFound();
     if (mode < 4 || mode > 6 || !book) return;
     const std::optional<std::string> log =
         ProductionModes::ConfinedPath(book->GetFolder(), book->GetProductionFile2());

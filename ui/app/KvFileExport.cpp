@@ -1,384 +1,64 @@
 #include "ui/app/KvFileExport.h"
 
-#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dirdlg.h>
-#include <wx/msgdlg.h>
-#include <wx/radiobut.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-
 #include "book/Archive.h"
-#include "book/Book.h"
-#include "book/PageLocation.h"
-#include "book/sections/BookImages.h"
-#include "book/sections/PageViewLog.h"
-#include "book/sections/Section.h"
-#include "platform/shell/UserFolders.h"
 #include "support/core/V5R_Exception.h"
-#include "ui/app/CleanFileName.h"
-#include "ui/app/ExportTarget.h"
 #include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
 
-namespace fs = std::filesystem;
-
-namespace {
-
-constexpr int kHeadingText = 166;
-constexpr int kPageText = 167;
-constexpr int kRangeText = 272;
-constexpr int kCoverText = 165;
-constexpr int kInvalidRange = 273;
-constexpr int kBelowOne = 274;
-constexpr int kNotBefore = 275;
-constexpr int kPastEnd = 276;
-constexpr int kLongRange = 277;
-constexpr int kTotalPages = 278;
-constexpr int kNoName = 187;
-constexpr int kBadFolder = 188;
-constexpr int kReplace = 199;
-constexpr int kBadName = 200;
-constexpr int kSectionWithHeadings = 4;
-
-// The log types of the page exports.
-constexpr std::int32_t kLogPage = 12;
-constexpr std::int32_t kLogHeading = 13;
-constexpr std::int32_t kLogCover = 14;
-constexpr std::int32_t kLogRange = 17;
-
-// A string-table format with its one %s, as a buffer of 256 characters holds it.
-std::string Formatted(int id, const std::string& text) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, UiResources::LoadString(id).c_str(), text.c_str());
-    return buffer;
-}
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-Kv::Image* PdfCover(Kv::Book* book) {
-    if (!book) return nullptr;
-    const std::shared_ptr<Kv::BookImages> images = book->GetImages();
-    if (!images || !images->cover || images->cover->GetKind() != Kv::Image::kPdfCover)
-        return nullptr;
-    return images->cover.get();
-}
-
-}  // namespace
-
-KvFileExport::KvFileExport(wxWindow* parent) : KvSkinDlg(kTemplate, parent) {}
+KvFileExport::KvFileExport(wxWindow* parent)
+    : KvSkinDlg(kTemplate, parent), form_(*this, PageExportForm::HeadingPoint::kCaretWord) {}
 
 void KvFileExport::OnInitDialog() {
     KvSkinDlg::OnInitDialog();
-    types_ = dynamic_cast<wxChoice*>(Control(kType));
-    if (KvView* view = KvApp::Get().GetView()) {
-        book_ = view->GetCurrentBook();
-        section_ = view->GetSection();
-        page_ = view->GetPageIndex();
-    }
-    if (section_) document_ = section_->GetDocument(false);
-    BuildTypeList();
-    kvwin::Preferences_for_windows& preferences = KvApp::Get().GetPreferences();
-    const bool jpeg = preferences.GetTearPageFileFormat() == 1;
-    if (auto* radio = dynamic_cast<wxRadioButton*>(Control(jpeg ? kJpeg : kPdf)))
-        radio->SetValue(true);
-    std::string folder = preferences.GetTearPageExportPath();
-    std::error_code error;
-    if (folder.empty() || !fs::exists(folder, error))
-        folder = platform::shell::DesktopFolder().string();
-    SetText(kFolder, folder);
-    if (auto* cover = dynamic_cast<wxCheckBox*>(Control(kAddCover))) {
-        cover->SetValue(preferences.GetTearPageAddCover() != 0);
-        cover->Bind(wxEVT_CHECKBOX, [cover](wxCommandEvent&) {
-            KvApp::Get().GetPreferences().SetTearPageAddCover(cover->GetValue() ? 1 : 0);
-        });
-    }
-    if (types_) {
-        const int found = types_->FindString(
-            wxString::FromUTF8(preferences.GetCurrentTearPageExportType()), true);
-        types_->SetSelection(found == wxNOT_FOUND ? 0 : found);
-        types_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnTypeChanged(); });
-    }
+    form_.Init();
+    form_.InitFileFields();
+    form_.SelectCurrentType();
+    if (wxChoice* types = form_.Types())
+        types->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnTypeChanged(); });
     OnTypeChanged();
     CentreOnParent();
 }
 
-void KvFileExport::BuildTypeList() {
-    if (!types_) return;
-    const bool pageShown = page_ >= 0;
-    const bool pageExports = document_ && !document_->IsPageDescription();
-    if (pageShown && section_ && section_->GetSectionType() == kSectionWithHeadings) {
-        v5r::Point point{0, 0};
-        if (KvView* view = KvApp::Get().GetView(); view && view->GetPageControl()) {
-            const wxSize size = view->GetPageControl()->GetClientSize();
-            point = view->GetPageControl()->WindowToPage(
-                {size.GetWidth() / 2.0, size.GetHeight() / 2.0});
-        }
-        heading_ =
-            PdfArticleRef(section_->GetArticleAt(Kv::PageLocation(page_, point.x, point.y), true));
-        if (!heading_.IsEmpty() && !heading_.GetTitle().empty())
-            headingItem_ = types_->Append(UiResources::LoadText(kHeadingText));
-    }
-    if (pageShown && pageExports) pageItem_ = types_->Append(UiResources::LoadText(kPageText));
-    if (pageExports) rangeItem_ = types_->Append(UiResources::LoadText(kRangeText));
-    if (PdfCover(book_)) coverItem_ = types_->Append(UiResources::LoadText(kCoverText));
-}
-
-std::string KvFileExport::Text(int id) const {
-    wxWindow* control = Control(id);
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) return edit->GetValue().utf8_string();
-    return control ? control->GetLabel().utf8_string() : std::string();
-}
-
-void KvFileExport::SetText(int id, const std::string& text) {
-    wxWindow* control = Control(id);
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
-        edit->ChangeValue(wxString::FromUTF8(text));
-    } else if (control) {
-        control->SetLabel(wxString::FromUTF8(text));
-    }
-}
-
-std::string KvFileExport::GetHeadingText(bool withCount) const {
-    if (heading_.IsEmpty()) return {};
-    if (!withCount) return heading_.GetTitle();
-    const auto [first, last] = heading_.GetPageRange();
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "%s (%d)", heading_.GetTitle().c_str(), last - first + 1);
-    return buffer;
-}
-
 void KvFileExport::OnTypeChanged() {
-    for (int id : {kFrom, kTo, kFromLabel, kToLabel, kTotal}) {
-        if (wxWindow* control = Control(id)) control->Hide();
-    }
-    if (wxWindow* description = Control(kDescription)) description->Show();
-    const int chosen = types_ ? types_->GetSelection() : wxNOT_FOUND;
-    if (chosen != wxNOT_FOUND) {
-        KvApp::Get().GetPreferences().SetCurrentTearPageExportType(
-            types_->GetString(static_cast<unsigned>(chosen)).utf8_string());
-    }
-    wxWindow* cover = Control(kAddCover);
-    if (cover) cover->Enable(chosen != coverItem_);
-    std::string description;
-    if (chosen == wxNOT_FOUND) {
-        description.clear();
-    } else if (chosen == coverItem_) {
-        description = book_ ? book_->GetTitle() : std::string();
-    } else if (chosen == headingItem_) {
-        description = GetHeadingText(true);
-    } else if (chosen == pageItem_ && document_) {
-        document_->GetPageLabel(page_, description);
-        description = Trimmed(description);
-    } else if (chosen == rangeItem_ && document_) {
-        if (wxWindow* control = Control(kDescription)) control->Hide();
-        for (int id : {kFrom, kTo, kFromLabel, kToLabel, kTotal}) {
-            if (wxWindow* control = Control(id)) control->Show();
-        }
-        std::string last;
-        document_->GetPageLabel(document_->GetPageCount() - 1, last);
-        last.erase(std::remove(last.begin(), last.end(), ' '), last.end());
-        SetText(kTotal, Formatted(kTotalPages, last));
-    }
-    SetText(kDescription, description);
-    UpdateFileName();
-}
-
-void KvFileExport::UpdateFileName() {
-    const int chosen = types_ ? types_->GetSelection() : wxNOT_FOUND;
-    SetText(kFileName, chosen != wxNOT_FOUND && chosen == headingItem_ ? GetHeadingText(false)
-                                                                       : std::string());
-}
-
-void KvFileExport::Tell(const std::string& text) {
-    wxMessageDialog(this, wxString::FromUTF8(text), GetTitle(), wxOK).ShowModal();
-}
-
-bool KvFileExport::RangeIndexes(std::int32_t& first, std::int32_t& last) const {
-    first = -1;
-    last = -1;
-    if (!document_) return false;
-    document_->FindPageByLabel(Text(kFrom), first);
-    document_->FindPageByLabel(Text(kTo), last);
-    return true;
-}
-
-bool KvFileExport::ValidateRange() {
-    std::int32_t first = -1;
-    std::int32_t last = -1;
-    if (!RangeIndexes(first, last)) return false;
-    const std::int32_t count = document_->GetPageCount();
-    const std::string invalid = UiResources::LoadString(kInvalidRange);
-    int message = 0;
-    if (first >= count || last >= count) {
-        message = kPastEnd;
-    } else if (first < 0 || last < 0) {
-        message = kBelowOne;
-    } else if (first >= last) {
-        message = kNotBefore;
-    }
-    if (message == 0) return true;
-    Tell(Formatted(message, invalid));
-    return false;
-}
-
-bool KvFileExport::WritesOneFile(bool jpeg) const {
-    const int chosen = types_ ? types_->GetSelection() : wxNOT_FOUND;
-    return !jpeg || chosen == pageItem_ || chosen == coverItem_;
-}
-
-bool KvFileExport::ValidateInputs() {
-    bool valid = true;
-    const int chosen = types_ ? types_->GetSelection() : wxNOT_FOUND;
-    if (chosen == wxNOT_FOUND) return false;
-    if (chosen == rangeItem_ && !ValidateRange()) valid = false;
-    const std::string name = Text(kFileName);
-    if (name.empty()) {
-        Tell(UiResources::LoadString(kNoName));
-        valid = false;
-    } else if (name.find_first_of("?\\/:*\"<>|") != std::string::npos) {
-        Tell(UiResources::LoadString(kBadName));
-        valid = false;
-    }
-    const std::string folder = Text(kFolder);
-    std::error_code error;
-    if (folder.empty() || !fs::is_directory(folder, error)) {
-        Tell(UiResources::LoadString(kBadFolder));
-        return false;
-    }
-    if (!valid) return false;
-    const bool jpeg = dynamic_cast<wxRadioButton*>(Control(kJpeg)) &&
-                      dynamic_cast<wxRadioButton*>(Control(kJpeg))->GetValue();
-    // The question names the file the export writes; pictures of several pages never replace
-    // a file, each takes a free name.
-    if (!WritesOneFile(jpeg)) return true;
-    const fs::path target = ExportTarget::FileFor(folder, name, jpeg);
-    if (!fs::exists(target, error)) return true;
-    wxMessageDialog ask(this, wxString::FromUTF8(Formatted(kReplace, target.string())), GetTitle(),
-                        wxYES_NO | wxICON_WARNING);
-    return ask.ShowModal() == wxID_YES;
-}
-
-void KvFileExport::Log(std::int32_t page, std::int32_t type, const std::string& heading,
-                       std::int32_t count) const {
-    Kv::PageViewLog().Send(page, type, heading, std::string(), count);
-}
-
-bool KvFileExport::ExportChosen(const std::string& folder, const std::string& name, bool jpeg,
-                                bool addCover, const std::string& coverPath) {
-    const int chosen = types_->GetSelection();
-    const fs::path single = ExportTarget::FileFor(folder, name, jpeg);
-    const std::string base = (fs::path(folder) / single.filename()).string();
-    if (chosen == headingItem_) {
-        const auto [first, last] = heading_.GetPageRange();
-        if (jpeg) {
-            section_->ExportArticleJpeg(heading_, base, coverPath);
-        } else {
-            ExportTarget::Replace(single, [&](const std::string& path) {
-                section_->ExportArticlePdf(heading_, path, addCover);
-            });
-        }
-        Log(page_, kLogHeading, heading_.GetTitle(), last - first + 1);
-    } else if (chosen == rangeItem_) {
-        std::int32_t first = -1;
-        std::int32_t last = -1;
-        RangeIndexes(first, last);
-        if (last - first + 1 > kMaxQuietRange) {
-            wxMessageDialog ask(this, UiResources::LoadText(kLongRange), GetTitle(),
-                                wxYES_NO | wxICON_WARNING);
-            if (ask.ShowModal() != wxID_YES) return false;
-        }
-        if (jpeg) {
-            section_->ExportPageRangeJpeg(first, last, base, coverPath);
-        } else {
-            ExportTarget::Replace(single, [&](const std::string& path) {
-                section_->ExportPageRangePdf(first, last, path, addCover);
-            });
-        }
-        Log(first, kLogRange, std::string(), last - first + 1);
-    } else if (chosen == pageItem_) {
-        ExportTarget::Replace(single, [&](const std::string& path) {
-            if (jpeg) {
-                section_->ExportPageJpeg(page_, path, coverPath);
-            } else {
-                section_->ExportPagePdf(page_, path, addCover, false);
-            }
-        });
-        Log(page_, kLogPage, std::string(), 1);
-    } else if (chosen == coverItem_) {
-        Kv::Image* cover = PdfCover(book_);
-        if (!cover) return false;
-        ExportTarget::Replace(single, [&](const std::string& path) {
-            if (jpeg) {
-                cover->ExportAsJpeg(path);
-            } else {
-                cover->ExportAsPdf(path);
-            }
-        });
-        Log(-1, kLogCover, std::string(), 1);
-    }
-    return true;
-}
-
-bool KvFileExport::DoExport() {
-    kvwin::Preferences_for_windows& preferences = KvApp::Get().GetPreferences();
-    const auto* jpegRadio = dynamic_cast<wxRadioButton*>(Control(kJpeg));
-    const bool jpeg = jpegRadio && jpegRadio->GetValue();
-    const auto* coverBox = dynamic_cast<wxCheckBox*>(Control(kAddCover));
-    const bool addCover = coverBox && coverBox->GetValue();
-    const std::string folder = Text(kFolder);
-    preferences.SetTearPageFileFormat(jpeg ? 1 : 0);
-    preferences.SetTearPageExportPath(folder);
-    preferences.SetTearPageAddCover(addCover ? 1 : 0);
-    std::string coverPath;
-    const int chosen = types_->GetSelection();
-    if (chosen != coverItem_ && addCover && book_) {
-        coverPath =
-            FileNameInFolder(folder, book_->GetTitle() + " " + UiResources::LoadString(kCoverText))
-                .string();
-        Log(-1, kLogCover, std::string(), 1);
-    }
-    return ExportChosen(folder, Text(kFileName), jpeg, addCover, coverPath);
+    form_.OnTypeChanged();
+    form_.SetText(kFileName, form_.IsHeading() ? form_.HeadingText(false) : std::string());
 }
 
 void KvFileExport::OnButton(int id) {
     if (id == kBrowse) {
-        wxDirDialog choose(this, wxS("Select"), wxString::FromUTF8(Text(kFolder)));
-        if (choose.ShowModal() == wxID_OK) SetText(kFolder, choose.GetPath().utf8_string());
+        wxDirDialog choose(this, wxS("Select"), wxString::FromUTF8(form_.Text(kFolder)));
+        if (choose.ShowModal() == wxID_OK) form_.SetText(kFolder, choose.GetPath().utf8_string());
         return;
     }
     if (id != IDOK) {
         KvSkinDlg::OnButton(id);
         return;
     }
-    if (!section_ || !ValidateInputs()) return;
+    if (!form_.Section() || !form_.ValidateFileExport()) return;
     bool exported = false;
     {
         wxBusyCursor wait;
         kvwin::Preferences_for_windows& preferences = KvApp::Get().GetPreferences();
         preferences.SetTearPageExportType(preferences.GetCurrentTearPageExportType());
         try {
-            exported = DoExport();
+            exported = form_.ExportToFile();
         } catch (const V5R_EXCEPTION& failure) {
-            Tell(failure.what());
+            form_.Tell(failure.what());
         }
     }
     if (!exported) return;
-    if (KvView* view = KvApp::Get().GetView(); view && view->GetCurrentCatalogue()) {
-        KvApp::Get().GetPreferences().SaveTearPageSettings(view->GetCurrentCatalogue()->GetPath());
+    // The settings belong to the installation the program starts on, also while the view shows
+    // a tear page of the user's own catalogue.
+    if (KvView* view = KvApp::Get().GetView(); view && view->GetDocument().GetCatalogue()) {
+        KvApp::Get().GetPreferences().SaveTearPageSettings(
+            view->GetDocument().GetCatalogue()->GetPath());
     }
     KvSkinDlg::OnButton(IDOK);
 }

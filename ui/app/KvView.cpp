@@ -165,6 +165,7 @@ void KvView::OnButton(wxCommandEvent& event) {
 }
 
 void KvView::OnPrint() {
+    if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch) return PrintListings();
     if (!current_) return;
     current_->Print(0);
     current_->SetFocus();

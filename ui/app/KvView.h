@@ -76,6 +76,9 @@ public:
     static constexpr double kZoomStep = 1.33;
 
     KvView(wxWindow* parent, KvApp& app, KvDoc& document);
+    // What the page export button runs (the tab pages install the brochure export sheet); the
+    // "File Export" dialog while none is installed.
+    static void InstallPageExport(std::function<void()> run);
     ~KvView() override;
 
     // The catalogue's name, and the book's title with the requested section.
@@ -104,7 +107,8 @@ public:
     void OnZoomOut();
     void OnBack();
     void OnForward();
-    // The print command: the page control shown prints the strip around its caret word.
+    // The print command: the selected listings on the Reverse Search tab, else the page
+    // control shown prints the strip around its caret word.
     void OnPrint();
 
     MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
@@ -115,6 +119,22 @@ public:
     int OnIdleStep();
     void CleanUpImages(const std::string& productionFile);
     void TagDoubleTrucks();
+    // The View tab's production pane (KvViewProductionPane.cpp); each does nothing without it.
+    void ClearProductionPane();
+    void CheckAllProduction();
+    void RefreshProductionPane();
+    std::string GetProductionPaneText();
+    // The View tab's panes made anew for the live section.
+    void RebuildViewPanes();
+    // The row last chosen in the production pane: its page (from 1) and its note's ordinal
+    // among the page's notes of ads not found.
+    void SetProductionChoice(std::int32_t page, std::int32_t ordinal);
+    // Single pages shown and laid out anew, even when facing pages are already off.
+    void LayOutSinglePagesAnew();
+    // The page control asks for the URL of the links placed in continuous URL mode.
+    void AddLinkAnnotation();
+    // Draws a page-space rectangle on the shown page in a colour (0x00BBGGRR).
+    void OutlinePageRectangle(const v5r::Rect& rect, std::uint32_t rgb);
     wxTextCtrl* GetPageBox() const { return pageBox_; }
     MFC_Controls::KvViewCtrl* GetTitleView() const { return title_; }
     MFC_Controls::BannerWnd* GetBannerStrip() const { return banners_; }
@@ -228,12 +248,15 @@ public:
     void SetLogoButton(bool skinOnly);
     void OnLogo();
     void OnCart();
-    // The "File Export" dialog of the page export button.
+    // The page export button: the installed export, then the focus back to the page.
     void OnPageExport();
     void OnHelp();
     void OnToggleTitleView();
     void OnToggleTabsPane();
     void OnClose();
+    // The production logging choice of buttons 1030, 1031 and 1041 (0 rasterize areas, 1
+    // links, 2 comments) and their looks.
+    void SetCommentKind(int kind);
     bool IsTabsPaneHidden() const { return tabsPaneHidden_; }
 
     // The newly entered section's page-control settings (KvViewSection.cpp): its knockout
@@ -333,10 +356,16 @@ public:
     void RestoreFocus();
     // The selected listings to a delimited file (toolbar button 1036).
     void OnExportListings();
+    // The selected listings printed as labels or a report list (toolbar button 1014 on the
+    // Reverse Search tab).
+    void PrintListings();
 
 private:
     void CreateListingChildren();
     void ShowListingsForTab(ViewTabs::Kind kind);
+    // On the Reverse Search tab: buttons 1014 and 1036 enabled while rows are selected, and
+    // the selected-count label beside button 1037.
+    void UpdateListingControls();
     MFC_Controls::ReverseListCtrl* resultList_ = nullptr;
     MFC_Controls::ReverseListCtrl* dataList_ = nullptr;
     std::unique_ptr<MFC_Controls::ListingFlags> listingFlags_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/app/CDlgExport.h"
+#include "ui/app/CDlgPrintSetDlg.h"
 #include "ui/app/KvView.h"
 #include "ui/app/ListingExport.h"
 #include "ui/controls/BannerWnd.h"
@@ -20,6 +21,11 @@ constexpr std::int32_t kShowsResultList = 3;
 constexpr int kChooseFirst = 237;
 constexpr int kTooMany = 235;
 constexpr std::size_t kMostExported = 1000;
+
+void TellListingRule(wxWindow* parent, int text) {
+    wxMessageDialog message(parent, UiResources::LoadText(text), wxTheApp->GetAppDisplayName(), wxOK);
+    message.ShowModal();
+}
 
 }  // namespace
 
@@ -78,17 +84,29 @@ void KvView::ShowListingsForTab(ViewTabs::Kind kind) {
 
 void KvView::OnExportListings() {
     const std::vector<long> rows = resultList_->GetSelectedRows();
-    if (rows.empty() || rows.size() > kMostExported) {
-        const int text = rows.empty() ? kChooseFirst : kTooMany;
-        wxMessageDialog message(this, UiResources::LoadText(text), wxTheApp->GetAppDisplayName(), wxOK);
-        message.ShowModal();
-        return;
-    }
+    if (rows.empty() || rows.size() > kMostExported) return TellListingRule(this, rows.empty() ? kChooseFirst : kTooMany);
     const bool business = listingFlags_->businessRows;
     std::vector<std::string> lines;
     for (long row : rows) lines.push_back(ListingExport::ListingLine(resultList_->GetRow(row), business));
     CDlgExport dialog(this, business);
     dialog.SetListings(lines);
-    dialog.ShowModal();
+    if (dialog.ShowModal() == CDlgExport::IDOK) UpdateControlStates();
     RestoreFocus();
+}
+
+void KvView::PrintListings() {
+    if (resultList_->GetSelectedItemCount() == 0) return TellListingRule(this, kChooseFirst);
+    CDlgPrintSetDlg dialog(this, *resultList_, listingFlags_->businessRows);
+    if (dialog.DoModal() == CDlgPrintSetDlg::IDOK) UpdateControlStates();
+    RestoreFocus();
+    resultList_->Refresh();
+}
+
+void KvView::UpdateListingControls() {
+    if (!resultList_ || !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kReverseSearch) return;
+    const int selected = resultList_->GetSelectedItemCount();
+    EnableReversePaneControlA(selected > 0);
+    EnableReversePaneControlB(selected > 0);
+    const wxString count = wxString::FromUTF8(std::to_string(selected));
+    if (countLabels_[1]->GetLabel() != count) countLabels_[1]->SetLabel(count);
 }

@@ -5,6 +5,8 @@
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/StickyNoteList.h"
+#include "book/sections/PdfArticleRef.h"
+#include "book/sections/Section.h"
 #include "platform/shell/UserFolders.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/PageCtrl.h"
@@ -48,6 +50,13 @@ void KvView::UpdateNoteTarget() {
     }
     target.sectionIndex = live.sectionIndex;
     target.pageIndex = live.pageIndex;
+    if (section_) {
+        target.sectionName = section_->GetName();
+        target.sectionType = section_->GetSectionType();
+        target.articleTitleAt = [section = section_](const Kv::PageLocation& place) {
+            return PdfArticleRef(section->GetArticleAt(place, false)).GetTitle();
+        };
+    }
     target.notesChanged = [this] { RefreshNotePanes(); };
     target.tell = [this](const std::string& text) { Tell(text); };
     current_->SetNoteTarget(std::move(target));

@@ -64,6 +64,7 @@ PdfNewAnnotation Note(const char* title, double x, double top) {
 }  // namespace
 
 int KvView::OnIdleStep() {
+    UpdateListingControls();
     ProductionModes& modes = app_.Production();
     if (productionRunning_ || !modes.Get(ProductionModes::kTools)) return 0;
     if (modes.Get(ProductionModes::kMode6)) {

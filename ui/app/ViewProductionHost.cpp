@@ -5,6 +5,8 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskStrDlg.h"
 #include "ui/app/KvAskTellDlg.h"
+#include "ui/app/KvCommentStrDlg.h"
+#include "ui/app/KvView.h"
 
 using MFC_Controls::ProductionTool;
 
@@ -12,6 +14,8 @@ namespace {
 
 constexpr int kMessageBox = 392;
 constexpr int kPromptDialog = 520;
+constexpr int kCommentDialog = 559;
+constexpr std::uint32_t kBlue = 0xFF0000;  // 0x00BBGGRR
 
 }  // namespace
 
@@ -42,8 +46,10 @@ bool ViewProductionHost::AskUrl(std::string& url) {
 }
 
 bool ViewProductionHost::AskComment(std::string& comment) {
-    return KvAskStrDlg(kPromptDialog, parent_).Ask("Please Type Your Comment in the box below:", comment) ==
-           KvSkinDlg::IDOK;
+    MFC_Application_Framework::KvCommentStrDlg dialog(kCommentDialog, parent_);
+    if (dialog.ShowModal() != MFC_Application_Framework::KvCommentStrDlg::IDOK) return false;
+    comment = dialog.m_strComment;
+    return true;
 }
 
 bool ViewProductionHost::AskJpegPath(std::string& path) {
@@ -59,4 +65,14 @@ std::string ViewProductionHost::ProductionLogPath() { return app_.Production().l
 
 std::string ViewProductionHost::CommentPath() { return app_.Production().commentPath; }
 
-void ViewProductionHost::DisplayAdLinked(const v5r::Rect&) { ++position_; }
+std::string ViewProductionHost::ProductionPaneText() {
+    KvView* view = app_.GetView();
+    return view ? view->GetProductionPaneText() : std::string();
+}
+
+void ViewProductionHost::DisplayAdLinked(const v5r::Rect& bead) {
+    KvView* view = app_.GetView();
+    if (!view) return;
+    view->OutlinePageRectangle(bead, kBlue);
+    view->RefreshProductionPane();
+}

@@ -22,16 +22,25 @@ public:
     std::string ProductionLogPath() override;
     std::string CommentPath() override;
     std::int32_t ProductionPosition() override { return position_; }
-    std::string ProductionPaneText() override { return paneText_; }
+    // The name chosen in the view's production pane.
+    std::string ProductionPaneText() override;
+    // Outlines the ad in blue and moves the production pane to its next entry.
     void DisplayAdLinked(const v5r::Rect& bead) override;
 
     // The logging choice of production mode 5: 0 rasterize areas, 1 links, 2 comments.
     void SetLoggingChoice(int choice) { loggingChoice_ = choice; }
+    int GetLoggingChoice() const { return loggingChoice_; }
+    // The production pane's chosen row: its page (from 1) and its note's ordinal.
+    void SetChoice(std::int32_t page, std::int32_t ordinal) {
+        page_ = page;
+        position_ = ordinal;
+    }
+    std::int32_t GetChoicePage() const { return page_; }
 
 private:
     KvApp& app_;
     wxWindow* parent_;
     int loggingChoice_ = 0;
+    std::int32_t page_ = 0;
     std::int32_t position_ = 0;
-    std::string paneText_;
 };

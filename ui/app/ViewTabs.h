@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 class wxWindow;
 
@@ -56,6 +57,12 @@ public:
     virtual void UpdateSectionCombo() = 0;
     // The notes lists of the Catalog and View pages reloaded.
     virtual void RefreshNotes() {}
+    // The View page's production pane, when there is one: emptied, listed, moved to its next
+    // entry; the chosen entry's name (empty without the pane).
+    virtual void ProductionClear() {}
+    virtual void ProductionCheckAll() {}
+    virtual void ProductionNext() {}
+    virtual std::string GetProductionReport() { return {}; }
 
 private:
     static Maker& InstalledMaker();

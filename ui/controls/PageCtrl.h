@@ -27,6 +27,7 @@ class PdfLink;
 
 namespace Kv {
 class Page;
+class PageLocation;
 class StickyNote;
 class StickyNoteList;
 }
@@ -46,6 +47,11 @@ public:
         std::int32_t bookYear = 0;
         std::int32_t sectionIndex = 0;
         std::int32_t pageIndex = 0;
+        // The shown section's name and type number, and the title of its article at a place of
+        // its page (empty where there is none); a new note keeps them.
+        std::string sectionName;
+        std::int32_t sectionType = 0;
+        std::function<std::string(const Kv::PageLocation&)> articleTitleAt;
         // Runs after a note was added, moved to another page, edited or deleted (the view
         // refreshes its note panes).
         std::function<void()> notesChanged;
@@ -171,6 +177,8 @@ public:
     // The notes stay in memory for the next save.
     bool SaveNotes();
     void NotesChanged();
+    // A new note takes its place and the section's name, type and article there.
+    void PlaceNewNote(Kv::StickyNote& note, const Kv::PageLocation& location) const;
 
     // A scroll-bar action: the arrows, page steps, 11 and 12 (300 pixels up or down, the
     // wheel), top, bottom, thumb track and release.

@@ -98,11 +98,18 @@ void PageCtrl::AddStickyNote() {
     location.SetBookCode(noteTarget_.bookCode);
     location.SetBookYear(noteTarget_.bookYear);
     location.SetCataloguePath(noteTarget_.cataloguePath);
-    note->SetLocation(location);
+    PlaceNewNote(*note, location);
     MakeNoteWindow(note, wxRect(left, top, kNewNoteSize, kNewNoteSize));
     noteTarget_.notes->Add(note);
     SaveNotes();
     NotesChanged();
+}
+
+void PageCtrl::PlaceNewNote(Kv::StickyNote& note, const Kv::PageLocation& location) const {
+    note.SetLocation(location);
+    note.SetSectionName(noteTarget_.sectionName);
+    note.SetSectionType(noteTarget_.sectionType);
+    if (noteTarget_.articleTitleAt) note.SetArticleTitle(noteTarget_.articleTitleAt(location));
 }
 
 void PageCtrl::ClearStickyNotes() {

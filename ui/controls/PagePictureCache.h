@@ -41,6 +41,9 @@ public:
     static constexpr std::size_t kMaxPictures = 3;
     static constexpr std::size_t kMaxBytes = std::size_t{160} << 20;
     static constexpr std::size_t kMaxPictureBytes = std::size_t{64} << 20;
+    // The shown page's picture and the one rendered ahead always fit together, so rendering
+    // ahead never pushes the shown picture out.
+    static_assert(2 * kMaxPictureBytes <= kMaxBytes);
 
     PagePictureCache() = default;
     ~PagePictureCache();

@@ -1,6 +1,7 @@
 #include "ui/controls/PdfCtrl.h"
 
 #include <wx/app.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
+#include "platform/input/PendingPresses.h"
 #include "ui/controls/ColorText.h"
 #include "ui/controls/LinkTipWindow.h"
 #include "ui/controls/RegisteredMessages.h"
@@ -120,16 +122,35 @@ cairo_surface_t* PdfCtrl::PictureFor(PictureArea& covered) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
+    bool finished = true;
     try {
-        device_.RenderPicture(surface, area.x, area.y, renderFlags_);
+        finished = device_.RenderPicture(surface, area.x, area.y, renderFlags_, AbandonCheckFor(key));
     } catch (...) {
         // A page the engine cannot draw stays blank; the paint handler must not throw into
         // the toolkit, and the blank picture is kept so the page is not tried on every paint.
     }
+    if (!finished) {
+        cairo_surface_destroy(surface);
+        ++abandoned_;
+        abandonedKey_ = key;
+        // Painted again once the presses are handled: by then another page may be shown.
+        Refresh(false);
+        return nullptr;
+    }
     ++renders_;
+    abandonedKey_.reset();
     pictures_.Insert(key, area, surface);
     cairo_surface_destroy(surface);
     return pictures_.Find(key, visible, covered);
+}
+
+PdfScreenDevice::AbandonCheck PdfCtrl::AbandonCheckFor(const PictureKey& key) {
+    if (!giveWay_ || abandonedKey_ == key) return {};
+    if (!presses_) {
+        const wxDisplayInfo display = wxGetDisplayInfo();
+        presses_ = std::make_unique<input::PendingPresses>(display.type == wxDisplayX11 ? display.dpy : nullptr);
+    }
+    return [presses = presses_.get()] { return presses->Any(); };
 }
 
 void PdfCtrl::DrawPage(cairo_t* cr) {
@@ -252,9 +273,11 @@ void PdfCtrl::OnIdle(wxIdleEvent& event) {
 }
 
 void PdfCtrl::RenderAhead() {
-    if (!page_ || page_->IsDoubleTruck() || !page_->GetDocument()) return;
+    if (!page_ || !page_->GetDocument()) return;
     PdfDocument* document = page_->GetDocument();
-    const std::int32_t index = page_->GetPageIndex() + 1;
+    // The page after the shown page or spread; the document serves it as a spread when it
+    // pairs with its neighbour, as it does when the view turns to it.
+    const std::int32_t index = page_->GetPageIndex() + (page_->IsDoubleTruck() ? 2 : 1);
     if (index >= document->GetPageCount()) return;
     PdfPage* next = nullptr;
     try {
@@ -280,9 +303,12 @@ void PdfCtrl::RenderAhead() {
         aheadDevice_->SetZoom(key.scale);
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, area.width, area.height);
         try {
-            aheadDevice_->RenderPicture(surface, area.x, area.y, renderFlags_);
-            pictures_.Insert(key, area, surface);
-            ++rendersAhead_;
+            if (aheadDevice_->RenderPicture(surface, area.x, area.y, renderFlags_, AbandonCheckFor(key))) {
+                pictures_.Insert(key, area, surface);
+                ++rendersAhead_;
+            } else {
+                ++abandoned_;
+            }
         } catch (...) {
             // As above: the page is tried again when it is shown.
         }

@@ -5,7 +5,12 @@
 // picture kept in a small cache; caret tint, highlights, search hits, link frames and the
 // rubber band are composed over the picture at paint time, so scrolling and caret moves never
 // render. Rendering happens in the paint of the page that is shown then: pages turned past
-// before a paint are never rendered. At idle the following page may be rendered ahead.
+// before a paint are never rendered, and a render gives way to the user: a key or mouse
+// button pressed while it runs abandons it (nothing of it is kept) and the control paints
+// again once the press is handled, so only the page the user stops on is drawn. A page whose
+// render was abandoned is rendered to the end the next time, so presses that leave the page
+// shown (typing elsewhere, say) cannot keep it from being drawn. At idle the following page or
+// spread may be rendered ahead, giving way in the same way.
 
 #include <wx/cmndata.h>
 #include <wx/prntbase.h>
@@ -31,6 +36,10 @@ class PdfDoubleTruck;
 
 namespace Kv {
 class PageViewLog;
+}
+
+namespace input {
+class PendingPresses;
 }
 
 namespace MFC_Controls {
@@ -116,8 +125,10 @@ public:
     void SetLinkTips(bool on) { linkTips_ = on; }
     // The page-view log that a followed go-to link reports to; none by default.
     void SetPageViewLog(Kv::PageViewLog* log) { pageViewLog_ = log; }
-    // Whether the following page is rendered ahead at idle (on by default).
+    // Whether the following page or spread is rendered ahead at idle (on by default).
     void SetRenderAhead(bool on) { renderAhead_ = on; }
+    // Whether renders give way to key and button presses (on by default).
+    void SetGiveWay(bool on) { giveWay_ = on; }
 
     // Production work on an area dragged over the shown page (client pixels). The exports
     // render from the control's own second copy of the shown file, so the page on screen is
@@ -154,6 +165,8 @@ public:
     // How many pictures were rendered, for the page shown and ahead.
     std::int32_t GetRenderCount() const { return renders_; }
     std::int32_t GetRenderAheadCount() const { return rendersAhead_; }
+    // How many renders, of the page shown or ahead, were abandoned for a press.
+    std::int32_t GetAbandonedCount() const { return abandoned_; }
     // The link tooltip while it shows; null otherwise.
     LinkTipWindow* GetLinkTip() const { return linkTip_; }
     PdfPage* GetShownPage() const { return page_; }
@@ -177,6 +190,9 @@ private:
     PictureKey KeyOf(PdfPage* page) const;
     PictureArea VisibleArea() const;
     cairo_surface_t* PictureFor(PictureArea& covered);
+    // The check that abandons a render of the key for a waiting press; none when the control
+    // does not give way or the key's last render was abandoned already.
+    PdfScreenDevice::AbandonCheck AbandonCheckFor(const PictureKey& key);
     void ComposeOverlays(cairo_t* cr, cairo_surface_t* picture, const PictureArea& covered);
     void DrawLinkFrames(cairo_t* cr);
     void DrawCaretTint(cairo_t* cr, cairo_surface_t* picture, const PictureArea& covered);
@@ -247,7 +263,12 @@ private:
     std::uint16_t renderFlags_ = 0;
     std::int32_t renders_ = 0;
     std::int32_t rendersAhead_ = 0;
+    std::int32_t abandoned_ = 0;
     bool renderAhead_ = true;
+    bool giveWay_ = true;
+    std::unique_ptr<input::PendingPresses> presses_;
+    // The key of the render abandoned last, until a render of the shown page finishes.
+    std::optional<PictureKey> abandonedKey_;
     bool aheadPending_ = false;
     PictureKey lastPainted_;
     std::int32_t linkFrameOption_ = 0;

@@ -256,7 +256,7 @@ void PdfCtrl::StoreHighlightNote(const Drag& drag, const std::string& text) {
     location.SetBookYear(noteTarget_.bookYear);
     location.SetCataloguePath(noteTarget_.cataloguePath);
     auto note = std::make_shared<Kv::StickyNote>();
-    note->SetLocation(location);
+    PlaceNewNote(*note, location);
     note->SetKind(Kv::StickyNote::kHighlight);
     note->SetTitle(text);
     note->SetText(Shortened(text, kNoteTextLength));

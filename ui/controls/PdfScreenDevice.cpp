@@ -6,8 +6,8 @@ namespace MFC_Controls {
 
 PdfScreenDevice::~PdfScreenDevice() { ReleaseEngine(); }
 
-void PdfScreenDevice::RenderPicture(cairo_surface_t* surface, std::int32_t x, std::int32_t y,
-                                    std::uint16_t flags) {
+bool PdfScreenDevice::RenderPicture(cairo_surface_t* surface, std::int32_t x, std::int32_t y,
+                                    std::uint16_t flags, const AbandonCheck& check) {
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -22,6 +22,7 @@ void PdfScreenDevice::RenderPicture(cairo_surface_t* surface, std::int32_t x, st
         std::int32_t textLayer;
         ~Restore() {
             device.picture_ = false;
+            device.check_ = nullptr;
             device.SetDC(nullptr);
             device.SetOrigin(originX, originY);
             device.SetTextLayer(textLayer);
@@ -31,8 +32,22 @@ void PdfScreenDevice::RenderPicture(cairo_surface_t* surface, std::int32_t x, st
     SetOrigin(-x, -y);
     SetDC(dc.get());
     picture_ = true;
+    check_ = check ? &check : nullptr;
+    asked_ = std::chrono::steady_clock::now();
+    abandoned_ = false;
     Render(flags);
     cairo_surface_mark_dirty(surface);
+    return !abandoned_;
+}
+
+std::int32_t PdfScreenDevice::IsAborted() {
+    if (!picture_ || !check_) return PdfDevice_Interactive::IsAborted();
+    if (abandoned_) return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - asked_ < kAskEvery) return 0;
+    asked_ = now;
+    abandoned_ = (*check_)();
+    return abandoned_ ? 1 : 0;
 }
 
 void PdfScreenDevice::DrawLinkFrame(PdfLink& link) {

@@ -6,7 +6,9 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "pdf/devices/PdfDevice_Interactive.h"
 
@@ -17,11 +19,19 @@ public:
     PdfScreenDevice() = default;
     ~PdfScreenDevice() override;
 
+    // Asked between the drawing commands and bands of a picture, at most every kAskEvery;
+    // true abandons the picture. None by default: pictures always finish.
+    using AbandonCheck = std::function<bool()>;
+    static constexpr std::chrono::milliseconds kAskEvery{10};
+
     // Renders the attached page into the surface (RGB24, filled white first) with the page
     // image's pixel (x, y) at the surface's top-left corner; the origin the device had is
-    // restored afterwards.
-    void RenderPicture(cairo_surface_t* surface, std::int32_t x, std::int32_t y,
-                       std::uint16_t flags);
+    // restored afterwards. False when the check abandoned the picture: the surface then holds
+    // a part of the page only. A picture rendered with an empty check always finishes.
+    bool RenderPicture(cairo_surface_t* surface, std::int32_t x, std::int32_t y, std::uint16_t flags,
+                       const AbandonCheck& check = {});
+
+    std::int32_t IsAborted() override;
 
     void DrawLinkFrame(PdfLink& link) override;
     void DrawHighlights() override;
@@ -30,6 +40,11 @@ public:
 
 private:
     bool picture_ = false;
+    // The check of the picture being rendered, the last time it was asked, and whether it said
+    // to abandon the picture.
+    const AbandonCheck* check_ = nullptr;
+    std::chrono::steady_clock::time_point asked_;
+    bool abandoned_ = false;
 };
 
 }  // namespace MFC_Controls

@@ -28,6 +28,11 @@ std::intptr_t KeywordResultTree::AddGroup(std::vector<Kv::PageLocation> group) {
     return static_cast<std::intptr_t>(groups_.size()) - 1;
 }
 
+void KeywordResultTree::AddToLastGroup(const Kv::PageLocation& location) {
+    if (groups_.empty()) groups_.emplace_back();
+    groups_.back().push_back(location);
+}
+
 MFC_Controls::HTREEITEM KeywordResultTree::AddSeparator(const std::string& text) {
     const MFC_Controls::HTREEITEM row = tree_.InsertItem(DoubleAmpersands(text));
     tree_.SetItemData(row, -1);

@@ -35,9 +35,13 @@ public:
     void AddListingEntries(MFC_Controls::HTREEITEM parent, int indent,
                            const std::vector<Kv::ResultItem>& entries);
     void Activate(MFC_Controls::HTREEITEM item);
+    // A keyword page group for a row's item data; its index.
+    std::intptr_t AddGroup(std::vector<Kv::PageLocation> group);
+    // Adds the location to the last group (a first group when there is none).
+    void AddToLastGroup(const Kv::PageLocation& location);
+    void ClearGroups() { groups_.clear(); }
 
 private:
-    std::intptr_t AddGroup(std::vector<Kv::PageLocation> group);
 
     MFC_Controls::CCherryTree& tree_;
     std::vector<std::vector<Kv::PageLocation>> groups_;

@@ -27,8 +27,8 @@ std::size_t ConversionLength(const std::string& text, std::size_t at) {
 
 }  // namespace
 
-void ResultsLine::Searching() {
-    Show(UiResources::LoadString(kIdle) + " " + UiResources::LoadString(kSearching));
+void ResultsLine::AfterIdle(int id) {
+    Show(UiResources::LoadString(kIdle) + " " + UiResources::LoadString(id));
 }
 
 void ResultsLine::Count(long matches) { Show(Format(kCount, {std::to_string(matches)})); }

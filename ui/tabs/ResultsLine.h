@@ -36,7 +36,9 @@ public:
 
     void Idle() { ShowString(kIdle); }
     // String 101, a blank and string 334.
-    void Searching();
+    void Searching() { AfterIdle(kSearching); }
+    // String 101, a blank and the string.
+    void AfterIdle(int id);
     void Count(long matches);
     void SingleMatch() { ShowString(kSingleMatch); }
     void Alternate() { ShowString(kAlternate); }

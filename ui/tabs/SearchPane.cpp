@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "book/Preferences_for_windows.h"
 #include "ui/app/KvApp.h"
@@ -93,11 +94,13 @@ void SearchPane::Centre(wxWindow* window, int cx) {
     window->Move((cx - window->GetSize().GetWidth()) / 2, window->GetPosition().y);
 }
 
-MFC_Controls::CCherryTree* SearchPane::MakeResultTree(int id) {
-    wxWindow* placeholder = Control(id);
+MFC_Controls::CCherryTree* SearchPane::MakeResultTree(int id) { return MakeResultTreeOn(*this, id); }
+
+MFC_Controls::CCherryTree* SearchPane::MakeResultTreeOn(wxWindow& host, int id) {
+    wxWindow* placeholder = host.FindWindow(id);
     if (!placeholder) return nullptr;
     const wxRect rect = placeholder->GetRect();
-    auto* tree = new MFC_Controls::CCherryTree(this, id, rect.GetPosition(), rect.GetSize());
+    auto* tree = new MFC_Controls::CCherryTree(&host, id, rect.GetPosition(), rect.GetSize());
     tree->MoveAfterInTabOrder(placeholder);
     placeholder->Destroy();
     tree->SetExpanderBitmaps(UiResources::LoadBitmap(kCollapsedPicture),
@@ -109,7 +112,12 @@ MFC_Controls::CCherryTree* SearchPane::MakeResultTree(int id) {
 
 void SearchPane::BindActivation(MFC_Controls::CCherryTree& tree, unsigned flags,
                                 std::function<void(MFC_Controls::HTREEITEM)> activate) {
-    Bind(
+    BindActivationOn(*this, tree, flags, std::move(activate));
+}
+
+void SearchPane::BindActivationOn(wxWindow& host, MFC_Controls::CCherryTree& tree, unsigned flags,
+                                  std::function<void(MFC_Controls::HTREEITEM)> activate) {
+    host.Bind(
         MFC_Controls::NM_CLICK,
         [&tree, flags, activate](MFC_Controls::TreeNotifyEvent&) {
             unsigned where = 0;
@@ -140,6 +148,18 @@ void SearchPane::BindListActivation(wxListCtrl& list, std::function<void(long)> 
             if (row >= 0) activate(row);
         });
     }
+}
+
+void SearchPane::UpperCaseAsTyped(wxTextCtrl& box) {
+    box.Bind(wxEVT_TEXT, [&box](wxCommandEvent& event) {
+        event.Skip();
+        const wxString typed = box.GetValue();
+        const wxString upper = typed.Upper();
+        if (upper == typed) return;
+        const long at = box.GetInsertionPoint();
+        box.ChangeValue(upper);
+        box.SetInsertionPoint(at);
+    });
 }
 
 void SearchPane::Toggle(MFC_Controls::CCherryTree& tree, MFC_Controls::HTREEITEM item) {

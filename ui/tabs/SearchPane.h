@@ -17,6 +17,7 @@
 #include "ui/tabs/SteppedFill.h"
 
 class wxListCtrl;
+class wxTextCtrl;
 
 namespace Kv {
 class Book;
@@ -46,6 +47,16 @@ public:
     static std::string ClientType();
     // The preferred language code ("ENU", "ESN", ...).
     static std::string PreferredLanguage();
+
+    // What the members below do, for windows that are not panes (the textbook tab): the tree
+    // made in place of the host's window of the id, and its activation bound on the host.
+    static MFC_Controls::CCherryTree* MakeResultTreeOn(wxWindow& host, int id);
+    static void BindActivationOn(wxWindow& host, MFC_Controls::CCherryTree& tree, unsigned flags,
+                                 std::function<void(MFC_Controls::HTREEITEM)> activate);
+    // The edit box takes upper case only.
+    static void UpperCaseAsTyped(wxTextCtrl& box);
+    // Expands a collapsed item, collapses an expanded one.
+    static void Toggle(MFC_Controls::CCherryTree& tree, MFC_Controls::HTREEITEM item);
 
 protected:
     // The pane's own initialisation, once its controls exist.
@@ -77,8 +88,6 @@ protected:
     // A click on a row of the list, and Return or Space with the list focused (its first
     // selected row), activate the row.
     void BindListActivation(wxListCtrl& list, std::function<void(long)> activate);
-    // Expands a collapsed item, collapses an expanded one.
-    static void Toggle(MFC_Controls::CCherryTree& tree, MFC_Controls::HTREEITEM item);
 
 private:
     void OnInitPane() final;

@@ -1,12 +1,58 @@
 #include "ui/tabs/ShadeBtnForSmartBookmark.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "ui/app/ViewServices.h"
+#include "ui/controls/UiResources.h"
 
 namespace Tabs::Catalog {
+
+namespace {
+
+constexpr int kButtonList = 286;
+constexpr int kTextColour = 176;
+constexpr int kDividerBitmap = 389;
+
+}  // namespace
 
 ShadeBtnForSmartBookmark::ShadeBtnForSmartBookmark(wxWindow* parent, wxWindowID id,
                                                    const wxPoint& pos, const wxSize& size)
     : SkinShadeCtrl(parent, id, wxString(), pos, size, kPush) {}
+
+ShadeBtnForSmartBookmark* ShadeBtnForSmartBookmark::Make(wxWindow* parent, wxWindowID id,
+                                                         int first, int second) {
+    auto* button = new ShadeBtnForSmartBookmark(parent, id, wxDefaultPosition, wxDefaultSize);
+    button->SetTextColor(UiResources::LoadColor(kTextColour));
+    button->SetBitmaps(first, second, second, second, 0, 0, 0, 0, false, 0, true);
+    return button;
+}
+
+ShadeBtnForSmartBookmark* ShadeBtnForSmartBookmark::MakeDivider(wxWindow* parent, wxWindowID id) {
+    return Make(parent, id, kDividerBitmap, kDividerBitmap);
+}
+
+bool ShadeBtnForSmartBookmark::FindButtonBitmaps(const std::string& label, int& first,
+                                                 int& second) {
+    const std::string list = UiResources::LoadString(kButtonList);
+    const std::size_t bar = list.find('|');
+    if (bar == std::string::npos) return false;
+    int count = std::atoi(list.substr(0, bar).c_str());
+    std::size_t start = bar + 1;
+    for (; count > 0 && start <= list.size(); --count) {
+        const std::size_t end = std::min(list.find('|', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        start = end + 1;
+        const std::size_t comma = entry.find(',');
+        if (comma == std::string::npos || entry.substr(0, comma) != label) continue;
+        const std::size_t comma2 = entry.find(',', comma + 1);
+        if (comma2 == std::string::npos) return false;
+        first = std::atoi(entry.substr(comma + 1, comma2 - comma - 1).c_str());
+        second = std::atoi(entry.substr(comma2 + 1).c_str());
+        return true;
+    }
+    return false;
+}
 
 void ShadeBtnForSmartBookmark::SetLocation(const Kv::PageLocation& location) {
     location_ = location;

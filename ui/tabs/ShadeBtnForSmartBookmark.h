@@ -1,6 +1,9 @@
 #pragma once
 // A shade button that moves the view to a stored page location. Its click closes no pane.
-// Without a location it does nothing and serves as a separator.
+// Without a location it does nothing and serves as a separator. The book tabs make one per
+// smart bookmark of the section whose label string 286 gives two bitmaps.
+
+#include <string>
 
 #include "book/PageLocation.h"
 #include "ui/controls/SkinShadeCtrl.h"
@@ -11,6 +14,15 @@ class ShadeBtnForSmartBookmark : public MFC_Controls::SkinShadeCtrl {
 public:
     ShadeBtnForSmartBookmark(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                              const wxSize& size);
+
+    // A button with the first bitmap, then the second for its other states, in the caption
+    // colour of string 176.
+    static ShadeBtnForSmartBookmark* Make(wxWindow* parent, wxWindowID id, int first, int second);
+    // The separator under the buttons: the divider bitmap in every state, no location.
+    static ShadeBtnForSmartBookmark* MakeDivider(wxWindow* parent, wxWindowID id);
+    // The two bitmap ids string 286 ("count|label,id,id|...") gives the label; false when it
+    // names none.
+    static bool FindButtonBitmaps(const std::string& label, int& first, int& second);
 
     void SetLocation(const Kv::PageLocation& location);
     bool HasLocation() const { return set_; }

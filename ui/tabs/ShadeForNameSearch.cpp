@@ -42,19 +42,6 @@ PageViewReport ReportOf(const HitFields& fields) {
     return report;
 }
 
-// The edit box takes upper case only.
-void UpperCaseAsTyped(wxTextCtrl& box) {
-    box.Bind(wxEVT_TEXT, [&box](wxCommandEvent& event) {
-        event.Skip();
-        const wxString typed = box.GetValue();
-        const wxString upper = typed.Upper();
-        if (upper == typed) return;
-        const long at = box.GetInsertionPoint();
-        box.ChangeValue(upper);
-        box.SetInsertionPoint(at);
-    });
-}
-
 }  // namespace
 
 ShadeForNameSearch::ShadeForNameSearch() : SearchPane(kTemplate, 0) {}
@@ -63,7 +50,7 @@ void ShadeForNameSearch::InitPane() {
     areas_ = dynamic_cast<wxListCtrl*>(Control(kAreaList));
     wxWindow* box = Control(kQueryBox);
     margin_ = LeftMarginOf(box);
-    if (auto* text = dynamic_cast<wxTextCtrl*>(box)) UpperCaseAsTyped(*text);
+    if (auto* text = dynamic_cast<wxTextCtrl*>(box)) SearchPane::UpperCaseAsTyped(*text);
     section_ = CurrentSection();
     listsAreas_ = section_ && section_->IsAggregate();
     wxWindow* caption = Control(kAreasCaption);

@@ -72,16 +72,6 @@ std::string Question(int stringId, const std::string& text) {
     return buffer;
 }
 
-// Presentation and brochure names are fields of the catalogue's and books' records: a '|' or
-// a leading '*' would not read back, so they become '-'.
-std::string RecordName(std::string name) {
-    for (char& c : name) {
-        if (c == '|' || c == '\r' || c == '\n') c = '-';
-    }
-    if (!name.empty() && name.front() == '*') name.front() = '-';
-    return name;
-}
-
 }  // namespace
 
 TPTreeCtrl::TPTreeCtrl(wxWindow* parent, wxWindowID id)
@@ -212,14 +202,8 @@ void TPTreeCtrl::LeaveTearPages() {
 }
 
 void TPTreeCtrl::SaveCatalogue() {
-    std::string reason;
-    try {
-        if (model_->Save()) return;
-    } catch (const V5R_EXCEPTION& error) {
-        reason = error.what();
-    }
-    std::string text = "The tear pages could not be saved; the earlier file is kept.";
-    if (!reason.empty()) text += "\n\n" + reason;
+    const std::string text = model_->SaveAndDescribe();
+    if (text.empty()) return;
     wxMessageDialog(this, wxString::FromUTF8(text), wxS("Varolis"), wxOK | wxICON_ERROR)
         .ShowModal();
 }
@@ -259,7 +243,7 @@ void TPTreeCtrl::OnDuplicate() {
     wxBusyCursor wait;
     const TearPagePlace place = OwnPlace(contextItem_);
     std::string name = UiResources::LoadString(kCopyOf) + " " + GetItemText(contextItem_);
-    if (place.level < 2) name = RecordName(name);
+    if (place.level < 2) name = TearPageModel::RecordName(name);
     model_->Duplicate(place, name);
     SaveCatalogue();
     RefillAt(place);
@@ -271,7 +255,7 @@ void TPTreeCtrl::OnCopyHere(bool move) {
     const TearPagePlace source = OwnPlace(draggedItem_);
     const TearPagePlace target = GetItemIndexes(contextItem_);
     std::string name = UiResources::LoadString(kCopyOf) + " " + GetItemText(draggedItem_);
-    if (source.level < 2) name = RecordName(name);
+    if (source.level < 2) name = TearPageModel::RecordName(name);
     if (move) LeaveTearPages();
     model_->Drop(source, target, move, name);
     SaveCatalogue();
@@ -400,7 +384,7 @@ void TPTreeCtrl::EndLabelEdit(bool accept) {
     if (!accept || text.empty() || text == labelBefore_ || !ItemExists(item)) return;
     wxBusyCursor wait;
     const TearPagePlace place = OwnPlace(item);
-    model_->Rename(place, place.level == 2 ? text : RecordName(text));
+    model_->Rename(place, place.level == 2 ? text : TearPageModel::RecordName(text));
     SaveCatalogue();
     RefillAt(place);
 }

@@ -25,32 +25,8 @@ namespace {
 
 constexpr int kTitleBitmap = 463;
 constexpr int kDividerBitmap = 389;
-constexpr int kButtonList = 286;
-constexpr int kTextColour = 176;
 constexpr int kHtmlGap = 5;
 constexpr int kSmallScreenCut = 85;
-
-// The two bitmaps string 286 gives the label; false when it names none.
-bool ButtonBitmaps(const std::string& label, int& first, int& second) {
-    const std::string list = UiResources::LoadString(kButtonList);
-    const std::size_t bar = list.find('|');
-    if (bar == std::string::npos) return false;
-    int count = std::atoi(list.substr(0, bar).c_str());
-    std::size_t start = bar + 1;
-    for (; count > 0 && start <= list.size(); --count) {
-        const std::size_t end = std::min(list.find('|', start), list.size());
-        const std::string entry = list.substr(start, end - start);
-        start = end + 1;
-        const std::size_t comma = entry.find(',');
-        if (comma == std::string::npos || entry.substr(0, comma) != label) continue;
-        const std::size_t comma2 = entry.find(',', comma + 1);
-        if (comma2 == std::string::npos) return false;
-        first = std::atoi(entry.substr(comma + 1, comma2 - comma - 1).c_str());
-        second = std::atoi(entry.substr(comma2 + 1).c_str());
-        return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -112,20 +88,13 @@ void TabPageForCatalog::MakeBookmarkButtons(Kv::Section& section) {
         int first = 0;
         int second = 0;
         if (!catalogue || !catalogue->FindInIndexes(entry.number, entry.text, location)) continue;
-        if (!ButtonBitmaps(entry.label, first, second)) continue;
-        auto* button = new ShadeBtnForSmartBookmark(this, NextShadeId(), wxDefaultPosition,
-                                                    wxDefaultSize);
-        button->SetTextColor(UiResources::LoadColor(kTextColour));
-        button->SetBitmaps(first, second, second, second, 0, 0, 0, 0, false, 0, true);
+        if (!ShadeBtnForSmartBookmark::FindButtonBitmaps(entry.label, first, second)) continue;
+        auto* button = ShadeBtnForSmartBookmark::Make(this, NextShadeId(), first, second);
         button->SetLocation(location);
         buttons_.push_back(button);
     }
     if (buttons_.empty()) return;
-    auto* divider = new ShadeBtnForSmartBookmark(this, NextShadeId(), wxDefaultPosition,
-                                                 wxDefaultSize);
-    divider->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap, 0, 0, 0, 0,
-                        false, 0, true);
-    buttons_.push_back(divider);
+    buttons_.push_back(ShadeBtnForSmartBookmark::MakeDivider(this, NextShadeId()));
 }
 
 void TabPageForCatalog::CreateShades() {

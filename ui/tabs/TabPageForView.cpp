@@ -17,10 +17,12 @@
 #include "ui/tabs/ShadeForHeadingSearch.h"
 #include "ui/tabs/ShadeForKeywordSearch.h"
 #include "ui/tabs/ShadeForMapIt.h"
+#include "ui/tabs/ShadeForMultipleSearch.h"
 #include "ui/tabs/ShadeForNameSearch.h"
 #include "ui/tabs/ShadeForNotes.h"
 #include "ui/tabs/ShadeForPhoneNumberSearch.h"
 #include "ui/tabs/ShadeForPopularHeadings.h"
+#include "ui/tabs/ShadeForProduction.h"
 
 namespace Tabs::View {
 
@@ -68,17 +70,47 @@ const std::vector<PaneRow>& TabPageForView::PaneTable() {
          {490, 488, 487, 489}, 313, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
         {&Facts::KeywordSearch, [] { return new ShadeForKeywordSearch(); },
          {490, 488, 487, 489}, 313, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
+        {&Facts::MultipleSearch, [] { return new ShadeForMultipleSearch(); },
+         {453, 451, 449, 452}, 314, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
         {&Facts::Notes, [] { return new Catalog::ShadeForNotes(); },
          {523, 521, 520, 522}, 315, Opens::kUnsetOrNamed, "STICKY_NOTES", PaneRow::Role::kNotes},
         {&Facts::MapUs, [] { return new ShadeForMapIt(); }, {283, 285, 284, 286}, 316,
          Opens::kNamed, "MAPIT"},
         {&Facts::MapCanada, [] { return new ShadeForMapItCanada(); }, {283, 285, 284, 286}, 316,
          Opens::kNamed, "MAPIT"},
+        // The string table has no production caption; the header shows its own bitmaps.
+        {&Facts::Production, [] { return new ShadeForProduction(); }, {535, 533, 532, 534}, 309,
+         Opens::kAlways, "PRODUCTION", PaneRow::Role::kProduction},
     };
     return rows;
 }
 
 void TabPageForView::RefreshNotes() { Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
+
+ShadeForProduction* TabPageForView::ProductionPane() const {
+    const std::vector<MFC_Controls::SkinShadePage*>& panes = GetPanes();
+    if (productionPosition_ < 1 || productionPosition_ > static_cast<int>(panes.size())) return nullptr;
+    return dynamic_cast<ShadeForProduction*>(panes[static_cast<std::size_t>(productionPosition_ - 1)]);
+}
+
+void TabPageForView::ProductionNext() {
+    if (ShadeForProduction* pane = ProductionPane()) pane->SelectNext();
+}
+
+void TabPageForView::ProductionCheckAll() {
+    const KvApp& app = KvApp::Get();
+    if (app.IsClosePending() || app.IsUpgradePending()) return;
+    if (ShadeForProduction* pane = ProductionPane()) pane->ListAll();
+}
+
+void TabPageForView::ProductionClear() {
+    if (ShadeForProduction* pane = ProductionPane()) pane->Clear();
+}
+
+std::string TabPageForView::GetProductionReport() const {
+    ShadeForProduction* pane = ProductionPane();
+    return pane ? pane->GetSelectedName() : std::string();
+}
 
 TabPageForView::TabPageForView() : TabPage(kTemplate) {}
 

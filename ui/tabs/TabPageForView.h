@@ -19,6 +19,8 @@ class SkinShadePage;
 
 namespace Tabs::View {
 
+class ShadeForProduction;
+
 class TabPageForView : public MFC_Controls::TabPage {
 public:
     static constexpr int kTemplate = 171;
@@ -46,6 +48,14 @@ public:
     // The notes pane, when there is one, lists the section's notes anew.
     void RefreshNotes();
     int GetProductionPosition() const { return productionPosition_; }
+    // The production pane, when there is one: moved to its next entry, listed (unless the
+    // program is closing or an upgrade is pending), emptied; the chosen entry's name, empty
+    // without the pane.
+    void ProductionNext();
+    void ProductionCheckAll();
+    void ProductionClear();
+    std::string GetProductionReport() const;
+    ShadeForProduction* ProductionPane() const;
 
     // The combo entry of a group: its name, and for a group with groups under it the bracketed
     // list of their names.

@@ -27,6 +27,14 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string TearPageModel::RecordName(std::string name) {
+    for (char& c : name) {
+        if (c == '|' || c == '\r' || c == '\n') c = '-';
+    }
+    if (!name.empty() && name.front() == '*') name.front() = '-';
+    return name;
+}
+
 TearPageModel::TearPageModel(Kv::Archive& catalogue, v5r::Version version, std::string folder)
     : catalogue_(catalogue), version_(version), folder_(std::move(folder)) {}
 
@@ -224,7 +232,7 @@ void TearPageModel::DropBrochure(const TearPagePlace& source, const TearPagePlac
     } else {
         CopyBrochureInto(*from, *toBook);
     }
-    if (move) fromBook->RemoveSection(static_cast<std::size_t>(source.brochure));
+    if (move) RemoveBrochure(*fromBook, source.brochure);
 }
 
 void TearPageModel::DropPresentation(const TearPagePlace& source, const TearPagePlace& target,
@@ -262,11 +270,19 @@ void TearPageModel::Remove(const TearPagePlace& place) {
     Kv::Book* book = Presentation(place.presentation);
     if (!book) return;
     if (place.level == 1) {
-        book->RemoveSection(static_cast<std::size_t>(place.brochure));
+        RemoveBrochure(*book, place.brochure);
         return;
     }
     if (Kv::SectionPDF* brochure = BrochureOf(*book, place.brochure)) {
         brochure->DeletePage(place.page);
+    }
+}
+
+void TearPageModel::RemoveBrochure(Kv::Book& presentation, int index) {
+    if (index < 0) return;
+    if (std::unique_ptr<Kv::SectionGroup> taken =
+            presentation.TakeSection(static_cast<std::size_t>(index))) {
+        removedBrochures_.push_back(std::move(taken));
     }
 }
 
@@ -279,6 +295,11 @@ bool TearPageModel::Save() {
     // A catalogue read from a file is written back to that file, whatever the case of its name.
     if (!catalogue_.Save(version_, catalogue_.GetFilePath().empty() ? folder_ : std::string()))
         return false;
+    // The books no longer name these files.
+    for (std::unique_ptr<Kv::SectionGroup>& brochure : removedBrochures_) {
+        brochure->ResetDocument();
+    }
+    removedBrochures_.clear();
     for (std::unique_ptr<Kv::Book>& book : removed_) {
         if (book->GetFolder().empty()) continue;
         // The catalogue no longer names the folder: one that stays is only left over.
@@ -290,6 +311,18 @@ bool TearPageModel::Save() {
     }
     removed_.clear();
     return true;
+}
+
+std::string TearPageModel::SaveAndDescribe() {
+    std::string reason;
+    try {
+        if (Save()) return {};
+    } catch (const V5R_EXCEPTION& error) {
+        reason = error.what();
+    }
+    std::string text = "The tear pages could not be saved; the earlier file is kept.";
+    if (!reason.empty()) text += "\n\n" + reason;
+    return text;
 }
 
 }  // namespace Tabs::TearPages

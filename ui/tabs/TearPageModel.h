@@ -18,6 +18,7 @@ namespace Kv {
 class Archive;
 class Book;
 class Page;
+class SectionGroup;
 class SectionPDF;
 }  // namespace Kv
 
@@ -38,6 +39,10 @@ public:
     // Role number of a brochure's page list.
     static constexpr std::int32_t kPageListRole = 5;
     static constexpr std::int32_t kBrochureType = 9;
+
+    // Presentation and brochure names are fields of the catalogue's and books' records: a '|',
+    // a line break or a leading '*' would not read back, so they become '-'.
+    static std::string RecordName(std::string name);
 
     // A catalogue made in memory is written into the folder the first time.
     TearPageModel(Kv::Archive& catalogue, v5r::Version version, std::string folder);
@@ -76,10 +81,13 @@ public:
     void Remove(const TearPagePlace& place);
 
     // Writes the catalogue, its books and their brochures' files; each file is replaced whole
-    // or not at all. False when something could not be written. The folders of removed
-    // presentations are deleted only once the catalogue without them is written, so a write
-    // that fails or is cut short never leaves the catalogue naming a deleted folder.
+    // or not at all. False when something could not be written. The files of removed brochures
+    // and the folders of removed presentations are deleted only once the catalogue and books
+    // without them are written, so a write that fails or is cut short never leaves a book
+    // naming a deleted file or the catalogue naming a deleted folder.
     bool Save();
+    // Saves; empty when the save succeeded, else the text that tells the user why not.
+    std::string SaveAndDescribe();
 
 private:
     void CopyPages(Kv::SectionPDF& from, Kv::SectionPDF& to, int position);
@@ -92,10 +100,14 @@ private:
 
     // Removes the presentation, keeping its folder until the next save.
     void RemovePresentation(int index);
+    // Removes the brochure, keeping its file until the next save.
+    void RemoveBrochure(Kv::Book& presentation, int index);
 
     Kv::Archive& catalogue_;
     v5r::Version version_;
     std::vector<std::unique_ptr<Kv::Book>> removed_;
+    // Declared after removed_ so they go first: a brochure names its presentation.
+    std::vector<std::unique_ptr<Kv::SectionGroup>> removedBrochures_;
     std::string folder_;
 };
 

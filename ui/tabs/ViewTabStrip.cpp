@@ -1,10 +1,13 @@
 #include "ui/tabs/ViewTabStrip.h"
 
+#include "ui/app/KvView.h"
+#include "ui/tabs/TPBrochureExportPropSheet.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/TabPageForCatalog.h"
 #include "ui/tabs/TabPageForDirectories.h"
 #include "ui/tabs/TabPageForReverseSearch.h"
 #include "ui/tabs/TabPageForTearPages.h"
+#include "ui/tabs/TabPageForTextBook.h"
 #include "ui/tabs/TabPageForView.h"
 
 namespace Tabs {
@@ -27,6 +30,7 @@ std::unique_ptr<MFC_Controls::TabPage> MakePage(ViewTabs::Kind kind) {
     case ViewTabs::kTearPages: return std::make_unique<TearPages::TabPageForTearPages>();
     case ViewTabs::kReverseSearch: return std::make_unique<ReverseSearch::TabPageForReverseSearch>();
     case ViewTabs::kCatalog: return std::make_unique<Catalog::TabPageForCatalog>();
+    case ViewTabs::kTextBook: return std::make_unique<Textbook::TabPageForTextBook>();
     default: return nullptr;
     }
 }
@@ -48,6 +52,7 @@ ViewTabStrip::~ViewTabStrip() {
 }
 
 void ViewTabStrip::Install() {
+    KvView::InstallPageExport(&TearPages::TPBrochureExportPropSheet::RunForView);
     ViewTabs::InstallMaker([](wxWindow& view, int stripId) -> std::unique_ptr<ViewTabs> {
         return std::make_unique<ViewTabStrip>(view, stripId);
     });
@@ -130,6 +135,9 @@ void ViewTabStrip::CreateSectionShades(int sectionIndex) {
     if (auto* catalog = dynamic_cast<Catalog::TabPageForCatalog*>(pages_[kCatalog].get())) {
         catalog->CreateShades();
     }
+    if (auto* textbook = dynamic_cast<Textbook::TabPageForTextBook*>(pages_[kTextBook].get())) {
+        textbook->CreateControls();
+    }
 }
 
 void ViewTabStrip::UpdateSectionCombo() {
@@ -145,6 +153,26 @@ void ViewTabStrip::RefreshNotes() {
     if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) {
         view->RefreshNotes();
     }
+    if (auto* textbook = dynamic_cast<Textbook::TabPageForTextBook*>(pages_[kTextBook].get())) {
+        textbook->RefreshNotes();
+    }
+}
+
+void ViewTabStrip::ProductionClear() {
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionClear();
+}
+
+void ViewTabStrip::ProductionCheckAll() {
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionCheckAll();
+}
+
+void ViewTabStrip::ProductionNext() {
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionNext();
+}
+
+std::string ViewTabStrip::GetProductionReport() {
+    auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get());
+    return view ? view->GetProductionReport() : std::string();
 }
 
 void ViewTabStrip::OnChanging(wxNotifyEvent& event) {

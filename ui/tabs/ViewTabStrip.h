@@ -1,6 +1,7 @@
 #pragma once
 // The main view's tabs as the tab strip and the six tab page classes make them. Install puts
-// its maker into ViewTabs (the program's main and the test programs call it).
+// its maker into ViewTabs and the brochure export sheet into the view's page export button
+// (the program's main and the test programs call it).
 
 #include <array>
 #include <functional>
@@ -40,6 +41,10 @@ public:
     void CreateSectionShades(int sectionIndex) override;
     void UpdateSectionCombo() override;
     void RefreshNotes() override;
+    void ProductionClear() override;
+    void ProductionCheckAll() override;
+    void ProductionNext() override;
+    std::string GetProductionReport() override;
 
     MFC_Controls::TabCtrl& GetTabCtrl() { return *strip_; }
     MFC_Controls::TabPage* GetPage(Kind kind) const { return pages_[kind].get(); }

@@ -69,6 +69,34 @@ TEST(KvPageSample, FirstPageHoldsEveryRecordKindAndTheListingConventions) {
     EXPECT_EQ(page.GetPageIndex(), 0);
 }
 
+// Page 124 names its own number and holds what a real listing page of service numbers holds:
+// a sub-heading, "Dial 1411" and "Dial 0" set as phone numbers, and a cross reference to the
+// blue pages. The header gives its geometry in the free form, with the leader and the
+// vertical-position records written out.
+TEST(KvPageSample, ServiceNumbersAndBluePagesReferenceOfPage124) {
+    KVF::KvPage page;
+    LoadSample(page, 124);
+    std::set<int> kinds;
+    for (const auto& block : page.GetBlocks()) {
+        for (const auto& item : block.items) kinds.insert(static_cast<int>(item.kind));
+    }
+    EXPECT_EQ(kinds, (std::set<int>{1, 4, 5}));
+    const std::vector<std::string> runs = {
+        "0,30,T:HARBOUR CITY  YELLOW PAGES  2026",
+        "40,60,T:EMERGENCY AND INFORMATION",
+        "40,75,T:Directory Assistance",
+        "150,75,M:----",
+        "300,75,R:Dial 1411",
+        "40,87,T:Operator",
+        "150,87,M:----",
+        "300,87,R:Dial 0",
+        "300,99,R:Harbour City Offices SEE BLUE PAGES",
+    };
+    EXPECT_EQ(PageRuns(page), runs);
+    EXPECT_EQ(page.GetWidth(), 640);
+    EXPECT_EQ(page.GetPageIndex(), 123);
+}
+
 TEST(KvPageSample, BitmapsOfTheFirstPage) {
     KVF::KvPage page;
     LoadSample(page, 1);

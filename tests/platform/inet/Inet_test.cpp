@@ -1,7 +1,9 @@
 #include "platform/inet/Inet.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,6 +32,25 @@ std::string ReadAll(inet::Request& request, std::size_t piece) {
     while (std::size_t n = request.Read(buffer.data(), buffer.size()))
         body.append(buffer.data(), n);
     return body;
+}
+
+bool LibcurlIsLoaded() {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+    if (library) dlclose(library);
+    return library != nullptr;
+}
+
+// Programs that never read a URL never load libcurl and the thirty libraries it brings; the
+// first URL loads it. Run in a fresh process, where nothing has used the network yet.
+TEST(InetLibrary, LibcurlIsLoadedByTheFirstUrlNotWithTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool atStart = LibcurlIsLoaded();
+            const bool parsed = inet::ParseUrl("http://example.com/a.pdf").has_value();
+            std::exit(!atStart && parsed && LibcurlIsLoaded() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(InetUrl, SplitsHttpAndHttpsUrlsOnly) {

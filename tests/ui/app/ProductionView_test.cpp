@@ -1,7 +1,9 @@
 // The production tools in the program's own window, on a copy of the sample catalogue: with
 // production tools and URL mode switched on, an area dragged over the shown page asks for a
 // URL in the program's prompt, and the typed URL becomes a link of that page in its PDF file,
-// as qpdf reads it back.
+// as qpdf reads it back. In clean-up logging the three logging buttons choose what a click or
+// a drag logs (a comment typed into the comment dialog, a link, an area to rasterize); in
+// continuous URL mode Escape asks for the URL of the links placed.
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -17,16 +19,144 @@
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
+#include "ui/app/KvAskTellDlg.h"
+#include "ui/app/KvCommentStrDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/PdfCtrl.h"
+#include "ui/controls/SkinButtonCtrl.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using page_testing::PageFrame;
 using varolis::testing::ModalAnswers;
+
+// Drags the mouse over the middle of the window's page control.
+void DragOverThePage(MFC_Controls::PdfCtrl& control) {
+    const wxRect area = control.GetScreenRect();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(area.GetLeft() + area.GetWidth() / 3, area.GetTop() + area.GetHeight() / 3);
+    PageFrame::Settle();
+    mouse.MouseDown();
+    PageFrame::Settle();
+    mouse.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+    PageFrame::Settle();
+    mouse.MouseUp();
+    PageFrame::Settle();
+}
+
+void ClickOn(wxWindow& window) {
+    const wxRect rect = window.GetScreenRect();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    PageFrame::Settle();
+    mouse.MouseClick();
+    PageFrame::Settle();
+}
+
+// The prompt "Enter URL:" answered with the URL.
+void ExpectUrlPrompt(const char* url) {
+    ModalAnswers::Instance().ExpectShown([url](wxDialog& d) {
+        auto* edit = dynamic_cast<wxTextCtrl*>(d.FindWindow(1184));
+        ASSERT_NE(edit, nullptr);
+        edit->ChangeValue(wxString::FromUTF8(url));
+        ModalAnswers::Click(d, 1);
+    });
+}
+
+TEST(ProductionView, TheLoggingButtonsChooseWhatAClickOrADragLogs) {
+    varolis::testing::CopiedSample sample;
+    ASSERT_TRUE(sample.Open());
+    KvApp& app = KvApp::Get();
+    KvView& view = *sample.frame->GetView();
+    MFC_Controls::PdfCtrl& control = *view.GetPageControl();
+    const fs::path pdf = sample.YellowPdf();
+    const std::string original = varolis::testing::ScratchDir::Read(pdf);
+    app.SetProductionMode(5, nullptr);
+    const fs::path log = sample.scratch / "sample" / "production.log";
+    const fs::path comments = sample.scratch / "sample" / "production.cmt";
+    app.Production().logPath = log.string();
+    app.Production().commentPath = comments.string();
+    for (int id : {KvView::kCommentKind0, KvView::kCommentKind1, KvView::kCommentKind2}) {
+        ASSERT_TRUE(view.GetButton(id)->IsShownOnScreen()) << id;
+    }
+    EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 0);
+    const int page = view.GetPageIndex() + 1;
+
+    // Comments: a click on the page opens the comment dialog; its text, line breaks and all,
+    // goes into the comment file.
+    ClickOn(*view.GetButton(KvView::kCommentKind2));
+    EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 2);
+    ModalAnswers::Instance().ExpectShown([](wxDialog& d) {
+        auto* box = dynamic_cast<wxTextCtrl*>(d.FindWindow(MFC_Application_Framework::KvCommentStrDlg::kCommentBox));
+        ASSERT_NE(box, nullptr);
+        box->ChangeValue(wxS("Ad on the left is cut off"));
+        ModalAnswers::Click(d, MFC_Application_Framework::KvCommentStrDlg::IDOK);
+    });
+    ClickOn(control);
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(comments),
+              "Page: " + std::to_string(page) + " - Ad on the left is cut off\n");
+
+    // Links: a drag asks for the URL and logs it, the PDF untouched.
+    ClickOn(*view.GetButton(KvView::kCommentKind1));
+    EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 1);
+    ExpectUrlPrompt("https://example.com/logged");
+    DragOverThePage(control);
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+
+    // Areas to rasterize: a drag asks, and the area is logged.
+    ClickOn(*view.GetButton(KvView::kCommentKind0));
+    EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 0);
+    std::string question;
+    ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK, [&question](wxDialog& d) {
+        question = dynamic_cast<KvAskTellDlg&>(d).GetText();
+    });
+    DragOverThePage(control);
+    EXPECT_EQ(question, "Do you wish to log this selection to be rasterized?");
+
+    const std::string lines = varolis::testing::ScratchDir::Read(log);
+    const std::size_t url = lines.find("|URL|");
+    const std::size_t ras = lines.find("|RAS|");
+    ASSERT_NE(url, std::string::npos) << lines;
+    ASSERT_NE(ras, std::string::npos) << lines;
+    EXPECT_LT(url, ras);
+    EXPECT_NE(lines.find("https://example.com/logged"), std::string::npos);
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf), original);
+}
+
+TEST(ProductionView, EscapeInContinuousUrlModeAsksForTheUrlOfThePlacedLinks) {
+    VAROLIS_REQUIRE_PROGRAMS("qpdf");
+    varolis::testing::CopiedSample sample;
+    ASSERT_TRUE(sample.Open());
+    KvApp& app = KvApp::Get();
+    MFC_Controls::PdfCtrl& control = *sample.frame->GetView()->GetPageControl();
+    app.Production().ClearAll();
+    app.Production().ToggleTools();
+    app.Production().ToggleMode(ProductionModes::kContinuousUrl);
+    // On a page of listings the area meets their articles: the link goes in all the same.
+    ASSERT_TRUE(sample.frame->GetView()->SetPage(4));
+    PageFrame::Settle();
+    ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK);
+    DragOverThePage(control);
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    ASSERT_TRUE(control.HasPendingLinks());
+
+    ExpectUrlPrompt("https://example.com/continued");
+    control.SetFocus();
+    PageFrame::Settle();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
+    for (int i = 0; i < 20 && ModalAnswers::Instance().Pending() > 0; ++i) PageFrame::Settle();
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    EXPECT_FALSE(control.HasPendingLinks());
+    EXPECT_TRUE(varolis::testing::QpdfChecks(sample.YellowPdf()));
+    EXPECT_NE(varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(sample.YellowPdf().string()))
+                  .find("https://example.com/continued"),
+              std::string::npos);
+}
 
 TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {
     VAROLIS_REQUIRE_PROGRAMS("qpdf");

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "book/sections/PdfArticleRef.h"
+#include "book/sections/Section.h"
 #include "tests/ui/notes/NotesFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/controls/DeleteNoteDlg.h"
@@ -59,6 +61,28 @@ protected:
         return *windows().back();
     }
 };
+
+TEST_F(NoteWindows, ANewNoteKeepsItsSectionAndTheArticleAtItsPlace) {
+    Kv::Section& section = *view().GetSection();
+    ASSERT_EQ(section.GetName(), "Listings");
+    // The fourth page holds the sample's first headings, each an article thread.
+    for (int page = 0; page < 3; ++page) ClickAt(Centre(*view().GetButton(KvView::kNextPage)));
+    StickyNoteCtrl& note = AddWithButton();
+    const Kv::StickyNote& added = *note.GetNote();
+    ASSERT_EQ(added.GetLocation().GetPageIndex(), 3);
+    const std::string article = PdfArticleRef(section.GetArticleAt(added.GetLocation(), false)).GetTitle();
+    EXPECT_FALSE(article.empty()) << "the new note lies on a heading";
+    EXPECT_EQ(added.GetArticleTitle(), article);
+    EXPECT_EQ(added.GetSectionName(), "Listings");
+    EXPECT_EQ(added.GetSectionType(), section.GetSectionType());
+    ExpectFileHoldsEveryNote("added");
+    Close();
+    Open();
+    const auto read = ReadFile();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read.front()->GetArticleTitle(), article);
+    EXPECT_EQ(read.front()->GetSectionName(), "Listings");
+}
 
 TEST_F(NoteWindows, AddTypeMoveResizeCollapseDeleteAndRestart) {
     StickyNoteCtrl& note = AddWithButton();

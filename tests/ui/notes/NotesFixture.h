@@ -70,6 +70,9 @@ protected:
             EXPECT_EQ(read[i]->GetText(), held[i]->GetText()) << step;
             EXPECT_EQ(read[i]->GetTitle(), held[i]->GetTitle()) << step;
             EXPECT_EQ(read[i]->IsCollapsed(), held[i]->IsCollapsed()) << step;
+            EXPECT_EQ(read[i]->GetArticleTitle(), held[i]->GetArticleTitle()) << step;
+            EXPECT_EQ(read[i]->GetSectionName(), held[i]->GetSectionName()) << step;
+            EXPECT_EQ(read[i]->GetSectionType(), held[i]->GetSectionType()) << step;
             EXPECT_EQ(read[i]->GetLocation().GetPageIndex(), held[i]->GetLocation().GetPageIndex()) << step;
             ASSERT_EQ(read[i]->GetLocation().GetRectangles().size(), 1u) << step;
             const v5r::Rect a = read[i]->GetLocation().GetRectangles().front();

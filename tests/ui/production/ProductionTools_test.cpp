@@ -2,7 +2,8 @@
 // display-ad mode is exported as JPEG and PDF beside each other; a dragged area is rasterized
 // after the question is answered; a URI link is placed and later filled in continuous URL mode,
 // read back with qpdf; a typed URL holding ")", "\" and a line break is that URI exactly; a
-// failed ".bak" copy leaves the PDF alone; logged areas and links are production log lines.
+// failed ".bak" copy leaves the PDF alone; logged areas and links are production log lines; a
+// book served over HTTP is never edited.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "tests/pdf/document/SavedFileChecks.h"
+#include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Peers.h"
 #include "tests/ui/page/PageFixture.h"
@@ -213,6 +215,55 @@ TEST_F(ProductionTools, AUriLinkIsPlacedAndFilledInLater) {
     EXPECT_FALSE(control().HasPendingLinks());
     EXPECT_EQ(QpdfUris(file), "\"https://example.com/ads?a=1\"\n\"https://example.com/second\"\n");
     EXPECT_TRUE(varolis::testing::QpdfChecks(file));
+}
+
+// The page comes from a real web server: every tool that would change the PDF says why it
+// cannot, and the server sees reads only, no ".bak" copy and no log line is made.
+TEST_F(ProductionTools, ABookOpenedOverHttpIsNeverEdited) {
+    VAROLIS_REQUIRE_PROGRAMS("nginx");
+    varolis::testing::NginxServer server;
+    const fs::path served = server.Put("BOOK26/white.pdf", Lines(file));
+    const std::string before = Lines(served);
+    Show(server.Url("BOOK26/white.pdf"));
+    ASSERT_NE(control().GetShownPage(), nullptr);
+    ASSERT_TRUE(doc->document.IsUrl());
+    const std::string localOnly = "URL placement function requires LOCAL or LAN access (ie. not HTTP)";
+    const std::string webBook =
+        "This book was opened from a web address, so its PDF files cannot be changed. Open the book from a "
+        "local or LAN folder to use the production tools.";
+    const struct {
+        ProductionTool tool;
+        bool click;
+        std::string told;
+    } cases[] = {
+        {ProductionTool::kUrl, false, localOnly},
+        {ProductionTool::kContinuousUrl, false, localOnly},
+        {ProductionTool::kUrlLogging, false, localOnly},
+        {ProductionTool::kRasterize, false, webBook},
+        {ProductionTool::kDisplayAdLinking, true, webBook},
+    };
+    for (const auto& c : cases) {
+        host.told.clear();
+        host.answers = {"https://example.com/"};
+        host.tool = c.tool;
+        if (c.click) {
+            mouse.MouseMove(Screen(kArea.x + 10, kArea.y + 10));
+            PageFrame::Settle();
+            mouse.MouseClick();
+            PageFrame::Settle();
+        } else {
+            Drag(kArea);
+        }
+        EXPECT_EQ(host.told, std::vector<std::string>{c.told}) << static_cast<int>(c.tool);
+    }
+    EXPECT_EQ(Lines(served), before);
+    EXPECT_FALSE(fs::exists(served.string() + ".bak"));
+    EXPECT_FALSE(fs::exists(host.logPath));
+    const std::vector<varolis::testing::ServedRequest> requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    for (const auto& request : requests) {
+        EXPECT_TRUE(request.method == "GET" || request.method == "HEAD") << request.method;
+    }
 }
 
 TEST_F(ProductionTools, ATypedUrlCannotBreakOutOfItsString) {

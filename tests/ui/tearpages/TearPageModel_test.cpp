@@ -2,7 +2,9 @@
 // removed as the tree's commands do it, and each result read back from the saved files as the
 // next start of the program reads them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -109,6 +111,82 @@ TEST(TearPageModel, EveryChangeReadsBackFromTheSavedFiles) {
         EXPECT_EQ(Outline(fresh.catalogue_), c.outline);
         ASSERT_TRUE(fresh.model_.Save());
         EXPECT_EQ(fresh.Reread(), c.outline);
+    }
+}
+
+// Saves while files may grow to no more than a few bytes: every write fails, with false or with
+// the exception of the file's writer.
+bool SaveWithFilesCut(TearPageModel& model) {
+    rlimit was{};
+    if (getrlimit(RLIMIT_FSIZE, &was) != 0) return true;
+    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = was;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool saved = true;
+    try {
+        saved = model.Save();
+    } catch (const V5R_EXCEPTION&) {
+        saved = false;
+    }
+    setrlimit(RLIMIT_FSIZE, &was);
+    signal(SIGXFSZ, oldHandler);
+    return saved;
+}
+
+// The text of the book files in the folder.
+std::string BookFiles(const fs::path& folder) {
+    std::string text;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".kvb" || extension == ".KVB")
+            text += varolis::testing::ScratchDir::Read(entry.path());
+    }
+    return text;
+}
+
+// A brochure's file stays until its book is written without it: a program killed, or a write
+// failing, between the change and the save leaves a book whose brochures all have their files.
+// (The files are read back once, after the last save: a book file read earlier in the same
+// second may come back from the program's file cache.)
+TEST(TearPageModel, ARemovedBrochuresFileGoesOnlyOnceTheBookWithoutItIsWritten) {
+    const struct {
+        const char* name;
+        TearPagePlace source;
+        bool drop;
+        const char* outline;
+    } cases[] = {
+        {"delete", {1, 0, 1, -1}, false, "A{a1[zero,one,two]}B{b1[four]}"},
+        {"move onto another presentation", {1, 0, 1, -1}, true,
+         "A{a1[zero,one,two]}B{b1[four]a2[three]}"},
+        {"move onto its own presentation", {1, 0, 0, -1}, true,
+         "A{a2[three]a1[zero,one,two]}B{b1[four]}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleTears tears;
+        ASSERT_TRUE(tears.model_.Save());
+        const fs::path bookA = tears.model_.Presentation(0)->GetFolder();
+        const Kv::SectionPDF& removed = *tears.model_.Brochure(0, c.source.brochure);
+        const fs::path file = removed.GetPdfPath();
+        const std::string fileName = removed.GetPdfFileName();
+        const std::string before = BookFiles(bookA);
+        ASSERT_NE(before.find(fileName), std::string::npos);
+        const std::string bytes = varolis::testing::ScratchDir::Read(file);
+        ASSERT_FALSE(bytes.empty());
+        if (c.drop) {
+            tears.model_.Drop(c.source, {0, c.source.brochure ? 1 : 0, -1, -1}, true, "");
+        } else {
+            tears.model_.Remove(c.source);
+        }
+        EXPECT_EQ(varolis::testing::ScratchDir::Read(file), bytes);
+        EXPECT_FALSE(SaveWithFilesCut(tears.model_));
+        EXPECT_EQ(BookFiles(bookA), before);
+        EXPECT_EQ(varolis::testing::ScratchDir::Read(file), bytes);
+        ASSERT_TRUE(tears.model_.Save());
+        EXPECT_EQ(BookFiles(bookA).find(fileName), std::string::npos);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(tears.Reread(), c.outline);
     }
 }
 

@@ -1,0 +1,339 @@
+// The listing printing: where the labels go on the sheet, how names and long texts are laid in
+// a label, and the print command as a user runs it: rows chosen with the mouse in the result
+// list (the toolbar's print and export buttons and the selected count follow the selection),
+// the "Print Layout" dialog filled in and confirmed, the job printed to a PDF file in which
+// pdftotext finds each chosen listing at its label's place.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/testing/Peers.h"
+#include "tests/testing/Process.h"
+#include "tests/ui/reverse/ReverseFixture.h"
+#include "tests/ui/testing/PrintToFile.h"
+#include "ui/app/CDlgPrintSetDlg.h"
+#include "ui/app/ListingLabels.h"
+
+namespace varolis::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SheetCase {
+    const char* what;
+    std::int32_t columns;
+    bool report;
+    std::int32_t rows;
+    std::int32_t pages;
+};
+
+TEST(ListingLabelsSheet, PagesFollowTheColumnsAndTheReportHasTwo) {
+    const SheetCase cases[] = {
+        {"three columns", 3, false, 45, 2},  {"two columns", 2, false, 45, 3}, {"report", 3, true, 45, 3},
+        {"a full sheet", 3, false, 30, 1},   {"one more", 3, false, 31, 2},    {"none", 3, false, 0, 0},
+    };
+    for (const SheetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ListingLabels(c.columns, c.report, 100).PageCount(c.rows), c.pages);
+    }
+    EXPECT_EQ(ListingLabels(3, true, 100).Columns(), 2) << "the report never has three columns";
+}
+
+TEST(ListingLabelsSheet, LabelsFillTenAColumnThenTheNextColumnThenTheNextSheet) {
+    const ListingLabels three(3, false, 100);
+    EXPECT_EQ(three.FontHeight(), 200);
+    EXPECT_EQ(three.FirstTop(), 800);
+    struct Expected {
+        std::int32_t row, page, x, top;
+    };
+    for (const Expected& e : {Expected{0, 0, 180, 800}, Expected{9, 0, 180, 800 + 9 * 1440},
+                              Expected{10, 0, 4080, 800}, Expected{20, 0, 7980, 800}, Expected{29, 0, 7980, 800 + 9 * 1440},
+                              Expected{30, 1, 180, 800}, Expected{41, 1, 4080, 800 + 1440}}) {
+        SCOPED_TRACE("row " + std::to_string(e.row));
+        const ListingLabels::Place place = three.PlaceOf(e.row);
+        EXPECT_EQ(place.page, e.page);
+        EXPECT_EQ(place.x, e.x);
+        EXPECT_EQ(place.top, e.top);
+    }
+    const ListingLabels two(2, false, 100);
+    EXPECT_EQ(two.PlaceOf(10).x, 6120);
+    EXPECT_EQ(two.PlaceOf(20).page, 1);
+    for (auto [tenths, top] : {std::pair{80, 1000}, {90, 900}, {110, 700}, {120, 600}, {104, 800}, {60, 1000}, {140, 600}}) {
+        SCOPED_TRACE(tenths);
+        EXPECT_EQ(ListingLabels(3, false, tenths).FirstTop(), top);
+    }
+}
+
+TEST(ListingLabelsName, FirstNameFirstUnlessKeptAndTheAddresseeAppended) {
+    struct Case {
+        const char* name;
+        bool lastNameFirst;
+        const char* addressee;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"BAKER, TOM", false, "", "TOM BAKER"},
+        {"BAKER, TOM", true, "", "BAKER, TOM"},
+        {"BAKER,TOM", false, "", "TOM BAKER"},
+        {"BAKER,  TOM", false, "", "TOM BAKER"},
+        {",TOM", false, "", ",TOM"},
+        {"ACME HARDWARE", false, "", "ACME HARDWARE"},
+        {"BAKER, TOM", false, "Or Current Occupant", "TOM BAKER Or Current Occupant"},
+        {"BAKER, TOM", true, "Or Current Occupant", "BAKER, TOM Or Current Occupant"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ListingLabels::LabelName(c.name, c.lastNameFirst, c.addressee), c.printed);
+    }
+}
+
+TEST(ListingLabelsWrap, WordsFillFourLinesAtMostLaterLinesIndented) {
+    // Two columns: a cell of 6120 - 325 = 5795 twips; a character (blank included) is 500 wide,
+    // and a text's width counts one more blank, so ten characters fit.
+    const ListingLabels two(2, false, 100);
+    const ListingLabels::Measure measure = [](const std::string& text) {
+        return static_cast<std::int32_t>(text.size() + 1) * 500;
+    };
+    using Lines = std::vector<std::pair<std::int32_t, std::string>>;
+    const auto wrap = [&](const std::string& text) {
+        Lines lines;
+        for (const ListingLabels::Line& line : two.Wrap(text, 180, measure)) lines.emplace_back(line.x, line.text);
+        return lines;
+    };
+    EXPECT_EQ(wrap("TEN CHARS!"), (Lines{{180, "TEN CHARS!"}}));
+    EXPECT_EQ(wrap("TOM  BAKER JONES"), (Lines{{180, "TOM BAKER "}, {250, "JONES "}}));
+    EXPECT_EQ(wrap("AAAA BBBB CCCC DDDD EEEE FFFF GGGG HHHH III JJJ"),
+              (Lines{{180, "AAAA BBBB "}, {250, "CCCC DDDD "}, {250, "EEEE FFFF "}, {250, "GGGG HHHH "}}))
+        << "words past the fourth line are dropped";
+    EXPECT_EQ(wrap("ABCDEFGHIJKLMNOP"), (Lines{{180, ""}, {250, ""}, {250, ""}, {250, ""}}))
+        << "a word wider than the cell is not printed";
+}
+
+struct Word {
+    std::string text;
+    double x0, y0;
+};
+
+// The words pdftotext finds on each page, in points from the page's top-left corner.
+std::vector<std::vector<Word>> PrintedWords(const fs::path& pdf, const fs::path& folder) {
+    const fs::path out = folder / "words.html";
+    EXPECT_EQ(RunProgram({"pdftotext", "-bbox", pdf.string(), out.string()}), 0);
+    std::ifstream in(out);
+    std::stringstream html;
+    html << in.rdbuf();
+    const std::string text = html.str();
+    static const std::regex item(
+        R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)</word>)re");
+    std::vector<std::vector<Word>> pages;
+    for (std::sregex_iterator it(text.begin(), text.end(), item), end; it != end; ++it) {
+        if (!(*it)[1].matched) {
+            pages.emplace_back();
+            continue;
+        }
+        if (!pages.empty()) pages.back().push_back({(*it)[3].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str())});
+    }
+    return pages;
+}
+
+std::vector<std::string> WordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+constexpr int kDpi = 300;
+constexpr double kTwipsAPoint = 20;
+
+class ListingPrintRun : public ReverseFixture {
+protected:
+    void SetUp() override {
+        ReverseFixture::SetUp();
+        VAROLIS_REQUIRE_PROGRAMS("pdftotext");
+    }
+
+    wxWindow& ToolbarButton(int id) { return *view().FindWindow(id); }
+    wxString SelectedCount() { return view().GetCountLabel(1)->GetLabel(); }
+    // Clicks the result list's row; with the modifier key (shift, control) held when given.
+    void ClickRow(long row, int modifier = 0) {
+        wxRect rect;
+        ASSERT_TRUE(results().EnsureVisible(row));
+        page_testing::PageFrame::Settle();
+        ASSERT_TRUE(results().GetItemRect(row, rect));
+        const wxPoint at = results().ClientToScreen(wxPoint(rect.GetLeft() + 20, rect.GetTop() + rect.GetHeight() / 2));
+        mouse.MouseMove(at.x, at.y);
+        page_testing::PageFrame::Settle();
+        if (modifier) mouse.KeyDown(modifier);
+        mouse.MouseClick();
+        if (modifier) mouse.KeyUp(modifier);
+        page_testing::PageFrame::Settle();
+    }
+    void ClickInDialog(wxDialog& dialog, int id) {
+        wxWindow& control = *dialog.FindWindow(id);
+        const wxRect rect = control.GetScreenRect();
+        ClickAt(wxPoint(rect.GetLeft() + 6, rect.GetTop() + rect.GetHeight() / 2));
+    }
+    static wxString Text(wxDialog& dialog, int id) { return dialog.FindWindow(id)->GetLabel(); }
+
+    // The listing's expected words on the page, at its label's place: the name's first word
+    // where the label's first line starts, the city's first word on a later line at the same x.
+    void ExpectAtItsLabel(const std::vector<Word>& page, const ListingLabels::Place& place, const std::string& name,
+                          const std::string& city) {
+        const double x = place.x / kTwipsAPoint;
+        const double top = place.top / kTwipsAPoint;
+        const double bottom = top + ListingLabels::kLabelHeight / kTwipsAPoint;
+        const auto find = [&](const std::string& text, double above) -> const Word* {
+            for (const Word& word : page) {
+                if (word.text == text && std::abs(word.x0 - x) < 2 && word.y0 > above && word.y0 < bottom) return &word;
+            }
+            return nullptr;
+        };
+        const Word* first = find(WordsOf(name).front(), top);
+        ASSERT_NE(first, nullptr) << name << " at x " << x << ", below " << top;
+        EXPECT_LT(first->y0, top + 2 * 12) << "the name is the label's first line";
+        EXPECT_NE(find(WordsOf(city).front(), first->y0 + 1), nullptr) << city << " below " << name;
+    }
+
+    ScratchDir scratch;
+};
+
+TEST_F(ListingPrintRun, ChosenRowsEnablePrintAndExportAndPrintAtTheirLabels) {
+    Type(Pane::kLastName, "b");
+    Search();
+    const long count = results().GetItemCount();
+    ASSERT_GE(count, 32) << "the sample lists enough B names for two sheets";
+    view().OnIdleStep();
+    EXPECT_FALSE(ToolbarButton(KvView::kPrint).IsEnabled()) << "nothing chosen yet";
+    EXPECT_FALSE(ToolbarButton(KvView::kListingExport).IsEnabled());
+    EXPECT_EQ(SelectedCount(), wxS("0"));
+
+    ClickRow(0);
+    ClickRow(count - 1, WXK_SHIFT);
+    ClickRow(1, WXK_CONTROL);
+    const std::vector<long> chosen = results().GetSelectedRows();
+    ASSERT_EQ(static_cast<long>(chosen.size()), count - 1) << "all but the second row";
+    EXPECT_EQ(SelectedCount(), wxString::FromUTF8(std::to_string(count - 1)));
+    EXPECT_TRUE(ToolbarButton(KvView::kPrint).IsEnabled());
+    EXPECT_TRUE(ToolbarButton(KvView::kListingExport).IsEnabled());
+
+    const fs::path printed = scratch.path() / "labels.pdf";
+    bool dialogRan = false;
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        dialogRan = true;
+        auto& print = dynamic_cast<CDlgPrintSetDlg&>(dialog);
+        EXPECT_EQ(Text(dialog, CDlgPrintSetDlg::kTotalListings), wxString::FromUTF8(std::to_string(count - 1)));
+        const long pages = (count - 1 + 29) / 30;
+        EXPECT_EQ(Text(dialog, CDlgPrintSetDlg::kTotalPages), wxString::FromUTF8(std::to_string(pages)));
+        auto& formats = dynamic_cast<wxChoice&>(*dialog.FindWindow(CDlgPrintSetDlg::kLabelFormat));
+        EXPECT_EQ(formats.GetCount(), 22u);
+        EXPECT_EQ(formats.GetStringSelection(), wxS("Avery(R)  5160 Address Labels"));
+        EXPECT_TRUE(dynamic_cast<wxCheckBox&>(*dialog.FindWindow(CDlgPrintSetDlg::kLastNameFirst)).GetValue());
+        EXPECT_FALSE(dialog.FindWindow(CDlgPrintSetDlg::kAddressee)->IsEnabled());
+        // Two labels a row: more sheets.
+        formats.SetSelection(1);
+        wxCommandEvent changed(wxEVT_CHOICE, CDlgPrintSetDlg::kLabelFormat);
+        changed.SetEventObject(&formats);
+        formats.ProcessWindowEvent(changed);
+        EXPECT_EQ(Text(dialog, CDlgPrintSetDlg::kTotalPages), wxString::FromUTF8(std::to_string((count - 1 + 19) / 20)));
+        formats.SetSelection(0);
+        formats.ProcessWindowEvent(changed);
+        // The names as listed, the addressee text after them.
+        ClickInDialog(dialog, CDlgPrintSetDlg::kAppendToName);
+        EXPECT_TRUE(dialog.FindWindow(CDlgPrintSetDlg::kAddressee)->IsEnabled());
+        EXPECT_EQ(dynamic_cast<wxComboBox&>(*dialog.FindWindow(CDlgPrintSetDlg::kAddressee)).GetValue(),
+                  wxS("Or Current Occupant"));
+        print.SetPrintJob([&](wxPrintout& job) { return PrintToFile(job, printed, kDpi); });
+        ClickInDialog(dialog, CDlgPrintSetDlg::kPrint);
+    });
+    Click(ToolbarButton(KvView::kPrint));
+    EXPECT_TRUE(dialogRan);
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    ASSERT_TRUE(fs::exists(printed));
+
+    const std::vector<std::vector<Word>> pages = PrintedWords(printed, scratch.path());
+    const ListingLabels layout(3, false, 100);
+    ASSERT_EQ(static_cast<std::int32_t>(pages.size()), layout.PageCount(static_cast<std::int32_t>(chosen.size())));
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const ReverseListCtrl::Fields& row = results().GetRow(chosen[i]);
+        SCOPED_TRACE("listing " + std::to_string(i) + ": " + row[0]);
+        const ListingLabels::Place place = layout.PlaceOf(static_cast<std::int32_t>(i));
+        ExpectAtItsLabel(pages[static_cast<std::size_t>(place.page)], place, row[0], row[2]);
+    }
+    std::size_t occupants = 0;
+    for (const auto& page : pages) {
+        for (const Word& word : page) occupants += word.text == "Occupant";
+    }
+    EXPECT_EQ(occupants, chosen.size()) << "every label names the occupant";
+}
+
+TEST_F(ListingPrintRun, TheReportPutsFirstNamesFirstAndAddsThePhone) {
+    Type(Pane::kLastName, "b");
+    Search();
+    ClickRow(2);
+    ClickRow(4, WXK_CONTROL);
+    const std::vector<long> chosen = results().GetSelectedRows();
+    ASSERT_EQ(chosen, (std::vector<long>{2, 4}));
+    const fs::path printed = scratch.path() / "report.pdf";
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        ClickInDialog(dialog, CDlgPrintSetDlg::kAppendToName);
+        ClickInDialog(dialog, CDlgPrintSetDlg::kReport);
+        EXPECT_FALSE(dialog.FindWindow(CDlgPrintSetDlg::kLabelFormat)->IsEnabled());
+        EXPECT_FALSE(dialog.FindWindow(CDlgPrintSetDlg::kAppendToName)->IsEnabled());
+        EXPECT_FALSE(dynamic_cast<wxCheckBox&>(*dialog.FindWindow(CDlgPrintSetDlg::kAppendToName)).GetValue());
+        EXPECT_EQ(Text(dialog, CDlgPrintSetDlg::kTotalPages), wxS("1"));
+        ClickInDialog(dialog, CDlgPrintSetDlg::kLastNameFirst);
+        dynamic_cast<CDlgPrintSetDlg&>(dialog).SetPrintJob(
+            [&](wxPrintout& job) { return PrintToFile(job, printed, kDpi); });
+        ClickInDialog(dialog, CDlgPrintSetDlg::kPrint);
+    });
+    Click(ToolbarButton(KvView::kPrint));
+    ASSERT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    const std::vector<std::vector<Word>> pages = PrintedWords(printed, scratch.path());
+    ASSERT_EQ(pages.size(), 1u);
+    const ListingLabels layout(2, true, 100);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const ReverseListCtrl::Fields& row = results().GetRow(chosen[i]);
+        SCOPED_TRACE(row[0]);
+        const std::string turned = ListingLabels::LabelName(row[0], false, "");
+        ASSERT_NE(turned, row[0]) << "a residential name has a comma";
+        ExpectAtItsLabel(pages[0], layout.PlaceOf(static_cast<std::int32_t>(i)), turned, row[2]);
+        const std::string phone = WordsOf(row[5]).back();
+        EXPECT_NE(std::find_if(pages[0].begin(), pages[0].end(), [&](const Word& w) { return w.text == phone; }),
+                  pages[0].end())
+            << "the phone " << row[5];
+    }
+}
+
+TEST_F(ListingPrintRun, NothingChosenIsToldAndCancelPrintsNothing) {
+    Type(Pane::kLastName, "b");
+    Search();
+    std::string told;
+    ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&told](wxDialog& message) {
+        told = dynamic_cast<wxMessageDialog&>(message).GetMessage().utf8_string();
+    });
+    view().OnPrint();
+    EXPECT_EQ(told, "You must choose at least one listing first.");
+
+    ClickRow(0);
+    bool printed = false;
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        dynamic_cast<CDlgPrintSetDlg&>(dialog).SetPrintJob([&](wxPrintout&) { return printed = true; });
+        ClickInDialog(dialog, CDlgPrintSetDlg::kCancel);
+    });
+    Click(ToolbarButton(KvView::kPrint));
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(results().GetSelectedRows(), std::vector<long>{0}) << "the choice stays";
+}
+
+}  // namespace
+}  // namespace varolis::testing

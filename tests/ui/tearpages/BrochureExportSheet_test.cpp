@@ -1,0 +1,202 @@
+// The brochure export sheet over the sample catalogue's yellow pages, opened by the view's page
+// export button and filled in with the mouse and keys: the current page, a page range and a
+// heading torn into brochures of new and existing presentations (read back from the saved
+// tear pages), the refusals of empty names, and a page range written to a PDF file.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "book/Archive.h"
+#include "platform/shell/UserFolders.h"
+#include "support/core/Paths.h"
+#include "tests/testing/Peers.h"
+#include "tests/testing/ScratchDir.h"
+#include "tests/ui/app/SampleFrame.h"
+#include "tests/ui/controls/TestSkin.h"
+#include "tests/ui/tearpages/ExportCheck.h"
+#include "tests/ui/tearpages/TearPageFixture.h"
+#include "tests/ui/testing/ModalAnswers.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvView.h"
+#include "ui/tabs/TPBrochureExportPropSheet.h"
+#include "ui/tabs/TPBrochureExportTab.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using page_testing::PageFrame;
+using Tabs::TearPages::TPBrochureExportPropSheet;
+using Tabs::TearPages::TPBrochureExportTab1;
+using varolis::testing::ModalAnswers;
+using varolis::testing::Pump;
+
+class BrochureExportSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = platform::shell::DocumentsFolder() / "My TearPages";
+        fs::remove_all(folder_);
+        frame_ = varolis::testing::ShowSampleFrame(document_, "yel", "Yellow Pages");
+        ASSERT_NE(frame_, nullptr);
+        ASSERT_NE(document_->GetTearPages(), nullptr);
+    }
+    void TearDown() override {
+        EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+        ModalAnswers::Instance().Clear();
+        if (frame_) frame_->Destroy();
+        PageFrame::Settle();
+        fs::remove_all(folder_);
+    }
+
+    std::string Label(int page) {
+        std::string label;
+        frame_->GetView()->GetSectionDocument()->GetPageLabel(page, label);
+        return label;
+    }
+    // The saved tear pages as the next start reads them.
+    std::string Reread() {
+        Kv::Archive again(v5r::ResolvePathNoCase((folder_ / "_bksinst.kva").string()), false);
+        return varolis::testing::Outline(again);
+    }
+
+    void ClickOn(wxWindow& window) {
+        sim_.MouseMove(window.GetScreenRect().GetLeftTop() + wxPoint(8, window.GetSize().y / 2));
+        Pump();
+        sim_.MouseClick();
+        Pump();
+    }
+    void TypeInto(wxWindow& window, const std::string& text) {
+        ClickOn(window);
+        window.SetFocus();
+        Pump();
+        if (!text.empty()) sim_.Text(text.c_str());
+        Pump();
+    }
+    static void ChooseType(wxDialog& sheet, const wxString& type) {
+        auto* types = dynamic_cast<wxChoice*>(
+            dynamic_cast<TPBrochureExportPropSheet&>(sheet).Pages().GetCurrentPage()->FindWindow(
+                MFC_Controls::PageExportForm::kType));
+        ASSERT_NE(types, nullptr);
+        ASSERT_TRUE(types->SetStringSelection(type)) << type;
+        wxCommandEvent chosen(wxEVT_CHOICE, types->GetId());
+        chosen.SetEventObject(types);
+        types->GetEventHandler()->ProcessEvent(chosen);
+    }
+    // Presses the view's page export button; the step fills the sheet in, which is then closed
+    // when it stayed open.
+    void RunSheet(const std::function<void(TPBrochureExportPropSheet&)>& fill) {
+        ModalAnswers::Instance().ExpectShown([fill](wxDialog& dialog) {
+            auto& sheet = dynamic_cast<TPBrochureExportPropSheet&>(dialog);
+            fill(sheet);
+            if (sheet.IsModal()) sheet.EndModal(TPBrochureExportPropSheet::IDCANCEL);
+        });
+        wxCommandEvent press(wxEVT_BUTTON, KvView::kPageExport);
+        frame_->GetView()->GetEventHandler()->ProcessEvent(press);
+    }
+    // The brochure page: type, presentation, brochure, page name and Location typed or chosen,
+    // then Save clicked; answers for the dialogs Save opens are queued by then.
+    void Tear(TPBrochureExportPropSheet& sheet, const wxString& type,
+              const std::string& presentation, const std::string& brochure,
+              const std::string& pageName, int location = TPBrochureExportTab1::kLast) {
+        sheet.Pages().SetSelection(0);
+        Pump();
+        ChooseType(sheet, type);
+        TPBrochureExportTab1& page = sheet.BrochurePage();
+        TypeInto(*page.FindWindow(TPBrochureExportTab1::kPresentation), presentation);
+        TypeInto(*page.FindWindow(TPBrochureExportTab1::kBrochure), brochure);
+        auto* name = dynamic_cast<wxTextCtrl*>(page.FindWindow(TPBrochureExportTab1::kPageName));
+        name->SelectAll();
+        TypeInto(*name, pageName);
+        auto* where = dynamic_cast<wxChoice*>(page.FindWindow(TPBrochureExportTab1::kLocation));
+        where->SetSelection(location);
+        wxCommandEvent changed(wxEVT_CHOICE, where->GetId());
+        changed.SetEventObject(where);
+        where->GetEventHandler()->ProcessEvent(changed);
+        dynamic_cast<wxCheckBox*>(page.FindWindow(1087))->SetValue(false);
+        ClickOn(*sheet.FindWindow(TPBrochureExportPropSheet::IDOK));
+    }
+
+    fs::path folder_;
+    std::unique_ptr<KvDoc> document_;
+    KvFrame* frame_ = nullptr;
+    wxUIActionSimulator sim_;
+};
+
+TEST_F(BrochureExportSheetTest, ThePageAndARangeGoIntoNewAndExistingBrochures) {
+    RunSheet([&](TPBrochureExportPropSheet& sheet) {
+        EXPECT_EQ(sheet.GetTitle().utf8_string(), "Export");
+        // What the view shows decides the types; the page's label describes the Page type.
+        auto* types = dynamic_cast<wxChoice*>(sheet.BrochurePage().FindWindow(1108));
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->GetCount(), 2u);
+        ChooseType(sheet, wxS("Page"));
+        EXPECT_EQ(sheet.BrochurePage().FindWindow(1128)->GetLabel().utf8_string(),
+                  Label(frame_->GetView()->GetPageIndex()));
+        EXPECT_FALSE(sheet.BrochurePage().FindWindow(TPBrochureExportTab1::kLocation)->IsEnabled());
+        Tear(sheet, wxS("Page"), "Trip", "Day one", "Front");
+        EXPECT_FALSE(sheet.IsModal());
+    });
+    EXPECT_EQ(Reread(), "Trip{Day one[Front]}");
+    // A range goes after the chosen page of the existing brochure, its pages counted.
+    RunSheet([&](TPBrochureExportPropSheet& sheet) {
+        TPBrochureExportTab1& page = sheet.BrochurePage();
+        ChooseType(sheet, wxS("Page Range"));
+        TypeInto(*page.FindWindow(1166), Label(1));
+        TypeInto(*page.FindWindow(1167), Label(3));
+        Tear(sheet, wxS("Page Range"), "Trip", "Day one", "Range", TPBrochureExportTab1::kFirst);
+        EXPECT_FALSE(sheet.IsModal());
+    });
+    EXPECT_EQ(Reread(), "Trip{Day one[Range 1,Range 2,Range 3,Front]}");
+}
+
+TEST_F(BrochureExportSheetTest, EmptyNamesAreRefusedAndNothingIsWritten) {
+    std::vector<std::string> told;
+    RunSheet([&](TPBrochureExportPropSheet& sheet) {
+        for (int i = 0; i < 3; ++i) {
+            ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog& dialog) {
+                told.push_back(dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string());
+            });
+        }
+        Tear(sheet, wxS("Page"), "", "", "");
+        EXPECT_TRUE(sheet.IsModal());
+    });
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "You need to pick a presentation from the list or create a new one.",
+                        "You need to pick a brochure from the list or create a new one.",
+                        "You need to enter a page name."}));
+    EXPECT_FALSE(fs::exists(folder_));
+}
+
+TEST_F(BrochureExportSheetTest, TheFilePageWritesARangeToOnePdf) {
+    VAROLIS_REQUIRE_PROGRAMS("qpdf");
+    varolis::testing::ScratchDir out;
+    RunSheet([&](TPBrochureExportPropSheet& sheet) {
+        sheet.Pages().SetSelection(TPBrochureExportPropSheet::kFilePage);
+        Pump();
+        ChooseType(sheet, wxS("Page Range"));
+        wxWindow& page = *sheet.Pages().GetCurrentPage();
+        TypeInto(*page.FindWindow(1166), Label(1));
+        TypeInto(*page.FindWindow(1167), Label(3));
+        TypeInto(*page.FindWindow(1106), "range");
+        auto* folder = dynamic_cast<wxTextCtrl*>(page.FindWindow(1016));
+        folder->ChangeValue(wxString::FromUTF8(out.path().string()));
+        dynamic_cast<wxCheckBox*>(page.FindWindow(1087))->SetValue(false);
+        ClickOn(*sheet.FindWindow(TPBrochureExportPropSheet::IDOK));
+        EXPECT_FALSE(sheet.IsModal());
+    });
+    const fs::path file = out / "range.pdf";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(varolis::testing::QpdfChecks(file));
+    EXPECT_EQ(varolis::testing::QpdfPageCount(file), 3);
+    EXPECT_EQ(KvApp::Get().GetPreferences().GetTearPageExportTo(),
+              TPBrochureExportPropSheet::kFilePage);
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#include "ui/tabs/TabPageForTextBook.h"
+
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+#include "book/sections/Index.h"
+#include "indexes/IndexKVFreeText.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/SkinShadeCtrl.h"
+#include "ui/controls/UiResources.h"
+#include "ui/tabs/HitFields.h"
+#include "ui/tabs/HitNavigation.h"
+#include "ui/tabs/KeywordResultTree.h"
+#include "ui/tabs/SearchGuard.h"
+#include "ui/tabs/SearchPane.h"
+#include "ui/tabs/ShadeBtnForSmartBookmark.h"
+#include "ui/tabs/ShadeForNotes.h"
+#include "ui/tabs/ViewSectionFacts.h"
+
+namespace Tabs::Textbook {
+
+namespace {
+
+using Catalog::ShadeBtnForSmartBookmark;
+
+constexpr int kSearchHeaderBitmap = 216;
+constexpr int kFirstButtonId = 20000;
+constexpr std::int32_t kTermRole = 1;
+constexpr std::int32_t kTextRole = 8;
+constexpr std::int32_t kTermLimit = 100000;
+constexpr std::int32_t kListingKind = 6;
+constexpr int kPageWord = 125;
+constexpr int kEntryIndent = 21;
+constexpr int kSide = 10;
+constexpr std::intptr_t kNoHit = -1;
+
+Kv::Section* ViewSection() {
+    KvView* view = KvApp::Get().GetView();
+    return view ? view->GetSection() : nullptr;
+}
+
+// The section's first index of role 1 or 8; null when it has none.
+Kv::Index* FirstSearchIndex(Kv::Section& section) {
+    for (Kv::Index* index = section.FirstIndex(); index; index = section.NextIndex()) {
+        if (index->GetRoleId() == kTermRole || index->GetRoleId() == kTextRole) return index;
+    }
+    return nullptr;
+}
+
+// The page location of the bookmark: the first hit of its key text in the section's first
+// index of its role.
+bool FindBookmark(Kv::Section& section, const Kv::Section::SmartBookmark& entry,
+                  Kv::PageLocation& location) {
+    Kv::Index* index = section.FindIndexByRole(entry.number);
+    if (!index) return false;
+    std::string key = entry.text;
+    const std::vector<Kv::IndexHit> hits = index->FindMatches(key, nullptr, nullptr);
+    if (hits.empty()) return false;
+    location = index->GetHitTarget(hits.front());
+    return true;
+}
+
+void CentreAt(wxWindow* window, int cx, int top) {
+    if (window) window->Move((cx - window->GetSize().GetWidth()) / 2, top);
+}
+
+int BottomOf(const wxWindow* window) { return window ? window->GetRect().GetBottom() + 1 : 0; }
+
+}  // namespace
+
+// The panes join here under the search part: notes.
+const std::vector<PaneRow>& TabPageForTextBook::PaneTable() {
+    static const std::vector<PaneRow> rows = {
+        {&View::ViewSectionFacts::Notes, [] { return new Catalog::ShadeForNotes(); },
+         {523, 521, 520, 522}, 315, PaneRow::Opens::kAlways, "STICKY_NOTES", PaneRow::Role::kNotes},
+    };
+    return rows;
+}
+
+TabPageForTextBook::TabPageForTextBook() : TabPage(kTemplate) {}
+
+TabPageForTextBook::~TabPageForTextBook() {
+    fill_.Stop();
+    DestroyButtons();
+}
+
+void TabPageForTextBook::OnInitPage() {
+    if (wxWindow* anchor = FindWindow(kAnchorId)) anchor->Hide();
+    if (auto* header = dynamic_cast<wxStaticBitmap*>(FindWindow(kSearchHeader))) {
+        header->SetBitmap(UiResources::LoadBitmap(kSearchHeaderBitmap));
+    }
+    results_ = ResultsLine(FindWindow(kResultsLine));
+    tree_ = SearchPane::MakeResultTreeOn(*this, kResultTree);
+    if (!tree_) return;
+    keywords_ = std::make_unique<KeywordResultTree>(*tree_);
+    SearchPane::BindActivationOn(*this, *tree_, MFC_Controls::CCherryTree::TVHT_ONITEMLABEL,
+                                 [this](MFC_Controls::HTREEITEM item) { ActivateItem(item); });
+    if (auto* box = dynamic_cast<wxTextCtrl*>(FindWindow(kQueryBox))) {
+        SearchPane::UpperCaseAsTyped(*box);
+        box->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
+    }
+    if (wxWindow* button = FindWindow(kSearchButton)) {
+        button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Search(); });
+    }
+    Bind(wxEVT_SIZE, &TabPageForTextBook::OnSizeLayout, this);
+    CreateControls();
+}
+
+void TabPageForTextBook::DestroyButtons() {
+    for (ShadeBtnForSmartBookmark* button : buttons_) delete button;
+    buttons_.clear();
+    bookmarks_.clear();
+}
+
+void TabPageForTextBook::MakeBookmarkButtons(Kv::Section& section) {
+    bookmarks_ = section.GetSmartBookmarks();
+    int id = kFirstButtonId;
+    for (const Kv::Section::SmartBookmark& entry : bookmarks_) {
+        Kv::PageLocation location;
+        int first = 0;
+        int second = 0;
+        if (!FindBookmark(section, entry, location)) continue;
+        if (!ShadeBtnForSmartBookmark::FindButtonBitmaps(entry.label, first, second)) continue;
+        auto* button = ShadeBtnForSmartBookmark::Make(this, id++, first, second);
+        button->SetLocation(location);
+        buttons_.push_back(button);
+    }
+    if (!buttons_.empty()) buttons_.push_back(ShadeBtnForSmartBookmark::MakeDivider(this, id));
+}
+
+void TabPageForTextBook::CreateControls() {
+    if (!HasWindow() || !tree_) return;
+    fill_.Stop();
+    BeginShades();
+    DestroyButtons();
+    notesPosition_ = 0;
+    index_ = nullptr;
+    if (Kv::Section* section = ViewSection()) {
+        index_ = FirstSearchIndex(*section);
+        MakeBookmarkButtons(*section);
+        View::ViewSectionFacts facts = View::ViewSectionFacts::Of(*section);
+        facts.ReadSwitches();
+        notesPosition_ = AddRows(PaneTable(), facts).notes;
+    }
+    if (auto* box = dynamic_cast<wxTextCtrl*>(FindWindow(kQueryBox))) box->ChangeValue(wxString());
+    tree_->DeleteAllItems();
+    hits_.clear();
+    results_.Idle();
+    StackShades();
+}
+
+void TabPageForTextBook::RefreshNotes() { Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
+
+void TabPageForTextBook::LayoutShades(int cx, int cy) {
+    wxWindow* query = FindWindow(kQueryBox);
+    if (!query || !tree_) return;
+    int y = 5;
+    for (ShadeBtnForSmartBookmark* button : buttons_) {
+        CentreAt(button, cx, y + 3);
+        y = BottomOf(button);
+    }
+    const int split = y + cy / 2;
+    wxWindow* header = FindWindow(kSearchHeader);
+    CentreAt(header, cx, y + 5);
+    const int width = std::max(cx - 2 * kSide, 0);
+    query->SetSize(kSide, BottomOf(header) + 3, width, query->GetSize().GetHeight());
+    wxWindow* button = FindWindow(kSearchButton);
+    CentreAt(button, cx, BottomOf(query) + 5);
+    wxWindow* line = FindWindow(kResultsLine);
+    if (line) line->SetSize(kSide, BottomOf(button) + 5, width, line->GetSize().GetHeight());
+    const int treeTop = BottomOf(line) + 3;
+    const int treeBottom = GetShades().empty() ? cy - kSide : split - 5;
+    tree_->SetSize(kSide, treeTop, width, std::max(treeBottom - treeTop, 0));
+    int top = split + 6;
+    for (MFC_Controls::SkinShadeCtrl* shade : GetShades()) {
+        CentreAt(shade, cx, top);
+        shade->Refresh();
+        top = BottomOf(shade);
+    }
+    for (MFC_Controls::SkinShadeCtrl* shade : GetShades()) {
+        shade->SetAvailableHeight(std::max(cy - kSide - top, 0));
+    }
+}
+
+void TabPageForTextBook::Search() {
+    if (!tree_) return;
+    fill_.Stop();
+    tree_->DeleteAllItems();
+    results_.Searching();
+    if (!index_) return;
+    wxBusyCursor wait;
+    const auto* box = dynamic_cast<wxTextCtrl*>(FindWindow(kQueryBox));
+    const std::string query = box ? box->GetValue().utf8_string() : std::string();
+    SearchGuard::Run(results_, [this, &query] {
+        if (index_->GetRoleId() == kTermRole) return SearchTerms(*index_, query);
+        SearchText(query);
+    });
+}
+
+void TabPageForTextBook::SearchTerms(Kv::Index& index, const std::string& query) {
+    index.SetResultLimit(kTermLimit);
+    if (query.empty()) return;
+    bool exact = false;
+    bool tooMany = false;
+    hits_ = index.Search(query, &exact, &tooMany);
+    if (hits_.empty()) return results_.AfterIdle(ResultsLine::kNoMatch);
+    FillTermTree(index, exact, tooMany, query);
+}
+
+void TabPageForTextBook::FillTermTree(Kv::Index& index, bool exact, bool tooMany,
+                                      const std::string& query) {
+    chapter_ = 0;
+    chapterName_.clear();
+    SteppedFill::Job job;
+    job.count = hits_.size();
+    job.row = [this, &index](std::size_t i) { AddTerm(index, i); };
+    job.progress = [this](std::size_t done) {
+        results_.Filling(static_cast<long>(done), static_cast<long>(hits_.size()));
+    };
+    job.done = [this, &index, exact, tooMany, query](std::size_t, SteppedFill::Outcome outcome) {
+        tree_->ScrollToRow(0);
+        if (outcome != SteppedFill::Outcome::kComplete) return;
+        const bool single = exact && hits_.size() == 1;
+        const bool named = single && HitFields(index, hits_.front())[0] == query;
+        if (!exact) results_.AfterIdle(ResultsLine::kAlternate);
+        if (exact) results_.AfterIdle(named ? ResultsLine::kExactMatch : ResultsLine::kExactMatches);
+        if (named) GoToTerm(index, hits_.front());
+        if (tooMany && hits_.size() > 1) ResultsLine::TellTooMany();
+    };
+    job.disable = {FindWindow(kSearchButton)};
+    job.focus = tree_;
+    fill_.Start(std::move(job));
+}
+
+// A run of hits of one chapter (field 1) stands under one expanded item of the chapter; each
+// hit's term (field 0) is a child.
+void TabPageForTextBook::AddTerm(Kv::Index& index, std::size_t i) {
+    const HitFields fields(index, hits_[i]);
+    if (chapter_ == 0 || fields[1] != chapterName_) {
+        chapter_ = tree_->InsertItem(DoubleAmpersands(fields[1]));
+        tree_->SetItemData(chapter_, kNoHit);
+        chapterName_ = fields[1];
+    }
+    const MFC_Controls::HTREEITEM term = tree_->InsertItem(DoubleAmpersands(fields[0]), chapter_);
+    tree_->SetItemData(term, static_cast<std::intptr_t>(i));
+    tree_->Expand(chapter_, MFC_Controls::CCherryTree::Expand::kExpand);
+}
+
+void TabPageForTextBook::SearchText(const std::string& query) {
+    if (query.empty()) return;
+    Kv::Section* section = ViewSection();
+    Kv::IndexKVFreeText* text = section ? Kv::IndexKVFreeText::OfSection(*section) : nullptr;
+    std::int32_t matches = 0;
+    if (text) {
+        std::string asked = query;
+        bool exact = false;
+        bool tooMany = false;
+        hits_ = text->FindByKind(asked, &exact, &tooMany, kListingKind, "");
+        if (!hits_.empty()) {
+            std::vector<Kv::ResultGroup> groups;
+            matches = text->AddListingHits(hits_, groups, *section, UiResources::LoadString(kPageWord));
+            keywords_->AddListingGroups(MFC_Controls::TVI_ROOT, kEntryIndent, groups);
+            tree_->Refresh();
+            tree_->Update();
+        }
+    }
+    results_.Count(matches);
+}
+
+void TabPageForTextBook::ActivateItem(MFC_Controls::HTREEITEM item) {
+    if (!tree_ || item == 0 || !index_) return;
+    wxBusyCursor wait;
+    if (index_->GetRoleId() == kTextRole) {
+        SearchGuard::Run(results_, [this, item] { keywords_->Activate(item); });
+        return;
+    }
+    if (tree_->ItemHasChildren(item)) return SearchPane::Toggle(*tree_, item);
+    const std::intptr_t i = tree_->GetItemData(item);
+    if (i < 0 || static_cast<std::size_t>(i) >= hits_.size()) return;
+    SearchGuard::Run(results_, [this, i] { GoToTerm(*index_, hits_[static_cast<std::size_t>(i)]); });
+}
+
+void TabPageForTextBook::GoToTerm(Kv::Index& index, const Kv::IndexHit& hit) {
+    const HitFields fields(index, hit);
+    PageViewReport report;
+    report.type = PageViewReport::kName;
+    report.heading = fields[1];
+    report.business = fields[0];
+    HitNavigation::GoTo(index.GetHitTarget(hit), report);
+}
+
+}  // namespace Tabs::Textbook
