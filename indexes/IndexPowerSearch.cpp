@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "indexes/DBTable.h"
@@ -21,25 +22,16 @@ RecordedIndex::Record PowerSearchRecord(std::string name, std::int32_t sectionTy
     return record;
 }
 
-// The record's fields split at every '|', empty fields kept.
-std::vector<std::string> SplitRecord(const std::string& text) {
-    std::vector<std::string> fields(1);
-    for (char c : text) {
-        if (c == '|')
-            fields.emplace_back();
-        else
-            fields.back() += c;
+// Field position of the record (fields end at every '|'); a field the record lacks reads as
+// empty.
+std::string_view FieldOf(std::string_view record, std::int32_t position) {
+    if (position < 0) return {};
+    for (std::int32_t i = 0; i < position; ++i) {
+        const std::size_t bar = record.find('|');
+        if (bar == std::string_view::npos) return {};
+        record.remove_prefix(bar + 1);
     }
-    return fields;
-}
-
-// A field the record lacks reads as empty.
-bool FieldBeginsWith(const std::vector<std::string>& fields, std::int32_t position,
-                     const std::string& value) {
-    static const std::string kEmpty;
-    const bool present = position >= 0 && static_cast<std::size_t>(position) < fields.size();
-    const std::string& field = present ? fields[static_cast<std::size_t>(position)] : kEmpty;
-    return field.starts_with(value);
+    return record.substr(0, record.find('|'));
 }
 
 void SortByEntry(std::vector<IndexHit>& hits) {
@@ -152,14 +144,12 @@ std::vector<IndexHit> IndexPowerSearch::FilterRecords(const std::vector<IndexHit
 
 bool IndexPowerSearch::Passes(const IndexHit& hit, const std::vector<Criterion>& setAside,
                               const std::vector<Criterion>& plain) {
-    const std::vector<std::string> fields = SplitRecord(GetRecordText(hit));
-    for (const Criterion& criterion : setAside) {
-        if (!FieldBeginsWith(fields, criterion.field, criterion.value)) return false;
-    }
-    if (plain.empty()) return true;
-    return std::any_of(plain.begin(), plain.end(), [&fields](const Criterion& criterion) {
-        return FieldBeginsWith(fields, criterion.field, criterion.value);
-    });
+    const std::string text = GetRecordText(hit);
+    const auto holds = [&text](const Criterion& criterion) {
+        return FieldOf(text, criterion.field).starts_with(criterion.value);
+    };
+    if (!std::all_of(setAside.begin(), setAside.end(), holds)) return false;
+    return plain.empty() || std::any_of(plain.begin(), plain.end(), holds);
 }
 
 bool IndexPowerSearch::CheckCriteria(const std::vector<Criterion>& indexed,

@@ -150,31 +150,40 @@ void V5R_FreeTextIndex::NormalizeKey(char* bytes, int length,
     }
 }
 
-void V5R_FreeTextIndex::ReadHit(int record, int wordIndex, V5R_FreeTextHit& hit) {
-    const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
-    const char* key = r.key;
-    const char* data = r.data;
-    const std::uint32_t keyLength = r.keyLength;
-    const std::uint32_t dataLength = r.dataLength;
+V5R_FreeTextIndex::Candidate V5R_FreeTextIndex::PlaceOf(const V5R_KeyedBlock::Record& r,
+                                                       std::uint32_t wordIndex) const {
     const std::uint32_t head = flag_ ? kLayoutB : kLayoutA;
     // A key without its NUL and position, or data shorter than the layout, is damage.
-    if (keyLength < 5 || dataLength < head) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
-    hit = V5R_FreeTextHit{};
-    hit.position = BigEndianWord(key + keyLength - 4) - static_cast<std::uint32_t>(wordIndex);
-    const char* p = data + 2;
-    if (flag_) hit.byte = static_cast<std::int8_t>(*p++);
-    hit.number = BigEndianWord(p);
+    if (r.keyLength < 5 || r.dataLength < head) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+    const char* p = r.data + (flag_ ? 3 : 2);
     // The page number is handed out as a page index: one that no index can hold is damage.
-    if (hit.number > static_cast<std::uint32_t>(INT32_MAX))
+    if (BigEndianWord(p) > static_cast<std::uint32_t>(INT32_MAX))
         throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+    return {BigEndianWord(r.key + r.keyLength - 4) - wordIndex, BigEndianWord(p + 24), 0};
+}
+
+v5r::Rect V5R_FreeTextIndex::RectOf(const V5R_KeyedBlock::Record& r) const {
+    const char* p = r.data + (flag_ ? 3 : 2);
     const auto x1 = static_cast<std::int32_t>(BigEndianWord(p + 4));
     const auto y1 = static_cast<std::int32_t>(BigEndianWord(p + 8));
     const auto x2 = static_cast<std::int32_t>(BigEndianWord(p + 12));
     const auto y2 = static_cast<std::int32_t>(BigEndianWord(p + 16));
-    hit.rects.emplace_back(x1, y1, double(x2) - x1, double(y2) - y1);
+    return v5r::Rect(x1, y1, double(x2) - x1, double(y2) - y1);
+}
+
+void V5R_FreeTextIndex::ReadHit(int record, int wordIndex, V5R_FreeTextHit& hit) {
+    const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
+    const Candidate place = PlaceOf(r, static_cast<std::uint32_t>(wordIndex));
+    const char* p = r.data + (flag_ ? 3 : 2);
+    const std::uint32_t head = flag_ ? kLayoutB : kLayoutA;
+    hit = V5R_FreeTextHit{};
+    hit.position = place.position;
+    if (flag_) hit.byte = static_cast<std::int8_t>(r.data[2]);
+    hit.number = BigEndianWord(p);
+    hit.rects.push_back(RectOf(r));
     hit.dataLength = BigEndianWord(p + 20);
-    hit.dataOffset = BigEndianWord(p + 24);
-    hit.keyText.assign(data + head, dataLength - head);
+    hit.dataOffset = place.dataOffset;
+    hit.keyText.assign(r.data + head, r.dataLength - head);
 }
 
 void V5R_FreeTextIndex::Dump(int record, std::ostream& out) {
@@ -351,63 +360,112 @@ void V5R_FreeTextIndex::SpreadRects(Hits& hits, std::size_t n, std::size_t wordI
     }
 }
 
-// Looks the word up at the position each accumulated hit needs; keeps only the hits found in
-// the same listing.
-void V5R_FreeTextIndex::ProbeWord(const std::string& key, std::size_t wordIndex, std::size_t n,
-                                  Hits& hits) {
-    Hits kept;
-    for (V5R_FreeTextHit& hit : hits) {
-        const std::string probe =
-            key + BigEndianBytes(hit.position + static_cast<std::uint32_t>(wordIndex));
-        int record = 0;
-        if (!Find(static_cast<int>(probe.size()), probe.data(), record)) continue;
-        V5R_FreeTextHit found;
-        ReadHit(record, static_cast<int>(wordIndex), found);
-        // The next position may belong to another listing in a damaged index.
-        if (found.dataOffset != hit.dataOffset) continue;
-        if (hit.rects.size() < n) hit.rects.resize(n);
-        hit.rects[wordIndex] = found.rects[0];
-        kept.push_back(std::move(hit));
-    }
-    hits = std::move(kept);
-}
-
-// Walks the word's occurrences once and matches them to the accumulated hits (in position
-// order) by position, reading whole only the occurrences at a hit's place: the hits without
-// the word at their place go. Probing by key cannot serve a prefix, as the position follows
-// the whole word in every key; and reading every occurrence whole to merge two lists costs
-// more than the walk.
-void V5R_FreeTextIndex::ScanWord(const std::string& key, std::size_t wordIndex, std::size_t n,
-                                 Hits& hits) {
-    std::vector<bool> matched(hits.size(), false);
+// The phrases of the first, rarest, word: the places of its occurrences, in position order.
+void V5R_FreeTextIndex::CollectPhrases(const Term& term, int limit, Phrases& phrases,
+                                       bool& tooMany) {
+    const std::size_t most = static_cast<std::size_t>(std::max(limit, 0));
     int record = 0;
-    if (Find(static_cast<int>(key.size()), key.data(), record)) {
-        ReadAheadOccurrences ahead(*this, key, record, INT32_MAX);
-        for (; IsValidRecord(record); ++record) {
-            const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
-            if (!StartsWith(r, key)) break;
-            // The position ends the key: only an occurrence at a hit's place is read whole.
-            if (r.keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
-            const std::uint32_t position =
-                BigEndianWord(r.key + r.keyLength - 4) - static_cast<std::uint32_t>(wordIndex);
-            const auto it = std::lower_bound(
-                hits.begin(), hits.end(), position,
-                [](const V5R_FreeTextHit& hit, std::uint32_t p) { return hit.position < p; });
-            if (it == hits.end() || it->position != position) continue;
-            V5R_FreeTextHit found;
-            ReadHit(record, static_cast<int>(wordIndex), found);
-            if (it->dataOffset != found.dataOffset) continue;
-            if (it->rects.size() < n) it->rects.resize(n);
-            it->rects[wordIndex] = found.rects[0];
-            matched[static_cast<std::size_t>(it - hits.begin())] = true;
+    if (!Find(static_cast<int>(term.key.size()), term.key.data(), record)) return;
+    ReadAheadOccurrences ahead(*this, term.key, record, static_cast<int>(most) + 1);
+    for (; IsValidRecord(record); ++record) {
+        const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
+        if (!StartsWith(r, term.key)) break;
+        Candidate c = PlaceOf(r, static_cast<std::uint32_t>(term.index));
+        c.row = static_cast<std::uint32_t>(phrases.candidates.size());
+        phrases.candidates.push_back(c);
+        phrases.records.resize(phrases.records.size() + phrases.words, 0);
+        phrases.Record(c, term.index) = record;
+        if (phrases.candidates.size() > most) {
+            tooMany = true;
+            break;
         }
     }
-    Hits kept;
-    kept.reserve(hits.size());
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        if (matched[i]) kept.push_back(std::move(hits[i]));
+    // A whole word's occurrences come in position order already.
+    auto byPosition = [](const Candidate& a, const Candidate& b) { return a.position < b.position; };
+    if (!std::is_sorted(phrases.candidates.begin(), phrases.candidates.end(), byPosition))
+        std::stable_sort(phrases.candidates.begin(), phrases.candidates.end(), byPosition);
+}
+
+// Looks the word up at the place each phrase needs; keeps only the phrases found with it in
+// the same listing.
+void V5R_FreeTextIndex::ProbeWord(const Term& term, Phrases& phrases) {
+    std::vector<Candidate> kept;
+    std::string probe = term.key + BigEndianBytes(0);
+    const std::size_t at = term.key.size();
+    for (const Candidate& c : phrases.candidates) {
+        v5r::PutBigEndianWord(probe.data() + at, c.position + static_cast<std::uint32_t>(term.index));
+        int record = 0;
+        if (!Find(static_cast<int>(probe.size()), probe.data(), record)) continue;
+        const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
+        // The next position may belong to another listing in a damaged index.
+        if (PlaceOf(r, static_cast<std::uint32_t>(term.index)).dataOffset != c.dataOffset) continue;
+        phrases.Record(c, term.index) = record;
+        kept.push_back(c);
     }
-    hits = std::move(kept);
+    phrases.candidates = std::move(kept);
+}
+
+// Walks the word's occurrences once and matches them to the phrases (in position order) by
+// position: the phrases without the word at their place go. Probing by key cannot serve a
+// prefix, as the position follows the whole word in every key; and the walk reads of each
+// occurrence only its key and listing.
+void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
+    std::vector<Candidate>& candidates = phrases.candidates;
+    std::vector<bool> matched(candidates.size(), false);
+    int record = 0;
+    if (Find(static_cast<int>(term.key.size()), term.key.data(), record)) {
+        ReadAheadOccurrences ahead(*this, term.key, record, INT32_MAX);
+        // A whole word's occurrences rise in position; a prefix's rise within each word.
+        auto from = candidates.begin();
+        std::uint32_t last = 0;
+        for (; IsValidRecord(record); ++record) {
+            const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
+            if (!StartsWith(r, term.key)) break;
+            if (r.keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+            const std::uint32_t position =
+                BigEndianWord(r.key + r.keyLength - 4) - static_cast<std::uint32_t>(term.index);
+            if (position < last) from = candidates.begin();
+            last = position;
+            from = std::lower_bound(
+                from, candidates.end(), position,
+                [](const Candidate& c, std::uint32_t p) { return c.position < p; });
+            if (from == candidates.end() || from->position != position) continue;
+            if (PlaceOf(r, static_cast<std::uint32_t>(term.index)).dataOffset != from->dataOffset)
+                continue;
+            phrases.Record(*from, term.index) = record;
+            matched[static_cast<std::size_t>(from - candidates.begin())] = true;
+        }
+    }
+    std::vector<Candidate> kept;
+    kept.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (matched[i]) kept.push_back(candidates[i]);
+    }
+    candidates = std::move(kept);
+}
+
+// The hits of the phrases left: the first word's occurrence gives each its listing, number
+// and text; with everyWord each hit carries the box of every query word at its index,
+// otherwise only the first word's box (at its index when that is not 0).
+V5R_FreeTextIndex::Hits V5R_FreeTextIndex::MakeHits(Phrases& phrases, std::size_t firstWord,
+                                                    bool everyWord) {
+    Hits hits(phrases.candidates.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const Candidate& c = phrases.candidates[i];
+        V5R_FreeTextHit& hit = hits[i];
+        ReadHit(phrases.Record(c, firstWord), static_cast<int>(firstWord), hit);
+        if (!everyWord && firstWord == 0) continue;
+        const v5r::Rect first = hit.rects[0];
+        hit.rects.assign(phrases.words, v5r::Rect());
+        hit.rects[firstWord] = first;
+        if (!everyWord) continue;
+        for (std::size_t w = 0; w < phrases.words; ++w) {
+            const int record = phrases.Record(c, w);
+            if (w != firstWord && record != 0)
+                hit.rects[w] = RectOf(RecordOf(record, "V5R_MapFile::GetKeyLen()"));
+        }
+    }
+    return hits;
 }
 
 void V5R_FreeTextIndex::Evaluate(Words& words, Hits& hits, bool& allUsed, bool& tooMany) {
@@ -434,35 +492,33 @@ void V5R_FreeTextIndex::Evaluate(Words& words, Hits& hits, bool& allUsed, bool& 
     Counts counts;
     CountTerms(words, counts, allUsed);
     tooMany = false;
-    const std::size_t n = words.size();
-    Hits accumulated;
+    Phrases phrases;
+    phrases.words = words.size();
+    std::size_t firstWord = 0;
     bool first = true;
     for (const auto& [count, term] : counts) {
-        const std::string& key = term.key;
-        const std::size_t i = term.index;
         if (first) {
             first = false;
-            accumulated.reserve(static_cast<std::size_t>(std::min(count, std::max(limit, 0))) + 1);
-            CollectHits(key, static_cast<int>(i), accumulated, tooMany, limit);
-            // A whole word's occurrences come in position order already.
-            if (!std::is_sorted(accumulated.begin(), accumulated.end()))
-                std::stable_sort(accumulated.begin(), accumulated.end());
-            if (i != 0) SpreadRects(accumulated, n, i);
+            firstWord = term.index;
+            const auto expected = static_cast<std::size_t>(std::min(count, std::max(limit, 0))) + 1;
+            phrases.candidates.reserve(expected);
+            phrases.records.reserve(expected * phrases.words);
+            CollectPhrases(term, limit, phrases, tooMany);
             if (tooMany) break;
             continue;
         }
-        // A whole word is looked up at each hit's place when it is frequent, or when the
-        // hits are few next to its occurrences; otherwise its occurrences are walked.
-        const bool probe =
-            !term.prefix &&
-            (count >= limit || static_cast<std::size_t>(count / 100 + 1) >= accumulated.size());
+        // A whole word is looked up at each phrase's place when it is frequent, or when the
+        // phrases are few next to its occurrences; otherwise its occurrences are walked.
+        const bool probe = !term.prefix && (count >= limit || static_cast<std::size_t>(
+                                                                  count / 100 + 1) >=
+                                                                  phrases.candidates.size());
         if (probe) {
-            ProbeWord(key, i, n, accumulated);
+            ProbeWord(term, phrases);
         } else {
-            ScanWord(key, i, n, accumulated);
+            ScanWord(term, phrases);
         }
     }
-    hits = std::move(accumulated);
+    hits = MakeHits(phrases, firstWord, !tooMany && counts.size() > 1);
     if (hits.empty() && words.size() >= 2) {
         words.pop_back();
         Evaluate(words, hits, allUsed, tooMany);

@@ -115,11 +115,32 @@ private:
     };
     using Counts = std::multimap<int, Term>;  // occurrence count → word
 
+    // A phrase found so far, by the place of its first word; hits are made only of the
+    // phrases that every query word keeps.
+    struct Candidate {
+        std::uint32_t position;    // of the phrase's first word
+        std::uint32_t dataOffset;  // of its listing's record
+        std::uint32_t row;         // its row of Phrases::records
+    };
+    struct Phrases {
+        std::size_t words = 0;
+        std::vector<Candidate> candidates;  // in position order
+        // words occurrence records per row, 0 for a word not matched yet.
+        std::vector<int> records;
+        int& Record(const Candidate& c, std::size_t word) { return records[c.row * words + word]; }
+    };
+
     void CountTerms(Words& words, Counts& counts, bool& allUsed);
     Term MakeTerm(const Words& words, std::size_t i) const;
     static bool IsPrefixWord(const Words& words, std::size_t i);
-    void ProbeWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
-    void ScanWord(const std::string& key, std::size_t wordIndex, std::size_t n, Hits& hits);
+    // The occurrence's place in the phrase whose word wordIndex it is; throws on a record
+    // too short for its layout or with a page number no index holds.
+    Candidate PlaceOf(const V5R_KeyedBlock::Record& r, std::uint32_t wordIndex) const;
+    v5r::Rect RectOf(const V5R_KeyedBlock::Record& r) const;
+    void CollectPhrases(const Term& term, int limit, Phrases& phrases, bool& tooMany);
+    void ProbeWord(const Term& term, Phrases& phrases);
+    void ScanWord(const Term& term, Phrases& phrases);
+    Hits MakeHits(Phrases& phrases, std::size_t firstWord, bool everyWord);
     bool StartsWith(int record, const std::string& word);
     static bool StartsWith(const V5R_KeyedBlock::Record& r, const std::string& word);
     // Reads the occurrences of a word ahead (at most `most` of them, from record first on)
