@@ -262,7 +262,7 @@ public:
     void OnToggleTabsPane();
     void OnClose();
     // The production logging choice of buttons 1030, 1031 and 1041 (0 rasterize areas, 1
-    // links, 2 comments) and their looks.
+    // links, 2 comments), shown by the three buttons' looks: the chosen one pressed.
     void SetCommentKind(int kind);
     bool IsTabsPaneHidden() const { return tabsPaneHidden_; }
 
@@ -401,8 +401,6 @@ public:
     // The highlighter on or off; on a cover the user is told that highlights cannot go there.
     void OnAddHighlight();
     bool IsHighlightMode() const { return highlightMode_; }
-    // The comment kind (0, 1 or 2) of the production tools, shown by the three buttons' looks.
-    void SetCommentKind(int kind);
     int GetCommentKind() const { return commentKind_; }
 
 private:

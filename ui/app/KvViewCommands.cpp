@@ -133,6 +133,7 @@ void KvView::OnAddHighlight() {
 void KvView::SetCommentKind(int kind) {
     if (kind < 0 || kind >= static_cast<int>(kCommentLooks.size())) return;
     commentKind_ = kind;
+    production_.SetLoggingChoice(kind);
     for (std::size_t i = 0; i < kCommentButtons.size(); ++i) {
         SetLook(GetButton(kCommentButtons[i]), kCommentLooks[static_cast<std::size_t>(kind)][i]);
     }
