@@ -117,13 +117,14 @@ protected:
         sim_.Char(key);
         Pump();
     }
-    // The next popup menu is answered with these keys once it is up.
+    // The next popup menu is answered with these keys once it is up (a loaded machine may take
+    // a second to show it).
     void AnswerMenu(std::vector<int> keys) {
         menuTimer_ = std::make_unique<wxTimer>();
         menuTimer_->Bind(wxEVT_TIMER, [this, keys](wxTimerEvent&) {
             for (int key : keys) sim_.Char(key);
         });
-        menuTimer_->StartOnce(400);
+        menuTimer_->StartOnce(1200);
     }
     void Drag(const std::string& from, const std::string& to) {
         sim_.MouseMove(OnLabel(from));

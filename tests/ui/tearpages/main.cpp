@@ -5,8 +5,6 @@
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/ui/testing/UiTestRun.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvView.h"
-#include "ui/tabs/TPBrochureExportPropSheet.h"
 
 wxIMPLEMENT_APP_NO_MAIN(KvApp);
 
@@ -16,8 +14,5 @@ int main(int argc, char** argv) {
     }
     return varolis::testing::RunUiTests(
         argc, argv, [] { return static_cast<wxApp*>(new KvApp); },
-        [] {
-            KvApp::Get().InitVarolis();
-            KvView::InstallPageExport(&Tabs::TearPages::TPBrochureExportPropSheet::RunForView);
-        });
+        [] { KvApp::Get().InitVarolis(); });
 }

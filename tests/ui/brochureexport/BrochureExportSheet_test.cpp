@@ -1,7 +1,7 @@
-// The brochure export sheet over the sample catalogue's yellow pages, opened by the view's page
-// export button and filled in with the mouse and keys: the current page, a page range and a
-// heading torn into brochures of new and existing presentations (read back from the saved
-// tear pages), the refusals of empty names, and a page range written to a PDF file.
+// The brochure export sheet over the sample catalogue, opened by the view's page export button
+// and filled in with the mouse and keys: the current page, a page range and the white pages'
+// cover torn into brochures of new and existing presentations (read back from the saved tear
+// pages), the refusals of empty names, and a page range written to a PDF file.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -43,7 +43,12 @@ protected:
     void SetUp() override {
         folder_ = platform::shell::DocumentsFolder() / "My TearPages";
         fs::remove_all(folder_);
-        frame_ = varolis::testing::ShowSampleFrame(document_, "yel", "Yellow Pages");
+        Open("yel", "Yellow Pages");
+    }
+    void Open(const std::string& book, const std::string& section) {
+        if (frame_) frame_->Destroy();
+        PageFrame::Settle();
+        frame_ = varolis::testing::ShowSampleFrame(document_, book, section);
         ASSERT_NE(frame_, nullptr);
         ASSERT_NE(document_->GetTearPages(), nullptr);
     }
@@ -104,7 +109,8 @@ protected:
     // then Save clicked; answers for the dialogs Save opens are queued by then.
     void Tear(TPBrochureExportPropSheet& sheet, const wxString& type,
               const std::string& presentation, const std::string& brochure,
-              const std::string& pageName, int location = TPBrochureExportTab1::kLast) {
+              const std::string& pageName, int location = TPBrochureExportTab1::kLast,
+              bool cover = false) {
         sheet.Pages().SetSelection(0);
         Pump();
         ChooseType(sheet, type);
@@ -119,7 +125,9 @@ protected:
         wxCommandEvent changed(wxEVT_CHOICE, where->GetId());
         changed.SetEventObject(where);
         where->GetEventHandler()->ProcessEvent(changed);
-        dynamic_cast<wxCheckBox*>(page.FindWindow(1087))->SetValue(false);
+        auto* coverBox = dynamic_cast<wxCheckBox*>(page.FindWindow(1087));
+        if (coverBox->GetValue() != cover) ClickOn(*coverBox);
+        EXPECT_EQ(coverBox->GetValue(), cover);
         ClickOn(*sheet.FindWindow(TPBrochureExportPropSheet::IDOK));
     }
 
@@ -154,6 +162,22 @@ TEST_F(BrochureExportSheetTest, ThePageAndARangeGoIntoNewAndExistingBrochures) {
         EXPECT_FALSE(sheet.IsModal());
     });
     EXPECT_EQ(Reread(), "Trip{Day one[Range 1,Range 2,Range 3,Front]}");
+}
+
+// The white pages' book has a one-page PDF cover: torn alone under the page name, or put in
+// front of the page under the book's name and "Cover".
+TEST_F(BrochureExportSheetTest, TheCoverGoesInAloneOrInFrontOfThePage) {
+    Open("WHP", "Residential");
+    RunSheet([&](TPBrochureExportPropSheet& sheet) {
+        Tear(sheet, wxS("Cover"), "Covers", "Jackets", "Jacket");
+        EXPECT_FALSE(sheet.IsModal());
+    });
+    EXPECT_EQ(Reread(), "Covers{Jackets[Jacket]}");
+    RunSheet([&](TPBrochureExportPropSheet& sheet) {
+        Tear(sheet, wxS("Page"), "Covers", "Jackets", "Front", TPBrochureExportTab1::kLast, true);
+        EXPECT_FALSE(sheet.IsModal());
+    });
+    EXPECT_EQ(Reread(), "Covers{Jackets[Jacket,Harbour City White Pages Cover,Front]}");
 }
 
 TEST_F(BrochureExportSheetTest, EmptyNamesAreRefusedAndNothingIsWritten) {
