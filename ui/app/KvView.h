@@ -386,7 +386,7 @@ public:
     const wxTimer& GetBannerTimer() const { return bannerTimer_; }
 
 public:
-    // The view menu, the highlighter and the comment kinds (KvViewCommands.cpp).
+    // The view menu and the highlighter (KvViewCommands.cpp).
     static constexpr int kMenuFacing = 32807;
     static constexpr int kMenuFitPage = 32808;
     static constexpr int kMenuFitWidth = 32809;
@@ -401,13 +401,9 @@ public:
     // The highlighter on or off; on a cover the user is told that highlights cannot go there.
     void OnAddHighlight();
     bool IsHighlightMode() const { return highlightMode_; }
-    // The comment kind (0, 1 or 2) of the production tools, shown by the three buttons' looks.
-    void SetCommentKind(int kind);
-    int GetCommentKind() const { return commentKind_; }
 
 private:
     bool highlightMode_ = false;
-    int commentKind_ = -1;
 
 private:
     void CreateBorders();
