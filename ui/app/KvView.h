@@ -263,7 +263,7 @@ public:
     void OnToggleTabsPane();
     void OnClose();
     // The production logging choice of buttons 1030, 1031 and 1041 (0 rasterize areas, 1
-    // links, 2 comments), shown by the three buttons' looks: the chosen one pressed.
+    // links, 2 comments) and their looks.
     void SetCommentKind(int kind);
     bool IsTabsPaneHidden() const { return tabsPaneHidden_; }
 
@@ -387,7 +387,7 @@ public:
     const wxTimer& GetBannerTimer() const { return bannerTimer_; }
 
 public:
-    // The view menu, the highlighter and the comment kinds (KvViewCommands.cpp).
+    // The view menu and the highlighter (KvViewCommands.cpp).
     static constexpr int kMenuFacing = 32807;
     static constexpr int kMenuFitPage = 32808;
     static constexpr int kMenuFitWidth = 32809;
@@ -402,11 +402,9 @@ public:
     // The highlighter on or off; on a cover the user is told that highlights cannot go there.
     void OnAddHighlight();
     bool IsHighlightMode() const { return highlightMode_; }
-    int GetCommentKind() const { return commentKind_; }
 
 private:
     bool highlightMode_ = false;
-    int commentKind_ = -1;
 
 private:
     void CreateBorders();

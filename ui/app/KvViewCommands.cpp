@@ -1,4 +1,4 @@
-// KvView: the view menu of the toolbar, the highlighter button and the comment-kind buttons.
+// KvView: the view menu of the toolbar and the highlighter button.
 #include <wx/menu.h>
 
 #include <array>
@@ -21,15 +21,6 @@ constexpr int kNoHighlightsHere = 354;
 using Look = std::array<int, 4>;
 constexpr Look kHighlighterPressed = {540, 541, 541, 0};
 constexpr Look kHighlighterReleased = {542, 540, 539, 0};
-// By comment kind, the looks of the buttons of kinds 0, 1 and 2.
-constexpr std::array<std::array<Look, 3>, 3> kCommentLooks = {{
-    {{{565, 566, 566, 0}, {575, 573, 572, 574}, {563, 561, 560, 562}}},
-    {{{567, 565, 568, 566}, {573, 574, 574, 0}, {563, 561, 560, 562}}},
-    {{{567, 565, 568, 566}, {575, 573, 572, 574}, {561, 562, 562, 0}}},
-}};
-constexpr std::array<int, 3> kCommentButtons = {KvView::kCommentKind0, KvView::kCommentKind1,
-                                                KvView::kCommentKind2};
-
 // The toolkit's item ids stay below 32767: a menu item carries its command id less this.
 constexpr int kMenuIdBase = 32000;
 
@@ -128,13 +119,4 @@ void KvView::OnAddHighlight() {
     pdf_->SetHighlighter(highlightMode_);
     SetLook(GetButton(kAddHighlight), highlightMode_ ? kHighlighterPressed : kHighlighterReleased);
     if (!highlightMode_ && current_) current_->SetFocus();
-}
-
-void KvView::SetCommentKind(int kind) {
-    if (kind < 0 || kind >= static_cast<int>(kCommentLooks.size())) return;
-    commentKind_ = kind;
-    production_.SetLoggingChoice(kind);
-    for (std::size_t i = 0; i < kCommentButtons.size(); ++i) {
-        SetLook(GetButton(kCommentButtons[i]), kCommentLooks[static_cast<std::size_t>(kind)][i]);
-    }
 }

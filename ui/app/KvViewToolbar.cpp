@@ -225,9 +225,6 @@ bool KvView::OnToolbarCommand(int id) {
     case kAddNote: OnAddNote(); return true;
     case kAddHighlight: OnAddHighlight(); return true;
     case kViewMenu: OnViewMenu(); return true;
-    case kCommentKind0: SetCommentKind(0); return true;
-    case kCommentKind1: SetCommentKind(1); return true;
-    case kCommentKind2: SetCommentKind(2); return true;
     case kPageExport: OnPageExport(); return true;
     default: return false;
     }
@@ -238,6 +235,23 @@ void KvView::SetTitleViewLook(bool on) {
     if (!button || skinned_.count(kTitleViewButton) == 0) return;
     const int* look = on ? kTitleOn : kTitleOff;
     button->SetBitmaps(look[0], look[2], look[1], 0, 0, 0, 0, false, 0, false);
+}
+
+// The chosen kind's button shows pressed and cannot be chosen again; the others show normal.
+void KvView::SetCommentKind(int kind) {
+    constexpr std::array<int, 3> kIds = {kCommentKind0, kCommentKind1, kCommentKind2};
+    // Per button: normal, hover, pressed, disabled; then its look when chosen.
+    constexpr int kLooks[3][2][4] = {{{567, 565, 568, 566}, {565, 566, 566, 0}},
+                                     {{575, 573, 572, 574}, {573, 574, 574, 0}},
+                                     {{563, 561, 560, 562}, {561, 562, 562, 0}}};
+    production_.SetLoggingChoice(kind);
+    for (std::size_t i = 0; i < kIds.size(); ++i) {
+        SkinButtonCtrl* button = GetButton(kIds[i]);
+        if (!button || skinned_.count(kIds[i]) == 0) continue;
+        const int* look = kLooks[i][static_cast<int>(i) == kind ? 1 : 0];
+        button->SetBitmaps(look[0], look[2], look[1], look[3], 0, 0, 0, false, 0, false);
+        button->Refresh();
+    }
 }
 
 void KvView::SetLogoButton(bool skinOnly) {

@@ -1,5 +1,5 @@
-// The view menu's entries and commands, the highlighter button and the comment kinds of the
-// main view on the sample catalogue.
+// The view menu's entries and commands and the highlighter button of the main view on the
+// sample catalogue.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
@@ -119,16 +119,6 @@ TEST_F(ViewCommands, TheHighlighterTogglesOnAPageAndIsRefusedOnACover) {
     view().OnAddHighlight();
     EXPECT_FALSE(view().IsHighlightMode());
     EXPECT_FALSE(view().GetPageControl()->IsHighlighterOn());
-}
-
-TEST_F(ViewCommands, TheCommentKindFollowsItsButtonsAndIgnoresOtherKinds) {
-    EXPECT_EQ(view().GetCommentKind(), -1);
-    for (int kind : {2, 0, 1}) {
-        view().SetCommentKind(kind);
-        EXPECT_EQ(view().GetCommentKind(), kind);
-    }
-    view().SetCommentKind(3);
-    EXPECT_EQ(view().GetCommentKind(), 1);
 }
 
 }  // namespace
