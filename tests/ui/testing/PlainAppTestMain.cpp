@@ -1,5 +1,5 @@
-// The production tools' tests: a plain application object, with the libraries started as the
-// program starts them, so documents serve pages.
+// The main of the window tests of the page control and its tools: a plain application object,
+// with the libraries started as the program starts them, so documents serve pages.
 #include <wx/app.h>
 
 #include <memory>
