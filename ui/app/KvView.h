@@ -282,6 +282,9 @@ public:
                         const std::string& business, std::int32_t count);
     void ClearPageOutlines();
     bool IsDoubleTruckShown() const;
+    // The page the next-page command turns to: the one after the shown page, or after the
+    // shown spread's right page.
+    std::int32_t NextPageIndex() const;
     // Every " -" and "--" folded into "-".
     static std::string CleanHeadingText(std::string text);
     bool IsBookTabSelected() const;

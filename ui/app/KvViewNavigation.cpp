@@ -84,7 +84,7 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
 void KvView::UpdateButtons() {
     const std::int32_t count = sectionDocument_ ? sectionDocument_->GetPageCount() : 0;
     GetButton(kPreviousPage)->Enable(shownPage_ > 0);
-    GetButton(kNextPage)->Enable(shownPage_ < count - 1);
+    GetButton(kNextPage)->Enable(NextPageIndex() < count);
     pageBox_->Enable(sectionDocument_ != nullptr);
     const double zoom = history_.Live().zoom;
     GetButton(kZoomIn)->Enable(zoom < kMaxScale);
@@ -103,6 +103,13 @@ void KvView::OnPreviousPage() {
     UpdateButtons();
 }
 
+std::int32_t KvView::NextPageIndex() const {
+    // A spread may be shown from its right page: the next page follows the spread's right page.
+    Kv::Page* shown = current_ ? current_->GetPage() : nullptr;
+    if (shown && shown->IsDoubleTruck()) return shown->GetPageIndex() + 2;
+    return shownPage_ + 1;
+}
+
 void KvView::OnNextPage() {
     if (history_.Live().pageIndex < 0 && sectionDocument_) {
         history_.BeginChange();
@@ -111,9 +118,10 @@ void KvView::OnNextPage() {
         UpdateButtons();
         return;
     }
-    if (!sectionDocument_ || shownPage_ + 1 >= sectionDocument_->GetPageCount()) return;
+    const std::int32_t next = NextPageIndex();
+    if (!sectionDocument_ || next >= sectionDocument_->GetPageCount()) return;
     history_.BeginChange();
-    SetPage(shownPage_ + 1);
+    SetPage(next);
     history_.EndChange();
     UpdateButtons();
 }

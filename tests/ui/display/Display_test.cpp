@@ -157,6 +157,27 @@ TEST_F(Display, FacingPagesShowTwoNeighboursAsOneSpreadLikeTheirPrintedPages) {
     EXPECT_FALSE(pdf.GetPage()->IsDoubleTruck());
 }
 
+// A spread shown from either of its pages turns to the page after its right page, never to
+// its own right page (which would show the same spread again).
+TEST_F(Display, TheNextPageAfterASpreadFollowsItsRightPage) {
+    Open("yel", "Yellow Pages");
+    view().GetPageControl()->SetFocus();
+    Key(WXK_F6);
+    view().OnFacing();
+    PageFrame::Settle();
+    MFC_Controls::PdfCtrl& pdf = *view().GetPageControl();
+    ASSERT_NE(pdf.GetPage(), nullptr);
+    ASSERT_TRUE(pdf.GetPage()->IsDoubleTruck());
+    const int left = pdf.GetPage()->GetPageIndex();
+    Key(WXK_F6);
+    PageFrame::Settle();
+    ASSERT_NE(pdf.GetPage(), nullptr);
+    EXPECT_EQ(pdf.GetPage()->GetPageIndex(), left + 2);
+    EXPECT_EQ(view().GetPageIndex(), left + 2);
+    view().OnFacing();
+    PageFrame::Settle();
+}
+
 TEST_F(Display, APdfBookCoverShowsAtFitPageAndTheNextPageTakesTheOptimalZoom) {
     Open("WHP", "White Pages");
     view().GetHistory().BeginChange();
