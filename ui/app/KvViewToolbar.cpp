@@ -226,6 +226,9 @@ bool KvView::OnToolbarCommand(int id) {
     case kAddHighlight: OnAddHighlight(); return true;
     case kViewMenu: OnViewMenu(); return true;
     case kPageExport: OnPageExport(); return true;
+    case kCommentKind0: SetCommentKind(0); return true;
+    case kCommentKind1: SetCommentKind(1); return true;
+    case kCommentKind2: SetCommentKind(2); return true;
     default: return false;
     }
 }

@@ -16,6 +16,7 @@ bool CBannerCtrl::LoadBanner(bool force) {
     if (name.empty()) return false;
     if (banner_.GetImage()->GetKind() == Kv::Image::kPdfCover) return ShowPdf(name, force);
     pdfPicture_ = wxBitmap();
+    HideScrollBars();
     GetWebView()->Show();
     if (force || name != lastLoaded_) {
         Navigate(name);
@@ -76,8 +77,11 @@ int CBannerCtrl::GetImageHeight() const {
     return banner_.GetImage() ? banner_.GetImage()->GetHeight() : 0;
 }
 
-void CBannerCtrl::OnDocumentComplete(const std::string&) {
-    GetWebView()->RunScriptAsync(wxS("document.body.style.overflow = 'hidden';"));
+void CBannerCtrl::HideScrollBars() {
+    if (scrollBarsHidden_) return;
+    GetWebView()->AddUserScript(wxS("document.body.style.overflow = 'hidden';"),
+                                wxWEBVIEW_INJECT_AT_DOCUMENT_END);
+    scrollBarsHidden_ = true;
 }
 
 }  // namespace MFC_Controls

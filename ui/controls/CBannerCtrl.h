@@ -25,14 +25,16 @@ public:
     const wxBitmap& GetPdfPicture() const { return pdfPicture_; }
     wxImage GetPicture() const { return buffer_.ToImage(); }
 
-protected:
-    void OnDocumentComplete(const std::string& url) override;
-
 private:
+    // The pages the web view loads hide their scroll bars through a script injected into each
+    // of them. A script run on the finished page instead would answer asynchronously, after the
+    // control may be gone.
+    void HideScrollBars();
     bool ShowPdf(const std::string& name, bool force);
     void OnPaint(wxPaintEvent& event);
 
     Kv::Banner banner_;
+    bool scrollBarsHidden_ = false;
     wxBitmap pdfPicture_;
     BackBuffer buffer_;
     bool painting_ = false;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tests/testing/ScratchDir.h"
+#include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/CommandLine.h"
@@ -33,6 +34,7 @@ struct CopiedSample {
         frame->SetClientSize(wxSize(1000, 800));
         frame->Show();
         page_testing::PageFrame::Settle();
+        SettleBanners(*frame->GetView());
         return true;
     }
     ~CopiedSample() {

@@ -12,9 +12,19 @@
 #include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
+#include "book/sections/BannerMgr.h"
 #include "ui/app/KvFrame.h"
+#include "ui/app/KvView.h"
 
 namespace varolis::testing {
+
+// The banners come from the rotation's thread at the view's next tick, and the strip's height
+// follows them: takes them now, so that the windows the tests measure stay where they are.
+inline void SettleBanners(KvView& view) {
+    view.GetBannerManager().WaitIdle();
+    view.UpdateBanners();
+    page_testing::PageFrame::Settle();
+}
 
 // Opens the sample's document on the book and section into document and shows the frame on it,
 // at the origin with the client size when one is given; the frame, null when the catalogue
@@ -34,6 +44,7 @@ inline KvFrame* ShowSampleFrame(std::unique_ptr<KvDoc>& document, const std::str
     frame->Show();
     frame->Raise();
     page_testing::PageFrame::Settle();
+    SettleBanners(*frame->GetView());
     return frame;
 }
 
