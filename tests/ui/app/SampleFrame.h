@@ -2,6 +2,7 @@
 // The program's frame on a book and section of the sample catalogue, made as a start with the
 // switches "-b" and "-s" makes it.
 
+#include <gtest/gtest.h>
 #include <wx/gdicmn.h>
 
 #include <memory>
@@ -47,5 +48,25 @@ inline KvFrame* ShowSampleFrame(std::unique_ptr<KvDoc>& document, const std::str
     SettleBanners(*frame->GetView());
     return frame;
 }
+
+// A test on the program's frame over the sample's yellow pages, at 1024 x 768.
+class YellowPagesFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = ShowSampleFrame(document, "yel", "Yellow Pages", wxSize(1024, 768));
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override {
+        if (!frame) return;
+        frame->Destroy();
+        frame = nullptr;
+        page_testing::PageFrame::Settle();
+    }
+
+    KvView& view() { return *frame->GetView(); }
+
+    std::unique_ptr<KvDoc> document;
+    KvFrame* frame = nullptr;
+};
 
 }  // namespace varolis::testing

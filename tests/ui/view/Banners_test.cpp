@@ -37,21 +37,8 @@ const wxColour kRed(210, 50, 40);
 const wxColour kLightFrame(100, 145, 204);
 const wxColour kDarkFrame(13, 31, 55);
 
-class Banners : public ::testing::Test {
+class Banners : public varolis::testing::YellowPagesFrame {
 protected:
-    void SetUp() override {
-        frame =
-            varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages", wxSize(1024, 768));
-        ASSERT_NE(frame, nullptr);
-        PageFrame::Settle();
-    }
-    void TearDown() override {
-        if (!frame) return;
-        frame->Destroy();
-        PageFrame::Settle();
-    }
-
-    KvView& view() { return *frame->GetView(); }
     MFC_Controls::BannerWnd& strip() { return *view().GetBannerStrip(); }
     std::int32_t BookByCode(const std::string& code) {
         Kv::Archive& catalogue = *view().GetCurrentCatalogue();
@@ -61,8 +48,6 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<KvDoc> document;
-    KvFrame* frame = nullptr;
 };
 
 TEST_F(Banners, TheStripShowsAGlobalBannerOfTheKeptListAndTheLogoAtTheBottomLeft) {

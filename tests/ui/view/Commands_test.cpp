@@ -23,22 +23,12 @@ namespace {
 using page_testing::PageFrame;
 using varolis::testing::ModalAnswers;
 
-class ViewCommands : public ::testing::Test {
+class ViewCommands : public varolis::testing::YellowPagesFrame {
 protected:
-    void SetUp() override {
-        frame =
-            varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages", wxSize(1024, 768));
-        ASSERT_NE(frame, nullptr);
-        PageFrame::Settle();
-    }
     void TearDown() override {
         ModalAnswers::Instance().Clear();
-        if (!frame) return;
-        frame->Destroy();
-        PageFrame::Settle();
+        YellowPagesFrame::TearDown();
     }
-
-    KvView& view() { return *frame->GetView(); }
     // The labels of the menu's entries, separators as "-", each followed by "*" when checked
     // and "~" when disabled.
     static std::string Entries(wxMenu& menu) {
@@ -53,8 +43,6 @@ protected:
     }
     std::string MenuNow() { return Entries(*view().MakeViewMenu()); }
 
-    std::unique_ptr<KvDoc> document;
-    KvFrame* frame = nullptr;
 };
 
 TEST_F(ViewCommands, TheViewMenuChecksTheLiveZoomAndRunsTheChosenEntry) {

@@ -28,20 +28,8 @@ namespace {
 
 using page_testing::PageFrame;
 
-class Toolbar : public ::testing::Test {
+class Toolbar : public varolis::testing::YellowPagesFrame {
 protected:
-    void SetUp() override {
-        frame = varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages", wxSize(1024, 768));
-        ASSERT_NE(frame, nullptr);
-        PageFrame::Settle();
-    }
-    void TearDown() override {
-        if (!frame) return;
-        frame->Destroy();
-        PageFrame::Settle();
-    }
-
-    KvView& view() { return *frame->GetView(); }
     MFC_Controls::TabCtrl& strip() {
         return dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
     }
@@ -84,8 +72,6 @@ protected:
         KvView::kAddHighlight, KvView::kCart, KvView::kHelp, KvView::kClose,
         KvView::kTitleViewButton};
 
-    std::unique_ptr<KvDoc> document;
-    KvFrame* frame = nullptr;
     wxUIActionSimulator mouse;
 };
 
