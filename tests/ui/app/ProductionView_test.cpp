@@ -179,15 +179,7 @@ TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {
         edit->ChangeValue(wxS("https://example.com/from-the-view"));
         ModalAnswers::Click(d, 1);
     });
-    const wxRect area = control.GetScreenRect();
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(area.GetLeft() + area.GetWidth() / 3, area.GetTop() + area.GetHeight() / 3);
-    PageFrame::Settle();
-    mouse.MouseDown();
-    PageFrame::Settle();
-    mouse.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
-    PageFrame::Settle();
-    mouse.MouseUp();
+    DragOverThePage(control);
     for (int i = 0; i < 20 && ModalAnswers::Instance().Pending() > 0; ++i) PageFrame::Settle();
     PageFrame::Settle();
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
