@@ -73,6 +73,10 @@ public:
     // Announces a range about to be read (offset in stream positions). Answers 0 when it is
     // served locally, else the length handed to the HTTP reader.
     std::int64_t RequestRange(std::int64_t offset, std::int64_t length);
+    // With exact set, a fill that follows the seek reaching an announced range of a local file
+    // stops at the range's end instead of filling the whole buffer: for readers of scattered
+    // records, which would otherwise copy a buffer's worth of bytes for each.
+    void SetExactRanges(bool exact) { exactRanges_ = exact; }
     // The next open of a URL for reading asks for its first `length` bytes (at least the
     // eight of the kind header) in the one request that learns its kind, unless the download
     // cache keeps pieces; what follows the header stays in the buffer, and a range announced
@@ -235,6 +239,9 @@ private:
     std::unique_ptr<v5r::FontEncoding> encoding_;
     std::array<std::uint16_t, 256> recode_{};
     std::deque<AnnouncedRange> ranges_;
+    bool exactRanges_ = false;
+    // Source offset at which the next fill stops (exact ranges); -1 for none.
+    std::int64_t fillEnd_ = -1;
 
     v5r::LocalSource local_;
     // Made by the first open of a URL.
