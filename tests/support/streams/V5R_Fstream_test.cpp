@@ -222,8 +222,8 @@ TEST(V5R_Fstream, ExactRangesFillOnlyTheAnnouncedBytes) {
         in.read(got.data(), static_cast<std::streamsize>(got.size()));
         EXPECT_EQ(got, bytes.substr(static_cast<std::size_t>(offset) + 1, got.size()));
     }
-    in.seekg(200);
-    EXPECT_EQ(in.get(), static_cast<unsigned char>(bytes[200]));
+    in.seekg(30000);
+    EXPECT_EQ(in.get(), static_cast<unsigned char>(bytes[30000]));
     EXPECT_EQ(in.rdbuf()->in_avail(), kFill - 1);
 }
 
