@@ -7,7 +7,8 @@
 // Prints per tool the totals and the failures, our total time as a ratio to each peer's, and
 // every page over the bounds: more than 3 times the CPU time of the slower peer, or more than
 // twice the peak memory of the peer that needs more. Only pages that we and at least one peer
-// render are held to the bounds.
+// render are held to the bounds. Each process runs under `timeout` (120 s, as in the render
+// tests; mutool loops on one file), whose own use counts with its child's.
 //
 //   bench_render_corpus [folder] [--all]     (--all also prints every page's figures)
 #include <sys/resource.h>
@@ -33,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kTimeBound = 3;
 constexpr double kMemoryBound = 2;
+constexpr const char kSeconds[] = "120";
 
 // One process's run: whether it succeeded, its CPU and wall seconds, its peak memory in MB.
 struct Run {
@@ -65,7 +67,8 @@ std::vector<std::string> MuPdf(const std::string& file, const std::string& prefi
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
-Run Measure(const std::vector<std::string>& argv) {
+Run Measure(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"timeout", kSeconds});
     const Clock::time_point start = Clock::now();
     const pid_t pid = varolis::testing::StartProgram(argv);
     int status = 0;
