@@ -91,7 +91,7 @@ std::vector<std::int32_t> PdfPageReader::PageObjectNumbers(std::int32_t index) c
 
 bool PdfPageReader::PageLoaded(std::int32_t index) const {
     const PdfPageHint& page = HintOf(document_, index);
-    const PdfXrefTable& table = document_.GetXrefTable();
+    PdfXrefTable& table = document_.GetXrefTable();
     if (page.objectCount <= 0) return false;
     for (std::int64_t n = page.firstObject;
          n < static_cast<std::int64_t>(page.firstObject) + page.objectCount; ++n) {
