@@ -512,12 +512,13 @@ void PdfDocument::InitLinear() {
         throw V5R_EXCEPTION("PdfDocument::InitLinear()");
     }
     // The first page's objects come with the opening in either order of the hint stream and
-    // the first page, so showing the first page asks for nothing more.
+    // the first page, so showing the first page asks for nothing more. The reader looks a few
+    // bytes past /E to end the last object's keyword.
     if (e < h0 + h1) {
         RequestRange(c, e + 5 - c);
         RequestRange(h0, h1);
     } else {
-        RequestRange(c, e - c);
+        RequestRange(c, std::min(e + 5, length) - c);
     }
     stream_.clear();
     stream_.seekg(c);

@@ -74,7 +74,8 @@ TEST(PdfOnlineFirstPage, CostsAFewRequestsNearTheFirstPagesBytes) {
         asked += request.method + " " + request.Header("Range").value_or("-") + "; ";
     }
     EXPECT_LE(server.RequestCount(), 3u) << asked;
-    EXPECT_LE(ContentBytes(server, static_cast<std::int64_t>(bytes.size())), floor)
+    // The opening looks a few bytes past /E to end the first page's last object.
+    EXPECT_LE(ContentBytes(server, static_cast<std::int64_t>(bytes.size())), floor + 5)
         << asked << "floor " << floor;
 }
 
