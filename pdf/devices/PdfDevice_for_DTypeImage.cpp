@@ -148,11 +148,14 @@ void PdfDevice_for_DType::DrawImageMask(PdfImage& image, double x, double y, std
         const std::uint8_t* mask = Pixel(mask_, 1, box.x0 - surfaceX_, dy - surfaceY_);
         for (std::int32_t dx = box.x0; dx < box.x1; ++dx, source += 3, target += 3, ++mask) {
             const std::uint8_t m = *mask;
-            if (m == 255) continue;
-            for (int c = 0; c < 3; ++c) {
-                const std::uint8_t w = m == 0 ? source[c] : MaskedWeight(source[c], m);
-                target[c] = Blend(paint[c], target[c], w);
+            // Weight 255 in every channel keeps the pixel whatever the clip mask says.
+            if (m == 255 || (source[0] == 255 && source[1] == 255 && source[2] == 255)) continue;
+            if (m == 0) {
+                for (int c = 0; c < 3; ++c) target[c] = Blend(paint[c], target[c], source[c]);
+                continue;
             }
+            for (int c = 0; c < 3; ++c)
+                target[c] = Blend(paint[c], target[c], MaskedWeight(source[c], m));
         }
     }
     CopyOut(box);

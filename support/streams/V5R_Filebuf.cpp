@@ -567,6 +567,13 @@ std::int64_t V5R_Filebuf::GetAreaPosition(const char* at) const {
     return bufferPos_ + sourceMap_[index];
 }
 
+// A seek to such a position (a reader stepping back over bytes it has looked at) fetches
+// nothing and keeps the end of the announced range being read, so the next fill stops there.
+bool V5R_Filebuf::InGetArea(std::int64_t position) const {
+    return eback() && !pbase() && settings_.kind != kBlockCompressed &&
+           position >= GetAreaPosition(eback()) && position < BufferEnd();
+}
+
 std::int64_t V5R_Filebuf::BufferEnd() const {
     if (eback()) return GetAreaPosition(egptr());
     return CurrentPosition();
@@ -585,7 +592,10 @@ std::int64_t V5R_Filebuf::CurrentPosition() const {
 V5R_Filebuf::pos_type V5R_Filebuf::seekoff(off_type offset, ios_base::seekdir direction,
                                            ios_base::openmode) {
     if (!is_open()) return pos_type(-1);
-    if (ranges_.empty() && !(direction == ios_base::cur && offset == 0) && url_) {
+    const bool stays = (direction == ios_base::cur && offset == 0) ||
+                       (direction == ios_base::cur && InGetArea(CurrentPosition() + offset)) ||
+                       (direction == ios_base::beg && InGetArea(offset));
+    if (ranges_.empty() && !stays && url_) {
         url_->ClosePieceReader();
         url_->SetRangeEnd(-1);
     }
@@ -623,7 +633,7 @@ V5R_Filebuf::pos_type V5R_Filebuf::seekpos(pos_type position, ios_base::openmode
         } else if (settings_.source == kUrl) {
             return SeekIntoBufferedRange(range, static_cast<std::int64_t>(position));
         }
-    } else if (url_) {
+    } else if (url_ && !InGetArea(static_cast<std::int64_t>(position))) {
         url_->ClosePieceReader();
         url_->SetRangeEnd(-1);
     }

@@ -222,6 +222,8 @@ private:
     int FlushPut();
     std::int64_t GetAreaPosition(const char* at) const;
     std::int64_t BufferEnd() const;
+    // True when a position of the stream lies in the bytes of the get area.
+    bool InGetArea(std::int64_t position) const;
     std::int64_t CurrentPosition() const;
     pos_type SeekTo(std::int64_t target);
     pos_type SeekIntoBufferedRange(const AnnouncedRange& range, std::int64_t position);
