@@ -226,11 +226,13 @@ TearPageViewAdjustment TPTreeCtrl::AdjustViewForRemoval(const TearPagePlace& rem
     KvView* view = KvApp::Get().GetView();
     if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) return {};
     const Kv::KvStateItem shown = view->GetHistory().GetCurrent();
-    if (shown.displayKind != KvView::kShowsPage) return {};
     TearPageViewAdjustment adjustment = TearPageViewAdjustment::For(
         *model_, {0, shown.bookIndex, shown.sectionIndex, shown.pageIndex}, removed);
     if (adjustment.code == TearPageViewAdjustment::kUntouched) return adjustment;
-    if (adjustment.code == TearPageViewAdjustment::kNothingLeft) {
+    // A view that shows a web page over a tear page keeps to the web page, but not to the
+    // tear page's book.
+    if (adjustment.code == TearPageViewAdjustment::kNothingLeft ||
+        shown.displayKind != KvView::kShowsPage) {
         ShowHelpInstead(*view);
         return {};
     }

@@ -81,7 +81,8 @@ private:
     std::string ItemName(HTREEITEM item) const;
     // Before an item goes: when the main view shows a tear page that the removal ends or
     // shifts, the view lets go of the tear pages (it opens the main catalogue's first book), so
-    // that it keeps nothing of what is removed; the answer says where it goes back to.
+    // that it keeps nothing of what is removed; the answer says where it goes back to. A view
+    // that shows the help page over such a tear page goes to the help page alone.
     TearPageViewAdjustment AdjustViewForRemoval(const TearPagePlace& removed);
     // After the removal: the view shows the adjusted tear page, or the help page when that
     // cannot be shown.
