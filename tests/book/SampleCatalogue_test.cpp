@@ -9,6 +9,7 @@
 #include "book/Book.h"
 #include "book/Preferences_for_windows.h"
 #include "book/sections/SectionPDF.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/ScratchDir.h"
 

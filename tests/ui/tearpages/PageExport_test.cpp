@@ -45,10 +45,10 @@ void SetText(wxDialog& dialog, int id, const std::string& value) {
 class PageExportTest : public ::testing::Test {
 protected:
     void SetUp() override { Open("yel", "Yellow Pages"); }
-    void Open(const char* book, const char* section) {
+    void Open(const char* book, const char* sectionName) {
         VAROLIS_REQUIRE_PROGRAMS("qpdf", "pdftoppm", "pdftotext", "identify");
         if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxInitAllImageHandlers();
-        frame_ = varolis::testing::ShowSampleFrame(document_, book, section);
+        frame_ = varolis::testing::ShowSampleFrame(document_, book, sectionName);
         ASSERT_NE(frame_, nullptr);
         auto* section = dynamic_cast<Kv::SectionPDF*>(frame_->GetView()->GetSection());
         ASSERT_NE(section, nullptr);

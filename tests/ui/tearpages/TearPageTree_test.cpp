@@ -217,7 +217,7 @@ TEST_F(TearPageTreeTest, NamesWithAnAmpersandKeepItEverywhere) {
     Click("Q&&A");
     Key(WXK_F2);
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
-    EXPECT_EQ(tree_->GetLabelEditor()->GetValue(), "Q&A");
+    EXPECT_EQ(tree_->GetLabelEditor()->GetValue().utf8_string(), "Q&A");
     Key(WXK_ESCAPE);
 
     std::string question;

@@ -176,7 +176,7 @@ TEST_F(ViewedTearPageTest, TheViewKeepsToTheTearPagesThatStay) {
         EXPECT_LE(view.GetHistory().GetCurrentIndex(), entries + 1);
     }
     EXPECT_EQ(view.GetHistory().GetCurrent().displayKind, KvView::kShowsWebPage);
-    EXPECT_EQ(frame_->GetTitle(), "TearPages");
+    EXPECT_EQ(frame_->GetTitle().utf8_string(), "TearPages");
 }
 
 // While an item goes the view's idle step does nothing: an image clean-up waiting for the
