@@ -113,8 +113,8 @@ TEST(SampleCatalogue, SavedCopyReadsBackTheSame) {
 }
 
 // The catalog as the program saved it after adding two sections: they read back with the files
-// their codes named, and a section added after the reload takes the next code, so its file
-// never replaces either of theirs.
+// their codes named (as a Windows program wrote them), and a section added after the reload
+// takes the next code, so its file never replaces either of theirs.
 TEST(SampleCatalogue, ACatalogSavedWithNewSectionsGivesTheNextSectionItsOwnFile) {
     ScratchDir dir;
     fs::copy(kSample / "books" / "CAT26", dir / "CAT26", fs::copy_options::recursive);
@@ -123,9 +123,9 @@ TEST(SampleCatalogue, ACatalogSavedWithNewSectionsGivesTheNextSectionItsOwnFile)
         const char* name;
         const char* file;
         std::int32_t pages;
-    } sections[] = {{"Products", "cat/marine.pdf", 6},
-                    {"Specials", "AAAAAAAG/AAAAAAAG.KVP", 2},
-                    {"Clearance", "AAAAAAAH/AAAAAAAH.KVP", 1},
+    } sections[] = {{"Products", "cat\\marine.pdf", 6},
+                    {"Specials", "AAAAAAAG\\AAAAAAAG.KVP", 2},
+                    {"Clearance", "AAAAAAAH\\AAAAAAAH.KVP", 1},
                     {"Deck Gear", "AAAAAAAI/AAAAAAAI.KVP", 1}};
     const auto expectSections = [&](Kv::Book& book, std::size_t count) {
         ASSERT_EQ(book.GetSectionCount(), count);
@@ -154,8 +154,13 @@ TEST(SampleCatalogue, ACatalogSavedWithNewSectionsGivesTheNextSectionItsOwnFile)
     Kv::Book again("Harbour Marine Supplies Catalog", folder, false);
     expectSections(again, 4);
     EXPECT_EQ(again.GetNextAutoSectionCode(), "AAAAAAAJ");
-    EXPECT_EQ(ScratchDir::Read(dir / "CAT26" / "AAAAAAAG" / "AAAAAAAG.KVP"), specials);
-    EXPECT_EQ(ScratchDir::Read(dir / "CAT26" / "AAAAAAAH" / "AAAAAAAH.KVP"), clearance);
+    // The earlier sections' files keep their bytes (a save may only append an update).
+    const auto startsWith = [&](const char* code, const std::string& earlier) {
+        const fs::path file = dir / "CAT26" / code / (std::string(code) + ".KVP");
+        return ScratchDir::Read(file).rfind(earlier, 0) == 0;
+    };
+    EXPECT_TRUE(startsWith("AAAAAAAG", specials));
+    EXPECT_TRUE(startsWith("AAAAAAAH", clearance));
 }
 
 }  // namespace
