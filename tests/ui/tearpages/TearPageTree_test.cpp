@@ -218,12 +218,15 @@ TEST_F(TearPageTreeTest, NamesWithAnAmpersandKeepItEverywhere) {
     Key(WXK_F2);
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
     EXPECT_EQ(tree_->GetLabelEditor()->GetValue().utf8_string(), "Q&A");
-    Key(WXK_ESCAPE);
+    Key(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
 
     std::string question;
     ModalAnswers::Instance().ExpectAnswered(wxID_NO, [&](wxDialog& dialog) {
         question = dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string();
     });
+    Click("zero");
+    Click("Q&&A");
     Key(WXK_DELETE);
     EXPECT_EQ(question,
               "Are you sure you want to delete \"Q&A\" and all of the contents in this brochure?");

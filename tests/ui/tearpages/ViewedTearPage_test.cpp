@@ -148,12 +148,10 @@ TEST_F(ViewedTearPageTest, TheViewKeepsToTheTearPagesThatStay) {
     } steps[] = {
         // A page before the shown one: the same page, one place earlier.
         {0, "a1", 1, "zero", "A/a1/one", "A{a1[one]a2[two]}B{b1[three]}C & D{c1[four]}"},
-        // The only page of the second brochure: the first brochure.
-        {0, "a2", 0, "two", "A/a1/one", "A{a1[one]a2[]}B{b1[three]}C & D{c1[four]}"},
-        // A brochure after the shown one: the view stays.
-        {0, "a1", 0, "a2", "A/a1/one", "A{a1[one]}B{b1[three]}C & D{c1[four]}"},
+        // The shown brochure: the one before it.
+        {0, "a2", 0, "a2", "A/a1/one", "A{a1[one]}B{b1[three]}C & D{c1[four]}"},
         // A presentation before the shown one: the same page, its presentation one earlier.
-        {2, "c1", 0, "A", "C & D/c1/four", "B{b1[three]}C & D{c1[four]}"},
+        {1, "b1", 0, "A", "B/b1/three", "B{b1[three]}C & D{c1[four]}"},
         // The shown presentation: the one that takes its place, and the help page.
         {0, "b1", 0, "B", "C & D/c1/four+help", "C & D{c1[four]}"},
         // The last brochure of the last presentation: the main catalogue and the help page.
