@@ -187,13 +187,24 @@ TEST_F(ViewedTearPageTest, TheViewsIdleStepRestsWhileAnItemIsDeleted) {
     KvApp& app = KvApp::Get();
     app.SetProductionMode(6, nullptr);
     app.Production().logPath = log.string();
-    bool busyDuringMessage = false;
-    std::string logDuringMessage = "unread";
-    ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog&) {
-        busyDuringMessage = app.IsTearPagesBusy();
-        for (int i = 0; i < 3; ++i) wxTheApp->ProcessIdle();
-        logDuringMessage = varolis::testing::ScratchDir::Read(log);
-    });
+    // Every message of the deletion (the view's own, when it cannot write either, and the tear
+    // pages' failure) is answered after idle passes.
+    int messages = 0;
+    bool busyDuringMessages = true;
+    bool toldTheFailure = false;
+    std::string logDuringMessages;
+    for (int i = 0; i < 3; ++i) {
+        ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog& dialog) {
+            ++messages;
+            busyDuringMessages = busyDuringMessages && app.IsTearPagesBusy();
+            for (int pass = 0; pass < 3; ++pass) wxTheApp->ProcessIdle();
+            logDuringMessages += varolis::testing::ScratchDir::Read(log);
+            if (auto* message = dynamic_cast<wxMessageDialog*>(&dialog)) {
+                const std::string text = message->GetMessage().utf8_string();
+                toldTheFailure = toldTheFailure || text.find("could not be saved") != std::string::npos;
+            }
+        });
+    }
     rlimit was{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
     const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
@@ -203,8 +214,11 @@ TEST_F(ViewedTearPageTest, TheViewsIdleStepRestsWhileAnItemIsDeleted) {
     tree_->DeleteTearPageItem(Item("zero"), true);
     setrlimit(RLIMIT_FSIZE, &was);
     signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(busyDuringMessage);
-    EXPECT_EQ(logDuringMessage, "");
+    ModalAnswers::Instance().Clear();
+    EXPECT_GE(messages, 1);
+    EXPECT_TRUE(toldTheFailure);
+    EXPECT_TRUE(busyDuringMessages);
+    EXPECT_EQ(logDuringMessages, "");
     EXPECT_FALSE(app.IsTearPagesBusy());
     // Once the deletion is over the clean-up runs and says so.
     ModalAnswers::Instance().ExpectAnswered(wxID_OK);
