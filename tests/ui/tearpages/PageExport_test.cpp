@@ -157,7 +157,8 @@ TEST_F(PageExportTest, TheHeadingUnderTheCaretBecomesOnePdf) {
     const v5r::Point at =
         control.PageToDevicePoint({(title->x0 + title->x1) / 2, 792 - (title->y0 + title->y1) / 2});
     wxUIActionSimulator mouse;
-    mouse.MouseMove(control.ClientToScreen(wxPoint(static_cast<int>(at.x), static_cast<int>(at.y))));
+    const wxPoint client(static_cast<int>(at.x), static_cast<int>(at.y));
+    mouse.MouseMove(control.ClientToScreen(client));
     PageFrame::Settle();
     mouse.MouseClick();
     PageFrame::Settle();
@@ -248,7 +249,8 @@ protected:
 };
 
 TEST_F(WhitePagesExportTest, TheCoverBecomesAPdfOrAPicture) {
-    const fs::path cover = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26" / "banners" / "cover.pdf";
+    const fs::path cover =
+        fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26" / "banners" / "cover.pdf";
     ASSERT_EQ(Export(wxS("Cover"), "cover", false, {}), KvSkinDlg::IDOK);
     const fs::path file = dir_ / "cover.pdf";
     ASSERT_TRUE(fs::exists(file));

@@ -201,7 +201,8 @@ TEST_F(ViewedTearPageTest, TheViewsIdleStepRestsWhileAnItemIsDeleted) {
             logDuringMessages += varolis::testing::ScratchDir::Read(log);
             if (auto* message = dynamic_cast<wxMessageDialog*>(&dialog)) {
                 const std::string text = message->GetMessage().utf8_string();
-                toldTheFailure = toldTheFailure || text.find("could not be saved") != std::string::npos;
+                toldTheFailure =
+                    toldTheFailure || text.find("could not be saved") != std::string::npos;
             }
         });
     }
