@@ -168,12 +168,15 @@ void V5R_Filebuf::TakeFileStatus() {
         settings_.size = -1;
         settings_.lastModified.clear();
         settings_.modTime = 0;
+        settings_.localVersion.clear();
         return;
     }
     settings_.size = st.st_size;
     settings_.modTime = st.st_mtime;
     char text[32];
     settings_.lastModified = ::ctime_r(&settings_.modTime, text) ? text : "";
+    settings_.localVersion = settings_.lastModified + std::to_string(st.st_mtim.tv_nsec) + " " +
+                             std::to_string(st.st_ino);
 }
 
 bool V5R_Filebuf::ReadHeader(bool raw) {

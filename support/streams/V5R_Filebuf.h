@@ -151,6 +151,10 @@ private:
         // named by it.
         std::string validator;
         std::time_t modTime = 0;
+        // A local file's version finer than its ctime text: the modification's nanoseconds
+        // and the file's inode. A file rewritten within one second, or replaced by another
+        // under its name, keys another cached copy.
+        std::string localVersion;
         FileKind outputKind = kPlain;
         FileKind kind = kPlain;
         int headerLength = 0;

@@ -121,7 +121,8 @@ public:
     // The idle step, run on the view's idle events: the listing buttons and selected count of
     // the Reverse Search tab follow the selection; then the production runs, each once, after
     // which production mode is off: the image clean-up (mode 6) of the production file's "RAS"
-    // lines, and the double-truck tagging (mode 3) of the section's display ads. Returns 0.
+    // lines, and the double-truck tagging (mode 3) of the section's display ads. Nothing while
+    // the tear-pages tree removes an item. Returns 0.
     int OnIdleStep();
     void CleanUpImages(const std::string& productionFile);
     void TagDoubleTrucks();
