@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -23,11 +24,18 @@ public:
     // true abandons the picture. None by default: pictures always finish.
     using AbandonCheck = std::function<bool()>;
     static constexpr std::chrono::milliseconds kAskEvery{10};
+    // A picture is rendered in strips of whole rows whose three render planes (five bytes a
+    // pixel) take at most this many bytes, so that the planes stay a fraction of the picture.
+    static constexpr std::size_t kStripBytes = std::size_t{2} << 20;
+    // The rows of one strip of a picture this wide; at least one.
+    static std::int32_t StripRows(std::int32_t width);
 
     // Renders the attached page into the surface (RGB24, filled white first) with the page
     // image's pixel (x, y) at the surface's top-left corner; the origin the device had is
-    // restored afterwards. False when the check abandoned the picture: the surface then holds
-    // a part of the page only. A picture rendered with an empty check always finishes.
+    // restored afterwards and the render planes are given up (ReleasePlanes), so that the
+    // devices of one thread hold one set between them. False when the check abandoned the
+    // picture: the surface then holds a part of the page only. A picture rendered with an
+    // empty check always finishes.
     bool RenderPicture(cairo_surface_t* surface, std::int32_t x, std::int32_t y, std::uint16_t flags,
                        const AbandonCheck& check = {});
 
