@@ -65,6 +65,9 @@ bool PdfCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
 }
 
 PdfCtrl::~PdfCtrl() {
+    // The pixels of the last picture dropped are not kept once the control is gone.
+    pictures_.Clear();
+    PictureMemory::ReleaseSpare();
     PdfPage* page = page_;
     page_ = nullptr;
     device_.AttachPage(nullptr);
