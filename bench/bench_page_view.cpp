@@ -4,9 +4,11 @@
 // Reports per page turn the time from the turn to the painted control (the control's paint
 // routine into a surface of the window's size, as its paint handler paints), with and without
 // the next page rendered ahead at idle; the time of a 300-pixel scroll step repainted from
-// the picture cache; and peak memory (this process's peak resident size before and after the
-// pages, and pdftoppm's peak), with the process's resident size, heap in use and kept pictures
-// after each step. pdftoppm's time includes starting it and opening the book.
+// the picture cache; and peak memory: this process's peak resident size before and after the
+// pages, and pdftoppm's peak, with the process's resident, anonymous and heap figures and the
+// kept pictures after each step. The memory goal is read twice, for the whole process and for
+// the growth due to the pages (the window's toolkit, WebKit and fonts are there before any
+// page and are no part of pdftoppm). pdftoppm's time includes starting it and opening the book.
 // Needs a display: run it under xvfb-run.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_page_view [corpus folder]

@@ -26,8 +26,8 @@ public:
     static constexpr std::chrono::milliseconds kAskEvery{10};
     // A picture is rendered in strips of whole rows whose three render planes (five bytes a
     // pixel) take at most this many bytes, so that the planes stay a fraction of the picture.
-    // The planes are allocated to the device's band budget but only the part a strip touches
-    // is ever resident.
+    // The planes are allocated to the device's band budget, but pages of them that no strip
+    // touches need not become resident.
     static constexpr std::size_t kStripBytes = std::size_t{2} << 20;
     // The rows of one strip of a picture this wide; at least one.
     static std::int32_t StripRows(std::int32_t width);
