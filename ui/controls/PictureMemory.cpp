@@ -37,12 +37,14 @@ void Drop(void* data) {
 // back to the system); empty when none can be had.
 Mapping Take(std::size_t length) {
     Mapping taken = std::exchange(spare, {});
-    if (taken.address && taken.length <= kSizeRatio * length && length <= kSizeRatio * taken.length) {
+    if (taken.address && taken.length <= kSizeRatio * length &&
+        length <= kSizeRatio * taken.length) {
         void* address = mremap(taken.address, taken.length, length, MREMAP_MAYMOVE);
         if (address != MAP_FAILED) return {address, length};
     }
     Unmap(taken);
-    void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* address =
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (address == MAP_FAILED) return {};
     return {address, length};
 }
@@ -58,8 +60,8 @@ cairo_surface_t* PictureMemory::CreatePicture(std::int32_t width, std::int32_t h
     const Mapping taken = Take(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
     if (!taken.address) return nullptr;
     auto* mapping = new Mapping(taken);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(mapping->address),
-                                                                   CAIRO_FORMAT_RGB24, width, height, stride);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(mapping->address), CAIRO_FORMAT_RGB24, width, height, stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
         cairo_surface_set_user_data(surface, &kMappingKey, mapping, Drop) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);

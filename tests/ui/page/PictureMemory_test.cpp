@@ -48,8 +48,8 @@ TEST_F(PictureMemoryTest, ADroppedPictureLendsItsPixelsToTheNextOfAboutItsSize) 
         EXPECT_EQ(PictureMemory::GetSpareBytes(), 800u * 4 * 1000);
         cairo_surface_t* second = PictureMemory::CreatePicture(next.width, next.height);
         ASSERT_NE(second, nullptr);
-        EXPECT_EQ(cairo_image_surface_get_data(second)[63], 0x5A) << next.width << " x " << next.height
-                                                                  << ": the dropped pages, not fresh ones";
+        EXPECT_EQ(cairo_image_surface_get_data(second)[63], 0x5A)
+            << next.width << " x " << next.height << ": the dropped pages, not fresh ones";
         EXPECT_EQ(PictureMemory::GetSpareBytes(), 0u);
         EXPECT_EQ(cairo_image_surface_get_width(second), next.width);
         EXPECT_EQ(cairo_image_surface_get_height(second), next.height);

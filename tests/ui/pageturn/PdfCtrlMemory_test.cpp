@@ -24,13 +24,17 @@ TEST(PdfCtrlMemory, TurningPagesHoldsTheKeptPicturesAndNothingBeside) {
     for (int page = 0; page < kPages; ++page) {
         control.SetPage(doc.Page(page));
         const wxImage painted = Grab(control);
-        for (int i = 0; i < 50 && control.GetRenderAheadCount() < std::min(page + 1, kPages - 1); ++i)
+        for (int i = 0; i < 50 && control.GetRenderAheadCount() < std::min(page + 1, kPages - 1);
+             ++i)
             PageFrame::Settle();
         const v5r::Point marker = control.PageToDevicePoint({MarkerX(page), kMarkerY});
-        EXPECT_LT(painted.GetRed(static_cast<int>(marker.x), static_cast<int>(marker.y)), 64) << page;
+        EXPECT_LT(painted.GetRed(static_cast<int>(marker.x), static_cast<int>(marker.y)), 64)
+            << page;
         EXPECT_LE(control.GetPictures().GetCount(), PagePictureCache::kMaxPictures) << page;
-        EXPECT_TRUE(control.GetDevice().GetColorPlane().buffer.empty()) << "planes held after page " << page;
-        EXPECT_EQ(PictureMemory::GetSpareBytes(), 0u) << "picture memory beside the cache after page " << page;
+        EXPECT_TRUE(control.GetDevice().GetColorPlane().buffer.empty())
+            << "planes held after page " << page;
+        EXPECT_EQ(PictureMemory::GetSpareBytes(), 0u)
+            << "picture memory beside the cache after page " << page;
     }
     EXPECT_EQ(control.GetRenderCount(), 1) << "every page after the first was rendered ahead";
     control.SetPage(nullptr);
