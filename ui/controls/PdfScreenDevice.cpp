@@ -41,7 +41,7 @@ bool PdfScreenDevice::RenderPicture(cairo_surface_t* surface, std::int32_t x, st
     abandoned_ = false;
     const std::int32_t width = cairo_image_surface_get_width(surface);
     const std::int32_t height = cairo_image_surface_get_height(surface);
-    const std::int32_t rows = StripRows(width);
+    const std::int32_t rows = StripRows(width, height);
     for (std::int32_t top = 0; top < height && !abandoned_; top += rows) {
         SetClipRect(v5r::Rect(0, top, width, std::min(rows, height - top)));
         Render(flags);
@@ -50,9 +50,10 @@ bool PdfScreenDevice::RenderPicture(cairo_surface_t* surface, std::int32_t x, st
     return !abandoned_;
 }
 
-std::int32_t PdfScreenDevice::StripRows(std::int32_t width) {
+std::int32_t PdfScreenDevice::StripRows(std::int32_t width, std::int32_t height) {
     const std::size_t perRow = 5 * static_cast<std::size_t>(std::max(width, 1));
-    return static_cast<std::int32_t>(std::max<std::size_t>(kStripBytes / perRow, 1));
+    const auto fewest = static_cast<std::size_t>((std::max(height, 1) + kMaxStrips - 1) / kMaxStrips);
+    return static_cast<std::int32_t>(std::max({kStripBytes / perRow, fewest, std::size_t{1}}));
 }
 
 std::int32_t PdfScreenDevice::IsAborted() {

@@ -25,12 +25,14 @@ public:
     using AbandonCheck = std::function<bool()>;
     static constexpr std::chrono::milliseconds kAskEvery{10};
     // A picture is rendered in strips of whole rows whose three render planes (five bytes a
-    // pixel) take at most this many bytes, so that the planes stay a fraction of the picture.
-    // The planes are allocated to the device's band budget, but pages of them that no strip
-    // touches need not become resident.
+    // pixel) take at most kStripBytes, so that the planes stay a fraction of the picture, but
+    // in no more than kMaxStrips strips, since each strip is a pass of the page's content (a
+    // large zoom then takes larger strips). The planes are allocated to the device's band
+    // budget, but pages of them that no strip touches need not become resident.
     static constexpr std::size_t kStripBytes = std::size_t{2} << 20;
-    // The rows of one strip of a picture this wide; at least one.
-    static std::int32_t StripRows(std::int32_t width);
+    static constexpr std::int32_t kMaxStrips = 6;
+    // The rows of one strip of a picture of width × height pixels; at least one.
+    static std::int32_t StripRows(std::int32_t width, std::int32_t height);
 
     // Renders the attached page into the surface (RGB24, filled white first) with the page
     // image's pixel (x, y) at the surface's top-left corner; the origin the device had is
