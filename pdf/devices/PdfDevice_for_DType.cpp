@@ -84,10 +84,19 @@ PdfDevice_for_DType::PdfDevice_for_DType() {
 
 PdfDevice_for_DType::~PdfDevice_for_DType() {
     ReleaseEngine();
-    if (mask_.buffer.size() <= spare.mask.size()) return;
-    spare.mask = std::move(mask_.buffer);
-    spare.coverage = std::move(coverage_.buffer);
-    spare.color = std::move(color_.buffer);
+    ReleasePlanes();
+}
+
+void PdfDevice_for_DType::ReleasePlanes() {
+    if (mask_.buffer.size() > spare.mask.size()) {
+        spare.mask = std::move(mask_.buffer);
+        spare.coverage = std::move(coverage_.buffer);
+        spare.color = std::move(color_.buffer);
+    }
+    for (Surface* surface : {&mask_, &coverage_, &color_}) {
+        surface->buffer = {};
+        surface->record = {};
+    }
 }
 
 void PdfDevice_for_DType::AttachPage(PdfView* page) {

@@ -149,6 +149,11 @@ public:
     virtual void FillDirect();
     virtual void FillClipped();
 
+    // Gives up the three planes between renders: they become the thread's spare when larger
+    // than the spare it holds (the next render of this or another device of the thread takes
+    // them), else they are freed. Devices of one thread that take turns then share one set.
+    void ReleasePlanes();
+
     // Grows the three planes to a byte budget: a fifth for each 8-bit plane, three fifths for
     // the colour plane. Buffers only grow.
     void EnsureBuffers(std::size_t bytes);
