@@ -117,6 +117,10 @@ public:
     // Set when the main frame goes; the next idle pass ends the loop.
     void SetClosePending() { closePending_ = true; }
     bool IsClosePending() const { return closePending_; }
+    // Set by the tear-page tree while it deletes an item; the view's idle step does nothing
+    // meanwhile.
+    void SetTearPageBusy(bool busy) { tearPageBusy_ = busy; }
+    bool IsTearPageBusy() const { return tearPageBusy_; }
     // Called by the view when it has painted for the first time.
     void OnFirstPaint();
 
@@ -201,6 +205,7 @@ private:
     Kv::FontInstaller fontInstaller_;
     std::unique_ptr<Kv::Factory_for_Windows> bookModelFactory_;
     bool closePending_ = false;
+    bool tearPageBusy_ = false;
     bool upgradePending_ = false;
     std::string upgradeAddress_;
     std::string upgradeProgram_;

@@ -152,6 +152,7 @@ bool KvView::TakeCover(std::int32_t& page) {
     pageBox_->ChangeValue(wxString());
     ShowHtmlPage(cover->GetDisplayFile());
     ShowPageArea(kShowsWebPage);
+    coverInWebControl_ = true;
     return false;
 }
 
@@ -322,6 +323,7 @@ void KvView::ShowHtmlPage(const std::string& address) {
     }
     Kv::KvStateItem& live = history_.Live();
     live.displayKind = kShowsWebPage;
+    coverInWebControl_ = false;
     if (!web_->IsShown()) {
         web_->Show();
         current_->Hide();

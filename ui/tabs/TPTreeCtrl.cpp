@@ -220,6 +220,13 @@ void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
         if (ask.ShowModal() != wxID_YES) return;
     }
     wxBusyCursor wait;
+    // The view's idle step waits while the item goes, also when the removal throws.
+    struct BusyWhileDeleting {
+        BusyWhileDeleting() { KvApp::Get().SetTearPageBusy(true); }
+        ~BusyWhileDeleting() { KvApp::Get().SetTearPageBusy(false); }
+        BusyWhileDeleting(const BusyWhileDeleting&) = delete;
+        BusyWhileDeleting& operator=(const BusyWhileDeleting&) = delete;
+    } busy;
     int siblings = 0;
     const HTREEITEM parent = GetParentItem(item);
     for (HTREEITEM at = parent ? GetChildItem(parent) : GetRootItem(); at;
