@@ -324,10 +324,9 @@ void KvView::ShowHtmlPage(const std::string& address) {
     Kv::KvStateItem& live = history_.Live();
     live.displayKind = kShowsWebPage;
     coverInWebControl_ = false;
-    if (!web_->IsShown()) {
-        web_->Show();
-        current_->Hide();
-    }
+    // A web control is shown from its creation on: the page control is hidden whatever it was.
+    web_->Show();
+    current_->Hide();
     web_->Navigate(address);
     live.text = address;
 }

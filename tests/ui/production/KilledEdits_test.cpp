@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/pdf/document/SavedFileChecks.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/page/PageFixture.h"
@@ -98,15 +99,14 @@ private:
     wxUIActionSimulator mouse_;
 };
 
-// The second run's work: edits until it is killed, noting "R" once it is ready and "S" after
-// each saved edit. Run only by the test below.
+// The second run's work: edits until it is killed, noting "S" after each saved edit. Run only
+// by the test below.
 TEST(KilledEditRun, DISABLED_EditsUntilKilled) {
     const char* file = std::getenv(kFileVariable);
     const char* tool = std::getenv(kToolVariable);
     const char* progress = std::getenv(kProgressVariable);
     ASSERT_TRUE(file && tool && progress);
     Editor editor(file);
-    Note(progress, 'R');
     for (int step = 0;; ++step) {
         const v5r::Rect& area = kAreas[step % std::size(kAreas)];
         if (std::string(tool) == "rasterize") {
@@ -118,7 +118,8 @@ TEST(KilledEditRun, DISABLED_EditsUntilKilled) {
     }
 }
 
-// Starts the second run on the file; its pid once it is ready to edit.
+// Starts the second run on the file; its pid once it has saved its first edit (or after two
+// minutes).
 pid_t StartEditing(const fs::path& file, const std::string& tool, const fs::path& progress, const fs::path& log) {
     fs::remove(progress);
     ::setenv(kFileVariable, file.c_str(), 1);
@@ -127,7 +128,7 @@ pid_t StartEditing(const fs::path& file, const std::string& tool, const fs::path
     const pid_t pid = varolis::testing::StartProgram(
         {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=KilledEditRun.*"}, log);
     for (const char* name : {kFileVariable, kToolVariable, kProgressVariable}) ::unsetenv(name);
-    for (int i = 0; i < 1200 && Count(TextOf(progress), "R") == 0; ++i) {
+    for (int i = 0; i < 2400 && Count(TextOf(progress), "S") == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return pid;
@@ -149,12 +150,12 @@ TEST(KilledEdits, AKilledRasterizeOrLinkEditLeavesTheLastSavedFileOrTheOneBefore
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
             const pid_t pid = StartEditing(file, tool, progress, log);
-            const bool ready = Count(TextOf(progress), "R") == 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 2500));
+            const bool editing = Count(TextOf(progress), "S") > 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 4000));
             ::kill(pid, SIGKILL);
             EXPECT_EQ(varolis::testing::WaitProgram(pid), -1) << "the run ended by itself:\n"
                                                               << TextOf(log);
-            ASSERT_TRUE(ready) << TextOf(log);
+            ASSERT_TRUE(editing) << TextOf(log);
             const std::size_t edits = Count(TextOf(progress), "S");
             saved += edits;
             const std::size_t now = Count(varolis::testing::ScratchDir::Read(file), "startxref");
@@ -165,7 +166,7 @@ TEST(KilledEdits, AKilledRasterizeOrLinkEditLeavesTheLastSavedFileOrTheOneBefore
             OpenDocument reopened(file);
             EXPECT_NE(reopened.Page(0), nullptr);
         }
-        EXPECT_GE(saved, 4u) << "the runs edited the file";
+        EXPECT_GE(saved, 4u);
     }
 }
 

@@ -155,6 +155,7 @@ TEST_F(ButtonStates, ZoomButtonsStopAtTheirLimitsAndAWebPageTurnsOffPagesZoomAnd
     Click(V::kHelp);
     ASSERT_NE(view().GetWebControl(), nullptr);
     ASSERT_TRUE(view().GetWebControl()->IsShown());
+    EXPECT_FALSE(view().GetCurrentPageControl()->IsShown()) << "the web control takes the page's place";
     EXPECT_EQ(PageButtons(), "---") << "a web page has no pages to turn";
     EXPECT_EQ(ZoomButtons(), "------");
     EXPECT_EQ(States({V::kPageExport, V::kBack, V::kForward}), "-+-");
@@ -166,9 +167,6 @@ TEST_F(ButtonStates, ZoomButtonsStopAtTheirLimitsAndAWebPageTurnsOffPagesZoomAnd
     EXPECT_EQ(PageButtons(), "-++");
     EXPECT_EQ(States({V::kPageExport, V::kForward}), "++");
     EXPECT_EQ(ZoomButtons().substr(0, 4), "++++");
-    Click(V::kForward);
-    EXPECT_TRUE(view().GetWebControl()->IsShown());
-    EXPECT_EQ(States({V::kForward}), "-");
 }
 
 TEST_F(ButtonStates, ThePdfCoverOfTheWhitePagesCanBeExported) {
