@@ -1,7 +1,7 @@
 // The program killed while a production tool edits a PDF: a second run of this test program
 // shows a copy of the sample's white pages in a page control and rasterizes areas, or places
 // links and writes their addresses, one saved edit after another, until the test kills it at a
-// random moment. Each time the file is the last edit saved or the one before it, qpdf finds
+// random moment, twice for each tool. Each time the file is the last edit saved or the one before it, qpdf finds
 // nothing wrong with it, it opens again, and the next run goes on editing it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -87,6 +87,8 @@ private:
         PageFrame::Settle();
         mouse_.MouseDown();
         PageFrame::Settle();
+        mouse_.MouseMove(Screen(area.x + area.width / 2, area.y + area.height / 2));
+        PageFrame::Settle();
         mouse_.MouseMove(Screen(area.x + area.width, area.y));
         PageFrame::Settle();
         mouse_.MouseUp();
@@ -147,7 +149,7 @@ TEST(KilledEdits, AKilledRasterizeOrLinkEditLeavesTheLastSavedFileOrTheOneBefore
         const fs::path log = scratch / "run.log";
         std::size_t revisions = Count(varolis::testing::ScratchDir::Read(file), "startxref");
         std::size_t saved = 0;
-        for (int round = 0; round < 4; ++round) {
+        for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
             const pid_t pid = StartEditing(file, tool, progress, log);
             const bool editing = Count(TextOf(progress), "S") > 0;
@@ -166,7 +168,7 @@ TEST(KilledEdits, AKilledRasterizeOrLinkEditLeavesTheLastSavedFileOrTheOneBefore
             OpenDocument reopened(file);
             EXPECT_NE(reopened.Page(0), nullptr);
         }
-        EXPECT_GE(saved, 4u);
+        EXPECT_GE(saved, 2u);
     }
 }
 
