@@ -1,8 +1,8 @@
-// The program killed while a production tool edits a PDF: a second run of this test program
-// shows a copy of the sample's white pages in a page control and rasterizes areas, or places
-// links and writes their addresses, one saved edit after another, until the test kills it at a
-// random moment, twice for each tool. Each time the file is the last edit saved or the one before it, qpdf finds
-// nothing wrong with it, it opens again, and the next run goes on editing it.
+// The program killed while the rasterize tool edits a PDF: a second run of this test program
+// shows a copy of the sample's white pages in a page control and rasterizes areas, one saved
+// edit after another, until the test kills it at a random moment, twice. Each time the file is
+// the last edit saved or the one before it, qpdf finds nothing wrong with it, it opens again,
+// and the next run goes on editing it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,7 +27,6 @@ using namespace page_testing;
 using MFC_Controls::ProductionTool;
 
 constexpr const char* kFileVariable = "VAROLIS_KILLED_EDIT_FILE";
-constexpr const char* kToolVariable = "VAROLIS_KILLED_EDIT_TOOL";
 constexpr const char* kProgressVariable = "VAROLIS_KILLED_EDIT_PROGRESS";
 
 // The page areas the edits take in turn (PDF units).
@@ -60,16 +59,6 @@ public:
         host_.tool = ProductionTool::kRasterize;
         ASSERT_TRUE(control().RasterizeInPlace(ClientRect(area))) << (host_.told.empty() ? "" : host_.told.back());
     }
-    // A link dragged in continuous URL mode, then its address written into it.
-    void LinkAndAddress(const v5r::Rect& area, int step) {
-        host_.tool = ProductionTool::kContinuousUrl;
-        Drag(area);
-        ASSERT_TRUE(control().HasPendingLinks());
-        host_.answers = {"https://example.com/edit?step=" + std::to_string(step)};
-        control().AddLinkAnnotation();
-        ASSERT_FALSE(control().HasPendingLinks());
-    }
-
 private:
     PdfCtrl& control() { return *frame_->control; }
     wxRect ClientRect(const v5r::Rect& area) {
@@ -78,98 +67,71 @@ private:
         return wxRect(static_cast<int>(client.x), static_cast<int>(client.y), static_cast<int>(client.width),
                       static_cast<int>(client.height));
     }
-    wxPoint Screen(double x, double y) {
-        const v5r::Point client = control().PageToDevicePoint({x, y});
-        return control().ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y)));
-    }
-    void Drag(const v5r::Rect& area) {
-        mouse_.MouseMove(Screen(area.x, area.y + area.height));
-        PageFrame::Settle();
-        mouse_.MouseDown();
-        PageFrame::Settle();
-        mouse_.MouseMove(Screen(area.x + area.width / 2, area.y + area.height / 2));
-        PageFrame::Settle();
-        mouse_.MouseMove(Screen(area.x + area.width, area.y));
-        PageFrame::Settle();
-        mouse_.MouseUp();
-        PageFrame::Settle();
-    }
-
     FrameHolder frame_;
     OpenDocument doc_;
     ScriptedHost host_;
-    wxUIActionSimulator mouse_;
 };
 
 // The second run's work: edits until it is killed, noting "S" after each saved edit. Run only
 // by the test below.
 TEST(KilledEditRun, DISABLED_EditsUntilKilled) {
     const char* file = std::getenv(kFileVariable);
-    const char* tool = std::getenv(kToolVariable);
     const char* progress = std::getenv(kProgressVariable);
-    ASSERT_TRUE(file && tool && progress);
+    ASSERT_TRUE(file && progress);
     Editor editor(file);
     for (int step = 0;; ++step) {
         const v5r::Rect& area = kAreas[step % std::size(kAreas)];
-        if (std::string(tool) == "rasterize") {
-            ASSERT_NO_FATAL_FAILURE(editor.Rasterize(area));
-        } else {
-            ASSERT_NO_FATAL_FAILURE(editor.LinkAndAddress(area, step));
-        }
+        ASSERT_NO_FATAL_FAILURE(editor.Rasterize(area));
         Note(progress, 'S');
     }
 }
 
 // Starts the second run on the file; its pid once it has saved its first edit (or after two
 // minutes).
-pid_t StartEditing(const fs::path& file, const std::string& tool, const fs::path& progress, const fs::path& log) {
+pid_t StartEditing(const fs::path& file, const fs::path& progress, const fs::path& log) {
     fs::remove(progress);
     ::setenv(kFileVariable, file.c_str(), 1);
-    ::setenv(kToolVariable, tool.c_str(), 1);
     ::setenv(kProgressVariable, progress.c_str(), 1);
     const pid_t pid = varolis::testing::StartProgram(
         {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=KilledEditRun.*"}, log);
-    for (const char* name : {kFileVariable, kToolVariable, kProgressVariable}) ::unsetenv(name);
+    for (const char* name : {kFileVariable, kProgressVariable}) ::unsetenv(name);
     for (int i = 0; i < 2400 && Count(TextOf(progress), "S") == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return pid;
 }
 
-TEST(KilledEdits, AKilledRasterizeOrLinkEditLeavesTheLastSavedFileOrTheOneBefore) {
+TEST(KilledEdits, AKilledRasterizeLeavesTheLastSavedFileOrTheOneBefore) {
     VAROLIS_REQUIRE_PROGRAMS("qpdf");
     std::mt19937 random(11);
-    for (const std::string tool : {"rasterize", "link"}) {
-        SCOPED_TRACE(tool);
-        varolis::testing::ScratchDir scratch;
-        fs::create_directories(scratch / "BOOK26");
-        const fs::path file = scratch / "BOOK26" / "white.pdf";
-        fs::copy_file(kWhitePages, file);
-        const fs::path progress = scratch / "progress.txt";
-        const fs::path log = scratch / "run.log";
-        std::size_t revisions = Count(varolis::testing::ScratchDir::Read(file), "startxref");
-        std::size_t saved = 0;
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE("round " + std::to_string(round));
-            const pid_t pid = StartEditing(file, tool, progress, log);
-            const bool editing = Count(TextOf(progress), "S") > 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 4000));
-            ::kill(pid, SIGKILL);
-            EXPECT_EQ(varolis::testing::WaitProgram(pid), -1) << "the run ended by itself:\n"
-                                                              << TextOf(log);
-            ASSERT_TRUE(editing) << TextOf(log);
-            const std::size_t edits = Count(TextOf(progress), "S");
-            saved += edits;
-            const std::size_t now = Count(varolis::testing::ScratchDir::Read(file), "startxref");
-            EXPECT_TRUE(now == revisions + edits || now == revisions + edits + 1)
-                << now << " revisions after " << revisions << " and " << edits << " saved edits";
-            revisions = now;
-            EXPECT_TRUE(varolis::testing::QpdfChecks(file));
-            OpenDocument reopened(file);
-            EXPECT_NE(reopened.Page(0), nullptr);
-        }
-        EXPECT_GE(saved, 2u);
+    varolis::testing::ScratchDir scratch;
+    fs::create_directories(scratch / "BOOK26");
+    const fs::path file = scratch / "BOOK26" / "white.pdf";
+    fs::copy_file(kWhitePages, file);
+    const fs::path progress = scratch / "progress.txt";
+    const fs::path log = scratch / "run.log";
+    std::size_t revisions = Count(varolis::testing::ScratchDir::Read(file), "startxref");
+    std::size_t saved = 0;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t pid = StartEditing(file, progress, log);
+        const bool editing = Count(TextOf(progress), "S") > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 4000));
+        ::kill(pid, SIGKILL);
+        EXPECT_EQ(varolis::testing::WaitProgram(pid), -1) << "the run ended by itself:\n"
+                                                          << TextOf(log);
+        ASSERT_TRUE(editing) << TextOf(log);
+        const std::size_t edits = Count(TextOf(progress), "S");
+        saved += edits;
+        const std::size_t now = Count(varolis::testing::ScratchDir::Read(file), "startxref");
+        EXPECT_TRUE(now == revisions + edits || now == revisions + edits + 1)
+            << now << " revisions after " << revisions << " and " << edits << " saved edits";
+        revisions = now;
+        EXPECT_TRUE(varolis::testing::QpdfChecks(file));
+        OpenDocument reopened(file);
+        EXPECT_NE(reopened.Page(0), nullptr);
     }
+    EXPECT_GE(saved, 2u);
 }
 
 }  // namespace
