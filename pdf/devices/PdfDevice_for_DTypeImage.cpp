@@ -11,12 +11,12 @@
 
 namespace {
 
-// A device coordinate truncated to a whole pixel, far values held off so that it never
-// overflows.
+// The whole pixel a device coordinate falls in (rounded down, so that a position left of or
+// above the surface moves no nearer to it), far values held off so that it never overflows.
 std::int32_t WholePixel(double value) {
     if (!(value == value)) return 0;
     constexpr double kLimit = 1 << 30;
-    return static_cast<std::int32_t>(std::trunc(std::clamp(value, -kLimit, kLimit)));
+    return static_cast<std::int32_t>(std::floor(std::clamp(value, -kLimit, kLimit)));
 }
 
 // The weight of a mask image channel w under a partial clip mask value m.
