@@ -118,11 +118,11 @@ public:
 
     MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
     ViewProductionHost& GetProductionHost() { return production_; }
-    // The idle step, run on the view's idle events: the listing buttons and selected count of
-    // the Reverse Search tab follow the selection; then the production runs, each once, after
-    // which production mode is off: the image clean-up (mode 6) of the production file's "RAS"
-    // lines, and the double-truck tagging (mode 3) of the section's display ads. Nothing while
-    // the tear-pages tree removes an item. Returns 0.
+    // The idle step, run on the view's idle events; it does nothing while the tear-page tree
+    // deletes an item. The toolbar buttons' states and the Reverse Search tab's selected count
+    // follow what the view shows; then the production runs, each once, after which production
+    // mode is off: the image clean-up (mode 6) of the production file's "RAS" lines, and the
+    // double-truck tagging (mode 3) of the section's display ads. Returns 0.
     int OnIdleStep();
     void CleanUpImages(const std::string& productionFile);
     void TagDoubleTrucks();
@@ -444,9 +444,8 @@ private:
 private:
     void CreateListingChildren();
     void ShowListingsForTab(ViewTabs::Kind kind);
-    // On the Reverse Search tab: buttons 1014 and 1036 enabled while rows are selected, and
-    // the selected-count label beside button 1037.
-    void UpdateListingControls();
+    // On the Reverse Search tab: the selected-count label beside button 1037.
+    void UpdateSelectedCount();
     MFC_Controls::ReverseListCtrl* resultList_ = nullptr;
     MFC_Controls::ReverseListCtrl* dataList_ = nullptr;
     std::unique_ptr<MFC_Controls::ListingFlags> listingFlags_;
@@ -513,7 +512,19 @@ private:
     void ChangeZoom(double zoom);
     bool ShowState(const Kv::KvStateItem& target, std::string& message);
     void Tell(const std::string& text);
+    // The button states, then the title view, after the view moved.
     void UpdateButtons();
+    // Every toolbar button's enabled state (KvViewButtonStates.cpp), decided here alone: the
+    // page buttons and page box, the zoom group while the page control shows, the page export
+    // button, print and listing export, back and forward.
+    void UpdateButtonStates();
+    bool IsCoverShown();
+    void UpdatePageButtons();
+    void UpdateZoomButtons();
+    void UpdatePageExportButton();
+    void UpdateListingButtons();
+    // Set while an image cover shows in the web control, which still counts as a cover.
+    bool coverInWebControl_ = false;
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);
