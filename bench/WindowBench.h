@@ -50,6 +50,7 @@ public:
         if (!std::getenv("DISPLAY")) return RunUnderXvfb(argc, argv);
         static testing::ScratchDir home;
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+            std::filesystem::create_directories(home / name);
             setenv(name, (home / name).c_str(), 1);
         }
         setenv("NO_AT_BRIDGE", "1", 1);

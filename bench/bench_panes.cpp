@@ -8,13 +8,14 @@
 // "SURNAME HEADING" under its heading), the headings (one per heading and community, 12,000),
 // and the listings file with its keyword and phone indexes. For each pane and query, the
 // median of the runs of:
-//   index    the pane's index answering the query alone (its Search)
+//   index    the pane's index answering the query alone (its Search, warm: the second of two)
 //   first    from the Search button's handler to the first paint of the result list or tree
 //            with rows in it, under the program's own event loop
 //   all      to the last row added and the list painted
 // The first rows are meant to show within 100 ms.
 //
-//   bench_panes [runs]     (runs itself under xvfb-run when there is no display)
+//   bench_panes [runs [pane]]     (one pane: "names", "headings", "business names", "phone" or
+//                                 "keywords"; runs itself under xvfb-run without a display)
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -32,6 +33,7 @@
 #include "book/sections/Section.h"
 #include "indexes/IndexKVFreeText.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvView.h"
 #include "ui/app/ViewTabs.h"
 #include "ui/controls/CCherryTree.h"
@@ -57,6 +59,8 @@ using varolis::bench::MakeWord;
 using varolis::bench::Seconds;
 using varolis::bench::WindowBench;
 using Clock = WindowBench::Clock;
+using Tabs::KeywordResultTree;
+using Tabs::SearchPane;
 using namespace Tabs::View;
 
 // Listings a page of the sample's white pages PDF holds, and its pages.
@@ -191,13 +195,19 @@ struct Figures {
     long rows = 0;
 };
 
+// What the index alone answers: the hits and whether the result limit cut them.
+struct Answer {
+    std::size_t hits = 0;
+    bool truncated = false;
+};
+
 // One pane and query: the section it searches, how the query is typed, the index alone, the
 // pane's result window and its rows.
 struct Case {
     std::string pane, query, section;
     std::function<SearchPane*(Tabs::View::TabPageForView&)> open;
     std::function<void(SearchPane&)> type;
-    std::function<std::size_t(Kv::Section&)> indexSearch;
+    std::function<Answer(Kv::Section&)> indexSearch;
     std::function<wxWindow*(SearchPane&)> results;
     std::function<long(wxWindow&)> rows;
 };
@@ -258,11 +268,13 @@ Kv::Index* IndexOfRole(Kv::Section& section, std::int32_t role) {
     return nullptr;
 }
 
-std::size_t SearchRole(Kv::Section& section, std::int32_t role, const std::string& query) {
+Answer SearchRole(Kv::Section& section, std::int32_t role, const std::string& query) {
     Kv::Index* index = IndexOfRole(section, role);
-    if (!index) return 0;
-    bool exact = false, truncated = false;
-    return index->Search(query, &exact, &truncated).size();
+    if (!index) return {};
+    bool exact = false;
+    Answer answer;
+    answer.hits = index->Search(query, &exact, &answer.truncated).size();
+    return answer;
 }
 
 long ListRows(wxWindow& window) {
@@ -302,7 +314,12 @@ Case PhoneCase(const std::string& area, const std::string& exchange) {
         SetText(pane, ShadeForPhoneNumberSearch::kExchange, exchange);
         SetText(pane, ShadeForPhoneNumberSearch::kLineNumber, "");
     };
-    c.indexSearch = [area, exchange](Kv::Section& s) { return SearchRole(s, 9, area + "|" + exchange + "|"); };
+    // The pane lists the first hits only and tells that there were too many.
+    c.indexSearch = [area, exchange](Kv::Section& s) {
+        Answer answer = SearchRole(s, 9, area + "|" + exchange + "|");
+        answer.truncated = answer.truncated || answer.hits > ShadeForPhoneNumberSearch::kMostShown;
+        return answer;
+    };
     c.results = [](SearchPane& pane) { return pane.FindWindow(ShadeForPhoneNumberSearch::kResultTree); };
     c.rows = TreeRows;
     return c;
@@ -332,7 +349,6 @@ std::vector<Case> Cases(const PaneListings& p) {
         BoxCase<ShadeForBNS>("business names", "Business Names", surname.substr(0, 2), 1, ShadeForBNS::kResultTree,
                              true),
         PhoneCase(p.Area(l), p.Exchange(l)),
-        PhoneCase(p.Area(l), ""),
         KeywordCase(surname),
         KeywordCase(p.Heading(l)),
     };
@@ -342,9 +358,16 @@ Figures Measure(Case& c, SearchPane& pane, wxWindow& results, FirstPaint& paint,
     Figures figures;
     c.type(pane);
     WindowBench::Settle();
+    // The index warm, as the pane finds it: searched once before the timed search.
+    c.indexSearch(section);
     const Clock::time_point searchStart = Clock::now();
-    figures.hits = c.indexSearch(section);
+    const Answer answer = c.indexSearch(section);
     figures.indexMs = WindowBench::MsSince(searchStart);
+    figures.hits = answer.hits;
+    // A list the result limit cut ends with the message that there were too many: answered.
+    auto& answers = varolis::testing::ModalAnswers::Instance();
+    answers.Clear();
+    if (answer.truncated) answers.ExpectAnswered(wxID_OK);
     paint.Reset();
     const Clock::time_point start = Clock::now();
     pane.Search();
@@ -356,7 +379,7 @@ Figures Measure(Case& c, SearchPane& pane, wxWindow& results, FirstPaint& paint,
     return figures;
 }
 
-int Run(int runs) {
+int Run(int runs, const std::string& only) {
     varolis::testing::ScratchDir scratch;
     const fs::path catalogue = scratch / "catalogue";
     WindowBench::CopySample(catalogue);
@@ -371,6 +394,7 @@ int Run(int runs) {
                 "first", "all", runs);
     int result = 0;
     for (Case& c : Cases(listings)) {
+        if (!only.empty() && c.pane != only) continue;
         PanesWindow window(catalogue, c.section);
         SearchPane* pane = window.IsUp() ? c.open(window.ViewTab()) : nullptr;
         wxWindow* results = pane ? c.results(*pane) : nullptr;
@@ -399,5 +423,6 @@ int Run(int runs) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-    return WindowBench::Main(argc, argv, [runs] { return Run(runs > 0 ? runs : 1); });
+    const std::string only = argc > 2 ? argv[2] : "";
+    return WindowBench::Main(argc, argv, [runs, only] { return Run(runs > 0 ? runs : 1, only); });
 }

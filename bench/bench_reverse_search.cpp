@@ -8,7 +8,8 @@
 // phone number, the street, city, state and zip, and list indexes on city, state and zip.
 // Three queries, each as the pane's boxes give it: a last name (about 50 rows), a city (about
 // 25,000) and a state (about 100,000). For each, the median of the runs of:
-//   index search     the database's search alone (the hits, no records read)
+//   index search     the database's search alone as the pane asks it (is it broad, its hits;
+//                    no records read), warm: the second of two
 //   first rows       from the Search button's handler to the first paint of the list with
 //                    rows in it, under the program's own event loop
 //   all rows         to the last row in the list and the list painted
@@ -227,7 +228,7 @@ public:
         auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view.GetTabs()->GetStrip());
         auto& page = dynamic_cast<Tabs::ReverseSearch::TabPageForReverseSearch&>(*strip.GetPage(tab));
         if (!page.GetPanes().empty()) pane_ = dynamic_cast<Pane*>(page.GetPanes().front());
-        firstPaint_ = std::make_unique<FirstPaint>(Results(), [this] { return Results().GetItemCount() > 0; });
+        firstPaint_ = std::make_unique<FirstPaint>(Results(), [this] { return Results().GetRowCount() > 0; });
     }
     ~ReverseWindow() {
         firstPaint_.reset();
@@ -259,15 +260,21 @@ public:
         Enter(query);
         Kv::IndexPowerSearch& index = Index();
         const Criteria criteria = pane_->BuildCriteria();
+        // The index alone as the pane asks it: is the search broad, and its hits; warm, as the
+        // pane finds it (the second of two).
         index.OpenTable();
-        const Clock::time_point searchStart = Clock::now();
-        const std::size_t hits = index.FindByCriteria(criteria, nullptr, nullptr).size();
-        figures.searchMs = WindowBench::MsSince(searchStart);
+        index.FindByCriteria(criteria, nullptr, nullptr);
         index.CloseTable();
-        // The warning about a broad search is answered at once.
-        if (hits >= static_cast<std::size_t>(Pane::kBroadThreshold)) {
-            varolis::testing::ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDYES);
-        }
+        const Clock::time_point searchStart = Clock::now();
+        index.OpenTable();
+        const bool broad = index.IsBroadSearch(criteria, Pane::kBroadThreshold);
+        index.FindByCriteria(criteria, nullptr, nullptr);
+        index.CloseTable();
+        figures.searchMs = WindowBench::MsSince(searchStart);
+        // The warning about a broad search is answered at once: go on.
+        auto& answers = varolis::testing::ModalAnswers::Instance();
+        answers.Clear();
+        if (broad) answers.ExpectAnswered(KvSkinDlg::IDOK);
         firstPaint_->Reset();
         const Clock::time_point start = Clock::now();
         pane_->OnSearch();
