@@ -8,7 +8,8 @@
 // "SURNAME HEADING" under its heading), the headings (one per heading and community, 12,000),
 // and the listings file with its keyword and phone indexes. For each pane and query, the
 // median of the runs of:
-//   index    the pane's index answering the query alone (its Search, warm: the second of two)
+//   index    the pane's index answering the query alone, warm from another query: its Search;
+//            for the keyword pane the four searches by kind the pane runs
 //   first    from the Search button's handler to the first paint of the result list or tree
 //            with rows in it, under the program's own event loop
 //   all      to the last row added and the list painted
@@ -207,7 +208,9 @@ struct Case {
     std::string pane, query, section;
     std::function<SearchPane*(Tabs::View::TabPageForView&)> open;
     std::function<void(SearchPane&)> type;
-    std::function<Answer(Kv::Section&)> indexSearch;
+    // The index's search for a query; the decoy's answer is not timed.
+    std::function<Answer(Kv::Section&, const std::string&)> indexSearch;
+    std::string indexQuery, decoy = "QZQZ";
     std::function<wxWindow*(SearchPane&)> results;
     std::function<long(wxWindow&)> rows;
 };
@@ -297,7 +300,8 @@ Case BoxCase(const std::string& label, const std::string& section, const std::st
     c.section = section;
     c.open = [](TabPageForView& tab) { return OpenPane<Pane>(tab); };
     c.type = [query](SearchPane& pane) { SetText(pane, SearchPane::kQueryBox, query); };
-    c.indexSearch = [role, query](Kv::Section& s) { return SearchRole(s, role, query); };
+    c.indexSearch = [role](Kv::Section& s, const std::string& q) { return SearchRole(s, role, q); };
+    c.indexQuery = query;
     c.results = [resultsId](SearchPane& pane) { return pane.FindWindow(resultsId); };
     c.rows = tree ? TreeRows : ListRows;
     return c;
@@ -315,18 +319,36 @@ Case PhoneCase(const std::string& area, const std::string& exchange) {
         SetText(pane, ShadeForPhoneNumberSearch::kLineNumber, "");
     };
     // The pane lists the first hits only and tells that there were too many.
-    c.indexSearch = [area, exchange](Kv::Section& s) {
-        Answer answer = SearchRole(s, 9, area + "|" + exchange + "|");
+    c.indexSearch = [](Kv::Section& s, const std::string& q) {
+        Answer answer = SearchRole(s, 9, q);
         answer.truncated = answer.truncated || answer.hits > ShadeForPhoneNumberSearch::kMostShown;
         return answer;
     };
+    c.indexQuery = area + "|" + exchange + "|";
+    c.decoy = "999|999|";
     c.results = [](SearchPane& pane) { return pane.FindWindow(ShadeForPhoneNumberSearch::kResultTree); };
     c.rows = TreeRows;
     return c;
 }
 
+// The searches by kind the yellow-pages keyword pane runs: categories, guides, business
+// names, and the ad and listing text.
+Answer SearchKinds(Kv::Section& section, const std::string& query) {
+    auto* index = dynamic_cast<Kv::IndexKVFreeText*>(IndexOfRole(section, 8));
+    if (!index) return {};
+    Answer answer;
+    for (std::int32_t kind : {7, 13, 1, 11}) {
+        std::string text = query;
+        bool exact = false, truncated = false;
+        answer.hits += index->FindByKind(text, &exact, &truncated, kind, "USA").size();
+        answer.truncated = answer.truncated || truncated;
+    }
+    return answer;
+}
+
 Case KeywordCase(const std::string& query) {
     Case c = BoxCase<ShadeForKeywordSearch>("keywords", "Keywords", query, 8, 0, true);
+    c.indexSearch = SearchKinds;
     c.results = [](SearchPane& pane) {
         KeywordResultTree* results = dynamic_cast<ShadeForKeywordSearch&>(pane).GetResults();
         return results ? static_cast<wxWindow*>(&results->Tree()) : nullptr;
@@ -358,10 +380,11 @@ Figures Measure(Case& c, SearchPane& pane, wxWindow& results, FirstPaint& paint,
     Figures figures;
     c.type(pane);
     WindowBench::Settle();
-    // The index warm, as the pane finds it: searched once before the timed search.
-    c.indexSearch(section);
+    // The index warm, as the pane finds it, but not holding this query's answer: another query
+    // searched before the timed one.
+    c.indexSearch(section, c.decoy);
     const Clock::time_point searchStart = Clock::now();
-    const Answer answer = c.indexSearch(section);
+    const Answer answer = c.indexSearch(section, c.indexQuery);
     figures.indexMs = WindowBench::MsSince(searchStart);
     figures.hits = answer.hits;
     // A list the result limit cut ends with the message that there were too many: answered.
