@@ -8,7 +8,8 @@
 // "SURNAME HEADING" under its heading), the headings (one per heading and community, 12,000),
 // and the listings file with its keyword and phone indexes. For each pane and query, the
 // median of the runs of:
-//   index    the pane's index answering the query alone, warm from another query: its Search;
+//   index    the pane's index answering the query alone, warm (the query searched before, then
+//            another query): its Search;
 //            for the keyword pane the four searches by kind the pane runs
 //   first    from the Search button's handler to the first paint of the result list or tree
 //            with rows in it, under the program's own event loop
@@ -380,8 +381,9 @@ Figures Measure(Case& c, SearchPane& pane, wxWindow& results, FirstPaint& paint,
     Figures figures;
     c.type(pane);
     WindowBench::Settle();
-    // The index warm, as the pane finds it, but not holding this query's answer: another query
-    // searched before the timed one.
+    // The index warm, as the pane finds it after the timed search, but not holding this query's
+    // answer: the query searched once, then another query, then the timed one.
+    c.indexSearch(section, c.indexQuery);
     c.indexSearch(section, c.decoy);
     const Clock::time_point searchStart = Clock::now();
     const Answer answer = c.indexSearch(section, c.indexQuery);

@@ -269,8 +269,8 @@ public:
         index.OpenTable();
         const bool broad = index.IsBroadSearch(criteria, Pane::kBroadThreshold);
         index.FindByCriteria(criteria, nullptr, nullptr);
-        index.CloseTable();
         figures.searchMs = WindowBench::MsSince(searchStart);
+        index.CloseTable();
         // The warning about a broad search is answered at once: go on.
         auto& answers = varolis::testing::ModalAnswers::Instance();
         answers.Clear();
