@@ -51,7 +51,9 @@ public:
     const std::string& Surname(const GeneratedListing& l) const { return surnames[l.surname]; }
     const std::string& First(const GeneratedListing& l) const { return firsts[l.first]; }
     const std::string& Street(const GeneratedListing& l) const { return streets[l.street]; }
-    const std::string& Community(const GeneratedListing& l) const { return communities[l.community]; }
+    const std::string& Community(const GeneratedListing& l) const {
+        return communities[l.community];
+    }
 
     std::vector<std::string> surnames, firsts, streets, communities;
     std::vector<GeneratedListing> listings;

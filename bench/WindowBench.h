@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 #include <wx/app.h>
-#include <wx/image.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -80,10 +80,12 @@ public:
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
             if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
             in.close();
             bool changed = false;
-            for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+            for (std::size_t at = bytes.find(from); at != std::string::npos;
+                 at = bytes.find(from, at + to.size())) {
                 bytes.replace(at, from.size(), to);
                 changed = true;
             }
@@ -131,7 +133,9 @@ public:
         poll.Stop();
     }
 
-    static double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+    static double Ms(Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    }
     static double MsSince(Clock::time_point start) { return Ms(Clock::now() - start); }
 
     // The median of the figures.

@@ -85,11 +85,17 @@ public:
     const std::string& Heading(const GeneratedListing& l) const {
         return headings[(l.surname + l.street) % headings.size()];
     }
-    std::string Business(const GeneratedListing& l) const { return g.Surname(l) + " " + Heading(l); }
+    std::string Business(const GeneratedListing& l) const {
+        return g.Surname(l) + " " + Heading(l);
+    }
     static bool IsBusiness(std::size_t i) { return i % 2 == 1; }
-    std::string Area(const GeneratedListing& l) const { return std::to_string(200 + l.community * 17); }
+    std::string Area(const GeneratedListing& l) const {
+        return std::to_string(200 + l.community * 17);
+    }
     std::string Exchange(const GeneratedListing& l) const { return std::to_string(200 + l.street); }
-    static std::uint32_t Page(std::size_t i) { return static_cast<std::uint32_t>(i / kPerPage) % kPages; }
+    static std::uint32_t Page(std::size_t i) {
+        return static_cast<std::uint32_t>(i / kPerPage) % kPages;
+    }
     static std::string Box(std::size_t i) {
         const std::uint32_t y = 60 + 16 * static_cast<std::uint32_t>(i % 20);
         return "40|" + std::to_string(y) + "|290|" + std::to_string(y + 14);
@@ -100,7 +106,8 @@ public:
 };
 
 void AddRecord(V5R_MapFile& builder, const std::string& key, const std::string& data) {
-    builder.AddRecord(static_cast<int>(key.size()), key.data(), static_cast<int>(data.size()), data.data());
+    builder.AddRecord(static_cast<int>(key.size()), key.data(), static_cast<int>(data.size()),
+                      data.data());
 }
 
 void Finish(V5R_MapFile& builder, int flag = 0) {
@@ -118,14 +125,16 @@ void WriteMapFiles(const PaneListings& p, const fs::path& folder) {
         const GeneratedListing& l = p.g.listings[i];
         const std::string page = std::to_string(PaneListings::Page(i) + 1);
         AddRecord(names, p.g.Surname(l) + ", " + p.g.First(l),
-                  std::to_string(l.house) + " " + p.g.Street(l) + "|" + page + "|" + PaneListings::Box(i) + "||" +
-                      std::to_string(i + 1));
-        AddRecord(business, p.Business(l), p.Heading(l) + "|" + page + "|" + PaneListings::Box(i) + "|" + p.Business(l));
+                  std::to_string(l.house) + " " + p.g.Street(l) + "|" + page + "|" +
+                      PaneListings::Box(i) + "||" + std::to_string(i + 1));
+        AddRecord(business, p.Business(l),
+                  p.Heading(l) + "|" + page + "|" + PaneListings::Box(i) + "|" + p.Business(l));
     }
     for (std::size_t h = 0; h < p.headings.size(); ++h) {
         for (std::size_t c = 0; c < p.g.communities.size(); ++c) {
             const std::string heading = p.headings[h] + " - " + p.g.communities[c];
-            AddRecord(headings, heading, std::to_string(h % kPages) + "|" + PaneListings::Box(c) + "|" + heading);
+            AddRecord(headings, heading,
+                      std::to_string(h % kPages) + "|" + PaneListings::Box(c) + "|" + heading);
         }
     }
     Finish(names, 2);
@@ -150,9 +159,10 @@ void WriteFreeText(const PaneListings& p, const fs::path& folder) {
         const std::string street = std::to_string(l.house) + " " + p.g.Street(l);
         const std::string phone = p.Area(l) + " " + p.Exchange(l) + " " + std::to_string(l.line);
         const std::string code = "V" + std::to_string(i);
-        const std::string record = name + "|" + heading + "|" + page + "|" + PaneListings::Box(i) + "|" +
-                                   p.g.Community(l) + "|0|" + std::to_string(i % 200) + "|" + page + "|" +
-                                   PaneListings::Box(i) + "|" + phone + "|" + street + "|" + code;
+        const std::string record = name + "|" + heading + "|" + page + "|" + PaneListings::Box(i) +
+                                   "|" + p.g.Community(l) + "|0|" + std::to_string(i % 200) + "|" +
+                                   page + "|" + PaneListings::Box(i) + "|" + phone + "|" + street +
+                                   "|" + code;
         std::fwrite(record.data(), 1, record.size(), data);
         std::fwrite("\r\n", 1, 2, data);
         std::string occurrence("\x01\x02", 2);
@@ -163,9 +173,10 @@ void WriteFreeText(const PaneListings& p, const fs::path& folder) {
         PutWord(occurrence, offset);
         std::vector<std::string> words{p.g.Surname(l), business ? p.Heading(l) : p.g.First(l)};
         if (business) words.push_back(p.Heading(l));
-        for (const std::string& word : {std::to_string(l.house), p.g.Street(l).substr(0, p.g.Street(l).size() - 3),
-                                        std::string("ST"), p.g.Community(l), p.Area(l), p.Exchange(l),
-                                        std::to_string(l.line), code}) {
+        for (const std::string& word :
+             {std::to_string(l.house), p.g.Street(l).substr(0, p.g.Street(l).size() - 3),
+              std::string("ST"), p.g.Community(l), p.Area(l), p.Exchange(l), std::to_string(l.line),
+              code}) {
             words.push_back(word);
         }
         const std::uint32_t first = position;
@@ -234,7 +245,8 @@ public:
     TabPageForView& ViewTab() {
         KvView& view = *frame_->GetView();
         auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view.GetTabs()->GetStrip());
-        return dynamic_cast<TabPageForView&>(*strip.GetPage(view.GetTabs()->IndexOf(ViewTabs::kView)));
+        return dynamic_cast<TabPageForView&>(
+            *strip.GetPage(view.GetTabs()->IndexOf(ViewTabs::kView)));
     }
 
 private:
@@ -262,7 +274,8 @@ SearchPane* OpenPane(TabPageForView& tab) {
 }
 
 void SetText(SearchPane& pane, int id, const std::string& text) {
-    if (auto* box = dynamic_cast<wxTextCtrl*>(pane.FindWindow(id))) box->ChangeValue(wxString::FromAscii(text.c_str()));
+    if (auto* box = dynamic_cast<wxTextCtrl*>(pane.FindWindow(id)))
+        box->ChangeValue(wxString::FromAscii(text.c_str()));
 }
 
 Kv::Index* IndexOfRole(Kv::Section& section, std::int32_t role) {
@@ -293,8 +306,8 @@ long TreeRows(wxWindow& window) {
 
 // A case of a pane with a single query box.
 template <typename Pane>
-Case BoxCase(const std::string& label, const std::string& section, const std::string& query, std::int32_t role,
-             int resultsId, bool tree) {
+Case BoxCase(const std::string& label, const std::string& section, const std::string& query,
+             std::int32_t role, int resultsId, bool tree) {
     Case c;
     c.pane = label;
     c.query = query;
@@ -327,7 +340,9 @@ Case PhoneCase(const std::string& area, const std::string& exchange) {
     };
     c.indexQuery = area + "|" + exchange + "|";
     c.decoy = "999|999|";
-    c.results = [](SearchPane& pane) { return pane.FindWindow(ShadeForPhoneNumberSearch::kResultTree); };
+    c.results = [](SearchPane& pane) {
+        return pane.FindWindow(ShadeForPhoneNumberSearch::kResultTree);
+    };
     c.rows = TreeRows;
     return c;
 }
@@ -361,23 +376,26 @@ std::vector<Case> Cases(const PaneListings& p) {
     const GeneratedListing& l = p.g.listings[p.g.listings.size() / 3 + 1];
     const std::string surname = p.g.Surname(l);
     return {
-        BoxCase<ShadeForNameSearch>("names", "Residential", surname, 1, ShadeForNameSearch::kAreaList, false),
-        BoxCase<ShadeForNameSearch>("names", "Residential", surname.substr(0, 2), 1, ShadeForNameSearch::kAreaList,
-                                    false),
+        BoxCase<ShadeForNameSearch>("names", "Residential", surname, 1,
+                                    ShadeForNameSearch::kAreaList, false),
+        BoxCase<ShadeForNameSearch>("names", "Residential", surname.substr(0, 2), 1,
+                                    ShadeForNameSearch::kAreaList, false),
         BoxCase<ShadeForHeadingSearch>("headings", "Business Names", p.Heading(l), 2,
                                        ShadeForHeadingSearch::kResultList, false),
         BoxCase<ShadeForHeadingSearch>("headings", "Business Names", p.Heading(l).substr(0, 1), 2,
                                        ShadeForHeadingSearch::kResultList, false),
-        BoxCase<ShadeForBNS>("business names", "Business Names", surname, 1, ShadeForBNS::kResultTree, true),
-        BoxCase<ShadeForBNS>("business names", "Business Names", surname.substr(0, 2), 1, ShadeForBNS::kResultTree,
-                             true),
+        BoxCase<ShadeForBNS>("business names", "Business Names", surname, 1,
+                             ShadeForBNS::kResultTree, true),
+        BoxCase<ShadeForBNS>("business names", "Business Names", surname.substr(0, 2), 1,
+                             ShadeForBNS::kResultTree, true),
         PhoneCase(p.Area(l), p.Exchange(l)),
         KeywordCase(surname),
         KeywordCase(p.Heading(l)),
     };
 }
 
-Figures Measure(Case& c, SearchPane& pane, wxWindow& results, FirstPaint& paint, Kv::Section& section) {
+Figures Measure(Case& c, SearchPane& pane, wxWindow& results, FirstPaint& paint,
+                Kv::Section& section) {
     Figures figures;
     c.type(pane);
     WindowBench::Settle();
@@ -414,9 +432,10 @@ int Run(int runs, const std::string& only) {
         WriteMapFiles(listings, book / "index");
         WriteFreeText(listings, book / "white");
     });
-    std::printf("bench_panes: %zu listings; indexes written in %.1f s\n", listings.g.listings.size(), seconds);
-    std::printf("%-15s %-22s %6s %6s | %9s %9s %9s   (ms, median of %d)\n", "pane", "query", "hits", "rows", "index",
-                "first", "all", runs);
+    std::printf("bench_panes: %zu listings; indexes written in %.1f s\n",
+                listings.g.listings.size(), seconds);
+    std::printf("%-15s %-22s %6s %6s | %9s %9s %9s   (ms, median of %d)\n", "pane", "query", "hits",
+                "rows", "index", "first", "all", runs);
     int result = 0;
     for (Case& c : Cases(listings)) {
         if (!only.empty() && c.pane != only) continue;
@@ -424,7 +443,8 @@ int Run(int runs, const std::string& only) {
         SearchPane* pane = window.IsUp() ? c.open(window.ViewTab()) : nullptr;
         wxWindow* results = pane ? c.results(*pane) : nullptr;
         if (!results) {
-            std::fprintf(stderr, "bench_panes: the %s pane did not open on %s\n", c.pane.c_str(), c.section.c_str());
+            std::fprintf(stderr, "bench_panes: the %s pane did not open on %s\n", c.pane.c_str(),
+                         c.section.c_str());
             result = 1;
             continue;
         }
@@ -438,8 +458,8 @@ int Run(int runs, const std::string& only) {
             all.push_back(figures.allMs);
         }
         using W = WindowBench;
-        std::printf("%-15s %-22s %6zu %6ld | %9.1f %9.1f %9.1f\n", c.pane.c_str(), c.query.c_str(), figures.hits,
-                    figures.rows, W::Median(index), W::Median(first), W::Median(all));
+        std::printf("%-15s %-22s %6zu %6ld | %9.1f %9.1f %9.1f\n", c.pane.c_str(), c.query.c_str(),
+                    figures.hits, figures.rows, W::Median(index), W::Median(first), W::Median(all));
     }
     return result;
 }

@@ -68,8 +68,8 @@ using Criteria = std::vector<Kv::IndexPowerSearch::Criterion>;
 using MFC_Controls::ReverseListCtrl;
 using Pane = Tabs::ReverseSearch::ShadeForReverseSearch;
 
-constexpr const char* kNames[] = {"LAST", "FIRST", "AREA",   "EXCHANGE", "LINE", "HOUSE",
-                                  "DIRECTION", "STREET", "UNIT", "CITY", "STATE", "ZIP"};
+constexpr const char* kNames[] = {"LAST",      "FIRST",  "AREA", "EXCHANGE", "LINE",  "HOUSE",
+                                  "DIRECTION", "STREET", "UNIT", "CITY",     "STATE", "ZIP"};
 constexpr int kSearched[] = {0, 1, 2, 3, 4, 7, 9, 10, 11};
 constexpr int kListed[] = {9, 10, 11};
 constexpr const char* kDirections[] = {"N ", "S ", "E ", "W ", "NE", "NW", "SE", "SW"};
@@ -84,10 +84,18 @@ Row Fields(const GeneratedListings& g, std::size_t i) {
     const GeneratedListing& l = g.listings[i];
     char zip[8];
     std::snprintf(zip, sizeof zip, "%05u", 98000 + l.community * 7);
-    return {g.Surname(l), g.First(l), std::to_string(200 + l.community * 17), std::to_string(200 + l.street),
-            std::to_string(l.line), std::to_string(l.house), i % 5 == 0 ? kDirections[i % 8] : "",
-            g.Street(l), i % 7 == 0 ? std::to_string(1 + i % 29) : "", g.Community(l),
-            kStates[l.community % 10], zip};
+    return {g.Surname(l),
+            g.First(l),
+            std::to_string(200 + l.community * 17),
+            std::to_string(200 + l.street),
+            std::to_string(l.line),
+            std::to_string(l.house),
+            i % 5 == 0 ? kDirections[i % 8] : "",
+            g.Street(l),
+            i % 7 == 0 ? std::to_string(1 + i % 29) : "",
+            g.Community(l),
+            kStates[l.community % 10],
+            zip};
 }
 
 // The residence database of the listings over the sample's: flat file, indexes and schema.
@@ -103,20 +111,25 @@ void WriteResidence(const GeneratedListings& g, const fs::path& power) {
         std::string search, list;
         if (std::find(std::begin(kSearched), std::end(kSearched), number) != std::end(kSearched)) {
             search = "residence" + std::to_string(number) + ".idx";
-            WriteFieldIndex(power / search, records, [&](std::size_t i) { return Fields(g, i)[static_cast<std::size_t>(number)]; });
+            WriteFieldIndex(power / search, records, [&](std::size_t i) {
+                return Fields(g, i)[static_cast<std::size_t>(number)];
+            });
             search = "power\\" + search;
         }
         if (std::find(std::begin(kListed), std::end(kListed), number) != std::end(kListed)) {
             list = "residence" + std::to_string(number) + "l.idx";
             std::set<std::string> values;
-            for (std::size_t i = 0; i < count; ++i) values.insert(Fields(g, i)[static_cast<std::size_t>(number)]);
+            for (std::size_t i = 0; i < count; ++i)
+                values.insert(Fields(g, i)[static_cast<std::size_t>(number)]);
             V5R_MapFile builder;
             builder.Create((power / list).string());
-            for (const std::string& value : values) builder.AddRecord(static_cast<int>(value.size()), value.data(), 0, "");
+            for (const std::string& value : values)
+                builder.AddRecord(static_cast<int>(value.size()), value.data(), 0, "");
             if (!builder.Finish(0)) std::abort();
             list = "power\\" + list;
         }
-        schema += "Field|" + std::string(kNames[number]) + "|" + std::to_string(number) + "|" + search + "|" + list + "\r\n";
+        schema += "Field|" + std::string(kNames[number]) + "|" + std::to_string(number) + "|" +
+                  search + "|" + list + "\r\n";
     }
     std::ofstream(power / "residence.sch", std::ios::binary) << schema << "*\r\n";
 }
@@ -125,16 +138,20 @@ void WriteSqlite(const GeneratedListings& g, const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-    Exec(db, "CREATE TABLE residence(last, first, area, exchange, line, house, direction, street, unit, "
-             "city, state, zip);");
+    Exec(
+        db,
+        "CREATE TABLE residence(last, first, area, exchange, line, house, direction, street, unit, "
+        "city, state, zip);");
     Exec(db, "BEGIN;");
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO residence VALUES(?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO residence VALUES(?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert,
+                       nullptr);
     for (std::size_t i = 0; i < g.listings.size(); ++i) {
         const Row row = Fields(g, i);
         for (int f = 0; f < 12; ++f) {
             const std::string& value = row[static_cast<std::size_t>(f)];
-            sqlite3_bind_text(insert, f + 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, f + 1, value.data(), static_cast<int>(value.size()),
+                              SQLITE_TRANSIENT);
         }
         sqlite3_step(insert);
         sqlite3_reset(insert);
@@ -165,7 +182,9 @@ struct SqliteFigures {
 
 class SqliteSearch {
 public:
-    explicit SqliteSearch(const std::string& path) { sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr); }
+    explicit SqliteSearch(const std::string& path) {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    }
     ~SqliteSearch() { sqlite3_close(db_); }
     SqliteSearch(const SqliteSearch&) = delete;
     SqliteSearch& operator=(const SqliteSearch&) = delete;
@@ -180,25 +199,30 @@ public:
         Select(query, " ORDER BY last, first", nullptr, byName);
         figures.sortedByNameMs = WindowBench::MsSince(byName);
         const Clock::time_point byAddress = Clock::now();
-        Select(query, " ORDER BY street, CAST(house AS INTEGER), unit, direction", nullptr, byAddress);
+        Select(query, " ORDER BY street, CAST(house AS INTEGER), unit, direction", nullptr,
+               byAddress);
         figures.sortedByAddressMs = WindowBench::MsSince(byAddress);
         return figures;
     }
 
 private:
-    std::size_t Select(const Query& query, const std::string& order, double* firstMs, Clock::time_point start) {
+    std::size_t Select(const Query& query, const std::string& order, double* firstMs,
+                       Clock::time_point start) {
         const std::string column = kNames[query.field];
-        const std::string sql = "SELECT * FROM residence WHERE " + column + " >= ?1 AND " + column + " < ?2" + order;
+        const std::string sql =
+            "SELECT * FROM residence WHERE " + column + " >= ?1 AND " + column + " < ?2" + order;
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
         std::string end = query.value;
         end.back() = static_cast<char>(end.back() + 1);
-        sqlite3_bind_text(statement, 1, query.value.data(), static_cast<int>(query.value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 1, query.value.data(), static_cast<int>(query.value.size()),
+                          SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 2, end.data(), static_cast<int>(end.size()), SQLITE_TRANSIENT);
         std::size_t rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             if (rows == 0 && firstMs) *firstMs = WindowBench::MsSince(start);
-            for (int c = 0; c < 12; ++c) sink_ += static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
+            for (int c = 0; c < 12; ++c)
+                sink_ += static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
             ++rows;
         }
         sqlite3_finalize(statement);
@@ -218,7 +242,8 @@ struct PaneFigures {
 class ReverseWindow {
 public:
     explicit ReverseWindow(const fs::path& catalogue) {
-        frame_ = WindowBench::ShowFrame(document_, catalogue, "KVF", "Residence", wxSize(1200, 900));
+        frame_ =
+            WindowBench::ShowFrame(document_, catalogue, "KVF", "Residence", wxSize(1200, 900));
         if (!frame_) return;
         KvView& view = *frame_->GetView();
         const int tab = view.GetTabs()->IndexOf(ViewTabs::kReverseSearch);
@@ -226,9 +251,11 @@ public:
         view.SelectTab(tab);
         WindowBench::Settle();
         auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view.GetTabs()->GetStrip());
-        auto& page = dynamic_cast<Tabs::ReverseSearch::TabPageForReverseSearch&>(*strip.GetPage(tab));
+        auto& page =
+            dynamic_cast<Tabs::ReverseSearch::TabPageForReverseSearch&>(*strip.GetPage(tab));
         if (!page.GetPanes().empty()) pane_ = dynamic_cast<Pane*>(page.GetPanes().front());
-        firstPaint_ = std::make_unique<FirstPaint>(Results(), [this] { return Results().GetRowCount() > 0; });
+        firstPaint_ =
+            std::make_unique<FirstPaint>(Results(), [this] { return Results().GetRowCount() > 0; });
     }
     ~ReverseWindow() {
         firstPaint_.reset();
@@ -243,15 +270,18 @@ public:
 
     Kv::IndexPowerSearch& Index() {
         Kv::Book& book = *frame_->GetView()->GetCurrentBook();
-        auto* database = dynamic_cast<Kv::Database*>(book.GetImages()->databases.at(0).database.get());
-        return dynamic_cast<Kv::IndexPowerSearch&>(*database->GetTable(0)->FindIndex(kPowerSearchId));
+        auto* database =
+            dynamic_cast<Kv::Database*>(book.GetImages()->databases.at(0).database.get());
+        return dynamic_cast<Kv::IndexPowerSearch&>(
+            *database->GetTable(0)->FindIndex(kPowerSearchId));
     }
 
     // The boxes emptied and the query's typed in.
     void Enter(const Query& query) {
         pane_->OnClear();
         wxWindow* box = pane_->FindWindow(query.box);
-        if (auto* entry = dynamic_cast<wxTextEntry*>(box)) entry->ChangeValue(wxString::FromAscii(query.value.c_str()));
+        if (auto* entry = dynamic_cast<wxTextEntry*>(box))
+            entry->ChangeValue(wxString::FromAscii(query.value.c_str()));
         WindowBench::Settle();
     }
 
@@ -315,8 +345,9 @@ int Run(int runs) {
         Seconds([&] { WriteResidence(generated, catalogue / "books" / "KVF26" / "power"); });
     const std::string sqlitePath = (scratch / "residence.sqlite").string();
     const double sqliteSeconds = Seconds([&] { WriteSqlite(generated, sqlitePath); });
-    std::printf("bench_reverse_search: %zu listings; database written in %.1f s, SQLite table in %.1f s\n",
-                generated.listings.size(), filesSeconds, sqliteSeconds);
+    std::printf(
+        "bench_reverse_search: %zu listings; database written in %.1f s, SQLite table in %.1f s\n",
+        generated.listings.size(), filesSeconds, sqliteSeconds);
 
     const GeneratedListing& sample = generated.listings[generated.listings.size() / 3];
     const std::vector<Query> queries = {
@@ -330,11 +361,13 @@ int Run(int runs) {
         return 2;
     }
     SqliteSearch sqlite(sqlitePath);
-    std::printf("%-10s %8s | %9s %9s %9s %9s %9s | %9s %9s %9s %9s   (ms, median of %d)\n", "query", "rows",
-                "search", "first", "all", "sort name", "sort addr", "sq first", "sq all", "sq name", "sq addr", runs);
+    std::printf("%-10s %8s | %9s %9s %9s %9s %9s | %9s %9s %9s %9s   (ms, median of %d)\n", "query",
+                "rows", "search", "first", "all", "sort name", "sort addr", "sq first", "sq all",
+                "sq name", "sq addr", runs);
     int result = 0;
     for (const Query& query : queries) {
-        std::vector<double> search, first, all, byName, byAddress, sqFirst, sqAll, sqName, sqAddress;
+        std::vector<double> search, first, all, byName, byAddress, sqFirst, sqAll, sqName,
+            sqAddress;
         long rows = 0;
         std::size_t sqliteRows = 0;
         for (int run = 0; run < runs; ++run) {
@@ -353,14 +386,16 @@ int Run(int runs) {
             sqAddress.push_back(peer.sortedByAddressMs);
         }
         if (static_cast<std::size_t>(rows) != sqliteRows) {
-            std::fprintf(stderr, "bench_reverse_search: the list has %ld rows for the %s, SQLite %zu\n", rows,
-                         query.what, sqliteRows);
+            std::fprintf(stderr,
+                         "bench_reverse_search: the list has %ld rows for the %s, SQLite %zu\n",
+                         rows, query.what, sqliteRows);
             result = 1;
         }
         using W = WindowBench;
-        std::printf("%-10s %8ld | %9.1f %9.1f %9.1f %9.1f %9.1f | %9.1f %9.1f %9.1f %9.1f\n", query.what, rows,
-                    W::Median(search), W::Median(first), W::Median(all), W::Median(byName), W::Median(byAddress),
-                    W::Median(sqFirst), W::Median(sqAll), W::Median(sqName), W::Median(sqAddress));
+        std::printf("%-10s %8ld | %9.1f %9.1f %9.1f %9.1f %9.1f | %9.1f %9.1f %9.1f %9.1f\n",
+                    query.what, rows, W::Median(search), W::Median(first), W::Median(all),
+                    W::Median(byName), W::Median(byAddress), W::Median(sqFirst), W::Median(sqAll),
+                    W::Median(sqName), W::Median(sqAddress));
     }
     return result;
 }
