@@ -348,10 +348,16 @@ Case PhoneCase(const std::string& area, const std::string& exchange) {
 }
 
 // The searches by kind the yellow-pages keyword pane runs: categories, guides, business
-// names, and the ad and listing text.
+// names, and the ad and listing text, with the index's files held open across them as the
+// pane holds them.
 Answer SearchKinds(Kv::Section& section, const std::string& query) {
     auto* index = dynamic_cast<Kv::IndexKVFreeText*>(IndexOfRole(section, 8));
     if (!index) return {};
+    index->BeginAccess();
+    struct EndOnExit {
+        Kv::IndexKVFreeText* index;
+        ~EndOnExit() { index->EndAccess(); }
+    } end{index};
     Answer answer;
     for (std::int32_t kind : {7, 13, 1, 11}) {
         std::string text = query;

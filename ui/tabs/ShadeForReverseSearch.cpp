@@ -380,6 +380,8 @@ void ShadeForReverseSearch::RefreshFilledRows(ReverseListCtrl& list, std::size_t
     const long bottom = top + list.GetCountPerPage() + 1;
     if (static_cast<long>(from) > bottom || static_cast<long>(to) <= top) return;
     list.Refresh();
+    // The first rows are painted before the next step adds more.
+    if (from == 0) list.Update();
 }
 
 void ShadeForReverseSearch::EndSearch(Kv::IndexPowerSearch& index) {
