@@ -289,14 +289,6 @@ void PdfDevice_for_DType::ResetBox(Surface& plane, const PixelBox& box, std::uin
     }
 }
 
-std::uint8_t PdfDevice_for_DType::Blend(std::uint8_t fresh, std::uint8_t old, std::uint8_t weight) {
-    if (weight == 0) return fresh;
-    if (weight == 255) return old;
-    // An arithmetic shift: a negative product rounds toward minus infinity.
-    const int product = (fresh - old) * weight;
-    return static_cast<std::uint8_t>(fresh - (product >> 8));
-}
-
 void PdfDevice_for_DType::SaveState() { clipStack_.push_back({kSaveMarker, nullptr}); }
 
 void PdfDevice_for_DType::RestoreState() {

@@ -153,8 +153,15 @@ public:
     // the colour plane. Buffers only grow.
     void EnsureBuffers(std::size_t bytes);
 
-    // Blend of one channel: weight 0 gives the new value, 255 the old one.
-    static std::uint8_t Blend(std::uint8_t fresh, std::uint8_t old, std::uint8_t weight);
+    // Blend of one channel: weight 0 gives the new value, 255 the old one. Inline: it runs
+    // for every channel of every painted pixel.
+    static std::uint8_t Blend(std::uint8_t fresh, std::uint8_t old, std::uint8_t weight) {
+        if (weight == 0) return fresh;
+        if (weight == 255) return old;
+        // An arithmetic shift: a negative product rounds toward minus infinity.
+        const int product = (fresh - old) * weight;
+        return static_cast<std::uint8_t>(fresh - (product >> 8));
+    }
 
     const Surface& GetColorPlane() const { return color_; }
     const Surface& GetMaskPlane() const { return mask_; }

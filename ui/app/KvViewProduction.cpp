@@ -64,6 +64,7 @@ PdfNewAnnotation Note(const char* title, double x, double top) {
 }  // namespace
 
 int KvView::OnIdleStep() {
+    if (app_.IsTearPagesBusy()) return 0;
     UpdateListingControls();
     ProductionModes& modes = app_.Production();
     if (productionRunning_ || !modes.Get(ProductionModes::kTools)) return 0;

@@ -373,6 +373,10 @@ bool PdfCtrl::IsArticleAt(double x, double y, bool pageSpace) {
 
 bool PdfCtrl::HasWordsInRect(v5r::Point start, v5r::Point end) { return device_.HasWordsInRect(start, end); }
 
+bool PdfCtrl::IsOnWordsInRect(v5r::Point start, v5r::Point end, v5r::Point point) {
+    return device_.IsInSelection(start, end, point);
+}
+
 void PdfCtrl::SetLinkFrameStyle(char inside, char outside) {
     device_.SetLinkFrameStyle(inside, outside);
     Refresh(false);

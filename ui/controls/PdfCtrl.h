@@ -64,6 +64,7 @@ public:
     bool IsDisplayAdAt(double x, double y, bool pageSpace) override;
     bool IsFillerAt(double x, double y, bool pageSpace) override;
     bool HasWordsInRect(v5r::Point start, v5r::Point end) override;
+    bool IsOnWordsInRect(v5r::Point start, v5r::Point end, v5r::Point point) override;
     bool IsArticleAt(double x, double y, bool pageSpace) override;
     void FollowLink(PdfLink& link) override;
     void SetOffset(double x, double y) override;
