@@ -42,7 +42,6 @@ void KvView::CreateListingChildren() {
 
 void KvView::SetResultCountText(const wxString& text) {
     countLabels_[0]->SetLabel(text);
-    countLabels_[0]->Update();
 }
 
 wxString KvView::GetResultCountText() const { return countLabels_[0]->GetLabel(); }
