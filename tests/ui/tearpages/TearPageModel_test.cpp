@@ -2,13 +2,12 @@
 // removed as the tree's commands do it, and each result read back from the saved files as the
 // next start of the program reads them.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 
 #include "support/core/V5R_Exception.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "ui/app/CleanFileName.h"
 #include "ui/tabs/TearPageViewAdjustment.h"
@@ -119,21 +118,12 @@ TEST(TearPageModel, EveryChangeReadsBackFromTheSavedFiles) {
 // Saves while files may grow to no more than a few bytes: every write fails, with false or with
 // the exception of the file's writer.
 bool SaveWithFilesCut(TearPageModel& model) {
-    rlimit was{};
-    if (getrlimit(RLIMIT_FSIZE, &was) != 0) return true;
-    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = was;
-    small.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &small);
-    bool saved = true;
+    const varolis::testing::FileSizeLimit limit(16);
     try {
-        saved = model.Save();
+        return model.Save();
     } catch (const V5R_EXCEPTION&) {
-        saved = false;
+        return false;
     }
-    setrlimit(RLIMIT_FSIZE, &was);
-    signal(SIGXFSZ, oldHandler);
-    return saved;
 }
 
 // The text of the book files in the folder.

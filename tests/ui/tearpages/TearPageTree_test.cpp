@@ -4,7 +4,6 @@
 // back as the tree shows it, and a tree made anew on the file (the next start) shows the same.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/frame.h>
@@ -18,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/Process.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
@@ -303,19 +303,14 @@ TEST_F(TearPageTreeTest, AFailedWriteIsToldAndKeepsTheEarlierFile) {
         told = dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string();
     });
     // Files may grow to no more than a few bytes while the change is written.
-    rlimit was{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = was;
-    small.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Click("a1");
-    Key(WXK_F2);
-    sim_.Text("renamed");
-    Key(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
-    setrlimit(RLIMIT_FSIZE, &was);
-    signal(SIGXFSZ, oldHandler);
+    {
+        const varolis::testing::FileSizeLimit limit(16);
+        Click("a1");
+        Key(WXK_F2);
+        sim_.Text("renamed");
+        Key(WXK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
+    }
     EXPECT_NE(told.find("could not be saved"), std::string::npos) << told;
     EXPECT_EQ(varolis::testing::ScratchDir::Read(CatalogueFile()), before);
     EXPECT_EQ(Reread(), "A{a1[zero,one,two]a2[three]}");

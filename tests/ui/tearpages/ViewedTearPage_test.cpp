@@ -4,8 +4,6 @@
 // rests while an item goes. A page exported while a tear page is shown keeps its settings for
 // the next start.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -21,6 +19,7 @@
 #include "book/Preferences_for_windows.h"
 #include "platform/shell/UserFolders.h"
 #include "support/core/Paths.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -206,15 +205,10 @@ TEST_F(ViewedTearPageTest, TheViewsIdleStepRestsWhileAnItemIsDeleted) {
             }
         });
     }
-    rlimit was{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = was;
-    small.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    tree_->DeleteTearPageItem(Item("zero"), true);
-    setrlimit(RLIMIT_FSIZE, &was);
-    signal(SIGXFSZ, oldHandler);
+    {
+        const varolis::testing::FileSizeLimit limit(16);
+        tree_->DeleteTearPageItem(Item("zero"), true);
+    }
     ModalAnswers::Instance().Clear();
     EXPECT_GE(messages, 1);
     EXPECT_TRUE(toldTheFailure);
