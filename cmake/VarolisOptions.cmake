@@ -106,6 +106,29 @@ function(varolis_precompile_test_headers target)
     ${ARG_HEADERS})
 endfunction()
 
+# The suites whose tests run for many seconds each (sweeps over the shared corpus, scans of
+# every listing, web editions rendered in a browser): CTest runs each of their tests alone and
+# starts them first, so they spread over the cores. Every other suite runs as one test.
+set(VAROLIS_TEST_ONE_PER_TEST "Corpus|Reference|RenderAgreement|HtmlEdition|FlashRun")
+
+# varolis_discover_tests(target [LABELS labels...] [PROPERTIES properties...])
+# CTest asks the test program for its tests when it runs them (cmake/VarolisTestDiscovery.cmake)
+# and gives each the labels and properties.
+function(varolis_discover_tests target)
+  cmake_parse_arguments(ARG "" "" "LABELS;PROPERTIES" ${ARGN})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  set(script "if(NOT EXISTS \"$<TARGET_FILE:${target}>\")\n")
+  string(APPEND script "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n  return()\nendif()\n")
+  string(APPEND script "set(VAROLIS_TEST_PROGRAM \"$<TARGET_FILE:${target}>\")\n")
+  string(APPEND script "set(VAROLIS_TEST_LIST \"${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake\")\n")
+  string(APPEND script "set(VAROLIS_TEST_ONE_PER_TEST \"${VAROLIS_TEST_ONE_PER_TEST}\")\n")
+  string(APPEND script "set(VAROLIS_TEST_LABELS \"${ARG_LABELS}\")\n")
+  string(APPEND script "set(VAROLIS_TEST_PROPERTIES [==[${ARG_PROPERTIES}]==])\n")
+  string(APPEND script "include(\"${PROJECT_SOURCE_DIR}/cmake/VarolisTestDiscovery.cmake\")\n")
+  file(GENERATE OUTPUT ${include_file} CONTENT "${script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
 # varolis_add_test_program(name SOURCES files... [THREADS] [LABELS labels...]
 #                          [PRECOMPILE headers...] [DEPENDS libs...] [PROPERTIES props...])
 # A GoogleTest program whose tests CTest finds when it runs them. THREADS marks a program whose
@@ -125,22 +148,7 @@ function(varolis_add_test_program name)
     list(APPEND labels threads)
     add_dependencies(varolis_threads_tests ${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${ARG_PROPERTIES})
-  # Set on the discovered tests once discovery has run: a list of labels does not pass through
-  # gtest_discover_tests' PROPERTIES. On a first run CTest knows no test's duration, so the
-  # sweeps over the shared corpus and the reference scans are told to start first: started
-  # last, one of them would run on alone while the other cores idle.
-  set(after_discovery ${CMAKE_CURRENT_BINARY_DIR}/${name}_after_discovery.cmake)
-  set(script "foreach(test IN LISTS ${name}_TESTS)\n")
-  string(APPEND script "  if(test MATCHES \"Corpus|Reference|RenderAgreement\\\\.\")\n")
-  string(APPEND script "    set_tests_properties(\${test} PROPERTIES COST 1000)\n  endif()\nendforeach()\n")
-  if(labels)
-    string(APPEND script "if(${name}_TESTS)\n")
-    string(APPEND script "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
-  endif()
-  file(WRITE ${after_discovery} "${script}")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${after_discovery})
+  varolis_discover_tests(${name} LABELS ${labels} PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
 # varolis_add_test_folder(name [THREADS] [LABELS labels...] [PRECOMPILE headers...] DEPENDS libs...)
