@@ -1,7 +1,8 @@
 // Search-index files against SQLite on the same data.
 //
 // Builds a keyed data file of 1,000,000 listing keys and a free-text index of 1,000,000
-// listings (three words each), then measures warm key lookups (latency and blocks read per
+// listings (three words each), each beside its SQLite counterpart (BM_Build* time the builds
+// again, one side against the other), then measures warm key lookups (latency and blocks read per
 // lookup) and phrase queries; the same lookups run on an SQLite table with an index and the
 // same queries on an FTS5 table, built from the same listings.
 //
@@ -47,13 +48,14 @@ struct Corpus {
     std::vector<Listing> listings;
     std::vector<std::string> keys;  // one unique key per listing
     std::string mapPath, wordsPath, dataPath, sqlitePath;
-    double mapBuildSeconds = 0, textBuildSeconds = 0, sqliteBuildSeconds = 0;
+    double mapBuildSeconds = 0, textBuildSeconds = 0;
+    double sqliteKeysBuildSeconds = 0, sqliteWordsBuildSeconds = 0;
     std::uint64_t mapBytes = 0, textBytes = 0, sqliteBytes = 0;
 };
 
-void BuildMapFile(Corpus& c) {
+void BuildMapFile(const Corpus& c, const std::string& path) {
     V5R_MapFile builder;
-    builder.Create(c.mapPath);
+    builder.Create(path);
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
         std::string data;
         PutWord(data, 40);
@@ -64,10 +66,10 @@ void BuildMapFile(Corpus& c) {
     if (!builder.Finish(-1)) std::abort();
 }
 
-void BuildFreeText(Corpus& c) {
+void BuildFreeText(const Corpus& c, const std::string& wordsPath, const std::string& dataPath) {
     V5R_MapFile builder;
-    builder.Create(c.wordsPath);
-    std::FILE* data = std::fopen(c.dataPath.c_str(), "wb");
+    builder.Create(wordsPath);
+    std::FILE* data = std::fopen(dataPath.c_str(), "wb");
     std::uint32_t position = 1, offset = 0;
     for (const Listing& l : c.listings) {
         const std::string record = l.surname + " " + l.first + "|" + l.street + "|\r";
@@ -95,39 +97,56 @@ void BuildFreeText(Corpus& c) {
     if (!builder.Finish(-1)) std::abort();
 }
 
-void BuildSqlite(Corpus& c) {
+sqlite3* OpenForBuild(const std::string& path) {
     sqlite3* db = nullptr;
-    sqlite3_open(c.sqlitePath.c_str(), &db);
+    sqlite3_open(path.c_str(), &db);
     Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    return db;
+}
+
+// The keyed table, as the keyed data file holds it: the listings' keys and data with an index
+// on the key.
+void BuildSqliteKeys(const Corpus& c, const std::string& path) {
+    sqlite3* db = OpenForBuild(path);
     Exec(db, "CREATE TABLE listing(key TEXT, data BLOB);");
-    Exec(db, "CREATE VIRTUAL TABLE words USING fts5(name, street);");
     Exec(db, "BEGIN;");
-    sqlite3_stmt* insertKey = nullptr;
-    sqlite3_stmt* insertText = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO listing VALUES(?, ?)", -1, &insertKey, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO words VALUES(?, ?)", -1, &insertText, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO listing VALUES(?, ?)", -1, &insert, nullptr);
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
         std::string data;
         PutWord(data, 40);
         PutWord(data, static_cast<std::uint32_t>(i * 40));
-        sqlite3_bind_text(insertKey, 1, c.keys[i].data(), static_cast<int>(c.keys[i].size()),
+        sqlite3_bind_text(insert, 1, c.keys[i].data(), static_cast<int>(c.keys[i].size()),
                           SQLITE_STATIC);
-        sqlite3_bind_blob(insertKey, 2, data.data(), 8, SQLITE_TRANSIENT);
-        sqlite3_step(insertKey);
-        sqlite3_reset(insertKey);
-        const Listing& l = c.listings[i];
-        const std::string name = l.surname + " " + l.first;
-        sqlite3_bind_text(insertText, 1, name.data(), static_cast<int>(name.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_text(insertText, 2, l.street.data(), static_cast<int>(l.street.size()),
-                          SQLITE_STATIC);
-        sqlite3_step(insertText);
-        sqlite3_reset(insertText);
+        sqlite3_bind_blob(insert, 2, data.data(), 8, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
     }
-    sqlite3_finalize(insertKey);
-    sqlite3_finalize(insertText);
+    sqlite3_finalize(insert);
     Exec(db, "COMMIT;");
     Exec(db, "CREATE INDEX listing_key ON listing(key);");
+    sqlite3_close(db);
+}
+
+// The free-text table, as the free-text index and its listing records hold it: FTS5 over
+// each listing's name and street.
+void BuildSqliteWords(const Corpus& c, const std::string& path) {
+    sqlite3* db = OpenForBuild(path);
+    Exec(db, "CREATE VIRTUAL TABLE words USING fts5(name, street);");
+    Exec(db, "BEGIN;");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO words VALUES(?, ?)", -1, &insert, nullptr);
+    for (const Listing& l : c.listings) {
+        const std::string name = l.surname + " " + l.first;
+        sqlite3_bind_text(insert, 1, name.data(), static_cast<int>(name.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, l.street.data(), static_cast<int>(l.street.size()),
+                          SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Exec(db, "COMMIT;");
     sqlite3_close(db);
 }
 
@@ -150,9 +169,10 @@ Corpus& TheCorpus() {
         c->wordsPath = (c->dir / "words.map").string();
         c->dataPath = (c->dir / "listings.dat").string();
         c->sqlitePath = (c->dir / "listings.sqlite").string();
-        c->mapBuildSeconds = Seconds([&] { BuildMapFile(*c); });
-        c->textBuildSeconds = Seconds([&] { BuildFreeText(*c); });
-        c->sqliteBuildSeconds = Seconds([&] { BuildSqlite(*c); });
+        c->mapBuildSeconds = Seconds([&] { BuildMapFile(*c, c->mapPath); });
+        c->textBuildSeconds = Seconds([&] { BuildFreeText(*c, c->wordsPath, c->dataPath); });
+        c->sqliteKeysBuildSeconds = Seconds([&] { BuildSqliteKeys(*c, c->sqlitePath); });
+        c->sqliteWordsBuildSeconds = Seconds([&] { BuildSqliteWords(*c, c->sqlitePath); });
         c->mapBytes = std::filesystem::file_size(c->mapPath);
         c->textBytes =
             std::filesystem::file_size(c->wordsPath) + std::filesystem::file_size(c->dataPath);
@@ -171,10 +191,62 @@ void BM_Build(benchmark::State& state) {
     state.counters["map_MB"] = static_cast<double>(c.mapBytes) / 1e6;
     state.counters["freetext_build_s"] = c.textBuildSeconds;
     state.counters["freetext_MB"] = static_cast<double>(c.textBytes) / 1e6;
-    state.counters["sqlite_build_s"] = c.sqliteBuildSeconds;
+    // Like with like: the keyed file against the keyed table, the free-text index against the
+    // FTS5 table, and both against both.
+    state.counters["sqlite_keys_build_s"] = c.sqliteKeysBuildSeconds;
+    state.counters["sqlite_fts5_build_s"] = c.sqliteWordsBuildSeconds;
+    state.counters["map_over_sqlite_keys"] = c.mapBuildSeconds / c.sqliteKeysBuildSeconds;
+    state.counters["freetext_over_fts5"] = c.textBuildSeconds / c.sqliteWordsBuildSeconds;
+    state.counters["both_over_sqlite_both"] = (c.mapBuildSeconds + c.textBuildSeconds) /
+                                              (c.sqliteKeysBuildSeconds + c.sqliteWordsBuildSeconds);
     state.counters["sqlite_MB"] = static_cast<double>(c.sqliteBytes) / 1e6;
 }
 BENCHMARK(BM_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Each build again into fresh files, as often as the benchmark asks, so that repetitions of
+// ours and SQLite's can be interleaved (--benchmark_enable_random_interleaving) and their
+// medians compared: wall time, and the CPU time of the whole process (our builds sort and
+// compress on several threads, SQLite builds on one).
+template <typename Build>
+void TimeBuilds(benchmark::State& state, const std::vector<std::filesystem::path>& outputs,
+                Build build) {
+    Corpus& c = TheCorpus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& output : outputs) std::filesystem::remove(output);
+        state.ResumeTiming();
+        build(c);
+    }
+    for (const auto& output : outputs) std::filesystem::remove(output);
+    state.counters["listings"] = static_cast<double>(c.listings.size());
+}
+
+void BM_BuildMapFile(benchmark::State& state) {
+    const auto path = TheCorpus().dir / "build-names.map";
+    TimeBuilds(state, {path}, [&](const Corpus& c) { BuildMapFile(c, path.string()); });
+}
+
+void BM_BuildSqliteKeys(benchmark::State& state) {
+    const auto path = TheCorpus().dir / "build-keys.sqlite";
+    TimeBuilds(state, {path}, [&](const Corpus& c) { BuildSqliteKeys(c, path.string()); });
+}
+
+void BM_BuildFreeText(benchmark::State& state) {
+    const auto words = TheCorpus().dir / "build-words.map";
+    const auto data = TheCorpus().dir / "build-listings.dat";
+    TimeBuilds(state, {words, data},
+               [&](const Corpus& c) { BuildFreeText(c, words.string(), data.string()); });
+}
+
+void BM_BuildSqliteFts5(benchmark::State& state) {
+    const auto path = TheCorpus().dir / "build-words.sqlite";
+    TimeBuilds(state, {path}, [&](const Corpus& c) { BuildSqliteWords(c, path.string()); });
+}
+
+BENCHMARK(BM_BuildMapFile)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSqliteKeys)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFreeText)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSqliteFts5)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Keys looked up: a fixed random sample, so both stores see the same probes.
 std::vector<std::string> Probes(std::size_t count) {
@@ -287,6 +359,14 @@ void BM_FreeTextQuery(benchmark::State& state) {
     V5R_FreeTextIndex index;
     index.Open(c.wordsPath, c.dataPath, "");
     index.BeginAccess();
+    // Warm: every phrase searched once before the timing, as FTS5's below, so that every
+    // listing count is timed warm (at 100,000 listings the timed runs repeat the phrases
+    // anyway; at 1,000,000 they would not).
+    for (std::string query : phrases) {
+        V5R_FreeTextIndex::Hits found;
+        bool allUsed = false, tooMany = false;
+        index.Search(query, found, allUsed, tooMany);
+    }
     std::size_t i = 0, hits = 0, queries = 0;
     const std::uint64_t readsBefore = index.GetBlockReads();
     for (auto _ : state) {
@@ -313,13 +393,19 @@ void BM_SqliteFts5Query(benchmark::State& state) {
     sqlite3_stmt* match = nullptr;
     sqlite3_prepare_v2(db, "SELECT rowid FROM words WHERE words MATCH ? ORDER BY rowid", -1, &match,
                        nullptr);
-    std::size_t i = 0, hits = 0, queries = 0;
-    for (auto _ : state) {
-        const std::string phrase = "\"" + phrases[i++ % phrases.size()] + "\" *";
+    auto run = [match](const std::string& text) {
+        const std::string phrase = "\"" + text + "\" *";
         sqlite3_bind_text(match, 1, phrase.data(), static_cast<int>(phrase.size()),
                           SQLITE_TRANSIENT);
-        while (sqlite3_step(match) == SQLITE_ROW) ++hits;
+        std::size_t found = 0;
+        while (sqlite3_step(match) == SQLITE_ROW) ++found;
         sqlite3_reset(match);
+        return found;
+    };
+    for (const std::string& phrase : phrases) run(phrase);
+    std::size_t i = 0, hits = 0, queries = 0;
+    for (auto _ : state) {
+        hits += run(phrases[i++ % phrases.size()]);
         ++queries;
     }
     state.counters["hits_per_query"] = static_cast<double>(hits) / static_cast<double>(queries);

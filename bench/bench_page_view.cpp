@@ -4,9 +4,11 @@
 // Reports per page turn the time from the turn to the painted control (the control's paint
 // routine into a surface of the window's size, as its paint handler paints), with and without
 // the next page rendered ahead at idle; the time of a 300-pixel scroll step repainted from
-// the picture cache; and peak memory (this process's peak resident size before and after the
-// pages, and pdftoppm's peak), with the process's resident size, heap in use and kept pictures
-// after each step. pdftoppm's time includes starting it and opening the book.
+// the picture cache; and peak memory: this process's peak resident size before and after the
+// pages, and pdftoppm's peak, with the process's resident, anonymous and heap figures and the
+// kept pictures after each step. The memory goal is read twice, for the whole process and for
+// the growth due to the pages (the window's toolkit, WebKit and fonts are there before any
+// page and are no part of pdftoppm). pdftoppm's time includes starting it and opening the book.
 // Needs a display: run it under xvfb-run.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_page_view [corpus folder]
@@ -57,9 +59,9 @@ long PeakKb() {
     return usage.ru_maxrss;
 }
 
-// A line of /proc/self/status in KB (VmRSS, VmHWM).
-long StatusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
+// A line of a /proc file in KB (VmRSS, VmHWM of status; Anonymous of smaps_rollup).
+long ProcKb(const char* file, const std::string& field) {
+    std::ifstream status(file);
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
@@ -67,13 +69,20 @@ long StatusKb(const std::string& field) {
     return 0;
 }
 
-// Where this process's memory is at a step: resident now and at its peak, the heap blocks in
-// use (what the allocator has handed out and not had back), and the control's kept pictures.
+long StatusKb(const std::string& field) { return ProcKb("/proc/self/status", field); }
+
+// Where this process's memory is at a step: resident now and at its peak, of it the anonymous
+// memory (heap, mappings of the allocator and the pictures; the rest is libraries and fonts
+// mapped from files), the heap blocks in use (what the allocator has handed out and not had
+// back), what the allocator holds free, and the control's kept pictures (mapped apart from
+// the heap).
 void PrintMemory(const char* step, const PdfCtrl& control) {
     const struct mallinfo2 heap = mallinfo2();
-    std::printf("memory %-28s resident %4ld MB  peak %4ld MB  heap in use %4zu MB  pictures %3zu MB\n", step,
-                StatusKb("VmRSS") / 1024, StatusKb("VmHWM") / 1024, (heap.uordblks + heap.hblkhd) >> 20,
-                control.GetPictures().GetBytes() >> 20);
+    std::printf("memory %-24s resident %4ld MB  peak %4ld MB  anonymous %4ld MB  heap in use %3zu MB  "
+                "heap free %3zu MB  pictures %3zu MB\n",
+                step, StatusKb("VmRSS") / 1024, StatusKb("VmHWM") / 1024,
+                ProcKb("/proc/self/smaps_rollup", "Anonymous") / 1024, (heap.uordblks + heap.hblkhd) >> 20,
+                heap.fordblks >> 20, control.GetPictures().GetBytes() >> 20);
 }
 
 // The pages the render tests agree on, from the manifest beside them.
@@ -217,6 +226,9 @@ int main(int argc, char** argv) {
                 control->SetPage(document.GetPage(page));
                 TimedPaint(*control, surface);
                 cold.values.push_back(Ms(Clock::now() - start));
+                // The window goes idle between turns, as it does when the user reads a page.
+                wxIdleEvent idle;
+                control->ProcessWindowEvent(idle);
             }
             PrintMemory("after the turns", *control);
             Stats scroll;
@@ -256,9 +268,14 @@ int main(int argc, char** argv) {
             Print("page turn to a page rendered ahead", ahead);
             Print("scroll step from the cache", scroll);
             Print("pdftoppm, one page (process, open, render)", peer);
+            const long growthKb = ourKb - startKb;
             std::printf("peak memory: this process %ld MB (%ld MB before the pages), pictures kept %zu MB; "
                         "pdftoppm %ld MB\n",
                         ourKb / 1024, startKb / 1024, control->GetPictures().GetBytes() >> 20, peerKb / 1024);
+            std::printf("memory goal (within 2x pdftoppm's peak, %ld MB): whole process %ld MB %s; "
+                        "growth due to the pages %ld MB %s\n",
+                        2 * peerKb / 1024, ourKb / 1024, ourKb <= 2 * peerKb ? "meets it" : "does not",
+                        growthKb / 1024, growthKb <= 2 * peerKb ? "meets it" : "does not");
             cairo_surface_destroy(surface);
             control->SetPage(nullptr);
             frame->Destroy();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/BenchListings.h"
+#include "bench/GeneratedListings.h"
 #include "indexes/Database.h"
 #include "indexes/IndexPowerSearch.h"
 #include "support/keyed/V5R_MapFile.h"
@@ -35,8 +36,12 @@ namespace {
 using Criteria = std::vector<Kv::IndexPowerSearch::Criterion>;
 using varolis::bench::Exec;
 using varolis::bench::ListingCount;
-using varolis::bench::MakeWord;
+using varolis::bench::FlatRecords;
+using varolis::bench::GeneratedListing;
+using varolis::bench::GeneratedListings;
 using varolis::bench::Seconds;
+using varolis::bench::WriteFieldIndex;
+using varolis::bench::WriteFlatFile;
 using varolis::testing::ScratchDir;
 
 constexpr const char* kColumns[] = {"name", "street", "community", "phone"};
@@ -45,38 +50,20 @@ constexpr std::int32_t kPhoneNumber = 3;
 struct Corpus {
     ScratchDir dir;
     std::vector<std::vector<std::string>> rows;
-    std::vector<std::uint32_t> offsets, lengths;
     std::string sqlitePath;
     double filesBuildSeconds = 0, sqliteBuildSeconds = 0;
     std::unique_ptr<Kv::Database> database;
     Kv::IndexPowerSearch* index = nullptr;
 };
 
-void PutWord(char* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>(value >> (24 - 8 * i));
-}
-
 void BuildFiles(Corpus& c) {
-    std::ofstream flat(c.dir / "listings.txt", std::ios::binary);
-    std::uint32_t offset = 0;
-    for (const auto& row : c.rows) {
-        const std::string line = row[0] + "|" + row[1] + "|" + row[2] + "|" + row[3] + "\r\n";
-        flat << line;
-        c.offsets.push_back(offset);
-        c.lengths.push_back(static_cast<std::uint32_t>(line.size()));
-        offset += static_cast<std::uint32_t>(line.size());
-    }
+    const FlatRecords records = WriteFlatFile(c.dir / "listings.txt", c.rows.size(), [&](std::size_t r) {
+        const auto& row = c.rows[r];
+        return row[0] + "|" + row[1] + "|" + row[2] + "|" + row[3];
+    });
     for (std::size_t f = 0; f < 3; ++f) {
-        V5R_MapFile builder;
-        builder.Create((c.dir / (std::string(kColumns[f]) + ".idx")).string());
-        for (std::size_t r = 0; r < c.rows.size(); ++r) {
-            char data[8];
-            PutWord(data, c.lengths[r]);
-            PutWord(data + 4, c.offsets[r]);
-            const std::string& key = c.rows[r][f];
-            builder.AddRecord(static_cast<int>(key.size()), key.data(), 8, data);
-        }
-        if (!builder.Finish(0)) std::abort();
+        WriteFieldIndex(c.dir / (std::string(kColumns[f]) + ".idx"), records,
+                        [&](std::size_t r) { return c.rows[r][f]; });
     }
     std::ofstream(c.dir / "schema.sch", std::ios::binary)
         << "Table|Listings|listings.txt\r\nField|NAME|1|name.idx|\r\nField|STREET|2|street.idx|\r\n"
@@ -109,19 +96,11 @@ void BuildSqlite(Corpus& c) {
 Corpus& TheCorpus() {
     static Corpus* corpus = [] {
         auto* c = new Corpus;
-        std::mt19937 gen(20261214);
-        std::vector<std::string> surnames, firsts, streets, communities;
-        for (int i = 0; i < 20000; ++i) surnames.push_back(MakeWord(gen, 3));
-        for (int i = 0; i < 2000; ++i) firsts.push_back(MakeWord(gen, 2));
-        for (int i = 0; i < 500; ++i) streets.push_back(MakeWord(gen, 2) + " ST");
-        for (int i = 0; i < 40; ++i) communities.push_back(MakeWord(gen, 3));
-        const std::size_t n = ListingCount();
-        for (std::size_t i = 0; i < n; ++i) {
-            c->rows.push_back(
-                {surnames[gen() % surnames.size()] + ", " + firsts[gen() % firsts.size()],
-                 std::to_string(1 + gen() % 400) + " " + streets[gen() % streets.size()],
-                 communities[gen() % communities.size()],
-                 "555-" + std::to_string(1000 + gen() % 9000)});
+        const GeneratedListings generated(ListingCount());
+        for (const GeneratedListing& l : generated.listings) {
+            c->rows.push_back({generated.Surname(l) + ", " + generated.First(l),
+                               std::to_string(l.house) + " " + generated.Street(l),
+                               generated.Community(l), "555-" + std::to_string(l.line)});
         }
         c->sqlitePath = (c->dir / "listings.sqlite").string();
         c->filesBuildSeconds = Seconds([&] { BuildFiles(*c); });

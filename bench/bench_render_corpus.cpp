@@ -1,14 +1,26 @@
 // Page 1 of every file of a folder (the shared corpus by default) rendered at 150 dpi into a
 // PPM picture by render_page (the off-screen image device), pdftoppm and mutool draw, each as
 // a separate process per file, so that all three pay for starting, opening the file and
-// writing the picture. Prints per tool the total time and the failures, and our time as a
-// ratio to each peer's.
+// writing the picture. Each process is measured by its own resource use (CPU time and peak
+// resident memory, from wait4) and by the wall clock.
 //
-//   bench_render_corpus [folder]
+// Prints per tool the totals and the failures, our total time as a ratio to each peer's, and
+// every page over the bounds: more than 3 times the CPU time of the slower peer, or more than
+// twice the peak memory of the peer that needs more. Only pages that we and at least one peer
+// render are held to the bounds. Each process runs under `timeout` (120 s, as in the render
+// tests; mutool loops on one file), whose own use counts with its child's.
+//
+//   bench_render_corpus [folder] [--all]     (--all also prints every page's figures)
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,11 +32,24 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+constexpr double kTimeBound = 3;
+constexpr double kMemoryBound = 2;
+constexpr const char kSeconds[] = "120";
+
+// One process's run: whether it succeeded, its CPU and wall seconds, its peak memory in MB.
+struct Run {
+    bool ok = false;
+    double cpu = 0;
+    double wall = 0;
+    double megabytes = 0;
+};
+
 struct Tool {
     std::string name;
     // The command for one file writing the picture under a scratch prefix.
     std::vector<std::string> (*command)(const std::string& file, const std::string& prefix);
-    double seconds = 0;
+    double cpu = 0;
+    double wall = 0;
     int failures = 0;
 };
 
@@ -40,11 +65,64 @@ std::vector<std::string> MuPdf(const std::string& file, const std::string& prefi
     return {"mutool", "draw", "-q", "-r", "150", "-c", "rgb", "-o", prefix + ".ppm", file, "1"};
 }
 
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+Run Measure(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"timeout", kSeconds});
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = varolis::testing::StartProgram(argv);
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) return {};
+    }
+    Run run;
+    run.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.megabytes = static_cast<double>(usage.ru_maxrss) / 1024;
+    return run;
+}
+
+// The page's figures when ours is over a bound (or when every page is asked for), else empty.
+std::string Judge(const std::string& name, const std::vector<Run>& runs, bool all) {
+    const Run& ours = runs.front();
+    double slowest = 0;
+    double largest = 0;
+    bool rated = false;
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        if (!runs[i].ok) continue;
+        rated = true;
+        slowest = std::max(slowest, runs[i].cpu);
+        largest = std::max(largest, runs[i].megabytes);
+    }
+    if (!ours.ok || !rated) return all ? name + "\tnot rated\n" : "";
+    const bool slow = ours.cpu > kTimeBound * slowest;
+    const bool large = ours.megabytes > kMemoryBound * largest;
+    if (!all && !slow && !large) return "";
+    std::ostringstream line;
+    line << std::fixed << std::setprecision(2) << name << "\tCPU s " << ours.cpu;
+    for (std::size_t i = 1; i < runs.size(); ++i) line << " / " << runs[i].cpu;
+    line << std::setprecision(1) << "\tpeak MB " << ours.megabytes;
+    for (std::size_t i = 1; i < runs.size(); ++i) line << " / " << runs[i].megabytes;
+    if (slow) line << "\tover the time bound";
+    if (large) line << "\tover the memory bound";
+    line << "\n";
+    return line.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path folder =
-        argc > 1 ? fs::path(argv[1]) : varolis::testing::CorpusDir() / "pdf";
+    fs::path folder = varolis::testing::CorpusDir() / "pdf";
+    bool all = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--all")
+            all = true;
+        else
+            folder = arg;
+    }
     if (!fs::is_directory(folder)) {
         std::cerr << "bench_render_corpus: no folder " << folder << "\n";
         return 2;
@@ -53,23 +131,31 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.is_regular_file()) files.push_back(entry.path());
     }
+    std::sort(files.begin(), files.end());
     varolis::testing::ScratchDir scratch;
     const std::string prefix = (scratch / "page").string();
     std::vector<Tool> tools{{"render_page", Ours}, {"pdftoppm", Poppler}, {"mutool", MuPdf}};
+    std::cout << "page 1 at 150 dpi; CPU time and peak memory: ours / pdftoppm / mutool\n";
+    int over = 0;
     for (const fs::path& file : files) {
+        std::vector<Run> runs;
         for (Tool& tool : tools) {
-            const Clock::time_point start = Clock::now();
-            const int status = varolis::testing::RunProgram(tool.command(file.string(), prefix));
-            tool.seconds += std::chrono::duration<double>(Clock::now() - start).count();
-            if (status != 0) ++tool.failures;
+            runs.push_back(Measure(tool.command(file.string(), prefix)));
+            tool.cpu += runs.back().cpu;
+            tool.wall += runs.back().wall;
+            if (!runs.back().ok) ++tool.failures;
         }
+        const std::string line = Judge(file.filename().string(), runs, all);
+        if (line.find("over the") != std::string::npos) ++over;
+        std::cout << line << std::flush;
     }
-    std::cout << files.size() << " files, page 1 at 150 dpi\n" << std::fixed << std::setprecision(3);
+    std::cout << files.size() << " files, " << over << " over a bound\n"
+              << std::fixed << std::setprecision(3);
     for (const Tool& tool : tools) {
-        std::cout << std::left << std::setw(12) << tool.name << " total " << tool.seconds
-                  << " s, failures " << tool.failures;
-        if (&tool != &tools.front() && tool.seconds > 0)
-            std::cout << ", ours / theirs " << tools.front().seconds / tool.seconds;
+        std::cout << std::left << std::setw(12) << tool.name << " CPU " << tool.cpu << " s, wall "
+                  << tool.wall << " s, failures " << tool.failures;
+        if (&tool != &tools.front() && tool.cpu > 0)
+            std::cout << ", ours / theirs (CPU) " << tools.front().cpu / tool.cpu;
         std::cout << "\n";
     }
     return 0;

@@ -48,6 +48,8 @@ void DBTable::Open() {
         file_.reopen();
     else
         file_.open(filePath_, std::ios::in | std::ios::binary);
+    // Records lie scattered over the file: each announced one is read alone.
+    file_.rdbuf()->SetExactRanges(true);
     opened_ = true;
 }
 

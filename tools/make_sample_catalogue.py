@@ -53,7 +53,9 @@ names where the publisher writes them so, backslashes in folder lines):
                                    PDF that the guide's links open, their map files, a file
                                    the guide launches and a section banner
   OUTPUT/books/TXT26/, CAT26/       a textbook and a catalog, one PDF section each
-                                   (tools/sample_shelf.py)
+                                   (tools/sample_shelf.py); the catalog's book file as the
+                                   program saves it after adding two sections, their files
+                                   named by the section codes and the next code written last
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book, its default
                                    book by name
   OUTPUT/parent/OLD25/OLD25.kvb    the earlier book: a "** SectionKVP **" and a
@@ -493,6 +495,7 @@ def main():
             records += sample_shelf.make_textbook(os.path.dirname(path), title)
         if name == "CAT26":
             records += sample_shelf.make_catalog(os.path.dirname(path), title)
+            records = sample_shelf.save_with_new_sections(os.path.dirname(path), records)
         write_lines(path, records)
         if name == "yel26":
             write_lines(os.path.join(os.path.dirname(path), name.upper() + "ESN.KVB"),

@@ -9,10 +9,16 @@ a catalog, each one PDF section made by Ghostscript with an outline.
     CAT26/cat/marine.pdf     a chandlery's catalog: a cover and product pages of four items
                              each (picture, item number, description, price), every item an
                              article thread so that its name is searched
+    CAT26/AAAAAAAG/, AAAAAAAH/ the two sections the program added to the catalog and saved:
+                             "Specials" (product pages 1 and 2) and "Clearance" (product page
+                             3), each a PDF file named by the section code it took; the book
+                             file then names them and, after its section records, the next
+                             code "AAAAAAAI"
 """
 
 import os
 import random
+import subprocess
 
 import sample_sections
 from sample_type import LATIN1_PROLOGUE, ps_text, width
@@ -163,3 +169,33 @@ def make_catalog(book_folder, title):
     return ["** Section4.0 **", "Products|4|cat\\marine.pdf|1",
             "Index4.0|Products|2|1||enu",
             "Index4.0|Contents|3|2||enu"]
+
+
+# The sections the program added to the catalog before it saved the book: title, pages of
+# marine.pdf, and the section code that named the file.
+SAVED_SECTIONS = [("Specials", "2-3", "AAAAAAAG"), ("Clearance", "4", "AAAAAAAH")]
+NEXT_CODE_AFTER_SAVE = "AAAAAAAI"
+
+
+def save_with_new_sections(book_folder, records):
+    """The catalog's book file as the program writes it after two new sections were added: each
+    new section's pages in a file named by the next section code, the codes used up, and the
+    next code written after the section records. Writes the sections' files; answers the
+    records."""
+    source = os.path.join(book_folder, "cat", "marine.pdf")
+    kept = []
+    skip = False
+    for line in records:
+        if skip:
+            skip = False
+            continue
+        if line == "** NextAutoSectionCode **":
+            skip = True
+            continue
+        kept.append(line)
+    for title, pages, code in SAVED_SECTIONS:
+        os.makedirs(os.path.join(book_folder, code), exist_ok=True)
+        subprocess.run(["qpdf", "--empty", "--pages", source, pages, "--",
+                        os.path.join(book_folder, code, code + ".KVP")], check=True)
+        kept += ["** Section4.0 **", "%s|1|%s\\%s.KVP" % (title, code, code)]
+    return kept + ["** NextAutoSectionCode **", NEXT_CODE_AFTER_SAVE]

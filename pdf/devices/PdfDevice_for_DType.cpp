@@ -84,10 +84,19 @@ PdfDevice_for_DType::PdfDevice_for_DType() {
 
 PdfDevice_for_DType::~PdfDevice_for_DType() {
     ReleaseEngine();
-    if (mask_.buffer.size() <= spare.mask.size()) return;
-    spare.mask = std::move(mask_.buffer);
-    spare.coverage = std::move(coverage_.buffer);
-    spare.color = std::move(color_.buffer);
+    ReleasePlanes();
+}
+
+void PdfDevice_for_DType::ReleasePlanes() {
+    if (mask_.buffer.size() > spare.mask.size()) {
+        spare.mask = std::move(mask_.buffer);
+        spare.coverage = std::move(coverage_.buffer);
+        spare.color = std::move(color_.buffer);
+    }
+    for (Surface* surface : {&mask_, &coverage_, &color_}) {
+        surface->buffer = {};
+        surface->record = {};
+    }
 }
 
 void PdfDevice_for_DType::AttachPage(PdfView* page) {
@@ -287,14 +296,6 @@ void PdfDevice_for_DType::ResetBox(Surface& plane, const PixelBox& box, std::uin
         std::uint8_t* row = Pixel(plane, 1, box.x0 - surfaceX_, y - surfaceY_);
         std::fill_n(row, box.x1 - box.x0, value);
     }
-}
-
-std::uint8_t PdfDevice_for_DType::Blend(std::uint8_t fresh, std::uint8_t old, std::uint8_t weight) {
-    if (weight == 0) return fresh;
-    if (weight == 255) return old;
-    // An arithmetic shift: a negative product rounds toward minus infinity.
-    const int product = (fresh - old) * weight;
-    return static_cast<std::uint8_t>(fresh - (product >> 8));
 }
 
 void PdfDevice_for_DType::SaveState() { clipStack_.push_back({kSaveMarker, nullptr}); }

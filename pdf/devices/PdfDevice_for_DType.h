@@ -149,12 +149,24 @@ public:
     virtual void FillDirect();
     virtual void FillClipped();
 
+    // Gives up the three planes between renders: they become the thread's spare when larger
+    // than the spare it holds (the next render of this or another device of the thread takes
+    // them), else they are freed. Devices of one thread that take turns then share one set.
+    void ReleasePlanes();
+
     // Grows the three planes to a byte budget: a fifth for each 8-bit plane, three fifths for
     // the colour plane. Buffers only grow.
     void EnsureBuffers(std::size_t bytes);
 
-    // Blend of one channel: weight 0 gives the new value, 255 the old one.
-    static std::uint8_t Blend(std::uint8_t fresh, std::uint8_t old, std::uint8_t weight);
+    // Blend of one channel: weight 0 gives the new value, 255 the old one. Inline: it runs
+    // for every channel of every painted pixel.
+    static std::uint8_t Blend(std::uint8_t fresh, std::uint8_t old, std::uint8_t weight) {
+        if (weight == 0) return fresh;
+        if (weight == 255) return old;
+        // An arithmetic shift: a negative product rounds toward minus infinity.
+        const int product = (fresh - old) * weight;
+        return static_cast<std::uint8_t>(fresh - (product >> 8));
+    }
 
     const Surface& GetColorPlane() const { return color_; }
     const Surface& GetMaskPlane() const { return mask_; }

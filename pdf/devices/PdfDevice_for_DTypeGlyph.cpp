@@ -58,10 +58,11 @@ DTypeMgr::FontRequest::Program ProgramOf(std::int32_t kind) {
     }
 }
 
+// The whole pixel a device coordinate falls in, as images are placed.
 std::int32_t WholePixel(double value) {
     if (!(value == value)) return 0;
     constexpr double kLimit = 1 << 30;
-    return static_cast<std::int32_t>(std::trunc(std::clamp(value, -kLimit, kLimit)));
+    return static_cast<std::int32_t>(std::floor(std::clamp(value, -kLimit, kLimit)));
 }
 
 // Selects no surface in the shared engine when a glyph draw ends, however it ends, so that
@@ -352,7 +353,7 @@ std::shared_ptr<const PdfDevice_for_DType::TextClip> PdfDevice_for_DType::MakeTe
         if (!image) continue;
         TextClip::Glyph glyph;
         glyph.coverage = PreparedChannel(*image);
-        // Placed as DrawImageMask places glyph images: truncated to whole pixels.
+        // Placed as DrawImageMask places glyph images: rounded down to whole pixels.
         const std::int32_t x = WholePixel(origins[i].x + image->GetOriginX());
         const std::int32_t y = WholePixel(origins[i].y + image->GetOriginY());
         glyph.box = {x, y, x + image->GetRGBWidth(), y + image->GetRGBHeight()};

@@ -11,12 +11,12 @@
 
 namespace {
 
-// A device coordinate truncated to a whole pixel, far values held off so that it never
-// overflows.
+// The whole pixel a device coordinate falls in (rounded down, so that a position left of or
+// above the surface moves no nearer to it), far values held off so that it never overflows.
 std::int32_t WholePixel(double value) {
     if (!(value == value)) return 0;
     constexpr double kLimit = 1 << 30;
-    return static_cast<std::int32_t>(std::trunc(std::clamp(value, -kLimit, kLimit)));
+    return static_cast<std::int32_t>(std::floor(std::clamp(value, -kLimit, kLimit)));
 }
 
 // The weight of a mask image channel w under a partial clip mask value m.
@@ -148,11 +148,14 @@ void PdfDevice_for_DType::DrawImageMask(PdfImage& image, double x, double y, std
         const std::uint8_t* mask = Pixel(mask_, 1, box.x0 - surfaceX_, dy - surfaceY_);
         for (std::int32_t dx = box.x0; dx < box.x1; ++dx, source += 3, target += 3, ++mask) {
             const std::uint8_t m = *mask;
-            if (m == 255) continue;
-            for (int c = 0; c < 3; ++c) {
-                const std::uint8_t w = m == 0 ? source[c] : MaskedWeight(source[c], m);
-                target[c] = Blend(paint[c], target[c], w);
+            // Weight 255 in every channel keeps the pixel whatever the clip mask says.
+            if (m == 255 || (source[0] == 255 && source[1] == 255 && source[2] == 255)) continue;
+            if (m == 0) {
+                for (int c = 0; c < 3; ++c) target[c] = Blend(paint[c], target[c], source[c]);
+                continue;
             }
+            for (int c = 0; c < 3; ++c)
+                target[c] = Blend(paint[c], target[c], MaskedWeight(source[c], m));
         }
     }
     CopyOut(box);

@@ -8,6 +8,7 @@
 
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/content/image/PdfImage.h"
+#include "pdf/content/image/PdfImageReduction.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageExport.h"
 #include "pdf/content/page/PdfPageUse.h"
@@ -76,14 +77,16 @@ void Export(PdfDocument& document, const std::string& path, double zoom, std::in
     device.AttachPage(page.get());
     device.SetZoom(zoom * kOversampling);
     device.SetClipRect(device.PageToDeviceRect(region));
-    // The picture is reduced while the page is rendered into the image's samples; MakeRGB
-    // then converts them through the page's colour space into the buffer the writers take.
+    // The picture is reduced while the page is rendered into the image's samples, which then
+    // become the buffer the writers take; that buffer is kept for the next page's picture.
     PdfImage* image = device.RenderReduced(width, height, PdfEngine::kNoViewUpdate);
     device.DetachPage();
     if (!image) throw V5R_EXCEPTION(failure);
-    image->MakeRGB(width, height);
+    image->MakeRGBFromOwnSamples();
 
-    if (!write(*image, file->Name()) || !file->Commit()) throw V5R_EXCEPTION(failure);
+    const bool written = write(*image, file->Name());
+    PdfImageReduction::KeepBuffer(image->TakeRGB());
+    if (!written || !file->Commit()) throw V5R_EXCEPTION(failure);
 }
 
 }  // namespace

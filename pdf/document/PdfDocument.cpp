@@ -511,11 +511,14 @@ void PdfDocument::InitLinear() {
     if (h0 < 0 || h1 < 0 || h0 + h1 > length || e < 0 || e > length) {
         throw V5R_EXCEPTION("PdfDocument::InitLinear()");
     }
+    // The first page's objects come with the opening in either order of the hint stream and
+    // the first page, so showing the first page asks for nothing more. The reader looks a few
+    // bytes past /E to end the last object's keyword.
     if (e < h0 + h1) {
         RequestRange(c, e + 5 - c);
         RequestRange(h0, h1);
     } else {
-        RequestRange(c, h0 + h1 - c);
+        RequestRange(c, std::min(e + 5, length) - c);
     }
     stream_.clear();
     stream_.seekg(c);
@@ -564,6 +567,7 @@ void PdfDocument::InitLinear() {
         stream_.seekg(h0);
     }
     std::int32_t hintObject = xref_.ReadObject(stream_, 0);
+    if (e >= h0 + h1) ReadFirstPageObjects(e);
 
     if (linearRoad_) {
         PdfDirectObj* root = trailer_.Get("/Root");
@@ -589,6 +593,23 @@ void PdfDocument::InitLinear() {
     InitHintTables(hintObject);
     PdfRaiseViewIdCounter(xref_.GetEntryCount());
     stream_.rdbuf()->SetCacheMgr(effectiveAltCache_);
+}
+
+// The objects between the hint stream and /E, read document-wide as those before a hint stream
+// that follows the first page are. They are read ahead of the page: one that does not read is
+// left to the page's own read, which reports it.
+void PdfDocument::ReadFirstPageObjects(std::int64_t end) {
+    try {
+        while (true) {
+            // A byte at or past the end is not looked at: it lies outside the announced range.
+            while (stream_.tellg() < end && IsPdfWhiteSpace(stream_.peek())) stream_.get();
+            const std::int64_t position = stream_.tellg();
+            if (!stream_ || position < 0 || position >= end) break;
+            xref_.ReadObject(stream_, PdfDirectObj::kDocumentView);
+        }
+    } catch (const V5R_EXCEPTION&) {
+    }
+    stream_.clear();
 }
 
 void PdfDocument::InitHintTables(std::int32_t objectNumber) {

@@ -301,6 +301,7 @@ private:
     void OpenRoads();
     void InitNonLinear();
     void InitLinear();
+    void ReadFirstPageObjects(std::int64_t end);
     void ForgetLinearization();
     std::int32_t CountLeaves(PdfDirectObj& node, std::int64_t budget, int depth);
     void InitHintTables(std::int32_t objectNumber);

@@ -37,36 +37,39 @@ bool SequenceBefore(std::uint32_t a, std::uint32_t b, std::size_t tieGroup) {
     return groupA != groupB ? groupA > groupB : a < b;
 }
 
-// Reads the records of one spilled run through a buffer of its own.
+// Reads the records of one sorted run: a spilled one through a buffer of its own, or the last
+// one where it lies in memory.
 class RunReader {
 public:
     RunReader(int fd, std::uint64_t start, std::uint64_t end)
         : fd_(fd), next_(start), end_(end), buffer_(V5R_RecordSorter::kReadBuffer) {}
+    explicit RunReader(const std::vector<unsigned char>& sorted)
+        : fd_(-1), next_(0), end_(0), memory_(sorted.data()), have_(sorted.size()) {}
 
     // Moves to the next record; false at the end of the run or on a broken one (Failed).
     bool Next() {
         at_ += size_;
         size_ = 0;
         if (!Fill(kSequenceBytes + 4)) return false;
-        const unsigned char* p = &buffer_[at_];
+        const unsigned char* p = Bytes() + at_;
         keyLength_ = v5r::BigEndianWord(p + kSequenceBytes);
         if (keyLength_ > kMaxRecord - 8 || !Fill(kSequenceBytes + keyLength_ + 8)) {
             return Fail();
         }
-        p = &buffer_[at_];
+        p = Bytes() + at_;
         const std::uint32_t dataLength = v5r::BigEndianWord(p + kSequenceBytes + 4 + keyLength_);
         const std::uint32_t size = keyLength_ + dataLength + 8;
         if (dataLength > kMaxRecord - 8 - keyLength_ || !Fill(kSequenceBytes + size)) {
             return Fail();
         }
-        sequence_ = v5r::BigEndianWord(&buffer_[at_]);
+        sequence_ = v5r::BigEndianWord(Bytes() + at_);
         size_ = kSequenceBytes + size;
         return true;
     }
 
     bool Failed() const { return failed_; }
     std::uint32_t Sequence() const { return sequence_; }
-    const unsigned char* Record() const { return &buffer_[at_ + kSequenceBytes]; }
+    const unsigned char* Record() const { return Bytes() + at_ + kSequenceBytes; }
     std::uint32_t RecordSize() const { return size_ - kSequenceBytes; }
     const unsigned char* Key() const { return Record() + 4; }
     std::uint32_t KeyLength() const { return keyLength_; }
@@ -77,9 +80,12 @@ private:
         return false;
     }
 
+    const unsigned char* Bytes() const { return memory_ ? memory_ : buffer_.data(); }
+
     // Makes n bytes from at_ on available; false at a clean end, Fail when cut short.
     bool Fill(std::size_t n) {
         if (have_ - at_ >= n) return true;
+        if (memory_) return have_ == at_ ? false : Fail();
         std::memmove(buffer_.data(), buffer_.data() + at_, have_ - at_);
         have_ -= at_;
         at_ = 0;
@@ -98,6 +104,7 @@ private:
     int fd_;
     std::uint64_t next_, end_;
     std::vector<unsigned char> buffer_;
+    const unsigned char* memory_ = nullptr;
     std::size_t at_ = 0, have_ = 0;
     std::uint32_t size_ = 0, keyLength_ = 0, sequence_ = 0;
     bool failed_ = false;
@@ -151,7 +158,10 @@ bool V5R_RecordSorter::Add(const char* key, std::uint32_t keyLength, const char*
 }
 
 // Runs on a sorting thread: touches only its own run, and the spill state under spillLock_.
-void V5R_RecordSorter::SortAndSpill(Run run) {
+void V5R_RecordSorter::SortAndSpill(Run run) { Spill(SortRun(std::move(run))); }
+
+// The run's records in order, each after its sequence number.
+std::vector<unsigned char> V5R_RecordSorter::SortRun(Run run) const {
     const unsigned char* bytes = run.bytes.data();
     const std::size_t tieGroup = tieGroup_;
     std::sort(run.entries.begin(), run.entries.end(), [&](const Entry& a, const Entry& b) {
@@ -172,8 +182,7 @@ void V5R_RecordSorter::SortAndSpill(Run run) {
         std::memcpy(out + kSequenceBytes, record, size);
         out += kSequenceBytes + size;
     }
-    run = Run{};
-    Spill(sorted);
+    return sorted;
 }
 
 bool V5R_RecordSorter::Spill(const std::vector<unsigned char>& sorted) {
@@ -193,24 +202,30 @@ bool V5R_RecordSorter::JoinAll() {
     return !failed_;
 }
 
+// The last run is merged from memory, not spilled: a build whose records fit one run writes
+// and reads no run at all.
 bool V5R_RecordSorter::Merge(const std::function<bool(const unsigned char*, std::uint32_t)>& visit) {
+    std::vector<unsigned char> last;
     if (!run_.entries.empty()) {
-        SortAndSpill(std::move(run_));
+        last = SortRun(std::move(run_));
         run_ = Run{};
     }
     if (!JoinAll() || !spill_) return false;
     const bool flushed = std::fflush(spill_) == 0 && !std::ferror(spill_);
     if (!flushed) return false;
-    const int fd = ::open(spillPath_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const int fd = spilled_.empty() ? -1 : ::open(spillPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!spilled_.empty() && fd < 0) return false;
     struct CloseOnExit {
         int fd;
-        ~CloseOnExit() { ::close(fd); }
+        ~CloseOnExit() {
+            if (fd >= 0) ::close(fd);
+        }
     } closeOnExit{fd};
 
     std::vector<RunReader> readers;
-    readers.reserve(spilled_.size());
+    readers.reserve(spilled_.size() + 1);
     for (const Spilled& s : spilled_) readers.emplace_back(fd, s.offset, s.offset + s.length);
+    if (!last.empty()) readers.emplace_back(last);
     const std::size_t tieGroup = tieGroup_;
     auto after = [&](std::size_t a, std::size_t b) {
         const RunReader& x = readers[a];

@@ -4,8 +4,9 @@
 // Records (key length, key, data length, data; lengths 4-byte big-endian) are gathered in
 // memory runs of up to kRunBytes. A full run is sorted on a thread of its own, at most
 // MaxThreads() runs at a time, and appended to the spill file as one sorted run; Merge then
-// reads all runs back together and hands the records out in order. At most MaxThreads() + 1
-// runs are in memory at once, and the merge holds one read buffer of kReadBuffer per run.
+// sorts the last run in memory, reads the spilled runs back beside it and hands the records
+// out in order. At most MaxThreads() + 1 runs are in memory at once, and the merge holds one
+// read buffer of kReadBuffer per spilled run.
 //
 // Order: keys as unsigned bytes, a key before every longer key it begins. Equal keys are
 // ordered by groups of tieGroup records in input order: a later group's record first, and
@@ -57,6 +58,7 @@ private:
 
     void StartRun();
     void SortAndSpill(Run run);
+    std::vector<unsigned char> SortRun(Run run) const;
     bool Spill(const std::vector<unsigned char>& sorted);
     bool JoinAll();
 

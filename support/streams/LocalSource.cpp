@@ -27,13 +27,22 @@ void LocalSource::Adopt(int fd) {
     Close();
     fd_ = fd;
     offset_ = 0;
+    descriptorAt_ = ::lseek(fd_, 0, SEEK_CUR);
     readFailed_ = false;
 }
 
+// Reads at offset_ with pread, so that a read after Position costs one call; a descriptor
+// that cannot be read at an offset (a pipe) is read where it stands.
 std::int64_t LocalSource::Read(char* to, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t got = ::read(fd_, to + done, length - done);
+        const auto at = static_cast<off_t>(offset_ + static_cast<std::int64_t>(done));
+        ssize_t got = descriptorAt_ < 0 ? ::read(fd_, to + done, length - done)
+                                        : ::pread(fd_, to + done, length - done, at);
+        if (got < 0 && errno == ESPIPE) {
+            descriptorAt_ = -1;
+            got = ::read(fd_, to + done, length - done);
+        }
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             readFailed_ = true;
@@ -48,6 +57,10 @@ std::int64_t LocalSource::Read(char* to, std::size_t length) {
 }
 
 bool LocalSource::Write(const char* from, std::size_t length) {
+    if (descriptorAt_ >= 0 && descriptorAt_ != offset_) {
+        if (::lseek(fd_, offset_, SEEK_SET) != offset_) return false;
+        descriptorAt_ = offset_;
+    }
     std::size_t done = 0;
     while (done < length) {
         const ssize_t put = ::write(fd_, from + done, length - done);
@@ -56,11 +69,16 @@ bool LocalSource::Write(const char* from, std::size_t length) {
         done += static_cast<std::size_t>(put);
         offset_ += put;
     }
+    if (descriptorAt_ >= 0) descriptorAt_ = offset_;
     return true;
 }
 
+// Only records the offset: reads go there with pread, and a write moves the descriptor first.
 bool LocalSource::Position(std::int64_t offset) {
-    if (::lseek(fd_, offset, SEEK_SET) != offset) return false;
+    if (offset < 0) return false;
+    if (descriptorAt_ < 0) {
+        if (::lseek(fd_, offset, SEEK_SET) != offset) return false;
+    }
     offset_ = offset;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A local file as the source of a V5R_Filebuf: one descriptor, read and written in place.
+// A local file as the source of a V5R_Filebuf: one descriptor, read at an offset (pread) and
+// written in place.
 
 #include <string>
 
@@ -28,6 +29,9 @@ public:
 
 private:
     int fd_ = -1;
+    // Where the descriptor's own file position stands (reads use pread and leave it); -1 for
+    // a descriptor that cannot be positioned, which is then read and written where it stands.
+    std::int64_t descriptorAt_ = -1;
 };
 
 }  // namespace v5r

@@ -168,12 +168,15 @@ void V5R_Filebuf::TakeFileStatus() {
         settings_.size = -1;
         settings_.lastModified.clear();
         settings_.modTime = 0;
+        settings_.localVersion.clear();
         return;
     }
     settings_.size = st.st_size;
     settings_.modTime = st.st_mtime;
     char text[32];
     settings_.lastModified = ::ctime_r(&settings_.modTime, text) ? text : "";
+    settings_.localVersion = settings_.lastModified + std::to_string(st.st_mtim.tv_nsec) + " " +
+                             std::to_string(st.st_ino);
 }
 
 bool V5R_Filebuf::ReadHeader(bool raw) {
@@ -230,6 +233,7 @@ void V5R_Filebuf::ResetBufferState() {
     pendingCR_ = false;
     bufferPos_ = 0;
     ranges_.clear();
+    fillEnd_ = -1;
     if (url_) url_->SetRangeEnd(-1);
 }
 
@@ -416,7 +420,11 @@ V5R_Filebuf::int_type V5R_Filebuf::FillPlain() {
         const std::int64_t payloadOffset = Source().Offset() - settings_.headerLength;
         // Ligatures may double the bytes of an encoded fill: leave room for that.
         const std::size_t room = (encoding_ && TextMode()) ? kBufferSize / 2 : kBufferSize;
-        std::int64_t read = Source().Read(data + carry, room - 1 - carry);
+        std::size_t wanted = room - 1 - carry;
+        if (fillEnd_ > Source().Offset() && !TextMode())
+            wanted = std::min<std::size_t>(wanted, static_cast<std::size_t>(fillEnd_ - Source().Offset()));
+        fillEnd_ = -1;
+        std::int64_t read = Source().Read(data + carry, wanted);
         if (read < 0) read = 0;
         const auto fresh = static_cast<std::size_t>(read);
         if (settings_.kind == kEnciphered)
@@ -562,6 +570,13 @@ std::int64_t V5R_Filebuf::GetAreaPosition(const char* at) const {
     return bufferPos_ + sourceMap_[index];
 }
 
+// A seek to such a position (a reader stepping back over bytes it has looked at) fetches
+// nothing and keeps the end of the announced range being read, so the next fill stops there.
+bool V5R_Filebuf::InGetArea(std::int64_t position) const {
+    return eback() && !pbase() && settings_.kind != kBlockCompressed &&
+           position >= GetAreaPosition(eback()) && position < BufferEnd();
+}
+
 std::int64_t V5R_Filebuf::BufferEnd() const {
     if (eback()) return GetAreaPosition(egptr());
     return CurrentPosition();
@@ -580,7 +595,10 @@ std::int64_t V5R_Filebuf::CurrentPosition() const {
 V5R_Filebuf::pos_type V5R_Filebuf::seekoff(off_type offset, ios_base::seekdir direction,
                                            ios_base::openmode) {
     if (!is_open()) return pos_type(-1);
-    if (ranges_.empty() && !(direction == ios_base::cur && offset == 0) && url_) {
+    const bool stays = (direction == ios_base::cur && offset == 0) ||
+                       (direction == ios_base::cur && InGetArea(CurrentPosition() + offset)) ||
+                       (direction == ios_base::beg && InGetArea(offset));
+    if (ranges_.empty() && !stays && url_) {
         url_->ClosePieceReader();
         url_->SetRangeEnd(-1);
     }
@@ -602,11 +620,13 @@ V5R_Filebuf::pos_type V5R_Filebuf::seekoff(off_type offset, ios_base::seekdir di
 
 V5R_Filebuf::pos_type V5R_Filebuf::seekpos(pos_type position, ios_base::openmode) {
     if (!is_open()) return pos_type(-1);
+    std::int64_t reachedEnd = -1;
     if (!ranges_.empty()) {
         // An absolute seek reaches the next announced range; with the download cache its
         // piece is served or recorded from here.
         const AnnouncedRange range = ranges_.front();
         ranges_.pop_front();
+        reachedEnd = range.end;
         RequestPiece(range.start, range.end - range.start + 1, !range.handed);
         // The HTTP reader must reach every announced range in turn, even one whose bytes are
         // already in the buffer, unless only the bytes after the get area were handed to it.
@@ -616,12 +636,16 @@ V5R_Filebuf::pos_type V5R_Filebuf::seekpos(pos_type position, ios_base::openmode
         } else if (settings_.source == kUrl) {
             return SeekIntoBufferedRange(range, static_cast<std::int64_t>(position));
         }
-    } else if (url_) {
+    } else if (url_ && !InGetArea(static_cast<std::int64_t>(position))) {
         url_->ClosePieceReader();
         url_->SetRangeEnd(-1);
     }
     if (settings_.kind == kBlockCompressed) return SeekBlock(static_cast<std::int64_t>(position));
-    return SeekTo(static_cast<std::int64_t>(position));
+    const pos_type reached = SeekTo(static_cast<std::int64_t>(position));
+    if (exactRanges_ && settings_.source == kLocalFile && reachedEnd >= 0 &&
+        reached != pos_type(-1) && !eback())
+        fillEnd_ = reachedEnd + 1;
+    return reached;
 }
 
 // A range whose first bytes were in the get area when it was announced: the reader goes on
@@ -639,6 +663,7 @@ V5R_Filebuf::pos_type V5R_Filebuf::SeekIntoBufferedRange(const AnnouncedRange& r
 }
 
 V5R_Filebuf::pos_type V5R_Filebuf::SeekTo(std::int64_t target) {
+    fillEnd_ = -1;
     if (target < 0) return pos_type(-1);
     if (eback() && target >= bufferPos_ && target < BufferEnd()) {
         const std::int64_t relative = target - bufferPos_;

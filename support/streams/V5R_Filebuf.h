@@ -73,6 +73,10 @@ public:
     // Announces a range about to be read (offset in stream positions). Answers 0 when it is
     // served locally, else the length handed to the HTTP reader.
     std::int64_t RequestRange(std::int64_t offset, std::int64_t length);
+    // With exact set, a fill that follows the seek reaching an announced range of a local file
+    // stops at the range's end instead of filling the whole buffer: for readers of scattered
+    // records, which would otherwise copy a buffer's worth of bytes for each.
+    void SetExactRanges(bool exact) { exactRanges_ = exact; }
     // The next open of a URL for reading asks for its first `length` bytes (at least the
     // eight of the kind header) in the one request that learns its kind, unless the download
     // cache keeps pieces; what follows the header stays in the buffer, and a range announced
@@ -147,6 +151,10 @@ private:
         // named by it.
         std::string validator;
         std::time_t modTime = 0;
+        // A local file's version finer than its ctime text: the modification's nanoseconds
+        // and the file's inode. A file rewritten within one second, or replaced by another
+        // under its name, keys another cached copy.
+        std::string localVersion;
         FileKind outputKind = kPlain;
         FileKind kind = kPlain;
         int headerLength = 0;
@@ -218,6 +226,8 @@ private:
     int FlushPut();
     std::int64_t GetAreaPosition(const char* at) const;
     std::int64_t BufferEnd() const;
+    // True when a position of the stream lies in the bytes of the get area.
+    bool InGetArea(std::int64_t position) const;
     std::int64_t CurrentPosition() const;
     pos_type SeekTo(std::int64_t target);
     pos_type SeekIntoBufferedRange(const AnnouncedRange& range, std::int64_t position);
@@ -235,6 +245,9 @@ private:
     std::unique_ptr<v5r::FontEncoding> encoding_;
     std::array<std::uint16_t, 256> recode_{};
     std::deque<AnnouncedRange> ranges_;
+    bool exactRanges_ = false;
+    // Source offset at which the next fill stops (exact ranges); -1 for none.
+    std::int64_t fillEnd_ = -1;
 
     v5r::LocalSource local_;
     // Made by the first open of a URL.

@@ -44,6 +44,7 @@ bool V5R_Filebuf::OpenUrl(ios_base::openmode mode) {
     settings_.lastModified.clear();
     settings_.validator.clear();
     settings_.modTime = 0;
+    settings_.localVersion.clear();
     V5R_CacheMgr* cache = GetCacheMgr();
     const int cacheMode = cache ? cache->Mode() : 0;
     if (cacheMode == 2) return OpenUrlOffline(*cache);
@@ -115,7 +116,7 @@ bool V5R_Filebuf::OpenLocalCached(V5R_CacheMgr& cache) {
     if (settings_.size < 0) return false;
     std::string name;
     const int fd =
-        OpenWholeHit(cache, settings_.lastModified, settings_.size, settings_.size, name);
+        OpenWholeHit(cache, settings_.localVersion, settings_.size, settings_.size, name);
     if (fd >= 0) return OpenCachedCopy(fd, name);
     v5r::LocalSource original;
     if (name.empty() || !original.Open(settings_.path, O_RDONLY)) return false;

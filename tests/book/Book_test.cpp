@@ -10,7 +10,7 @@
 
 #include "book/Preferences_for_windows.h"
 #include "support/core/V5R_Exception.h"
-#include "tests/book/FileSizeLimit.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/testing/Thrown.h"
 

@@ -6,7 +6,11 @@
 #include <string>
 
 #include "book/Archive.h"
+#include "book/Book.h"
 #include "book/Preferences_for_windows.h"
+#include "book/sections/SectionPDF.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/document/PdfDocument.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -106,6 +110,57 @@ TEST(SampleCatalogue, SavedCopyReadsBackTheSame) {
     Kv::Archive copy((dir / "books" / "_bksinst.kva").string(), false);
     ExpectSampleBooks(copy);
     EXPECT_EQ(copy.GetBook(1)->GetSelectionRGB(), (std::array<std::uint8_t, 3>{0, 128, 255}));
+}
+
+// The catalog as the program saved it after adding two sections: they read back with the files
+// their codes named (as a Windows program wrote them), and a section added after the reload
+// takes the next code, so its file never replaces either of theirs.
+TEST(SampleCatalogue, ACatalogSavedWithNewSectionsGivesTheNextSectionItsOwnFile) {
+    ScratchDir dir;
+    fs::copy(kSample / "books" / "CAT26", dir / "CAT26", fs::copy_options::recursive);
+    const std::string folder = (dir / "CAT26").string();
+    const struct {
+        const char* name;
+        const char* file;
+        std::int32_t pages;
+    } sections[] = {{"Products", "cat\\marine.pdf", 6},
+                    {"Specials", "AAAAAAAG\\AAAAAAAG.KVP", 2},
+                    {"Clearance", "AAAAAAAH\\AAAAAAAH.KVP", 1},
+                    {"Deck Gear", "AAAAAAAI/AAAAAAAI.KVP", 1}};
+    const auto expectSections = [&](Kv::Book& book, std::size_t count) {
+        ASSERT_EQ(book.GetSectionCount(), count);
+        for (std::size_t i = 0; i < count; ++i) {
+            auto* section = dynamic_cast<Kv::SectionPDF*>(book.GetSection(i));
+            ASSERT_NE(section, nullptr) << i;
+            EXPECT_EQ(section->GetName(), sections[i].name);
+            EXPECT_EQ(section->GetPdfFileName(), sections[i].file);
+            EXPECT_EQ(section->GetPdfDocument(false)->GetPageCount(), sections[i].pages)
+                << sections[i].name;
+        }
+    };
+    const std::string specials = ScratchDir::Read(dir / "CAT26" / "AAAAAAAG" / "AAAAAAAG.KVP");
+    const std::string clearance = ScratchDir::Read(dir / "CAT26" / "AAAAAAAH" / "AAAAAAAH.KVP");
+    {
+        Kv::Book book("Harbour Marine Supplies Catalog", folder, false);
+        EXPECT_EQ(book.GetNextAutoSectionCode(), "AAAAAAAI");
+        expectSections(book, 3);
+        auto added = std::make_unique<Kv::SectionPDF>("Deck Gear", 1, &book, 0);
+        auto* specialsSection = dynamic_cast<Kv::SectionPDF*>(book.GetSection(1));
+        ASSERT_NE(specialsSection, nullptr);
+        added->AppendPage(specialsSection->GetPdfDocument(false)->GetPage(0), "Anchor");
+        book.AddSection(std::move(added));
+        ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
+    }
+    Kv::Book again("Harbour Marine Supplies Catalog", folder, false);
+    expectSections(again, 4);
+    EXPECT_EQ(again.GetNextAutoSectionCode(), "AAAAAAAJ");
+    // The earlier sections' files keep their bytes (a save may only append an update).
+    const auto startsWith = [&](const char* code, const std::string& earlier) {
+        const fs::path file = dir / "CAT26" / code / (std::string(code) + ".KVP");
+        return ScratchDir::Read(file).rfind(earlier, 0) == 0;
+    };
+    EXPECT_TRUE(startsWith("AAAAAAAG", specials));
+    EXPECT_TRUE(startsWith("AAAAAAAH", clearance));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/core/V5R_Exception.h"
-#include "tests/book/FileSizeLimit.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {

@@ -119,6 +119,10 @@ public:
     bool IsClosePending() const { return closePending_; }
     // Called by the view when it has painted for the first time.
     void OnFirstPaint();
+    // Set while the tear-pages tree removes an item: the view's idle step then does nothing,
+    // so it never works on a book or section that is half removed.
+    void SetTearPagesBusy(bool busy) { tearPagesBusy_ = busy; }
+    bool IsTearPagesBusy() const { return tearPagesBusy_; }
 
     // Upgrades. RunUpgrade asks the user when a catalogue or book needs a newer program:
     // kUpgradeArranged (the program then ends and StartUpgrade runs at exit), kUpgradeDeclined,
@@ -200,6 +204,7 @@ private:
     kvwin::Preferences_for_windows preferences_;
     Kv::FontInstaller fontInstaller_;
     std::unique_ptr<Kv::Factory_for_Windows> bookModelFactory_;
+    bool tearPagesBusy_ = false;
     bool closePending_ = false;
     bool upgradePending_ = false;
     std::string upgradeAddress_;

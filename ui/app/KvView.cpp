@@ -104,6 +104,7 @@ void KvView::CreateChildren() {
     pdf_ = new MFC_Controls::PdfCtrl(this, kPdfControl);
     pdf_->SetZoom(kFitPageZoom);
     pdf_->SetProductionHost(&production_);
+    pdf_->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) { OnPageContextMenu(event.GetPosition()); });
 }
 
 wxString KvView::GetCatalogueText() const {
@@ -188,5 +189,9 @@ void KvView::OnPaint(wxPaintEvent&) {
     dc.Clear();
     if (painted_) return;
     painted_ = true;
-    app_.CallAfter([this] { app_.OnFirstPaint(); });
+    // The banners start moving only once the first window has been taken.
+    CallAfter([this] {
+        app_.OnFirstPaint();
+        StartBannerTicks();
+    });
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -117,10 +118,11 @@ public:
 
     MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
     ViewProductionHost& GetProductionHost() { return production_; }
-    // The idle step, run on the view's idle events: the listing buttons and selected count of
-    // the Reverse Search tab follow the selection; then the production runs, each once, after
-    // which production mode is off: the image clean-up (mode 6) of the production file's "RAS"
-    // lines, and the double-truck tagging (mode 3) of the section's display ads. Returns 0.
+    // The idle step, run on the view's idle events; it does nothing while the tear-page tree
+    // deletes an item. The toolbar buttons' states and the Reverse Search tab's selected count
+    // follow what the view shows; then the production runs, each once, after which production
+    // mode is off: the image clean-up (mode 6) of the production file's "RAS" lines, and the
+    // double-truck tagging (mode 3) of the section's display ads. Returns 0.
     int OnIdleStep();
     void CleanUpImages(const std::string& productionFile);
     void TagDoubleTrucks();
@@ -397,6 +399,9 @@ public:
     static constexpr int kMenuOptimal = 32810;
     static constexpr int kMenuZoomIn = 32811;
     static constexpr int kMenuZoomOut = 32812;
+    static constexpr int kMenuDeleteHighlight = 32815;
+    // The toolkit's item ids stay below 32767: a menu item carries its command id less this.
+    static constexpr int kMenuIdBase = 32000;
     // The view menu's entries for the live zoom, the section and what the page area shows.
     std::unique_ptr<wxMenu> MakeViewMenu();
     // Pops the view menu up under its button and runs the chosen entry.
@@ -405,9 +410,20 @@ public:
     // The highlighter on or off; on a cover the user is told that highlights cannot go there.
     void OnAddHighlight();
     bool IsHighlightMode() const { return highlightMode_; }
+    // The page control's context menu, opened at a point of its window (KvViewHighlights.cpp):
+    // the highlighter is switched off first, the view menu offers "Delete Highlight" when a
+    // highlight lies under the point, and the chosen entry runs.
+    void OnPageContextMenu(const wxPoint& point);
+    // Finds the highlight notes whose words lie under the context menu's point; with remove
+    // they are deleted, the notes file written and the page and the note panes refreshed.
+    // Whether one was found.
+    bool DeleteHighlightAt(bool remove);
 
 private:
+    bool IsHighlightUnderRightClick();
     bool highlightMode_ = false;
+    // The point the page control's context menu was opened at, while that menu is up.
+    std::optional<wxPoint> rightClick_;
 
 private:
     void CreateBorders();
@@ -415,6 +431,8 @@ private:
     // Starts the rotation of the shown section's banners with the book's global banners; a
     // book newly shown first hands the rotation its logos.
     void StartBanners();
+    // The first banners and the one-second ticks, after the view's first paint.
+    void StartBannerTicks();
     // The banners of the article heading at the caret, when the section groups its banners.
     void SetHeadingBanners();
     std::unique_ptr<Kv::BannerMgr> bannerMgr_;
@@ -426,9 +444,8 @@ private:
 private:
     void CreateListingChildren();
     void ShowListingsForTab(ViewTabs::Kind kind);
-    // On the Reverse Search tab: buttons 1014 and 1036 enabled while rows are selected, and
-    // the selected-count label beside button 1037.
-    void UpdateListingControls();
+    // On the Reverse Search tab: the selected-count label beside button 1037.
+    void UpdateSelectedCount();
     MFC_Controls::ReverseListCtrl* resultList_ = nullptr;
     MFC_Controls::ReverseListCtrl* dataList_ = nullptr;
     std::unique_ptr<MFC_Controls::ListingFlags> listingFlags_;
@@ -495,7 +512,19 @@ private:
     void ChangeZoom(double zoom);
     bool ShowState(const Kv::KvStateItem& target, std::string& message);
     void Tell(const std::string& text);
+    // The button states, then the title view, after the view moved.
     void UpdateButtons();
+    // Every toolbar button's enabled state (KvViewButtonStates.cpp), decided here alone: the
+    // page buttons and page box, the zoom group while the page control shows, the page export
+    // button, print and listing export, back and forward.
+    void UpdateButtonStates();
+    bool IsCoverShown();
+    void UpdatePageButtons();
+    void UpdateZoomButtons();
+    void UpdatePageExportButton();
+    void UpdateListingButtons();
+    // Set while an image cover shows in the web control, which still counts as a cover.
+    bool coverInWebControl_ = false;
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);

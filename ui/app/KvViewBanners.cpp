@@ -72,7 +72,16 @@ void KvView::StartBanners() {
                               section_->GetSortedBanners(), section_->GetBannerGroups());
     bannerMgr_->SetBanners("");
     // The strip takes the banner at the next tick: waiting for the rotation here would hold
-    // the window for up to a second on every section switch.
+    // the window for up to a second on every section switch. Before the view's first paint
+    // the strip is left alone, so that the first window is the same on every start; the
+    // ticks begin after that paint (StartBannerTicks).
+    if (!painted_) return;
+    UpdateBanners();
+    bannerTimer_.Start(kSecondMs);
+}
+
+void KvView::StartBannerTicks() {
+    if (!book_ || !section_ || bannerTimer_.IsRunning()) return;
     UpdateBanners();
     bannerTimer_.Start(kSecondMs);
 }

@@ -1,4 +1,4 @@
-// KvView: the view menu of the toolbar and the highlighter button.
+// KvView: the view menu of the toolbar and of the page control, and the highlighter button.
 #include <wx/menu.h>
 
 #include <array>
@@ -21,10 +21,7 @@ constexpr int kNoHighlightsHere = 354;
 using Look = std::array<int, 4>;
 constexpr Look kHighlighterPressed = {540, 541, 541, 0};
 constexpr Look kHighlighterReleased = {542, 540, 539, 0};
-// The toolkit's item ids stay below 32767: a menu item carries its command id less this.
-constexpr int kMenuIdBase = 32000;
-
-int ItemId(int command) { return command - kMenuIdBase; }
+int ItemId(int command) { return command - KvView::kMenuIdBase; }
 
 void SetLook(MFC_Controls::SkinButtonCtrl* button, const Look& look) {
     if (!button) return;
@@ -44,6 +41,10 @@ std::unique_ptr<wxMenu> KvView::MakeViewMenu() {
                          type != "textbook" && !pageDescription;
     const bool facing = !pageDescription && (!section_ || section_->IsFacingPagesAllowed());
     auto menu = std::make_unique<wxMenu>();
+    if (IsHighlightUnderRightClick()) {
+        menu->Append(ItemId(kMenuDeleteHighlight), wxS("Delete Highlight"));
+        menu->AppendSeparator();
+    }
     if (facing) {
         menu->AppendCheckItem(ItemId(kMenuFacing), wxS("Facing"))
             ->Check(history_.Live().facingPages == 1);
@@ -103,6 +104,9 @@ void KvView::RunViewMenuCommand(int id) {
             break;
         case kMenuZoomOut:
             OnZoomOut();
+            break;
+        case kMenuDeleteHighlight:
+            DeleteHighlightAt(true);
             break;
         default:
             break;

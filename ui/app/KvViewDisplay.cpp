@@ -152,6 +152,7 @@ bool KvView::TakeCover(std::int32_t& page) {
     pageBox_->ChangeValue(wxString());
     ShowHtmlPage(cover->GetDisplayFile());
     ShowPageArea(kShowsWebPage);
+    coverInWebControl_ = true;
     return false;
 }
 
@@ -322,10 +323,10 @@ void KvView::ShowHtmlPage(const std::string& address) {
     }
     Kv::KvStateItem& live = history_.Live();
     live.displayKind = kShowsWebPage;
-    if (!web_->IsShown()) {
-        web_->Show();
-        current_->Hide();
-    }
+    coverInWebControl_ = false;
+    // A web control is shown from its creation on: the page control is hidden whatever it was.
+    web_->Show();
+    current_->Hide();
     web_->Navigate(address);
     live.text = address;
 }

@@ -42,7 +42,6 @@ void KvView::CreateListingChildren() {
 
 void KvView::SetResultCountText(const wxString& text) {
     countLabels_[0]->SetLabel(text);
-    countLabels_[0]->Update();
 }
 
 wxString KvView::GetResultCountText() const { return countLabels_[0]->GetLabel(); }
@@ -102,11 +101,8 @@ void KvView::PrintListings() {
     resultList_->Refresh();
 }
 
-void KvView::UpdateListingControls() {
+void KvView::UpdateSelectedCount() {
     if (!resultList_ || !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kReverseSearch) return;
-    const int selected = resultList_->GetSelectedItemCount();
-    EnableReversePaneControlA(selected > 0);
-    EnableReversePaneControlB(selected > 0);
-    const wxString count = wxString::FromUTF8(std::to_string(selected));
+    const wxString count = wxString::FromUTF8(std::to_string(resultList_->GetSelectedItemCount()));
     if (countLabels_[1]->GetLabel() != count) countLabels_[1]->SetLabel(count);
 }

@@ -82,16 +82,7 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
 }
 
 void KvView::UpdateButtons() {
-    const std::int32_t count = sectionDocument_ ? sectionDocument_->GetPageCount() : 0;
-    GetButton(kPreviousPage)->Enable(shownPage_ > 0);
-    GetButton(kNextPage)->Enable(NextPageIndex() < count);
-    pageBox_->Enable(sectionDocument_ != nullptr);
-    const double zoom = history_.Live().zoom;
-    GetButton(kZoomIn)->Enable(zoom < kMaxScale);
-    GetButton(kZoomOut)->Enable(zoom == kFitWidthZoom || zoom == kOptimalZoom ||
-                                zoom > current_->GetFitPageScale());
-    GetButton(kBack)->Enable(history_.GetCurrentIndex() > 0);
-    GetButton(kForward)->Enable(history_.GetCurrentIndex() + 1 < history_.GetCount());
+    UpdateButtonStates();
     RefreshTitle();
 }
 

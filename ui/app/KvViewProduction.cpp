@@ -64,7 +64,9 @@ PdfNewAnnotation Note(const char* title, double x, double top) {
 }  // namespace
 
 int KvView::OnIdleStep() {
-    UpdateListingControls();
+    if (app_.IsTearPagesBusy()) return 0;
+    UpdateButtonStates();
+    UpdateSelectedCount();
     ProductionModes& modes = app_.Production();
     if (productionRunning_ || !modes.Get(ProductionModes::kTools)) return 0;
     if (modes.Get(ProductionModes::kMode6)) {
@@ -74,6 +76,7 @@ int KvView::OnIdleStep() {
         app_.SetProductionMode(-1, nullptr);
         Warn(this, "Image Cleanup Complete!\nProduction Mode has been turned off.");
         if (!file.empty()) std::ofstream(file, std::ios::app | std::ios::binary) << "COMPLETE\n";
+        UpdateControlStates();
         productionRunning_ = false;
     } else if (modes.Get(ProductionModes::kMode3)) {
         productionRunning_ = true;

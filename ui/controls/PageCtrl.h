@@ -85,6 +85,9 @@ public:
     virtual bool IsDisplayAdAt(double, double, bool) { return false; }
     virtual bool IsFillerAt(double, double, bool) { return false; }
     virtual bool HasWordsInRect(v5r::Point, v5r::Point) { return false; }
+    // Whether a client point lies on one of the words selected from start to end (client
+    // points, in reading order), as a highlight of those points is drawn.
+    virtual bool IsOnWordsInRect(v5r::Point, v5r::Point, v5r::Point) { return false; }
     virtual bool IsArticleAt(double, double, bool) { return true; }
     virtual void FollowLink(PdfLink&) {}
     virtual void SetOffset(double x, double y);

@@ -42,11 +42,16 @@ void PagePictureCache::Insert(const PictureKey& key, const PictureArea& covered,
         return true;
     });
     pictures_.push_front({key, covered, cairo_surface_reference(surface)});
-    Trim();
+    DropBeyond(kMaxPictures, kMaxBytes, 1);
 }
 
-void PagePictureCache::Trim() {
-    while (pictures_.size() > 1 && (pictures_.size() > kMaxPictures || GetBytes() > kMaxBytes)) {
+void PagePictureCache::MakeRoom(const PictureArea& area) {
+    const std::size_t bytes = BytesOf(area);
+    DropBeyond(kMaxPictures - 1, bytes >= kMaxBytes ? 0 : kMaxBytes - bytes, 0);
+}
+
+void PagePictureCache::DropBeyond(std::size_t count, std::size_t bytes, std::size_t keep) {
+    while (pictures_.size() > keep && (pictures_.size() > count || GetBytes() > bytes)) {
         cairo_surface_destroy(pictures_.back().surface);
         pictures_.pop_back();
     }
@@ -60,6 +65,12 @@ void PagePictureCache::Clear() {
 std::size_t PagePictureCache::BytesOf(cairo_surface_t* surface) {
     return static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
            static_cast<std::size_t>(cairo_image_surface_get_height(surface));
+}
+
+std::size_t PagePictureCache::BytesOf(const PictureArea& area) {
+    const int stride = area.width > 0 ? cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, area.width) : 0;
+    if (stride <= 0 || area.height <= 0) return 0;
+    return static_cast<std::size_t>(stride) * static_cast<std::size_t>(area.height);
 }
 
 std::size_t PagePictureCache::GetBytes() const {

@@ -60,6 +60,10 @@ public:
     // Takes a reference to the surface, replacing a picture of the same key, and drops the
     // least recently used pictures beyond the bounds (never the one just added).
     void Insert(const PictureKey& key, const PictureArea& covered, cairo_surface_t* surface);
+    // Drops the least recently used pictures until one more picture of the area fits the
+    // bounds beside the rest, so that a picture being rendered never stands beside a full
+    // cache.
+    void MakeRoom(const PictureArea& area);
     bool Has(const PictureKey& key) const;
     void Clear();
 
@@ -73,7 +77,10 @@ private:
         cairo_surface_t* surface = nullptr;
     };
     static std::size_t BytesOf(cairo_surface_t* surface);
-    void Trim();
+    static std::size_t BytesOf(const PictureArea& area);
+    // Drops the least recently used pictures while more than `count` are kept or they pass
+    // `bytes`, keeping at least `keep`.
+    void DropBeyond(std::size_t count, std::size_t bytes, std::size_t keep);
 
     // Most recently used first.
     std::list<Picture> pictures_;

@@ -14,6 +14,7 @@
 #include "platform/input/PendingPresses.h"
 #include "ui/controls/ColorText.h"
 #include "ui/controls/LinkTipWindow.h"
+#include "ui/controls/PictureMemory.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
 
@@ -64,6 +65,9 @@ bool PdfCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
 }
 
 PdfCtrl::~PdfCtrl() {
+    // The pixels of the last picture dropped are not kept once the control is gone.
+    pictures_.Clear();
+    PictureMemory::ReleaseSpare();
     PdfPage* page = page_;
     page_ = nullptr;
     device_.AttachPage(nullptr);
@@ -117,11 +121,9 @@ cairo_surface_t* PdfCtrl::PictureFor(PictureArea& covered) {
     const PictureArea area =
         PagePictureCache::AreaFor(GetLayout().imageWidth, GetLayout().imageHeight, visible);
     if (area.width <= 0 || area.height <= 0) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, area.width, area.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
+    pictures_.MakeRoom(area);
+    cairo_surface_t* surface = PictureMemory::CreatePicture(area.width, area.height);
+    if (!surface) return nullptr;
     bool finished = true;
     try {
         finished = device_.RenderPicture(surface, area.x, area.y, renderFlags_, AbandonCheckFor(key));
@@ -288,34 +290,39 @@ void PdfCtrl::RenderAhead() {
     }
     if (!next) return;
     document->AddRefPage(next);
-    const v5r::Rect box = next->GetRotationMatrix().TransformRect(next->GetPageRect());
+    RenderPageAhead(*next);
+    document->ReleasePage(next);
+}
+
+void PdfCtrl::RenderPageAhead(PdfPage& next) {
+    const v5r::Rect box = next.GetRotationMatrix().TransformRect(next.GetPageRect());
     const wxSize client = GetClientSize();
     const PageLayout layout = PageLayout::Compute(client.GetWidth(), client.GetHeight(), GetFrameWidth(),
                                                   GetBarWidth(), GetZoom(), std::abs(box.width),
                                                   std::abs(box.height), {}, {});
-    PictureKey key = KeyOf(next);
+    PictureKey key = KeyOf(&next);
     key.scale = layout.scale;
     const PictureArea area = PagePictureCache::AreaFor(
         layout.imageWidth, layout.imageHeight, {0, 0, layout.viewArea.Width(), layout.viewArea.Height()});
-    if (layout.hasPage && !pictures_.Has(key) && area.width > 0 && area.height > 0) {
-        if (!aheadDevice_) aheadDevice_ = std::make_unique<PdfScreenDevice>();
-        aheadDevice_->AttachPage(next);
-        aheadDevice_->SetZoom(key.scale);
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, area.width, area.height);
-        try {
-            if (aheadDevice_->RenderPicture(surface, area.x, area.y, renderFlags_, AbandonCheckFor(key))) {
-                pictures_.Insert(key, area, surface);
-                ++rendersAhead_;
-            } else {
-                ++abandoned_;
-            }
-        } catch (...) {
-            // As above: the page is tried again when it is shown.
+    if (!layout.hasPage || pictures_.Has(key) || area.width <= 0 || area.height <= 0) return;
+    pictures_.MakeRoom(area);
+    cairo_surface_t* surface = PictureMemory::CreatePicture(area.width, area.height);
+    if (!surface) return;
+    if (!aheadDevice_) aheadDevice_ = std::make_unique<PdfScreenDevice>();
+    aheadDevice_->AttachPage(&next);
+    aheadDevice_->SetZoom(key.scale);
+    try {
+        if (aheadDevice_->RenderPicture(surface, area.x, area.y, renderFlags_, AbandonCheckFor(key))) {
+            pictures_.Insert(key, area, surface);
+            ++rendersAhead_;
+        } else {
+            ++abandoned_;
         }
-        cairo_surface_destroy(surface);
-        aheadDevice_->AttachPage(nullptr);
+    } catch (...) {
+        // As above: the page is tried again when it is shown.
     }
-    document->ReleasePage(next);
+    cairo_surface_destroy(surface);
+    aheadDevice_->AttachPage(nullptr);
 }
 
 v5r::Point PdfCtrl::PageToWindow(v5r::Point point) {
@@ -372,6 +379,10 @@ bool PdfCtrl::IsArticleAt(double x, double y, bool pageSpace) {
 }
 
 bool PdfCtrl::HasWordsInRect(v5r::Point start, v5r::Point end) { return device_.HasWordsInRect(start, end); }
+
+bool PdfCtrl::IsOnWordsInRect(v5r::Point start, v5r::Point end, v5r::Point point) {
+    return device_.IsInSelection(start, end, point);
+}
 
 void PdfCtrl::SetLinkFrameStyle(char inside, char outside) {
     device_.SetLinkFrameStyle(inside, outside);

@@ -10,7 +10,10 @@
 // again once the press is handled, so only the page the user stops on is drawn. A page whose
 // render was abandoned is rendered to the end the next time, so presses that leave the page
 // shown (typing elsewhere, say) cannot keep it from being drawn. At idle the following page or
-// spread may be rendered ahead, giving way in the same way.
+// spread may be rendered ahead, giving way in the same way. A render never stands beside a
+// full picture cache: room is made first, and the picture dropped lends its pixels to the new
+// one (PictureMemory). The two devices (shown page, page ahead) share one set of render planes,
+// and a picture is rendered in strips, so the planes stay small beside the pictures.
 
 #include <wx/cmndata.h>
 #include <wx/prntbase.h>
@@ -64,6 +67,7 @@ public:
     bool IsDisplayAdAt(double x, double y, bool pageSpace) override;
     bool IsFillerAt(double x, double y, bool pageSpace) override;
     bool HasWordsInRect(v5r::Point start, v5r::Point end) override;
+    bool IsOnWordsInRect(v5r::Point start, v5r::Point end, v5r::Point point) override;
     bool IsArticleAt(double x, double y, bool pageSpace) override;
     void FollowLink(PdfLink& link) override;
     void SetOffset(double x, double y) override;
@@ -198,6 +202,7 @@ private:
     void DrawCaretTint(cairo_t* cr, cairo_surface_t* picture, const PictureArea& covered);
     void OnIdle(wxIdleEvent& event);
     void RenderAhead();
+    void RenderPageAhead(PdfPage& next);
     PdfDoubleTruck* Spread() const;
     std::int32_t PrintPages();
     std::int32_t PrintKioskStrip();

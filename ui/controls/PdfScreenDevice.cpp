@@ -2,6 +2,8 @@
 
 #include "platform/gdi/DeviceContext.h"
 
+#include <algorithm>
+
 namespace MFC_Controls {
 
 PdfScreenDevice::~PdfScreenDevice() { ReleaseEngine(); }
@@ -14,7 +16,8 @@ bool PdfScreenDevice::RenderPicture(cairo_surface_t* surface, std::int32_t x, st
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     std::unique_ptr<gdi::DeviceContext> dc = gdi::DeviceContext::CreateForSurface(surface);
-    // Puts origin, text layer and context back however the render ends.
+    // Puts origin, text layer and context back however the render ends, and gives up the
+    // render planes, which the control's devices take in turn.
     struct Restore {
         PdfScreenDevice& device;
         double originX;
@@ -26,6 +29,7 @@ bool PdfScreenDevice::RenderPicture(cairo_surface_t* surface, std::int32_t x, st
             device.SetDC(nullptr);
             device.SetOrigin(originX, originY);
             device.SetTextLayer(textLayer);
+            device.ReleasePlanes();
         }
     } restore{*this, GetOriginX(), GetOriginY(), GetTextLayer()};
     SetTextLayer(0);
@@ -35,9 +39,21 @@ bool PdfScreenDevice::RenderPicture(cairo_surface_t* surface, std::int32_t x, st
     check_ = check ? &check : nullptr;
     asked_ = std::chrono::steady_clock::now();
     abandoned_ = false;
-    Render(flags);
+    const std::int32_t width = cairo_image_surface_get_width(surface);
+    const std::int32_t height = cairo_image_surface_get_height(surface);
+    const std::int32_t rows = StripRows(width, height);
+    for (std::int32_t top = 0; top < height && !abandoned_; top += rows) {
+        SetClipRect(v5r::Rect(0, top, width, std::min(rows, height - top)));
+        Render(flags);
+    }
     cairo_surface_mark_dirty(surface);
     return !abandoned_;
+}
+
+std::int32_t PdfScreenDevice::StripRows(std::int32_t width, std::int32_t height) {
+    const std::size_t perRow = 5 * static_cast<std::size_t>(std::max(width, 1));
+    const auto fewest = static_cast<std::size_t>((std::max(height, 1) + kMaxStrips - 1) / kMaxStrips);
+    return static_cast<std::int32_t>(std::max({kStripBytes / perRow, fewest, std::size_t{1}}));
 }
 
 std::int32_t PdfScreenDevice::IsAborted() {

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -23,11 +24,22 @@ public:
     // true abandons the picture. None by default: pictures always finish.
     using AbandonCheck = std::function<bool()>;
     static constexpr std::chrono::milliseconds kAskEvery{10};
+    // A picture is rendered in strips of whole rows whose three render planes (five bytes a
+    // pixel) take at most kStripBytes, so that the planes stay a fraction of the picture, but
+    // in no more than kMaxStrips strips, since each strip is a pass of the page's content (a
+    // large zoom then takes larger strips). The planes are allocated to the device's band
+    // budget, but pages of them that no strip touches need not become resident.
+    static constexpr std::size_t kStripBytes = std::size_t{2} << 20;
+    static constexpr std::int32_t kMaxStrips = 6;
+    // The rows of one strip of a picture of width × height pixels; at least one.
+    static std::int32_t StripRows(std::int32_t width, std::int32_t height);
 
     // Renders the attached page into the surface (RGB24, filled white first) with the page
     // image's pixel (x, y) at the surface's top-left corner; the origin the device had is
-    // restored afterwards. False when the check abandoned the picture: the surface then holds
-    // a part of the page only. A picture rendered with an empty check always finishes.
+    // restored afterwards and the render planes are given up (ReleasePlanes), so that the
+    // devices of one thread hold one set between them. False when the check abandoned the
+    // picture: the surface then holds a part of the page only. A picture rendered with an
+    // empty check always finishes.
     bool RenderPicture(cairo_surface_t* surface, std::int32_t x, std::int32_t y, std::uint16_t flags,
                        const AbandonCheck& check = {});
 

@@ -127,8 +127,11 @@ ReverseListCtrl::Fields ReverseListCtrl::FormatRow(Fields& f, const std::string&
 }
 
 void ReverseListCtrl::AddRecordRow(const std::string& record, long row) {
+    AddRecordRow(record, row, Country());
+}
+
+void ReverseListCtrl::AddRecordRow(const std::string& record, long row, const std::string& country) {
     Fields fields = SplitRecord(record, kFieldCount);
-    const std::string country = Country();
     InsertRow(row, FormatRow(fields, country, flags_.businessRows));
     if (data_) data_->InsertRow(row, std::move(fields));
 }

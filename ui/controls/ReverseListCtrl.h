@@ -41,6 +41,8 @@ public:
     // The record as row `row` of this list (its six display texts) and of the data list (its
     // twelve fields); rows beyond the row count make the count grow.
     void AddRecordRow(const std::string& record, long row);
+    // The same, formatted for the country given (as Country() returns it).
+    void AddRecordRow(const std::string& record, long row, const std::string& country);
     // Empties the list's texts and its row count.
     void DeleteAllRows();
     // Sets the row count ahead of a fill; rows not added yet show empty.

@@ -3,6 +3,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "book/Book.h"
 #include "book/sections/Section.h"
@@ -41,6 +42,25 @@ std::string Country() {
     Kv::Book* book = SearchPane::CurrentBook();
     return book ? book->GetCountryCode() : std::string();
 }
+
+// Keeps the index's files open from construction to destruction, so that reading each hit
+// of a search does not reopen them.
+class HeldAccess {
+public:
+    explicit HeldAccess(Kv::IndexKVFreeText& index) : index_(index) { index_.BeginAccess(); }
+    ~HeldAccess() {
+        // A failed search has already thrown the error the pane shows; closing after it adds none.
+        try {
+            index_.EndAccess();
+        } catch (const std::exception&) {
+        }
+    }
+    HeldAccess(const HeldAccess&) = delete;
+    HeldAccess& operator=(const HeldAccess&) = delete;
+
+private:
+    Kv::IndexKVFreeText& index_;
+};
 
 }  // namespace
 
@@ -124,6 +144,7 @@ void ShadeForKeywordSearch::OnSearch() {
         Kv::IndexKVFreeText* index = section ? Kv::IndexKVFreeText::OfSection(*section) : nullptr;
         if (!index) return Results().Count(0);
         if (!index->IsReady()) Results().Show(UiResources::LoadString(kUpdating));
+        const HeldAccess access(*index);
         const std::string page = UiResources::LoadString(kPageWord);
         long total = 0;
         bool exact = false;
@@ -217,6 +238,7 @@ void ShadeForKeywordSearchWhite::OnSearch() {
         if (names && exact) {
             if (!nameHits.empty()) nameBlock(nameHits);
             if (text) {
+                const HeldAccess access(*text);
                 std::string textQuery = typed;
                 const std::vector<Kv::IndexHit> hits =
                     text->FindByKind(textQuery, &exact, &tooMany, kWhiteTextKind, country);
@@ -226,6 +248,7 @@ void ShadeForKeywordSearchWhite::OnSearch() {
         }
         query = typed;
         if (text) {
+            const HeldAccess access(*text);
             const std::vector<Kv::IndexHit> hits =
                 text->FindByKind(query, &exact, &tooMany, kWhiteTextKind, country);
             if (exact) {

@@ -88,6 +88,8 @@ struct ShadeForReverseSearch::Fill {
     std::vector<Kv::IndexHit> hits;
     std::size_t next = 0;
     bool business = false;
+    // The country setting the rows are formatted for, read once per fill.
+    std::string country;
     // Answers whether Escape was pressed; the application feeds it from its key events.
     v5r::MachineInfo_for_Windows keys;
 };
@@ -328,6 +330,7 @@ void ShadeForReverseSearch::StartFill(Kv::IndexPowerSearch& index, std::vector<K
     fill_ = std::make_unique<Fill>();
     fill_->index = &index;
     fill_->business = Business();
+    fill_->country = ReverseListCtrl::Country();
     fill_->hits = std::move(hits);
     view_->GetListingFlags().businessRows = fill_->business;
     view_->GetResultList()->ReserveRows(static_cast<long>(fill_->hits.size()));
@@ -350,23 +353,35 @@ void ShadeForReverseSearch::FillStep() {
         return EndSearch(*fill.index);
     }
     const auto start = std::chrono::steady_clock::now();
+    const std::size_t first = fill.next;
     do {
         if (fill.next % kBlock == 0) {
             const std::size_t end = std::min(fill.next + kBlock, total);
             fill.index->PrefetchRecords(fill.hits, static_cast<std::int32_t>(fill.next),
                                         static_cast<std::int32_t>(end));
         }
-        list.AddRecordRow(fill.index->GetRecordText(fill.hits[fill.next]), static_cast<long>(fill.next));
+        list.AddRecordRow(fill.index->GetRecordText(fill.hits[fill.next]), static_cast<long>(fill.next),
+                          fill.country);
         ++fill.next;
-        if (fill.next == kFirstPaint) list.Refresh();
-    } while (fill.next < total && fill.next % kBlock != 0 &&
+    } while (fill.next < total && fill.next % kBlock != 0 && fill.next != kFirstPaint &&
              std::chrono::steady_clock::now() - start < kStepTime);
     view_->SetSearchProgress(static_cast<int>(fill.next * 100 / total));
     const bool blockDone = fill.next % kBlock == 0 || fill.next == total;
     view_->SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total) : CountText(fill.next, total));
-    list.Refresh();
+    RefreshFilledRows(list, first, fill.next);
     if (fill.next == total) return EndSearch(*fill.index);
     CallAfter(&ShadeForReverseSearch::FillStep);
+}
+
+void ShadeForReverseSearch::RefreshFilledRows(ReverseListCtrl& list, std::size_t from, std::size_t to) {
+    // Rows outside the visible ones are painted when scrolled to; repainting the whole list for
+    // them would cost more than adding them.
+    const long top = list.GetTopItem();
+    const long bottom = top + list.GetCountPerPage() + 1;
+    if (static_cast<long>(from) > bottom || static_cast<long>(to) <= top) return;
+    list.Refresh();
+    // The first rows are painted before the next step adds more.
+    if (from == 0) list.Update();
 }
 
 void ShadeForReverseSearch::EndSearch(Kv::IndexPowerSearch& index) {

@@ -19,6 +19,10 @@ class KvView;
 class wxComboBox;
 class wxTextCtrl;
 
+namespace MFC_Controls {
+class ReverseListCtrl;
+}
+
 namespace Kv {
 class DBTable;
 }
@@ -49,7 +53,7 @@ public:
     static constexpr int kLine = 1113;
     static constexpr int kSearch = 1055;
     static constexpr int kClear = 1129;
-    // Hits read ahead together, and the rows after which the list is first repainted.
+    // Hits read ahead together, and the rows the first fill step adds so they paint at once.
     static constexpr std::size_t kBlock = 500;
     static constexpr std::size_t kFirstPaint = 100;
     static constexpr std::int32_t kBroadThreshold = 1000;
@@ -80,6 +84,8 @@ private:
     void RunSearch(Kv::IndexPowerSearch& index);
     void StartFill(Kv::IndexPowerSearch& index, std::vector<Kv::IndexHit> hits);
     void FillStep();
+    // Repaints the list when rows from..to (the rows one step added) show in it.
+    void RefreshFilledRows(MFC_Controls::ReverseListCtrl& list, std::size_t from, std::size_t to);
     bool FillStopped();
     // The end of a search: the flags, the progress bar, the Search button, the table.
     void EndSearch(Kv::IndexPowerSearch& index);

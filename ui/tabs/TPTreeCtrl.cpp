@@ -12,16 +12,20 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
+#include "book/KvStateHistory.h"
 #include "book/sections/PageViewLog.h"
 #include "book/sections/SectionPDF.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/app/CleanFileName.h"
 #include "ui/app/ExportTarget.h"
 #include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/BackBuffer.h"
 #include "ui/controls/SkinDrawing.h"
 #include "ui/controls/UiResources.h"
+#include "ui/tabs/HitFields.h"
 
 namespace Tabs::TearPages {
 
@@ -45,6 +49,7 @@ constexpr int kReplace = 199;
 constexpr std::int32_t kLogPage = 9;
 constexpr std::int32_t kLogBrochure = 10;
 constexpr std::int32_t kLogPresentation = 15;
+constexpr const char* kTearPagesTitle = "TearPages";
 
 int MenuText(int command) {
     switch (command) {
@@ -71,6 +76,36 @@ std::string Question(int stringId, const std::string& text) {
     std::snprintf(buffer, sizeof buffer, UiResources::LoadString(stringId).c_str(), text.c_str());
     return buffer;
 }
+
+std::string HelpPage() {
+    return (std::filesystem::path(KvApp::Get().GetProgramFolder()) / "xtr" / "tearpage.htm")
+        .string();
+}
+
+// The view's idle step rests while an item is removed.
+class BusyTearPages {
+public:
+    BusyTearPages() { KvApp::Get().SetTearPagesBusy(true); }
+    ~BusyTearPages() { KvApp::Get().SetTearPagesBusy(false); }
+    BusyTearPages(const BusyTearPages&) = delete;
+    BusyTearPages& operator=(const BusyTearPages&) = delete;
+};
+
+// One step of the view's history for everything a removal does to the view.
+class ViewChange {
+public:
+    ViewChange() : view_(KvApp::Get().GetView()) {
+        if (view_) view_->BeginChange();
+    }
+    ~ViewChange() {
+        if (view_) view_->EndChange();
+    }
+    ViewChange(const ViewChange&) = delete;
+    ViewChange& operator=(const ViewChange&) = delete;
+
+private:
+    KvView* view_;
+};
 
 }  // namespace
 
@@ -116,12 +151,12 @@ void TPTreeCtrl::AddPresentation(Kv::Book& book, int index) {
     for (int b = 0; b < TearPageModel::BrochureCount(book); ++b) {
         Kv::SectionPDF* brochure = TearPageModel::BrochureOf(book, b);
         if (!brochure) continue;
-        const HTREEITEM item = InsertItem(brochure->GetName(), root);
+        const HTREEITEM item = InsertItem(DoubleAmpersands(brochure->GetName()), root);
         SetItemData(item, b);
         FindReselect(item, {1, index, b, -1});
         const std::vector<std::string> names = TearPageModel::PageNames(*brochure);
         for (std::size_t p = 0; p < names.size(); ++p) {
-            const HTREEITEM page = InsertItem(names[p], item);
+            const HTREEITEM page = InsertItem(DoubleAmpersands(names[p]), item);
             SetItemData(page, static_cast<std::intptr_t>(p));
             FindReselect(page, {2, index, b, static_cast<int>(p)});
         }
@@ -131,7 +166,7 @@ void TPTreeCtrl::AddPresentation(Kv::Book& book, int index) {
 }
 
 HTREEITEM TPTreeCtrl::InsertPresentation(Kv::Book& book, int index) {
-    const HTREEITEM item = InsertItem(book.GetTitle());
+    const HTREEITEM item = InsertItem(DoubleAmpersands(book.GetTitle()));
     SetItemData(item, index);
     FindReselect(item, {0, index, -1, -1});
     return item;
@@ -176,11 +211,6 @@ TearPagePlace TPTreeCtrl::GetItemIndexes(HTREEITEM item) const {
     return model_ ? model_->Complete(OwnPlace(item)) : OwnPlace(item);
 }
 
-int TPTreeCtrl::StepBack(int index, int count) {
-    if (index != 0) return index - 1;
-    return count == 1 ? -1 : 0;
-}
-
 bool TPTreeCtrl::IsInSubtree(HTREEITEM item, HTREEITEM root) const {
     for (HTREEITEM at = item; at; at = GetParentItem(at)) {
         if (at == root) return true;
@@ -190,15 +220,51 @@ bool TPTreeCtrl::IsInSubtree(HTREEITEM item, HTREEITEM root) const {
 
 // ---- changes ----
 
-void TPTreeCtrl::LeaveTearPages() {
+std::string TPTreeCtrl::ItemName(HTREEITEM item) const { return LabelText(GetItemText(item)); }
+
+TearPageViewAdjustment TPTreeCtrl::AdjustViewForRemoval(const TearPagePlace& removed) {
     KvView* view = KvApp::Get().GetView();
-    if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) return;
-    view->BeginChange();
+    if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) return {};
+    const Kv::KvStateItem shown = view->GetHistory().GetCurrent();
+    TearPageViewAdjustment adjustment = TearPageViewAdjustment::For(
+        *model_, {0, shown.bookIndex, shown.sectionIndex, shown.pageIndex}, removed);
+    if (adjustment.code == TearPageViewAdjustment::kUntouched) return adjustment;
+    // A view that shows a web page over a tear page keeps to the web page, but not to the
+    // tear page's book.
+    if (adjustment.code == TearPageViewAdjustment::kNothingLeft ||
+        shown.displayKind != KvView::kShowsPage) {
+        ShowHelpInstead(*view);
+        return {};
+    }
     view->OpenBookSection(nullptr, 0, std::string(), 0);
-    const std::filesystem::path help =
-        std::filesystem::path(KvApp::Get().GetProgramFolder()) / "xtr" / "tearpage.htm";
-    view->ShowHtmlPage(help.string());
-    view->EndChange();
+    return adjustment;
+}
+
+void TPTreeCtrl::ReopenView(const TearPageViewAdjustment& adjustment) {
+    KvView* view = KvApp::Get().GetView();
+    if (adjustment.code == TearPageViewAdjustment::kUntouched || !view || !model_) return;
+    const TearPagePlace& at = adjustment.reopen;
+    Kv::SectionPDF* brochure = model_->Brochure(at.presentation, at.brochure);
+    const bool hasPage =
+        brochure && at.page >= 0 &&
+        static_cast<std::size_t>(at.page) < TearPageModel::PageNames(*brochure).size();
+    if (!hasPage || !view->OpenBookSection(view->GetDocument().GetHeldTearPages(),
+                                           at.presentation, brochure->GetName(), at.page)) {
+        ShowHelpInstead(*view);
+        return;
+    }
+    if (adjustment.code == TearPageViewAdjustment::kPresentationGone) {
+        view->ShowHtmlPage(HelpPage());
+    }
+}
+
+void TPTreeCtrl::ShowHelpInstead(KvView& view) {
+    view.OpenBookSection(nullptr, 0, std::string(), 0);
+    view.ShowHtmlPage(HelpPage());
+    view.GetDocument().SetTitle(kTearPagesTitle);
+    if (auto* frame = dynamic_cast<KvFrame*>(wxGetTopLevelParent(&view))) {
+        frame->OnUpdateFrameTitle();
+    }
 }
 
 void TPTreeCtrl::SaveCatalogue() {
@@ -215,10 +281,12 @@ void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
         const int question = place.level == 0   ? kQuestionPresentation
                              : place.level == 1 ? kQuestionBrochure
                                                 : kQuestionPage;
-        wxMessageDialog ask(this, wxString::FromUTF8(Question(question, GetItemText(item))),
+        wxMessageDialog ask(this, wxString::FromUTF8(Question(question, ItemName(item))),
                             wxS("Varolis"), wxYES_NO | wxICON_QUESTION);
         if (ask.ShowModal() != wxID_YES) return;
     }
+    const BusyTearPages busy;
+    const ViewChange change;
     wxBusyCursor wait;
     int siblings = 0;
     const HTREEITEM parent = GetParentItem(item);
@@ -226,14 +294,15 @@ void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
          at = GetNextSiblingItem(at)) {
         ++siblings;
     }
-    LeaveTearPages();
+    const TearPageViewAdjustment adjustment = AdjustViewForRemoval(place);
     model_->Remove(place);
     SaveCatalogue();
+    ReopenView(adjustment);
     TearPagePlace next = place;
     int& index = place.level == 0   ? next.presentation
                  : place.level == 1 ? next.brochure
                                     : next.page;
-    index = StepBack(index, siblings);
+    index = TearPageViewAdjustment::StepBack(index, siblings);
     if (index < 0 && next.level > 0) --next.level;
     RefillAt(next);
 }
@@ -242,7 +311,7 @@ void TPTreeCtrl::OnDuplicate() {
     if (!contextItem_ || !model_) return;
     wxBusyCursor wait;
     const TearPagePlace place = OwnPlace(contextItem_);
-    std::string name = UiResources::LoadString(kCopyOf) + " " + GetItemText(contextItem_);
+    std::string name = UiResources::LoadString(kCopyOf) + " " + ItemName(contextItem_);
     if (place.level < 2) name = TearPageModel::RecordName(name);
     model_->Duplicate(place, name);
     SaveCatalogue();
@@ -254,11 +323,15 @@ void TPTreeCtrl::OnCopyHere(bool move) {
     wxBusyCursor wait;
     const TearPagePlace source = OwnPlace(draggedItem_);
     const TearPagePlace target = GetItemIndexes(contextItem_);
-    std::string name = UiResources::LoadString(kCopyOf) + " " + GetItemText(draggedItem_);
+    std::string name = UiResources::LoadString(kCopyOf) + " " + ItemName(draggedItem_);
     if (source.level < 2) name = TearPageModel::RecordName(name);
-    if (move) LeaveTearPages();
+    const ViewChange change;
+    // A copy removes nothing: the view stays where it is.
+    const TearPageViewAdjustment adjustment =
+        move ? AdjustViewForRemoval(source) : TearPageViewAdjustment{};
     model_->Drop(source, target, move, name);
     SaveCatalogue();
+    ReopenView(adjustment);
     RefillAt(source);
 }
 
@@ -266,7 +339,7 @@ void TPTreeCtrl::OnCopyHere(bool move) {
 
 void TPTreeCtrl::OnSaveAs() {
     if (!contextItem_ || !model_) return;
-    std::string offered = GetItemText(contextItem_);
+    std::string offered = ItemName(contextItem_);
     CleanFileName(offered);
     const wxString filter = UiResources::LoadText(kPdfFiles) + wxS(" (*.pdf)|*.pdf|") +
                             UiResources::LoadText(kJpegFiles) + wxS(" (*.jpg)|*.jpg");
@@ -349,7 +422,7 @@ void TPTreeCtrl::StartLabelEdit(HTREEITEM item) {
     wxRect label;
     if (!GetItemPartRect(item, label, true)) return;
     editedItem_ = item;
-    labelBefore_ = GetItemText(item);
+    labelBefore_ = ItemName(item);
     editor_ = new wxTextCtrl(
         this, wxID_ANY, wxString::FromUTF8(labelBefore_), label.GetTopLeft() - wxPoint(0, 2),
         wxSize(std::max(label.GetWidth() + 60, 120), label.GetHeight() + 6), wxTE_PROCESS_ENTER);
@@ -589,7 +662,7 @@ void TPTreeCtrl::DrawOverlay(gdi::DeviceContext& dc) {
     dc.SelectFont(GetPlainFont());
     dc.SetTextColor(MFC_Controls::ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)));
     dc.SetBkMode(gdi::kTransparent);
-    dc.TextOut(at.x + 2, at.y, GetItemText(draggedItem_));
+    dc.TextOut(at.x + 2, at.y, ItemName(draggedItem_));
 }
 
 }  // namespace Tabs::TearPages

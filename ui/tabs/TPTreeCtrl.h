@@ -13,7 +13,9 @@
 
 #include "ui/controls/CCherryTree.h"
 #include "ui/tabs/TearPageModel.h"
+#include "ui/tabs/TearPageViewAdjustment.h"
 
+class KvView;
 class wxTextCtrl;
 
 namespace Tabs::TearPages {
@@ -53,8 +55,6 @@ public:
     int GetItemLevel(HTREEITEM item) const;
     // The item's place, completed downwards with first children.
     TearPagePlace GetItemIndexes(HTREEITEM item) const;
-    // The index after removing the one at index from count.
-    static int StepBack(int index, int count);
 
     void DeleteTearPageItem(HTREEITEM item, bool confirmed);
     // What Save As writes once a folder and title are chosen: the item as PDF or pictures named
@@ -77,10 +77,19 @@ private:
     void FindReselect(HTREEITEM item, const TearPagePlace& place);
     TearPagePlace OwnPlace(HTREEITEM item) const;
     bool IsInSubtree(HTREEITEM item, HTREEITEM root) const;
-    // Before a presentation, brochure or page goes: a view that shows the tear-pages catalogue
-    // opens the main catalogue's first book and the tear pages' help page, so that it keeps
-    // nothing of what is removed.
-    void LeaveTearPages();
+    // The item's name as the model holds it: labels show names with each '&' doubled.
+    std::string ItemName(HTREEITEM item) const;
+    // Before an item goes: when the main view shows a tear page that the removal ends or
+    // shifts, the view lets go of the tear pages (it opens the main catalogue's first book), so
+    // that it keeps nothing of what is removed; the answer says where it goes back to. A view
+    // that shows the help page over such a tear page goes to the help page alone.
+    TearPageViewAdjustment AdjustViewForRemoval(const TearPagePlace& removed);
+    // After the removal: the view shows the adjusted tear page, or the help page when that
+    // cannot be shown.
+    void ReopenView(const TearPageViewAdjustment& adjustment);
+    // The main catalogue's first book with the tear pages' help page; the window's title
+    // becomes "TearPages".
+    void ShowHelpInstead(KvView& view);
     // Writes the catalogue back; tells the user when that failed.
     void SaveCatalogue();
     void RefillAt(const TearPagePlace& place);

@@ -145,16 +145,16 @@ std::unique_ptr<PdfImage> PdfFont::GetCharType3(std::uint32_t code) {
         engine.Warn(std::string(kType3Failure) + " - Glyph too large " + CodeText(name_, code));
         return nullptr;
     }
-    // Images are drawn at whole pixels, the position truncated: the glyph origin half a pixel
-    // into its pixel makes that a rounding.
-    const PdfMatrix glyphMatrix =
-        toDevice.Multiply(PdfMatrix(1, 0, 0, 1, 0.5 - box.x, 0.5 - box.y));
+    // The glyph origin sits on a pixel corner of the image. Images are drawn at whole pixels,
+    // the position floored: the image's origin half a pixel further out makes that a rounding
+    // of the glyph origin to the nearest pixel corner.
+    const PdfMatrix glyphMatrix = toDevice.Multiply(PdfMatrix(1, 0, 0, 1, -box.x, -box.y));
     PdfDirectObj* resources = Entry(engine, dict_, "/Resources");
     if (resources && resources->GetKind() != PdfDirectObj::kDict) resources = nullptr;
     std::unique_ptr<PdfImage> image(device_.RenderGroup(
         *commands, glyphMatrix, v5r::Rect(0, 0, box.width, box.height), resources));
     if (!image) return nullptr;
     image->MakeRGB(image->GetWidth(), image->GetHeight());
-    image->SetBitmapOrigin(-box.x, -box.y);
+    image->SetBitmapOrigin(-box.x - 0.5, -box.y - 0.5);
     return image;
 }

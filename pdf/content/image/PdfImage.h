@@ -63,6 +63,12 @@ public:
 
     // Builds the RGB buffer at a size; a negative size mirrors in that direction, 0 counts as 1.
     void MakeRGB(std::int32_t width, std::int32_t height);
+    // MakeRGB at the picture's own size. Owned 8-bit samples in the plain RGB space without a
+    // Decode would be copied unchanged: they become the RGB buffer instead, and the picture
+    // keeps no samples.
+    void MakeRGBFromOwnSamples();
+    // Hands the RGB buffer out, leaving the picture without one.
+    std::vector<std::uint8_t> TakeRGB();
     // The RGB triple of the RGB buffer, built at the image's own size first when there is none.
     PdfRGB GetPixel(std::int32_t x, std::int32_t y);
     // Maps the image square of the given size through the matrix into device pixels: builds the
@@ -146,6 +152,11 @@ private:
     void ReadDecode(std::int32_t components);
     void ReadColorKey(PdfDirectObj* mask, std::int32_t components);
     std::int32_t GetComponentCount() const;
+    // True when every component's Decode table maps each sample to itself.
+    bool HasPlainDecode() const;
+    // True when the picture owns 8-bit RGB samples that MakeRGB at its size would copy
+    // unchanged, and has no RGB buffer yet.
+    bool HasOwnPlainRGBSamples() const;
     void Build(std::int32_t width, std::int32_t height, bool oneBit);
     // The RGB buffer of the samples (or of the RGB buffer) at a target size, averaged by block.
     std::vector<std::uint8_t> Reduce(std::int32_t width, std::int32_t height, bool oneBit);

@@ -17,8 +17,30 @@ std::uint8_t Average(std::uint64_t sum, std::uint64_t count) {
     return static_cast<std::uint8_t>(sum / count);
 }
 
-// The rows gathered before a fold: their byte sums stay within 32 bits.
-constexpr std::int32_t kMaxGathered = UINT32_MAX / 255;
+// A block's sum over its pixel count. Where every sum of the block is below 2^16 (its count
+// times 255) the quotient is a multiplication by the count's reciprocal rounded up, which is
+// exact there: the rounding adds less than 2^-16, less than the least distance 1/count from
+// a quotient's fraction to the next whole number.
+class Divider {
+public:
+    Divider() = default;
+    explicit Divider(std::uint64_t count)
+        : count(count), reciprocal_(count * 255 < 65536 ? ((1ull << 32) + count - 1) / count : 0) {}
+    std::uint8_t Average(std::uint64_t sum) const {
+        if (reciprocal_) return static_cast<std::uint8_t>((sum * reciprocal_) >> 32);
+        return ::Average(sum, count);
+    }
+    std::uint64_t count = 0;
+
+private:
+    std::uint64_t reciprocal_ = 0;
+};
+
+// The rows gathered before a fold: their byte sums stay within 16 bits.
+constexpr std::int32_t kMaxGathered = UINT16_MAX / 255;
+
+// The buffer PdfImageReduction::KeepBuffer was given last on this thread.
+thread_local std::vector<std::uint8_t> keptBuffer;
 
 }  // namespace
 
@@ -78,14 +100,21 @@ PdfImageReduction::PdfImageReduction(std::int32_t sourceWidth, std::int32_t sour
     sums_.assign(columns_.size() * 3, 0);
     columnSums_.assign(static_cast<std::size_t>(sourceWidth) * 3, 0);
     line_.resize(static_cast<std::size_t>(width) * 3);
+    picture_ = std::move(keptBuffer);
+    picture_.clear();
     picture_.reserve(line_.size() * static_cast<std::size_t>(height));
+}
+
+void PdfImageReduction::KeepBuffer(std::vector<std::uint8_t> buffer) {
+    keptBuffer = std::move(buffer);
 }
 
 void PdfImageReduction::AddRow(const std::uint8_t* rgb) {
     const std::int32_t y = nextRow_++;
     if (rowBlock_ == rows_.size() || y < rows_[rowBlock_].source) return;
-    std::uint32_t* column = columnSums_.data();
-    for (std::size_t i = 0; i < columnSums_.size(); ++i) column[i] += rgb[i];
+    std::uint16_t* column = columnSums_.data();
+    for (std::size_t i = 0; i < columnSums_.size(); ++i)
+        column[i] = static_cast<std::uint16_t>(column[i] + rgb[i]);
     ++gathered_;
     const Block& rows = rows_[rowBlock_];
     const bool lastOfBlock = y + 1 >= rows.source + rows.sourceCount;
@@ -99,7 +128,7 @@ void PdfImageReduction::AddRow(const std::uint8_t* rgb) {
 void PdfImageReduction::FoldRows() {
     std::uint64_t* sum = sums_.data();
     for (const Block& column : columns_) {
-        const std::uint32_t* pixel =
+        const std::uint16_t* pixel =
             columnSums_.data() + static_cast<std::size_t>(column.source) * 3;
         std::uint64_t red = 0;
         std::uint64_t green = 0;
@@ -121,11 +150,14 @@ void PdfImageReduction::FoldRows() {
 void PdfImageReduction::Emit(const Block& rows) {
     std::uint8_t* target = line_.data();
     const std::uint64_t* sum = sums_.data();
+    // Blocks mostly share a few sizes: a divider is made again only when the size changes.
+    Divider divider;
     for (const Block& column : columns_) {
         const auto count = static_cast<std::uint64_t>(column.sourceCount) *
                            static_cast<std::uint64_t>(rows.sourceCount);
-        std::uint8_t colour[3] = {Average(sum[red_], count), Average(sum[1], count),
-                                  Average(sum[2 - red_], count)};
+        if (count != divider.count) divider = Divider(count);
+        std::uint8_t colour[3] = {divider.Average(sum[red_]), divider.Average(sum[1]),
+                                  divider.Average(sum[2 - red_])};
         if (oneBit_ && colour[0] == colour[1] && colour[1] == colour[2] && colour[0] > 224)
             std::fill_n(colour, 3, std::uint8_t{255});
         for (std::int32_t x = 0; x < column.targetCount; ++x, target += 3)

@@ -33,6 +33,10 @@ public:
     PdfImageReduction(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
                       std::int32_t height, bool oneBit, Order order = Order::kRGB);
 
+    // Keeps a finished picture's buffer for the next reduction of this thread, which writes its
+    // picture into that memory instead of memory touched for the first time.
+    static void KeepBuffer(std::vector<std::uint8_t> buffer);
+
     // Takes the next source row, top first: sourceWidth pixels in the source order.
     void AddRow(const std::uint8_t* rgb);
     // The picture, rows top first, 3 bytes a pixel, once every source row has been added.
@@ -57,7 +61,7 @@ private:
     std::vector<std::uint64_t> sums_;
     // Each source byte summed down the rows gathered since the last fold: a row is one pass
     // over contiguous bytes, and the column blocks are summed once per block of rows.
-    std::vector<std::uint32_t> columnSums_;
+    std::vector<std::uint16_t> columnSums_;
     std::int32_t gathered_ = 0;
     std::vector<std::uint8_t> line_;
     std::vector<std::uint8_t> picture_;

@@ -131,6 +131,44 @@ void FillBlock(std::vector<std::uint8_t>& out, std::int32_t width, const Block& 
 
 void PdfImage::MakeRGB(std::int32_t width, std::int32_t height) { Build(width, height, false); }
 
+void PdfImage::MakeRGBFromOwnSamples() {
+    if (!HasOwnPlainRGBSamples()) {
+        MakeRGB(width_, height_);
+        return;
+    }
+    keyColor_ = kDefaultKey;
+    std::vector<std::uint8_t> rgb = std::move(ownedSamples_);
+    FreeSamples();
+    SetRGB(std::move(rgb), width_, height_);
+}
+
+bool PdfImage::HasOwnPlainRGBSamples() const {
+    if (!rgb_.empty() || !ownsSamples_ || imageMask_ || colorKey_ || !colorSpace_) return false;
+    const PdfColorSpace& space = *colorSpace_;
+    if (typeid(space) != typeid(PdfColorSpace_RGB) || GetComponentCount() != 3) return false;
+    if (bitsPerComponent_ != 8 && bitsPerComponent_ != 24) return false;
+    if (width_ <= 0 || height_ <= 0) return false;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3;
+    return ownedSamples_.size() == bytes && samples_ == ownedSamples_.data() && HasPlainDecode();
+}
+
+bool PdfImage::HasPlainDecode() const {
+    if (decode_.empty()) return false;
+    for (const auto& table : decode_) {
+        if (table.size() < 256) return false;
+        for (std::size_t v = 0; v < 256; ++v)
+            if (table[v] != v) return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> PdfImage::TakeRGB() {
+    std::vector<std::uint8_t> rgb = std::move(rgb_);
+    ReleaseRGB();
+    return rgb;
+}
+
 PdfRGB PdfImage::GetPixel(std::int32_t x, std::int32_t y) {
     if (rgb_.empty()) MakeRGB(width_, height_);
     const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(rgbWidth_) +

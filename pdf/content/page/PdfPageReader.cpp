@@ -89,6 +89,24 @@ std::vector<std::int32_t> PdfPageReader::PageObjectNumbers(std::int32_t index) c
     return numbers;
 }
 
+bool PdfPageReader::PageLoaded(std::int32_t index) const {
+    const PdfPageHint& page = HintOf(document_, index);
+    PdfXrefTable& table = document_.GetXrefTable();
+    if (page.objectCount <= 0) return false;
+    for (std::int64_t n = page.firstObject;
+         n < static_cast<std::int64_t>(page.firstObject) + page.objectCount; ++n) {
+        if (n <= 0 || n >= table.GetEntryCount() ||
+            !table.IsObjectLoaded(static_cast<std::int32_t>(n)))
+            return false;
+    }
+    return true;
+}
+
+bool PdfPageReader::CarriesInheritedEntries(std::int32_t index, const PdfDirectObj& page) {
+    return index == 0 && page.GetKind() == PdfDirectObj::kDict && page.Get("/MediaBox") &&
+           page.Get("/Resources");
+}
+
 void PdfPageReader::TagPage(std::int32_t index, bool tag) const {
     PdfXrefTable& table = document_.GetXrefTable();
     const std::int32_t viewId = LinearViewId(index);
@@ -152,11 +170,13 @@ bool PdfPageReader::ReadOneObject(std::istream& in, std::int32_t n, const Reques
     return true;
 }
 
-void PdfPageReader::ReadParents(std::istream& in, std::int32_t pageObject,
+void PdfPageReader::ReadParents(std::istream& in, std::int32_t index,
                                 const Request& request) const {
     PdfXrefTable& table = document_.GetXrefTable();
+    const std::int32_t pageObject = PageObjectNumber(index);
     if (!table.IsObjectLoaded(pageObject)) return;
     PdfDirectObj* node = table.FetchObject(pageObject, 0);
+    if (node && CarriesInheritedEntries(index, *node)) return;
     for (int depth = 0; node && depth < kMaxTreeDepth; ++depth) {
         PdfDirectObj* parent =
             node->GetKind() == PdfDirectObj::kDict ? node->Get("/Parent") : nullptr;
@@ -172,7 +192,8 @@ void PdfPageReader::ReadOnCallerThread(std::int32_t index) const {
     PdfDocument::StreamUse use(document_);
     std::istream* in = use.Stream();
     if (!in) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");
-    document_.RequestRange(page.offset, page.length);
+    const bool loaded = PageLoaded(index);
+    if (!loaded) document_.RequestRange(page.offset, page.length);
     // The groups not loaded yet, by object number; neighbours within the gap are merged.
     PdfXrefTable& table = document_.GetXrefTable();
     const auto& shared = document_.GetSharedObjectHints();
@@ -196,12 +217,12 @@ void PdfPageReader::ReadOnCallerThread(std::int32_t index) const {
         merged.push_back(group);
     }
     for (const auto& group : merged) document_.RequestRange(group.offset, group.length);
-    ReadRange(*in, page.offset, page.offset + page.length, false);
+    if (!loaded) ReadRange(*in, page.offset, page.offset + page.length, false);
     for (const auto& group : merged) ReadGroup(*in, group, false);
     const Request request{document_.GetFileLength(), [&](std::int64_t offset, std::int64_t length) {
                               document_.RequestRange(offset, length);
                           }};
-    ReadParents(*in, PageObjectNumber(index), request);
+    ReadParents(*in, index, request);
     TagPage(index, true);
 }
 
@@ -246,13 +267,14 @@ void PdfPageReader::ReadInBackground(std::int32_t index) const {
             }
         }
     }
-    ReadParents(in, pageObject, request);
+    ReadParents(in, index, request);
+    const bool loaded = PageLoaded(index);
     for (std::size_t id : before) in.rdbuf()->RequestRange(shared[id].offset, shared[id].length);
-    in.rdbuf()->RequestRange(page.offset, page.length);
+    if (!loaded) in.rdbuf()->RequestRange(page.offset, page.length);
     for (std::size_t id : after) in.rdbuf()->RequestRange(shared[id].offset, shared[id].length);
     for (std::size_t id : before) ReadGroup(in, shared[id], true);
     document_.ClearReaderBusy();
-    ReadRange(in, page.offset, page.offset + page.length, true);
+    if (!loaded) ReadRange(in, page.offset, page.offset + page.length, true);
     for (std::size_t id : after) ReadGroup(in, shared[id], true);
     in.close();
     TagPage(index, true);

@@ -12,6 +12,7 @@
 #include <istream>
 #include <vector>
 
+class PdfDirectObj;
 class PdfDocument;
 struct PdfSharedObjectHint;
 
@@ -28,6 +29,13 @@ public:
     std::int32_t SharedReferenceCount(std::int32_t index) const;
     // The page's own objects and the objects of its shared groups.
     std::vector<std::int32_t> PageObjectNumbers(std::int32_t index) const;
+    // True when the page's own hint range holds no object that is not loaded yet (the first
+    // page's objects come with the opening).
+    bool PageLoaded(std::int32_t index) const;
+    // True when the page object is taken to carry every inheritable entry itself, so no
+    // page-tree node above it is read: the first page of a linearised file must, and one with
+    // its own /MediaBox and /Resources is taken at its word.
+    static bool CarriesInheritedEntries(std::int32_t index, const PdfDirectObj& page);
     // Adds or takes off the linear view id on every object of PageObjectNumbers.
     void TagPage(std::int32_t index, bool tag) const;
 
@@ -56,10 +64,11 @@ private:
     // Reads one object not loaded yet on its own, its range ending where the next object
     // starts; false when it is free, unknown or does not read as itself.
     bool ReadOneObject(std::istream& in, std::int32_t n, const Request& request) const;
-    // Reads the page-tree nodes above a page object that are not loaded yet, one object each,
-    // so the page finds the entries it inherits without a batch read (or, on the background
-    // road, without waiting for the reader to end).
-    void ReadParents(std::istream& in, std::int32_t pageObject, const Request& request) const;
+    // Reads the page-tree nodes above a page's object that are not loaded yet, one object
+    // each, so the page finds the entries it inherits without a batch read (or, on the
+    // background road, without waiting for the reader to end); none for a page that carries
+    // its inheritable entries.
+    void ReadParents(std::istream& in, std::int32_t index, const Request& request) const;
 
     PdfDocument& document_;
 };

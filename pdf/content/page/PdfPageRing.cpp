@@ -19,8 +19,9 @@ constexpr const char* kInheritable[] = {"/MediaBox", "/CropBox", "/Resources", "
 
 // The entries a page object inherits from its page-tree nodes and lacks itself, from the
 // nearest node that has each; a /Parent chain that comes back to a node is refused.
-PdfDirectObj InheritedEntries(PdfDirectObj& page) {
+PdfDirectObj InheritedEntries(PdfDirectObj& page, std::int32_t index) {
     PdfDirectObj inherited("<< >>");
+    if (PdfPageReader::CarriesInheritedEntries(index, page)) return inherited;
     std::set<std::int32_t> seen{page.GetObjectNumber()};
     std::vector<const char*> missing;
     for (const char* key : kInheritable)
@@ -291,7 +292,7 @@ PdfPage* PdfPageRing::ReadOnCallerThread(std::int32_t index) {
         PdfDirectObj* object =
             document_.GetXrefTable().FetchObject(reader.PageObjectNumber(index), 0);
         if (!object) throw V5R_EXCEPTION("PdfPage::Init()");
-        page->Init(PdfPage::Form::kStore, nullptr, object, index, InheritedEntries(*object));
+        page->Init(PdfPage::Form::kStore, nullptr, object, index, InheritedEntries(*object, index));
     } catch (...) {
         page.reset();
         reader.TagPage(index, false);
@@ -324,7 +325,7 @@ PdfPage* PdfPageRing::ReadInBackground(std::int32_t index) {
     if (!object || object->GetKind() != PdfDirectObj::kDict) throw V5R_EXCEPTION("PdfPage::Init()");
     AwaitFirstObjects(*object);
     auto page = std::make_unique<PdfPage>();
-    page->InitFromDict(object, index, InheritedEntries(*object));
+    page->InitFromDict(object, index, InheritedEntries(*object, index));
     return Place(std::move(page), true);
 }
 

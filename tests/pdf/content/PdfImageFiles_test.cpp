@@ -15,7 +15,7 @@
 #include "pdf/content/color/PdfColorSpace_Indexed.h"
 #include "pdf/content/image/PdfImage.h"
 #include "pdf/document/PdfDirectObj.h"
-#include "tests/book/FileSizeLimit.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/pdf/content/ContentPage.h"
 #include "tests/testing/ImageFixtures.h"
 #include "tests/testing/NullDevice.h"

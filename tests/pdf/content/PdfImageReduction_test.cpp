@@ -62,6 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Shrink{4, 12, 9, PdfImageReduction::Order::kBGR},
                       Shrink{4, 5, 3, PdfImageReduction::Order::kRGB},
                       Shrink{3, 7, 4, PdfImageReduction::Order::kBGR},
-                      Shrink{1, 6, 2, PdfImageReduction::Order::kRGB}));
+                      Shrink{1, 6, 2, PdfImageReduction::Order::kRGB},
+                      // The largest blocks whose sums stay below 2^16, and the smallest past.
+                      Shrink{16, 3, 2, PdfImageReduction::Order::kBGR},
+                      Shrink{17, 3, 2, PdfImageReduction::Order::kRGB},
+                      // Blocks taller than the rows gathered between two folds.
+                      Shrink{300, 2, 1, PdfImageReduction::Order::kBGR}));
 
 }  // namespace

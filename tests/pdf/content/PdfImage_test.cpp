@@ -386,6 +386,51 @@ TEST(PdfImageInitFrom, BitmapsAndRGBPictures) {
     EXPECT_THROW(image.InitFromRGB(&device, std::vector<std::uint8_t>(5), 1, 2), V5R_EXCEPTION);
 }
 
+// A picture whose samples MakeRGB would copy unchanged takes them as its RGB buffer instead;
+// any other is built by MakeRGB. Either way the RGB bytes are those MakeRGB gives, and the
+// buffer handed out leaves the picture without one.
+TEST(PdfImageMakeRGBFromOwnSamples, GivesTheBytesMakeRGBGives) {
+    const std::string bytes = "abcdefghijkl";
+    const struct {
+        const char* name;
+        const char* dictionary;  // null: a device picture made from the bytes
+        bool samplesTaken;
+    } cases[] = {
+        {"device picture", nullptr, true},
+        {"RGB with a Decode", "<< /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+                              "/Decode [1 0 0 1 1 0] >>", false},
+        {"plain RGB samples of a file", "<< /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace "
+                                        "/DeviceRGB >>", false},
+        {"grey", "<< /Width 4 /Height 3 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<Decoded>> pictures;
+        for (int k = 0; k < 2; ++k) {
+            auto picture = std::make_unique<Decoded>(c.dictionary ? c.dictionary : "<< >>", bytes);
+            if (c.dictionary) {
+                picture->Init();
+            } else {
+                picture->image.InitFromRGB(&picture->device,
+                                           reinterpret_cast<const std::uint8_t*>(bytes.data()), 2,
+                                           2);
+            }
+            pictures.push_back(std::move(picture));
+        }
+        PdfImage& made = pictures[0]->image;
+        PdfImage& taken = pictures[1]->image;
+        made.MakeRGB(made.GetWidth(), made.GetHeight());
+        taken.MakeRGBFromOwnSamples();
+        EXPECT_EQ(Rows(Pixels(taken)), Rows(Pixels(made)));
+        EXPECT_EQ(taken.GetSamples() == nullptr, c.samplesTaken);
+        const std::size_t size = static_cast<std::size_t>(made.GetRGBWidth()) *
+                                 static_cast<std::size_t>(made.GetRGBHeight()) * 3;
+        EXPECT_EQ(taken.TakeRGB().size(), size);
+        EXPECT_EQ(taken.GetRGB(), nullptr);
+        EXPECT_EQ(taken.GetRGBWidth(), 0);
+    }
+}
+
 }  // namespace
 
 namespace {

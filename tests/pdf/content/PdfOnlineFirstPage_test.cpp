@@ -1,6 +1,8 @@
 // The first page of a linearised file over http, counted by the tests' in-process server: the
 // file's length, one read of its start (kind, linearisation data, first-page cross-reference
-// section, hint stream), the first page's own objects and the page-tree node it inherits from.
+// section, hint stream) and one of the rest of the first page's section, which the opening
+// reads; the page itself then asks for nothing, not even the page-tree node above it, since
+// the first page of a linearised file carries its inheritable entries.
 
 #include <gtest/gtest.h>
 
@@ -71,11 +73,9 @@ TEST(PdfOnlineFirstPage, CostsAFewRequestsNearTheFirstPagesBytes) {
     for (const auto& request : server.Requests()) {
         asked += request.method + " " + request.Header("Range").value_or("-") + "; ";
     }
-    // Beyond the start and the page's own range: the page object asked for by the caller while
-    // the reader reads the page, and for the inherited entries the page lacks (/CropBox) its
-    // /Parent with that node's cross-reference entry.
-    EXPECT_LE(server.RequestCount(), 6u) << asked;
-    EXPECT_LE(ContentBytes(server, static_cast<std::int64_t>(bytes.size())), floor * 18 / 10)
+    EXPECT_LE(server.RequestCount(), 3u) << asked;
+    // The opening looks a few bytes past /E to end the first page's last object.
+    EXPECT_LE(ContentBytes(server, static_cast<std::int64_t>(bytes.size())), floor + 5)
         << asked << "floor " << floor;
 }
 

@@ -1,8 +1,8 @@
 // Pages in Type 3 fonts rendered by the raster device against pdftoppm's rendering of the
 // same file at 150 dpi: shape glyphs (d1) in the text colour, glyphs in colours of their own
 // (d0), font matrices that scale, skew and flip, a glyph drawn with an image mask, rotated
-// text, a glyph showing text in another Type 3 font, and a font written by Ghostscript from a
-// PostScript program. Damaged and self-showing glyphs lose only themselves.
+// text, a glyph showing text in another Type 3 font, thin slanted strokes in a font without
+// boxes (against mutool), and a font written by Ghostscript from a PostScript program. Damaged and self-showing glyphs lose only themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,13 +144,30 @@ Type3Font Unboxed(const char* box) {
             ""};
 }
 
+// Glyphs of slanted strokes with round caps and round dots, in a 25-unit em with no box
+// (neither the font's nor d1's), as TeX's runtime fonts write them.
+Type3Font Strokes() {
+    return {"[0.04 0 0 0.04 0 0]",
+            "[0 0 0 0]",
+            65,
+            {"peak", "slash", "zigzag"},
+            {"16", "14", "16"},
+            {"16 0 0 0 0 0 d1 q 1 J 1 j 1 w 2 -0.5 m 8 20.5 l 14 -0.5 l S 2 w 5 8 m 5 8 l S Q",
+             "14 0 0 0 0 0 d1 q 1 J 1 j 1 w 2 20 m 12 0.3 l S 2 w 2 -1 m 2 -1 l S Q",
+             "16 0 0 0 0 0 d1 q 1 J 1 j 1 w 2 0 m 3 18 l 8 4 l 14 21 l 13 0 l S Q"},
+            ""};
+}
+
 struct Fixture {
     const char* name;
     std::vector<Type3Font> fonts;
     std::string content;
     // pdftoppm leaves out the translation of a font matrix; mutool applies it, as we do.
+    // pdftoppm also moves glyph origins down to whole pixels, where mutool and we round them to
+    // the nearest, which moves large glyphs' hard edges by a pixel.
     bool mutool = false;
     double farLimit = 0.01;
+    double meanLimit = 3.0;
 };
 
 const std::vector<Fixture>& Fixtures() {
@@ -158,7 +175,8 @@ const std::vector<Fixture>& Fixtures() {
         {"shape glyphs",
          {Shapes()},
          "0 0 1 rg BT /F1 24 Tf 10 160 Td (ABCCBA) Tj 0 0.5 0 rg /F1 12 Tf 0 -30 Td (ABCABCABC) Tj "
-         "ET"},
+         "ET",
+         true},
         {"coloured glyphs",
          {Colored()},
          "0 0.6 0 rg BT /F1 30 Tf 10 150 Td (abab) Tj /F1 14 Tf 0 -40 Td (aabb) Tj ET"},
@@ -179,9 +197,24 @@ const std::vector<Fixture>& Fixtures() {
         {"font boxes empty and too small",
          {Unboxed("[0 0 0 0]"), Unboxed("[0 0 500 300]")},
          "0.3 0.3 0.3 rg BT /F1 36 Tf 10 140 Td (ABBA) Tj /F2 36 Tf 0 -60 Td (ABBA) Tj ET"},
+        // mutool does not find the inner font in the glyph's resources, so pdftoppm it is, with
+        // room for its whole-pixel origins (rounded once for the glyph, once inside it).
         {"glyph showing a Type 3 font",
          {Shapes(), Nested(10)},
-         "0 0 0.6 rg BT /F2 30 Tf 10 120 Td (AAA) Tj ET"},
+         "0 0 0.6 rg BT /F2 30 Tf 10 120 Td (AAA) Tj ET",
+         false,
+         0.015},
+        // Thin strokes show a glyph origin placed a pixel off; the first line's glyph boxes
+        // reach above the page. pdftoppm draws nothing of fonts without boxes.
+        {"slanted strokes",
+         {Strokes()},
+         "0 g BT /F1 20 Tf 1 0 0 1 5.3 183 Tm (ABCABCABCAB) Tj 1 0 0 1 7.1 150.13 Tm "
+         "(CBACBACBACB) Tj 1 0 0 1 4.77 120.29 Tm (BACBACBACBA) Tj 1 0 0 1 6.2 90.41 Tm "
+         "(ACBACBACBAC) Tj /F1 14 Tf 1 0 0 1 3.9 60.07 Tm (ABCABCABCABCABC) Tj 1 0 0 1 5.55 "
+         "30.6 Tm (CCBBAACCBBAACCB) Tj ET",
+         true,
+         0.002,
+         4.5},
     };
     return fixtures;
 }
@@ -233,11 +266,11 @@ TEST_P(Type3Rendering, MatchesPdftoppm) {
     if (fixture.mutool) VAROLIS_REQUIRE_PROGRAMS("mutool");
     const Difference d =
         RenderAgainstPeer(scratch.path(), file, SafeName(fixture.name), fixture.mutool);
-    EXPECT_LT(d.meanChannel, 3.0);
+    EXPECT_LT(d.meanChannel, fixture.meanLimit);
     EXPECT_LT(d.farShare, fixture.farLimit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, Type3Rendering, ::testing::Range<std::size_t>(0, 7),
+INSTANTIATE_TEST_SUITE_P(Pages, Type3Rendering, ::testing::Range<std::size_t>(0, 8),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return SafeName(Fixtures()[info.param].name);
                          });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,29 @@ TEST(V5R_RecordSorter, FailedSpillFailsTheMerge) {
     // A spill file opened for reading only refuses every write.
     std::fclose(std::fopen(spillPath.c_str(), "wb"));
     V5R_RecordSorter sorter(std::fopen(spillPath.c_str(), "rb"), spillPath, 10);
-    EXPECT_TRUE(sorter.Add("K", 1, "D", 1));
+    // Two runs' worth: the first is spilled, the last stays in memory.
+    const std::string data(1000, 'D');
+    for (std::size_t i = 0; i < 2 * V5R_RecordSorter::kRunBytes / data.size(); ++i)
+        sorter.Add("K", 1, data.data(), static_cast<std::uint32_t>(data.size()));
     EXPECT_FALSE(sorter.Merge([](const unsigned char*, std::uint32_t) { return true; }));
+}
+
+// Records that fit one run are sorted and handed out from memory: nothing is spilled.
+TEST(V5R_RecordSorter, RecordsOfOneRunAreNeverSpilled) {
+    ScratchDir dir;
+    const std::string spillPath = (dir / "spill.tmp").string();
+    std::vector<std::string> keys;
+    {
+        V5R_RecordSorter sorter(std::fopen(spillPath.c_str(), "wbx"), spillPath, 10);
+        for (const char* key : {"B", "C", "A"}) EXPECT_TRUE(sorter.Add(key, 1, "D", 1));
+        EXPECT_TRUE(sorter.Merge([&](const unsigned char* record, std::uint32_t size) {
+            EXPECT_EQ(size, 10u);
+            keys.emplace_back(reinterpret_cast<const char*>(record) + 4, 1);
+            return true;
+        }));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(std::filesystem::file_size(spillPath), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -685,6 +687,45 @@ TEST(V5R_FilebufUrl, CacheMode1ServesLocalFilesFromTheirCachedCopy) {
     EXPECT_EQ(fs::path(in.rdbuf()->GetPath()).parent_path(), cache.dir / "cache");
     EXPECT_TRUE(ReadAll(in) == content);
     EXPECT_EQ(cache.Files(), 1u);
+}
+
+// A book file read, written again with as many bytes within the same second, and read again
+// gives its new bytes: rewritten in place with another nanosecond, or replaced through a
+// rename by a file of the very same modification time.
+TEST(V5R_FilebufUrl, CacheMode1NeverServesAnEarlierVersionOfALocalFile) {
+    const struct {
+        const char* name;
+        bool replace;
+        long secondRewriteNanos;
+    } cases[] = {{"rewritten in place", false, 200}, {"replaced by rename", true, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string first(4000, 'a');
+        const std::string second(4000, 'b');
+        const fs::path file = dir.Write("book.kvb", first);
+        const auto stamp = [&](long nanos) {
+            const timespec times[2] = {{1700000000, nanos}, {1700000000, nanos}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        };
+        stamp(100);
+        Cache cache(1);
+        {
+            V5R_Fstream in(file.string(), kBinaryIn, 1);
+            ASSERT_TRUE(in.is_open());
+            EXPECT_TRUE(ReadAll(in) == first);
+        }
+        if (c.replace) {
+            dir.Write("book.new", second);
+            fs::rename(dir / "book.new", file);
+        } else {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << second;
+        }
+        stamp(c.secondRewriteNanos);
+        V5R_Fstream again(file.string(), kBinaryIn, 1);
+        ASSERT_TRUE(again.is_open());
+        EXPECT_TRUE(ReadAll(again) == second);
+    }
 }
 
 TEST(V5R_FilebufUrl, PageViewReportsGoThroughTheStream) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -197,6 +198,33 @@ TEST(V5R_Fstream, AnnouncedRangesAreReadInOrderFromALocalFile) {
         in.read(got.data(), static_cast<std::streamsize>(length));
         EXPECT_EQ(got, bytes.substr(static_cast<std::size_t>(offset), length));
     }
+}
+
+// Scattered records: a fill after reaching an announced range holds that range and no more
+// (a whole buffer for a longer one), reading on past it gives the next bytes, and a seek to no
+// announced range fills a whole buffer again.
+TEST(V5R_Fstream, ExactRangesFillOnlyTheAnnouncedBytes) {
+    ScratchDir dir;
+    const std::string bytes = Pattern(60000, 6);
+    const std::string path = dir.Write("data.bin", bytes).string();
+    V5R_Fstream in(path, kReadBinary);
+    in.rdbuf()->SetExactRanges(true);
+    const std::pair<std::streamoff, std::streamsize> ranges[] = {
+        {100, 50}, {30000, 1}, {20000, 20000}, {7, 3}};
+    for (auto [offset, length] : ranges) EXPECT_EQ(in.rdbuf()->RequestRange(offset, length), 0);
+    constexpr std::streamsize kFill = V5R_Filebuf::kBufferSize - 1;
+    for (auto [offset, length] : ranges) {
+        SCOPED_TRACE(offset);
+        in.seekg(offset);
+        EXPECT_EQ(in.get(), static_cast<unsigned char>(bytes[static_cast<std::size_t>(offset)]));
+        EXPECT_EQ(in.rdbuf()->in_avail(), std::min(length, kFill) - 1);
+        std::string got(static_cast<std::size_t>(length) + 99, '\0');
+        in.read(got.data(), static_cast<std::streamsize>(got.size()));
+        EXPECT_EQ(got, bytes.substr(static_cast<std::size_t>(offset) + 1, got.size()));
+    }
+    in.seekg(30000);
+    EXPECT_EQ(in.get(), static_cast<unsigned char>(bytes[30000]));
+    EXPECT_EQ(in.rdbuf()->in_avail(), kFill - 1);
 }
 
 TEST(V5R_Fstream, UrlsAreNeverOpenedForWriting) {

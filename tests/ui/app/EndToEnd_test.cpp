@@ -1,7 +1,10 @@
-// The program binary from start to end on the sample catalogue, driven with the mouse as a
-// person drives it: a first start with a book asked for, the page turned from the cover, facing
-// pages switched on, the program closed with its close button; the profile then says the first
-// run is over and holds the zoom the facing button stored, and a second start reads it back.
+// The program binary from start to end on the sample catalogue, driven with the mouse and keys
+// as a person drives it: a first start with a book and section asked for, another section
+// chosen in the View tab's section list, a link followed on its page, facing pages switched on,
+// the program closed with its close button; the profile then says the first run is over and
+// holds the zoom the facing button stored, and a second start reads it back. The place the
+// first run moved to is not kept: the second start shows the asked-for section's first page
+// again, as the first start did.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -104,52 +107,131 @@ std::string ProfileText(const fs::path& config) {
     return text;
 }
 
+// Without a window manager the window stands centred on the screen at 1088 x 870. In it: the
+// View tab's section list at (18, 147), 215 x 25; the page label box with the page-turn buttons
+// beside it at (610, 14), 80 x 28; the toolbar row laid out from the logo's right edge (236),
+// with the facing button at 326, and the close button ending 6 pixels from the right edge.
+const wxRect kSectionList(18, 147, 215, 25);
+const wxRect kPageLabel(610, 14, 80, 28);
+
+// What the window shows of the place: the section list and the page label.
+struct Place {
+    wxImage section;
+    wxImage label;
+};
+
+Place PlaceShown(const wxPoint& origin) {
+    return {varolis::testing::GrabScreen(wxRect(origin + kSectionList.GetPosition(), kSectionList.GetSize())),
+            varolis::testing::GrabScreen(wxRect(origin + kPageLabel.GetPosition(), kPageLabel.GetSize()))};
+}
+
+bool Alike(const wxImage& shown, const wxImage& expected) {
+    const auto difference = varolis::testing::ComparePictures(shown, expected);
+    return difference.sameSize && difference.differingFraction < 0.01;
+}
+
+// Starts the program on the sample's yellow pages and waits for its first paint; the window's
+// top-left corner, wxDefaultPosition when it did not show.
+wxPoint StartOnYellowPages(const ScratchDir& dir, const std::string& name, pid_t& pid) {
+    const std::string painted = (dir / (name + ".txt")).string();
+    pid = varolis::testing::StartProgram(
+        {VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages",
+         "--timings=" + painted},
+        dir / (name + ".log"));
+    if (!WaitFor([&] { return fs::exists(painted); }, std::chrono::seconds(60))) return wxDefaultPosition;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return WindowOrigin();
+}
+
+// Waits until the rectangle of the screen shows the same twice a second apart; its picture then.
+wxImage StillPicture(const wxRect& rect) {
+    wxImage last = varolis::testing::GrabScreen(rect);
+    WaitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const wxImage now = varolis::testing::GrabScreen(rect);
+            const bool still = Alike(now, last);
+            last = now;
+            return still;
+        },
+        std::chrono::seconds(60));
+    return last;
+}
+
+void PressKey(int key) {
+    wxUIActionSimulator keys;
+    keys.Char(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
 TEST(EndToEnd, TheProfileWrittenAtCloseIsWhatTheNextStartReads) {
     ScratchDir dir;
     PrivateHome home(dir.path());
-    const std::string painted = (dir / "first.txt").string();
-    const pid_t first = varolis::testing::StartProgram(
-        {VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages",
-         "--timings=" + painted},
-        dir / "first.log");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(painted); }, std::chrono::seconds(60)))
-        << ScratchDir::Read(dir / "first.log");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    // Without a window manager the window stands centred on the screen at 1088 x 870; the
-    // toolbar row is laid out from the logo's right edge (236): the next-page button at 665,
-    // the facing button at 326, and the close button ends 6 pixels from the right edge.
-    const wxPoint origin = WindowOrigin();
-    ASSERT_NE(origin, wxDefaultPosition);
-    // The cover's red badge stands at (770, 530) of the window until the page is turned.
-    const wxPoint badge(origin.x + 770, origin.y + 530);
-    const auto red = [&] {
-        return varolis::testing::PixelAt(varolis::testing::GrabScreen(wxRect(badge, wxSize(1, 1))), 0, 0);
-    };
-    const wxColour cover = red();
-    EXPECT_GT(cover.Red(), 180);
-    EXPECT_LT(cover.Green(), 90);
-    ClickAt(origin.x + 672, origin.y + 28);
-    EXPECT_NE(red(), cover) << "the next-page button did not leave the cover";
+    pid_t first = 0;
+    const wxPoint origin = StartOnYellowPages(dir, "first", first);
+    ASSERT_NE(origin, wxDefaultPosition) << ScratchDir::Read(dir / "first.log");
+    const Place started = PlaceShown(origin);
+    // Facing pages on: the zoom becomes fit width and is stored as the default zoom. The
+    // spread is drawn before anything else is pressed: a press abandons a drawing under way.
+    const wxRect pageArea(origin + wxPoint(260, 70), wxSize(820, 790));
+    const wxImage single = varolis::testing::GrabScreen(pageArea);
     ClickAt(origin.x + 236 + 3 * 26 + 12 + 13, origin.y + 28);
+    ASSERT_TRUE(WaitFor([&] { return !Alike(varolis::testing::GrabScreen(pageArea), single); },
+                        std::chrono::seconds(30)));
+    StillPicture(pageArea);
+
+    // Another section, the front matter: the list opened with a click, the section's first
+    // letter typed and taken with Enter once the list has moved to it.
+    const wxRect below(origin + wxPoint(kSectionList.x, kSectionList.GetBottom() + 2), wxSize(kSectionList.width, 60));
+    const wxImage closed = varolis::testing::GrabScreen(below);
+    ClickAt(origin.x + 100, origin.y + 159);
+    ASSERT_TRUE(WaitFor([&] { return !Alike(varolis::testing::GrabScreen(below), closed); },
+                        std::chrono::seconds(20)))
+        << "the section list did not open; the window is in "
+        << varolis::testing::SaveForInspection(varolis::testing::GrabScreen(wxRect(origin, wxSize(1088, 870))),
+                                               "end-to-end-list");
+    PressKey('f');
+    const wxImage listed = StillPicture(below);
+    PressKey(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return !Alike(varolis::testing::GrabScreen(below), listed); },
+                        std::chrono::seconds(20)))
+        << "the section list did not close";
+    StillPicture(pageArea);
+    const Place inSection = PlaceShown(origin);
+    EXPECT_FALSE(Alike(inSection.section, started.section)) << "the section list did not move";
+    // The front matter opens on the cover at fit width; its link "Need a plumber? Turn to
+    // page Y-12" turns to that page.
+    ClickAt(origin.x + 550, origin.y + 380);
+    ASSERT_TRUE(WaitFor([&] { return !Alike(PlaceShown(origin).label, inSection.label); },
+                        std::chrono::seconds(20)))
+        << "the link did not turn the page";
+    const Place moved = PlaceShown(origin);
+    varolis::testing::SaveForInspection(varolis::testing::GrabScreen(wxRect(origin, wxSize(1088, 870))),
+                                        "end-to-end-moved");
     ClickAt(origin.x + 1088 - 6 - 13, origin.y + 28);
-    const int status = EndOf(first, std::chrono::seconds(30));
-    ASSERT_EQ(status, 0) << ScratchDir::Read(dir / "first.log");
+    ASSERT_EQ(EndOf(first, std::chrono::seconds(30)), 0) << ScratchDir::Read(dir / "first.log");
     const std::string profile = ProfileText(dir / "XDG_CONFIG_HOME");
     EXPECT_NE(profile.find("FIRST_RUN=0"), std::string::npos) << profile;
     EXPECT_NE(profile.find("ZOOM_SCALE=0"), std::string::npos) << profile;
 
     // The second start reads the profile and writes its defaults back as it ends: the zoom
-    // stored by the facing button survives only when it was read.
-    const std::string shot = (dir / "second.png").string();
-    const pid_t second = varolis::testing::StartProgram(
-        {VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages",
-         "--first-paint-quit", "--screenshot=" + shot},
-        dir / "second.log");
-    EXPECT_EQ(EndOf(second, std::chrono::seconds(60)), 0) << ScratchDir::Read(dir / "second.log");
-    EXPECT_TRUE(fs::exists(shot));
-    const std::string again = ProfileText(dir / "XDG_CONFIG_HOME");
-    EXPECT_NE(again.find("FIRST_RUN=0"), std::string::npos) << again;
-    EXPECT_NE(again.find("ZOOM_SCALE=0"), std::string::npos) << again;
+    // stored by the facing button survives only when it was read. The place is the asked-for
+    // section's first page, as at the first start, not the page the first run moved to.
+    pid_t second = 0;
+    const wxPoint again = StartOnYellowPages(dir, "second", second);
+    ASSERT_NE(again, wxDefaultPosition) << ScratchDir::Read(dir / "second.log");
+    const Place restarted = PlaceShown(again);
+    varolis::testing::SaveForInspection(varolis::testing::GrabScreen(wxRect(again, wxSize(1088, 870))),
+                                        "end-to-end-second-start");
+    EXPECT_TRUE(Alike(restarted.section, started.section));
+    EXPECT_TRUE(Alike(restarted.label, started.label));
+    EXPECT_FALSE(Alike(restarted.section, moved.section));
+    EXPECT_FALSE(Alike(restarted.label, moved.label));
+    ClickAt(again.x + 1088 - 6 - 13, again.y + 28);
+    EXPECT_EQ(EndOf(second, std::chrono::seconds(30)), 0) << ScratchDir::Read(dir / "second.log");
+    const std::string written = ProfileText(dir / "XDG_CONFIG_HOME");
+    EXPECT_NE(written.find("FIRST_RUN=0"), std::string::npos) << written;
+    EXPECT_NE(written.find("ZOOM_SCALE=0"), std::string::npos) << written;
 }
 
 }  // namespace

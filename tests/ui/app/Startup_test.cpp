@@ -34,26 +34,12 @@ wxImage FirstWindow(const ScratchDir& dir, const std::vector<std::string>& extra
     return image;
 }
 
-// The banner strip at the bottom of the tab pane takes its first banners from the rotation's
-// thread, at the view's first tick: before or after the first paint, as the machine's load
-// decides, and the tab page above it is as much shorter. That corner is left out of the
-// comparison; the rest of the window is compared whole.
-const wxRect kBannerCorner(0, 600, 252, 270);
-
-wxImage WithoutBannerCorner(const wxImage& image) {
-    wxImage copy = image.Copy();
-    const wxRect corner = kBannerCorner.Intersect(wxRect(image.GetSize()));
-    if (!corner.IsEmpty()) copy.SetRGB(corner, 0, 0, 0);
-    return copy;
-}
-
-void ExpectLikeReference(const wxImage& window, const std::string& name) {
-    const wxImage shown = WithoutBannerCorner(window);
-    wxImage stored;
-    ASSERT_TRUE(stored.LoadFile(
+// The banners start moving after the program's first paint, so the window is compared whole.
+void ExpectLikeReference(const wxImage& shown, const std::string& name) {
+    wxImage reference;
+    ASSERT_TRUE(reference.LoadFile(
         wxString::FromUTF8(std::string(VAROLIS_UI_REFERENCE_DIR) + "/first-window.png"),
         wxBITMAP_TYPE_PNG));
-    const wxImage reference = WithoutBannerCorner(stored);
     // The text band on its own, so that a missing or moved line cannot hide in the whole.
     const wxRect band(300, 370, 500, 90);
     if (shown.GetSize() == reference.GetSize()) {
@@ -66,7 +52,7 @@ void ExpectLikeReference(const wxImage& window, const std::string& name) {
                        difference.differingFraction < 0.005;
     EXPECT_TRUE(alike) << "mean " << difference.meanDifference << ", differing "
                        << difference.differingFraction << "; the window is in "
-                       << varolis::testing::SaveForInspection(window, name);
+                       << varolis::testing::SaveForInspection(shown, name);
 }
 
 TEST(Startup, TheFirstWindowShowsTheSampleCatalogueLikeTheReference) {

@@ -53,6 +53,31 @@ TEST(PagePictureCache, StaysWithinItsMemoryBound) {
     EXPECT_TRUE(cache.Has(Key(2)));
 }
 
+TEST(PagePictureCache, RoomForAPictureBeingRenderedLeavesTheMostRecentlyUsed) {
+    struct Case {
+        const char* what;
+        int pictures;
+        PictureArea size;  // of the kept pictures and of the one to come
+        PictureArea next;
+        std::size_t kept;
+    };
+    for (const Case& c : {Case{"a picture past the count", 3, {0, 0, 10, 10}, {0, 0, 10, 10}, 2},
+                          Case{"an empty area", 3, {0, 0, 10, 10}, {0, 0, 0, 0}, 2},
+                          // 60 MB each: two kept, and a third would pass the bytes.
+                          Case{"a picture past the bytes", 2, {0, 0, 5000, 3000}, {0, 0, 5000, 3000}, 1}}) {
+        PagePictureCache cache;
+        for (int page = 1; page <= c.pictures; ++page) Insert(cache, Key(page), c.size.width, c.size.height);
+        PictureArea covered;
+        ASSERT_NE(cache.Find(Key(1), {0, 0, 1, 1}, covered), nullptr) << c.what;
+        cache.MakeRoom(c.next);
+        EXPECT_EQ(cache.GetCount(), c.kept) << c.what;
+        EXPECT_TRUE(cache.Has(Key(1))) << c.what << ": the most recently used stays";
+        EXPECT_LE(cache.GetBytes() + static_cast<std::size_t>(c.next.width) * c.next.height * 4,
+                  PagePictureCache::kMaxBytes)
+            << c.what;
+    }
+}
+
 TEST(PagePictureCache, AVeryLargePageIsKeptAroundTheView) {
     const PictureArea whole = PagePictureCache::AreaFor(2000, 2500, {100, 100, 800, 600});
     EXPECT_EQ(whole, (PictureArea{0, 0, 2000, 2500}));

@@ -163,20 +163,6 @@ protected:
 
     wxWindow& ToolbarButton(int id) { return *view().FindWindow(id); }
     wxString SelectedCount() { return view().GetCountLabel(1)->GetLabel(); }
-    // Clicks the result list's row; with the modifier key (shift, control) held when given.
-    void ClickRow(long row, int modifier = 0) {
-        wxRect rect;
-        ASSERT_TRUE(results().EnsureVisible(row));
-        page_testing::PageFrame::Settle();
-        ASSERT_TRUE(results().GetItemRect(row, rect));
-        const wxPoint at = results().ClientToScreen(wxPoint(rect.GetLeft() + 20, rect.GetTop() + rect.GetHeight() / 2));
-        mouse.MouseMove(at.x, at.y);
-        page_testing::PageFrame::Settle();
-        if (modifier) mouse.KeyDown(modifier);
-        mouse.MouseClick();
-        if (modifier) mouse.KeyUp(modifier);
-        page_testing::PageFrame::Settle();
-    }
     void ClickInDialog(wxDialog& dialog, int id) {
         wxWindow& control = *dialog.FindWindow(id);
         const wxRect rect = control.GetScreenRect();

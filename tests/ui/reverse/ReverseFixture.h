@@ -84,6 +84,20 @@ protected:
         ClickAt(wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2));
     }
     void ClickId(int id) { Click(*pane->FindWindow(id)); }
+    // Clicks the result list's row; with the modifier key (shift, control) held when given.
+    void ClickRow(long row, int modifier = 0) {
+        wxRect rect;
+        ASSERT_TRUE(results().EnsureVisible(row));
+        page_testing::PageFrame::Settle();
+        ASSERT_TRUE(results().GetItemRect(row, rect));
+        const wxPoint at = results().ClientToScreen(wxPoint(rect.GetLeft() + 20, rect.GetTop() + rect.GetHeight() / 2));
+        mouse.MouseMove(at.x, at.y);
+        page_testing::PageFrame::Settle();
+        if (modifier) mouse.KeyDown(modifier);
+        mouse.MouseClick();
+        if (modifier) mouse.KeyUp(modifier);
+        page_testing::PageFrame::Settle();
+    }
     // Clicks into the box and types the text.
     void Type(int id, const std::string& text) {
         wxWindow& box = *pane->FindWindow(id);

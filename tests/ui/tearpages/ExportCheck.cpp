@@ -1,6 +1,7 @@
 #include "tests/ui/tearpages/ExportCheck.h"
 
 #include <cmath>
+#include <regex>
 
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Process.h"
@@ -41,6 +42,25 @@ double MeanGreyDifference(const wxImage& a, wxImage b) {
         total += std::abs(greyA - greyB);
     }
     return pixels ? total / static_cast<double>(pixels) : 255;
+}
+
+std::vector<PageWord> PdftotextWords(const fs::path& pdf, int page) {
+    ScratchDir scratch;
+    const fs::path out = scratch / "words.html";
+    const std::string number = std::to_string(page + 1);
+    if (RunProgram({"pdftotext", "-bbox", "-f", number, "-l", number, pdf.string(),
+                    out.string()}) != 0) {
+        return {};
+    }
+    const std::string text = ScratchDir::Read(out);
+    static const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<PageWord> words;
+    for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it) {
+        words.push_back({(*it)[5].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()),
+                         std::stod((*it)[3].str()), std::stod((*it)[4].str())});
+    }
+    return words;
 }
 
 }  // namespace varolis::testing

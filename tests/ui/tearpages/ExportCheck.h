@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace varolis::testing {
 
@@ -17,5 +18,12 @@ wxImage PdftoppmPage(const std::filesystem::path& pdf, int page, int dpi);
 // The mean difference of two pictures' grey levels (0 .. 255), the second scaled to the
 // first's size.
 double MeanGreyDifference(const wxImage& a, wxImage b);
+
+// A word pdftotext finds on a page, in points from the page's top-left corner.
+struct PageWord {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+std::vector<PageWord> PdftotextWords(const std::filesystem::path& pdf, int page);
 
 }  // namespace varolis::testing

@@ -1,7 +1,9 @@
 // The "File Export" dialog on the sample catalogue's yellow pages: a page range written as one
-// PDF file and as pictures, checked by qpdf and against pdftoppm's pictures of the section's
-// pages; a bad name is refused and writes nothing; the replace question names the file the
-// export writes, and an existing file is replaced whole, not added to.
+// PDF file and as pictures, and the heading under the caret as one PDF file, checked by qpdf
+// and against pdftoppm's pictures of the section's pages; a bad name is refused and writes
+// nothing; the replace question names the file the export writes, and an existing file is
+// replaced whole, not added to. On the white pages the book's PDF cover is written as a PDF
+// file and as a picture.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -9,6 +11,10 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 
@@ -21,6 +27,7 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/PdfCtrl.h"
 
 namespace {
 
@@ -31,12 +38,17 @@ using varolis::testing::ModalAnswers;
 
 constexpr double kGreyLimit = 6.0;
 
+void SetText(wxDialog& dialog, int id, const std::string& value) {
+    dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id))->ChangeValue(wxString::FromUTF8(value));
+}
+
 class PageExportTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        VAROLIS_REQUIRE_PROGRAMS("qpdf", "pdftoppm", "identify");
+    void SetUp() override { Open("yel", "Yellow Pages"); }
+    void Open(const char* book, const char* sectionName) {
+        VAROLIS_REQUIRE_PROGRAMS("qpdf", "pdftoppm", "pdftotext", "identify");
         if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxInitAllImageHandlers();
-        frame_ = varolis::testing::ShowSampleFrame(document_, "yel", "Yellow Pages");
+        frame_ = varolis::testing::ShowSampleFrame(document_, book, sectionName);
         ASSERT_NE(frame_, nullptr);
         auto* section = dynamic_cast<Kv::SectionPDF*>(frame_->GetView()->GetSection());
         ASSERT_NE(section, nullptr);
@@ -55,24 +67,24 @@ protected:
         frame_->GetView()->GetSectionDocument()->GetPageLabel(page, label);
         return label;
     }
-    // Runs the dialog: a page range of the labels of pages 1 to 3 under the name, then Save.
-    // Answers for the dialogs the Save opens are queued by then.
-    int ExportRange(const std::string& name, bool jpeg, const std::function<void()>& then = {}) {
+    // Runs the dialog: the type chosen and its own fields filled by fill, then the name, the
+    // folder and the file kind, then Save. Answers for the dialogs the Save opens are queued
+    // by then.
+    int Export(const wxString& type, const std::string& name, bool jpeg,
+               const std::function<void(wxDialog&)>& fill, const std::function<void()>& then = {}) {
         ModalAnswers::Instance().ExpectShown([=, this](wxDialog& dialog) {
             auto* types = dynamic_cast<wxChoice*>(dialog.FindWindow(KvFileExport::kType));
-            ASSERT_NE(types, nullptr);
-            types->SetStringSelection(wxS("Page Range"));
+            if (!types || !types->SetStringSelection(type)) {
+                ADD_FAILURE() << "the dialog offers no " << type;
+                dialog.EndModal(KvSkinDlg::IDCANCEL);
+                return;
+            }
             wxCommandEvent chosen(wxEVT_CHOICE, KvFileExport::kType);
             chosen.SetEventObject(types);
             types->GetEventHandler()->ProcessEvent(chosen);
-            const auto text = [&dialog](int id, const std::string& value) {
-                dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id))
-                    ->ChangeValue(wxString::FromUTF8(value));
-            };
-            text(KvFileExport::kFrom, Label(1));
-            text(KvFileExport::kTo, Label(3));
-            text(KvFileExport::kFileName, name);
-            text(KvFileExport::kFolder, dir_.path().string());
+            if (fill) fill(dialog);
+            SetText(dialog, KvFileExport::kFileName, name);
+            SetText(dialog, KvFileExport::kFolder, dir_.path().string());
             dynamic_cast<wxCheckBox*>(dialog.FindWindow(KvFileExport::kAddCover))->SetValue(false);
             dynamic_cast<wxRadioButton*>(
                 dialog.FindWindow(jpeg ? KvFileExport::kJpeg : KvFileExport::kPdf))
@@ -84,6 +96,26 @@ protected:
         if (then) then();
         KvFileExport dialog(frame_);
         return dialog.ShowModal();
+    }
+    // A page range of the labels of pages 1 to 3.
+    int ExportRange(const std::string& name, bool jpeg, const std::function<void()>& then = {}) {
+        return Export(
+            wxS("Page Range"), name, jpeg,
+            [this](wxDialog& dialog) {
+                SetText(dialog, KvFileExport::kFrom, Label(1));
+                SetText(dialog, KvFileExport::kTo, Label(3));
+            },
+            then);
+    }
+    // Each page of the file against pdftoppm's picture of the source's page from first on.
+    void ExpectPagesOf(const fs::path& file, const fs::path& source, int first) {
+        for (int page = 0; page < varolis::testing::QpdfPageCount(file); ++page) {
+            SCOPED_TRACE(page);
+            EXPECT_LT(varolis::testing::MeanGreyDifference(
+                          varolis::testing::PdftoppmPage(file, page, 36),
+                          varolis::testing::PdftoppmPage(source, first + page, 36)),
+                      kGreyLimit);
+        }
     }
 
     std::unique_ptr<KvDoc> document_;
@@ -98,13 +130,56 @@ TEST_F(PageExportTest, APageRangeBecomesOnePdf) {
     ASSERT_TRUE(fs::exists(file));
     EXPECT_TRUE(varolis::testing::QpdfChecks(file));
     ASSERT_EQ(varolis::testing::QpdfPageCount(file), 3);
-    for (int page = 0; page < 3; ++page) {
-        SCOPED_TRACE(page);
-        EXPECT_LT(varolis::testing::MeanGreyDifference(
-                      varolis::testing::PdftoppmPage(file, page, 36),
-                      varolis::testing::PdftoppmPage(source_, page + 1, 36)),
-                  kGreyLimit);
+    ExpectPagesOf(file, source_, 1);
+}
+
+// A click on a heading's title puts the caret in the heading's article: the dialog offers the
+// heading, and its pages, from the clicked one to the last whose columns still carry its
+// title, become one PDF.
+TEST_F(PageExportTest, TheHeadingUnderTheCaretBecomesOnePdf) {
+    // The first page of listings; its running head, above the columns, names headings too.
+    constexpr int kListings = 3;
+    constexpr double kColumnsTop = 40;
+    KvView& view = *frame_->GetView();
+    ASSERT_TRUE(view.SetPage(kListings));
+    PageFrame::Settle();
+    const auto isTitle = [&](const varolis::testing::PageWord& word) {
+        return word.y0 > kColumnsTop && word.text.size() >= 4 &&
+               std::all_of(word.text.begin(), word.text.end(),
+                           [](unsigned char c) { return std::isupper(c); });
+    };
+    const std::vector<varolis::testing::PageWord> words =
+        varolis::testing::PdftotextWords(source_, kListings);
+    const auto title = std::find_if(words.begin(), words.end(), isTitle);
+    ASSERT_NE(title, words.end());
+    const std::string heading = title->text;
+    MFC_Controls::PdfCtrl& control = *view.GetPageControl();
+    const v5r::Point at =
+        control.PageToDevicePoint({(title->x0 + title->x1) / 2, 792 - (title->y0 + title->y1) / 2});
+    wxUIActionSimulator mouse;
+    const wxPoint client(static_cast<int>(at.x), static_cast<int>(at.y));
+    mouse.MouseMove(control.ClientToScreen(client));
+    PageFrame::Settle();
+    mouse.MouseClick();
+    PageFrame::Settle();
+    ASSERT_TRUE(control.HasSelection());
+
+    ASSERT_EQ(Export(wxS("Heading"), "heading", false, {}), KvSkinDlg::IDOK);
+    const fs::path file = dir_ / "heading.pdf";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(varolis::testing::QpdfChecks(file));
+    int pages = 1;
+    for (int page = kListings + 1; page < view.GetSectionDocument()->GetPageCount(); ++page) {
+        const std::vector<varolis::testing::PageWord> next =
+            varolis::testing::PdftotextWords(source_, page);
+        const bool continues = std::any_of(next.begin(), next.end(), [&](const auto& word) {
+            return isTitle(word) && word.text == heading;
+        });
+        if (!continues) break;
+        ++pages;
     }
+    EXPECT_EQ(varolis::testing::QpdfPageCount(file), pages) << heading;
+    ExpectPagesOf(file, source_, kListings);
 }
 
 TEST_F(PageExportTest, APageRangeBecomesPictures) {
@@ -165,6 +240,34 @@ TEST_F(PageExportTest, TheReplaceQuestionNamesTheWrittenFile) {
         KvSkinDlg::IDOK);
     EXPECT_EQ(varolis::testing::QpdfPageCount(dir_ / "report.old.pdf"), 3);
     EXPECT_FALSE(fs::exists(dir_ / "report.pdf"));
+}
+
+// The white pages, whose book has a PDF cover.
+class WhitePagesExportTest : public PageExportTest {
+protected:
+    void SetUp() override { Open("WHP", "Residential"); }
+};
+
+TEST_F(WhitePagesExportTest, TheCoverBecomesAPdfOrAPicture) {
+    const fs::path cover =
+        fs::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26" / "banners" / "cover.pdf";
+    ASSERT_EQ(Export(wxS("Cover"), "cover", false, {}), KvSkinDlg::IDOK);
+    const fs::path file = dir_ / "cover.pdf";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(varolis::testing::QpdfChecks(file));
+    EXPECT_EQ(varolis::testing::QpdfPageCount(file), 1);
+    ExpectPagesOf(file, cover, 0);
+
+    ASSERT_EQ(Export(wxS("Cover"), "jacket", true, {}), KvSkinDlg::IDOK);
+    const fs::path picture = dir_ / "jacket.jpg";
+    ASSERT_TRUE(fs::exists(picture));
+    EXPECT_EQ(varolis::testing::RunTool("identify -format %m " +
+                                        varolis::testing::ShellQuote(picture.string())),
+              "JPEG");
+    EXPECT_LT(varolis::testing::MeanGreyDifference(
+                  varolis::testing::PdftoppmPage(cover, 0, 72),
+                  wxImage(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_JPEG)),
+              kGreyLimit);
 }
 
 }  // namespace

@@ -2,21 +2,22 @@
 // removed as the tree's commands do it, and each result read back from the saved files as the
 // next start of the program reads them.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 
 #include "support/core/V5R_Exception.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "ui/app/CleanFileName.h"
+#include "ui/tabs/TearPageViewAdjustment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Tabs::TearPages::TearPageModel;
 using Tabs::TearPages::TearPagePlace;
+using Tabs::TearPages::TearPageViewAdjustment;
 using varolis::testing::Outline;
 using varolis::testing::TearPageFixture;
 
@@ -117,21 +118,12 @@ TEST(TearPageModel, EveryChangeReadsBackFromTheSavedFiles) {
 // Saves while files may grow to no more than a few bytes: every write fails, with false or with
 // the exception of the file's writer.
 bool SaveWithFilesCut(TearPageModel& model) {
-    rlimit was{};
-    if (getrlimit(RLIMIT_FSIZE, &was) != 0) return true;
-    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = was;
-    small.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &small);
-    bool saved = true;
+    const varolis::testing::FileSizeLimit limit(16);
     try {
-        saved = model.Save();
+        return model.Save();
     } catch (const V5R_EXCEPTION&) {
-        saved = false;
+        return false;
     }
-    setrlimit(RLIMIT_FSIZE, &was);
-    signal(SIGXFSZ, oldHandler);
-    return saved;
 }
 
 // The text of the book files in the folder.
@@ -231,6 +223,58 @@ TEST(CleanFileName, NamesBecomeOneComponentInsideTheirFolder) {
     for (const char* refused : {"", ".", ".."}) {
         EXPECT_THROW(FileNameInFolder("/out", refused), V5R_EXCEPTION) << refused;
     }
+}
+
+// Where the main view goes when it shows a tear page and an item is removed, on A{a1[zero,
+// one, two] a2[three]} B{b1[four]}.
+TEST(TearPageViewAdjustment, TheViewFollowsWhatStaysOfTheTearPages) {
+    SampleTears tears;
+    constexpr int kUntouched = TearPageViewAdjustment::kUntouched;
+    constexpr int kGone = TearPageViewAdjustment::kPresentationGone;
+    constexpr int kNothing = TearPageViewAdjustment::kNothingLeft;
+    const struct {
+        const char* name;
+        TearPagePlace shown;
+        TearPagePlace removed;
+        int code;
+        TearPagePlace reopen;
+    } cases[] = {
+        {"an earlier page", {0, 0, 0, 2}, {2, 0, 0, 0}, 2, {0, 0, 0, 1}},
+        {"the shown page", {0, 0, 0, 1}, {2, 0, 0, 1}, 2, {0, 0, 0, 0}},
+        {"the shown first page", {0, 0, 0, 0}, {2, 0, 0, 0}, 2, {0, 0, 0, 0}},
+        {"a later page", {0, 0, 0, 0}, {2, 0, 0, 2}, kUntouched, {0, 0, 0, 0}},
+        {"a page of another brochure", {0, 0, 0, 1}, {2, 0, 1, 0}, kUntouched, {0, 0, 0, 1}},
+        {"the only page of the second brochure", {0, 0, 1, 0}, {2, 0, 1, 0}, 1, {0, 0, 0, 0}},
+        {"the shown brochure", {0, 0, 1, 0}, {1, 0, 1, -1}, 1, {0, 0, 0, 0}},
+        {"the first brochure, shown", {0, 0, 0, 2}, {1, 0, 0, -1}, 1, {0, 0, 0, 0}},
+        {"an earlier brochure", {0, 0, 1, 0}, {1, 0, 0, -1}, 1, {0, 0, 0, 0}},
+        {"a brochure of another presentation", {0, 0, 1, 0}, {1, 1, 0, -1}, kUntouched,
+         {0, 0, 1, 0}},
+        {"the only brochure of the last presentation", {0, 1, 0, 0}, {1, 1, 0, -1}, kGone,
+         {0, 0, 0, 0}},
+        {"the only page of the last presentation", {0, 1, 0, 0}, {2, 1, 0, 0}, kGone,
+         {0, 0, 0, 0}},
+        {"an earlier presentation", {0, 1, 0, 0}, {0, 0, -1, -1}, 0, {0, 0, 0, 0}},
+        {"the shown presentation", {0, 1, 0, 0}, {0, 1, -1, -1}, kGone, {0, 0, 0, 0}},
+        {"the shown first presentation", {0, 0, 1, 0}, {0, 0, -1, -1}, kGone, {0, 0, 0, 0}},
+        {"a later presentation", {0, 0, 1, 0}, {0, 1, -1, -1}, kUntouched, {0, 0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TearPageViewAdjustment adjustment =
+            TearPageViewAdjustment::For(tears.model_, c.shown, c.removed);
+        EXPECT_EQ(adjustment.code, c.code);
+        EXPECT_EQ(adjustment.reopen.presentation, c.reopen.presentation);
+        EXPECT_EQ(adjustment.reopen.brochure, c.reopen.brochure);
+        EXPECT_EQ(adjustment.reopen.page, c.reopen.page);
+    }
+    // With one presentation left, its last brochure or presentation leaves nothing to show.
+    tears.model_.Remove({0, 1, -1, -1});
+    EXPECT_EQ(TearPageViewAdjustment::For(tears.model_, {0, 0, 0, 0}, {0, 0, -1, -1}).code,
+              kNothing);
+    tears.model_.Remove({1, 0, 1, -1});
+    EXPECT_EQ(TearPageViewAdjustment::For(tears.model_, {0, 0, 0, 0}, {1, 0, 0, -1}).code,
+              kNothing);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // back as the tree shows it, and a tree made anew on the file (the next start) shows the same.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/frame.h>
@@ -18,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/Process.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
@@ -200,6 +200,44 @@ TEST_F(TearPageTreeTest, KeysRenameAndDelete) {
     EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    uno\n");
 }
 
+// A label shows each '&' of a name doubled, so that the tree draws it; the label editor, the
+// delete question and the copy's name take the name as it was typed.
+TEST_F(TearPageTreeTest, NamesWithAnAmpersandKeepItEverywhere) {
+    Click("a1");
+    Key(WXK_F2);
+    ASSERT_NE(tree_->GetLabelEditor(), nullptr);
+    tree_->GetLabelEditor()->ChangeValue(wxS("Q&A"));
+    Key(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
+    ExpectSaved("A{Q&A[zero,one,two]a2[three]}");
+    EXPECT_EQ(Shown(*tree_), "A\n  Q&&A\n    zero\n    one\n    two\n  a2\n    three\n");
+    EXPECT_EQ(MFC_Controls::CCherryTree::LabelText(tree_->GetItemText(FindItem(*tree_, "Q&&A"))),
+              "Q&A");
+
+    Click("Q&&A");
+    Key(WXK_F2);
+    ASSERT_NE(tree_->GetLabelEditor(), nullptr);
+    EXPECT_EQ(tree_->GetLabelEditor()->GetValue().utf8_string(), "Q&A");
+    Key(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
+
+    std::string question;
+    ModalAnswers::Instance().ExpectAnswered(wxID_NO, [&](wxDialog& dialog) {
+        question = dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string();
+    });
+    Click("zero");
+    Click("Q&&A");
+    Key(WXK_DELETE);
+    EXPECT_EQ(question,
+              "Are you sure you want to delete \"Q&A\" and all of the contents in this brochure?");
+
+    // The item menu: Save As..., Delete, Rename, Duplicate.
+    AnswerMenu({WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN});
+    Click("Q&&A", wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return FindItem(*tree_, "Copy of Q&&A") != 0; }));
+    ExpectSaved("A{Q&A[zero,one,two]a2[three]Copy of Q&A[zero,one,two]}");
+}
+
 TEST_F(TearPageTreeTest, TheMouseDuplicatesCopiesAndMoves) {
     // The item menu: Save As..., Delete, Rename, Duplicate.
     AnswerMenu({WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN});
@@ -265,19 +303,14 @@ TEST_F(TearPageTreeTest, AFailedWriteIsToldAndKeepsTheEarlierFile) {
         told = dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string();
     });
     // Files may grow to no more than a few bytes while the change is written.
-    rlimit was{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = was;
-    small.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Click("a1");
-    Key(WXK_F2);
-    sim_.Text("renamed");
-    Key(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
-    setrlimit(RLIMIT_FSIZE, &was);
-    signal(SIGXFSZ, oldHandler);
+    {
+        const varolis::testing::FileSizeLimit limit(16);
+        Click("a1");
+        Key(WXK_F2);
+        sim_.Text("renamed");
+        Key(WXK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
+    }
     EXPECT_NE(told.find("could not be saved"), std::string::npos) << told;
     EXPECT_EQ(varolis::testing::ScratchDir::Read(CatalogueFile()), before);
     EXPECT_EQ(Reread(), "A{a1[zero,one,two]a2[three]}");

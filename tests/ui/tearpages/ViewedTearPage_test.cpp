@@ -1,7 +1,10 @@
-// A tear page shown in the main view, then deleted in the tree: the view first goes back to the
-// main catalogue and the tear pages' help page, so it keeps nothing of the removed brochure. A
-// page exported while a tear page is shown keeps its settings for the next start.
+// A tear page shown in the main view while items are deleted in the tree: the view stays on
+// the tear page it showed when that stays, moves to its neighbour when it goes, and goes to the
+// main catalogue and the tear pages' help page when no tear page is left; the view's idle step
+// rests while an item goes. A page exported while a tear page is shown keeps its settings for
+// the next start.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/msgdlg.h>
@@ -9,11 +12,14 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "book/Archive.h"
+#include "book/KvStateHistory.h"
 #include "book/Preferences_for_windows.h"
 #include "platform/shell/UserFolders.h"
 #include "support/core/Paths.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -40,8 +46,14 @@ protected:
         {
             Kv::Archive catalogue("TearPages", v5r::Version());
             TearPageModel model(catalogue, v5r::Version(), folder_.string());
-            Kv::SectionPDF& a1 = TearPageModel::AddBrochure(model.AddPresentation("A"), "a1");
+            Kv::Book& a = model.AddPresentation("A");
+            Kv::SectionPDF& a1 = TearPageModel::AddBrochure(a, "a1");
             for (int i = 0; i < 2; ++i) a1.AppendPage(Source(i), words[static_cast<std::size_t>(i)]);
+            TearPageModel::AddBrochure(a, "a2").AppendPage(Source(2), words[2]);
+            TearPageModel::AddBrochure(model.AddPresentation("B"), "b1")
+                .AppendPage(Source(3), words[3]);
+            TearPageModel::AddBrochure(model.AddPresentation("C & D"), "c1")
+                .AppendPage(Source(4), words[4]);
             ASSERT_TRUE(model.Save());
         }
         frame_ = varolis::testing::ShowSampleFrame(document_, "yel", "Yellow Pages");
@@ -59,13 +71,40 @@ protected:
         fs::remove_all(folder_);
     }
 
-    void ShowTearPage() {
+    void ShowTearPage(int presentation = 0, const char* brochure = "a1", int page = 1) {
         KvView& view = *frame_->GetView();
         view.BeginChange();
-        ASSERT_TRUE(view.OpenBookSection(document_->GetHeldTearPages(), 0, "a1", 1));
+        ASSERT_TRUE(
+            view.OpenBookSection(document_->GetHeldTearPages(), presentation, brochure, page));
         view.EndChange();
         PageFrame::Settle();
         ASSERT_EQ(view.GetCurrentCatalogue(), document_->GetTearPages());
+    }
+    MFC_Controls::HTREEITEM Item(const std::string& label) const {
+        std::function<MFC_Controls::HTREEITEM(MFC_Controls::HTREEITEM)> walk =
+            [&](MFC_Controls::HTREEITEM item) -> MFC_Controls::HTREEITEM {
+            for (; item; item = tree_->GetNextSiblingItem(item)) {
+                if (tree_->GetItemText(item) == label) return item;
+                if (MFC_Controls::HTREEITEM found = walk(tree_->GetChildItem(item))) return found;
+            }
+            return 0;
+        };
+        return walk(tree_->GetRootItem());
+    }
+    // What the view shows: "presentation/brochure/page name", with "+help" when the help page
+    // is shown over it, or "catalogue" with the main catalogue.
+    std::string Shown() const {
+        KvView& view = *frame_->GetView();
+        if (view.GetCurrentCatalogue() != document_->GetTearPages()) return "catalogue";
+        const Kv::KvStateItem state = view.GetHistory().GetCurrent();
+        auto* brochure = dynamic_cast<Kv::SectionPDF*>(view.GetSection());
+        if (!brochure || !view.GetCurrentBook()) return "nothing";
+        const std::vector<std::string> names = TearPageModel::PageNames(*brochure);
+        const auto page = static_cast<std::size_t>(view.GetPageIndex());
+        std::string text = view.GetCurrentBook()->GetTitle() + "/" + brochure->GetName() + "/" +
+                           (page < names.size() ? names[page] : "?");
+        if (state.displayKind != KvView::kShowsPage) text += "+help";
+        return text;
     }
     // The "File Export" dialog writes the view's page as a picture into the folder.
     int ExportPagePicture(const fs::path& folder) {
@@ -96,22 +135,91 @@ protected:
     TPTreeCtrl* tree_ = nullptr;
 };
 
-TEST_F(ViewedTearPageTest, DeletingTheShownBrochureLeavesTheView) {
+// Each step shows a tear page, deletes an item and finds the view where it should be.
+TEST_F(ViewedTearPageTest, TheViewKeepsToTheTearPagesThatStay) {
+    const struct {
+        int presentation;
+        const char* brochure;
+        int page;
+        const char* deleted;
+        const char* shown;
+        const char* outline;
+    } steps[] = {
+        // A page before the shown one: the same page, one place earlier.
+        {0, "a1", 1, "zero", "A/a1/one", "A{a1[one]a2[two]}B{b1[three]}C & D{c1[four]}"},
+        // The shown brochure: the one before it.
+        {0, "a2", 0, "a2", "A/a1/one", "A{a1[one]}B{b1[three]}C & D{c1[four]}"},
+        // A presentation before the shown one: the same page, its presentation one earlier.
+        {1, "b1", 0, "A", "B/b1/three", "B{b1[three]}C & D{c1[four]}"},
+        // The shown presentation: the one that takes its place, and the help page.
+        {0, "b1", 0, "B", "C & D/c1/four+help", "C & D{c1[four]}"},
+        // The last brochure of the last presentation: the main catalogue and the help page.
+        {0, "c1", 0, "c1", "catalogue", "C & D{}"},
+    };
     KvView& view = *frame_->GetView();
-    view.BeginChange();
-    ASSERT_TRUE(view.OpenBookSection(document_->GetHeldTearPages(), 0, "a1", 1));
-    view.EndChange();
-    PageFrame::Settle();
-    ASSERT_EQ(view.GetCurrentCatalogue(), document_->GetTearPages());
-    const MFC_Controls::HTREEITEM brochure = tree_->GetChildItem(tree_->GetRootItem());
-    ASSERT_EQ(tree_->GetItemText(brochure), "a1");
-    ModalAnswers::Instance().ExpectAnswered(wxID_YES);
-    tree_->DeleteTearPageItem(brochure, false);
-    PageFrame::Settle();
-    EXPECT_EQ(view.GetCurrentCatalogue(), document_->GetCatalogue());
-    EXPECT_EQ(varolis::testing::Outline(*document_->GetTearPages()), "A{}");
-    Kv::Archive again(v5r::ResolvePathNoCase((folder_ / "_bksinst.kva").string()), false);
-    EXPECT_EQ(varolis::testing::Outline(again), "A{}");
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.deleted);
+        ShowTearPage(step.presentation, step.brochure, step.page);
+        const std::size_t entries = view.GetHistory().GetCurrentIndex();
+        const MFC_Controls::HTREEITEM item = Item(step.deleted);
+        ASSERT_NE(item, 0u);
+        tree_->DeleteTearPageItem(item, true);
+        PageFrame::Settle();
+        EXPECT_EQ(Shown(), step.shown);
+        EXPECT_EQ(varolis::testing::Outline(*document_->GetTearPages()), step.outline);
+        Kv::Archive again(v5r::ResolvePathNoCase((folder_ / "_bksinst.kva").string()), false);
+        EXPECT_EQ(varolis::testing::Outline(again), step.outline);
+        // A view that moved did so in one step of its history.
+        EXPECT_LE(view.GetHistory().GetCurrentIndex(), entries + 1);
+    }
+    EXPECT_EQ(view.GetHistory().GetCurrent().displayKind, KvView::kShowsWebPage);
+    EXPECT_EQ(frame_->GetTitle().utf8_string(), "TearPages");
+}
+
+// While an item goes the view's idle step does nothing: an image clean-up waiting for the
+// next idle pass runs only once the deletion is over, even when the deletion stops at a
+// message (here: the tear pages could not be written).
+TEST_F(ViewedTearPageTest, TheViewsIdleStepRestsWhileAnItemIsDeleted) {
+    ShowTearPage();
+    varolis::testing::ScratchDir out;
+    const fs::path log = out.Write("production.log", "");
+    KvApp& app = KvApp::Get();
+    app.SetProductionMode(6, nullptr);
+    app.Production().logPath = log.string();
+    // Every message of the deletion (the view's own, when it cannot write either, and the tear
+    // pages' failure) is answered after idle passes.
+    int messages = 0;
+    bool busyDuringMessages = true;
+    bool toldTheFailure = false;
+    std::string logDuringMessages;
+    for (int i = 0; i < 3; ++i) {
+        ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog& dialog) {
+            ++messages;
+            busyDuringMessages = busyDuringMessages && app.IsTearPagesBusy();
+            for (int pass = 0; pass < 3; ++pass) wxTheApp->ProcessIdle();
+            logDuringMessages += varolis::testing::ScratchDir::Read(log);
+            if (auto* message = dynamic_cast<wxMessageDialog*>(&dialog)) {
+                const std::string text = message->GetMessage().utf8_string();
+                toldTheFailure =
+                    toldTheFailure || text.find("could not be saved") != std::string::npos;
+            }
+        });
+    }
+    {
+        const varolis::testing::FileSizeLimit limit(16);
+        tree_->DeleteTearPageItem(Item("zero"), true);
+    }
+    ModalAnswers::Instance().Clear();
+    EXPECT_GE(messages, 1);
+    EXPECT_TRUE(toldTheFailure);
+    EXPECT_TRUE(busyDuringMessages);
+    EXPECT_EQ(logDuringMessages, "");
+    EXPECT_FALSE(app.IsTearPagesBusy());
+    // Once the deletion is over the clean-up runs and says so.
+    ModalAnswers::Instance().ExpectAnswered(wxID_OK);
+    frame_->GetView()->OnIdleStep();
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(log), "COMPLETE\n");
+    app.SetProductionMode(-1, nullptr);
 }
 
 // The next start reads the settings of the installation it opens, whichever catalogue the view

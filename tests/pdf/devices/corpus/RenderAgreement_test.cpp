@@ -7,7 +7,8 @@
 // mean is at most 4 and the share at most 1 per cent.
 //
 // Outcomes: "agree", "disagree", "fail" (render_page gave no picture); with " unrated" added
-// when not both peers render the page. Files are spread over shards run side by side. A line
+// when not both peers render the page. Each file's figures, and whether the peers agree with
+// each other, go to the test's output. Files are spread over shards run side by side. A line
 // that does not agree carries its cause, which the shards keep as it stands and the cause test
 // holds to the fixed list below.
 #include <gtest/gtest.h>
@@ -163,8 +164,15 @@ std::string Outcome(const fs::path& file, const fs::path& scratch) {
         {"mutool", "draw", "-q", "-r", "150", "-c", "rgb", "-o", mupdf.string(), file.string(), "1"},
         mupdf);
     const std::string rating = first && second ? "" : " unrated";
+    // The peers against each other, for the README's figure beside ours.
+    std::string peers;
+    if (first && second) {
+        const std::optional<Difference> d = Compare(*first, *second);
+        peers = std::string(" peers ") + (d && d->Agrees() ? "agree" : "disagree") + ": " +
+                Describe(d) + ";";
+    }
     if (!mine) {
-        std::cout << file.filename().string() << '\t' << "fail" + rating << "\n";
+        std::cout << file.filename().string() << '\t' << "fail" + rating << '\t' << peers << "\n";
         return "fail" + rating;
     }
     bool agrees = false;
@@ -176,7 +184,7 @@ std::string Outcome(const fs::path& file, const fs::path& scratch) {
         figures += std::string(" ") + name + ": " + Describe(d) + ";";
     }
     const std::string outcome = (agrees ? "agree" : "disagree") + rating;
-    std::cout << file.filename().string() << '\t' << outcome << '\t' << figures << "\n";
+    std::cout << file.filename().string() << '\t' << outcome << '\t' << figures << peers << "\n";
     return outcome;
 }
 
