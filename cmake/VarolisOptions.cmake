@@ -56,11 +56,19 @@ function(varolis_precompile_headers target)
   endif()
 endfunction()
 
+# The standard headers most of the code includes. A library of more than a few files parses
+# them once, in its precompiled header, instead of once per file.
+set(VAROLIS_COMMON_HEADERS
+  <algorithm> <array> <cstdint> <cstdio> <filesystem> <functional> <map> <memory> <optional>
+  <sstream> <string> <string_view> <system_error> <vector>)
+set(VAROLIS_COMMON_HEADERS_MIN_FILES 6)
+
 # varolis_add_library(name [SUBFOLDERS dirs...] [PRECOMPILE headers...] DEPENDS libs...
 #                     [PRIVATE_DEPENDS libs...])
 # One static library per subsystem folder, made of every .cpp file in it and in the listed
 # sub-folders (rooms of one library whose code calls each other). PRECOMPILE names heavy
-# headers included by most of its files.
+# headers included by most of its files; a library of several files also precompiles the
+# common standard headers.
 function(varolis_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;PRECOMPILE;SUBFOLDERS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -73,8 +81,13 @@ function(varolis_add_library name)
   file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
   add_library(${name} STATIC ${sources} ${headers})
   target_link_libraries(${name} PUBLIC varolis_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
-  if(ARG_PRECOMPILE)
-    varolis_precompile_headers(${name} ${ARG_PRECOMPILE})
+  set(precompile ${ARG_PRECOMPILE})
+  list(LENGTH sources file_count)
+  if(file_count GREATER_EQUAL VAROLIS_COMMON_HEADERS_MIN_FILES)
+    list(APPEND precompile ${VAROLIS_COMMON_HEADERS})
+  endif()
+  if(precompile)
+    varolis_precompile_headers(${name} ${precompile})
   endif()
 endfunction()
 
@@ -100,10 +113,7 @@ add_custom_target(varolis_threads_tests)
 function(varolis_precompile_test_headers target)
   cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
   varolis_precompile_headers(${target}
-    <gtest/gtest.h> <gmock/gmock.h>
-    <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string>
-    <vector>
-    ${ARG_HEADERS})
+    <gtest/gtest.h> <gmock/gmock.h> ${VAROLIS_COMMON_HEADERS} <fstream> <set> ${ARG_HEADERS})
 endfunction()
 
 # The suites whose tests run for many seconds each (sweeps over the shared corpus, scans of
