@@ -56,21 +56,49 @@ function(varolis_precompile_headers target)
   endif()
 endfunction()
 
-# The standard headers most of the code includes. A library of more than a few files parses
-# them once, in its precompiled header, instead of once per file.
+# varolis_add_shared_pch(name [EXECUTABLE] HEADERS headers... [LINK libs...] [OPTIONS options...])
+# One precompiled header made once for every target of one kind (varolis_reuse_pch) instead of
+# once per target. Its users must compile as it does: at the same optimisation level, and as
+# executables (EXECUTABLE: position-independent executables) or as libraries
+# (position-independent code). LINK's usage requirements give it the macros its users define;
+# a macro it defines is defined in its users' files too.
+function(varolis_add_shared_pch name)
+  cmake_parse_arguments(ARG "EXECUTABLE" "" "HEADERS;LINK;OPTIONS" ${ARGN})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  if(ARG_EXECUTABLE)
+    file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+    add_executable(${name} EXCLUDE_FROM_ALL ${source})
+  else()
+    file(CONFIGURE OUTPUT ${source} CONTENT "")
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${source})
+  endif()
+  target_link_libraries(${name} PRIVATE varolis_options ${ARG_LINK})
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
+  varolis_precompile_headers(${name} ${ARG_HEADERS})
+endfunction()
+
+# varolis_reuse_pch(target shared_pch): the target's files use the shared precompiled header.
+function(varolis_reuse_pch target shared_pch)
+  target_precompile_headers(${target} REUSE_FROM ${shared_pch})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
+# The standard headers most of the code includes, parsed once for all libraries.
 set(VAROLIS_COMMON_HEADERS
   <algorithm> <array> <cstdint> <cstdio> <filesystem> <functional> <map> <memory> <optional>
   <sstream> <string> <string_view> <system_error> <vector>)
-set(VAROLIS_COMMON_HEADERS_MIN_FILES 6)
+varolis_add_shared_pch(varolis_pch_library HEADERS ${VAROLIS_COMMON_HEADERS})
 
-# varolis_add_library(name [SUBFOLDERS dirs...] [PRECOMPILE headers...] DEPENDS libs...
+# varolis_add_library(name [SUBFOLDERS dirs...] [PCH shared_pch] DEPENDS libs...
 #                     [PRIVATE_DEPENDS libs...])
 # One static library per subsystem folder, made of every .cpp file in it and in the listed
-# sub-folders (rooms of one library whose code calls each other). PRECOMPILE names heavy
-# headers included by most of its files; a library of several files also precompiles the
-# common standard headers.
+# sub-folders (rooms of one library whose code calls each other). Its files use the libraries'
+# shared precompiled header of the common standard headers, or PCH (the window's libraries use
+# the toolkit's).
 function(varolis_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;PRECOMPILE;SUBFOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "DEPENDS;PRIVATE_DEPENDS;SUBFOLDERS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(dir ${ARG_SUBFOLDERS})
@@ -81,14 +109,10 @@ function(varolis_add_library name)
   file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
   add_library(${name} STATIC ${sources} ${headers})
   target_link_libraries(${name} PUBLIC varolis_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
-  set(precompile ${ARG_PRECOMPILE})
-  list(LENGTH sources file_count)
-  if(file_count GREATER_EQUAL VAROLIS_COMMON_HEADERS_MIN_FILES)
-    list(APPEND precompile ${VAROLIS_COMMON_HEADERS})
+  if(NOT ARG_PCH)
+    set(ARG_PCH varolis_pch_library)
   endif()
-  if(precompile)
-    varolis_precompile_headers(${name} ${precompile})
-  endif()
+  varolis_reuse_pch(${name} ${ARG_PCH})
 endfunction()
 
 # The shared corpus of real-world files lies beside the checkout; a clone elsewhere finds it in
@@ -107,14 +131,13 @@ endif()
 # "threads".
 add_custom_target(varolis_threads_tests)
 
-# varolis_precompile_test_headers(target [HEADERS headers...])
-# A test program's precompiled header: GoogleTest, GoogleMock and the standard headers most
-# tests include, whose parsing costs more than most test files themselves, and HEADERS.
-function(varolis_precompile_test_headers target)
-  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
-  varolis_precompile_headers(${target}
-    <gtest/gtest.h> <gmock/gmock.h> ${VAROLIS_COMMON_HEADERS} <fstream> <set> ${ARG_HEADERS})
-endfunction()
+# The headers most test files include, whose parsing costs more than most test files
+# themselves: GoogleTest, GoogleMock and the common standard headers.
+set(VAROLIS_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> ${VAROLIS_COMMON_HEADERS} <fstream> <set>)
+
+# The sanitizer builds optimise the code under test; the tests' own code, mostly expanded
+# macros, compiles in half the time unoptimised and runs little.
+set(VAROLIS_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 
 # The suites whose tests run for many seconds each (sweeps over the shared corpus, scans of
 # every listing, web editions rendered in a browser): CTest runs each of their tests alone and
@@ -140,19 +163,18 @@ function(varolis_discover_tests target)
 endfunction()
 
 # varolis_add_test_program(name SOURCES files... [THREADS] [LABELS labels...]
-#                          [PRECOMPILE headers...] [DEPENDS libs...] [PROPERTIES props...])
+#                          [DEPENDS libs...] [PROPERTIES props...])
 # A GoogleTest program whose tests CTest finds when it runs them. THREADS marks a program whose
 # tests start threads (servers in the test process, background readers): its tests carry the
 # CTest label "threads", which scripts/tsan.sh builds and runs under ThreadSanitizer. LABELS adds
-# other labels, PRECOMPILE headers to the precompiled header, PROPERTIES test properties.
+# other labels, PROPERTIES test properties. Its files use the test programs' shared precompiled
+# header (tests/CMakeLists.txt).
 function(varolis_add_test_program name)
-  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LABELS;PRECOMPILE;DEPENDS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LABELS;DEPENDS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE varolis_options varolis_testing ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # The sanitizer builds optimise the code under test; the tests' own code, mostly expanded
-  # macros, compiles in half the time unoptimised and runs little.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  varolis_precompile_test_headers(${name} HEADERS ${ARG_PRECOMPILE})
+  target_compile_options(${name} PRIVATE ${VAROLIS_TEST_COMPILE_OPTIONS})
+  varolis_reuse_pch(${name} varolis_pch_test)
   set(labels ${ARG_LABELS})
   if(ARG_THREADS)
     list(APPEND labels threads)
@@ -161,7 +183,7 @@ function(varolis_add_test_program name)
   varolis_discover_tests(${name} LABELS ${labels} PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
-# varolis_add_test_folder(name [THREADS] [LABELS labels...] [PRECOMPILE headers...] DEPENDS libs...)
+# varolis_add_test_folder(name [THREADS] [LABELS labels...] DEPENDS libs...)
 # One test program per test folder, made of every .cpp file in it (see varolis_add_test_program).
 function(varolis_add_test_folder name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
