@@ -85,6 +85,22 @@ function(varolis_reuse_pch target shared_pch)
   endif()
 endfunction()
 
+# varolis_unity_groups(target sources...)
+# Puts the target's files, in the order given, into unity units of CMAKE_UNITY_BUILD_BATCH_SIZE
+# by their place in the list, so a file compiled alone (cmake/UnityAlone.cmake) leaves the
+# other units as they were.
+function(varolis_unity_groups target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  set(index 0)
+  foreach(source IN LISTS ARGN)
+    if(source MATCHES "\\.cpp$")
+      math(EXPR group "${index} / ${CMAKE_UNITY_BUILD_BATCH_SIZE}")
+      set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${group})
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+endfunction()
+
 # The standard headers most of the code includes, parsed once for all libraries.
 set(VAROLIS_COMMON_HEADERS
   <algorithm> <array> <cstdint> <cstdio> <filesystem> <functional> <map> <memory> <optional>
@@ -108,6 +124,7 @@ function(varolis_add_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
   add_library(${name} STATIC ${sources} ${headers})
+  varolis_unity_groups(${name} ${sources})
   target_link_libraries(${name} PUBLIC varolis_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   if(NOT ARG_PCH)
     set(ARG_PCH varolis_pch_library)
@@ -172,6 +189,7 @@ endfunction()
 function(varolis_add_test_program name)
   cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LABELS;DEPENDS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  varolis_unity_groups(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE varolis_options varolis_testing ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${VAROLIS_TEST_COMPILE_OPTIONS})
   varolis_reuse_pch(${name} varolis_pch_test)
