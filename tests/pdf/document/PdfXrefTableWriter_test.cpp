@@ -316,7 +316,9 @@ fs::file_time_type BackDated(const fs::path& path) {
 // appends its update, and the save after it leaves that revision alone in turn.
 TEST(PdfXrefTableWriter, ASaveWithNothingChangedLeavesTheFileAlone) {
     ScratchDir scratch;
-    const std::string original = OnePage().Build();
+    PdfFixture fixture = OnePage();
+    fixture.SetTrailer("/Root 1 0 R /Info 6 0 R");
+    const std::string original = fixture.Build();
     auto path = scratch.Write("book.pdf", original);
     const fs::file_time_type written = BackDated(path);
     PdfDocument document;
