@@ -53,11 +53,13 @@ bool V5R_FreeTextIndex::Open(const std::string& occurrencePath, const std::strin
     dataPath_ = dataPath;
     downloadUrl_ = downloadUrl;
     firstOpen_ = true;
+    summaries_.Clear();
     return Attach(occurrencePath, v5r::FontEncoding::kNone);
 }
 
 void V5R_FreeTextIndex::Close() {
     Detach();
+    summaries_.Clear();
     CloseData();
     data_.reset();
     dataPath_.clear();
@@ -408,32 +410,51 @@ void V5R_FreeTextIndex::ProbeWord(const Term& term, Phrases& phrases) {
 // Walks the word's occurrences once and matches them to the phrases (in position order) by
 // position: the phrases without the word at their place go. Probing by key cannot serve a
 // prefix, as the position follows the whole word in every key; and the walk reads of each
-// occurrence only its key and listing.
+// occurrence only its key and listing, from the summary of its block where that is usable.
 void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
     std::vector<Candidate>& candidates = phrases.candidates;
     std::vector<bool> matched(candidates.size(), false);
     int record = 0;
     if (Find(static_cast<int>(term.key.size()), term.key.data(), record)) {
         ReadAheadOccurrences ahead(*this, term.key, record, INT32_MAX);
+        const auto wordIndex = static_cast<std::uint32_t>(term.index);
         // A whole word's occurrences rise in position; a prefix's rise within each word.
         auto from = candidates.begin();
         std::uint32_t last = 0;
-        for (; IsValidRecord(record); ++record) {
-            const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
-            if (!StartsWith(r, term.key)) break;
-            if (r.keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
-            const std::uint32_t position =
-                BigEndianWord(r.key + r.keyLength - 4) - static_cast<std::uint32_t>(term.index);
+        // Whether the occurrence at the key's position is in its place in a phrase (`from`).
+        auto placed = [&](std::uint32_t keyPosition) {
+            const std::uint32_t position = keyPosition - wordIndex;
             if (position < last) from = candidates.begin();
             last = position;
             from = std::lower_bound(
                 from, candidates.end(), position,
                 [](const Candidate& c, std::uint32_t p) { return c.position < p; });
-            if (from == candidates.end() || from->position != position) continue;
-            if (PlaceOf(r, static_cast<std::uint32_t>(term.index)).dataOffset != from->dataOffset)
-                continue;
-            phrases.Record(*from, term.index) = record;
+            return from != candidates.end() && from->position == position;
+        };
+        auto keep = [&](std::uint32_t found) {
+            phrases.Record(*from, term.index) = static_cast<int>(found);
             matched[static_cast<std::size_t>(from - candidates.begin())] = true;
+        };
+        for (bool more = true; more && IsValidRecord(record);) {
+            const V5R_OccurrenceSummaries::Summary summary = SummaryOf(record);
+            if (summary->Usable() && static_cast<std::uint32_t>(record) <= summary->Last()) {
+                more = summary->Walk(static_cast<std::uint32_t>(record), term.key,
+                                     [&](std::uint32_t found, std::uint32_t keyPosition,
+                                         std::uint32_t dataOffset) {
+                                         if (placed(keyPosition) && dataOffset == from->dataOffset)
+                                             keep(found);
+                                     });
+                record = static_cast<int>(summary->Last()) + 1;
+                continue;
+            }
+            const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
+            if (!StartsWith(r, term.key)) break;
+            if (r.keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+            if (placed(BigEndianWord(r.key + r.keyLength - 4)) &&
+                PlaceOf(r, wordIndex).dataOffset == from->dataOffset) {
+                keep(static_cast<std::uint32_t>(record));
+            }
+            ++record;
         }
     }
     std::vector<Candidate> kept;
@@ -442,6 +463,16 @@ void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
         if (matched[i]) kept.push_back(candidates[i]);
     }
     candidates = std::move(kept);
+}
+
+V5R_OccurrenceSummaries::Summary V5R_FreeTextIndex::SummaryOf(int n) {
+    const std::size_t block = BlockNumberOf(n);
+    V5R_OccurrenceSummaries::Summary summary = summaries_.Get(block);
+    if (summary) return summary;
+    summary = V5R_OccurrenceSummary::Make(*BlockOf(n, "V5R_MapFile::GetKeyLen()"),
+                                          flag_ ? kLayoutB : kLayoutA, flag_ ? 3 : 2);
+    summaries_.Put(block, summary);
+    return summary;
 }
 
 // The hits of the phrases left: the first word's occurrence gives each its listing, number
