@@ -153,7 +153,7 @@ void V5R_FreeTextIndex::NormalizeKey(char* bytes, int length,
 }
 
 V5R_FreeTextIndex::Candidate V5R_FreeTextIndex::PlaceOf(const V5R_KeyedBlock::Record& r,
-                                                       std::uint32_t wordIndex) const {
+                                                        std::uint32_t wordIndex) const {
     const std::uint32_t head = flag_ ? kLayoutB : kLayoutA;
     // A key without its NUL and position, or data shorter than the layout, is damage.
     if (r.keyLength < 5 || r.dataLength < head) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
@@ -383,7 +383,9 @@ void V5R_FreeTextIndex::CollectPhrases(const Term& term, int limit, Phrases& phr
         }
     }
     // A whole word's occurrences come in position order already.
-    auto byPosition = [](const Candidate& a, const Candidate& b) { return a.position < b.position; };
+    auto byPosition = [](const Candidate& a, const Candidate& b) {
+        return a.position < b.position;
+    };
     if (!std::is_sorted(phrases.candidates.begin(), phrases.candidates.end(), byPosition))
         std::stable_sort(phrases.candidates.begin(), phrases.candidates.end(), byPosition);
 }
@@ -395,7 +397,8 @@ void V5R_FreeTextIndex::ProbeWord(const Term& term, Phrases& phrases) {
     std::string probe = term.key + BigEndianBytes(0);
     const std::size_t at = term.key.size();
     for (const Candidate& c : phrases.candidates) {
-        v5r::PutBigEndianWord(probe.data() + at, c.position + static_cast<std::uint32_t>(term.index));
+        v5r::PutBigEndianWord(probe.data() + at,
+                              c.position + static_cast<std::uint32_t>(term.index));
         int record = 0;
         if (!Find(static_cast<int>(probe.size()), probe.data(), record)) continue;
         const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
@@ -438,12 +441,11 @@ void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
         for (bool more = true; more && IsValidRecord(record);) {
             const V5R_OccurrenceSummaries::Summary summary = SummaryOf(record);
             if (summary->Usable() && static_cast<std::uint32_t>(record) <= summary->Last()) {
-                more = summary->Walk(static_cast<std::uint32_t>(record), term.key,
-                                     [&](std::uint32_t found, std::uint32_t keyPosition,
-                                         std::uint32_t dataOffset) {
-                                         if (placed(keyPosition) && dataOffset == from->dataOffset)
-                                             keep(found);
-                                     });
+                more = summary->Walk(
+                    static_cast<std::uint32_t>(record), term.key,
+                    [&](std::uint32_t found, std::uint32_t keyPosition, std::uint32_t dataOffset) {
+                        if (placed(keyPosition) && dataOffset == from->dataOffset) keep(found);
+                    });
                 record = static_cast<int>(summary->Last()) + 1;
                 continue;
             }
@@ -540,9 +542,9 @@ void V5R_FreeTextIndex::Evaluate(Words& words, Hits& hits, bool& allUsed, bool& 
         }
         // A whole word is looked up at each phrase's place when it is frequent, or when the
         // phrases are few next to its occurrences; otherwise its occurrences are walked.
-        const bool probe = !term.prefix && (count >= limit || static_cast<std::size_t>(
-                                                                  count / 100 + 1) >=
-                                                                  phrases.candidates.size());
+        const bool probe = !term.prefix &&
+                           (count >= limit ||
+                            static_cast<std::size_t>(count / 100 + 1) >= phrases.candidates.size());
         if (probe) {
             ProbeWord(term, phrases);
         } else {

@@ -19,6 +19,7 @@
 
 #include "support/keyed/V5R_MapFile.h"
 #include "support/keyed/V5R_RecordSorter.h"
+#include "support/keyed/V5R_WorkerPool.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ bool AppendFile(const std::string& name, std::FILE* to) {
     ssize_t n = 0;
     for (;;) {
         n = kernel ? ::copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0) : -1;
-        if (n < 0 && kernel && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                                errno == EOPNOTSUPP)) {
+        if (n < 0 && kernel &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             kernel = false;
         }
         if (!kernel) n = CopyChunk(in, out, chunk);
@@ -86,41 +87,22 @@ struct PackedBlock {
     bool compressed = false;
 };
 
-// Compresses blocks [0, count) with the default level, on up to `threads` threads, each taking
-// every threads-th block with one deflate state that it resets between blocks (a reset state
-// writes the same stream as a fresh one); false when a block failed.
-bool CompressBlocks(std::vector<PackedBlock>& blocks, std::size_t count, unsigned threads) {
-    auto work = [&](std::size_t first) {
-        z_stream z{};
-        const bool ready = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK;
-        for (std::size_t i = first; i < count; i += threads) {
-            PackedBlock& b = blocks[i];
-            b.packed.resize(compressBound(static_cast<uLong>(b.raw.size())));
-            z.next_in = b.raw.data();
-            z.avail_in = static_cast<uInt>(b.raw.size());
-            z.next_out = b.packed.data();
-            z.avail_out = static_cast<uInt>(b.packed.size());
-            b.compressed = ready && deflate(&z, Z_FINISH) == Z_STREAM_END;
-            b.packed.resize(b.compressed ? z.total_out : 0);
-            b.compressed = b.compressed && deflateReset(&z) == Z_OK;
-        }
-        if (ready) deflateEnd(&z);
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads && t < count; ++t) workers.emplace_back(work, t);
-    work(0);
-    for (std::thread& w : workers) w.join();
-    return std::all_of(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(count),
-                       [](const PackedBlock& b) { return b.compressed; });
-}
-
-// Compresses one batch of blocks on a thread of its own (which uses more threads) while the
-// caller fills the next batch. The caller hands over a batch with Start and takes it back with
-// Finish; it touches neither the batch nor the result in between.
+// Compresses batches of blocks at zlib's default level on a pool of threads, each with a deflate
+// state of its own that is reset between blocks (a reset state writes the same stream as a
+// fresh one), so that threads and states are made once per build. A batch is compressed on a
+// thread of its own (the pool's caller) while the builder fills the next: the builder hands it
+// over with Start and takes it back with Finish, and touches neither the batch nor the result
+// in between.
 class BatchCompressor {
 public:
-    explicit BatchCompressor(unsigned threads) : threads_(threads) {}
-    ~BatchCompressor() { Wait(); }
+    explicit BatchCompressor(unsigned threads) : pool_(threads), streams_(pool_.Threads()) {
+        for (z_stream& z : streams_)
+            ready_ = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK && ready_;
+    }
+    ~BatchCompressor() {
+        Wait();
+        for (z_stream& z : streams_) deflateEnd(&z);
+    }
     BatchCompressor(const BatchCompressor&) = delete;
     BatchCompressor& operator=(const BatchCompressor&) = delete;
 
@@ -128,7 +110,11 @@ public:
         Wait();
         blocks_ = &blocks;
         count_ = count;
-        worker_ = std::thread([this] { ok_ = CompressBlocks(*blocks_, count_, threads_); });
+        worker_ = std::thread([this] {
+            pool_.Run(count_, [this](std::size_t i, unsigned worker) {
+                Compress((*blocks_)[i], streams_[worker]);
+            });
+        });
     }
     // The batch handed over last (null when none is pending), with its count; false when a
     // block of it failed.
@@ -137,18 +123,31 @@ public:
         blocks = blocks_;
         count = count_;
         blocks_ = nullptr;
-        return !blocks || ok_;
+        return !blocks ||
+               std::all_of(blocks->begin(), blocks->begin() + static_cast<std::ptrdiff_t>(count),
+                           [](const PackedBlock& b) { return b.compressed; });
     }
 
 private:
+    void Compress(PackedBlock& b, z_stream& z) const {
+        b.packed.resize(compressBound(static_cast<uLong>(b.raw.size())));
+        z.next_in = b.raw.data();
+        z.avail_in = static_cast<uInt>(b.raw.size());
+        z.next_out = b.packed.data();
+        z.avail_out = static_cast<uInt>(b.packed.size());
+        b.compressed = ready_ && deflate(&z, Z_FINISH) == Z_STREAM_END;
+        b.packed.resize(b.compressed ? z.total_out : 0);
+        b.compressed = deflateReset(&z) == Z_OK && b.compressed;
+    }
     void Wait() {
         if (worker_.joinable()) worker_.join();
     }
 
-    const unsigned threads_;
+    V5R_WorkerPool pool_;
+    std::vector<z_stream> streams_;
+    bool ready_ = true;
     std::vector<PackedBlock>* blocks_ = nullptr;
     std::size_t count_ = 0;
-    bool ok_ = true;
     std::thread worker_;
 };
 
@@ -163,7 +162,6 @@ std::string V5R_MapFile::WorkFileName(const std::string& source, std::string_vie
     std::size_t dot = source.rfind('.');
     return (dot == std::string::npos ? source : source.substr(0, dot)) + std::string(suffix);
 }
-
 
 void V5R_MapFile::Create(const std::string& targetPath) {
     sorter_.reset();
@@ -274,7 +272,8 @@ bool V5R_MapFile::WriteSorted(const std::string& target, int flag, std::string_v
     // A build without records still gets one empty block, so that readers find an index.
     if (!sorter_->Merge(add) || !writePending()) return false;
     filled = std::max<std::size_t>(filled, 1);
-    if (!CompressBlocks(*batch, filled, threads) || !writeBlocks(*batch, filled)) return false;
+    compressor.Start(*batch, filled);
+    if (!writePending()) return false;
     if (!CloseWritten(index) || !CloseWritten(body)) return false;
 
     // The target is written under a work name and renamed when whole, so that a failed build

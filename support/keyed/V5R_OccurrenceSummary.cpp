@@ -19,9 +19,9 @@ std::shared_ptr<const V5R_OccurrenceSummary> V5R_OccurrenceSummary::Make(
         }
         const std::uint32_t stemLength = r.keyLength - 4;
         std::vector<Run>& runs = summary->runs_;
-        const bool sameStem = !runs.empty() && runs.back().length == stemLength &&
-                              std::memcmp(summary->stems_.data() + runs.back().at, r.key,
-                                          stemLength) == 0;
+        const bool sameStem =
+            !runs.empty() && runs.back().length == stemLength &&
+            std::memcmp(summary->stems_.data() + runs.back().at, r.key, stemLength) == 0;
         if (!sameStem) {
             runs.push_back({static_cast<std::uint32_t>(summary->stems_.size()), stemLength, 0});
             summary->stems_.append(r.key, stemLength);
