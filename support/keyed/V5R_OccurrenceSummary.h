@@ -1,6 +1,6 @@
 #pragma once
 // What a walk over a word's occurrences reads of one block of a free-text words file, kept
-// apart from the decoded block and about a fifth of its size: each record's key without its
+// apart from the decoded block and about a seventh of its size: each record's key without its
 // 4-byte position (its stem, once per run of equal stems), the position, and the offset of
 // its listing's record. A walk over a frequent prefix touches many blocks; their summaries
 // stay in memory when the decoded blocks would not.
