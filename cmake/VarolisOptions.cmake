@@ -157,9 +157,10 @@ set(VAROLIS_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> ${VAROLIS_COMMON_HEADER
 set(VAROLIS_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 
 # The suites whose tests run for many seconds each (sweeps over the shared corpus, scans of
-# every listing, web editions rendered in a browser): CTest runs each of their tests alone and
+# every listing, web editions opened in a browser): CTest runs each of their tests alone and
 # starts them first, so they spread over the cores. Every other suite runs as one test.
-set(VAROLIS_TEST_ONE_PER_TEST "Corpus|Reference|RenderAgreement|HtmlEdition|FlashRun")
+set(VAROLIS_TEST_ONE_PER_TEST
+  "Corpus|Reference|RenderAgreement|HtmlEdition|FlashRun|PublishedEdition|LinkElements")
 
 # varolis_discover_tests(target [LABELS labels...] [PROPERTIES properties...])
 # CTest asks the test program for its tests when it runs them (cmake/VarolisTestDiscovery.cmake)

@@ -105,10 +105,10 @@ public:
     bool Init(const std::string& path, bool forceNonLinear, std::int16_t ringSize);
     void Close();
     void CleanRAM();
-    // Saving, on the owner thread. SaveAs frees the objects nothing reaches from the trailer
-    // (so /Root, /Info, /ID and whatever else it holds survive) and rewrites the whole file;
-    // Save appends an incremental update to the document's own file, or writes a new file
-    // in full. Both return true; failures throw and leave the file on disk whole.
+    // Saving, on the owner thread. SaveAs frees what the trailer does not reach and rewrites the
+    // whole file; a document not open (one without pages) is written as its kind's empty file.
+    // Save appends an update of the changed objects (none when nothing changed) to the file,
+    // or writes a new file in full. Both return true; failures throw, leaving the file whole.
     bool SaveAs(const std::string& path, bool enciphered);
     bool Save();
 

@@ -1,14 +1,48 @@
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 #include "pdf/document/PdfDocument.h"
+#include "pdf/document/PdfFileReplacer.h"
 #include "support/core/V5R_Exception.h"
-#include "support/streams/V5R_Filebuf.h"
+#include "support/streams/KvCipher.h"
+
+namespace {
+
+constexpr const char* kSaveAsFailure = "PdfDocument::SaveAs()";
+
+// A document without pages is kept as its kind's header alone (nothing at all for a plain
+// file): Init opens such a file as a new, empty document.
+std::string EmptyFileBytes(bool enciphered) {
+    if (!enciphered) return {};
+    v5r::KvCipher cipher;
+    char header[v5r::KvCipher::kHeaderLength];
+    cipher.MakeHeader(v5r::KvCipher::kWriteVersion, header);
+    return std::string(header, sizeof header);
+}
+
+bool FileHolds(const std::string& path, const std::string& bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size != bytes.size()) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string stored(bytes.size(), '\0');
+    in.read(stored.data(), static_cast<std::streamsize>(stored.size()));
+    return in.gcount() == static_cast<std::streamsize>(stored.size()) && stored == bytes;
+}
+
+}  // namespace
 
 bool PdfDocument::SaveAs(const std::string& path, bool enciphered) {
     if (!initialized_) {
-        V5R_Filebuf empty;
-        if (enciphered) empty.SetOutputKind(V5R_Filebuf::kEnciphered);
-        if (!empty.open(path, std::ios::binary | std::ios::out | std::ios::app) || !empty.close()) {
-            throw V5R_EXCEPTION("PdfDocument::SaveAs()");
-        }
+        // Whatever pages the file held are gone from the document: it is replaced whole, unless
+        // it already is the empty file.
+        const std::string bytes = EmptyFileBytes(enciphered);
+        if (FileHolds(path, bytes)) return true;
+        PdfFileReplacer file(path, kSaveAsFailure);
+        file.Out().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        file.Commit();
         return true;
     }
     ReportProgress("Deleting unused objects...", 0, 1);

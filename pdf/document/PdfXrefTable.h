@@ -91,8 +91,8 @@ public:
     // and renames it over path only when complete, then reopens the document from path; a
     // failure leaves the file at path untouched. IncrementalUpdate prepares the modified
     // objects, a new section and a trailer in memory and appends them to a copy of the
-    // document's own file, which is synced and renamed over it: a failed or killed update
-    // leaves the earlier revision whole. Owner thread only.
+    // document's own file, which is synced and renamed over it (nothing when no entry changed):
+    // a failed or killed update leaves the earlier revision whole. Owner thread only.
     void SaveAs(const std::string& path, bool enciphered);
     void IncrementalUpdate();
 

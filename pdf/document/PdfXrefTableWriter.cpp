@@ -55,6 +55,19 @@ void AppendInPlace(const std::string& path, std::int64_t expectedLength, const s
     file.Commit();
 }
 
+// The numbers an incremental update lists: the modified entries, less the spare entries above
+// the highest number in use, made for new objects, which were never in the file.
+std::vector<std::int32_t> UpdatedNumbers(PdfXrefTable& table, std::int32_t highest) {
+    std::vector<std::int32_t> numbers;
+    const std::int32_t last = table.GetEntryCount() - 1;
+    for (std::int32_t n = 1; n <= last; ++n) {
+        if (!table.IsModified(n)) continue;
+        if (n > highest && table.IsNew(n)) continue;
+        numbers.push_back(n);
+    }
+    return numbers;
+}
+
 std::int64_t FileSize(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) throw V5R_EXCEPTION(kUpdateFailure);
@@ -176,6 +189,12 @@ void PdfXrefTable::IncrementalUpdate() {
     const bool enciphered = ReadCipherHeader(path, cipher);
     const std::int64_t base = enciphered ? stored - v5r::KvCipher::kHeaderLength : stored;
     const std::int32_t highest = HighestInUse();
+    const std::vector<std::int32_t> sectionNumbers = UpdatedNumbers(*this, highest);
+    // An update without entries would only lengthen the file.
+    if (sectionNumbers.empty()) {
+        document_->ReportProgress("", 0, 1);
+        return;
+    }
     RebuildFreeList(highest);
 
     std::ostringstream out(std::ios::binary);
@@ -192,15 +211,9 @@ void PdfXrefTable::IncrementalUpdate() {
     // Freed numbers above the highest in use are listed too, or the older section would
     // still give them as in use.
     const std::int32_t last = GetEntryCount() - 1;
-    std::vector<std::int32_t> sectionNumbers;
-    for (std::int32_t n = 1; n <= last; ++n) {
+    for (std::int32_t n : sectionNumbers) {
         document_->ReportProgress("Incremental update...", highest + n, highest + last);
-        if (!IsModified(n)) continue;
-        // Spare entries made for new objects above the highest number were never in the file.
-        const bool above = n > highest;
-        if (above && IsNew(n)) continue;
-        sectionNumbers.push_back(n);
-        std::int64_t offset = above ? 0 : GetOffset(n);
+        std::int64_t offset = n > highest ? 0 : GetOffset(n);
         for (const auto& [number, at] : written) {
             if (number == n) offset = at;
         }
@@ -208,7 +221,7 @@ void PdfXrefTable::IncrementalUpdate() {
         WriteEntryLine(out, offset, GetGeneration(n), IsFree(n));
     }
     PdfDirectObj trailer = document_->GetTrailer();
-    const std::int32_t listed = sectionNumbers.empty() ? 0 : sectionNumbers.back();
+    const std::int32_t listed = sectionNumbers.back();
     PdfDirectObj* oldSize = trailer.Get("/Size");
     const std::int32_t previousSize = oldSize ? oldSize->GetInteger() : 0;
     trailer["/Size"].SetInteger(std::max({highest + 1, listed + 1, previousSize}));

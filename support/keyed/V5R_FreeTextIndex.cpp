@@ -53,11 +53,13 @@ bool V5R_FreeTextIndex::Open(const std::string& occurrencePath, const std::strin
     dataPath_ = dataPath;
     downloadUrl_ = downloadUrl;
     firstOpen_ = true;
+    summaries_.Clear();
     return Attach(occurrencePath, v5r::FontEncoding::kNone);
 }
 
 void V5R_FreeTextIndex::Close() {
     Detach();
+    summaries_.Clear();
     CloseData();
     data_.reset();
     dataPath_.clear();
@@ -151,7 +153,7 @@ void V5R_FreeTextIndex::NormalizeKey(char* bytes, int length,
 }
 
 V5R_FreeTextIndex::Candidate V5R_FreeTextIndex::PlaceOf(const V5R_KeyedBlock::Record& r,
-                                                       std::uint32_t wordIndex) const {
+                                                        std::uint32_t wordIndex) const {
     const std::uint32_t head = flag_ ? kLayoutB : kLayoutA;
     // A key without its NUL and position, or data shorter than the layout, is damage.
     if (r.keyLength < 5 || r.dataLength < head) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
@@ -381,7 +383,9 @@ void V5R_FreeTextIndex::CollectPhrases(const Term& term, int limit, Phrases& phr
         }
     }
     // A whole word's occurrences come in position order already.
-    auto byPosition = [](const Candidate& a, const Candidate& b) { return a.position < b.position; };
+    auto byPosition = [](const Candidate& a, const Candidate& b) {
+        return a.position < b.position;
+    };
     if (!std::is_sorted(phrases.candidates.begin(), phrases.candidates.end(), byPosition))
         std::stable_sort(phrases.candidates.begin(), phrases.candidates.end(), byPosition);
 }
@@ -393,7 +397,8 @@ void V5R_FreeTextIndex::ProbeWord(const Term& term, Phrases& phrases) {
     std::string probe = term.key + BigEndianBytes(0);
     const std::size_t at = term.key.size();
     for (const Candidate& c : phrases.candidates) {
-        v5r::PutBigEndianWord(probe.data() + at, c.position + static_cast<std::uint32_t>(term.index));
+        v5r::PutBigEndianWord(probe.data() + at,
+                              c.position + static_cast<std::uint32_t>(term.index));
         int record = 0;
         if (!Find(static_cast<int>(probe.size()), probe.data(), record)) continue;
         const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
@@ -408,32 +413,50 @@ void V5R_FreeTextIndex::ProbeWord(const Term& term, Phrases& phrases) {
 // Walks the word's occurrences once and matches them to the phrases (in position order) by
 // position: the phrases without the word at their place go. Probing by key cannot serve a
 // prefix, as the position follows the whole word in every key; and the walk reads of each
-// occurrence only its key and listing.
+// occurrence only its key and listing, from the summary of its block where that is usable.
 void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
     std::vector<Candidate>& candidates = phrases.candidates;
     std::vector<bool> matched(candidates.size(), false);
     int record = 0;
     if (Find(static_cast<int>(term.key.size()), term.key.data(), record)) {
         ReadAheadOccurrences ahead(*this, term.key, record, INT32_MAX);
+        const auto wordIndex = static_cast<std::uint32_t>(term.index);
         // A whole word's occurrences rise in position; a prefix's rise within each word.
         auto from = candidates.begin();
         std::uint32_t last = 0;
-        for (; IsValidRecord(record); ++record) {
-            const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
-            if (!StartsWith(r, term.key)) break;
-            if (r.keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
-            const std::uint32_t position =
-                BigEndianWord(r.key + r.keyLength - 4) - static_cast<std::uint32_t>(term.index);
+        // Whether the occurrence at the key's position is in its place in a phrase (`from`).
+        auto placed = [&](std::uint32_t keyPosition) {
+            const std::uint32_t position = keyPosition - wordIndex;
             if (position < last) from = candidates.begin();
             last = position;
             from = std::lower_bound(
                 from, candidates.end(), position,
                 [](const Candidate& c, std::uint32_t p) { return c.position < p; });
-            if (from == candidates.end() || from->position != position) continue;
-            if (PlaceOf(r, static_cast<std::uint32_t>(term.index)).dataOffset != from->dataOffset)
-                continue;
-            phrases.Record(*from, term.index) = record;
+            return from != candidates.end() && from->position == position;
+        };
+        auto keep = [&](std::uint32_t found) {
+            phrases.Record(*from, term.index) = static_cast<int>(found);
             matched[static_cast<std::size_t>(from - candidates.begin())] = true;
+        };
+        for (bool more = true; more && IsValidRecord(record);) {
+            const V5R_OccurrenceSummaries::Summary summary = SummaryOf(record);
+            if (summary->Usable() && static_cast<std::uint32_t>(record) <= summary->Last()) {
+                more = summary->Walk(
+                    static_cast<std::uint32_t>(record), term.key,
+                    [&](std::uint32_t found, std::uint32_t keyPosition, std::uint32_t dataOffset) {
+                        if (placed(keyPosition) && dataOffset == from->dataOffset) keep(found);
+                    });
+                record = static_cast<int>(summary->Last()) + 1;
+                continue;
+            }
+            const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
+            if (!StartsWith(r, term.key)) break;
+            if (r.keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+            if (placed(BigEndianWord(r.key + r.keyLength - 4)) &&
+                PlaceOf(r, wordIndex).dataOffset == from->dataOffset) {
+                keep(static_cast<std::uint32_t>(record));
+            }
+            ++record;
         }
     }
     std::vector<Candidate> kept;
@@ -442,6 +465,16 @@ void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
         if (matched[i]) kept.push_back(candidates[i]);
     }
     candidates = std::move(kept);
+}
+
+V5R_OccurrenceSummaries::Summary V5R_FreeTextIndex::SummaryOf(int n) {
+    const std::size_t block = BlockNumberOf(n);
+    V5R_OccurrenceSummaries::Summary summary = summaries_.Get(block);
+    if (summary) return summary;
+    summary = V5R_OccurrenceSummary::Make(*BlockOf(n, "V5R_MapFile::GetKeyLen()"),
+                                          flag_ ? kLayoutB : kLayoutA, flag_ ? 3 : 2);
+    summaries_.Put(block, summary);
+    return summary;
 }
 
 // The hits of the phrases left: the first word's occurrence gives each its listing, number
@@ -509,9 +542,9 @@ void V5R_FreeTextIndex::Evaluate(Words& words, Hits& hits, bool& allUsed, bool& 
         }
         // A whole word is looked up at each phrase's place when it is frequent, or when the
         // phrases are few next to its occurrences; otherwise its occurrences are walked.
-        const bool probe = !term.prefix && (count >= limit || static_cast<std::size_t>(
-                                                                  count / 100 + 1) >=
-                                                                  phrases.candidates.size());
+        const bool probe = !term.prefix &&
+                           (count >= limit ||
+                            static_cast<std::size_t>(count / 100 + 1) >= phrases.candidates.size());
         if (probe) {
             ProbeWord(term, phrases);
         } else {

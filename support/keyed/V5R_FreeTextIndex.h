@@ -16,6 +16,7 @@
 #include "support/core/ProcessSetting.h"
 #include "support/core/Rect.h"
 #include "support/keyed/V5R_MapFile.h"
+#include "support/keyed/V5R_OccurrenceSummary.h"
 
 class V5R_CacheMgr;
 
@@ -140,6 +141,8 @@ private:
     void CollectPhrases(const Term& term, int limit, Phrases& phrases, bool& tooMany);
     void ProbeWord(const Term& term, Phrases& phrases);
     void ScanWord(const Term& term, Phrases& phrases);
+    // The summary of the block that holds record n, made and kept on first use.
+    V5R_OccurrenceSummaries::Summary SummaryOf(int n);
     Hits MakeHits(Phrases& phrases, std::size_t firstWord, bool everyWord);
     bool StartsWith(int record, const std::string& word);
     static bool StartsWith(const V5R_KeyedBlock::Record& r, const std::string& word);
@@ -161,6 +164,10 @@ private:
     void UseCachedData();
     void CloseData();
 
+    // Most bytes of block summaries kept for walks over occurrences: a million listings'
+    // three million occurrences take about 30 MB.
+    static constexpr std::size_t kSummaryBytes = 32u << 20;
+    V5R_OccurrenceSummaries summaries_{kSummaryBytes};
     std::unique_ptr<V5R_Fstream> data_;
     std::string dataPath_;
     std::string downloadUrl_;

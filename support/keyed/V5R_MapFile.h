@@ -142,6 +142,13 @@ protected:
     // Record n's key and data at once, valid as GetKey's; throws V5R_EXCEPTION naming method
     // when there is no such record or its block cannot be read.
     V5R_KeyedBlock::Record RecordOf(int n, const char* method);
+    // The number of the block that holds record n (a valid record), from the block index.
+    std::size_t BlockNumberOf(int n) const { return BlockOfRecord(n); }
+    // The decoded block that holds record n; throws as RecordOf.
+    V5R_BlockCache::Block BlockOf(int n, const char* method) {
+        RecordOf(n, method);
+        return block_;
+    }
     int UseCount() const { return useCount_; }
     // Closes the stream of the attached file; the next read reopens it.
     void CloseFile() { CloseStream(); }

@@ -5,17 +5,21 @@
 // planted link, fails the build instead of being written through. Any failure removes the
 // work files, leaves no partial target, and Finish reports it.
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
-#include <array>
-#include <cstring>
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "support/keyed/V5R_MapFile.h"
 #include "support/keyed/V5R_RecordSorter.h"
+#include "support/keyed/V5R_WorkerPool.h"
 
 namespace {
 
@@ -24,7 +28,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File OpenRead(const std::string& name) { return File(std::fopen(name.c_str(), "rb")); }
 File CreateExclusive(const std::string& name) { return File(std::fopen(name.c_str(), "wbx")); }
 
 // Closes a file that was written, reporting a failed flush.
@@ -41,15 +44,39 @@ bool WriteWord(std::FILE* f, std::uint32_t v) {
     return std::fwrite(b, 1, 4, f) == 4;
 }
 
-bool AppendFile(const std::string& name, std::FILE* to) {
-    File from = OpenRead(name);
-    if (!from) return false;
-    std::vector<char> chunk(1u << 20);
-    std::size_t n;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), from.get())) > 0) {
-        if (std::fwrite(chunk.data(), 1, n, to) != n) return false;
+// Copies the next chunk of in to out through a buffer: the bytes copied, 0 at the end, -1 on a
+// failure.
+ssize_t CopyChunk(int in, int out, std::vector<char>& chunk) {
+    chunk.resize(1u << 20);
+    const ssize_t got = ::read(in, chunk.data(), chunk.size());
+    for (ssize_t put = 0; put < got;) {
+        const ssize_t n = ::write(out, chunk.data() + put, static_cast<std::size_t>(got - put));
+        if (n <= 0) return -1;
+        put += n;
     }
-    return !std::ferror(from.get());
+    return got;
+}
+
+// Appends the file to `to`, a stream whose buffer is flushed first and which is not written
+// through stdio again: the kernel copies the bytes, or read and write where it cannot.
+bool AppendFile(const std::string& name, std::FILE* to) {
+    if (std::fflush(to) != 0) return false;
+    const int in = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::fileno(to);
+    bool kernel = true;
+    std::vector<char> chunk;
+    ssize_t n = 0;
+    for (;;) {
+        n = kernel ? ::copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0) : -1;
+        if (n < 0 && kernel &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            kernel = false;
+        }
+        if (!kernel) n = CopyChunk(in, out, chunk);
+        if (n <= 0) break;
+    }
+    return ::close(in) == 0 && n == 0;
 }
 
 // A packed block: its raw bytes, its record count and, once compressed, its zlib stream.
@@ -60,26 +87,69 @@ struct PackedBlock {
     bool compressed = false;
 };
 
-// Compresses blocks [0, count) with the default level, on up to `threads` threads, each taking
-// every threads-th block; false when a block failed.
-bool CompressBlocks(std::vector<PackedBlock>& blocks, std::size_t count, unsigned threads) {
-    auto work = [&](std::size_t first) {
-        for (std::size_t i = first; i < count; i += threads) {
-            PackedBlock& b = blocks[i];
-            b.packed.resize(compressBound(static_cast<uLong>(b.raw.size())));
-            uLongf length = static_cast<uLongf>(b.packed.size());
-            b.compressed = compress(b.packed.data(), &length, b.raw.data(),
-                                    static_cast<uLong>(b.raw.size())) == Z_OK;
-            b.packed.resize(length);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads && t < count; ++t) workers.emplace_back(work, t);
-    work(0);
-    for (std::thread& w : workers) w.join();
-    return std::all_of(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(count),
-                       [](const PackedBlock& b) { return b.compressed; });
-}
+// Compresses batches of blocks at zlib's default level on a pool of threads, each with a deflate
+// state of its own that is reset between blocks (a reset state writes the same stream as a
+// fresh one), so that threads and states are made once per build. A batch is compressed on a
+// thread of its own (the pool's caller) while the builder fills the next: the builder hands it
+// over with Start and takes it back with Finish, and touches neither the batch nor the result
+// in between.
+class BatchCompressor {
+public:
+    explicit BatchCompressor(unsigned threads) : pool_(threads), streams_(pool_.Threads()) {
+        for (z_stream& z : streams_)
+            ready_ = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK && ready_;
+    }
+    ~BatchCompressor() {
+        Wait();
+        for (z_stream& z : streams_) deflateEnd(&z);
+    }
+    BatchCompressor(const BatchCompressor&) = delete;
+    BatchCompressor& operator=(const BatchCompressor&) = delete;
+
+    void Start(std::vector<PackedBlock>& blocks, std::size_t count) {
+        Wait();
+        blocks_ = &blocks;
+        count_ = count;
+        worker_ = std::thread([this] {
+            pool_.Run(count_, [this](std::size_t i, unsigned worker) {
+                Compress((*blocks_)[i], streams_[worker]);
+            });
+        });
+    }
+    // The batch handed over last (null when none is pending), with its count; false when a
+    // block of it failed.
+    bool Finish(std::vector<PackedBlock>*& blocks, std::size_t& count) {
+        Wait();
+        blocks = blocks_;
+        count = count_;
+        blocks_ = nullptr;
+        return !blocks ||
+               std::all_of(blocks->begin(), blocks->begin() + static_cast<std::ptrdiff_t>(count),
+                           [](const PackedBlock& b) { return b.compressed; });
+    }
+
+private:
+    void Compress(PackedBlock& b, z_stream& z) const {
+        b.packed.resize(compressBound(static_cast<uLong>(b.raw.size())));
+        z.next_in = b.raw.data();
+        z.avail_in = static_cast<uInt>(b.raw.size());
+        z.next_out = b.packed.data();
+        z.avail_out = static_cast<uInt>(b.packed.size());
+        b.compressed = ready_ && deflate(&z, Z_FINISH) == Z_STREAM_END;
+        b.packed.resize(b.compressed ? z.total_out : 0);
+        b.compressed = deflateReset(&z) == Z_OK && b.compressed;
+    }
+    void Wait() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+    V5R_WorkerPool pool_;
+    std::vector<z_stream> streams_;
+    bool ready_ = true;
+    std::vector<PackedBlock>* blocks_ = nullptr;
+    std::size_t count_ = 0;
+    std::thread worker_;
+};
 
 const char* const kUnsorted = " (unsorted).tmp";
 const char* const kIndex = " (index).tmp";
@@ -92,7 +162,6 @@ std::string V5R_MapFile::WorkFileName(const std::string& source, std::string_vie
     std::size_t dot = source.rfind('.');
     return (dot == std::string::npos ? source : source.substr(0, dot)) + std::string(suffix);
 }
-
 
 void V5R_MapFile::Create(const std::string& targetPath) {
     sorter_.reset();
@@ -135,8 +204,9 @@ void V5R_MapFile::RemoveWorkFiles() const {
     std::remove(unsorted_.c_str());
 }
 
-// Packs the sorted records into blocks of at most kMaxRecordSize raw bytes, compresses them
-// in batches on all threads and writes index and body, then the target.
+// Packs the sorted records into blocks of at most kMaxRecordSize raw bytes, compresses each
+// batch of them on all threads while the merge fills the next, and writes index and body,
+// then the target.
 bool V5R_MapFile::WriteSorted(const std::string& target, int flag, std::string_view text) {
     const std::string indexName = WorkFileName(unsorted_, kIndex);
     const std::string bodyName = WorkFileName(unsorted_, kBody);
@@ -145,14 +215,17 @@ bool V5R_MapFile::WriteSorted(const std::string& target, int flag, std::string_v
     if (!index || !body) return false;
 
     const unsigned threads = V5R_RecordSorter::MaxThreads();
-    std::vector<PackedBlock> batch(64 * threads);
+    // Two batches: the merge fills one while the other is compressed, then written in order.
+    std::array<std::vector<PackedBlock>, 2> batches;
+    for (std::vector<PackedBlock>& b : batches) b.resize(64 * threads);
+    std::vector<PackedBlock>* batch = &batches[0];
+    BatchCompressor compressor(threads);
     std::size_t filled = 0;  // blocks of the batch in use; the last one is being packed
     std::uint32_t blockCount = 0, written = 0;
     std::uint64_t bodyOffset = 0;
-    auto writeBatch = [&](std::size_t count) {
-        if (!CompressBlocks(batch, count, threads)) return false;
+    auto writeBlocks = [&](std::vector<PackedBlock>& blocks, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            PackedBlock& b = batch[i];
+            PackedBlock& b = blocks[i];
             const std::uint32_t keyLength = b.records ? v5r::BigEndianWord(b.raw.data()) : 0;
             // Block offsets and the record count are 32-bit words of the file: a build that
             // outgrows them is refused here rather than written as a file no reader takes.
@@ -175,21 +248,32 @@ bool V5R_MapFile::WriteSorted(const std::string& target, int flag, std::string_v
         }
         return true;
     };
+    // Writes the batch whose compression was started last, if there is one.
+    auto writePending = [&] {
+        std::vector<PackedBlock>* pending = nullptr;
+        std::size_t count = 0;
+        return compressor.Finish(pending, count) && (!pending || writeBlocks(*pending, count));
+    };
     auto add = [&](const unsigned char* record, std::uint32_t size) {
-        if (filled == 0 || batch[filled - 1].raw.size() + size > kMaxRecordSize) {
-            if (filled == batch.size()) {
-                if (!writeBatch(filled)) return false;
+        if (filled == 0 || (*batch)[filled - 1].raw.size() + size > kMaxRecordSize) {
+            if (filled == batch->size()) {
+                if (!writePending()) return false;
+                compressor.Start(*batch, filled);
+                batch = batch == &batches[0] ? &batches[1] : &batches[0];
                 filled = 0;
             }
             ++filled;
         }
-        PackedBlock& b = batch[filled - 1];
+        PackedBlock& b = (*batch)[filled - 1];
         b.raw.insert(b.raw.end(), record, record + size);
         ++b.records;
         return true;
     };
     // A build without records still gets one empty block, so that readers find an index.
-    if (!sorter_->Merge(add) || !writeBatch(std::max<std::size_t>(filled, 1))) return false;
+    if (!sorter_->Merge(add) || !writePending()) return false;
+    filled = std::max<std::size_t>(filled, 1);
+    compressor.Start(*batch, filled);
+    if (!writePending()) return false;
     if (!CloseWritten(index) || !CloseWritten(body)) return false;
 
     // The target is written under a work name and renamed when whole, so that a failed build

@@ -113,7 +113,9 @@ private:
 }  // namespace
 
 V5R_RecordSorter::V5R_RecordSorter(std::FILE* spill, std::string spillPath, std::size_t tieGroup)
-    : spill_(spill), spillPath_(std::move(spillPath)), tieGroup_(std::max<std::size_t>(tieGroup, 1)) {
+    : spill_(spill),
+      spillPath_(std::move(spillPath)),
+      tieGroup_(std::max<std::size_t>(tieGroup, 1)) {
     StartRun();
 }
 
@@ -145,13 +147,17 @@ bool V5R_RecordSorter::Add(const char* key, std::uint32_t keyLength, const char*
         run_ = Run{};
         StartRun();
     }
+    // Appended piece by piece: the run's bytes are written once, never zero-filled first.
     const auto offset = static_cast<std::uint32_t>(run_.bytes.size());
-    run_.bytes.resize(offset + size);
-    unsigned char* p = run_.bytes.data() + offset;
-    v5r::PutBigEndianWord(p, keyLength);
-    std::memcpy(p + 4, key, keyLength);
-    v5r::PutBigEndianWord(p + 4 + keyLength, dataLength);
-    std::memcpy(p + 8 + keyLength, data, dataLength);
+    unsigned char length[4];
+    v5r::PutBigEndianWord(length, keyLength);
+    run_.bytes.insert(run_.bytes.end(), length, length + 4);
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key);
+    run_.bytes.insert(run_.bytes.end(), keyBytes, keyBytes + keyLength);
+    v5r::PutBigEndianWord(length, dataLength);
+    run_.bytes.insert(run_.bytes.end(), length, length + 4);
+    const auto* dataBytes = reinterpret_cast<const unsigned char*>(data);
+    run_.bytes.insert(run_.bytes.end(), dataBytes, dataBytes + dataLength);
     run_.entries.push_back({KeyPrefix(key, keyLength), offset, static_cast<std::uint32_t>(added_)});
     ++added_;
     return true;
@@ -171,23 +177,24 @@ std::vector<unsigned char> V5R_RecordSorter::SortRun(Run run) const {
         if (c != 0) return c < 0;
         return SequenceBefore(a.sequence, b.sequence, tieGroup);
     });
-    std::vector<unsigned char> sorted(run.bytes.size() + kSequenceBytes * run.entries.size());
-    unsigned char* out = sorted.data();
+    std::vector<unsigned char> sorted;
+    sorted.reserve(run.bytes.size() + kSequenceBytes * run.entries.size());
     for (const Entry& e : run.entries) {
         const unsigned char* record = bytes + e.offset;
         const std::uint32_t keyLength = v5r::BigEndianWord(record);
-        const std::uint32_t size =
-            keyLength + v5r::BigEndianWord(record + 4 + keyLength) + 8;
-        v5r::PutBigEndianWord(out, e.sequence);
-        std::memcpy(out + kSequenceBytes, record, size);
-        out += kSequenceBytes + size;
+        const std::uint32_t size = keyLength + v5r::BigEndianWord(record + 4 + keyLength) + 8;
+        unsigned char sequence[kSequenceBytes];
+        v5r::PutBigEndianWord(sequence, e.sequence);
+        sorted.insert(sorted.end(), sequence, sequence + kSequenceBytes);
+        sorted.insert(sorted.end(), record, record + size);
     }
     return sorted;
 }
 
 bool V5R_RecordSorter::Spill(const std::vector<unsigned char>& sorted) {
     std::lock_guard<std::mutex> hold(spillLock_);
-    if (failed_ || !spill_ || std::fwrite(sorted.data(), 1, sorted.size(), spill_) != sorted.size()) {
+    if (failed_ || !spill_ ||
+        std::fwrite(sorted.data(), 1, sorted.size(), spill_) != sorted.size()) {
         failed_ = true;
         return false;
     }
@@ -204,7 +211,8 @@ bool V5R_RecordSorter::JoinAll() {
 
 // The last run is merged from memory, not spilled: a build whose records fit one run writes
 // and reads no run at all.
-bool V5R_RecordSorter::Merge(const std::function<bool(const unsigned char*, std::uint32_t)>& visit) {
+bool V5R_RecordSorter::Merge(
+    const std::function<bool(const unsigned char*, std::uint32_t)>& visit) {
     std::vector<unsigned char> last;
     if (!run_.entries.empty()) {
         last = SortRun(std::move(run_));

@@ -279,9 +279,8 @@ std::int64_t V5R_Filebuf::GetFileSize() {
 std::int64_t V5R_Filebuf::RequestRange(std::int64_t offset, std::int64_t length) {
     const std::int64_t start = offset + settings_.headerLength;
     V5R_CacheMgr* cache = GetCacheMgr();
-    const bool cached =
-        cache && settings_.source == kUrl && !settings_.validator.empty() &&
-        cache->Contains(settings_.path, settings_.validator, start, length);
+    const bool cached = cache && settings_.source == kUrl && !settings_.validator.empty() &&
+                        cache->Contains(settings_.path, settings_.validator, start, length);
     const std::int64_t end = start + length - 1;
     const std::int64_t fetchFrom = FetchFrom(start, end);
     ranges_.push_back({start, end, false, fetchFrom});
@@ -422,7 +421,8 @@ V5R_Filebuf::int_type V5R_Filebuf::FillPlain() {
         const std::size_t room = (encoding_ && TextMode()) ? kBufferSize / 2 : kBufferSize;
         std::size_t wanted = room - 1 - carry;
         if (fillEnd_ > Source().Offset() && !TextMode())
-            wanted = std::min<std::size_t>(wanted, static_cast<std::size_t>(fillEnd_ - Source().Offset()));
+            wanted = std::min<std::size_t>(wanted,
+                                           static_cast<std::size_t>(fillEnd_ - Source().Offset()));
         fillEnd_ = -1;
         std::int64_t read = Source().Read(data + carry, wanted);
         if (read < 0) read = 0;
@@ -644,8 +644,23 @@ V5R_Filebuf::pos_type V5R_Filebuf::seekpos(pos_type position, ios_base::openmode
     const pos_type reached = SeekTo(static_cast<std::int64_t>(position));
     if (exactRanges_ && settings_.source == kLocalFile && reachedEnd >= 0 &&
         reached != pos_type(-1) && !eback())
-        fillEnd_ = reachedEnd + 1;
+        fillEnd_ =
+            ExactFillEnd(static_cast<std::int64_t>(reached) + settings_.headerLength, reachedEnd);
     return reached;
+}
+
+// Where an exact fill from source offset start, for a range ending at end, stops: after the
+// announced ranges that follow close behind, as far as the buffer takes them.
+std::int64_t V5R_Filebuf::ExactFillEnd(std::int64_t start, std::int64_t end) const {
+    std::int64_t fillEnd = end + 1;
+    for (const AnnouncedRange& next : ranges_) {
+        if (next.start < fillEnd || next.start - fillEnd > kExactGap ||
+            next.end + 1 - start > kBufferSize - 1) {
+            break;
+        }
+        fillEnd = next.end + 1;
+    }
+    return fillEnd;
 }
 
 // A range whose first bytes were in the get area when it was announced: the reader goes on

@@ -75,8 +75,12 @@ public:
     std::int64_t RequestRange(std::int64_t offset, std::int64_t length);
     // With exact set, a fill that follows the seek reaching an announced range of a local file
     // stops at the range's end instead of filling the whole buffer: for readers of scattered
-    // records, which would otherwise copy a buffer's worth of bytes for each.
+    // records, which would otherwise copy a buffer's worth of bytes for each. The announced
+    // ranges right behind it, each starting at most kExactGap bytes after the one before, come
+    // with it in the same read as long as they fit the buffer: their seeks then land in the
+    // get area, so neighbouring records cost one read.
     void SetExactRanges(bool exact) { exactRanges_ = exact; }
+    static constexpr std::int64_t kExactGap = 4096;
     // The next open of a URL for reading asks for its first `length` bytes (at least the
     // eight of the kind header) in the one request that learns its kind, unless the download
     // cache keeps pieces; what follows the header stays in the buffer, and a range announced
@@ -183,6 +187,7 @@ private:
         std::int64_t fetchFrom;
     };
 
+    std::int64_t ExactFillEnd(std::int64_t start, std::int64_t end) const;
     V5R_Filebuf* OpenSource(const std::string& path, std::ios_base::openmode mode, bool raw);
     bool OpenLocal(std::ios_base::openmode mode);
     bool OpenUrl(std::ios_base::openmode mode);

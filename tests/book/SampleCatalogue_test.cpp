@@ -2,8 +2,10 @@
 // through the settings file beside the program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "book/Archive.h"
 #include "book/Book.h"
@@ -11,6 +13,8 @@
 #include "book/sections/SectionPDF.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/streams/FileCopy.h"
+#include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -161,6 +165,73 @@ TEST(SampleCatalogue, ACatalogSavedWithNewSectionsGivesTheNextSectionItsOwnFile)
     };
     EXPECT_TRUE(startsWith("AAAAAAAG", specials));
     EXPECT_TRUE(startsWith("AAAAAAAH", clearance));
+}
+
+// A section file as a save may leave it: its bytes and its modification time.
+struct SectionFile {
+    fs::path path;
+    std::string bytes;
+    fs::file_time_type time;
+};
+
+// The catalog's section files, each put an hour back in time so that any write shows in it.
+std::vector<SectionFile> SectionFiles(const fs::path& folder) {
+    std::vector<SectionFile> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".pdf" && extension != ".KVP") continue;
+        fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::hours(1));
+        files.push_back({entry.path(), ScratchDir::Read(entry.path()),
+                         fs::last_write_time(entry.path())});
+    }
+    return files;
+}
+
+// A book save writes a section's file only when its document changed: the files of sections
+// opened and read but not changed keep their bytes and their time however often the book is
+// saved, and a changed one gets an update that qpdf reads whole.
+TEST(SampleCatalogue, ABookSaveWritesOnlyTheSectionFilesThatChanged) {
+    ScratchDir dir;
+    fs::copy(kSample / "books" / "CAT26", dir / "CAT26", fs::copy_options::recursive);
+    Kv::Book book("Harbour Marine Supplies Catalog", (dir / "CAT26").string(), false);
+    ASSERT_EQ(book.GetSectionCount(), 3u);
+    Kv::SectionPDF* specials = nullptr;
+    for (std::size_t i = 0; i < book.GetSectionCount(); ++i) {
+        auto* section = dynamic_cast<Kv::SectionPDF*>(book.GetSection(i));
+        ASSERT_NE(section, nullptr);
+        ASSERT_NE(section->GetPdfDocument(false)->GetPage(0), nullptr) << section->GetName();
+        if (section->GetName() == "Specials") specials = section;
+    }
+    ASSERT_NE(specials, nullptr);
+    const std::vector<SectionFile> files = SectionFiles(dir / "CAT26");
+    ASSERT_EQ(files.size(), 3u);
+    const auto unchanged = [](const SectionFile& file) {
+        return ScratchDir::Read(file.path) == file.bytes && fs::last_write_time(file.path) == file.time;
+    };
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
+        for (const SectionFile& file : files) EXPECT_TRUE(unchanged(file)) << file.path << save;
+    }
+
+    PdfNewAnnotation note;
+    note.subtype = "Text";
+    note.rect = v5r::Rect{10, 10, 20, 20};
+    note.title = "LEFT";
+    note.contents = "a note";
+    specials->GetPdfDocument(false)->GetPage(0)->AddAnnotation(note);
+    ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
+    for (const SectionFile& file : files) {
+        if (file.path.parent_path().filename() != "AAAAAAAG") {
+            EXPECT_TRUE(unchanged(file)) << file.path;
+            continue;
+        }
+        const std::string updated = ScratchDir::Read(file.path);
+        ASSERT_GT(updated.size(), file.bytes.size());
+        EXPECT_EQ(updated.substr(0, file.bytes.size()), file.bytes);
+        const fs::path plain = dir / "specials.pdf";
+        ASSERT_EQ(v5r::CopyFile(file.path.string(), plain.string(), 0, 0), 1);
+        EXPECT_EQ(varolis::testing::RunProgram({"qpdf", "--check", plain.string()}), 0);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -305,6 +306,87 @@ TEST(PdfXrefTableWriter, IncrementalUpdateAppendsAndKeepsTheEarlierRevision) {
     EXPECT_EQ((*reopened.GetXrefTable().FetchObject(6, 0))["/Title"].GetText(), "Second edition");
 }
 
+// Puts the file's modification time an hour back, so that any later write shows in it.
+fs::file_time_type BackDated(const fs::path& path) {
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+    return fs::last_write_time(path);
+}
+
+// A save with nothing changed leaves the file alone, bytes and time; a real change still
+// appends its update, and the save after it leaves that revision alone in turn.
+TEST(PdfXrefTableWriter, ASaveWithNothingChangedLeavesTheFileAlone) {
+    ScratchDir scratch;
+    PdfFixture fixture = OnePage();
+    fixture.SetTrailer("/Root 1 0 R /Info 6 0 R");
+    const std::string original = fixture.Build();
+    auto path = scratch.Write("book.pdf", original);
+    const fs::file_time_type written = BackDated(path);
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(path.string(), false, 4));
+    ASSERT_EQ(document.GetPageCount(), 1);
+    ASSERT_NE(document.GetPageObj(0), nullptr);
+    ASSERT_TRUE(document.Save());
+    EXPECT_EQ(ScratchDir::Read(path), original);
+    EXPECT_EQ(fs::last_write_time(path), written);
+
+    document.GetXrefTable()
+        .FetchObject(6, PdfDirectObj::kDocumentView)
+        ->UpdateDictKey("/Title", PdfDirectObj("(Second edition)"));
+    ASSERT_TRUE(document.Save());
+    const std::string updated = ScratchDir::Read(path);
+    ASSERT_GT(updated.size(), original.size());
+    EXPECT_EQ(updated.substr(0, original.size()), original);
+    EXPECT_TRUE(QpdfChecks(path));
+
+    const fs::file_time_type updatedTime = BackDated(path);
+    ASSERT_TRUE(document.Save());
+    EXPECT_EQ(ScratchDir::Read(path), updated);
+    EXPECT_EQ(fs::last_write_time(path), updatedTime);
+}
+
+// A document whose last page was deleted is saved as the empty file of its kind, in place of
+// the pages the file held. The file opens again as a new document, and the document takes
+// pages again and saves them as a whole file of the same kind.
+TEST(PdfXrefTableWriter, ADocumentWithoutPagesIsSavedAsTheEmptyFileOfItsKind) {
+    for (const bool enciphered : {false, true}) {
+        SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+        ScratchDir scratch;
+        const fs::path path = scratch / "brochure.kvp";
+        if (enciphered) {
+            WriteEnciphered(path, OnePage().Build());
+        } else {
+            scratch.Write("brochure.kvp", OnePage().Build());
+        }
+        PdfDocument document;
+        ASSERT_TRUE(document.Init(path.string(), false, 4));
+        document.DeletePage(0);
+        ASSERT_TRUE(document.Save());
+        EXPECT_EQ(fs::file_size(path), enciphered ? 8u : 0u);
+        EXPECT_EQ(IsEnciphered(path), enciphered);
+        const fs::file_time_type emptied = BackDated(path);
+        ASSERT_TRUE(document.Save());
+        EXPECT_EQ(fs::last_write_time(path), emptied);
+        {
+            PdfDocument reopened;
+            ASSERT_TRUE(reopened.Init(path.string(), false, 4));
+            EXPECT_TRUE(reopened.IsNewFile());
+            EXPECT_EQ(reopened.GetPageCount(), 0);
+        }
+
+        const fs::path source = scratch.Write("source.pdf", OnePage().Build());
+        PdfDocument pages;
+        ASSERT_TRUE(pages.Init(source.string(), false, 4));
+        document.InsertPageAfter(*pages.GetPageObj(0), -1);
+        ASSERT_TRUE(document.Save());
+        EXPECT_EQ(IsEnciphered(path), enciphered);
+        const fs::path plain = enciphered ? Deciphered(path) : path;
+        EXPECT_TRUE(QpdfChecks(plain));
+        EXPECT_EQ(varolis::testing::RunTool("qpdf --show-npages " +
+                                            varolis::testing::ShellQuote(plain.string())),
+                  "1\n");
+    }
+}
+
 TEST(PdfXrefTableWriter, NoCrossReferenceStreamOffsetIsWrittenIntoAClassicSection) {
     for (bool incremental : {false, true}) {
         ScratchDir scratch;
@@ -314,6 +396,10 @@ TEST(PdfXrefTableWriter, NoCrossReferenceStreamOffsetIsWrittenIntoAClassicSectio
         ASSERT_TRUE(document.Init(path.string(), false, 4));
         ASSERT_NE(document.GetTrailer().Get("/XRefStm"), nullptr);
         if (incremental) {
+            // An update is written only for a change.
+            document.GetXrefTable()
+                .FetchObject(6, PdfDirectObj::kDocumentView)
+                ->UpdateDictKey("/Title", PdfDirectObj("(Second edition)"));
             document.GetXrefTable().IncrementalUpdate();
         } else {
             document.GetXrefTable().SaveAs(path.string(), false);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/core/BigEndian.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/support/keyed/FreeTextFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -269,6 +270,77 @@ TEST_F(FreeText, ShortOccurrenceDataIsRefused) {
     EXPECT_THROW(index.Search(query, hits, allUsed_, tooMany_), V5R_EXCEPTION);
 }
 
+// A prefix whose occurrences fill many blocks is walked through the blocks' summaries; each
+// phrase with the rare word before a word of that prefix is found, in listing order, on every
+// search, and words beside the prefix (shorter, or sorting after it) end the walk.
+TEST_F(FreeText, PrefixWalkedOverManyBlocksFindsEveryPhrase) {
+    std::vector<Listing> listings;
+    std::vector<std::string> expected;
+    const char* surnames[] = {"SMITH", "JONES", "DAVIS", "GREEN"};
+    // C, right after the last BAR word, has a key shorter than the prefix.
+    const char* firsts[] = {"BARRY", "BART", "BARNABY", "BA", "C", "ANNA", "BARB"};
+    for (int i = 0; i < 3000; ++i) {
+        const std::string surname = surnames[(i * 7) % 4];
+        const std::string first = firsts[(i * 5 + i / 3) % 7];
+        const std::string name = surname + " " + first + " " + std::to_string(i);
+        listings.push_back(MakeListing(name + "|", surname + " " + first));
+        if (surname == "SMITH" && first.starts_with("BAR")) expected.push_back(name);
+    }
+    auto files = BuildFreeText(dir_, listings, -1, "many");
+    index_.Close();
+    ASSERT_TRUE(index_.Open(files.occurrences.string(), files.data.string(), ""));
+    ASSERT_GT(index_.GetBlockCount(), 20u);
+    ASSERT_GT(expected.size(), 100u);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Search("SMITH BAR"), expected) << round;
+        EXPECT_TRUE(allUsed_);
+    }
+    index_.BeginAccess();
+    for (std::size_t i = 0; i < hits_.size(); ++i)
+        EXPECT_EQ(hits_[i].rects.at(1), v5r::Rect(10, 5, 8, 10)) << i;
+    index_.EndAccess();
+}
+
+// An occurrence too short for its layout in a walked block fails the search when it stands in
+// a phrase's place, as a block read record by record does.
+TEST_F(FreeText, ShortOccurrenceInAWalkedBlockIsRefused) {
+    auto occurrence = [](std::uint32_t position, std::uint32_t dataLength) {
+        std::string key = "BARRY";
+        key += '\0';
+        key += v5r::BigEndianBytes(position);
+        std::string data(dataLength, '\0');
+        return std::make_pair(key, data);
+    };
+    for (const std::uint32_t shortLength : {29u, 30u}) {
+        V5R_MapFile builder;
+        const std::string path =
+            (dir_ / ("walked" + std::to_string(shortLength) + ".map")).string();
+        builder.Create(path);
+        std::vector<std::pair<std::string, std::string>> records;
+        std::string smith = "SMITH";
+        smith += '\0';
+        smith += v5r::BigEndianBytes(10);
+        records.emplace_back(smith, std::string(30, '\0'));
+        records.push_back(occurrence(11, shortLength));
+        for (std::uint32_t p = 20; p < 400; ++p) records.push_back(occurrence(p * 3, 30));
+        for (const auto& [key, data] : records) {
+            ASSERT_TRUE(builder.AddRecord(static_cast<int>(key.size()), key.data(),
+                                          static_cast<int>(data.size()), data.data()));
+        }
+        ASSERT_TRUE(builder.Finish(-1));
+        V5R_FreeTextIndex index;
+        index.Open(path, (dir_ / "x.dat").string(), "");
+        V5R_FreeTextIndex::Hits hits;
+        std::string query = "SMITH BAR";
+        if (shortLength < 30) {
+            EXPECT_THROW(index.Search(query, hits, allUsed_, tooMany_), V5R_EXCEPTION);
+        } else {
+            index.Search(query, hits, allUsed_, tooMany_);
+            EXPECT_EQ(hits.size(), 1u);
+        }
+    }
+}
+
 // With a key encoding, occurrence keys are compared in their normalised form up to their NUL
 // only: the position after it keeps its bytes, as in the probes.
 TEST_F(FreeText, NormalisingEncodingLeavesThePositionAsStored) {
@@ -287,10 +359,8 @@ TEST_F(FreeText, NormalisingEncodingLeavesThePositionAsStored) {
         bool found;
         int record;
     } cases[] = {
-        {std::string("CAFE\0\0\0\0a", 9), true, 1},
-        {std::string("cafe\0\0\0\0a", 9), true, 1},
-        {std::string("CAFE\0\0\0\0A", 9), false, 0},
-        {std::string("SMITH\0\0\0\0b", 10), true, 2},
+        {std::string("CAFE\0\0\0\0a", 9), true, 1},    {std::string("cafe\0\0\0\0a", 9), true, 1},
+        {std::string("CAFE\0\0\0\0A", 9), false, 0},   {std::string("SMITH\0\0\0\0b", 10), true, 2},
         {std::string("SMITH\0\0\0\0B", 10), false, 0},
     };
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -120,6 +121,42 @@ TEST(V5R_MapFile, ReadsEveryVersionWrittenByAnIndependentWriter) {
         EXPECT_EQ(map.GetFlag(), c.flag);
         EXPECT_EQ(map.GetText(), c.text);
         ExpectSortedContents(map, records);
+    }
+}
+
+// Blocks are packed and compressed in batches on several threads while the merge goes on; the
+// file is still byte for byte what a writer packing and compressing one block after the other
+// at zlib's default level writes, over many batches (64 blocks a thread each).
+TEST(V5R_MapFile, WritesTheBytesOfAnIndependentWriter) {
+    ScratchDir dir;
+    Records records;
+    for (int i = 0; i < 120000; ++i) {
+        const int k = (i * 7919) % 120000;
+        char key[32];
+        std::snprintf(key, sizeof key, "KEY%06d", k);
+        records.emplace_back(key, "listing " + std::to_string(k * 31) + " of street " +
+                                      std::to_string(k % 977) + " in " + std::to_string(k % 13));
+    }
+    auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const struct {
+        int flag;
+        std::string text;
+        int version;
+        std::string options;
+    } cases[] = {{-1, "", 1, ""}, {5, "built", 3, "--flag 5 --text built"}};
+    for (const auto& c : cases) {
+        const fs::path ours =
+            Build(dir, records, c.flag, c.text, "ours" + std::to_string(c.version) + ".map");
+        V5R_MapFile map;
+        ASSERT_TRUE(map.Attach(ours.string(), 0));
+        ASSERT_GT(map.GetBlockCount(), 2 * 64 * 8u) << "too few blocks for several batches";
+        const std::string theirs = bytes(MakeWithTool(dir, records, c.version, c.options));
+        const std::string written = bytes(ours);
+        ASSERT_EQ(written.size(), theirs.size()) << c.version;
+        EXPECT_TRUE(written == theirs) << c.version;
     }
 }
 

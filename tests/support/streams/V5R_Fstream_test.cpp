@@ -227,6 +227,42 @@ TEST(V5R_Fstream, ExactRangesFillOnlyTheAnnouncedBytes) {
     EXPECT_EQ(in.rdbuf()->in_avail(), kFill - 1);
 }
 
+// Ranges announced close behind one another come in one read: the seeks to the later ones land
+// in what the first read brought. A wider gap, a range that the buffer cannot take whole, or
+// one further back each start a read of their own.
+TEST(V5R_Fstream, ExactRangesCloseTogetherComeInOneRead) {
+    ScratchDir dir;
+    const std::string bytes = Pattern(60000, 6);
+    const std::string path = dir.Write("data.bin", bytes).string();
+    V5R_Fstream in(path, kReadBinary);
+    in.rdbuf()->SetExactRanges(true);
+    constexpr std::streamoff kGap = V5R_Filebuf::kExactGap;
+    const struct {
+        std::streamoff offset;
+        std::streamsize length;
+        std::streamoff readEnd;  // where the bytes buffered after its seek end
+    } ranges[] = {
+        {1000, 40, 1170 + kGap},                     // joined by the next two
+        {1100, 40, 1170 + kGap},                     // 60 bytes behind
+        {1140 + kGap, 30, 1170 + kGap},              // exactly kGap behind
+        {1171 + 2 * kGap, 10, 1181 + 2 * kGap},      // one byte too far: a read of its own
+        {1200 + 2 * kGap, 16380, 17580 + 2 * kGap},  // together past the buffer's size
+        {500, 10, 510},                              // further back
+    };
+    for (const auto& r : ranges) EXPECT_EQ(in.rdbuf()->RequestRange(r.offset, r.length), 0);
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.offset);
+        in.seekg(r.offset);
+        EXPECT_EQ(in.get(), static_cast<unsigned char>(bytes[static_cast<std::size_t>(r.offset)]));
+        const std::streamsize buffered =
+            std::min<std::streamsize>(r.readEnd - r.offset, V5R_Filebuf::kBufferSize - 1);
+        EXPECT_EQ(in.rdbuf()->in_avail(), buffered - 1);
+        std::string got(static_cast<std::size_t>(r.length) - 1, '\0');
+        in.read(got.data(), static_cast<std::streamsize>(got.size()));
+        EXPECT_EQ(got, bytes.substr(static_cast<std::size_t>(r.offset) + 1, got.size()));
+    }
+}
+
 TEST(V5R_Fstream, UrlsAreNeverOpenedForWriting) {
     V5R_Fstream out("http://127.0.0.1:1/x.pdf", kWriteBinary);
     EXPECT_FALSE(out.is_open());

@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "support/core/V5R_Exception.h"
+#include "support/streams/FileCopy.h"
 #include "tests/testing/FileSizeLimit.h"
+#include "tests/testing/Process.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "ui/app/CleanFileName.h"
 #include "ui/tabs/TearPageViewAdjustment.h"
@@ -179,6 +181,45 @@ TEST(TearPageModel, ARemovedBrochuresFileGoesOnlyOnceTheBookWithoutItIsWritten) 
         EXPECT_EQ(BookFiles(bookA).find(fileName), std::string::npos);
         EXPECT_FALSE(fs::exists(file));
         EXPECT_EQ(tears.Reread(), c.outline);
+    }
+}
+
+// A brochure whose last page is deleted or moved away stays, without pages: it is saved and
+// reads back empty, the saves after it keep working, and it takes pages again.
+TEST(TearPageModel, ABrochureLeftWithoutPagesIsSavedAndTakesPagesAgain) {
+    using Change = std::function<void(TearPageModel&)>;
+    const TearPagePlace pageThree{2, 0, 1, 0};
+    const struct {
+        const char* name;
+        Change change;
+        const char* emptied;
+    } cases[] = {
+        {"delete", [&](TearPageModel& m) { m.Remove(pageThree); },
+         "A{a1[zero,one,two]a2[]}B{b1[four]}"},
+        {"move away", [&](TearPageModel& m) { m.Drop(pageThree, {1, 1, 0, -1}, true, ""); },
+         "A{a1[zero,one,two]a2[]}B{b1[three,four]}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleTears tears;
+        ASSERT_TRUE(tears.model_.Save());
+        const fs::path file = tears.model_.Brochure(0, 1)->GetPdfPath();
+        c.change(tears.model_);
+        EXPECT_EQ(tears.model_.SaveAndDescribe(), "");
+        EXPECT_EQ(tears.Reread(), c.emptied);
+
+        tears.model_.Rename({2, 0, 0, 1}, "uno");
+        EXPECT_EQ(tears.model_.SaveAndDescribe(), "");
+        tears.model_.Drop({2, 0, 0, 0}, {1, 0, 1, -1}, false, "");
+        EXPECT_EQ(tears.model_.SaveAndDescribe(), "");
+        std::string refilled = c.emptied;
+        refilled.replace(refilled.find("one"), 3, "uno");
+        refilled.replace(refilled.find("a2[]"), 4, "a2[zero]");
+        EXPECT_EQ(tears.Reread(), refilled);
+        EXPECT_EQ(tears.model_.Brochure(0, 1)->GetPdfPath(), file.string());
+        const fs::path plain = tears.dir_ / "a2.pdf";
+        ASSERT_EQ(v5r::CopyFile(file.string(), plain.string(), 0, 0), 1);
+        EXPECT_EQ(varolis::testing::RunProgram({"qpdf", "--check", plain.string()}), 0);
     }
 }
 

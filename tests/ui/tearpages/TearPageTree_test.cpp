@@ -272,6 +272,35 @@ TEST_F(TearPageTreeTest, TheMouseDuplicatesCopiesAndMoves) {
     ExpectSaved("A{a1[zero,one]a2[three,two]Copy of a2[zero,three]}");
 }
 
+// Deleting a brochure's last page leaves the brochure without pages: no failure is told, the
+// file reads back so, the changes after it are saved, and the brochure takes a dragged page.
+TEST_F(TearPageTreeTest, ABrochureWhoseLastPageIsDeletedStaysAndTakesPagesAgain) {
+    ModalAnswers::Instance().ExpectAnswered(wxID_YES);
+    Click("three");
+    Key(WXK_DELETE);
+    EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    one\n    two\n  a2\n");
+    ExpectSaved("A{a1[zero,one,two]a2[]}");
+
+    Click("one");
+    Key(WXK_F2);
+    ASSERT_NE(tree_->GetLabelEditor(), nullptr);
+    sim_.Text("uno");
+    Key(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
+    ExpectSaved("A{a1[zero,uno,two]a2[]}");
+
+    // The drop menu: Copy Here, Move Here.
+    AnswerMenu({WXK_DOWN, WXK_RETURN});
+    Drag("zero", "a2");
+    ASSERT_TRUE(
+        PumpUntil([&] { return Outline(*catalogue_).find("a2[zero]") != std::string::npos; }));
+    ExpectSaved("A{a1[zero,uno,two]a2[zero]}");
+
+    Kv::Archive again(CatalogueFile().string(), false);
+    OpenPane(again);
+    EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    uno\n    two\n  a2\n    zero\n");
+}
+
 TEST_F(TearPageTreeTest, TheDragIsDrawnInsideTheTree) {
     sim_.MouseMove(OnLabel("three"));
     Pump();
