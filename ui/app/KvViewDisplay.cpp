@@ -31,6 +31,13 @@ constexpr float kDefaultDesignRatio = 2.0F;
 void KvView::CreateDisplayChildren() {
     kvf_ = new MFC_Controls::KvfCtrl(this, kKvfControl);
     kvf_->Hide();
+    // Made with the view and kept hidden until a web page or picture cover shows: a web view
+    // first made while the page area is already on screen stays blank until it is hidden and
+    // shown again.
+    web_ = new MFC_Controls::HtmlCtrl();
+    web_->Create(this, kWebControl, pdf_->GetPosition(), pdf_->GetSize());
+    web_->Hide();
+    web_->AddTrustedFolder(app_.GetProgramFolder());
     kvf_->SetTeller([this](const std::string& text) { Tell(text); });
     current_ = pdf_;
     Bind(PAGECTRL_MESSAGE_GOTO_V5R, &KvView::OnPageGoTo, this);
@@ -315,12 +322,7 @@ void KvView::GoToLocation(const Kv::PageLocation& location) {
 }
 
 void KvView::ShowHtmlPage(const std::string& address) {
-    if (!web_) {
-        web_ = new MFC_Controls::HtmlCtrl();
-        web_->Create(this, kWebControl, pdf_->GetPosition(), pdf_->GetSize());
-        web_->AddTrustedFolder(app_.GetProgramFolder());
-        if (book_) web_->AddTrustedFolder(book_->GetFolder());
-    }
+    if (book_) web_->AddTrustedFolder(book_->GetFolder());
     Kv::KvStateItem& live = history_.Live();
     live.displayKind = kShowsWebPage;
     coverInWebControl_ = false;
