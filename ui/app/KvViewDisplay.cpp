@@ -31,14 +31,14 @@ constexpr float kDefaultDesignRatio = 2.0F;
 void KvView::CreateDisplayChildren() {
     kvf_ = new MFC_Controls::KvfCtrl(this, kKvfControl);
     kvf_->Hide();
+    kvf_->SetTeller([this](const std::string& text) { Tell(text); });
     // Made with the view and kept hidden until a web page or picture cover shows: a web view
-    // first made while the page area is already on screen stays blank until it is hidden and
-    // shown again.
+    // starts its page process when it is made, which can take seconds, and made only then it
+    // would leave the page area blank meanwhile.
     web_ = new MFC_Controls::HtmlCtrl();
     web_->Create(this, kWebControl, pdf_->GetPosition(), pdf_->GetSize());
     web_->Hide();
     web_->AddTrustedFolder(app_.GetProgramFolder());
-    kvf_->SetTeller([this](const std::string& text) { Tell(text); });
     current_ = pdf_;
     Bind(PAGECTRL_MESSAGE_GOTO_V5R, &KvView::OnPageGoTo, this);
     Bind(PAGECTRL_MESSAGE_GOTOR_V5R, &KvView::OnPageGoToR, this);
