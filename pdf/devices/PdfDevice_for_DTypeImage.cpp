@@ -110,6 +110,7 @@ void PdfDevice_for_DType::DrawImage(PdfImage& image, double x, double y) {
     const PixelBox box = ImageBox(*prepared, left, top);
     if (box.Empty()) return;
     if (maskStale_) InitClipPath();
+    MarkPainted(box);
     const bool ignoreMask = prepared->width < 2 || prepared->height < 2;
     for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
         const std::uint8_t* source = &prepared->bgr[(static_cast<std::size_t>(dy - top) *
@@ -137,6 +138,7 @@ void PdfDevice_for_DType::DrawImageMask(PdfImage& image, double x, double y, std
     const PixelBox box = ImageBox(*prepared, left, top);
     if (box.Empty()) return;
     if (maskStale_) InitClipPath();
+    MarkPainted(box);
     const PdfRGB color = UnpackRGB(rgb);
     const std::uint8_t paint[3] = {color.blue, color.green, color.red};
     for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
