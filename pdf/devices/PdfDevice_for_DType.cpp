@@ -218,18 +218,16 @@ void PdfDevice_for_DType::Clear(Surface& plane, int bytesPerPixel, std::uint8_t 
     const std::int32_t width = plane.record.width;
     const std::int32_t height = plane.record.height;
     const auto perPixel = static_cast<std::size_t>(bytesPerPixel);
-    if (!plane.painted.Knows(width, height)) {
-        std::fill_n(plane.buffer.begin(), Bytes(width, height, perPixel), value);
-        plane.painted.SetClear(width, height);
-        return;
-    }
-    for (std::int32_t y = 0; y < height; ++y) {
-        const PaintedRows::Span span = plane.painted.Row(y);
+    const std::size_t stride = Bytes(width, 1, perPixel);
+    plane.painted.Resize(width, height);
+    for (std::int32_t r = 0; r < height; ++r) {
+        const PaintedRows::Span span = plane.painted.Stored(r);
         if (span.Empty()) continue;
-        std::fill_n(Pixel(plane, bytesPerPixel, span.begin, y),
+        std::fill_n(plane.buffer.data() + static_cast<std::size_t>(r) * stride +
+                        Bytes(span.begin, 1, perPixel),
                     Bytes(span.end - span.begin, 1, perPixel), value);
     }
-    plane.painted.SetClear(width, height);
+    plane.painted.SetClear();
 }
 
 void PdfDevice_for_DType::MarkPainted(const PixelBox& box) {
@@ -250,7 +248,8 @@ void PdfDevice_for_DType::ApplyKnockouts() {
     const std::size_t pixels = static_cast<std::size_t>(mask_.record.width) *
                                static_cast<std::size_t>(mask_.record.height);
     std::fill_n(mask_.buffer.begin(), pixels, 255);
-    mask_.painted.MarkAll();
+    // The mask's runs may describe an earlier size of the plane: they are dropped.
+    mask_.painted.Forget();
     maskStale_ = true;
     PdfView* page = GetPage();
     const PixelBox surface = SurfaceBox();

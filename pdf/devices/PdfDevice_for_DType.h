@@ -73,6 +73,9 @@ public:
         PixelBox outlineBox{};
     };
 
+    // An image's copy for drawing (blue-green-red, rows top first).
+    struct PreparedImage;
+
     PdfDevice_for_DType();
     ~PdfDevice_for_DType() override;
 
@@ -212,7 +215,6 @@ protected:
 private:
     class RenderGuard;
     class GroupScope;
-    struct PreparedImage;
     struct GlyphFont;
 
     // The engine font of a font (its embedded program, or its substitute when it has none,
@@ -242,6 +244,9 @@ private:
     std::uint32_t GlyphColor(v5r::Point position, std::uint32_t textColor);
 
     PreparedImage* Prepare(PdfImage& image);
+    // DrawImageMask for an image of one channel: only each row's ink is visited.
+    void DrawGrayMask(const PreparedImage& prepared, std::int32_t left, std::int32_t top,
+                      const PixelBox& box, const std::uint8_t paint[3]);
     // The box of a prepared image drawn at whole pixel (x, y), cut to the surface.
     PixelBox ImageBox(const PreparedImage& prepared, std::int32_t x, std::int32_t y) const;
     void CopyOut(const PixelBox& box);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "pdf/content/image/PdfImage.h"
@@ -35,7 +36,19 @@ struct PdfDevice_for_DType::PreparedImage {
     std::vector<std::uint8_t> bgr;
     bool keyed = false;
     std::uint8_t key[3] = {};
+    // Of an image whose three channels are equal everywhere (a glyph's coverage): that one
+    // channel, and for each row the columns [begin, end) outside which it is 255 (no ink).
+    bool gray = false;
+    std::vector<std::uint8_t> channel;
+    std::vector<std::pair<std::int32_t, std::int32_t>> ink;
 };
+
+namespace {
+
+// Fills in the one channel and the ink of each row when the three channels are equal.
+void FindGray(PdfDevice_for_DType::PreparedImage& prepared);
+
+}  // namespace
 
 PdfDevice_for_DType::PreparedImage* PdfDevice_for_DType::Prepare(PdfImage& image) {
     ReleaseImageKeyed(image);
@@ -52,10 +65,35 @@ PdfDevice_for_DType::PreparedImage* PdfDevice_for_DType::Prepare(PdfImage& image
         prepared->bgr[3 * i + 1] = rgb[3 * i + 1];
         prepared->bgr[3 * i + 2] = rgb[3 * i];
     }
+    FindGray(*prepared);
     PreparedImage* result = prepared.get();
     image.SetDeviceData(prepared.release());
     return result;
 }
+
+namespace {
+
+void FindGray(PdfDevice_for_DType::PreparedImage& prepared) {
+    const std::vector<std::uint8_t>& bgr = prepared.bgr;
+    for (std::size_t i = 0; i + 2 < bgr.size(); i += 3) {
+        if (bgr[i] != bgr[i + 1] || bgr[i] != bgr[i + 2]) return;
+    }
+    prepared.gray = true;
+    prepared.channel.reserve(bgr.size() / 3);
+    for (std::size_t i = 0; i < bgr.size(); i += 3) prepared.channel.push_back(bgr[i]);
+    const auto width = static_cast<std::size_t>(prepared.width);
+    prepared.ink.resize(static_cast<std::size_t>(prepared.height));
+    for (std::size_t y = 0; y < prepared.ink.size(); ++y) {
+        const std::uint8_t* row = prepared.channel.data() + y * width;
+        std::int32_t begin = 0;
+        std::int32_t end = prepared.width;
+        while (begin < end && row[begin] == 255) ++begin;
+        while (end > begin && row[end - 1] == 255) --end;
+        prepared.ink[y] = {begin, end};
+    }
+}
+
+}  // namespace
 
 void PdfDevice_for_DType::PrepareImage(PdfImage& image) { Prepare(image); }
 
@@ -141,6 +179,11 @@ void PdfDevice_for_DType::DrawImageMask(PdfImage& image, double x, double y, std
     MarkPainted(box);
     const PdfRGB color = UnpackRGB(rgb);
     const std::uint8_t paint[3] = {color.blue, color.green, color.red};
+    if (prepared->gray) {
+        DrawGrayMask(*prepared, left, top, box, paint);
+        CopyOut(box);
+        return;
+    }
     for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
         const std::uint8_t* source = &prepared->bgr[(static_cast<std::size_t>(dy - top) *
                                                          static_cast<std::size_t>(prepared->width) +
@@ -161,4 +204,27 @@ void PdfDevice_for_DType::DrawImageMask(PdfImage& image, double x, double y, std
         }
     }
     CopyOut(box);
+}
+
+void PdfDevice_for_DType::DrawGrayMask(const PreparedImage& prepared, std::int32_t left,
+                                       std::int32_t top, const PixelBox& box,
+                                       const std::uint8_t paint[3]) {
+    for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
+        const auto row = static_cast<std::size_t>(dy - top);
+        // Only the row's ink is visited: weight 255 keeps the pixel whatever the clip mask says.
+        const std::int32_t x0 = std::max(box.x0, left + prepared.ink[row].first);
+        const std::int32_t x1 = std::min(box.x1, left + prepared.ink[row].second);
+        if (x0 >= x1) continue;
+        const std::uint8_t* source = &prepared.channel[row * static_cast<std::size_t>(prepared.width) +
+                                                       static_cast<std::size_t>(x0 - left)];
+        std::uint8_t* target = Pixel(color_, 3, x0 - surfaceX_, dy - surfaceY_);
+        const std::uint8_t* mask = Pixel(mask_, 1, x0 - surfaceX_, dy - surfaceY_);
+        for (std::int32_t dx = x0; dx < x1; ++dx, ++source, target += 3, ++mask) {
+            const std::uint8_t m = *mask;
+            const std::uint8_t weight = *source;
+            if (m == 255 || weight == 255) continue;
+            const std::uint8_t w = m == 0 ? weight : MaskedWeight(weight, m);
+            for (int c = 0; c < 3; ++c) target[c] = Blend(paint[c], target[c], w);
+        }
+    }
 }

@@ -120,13 +120,8 @@ const std::uint8_t* PdfDevice_for_DType::ColorRow(std::vector<std::uint8_t>& lin
     if (painted) {
         // The surface's run in the row's columns, cut to the part of the row it covers.
         PaintedRows::Span run;
-        if (!onSurface) {
-            run = {};
-        } else if (color_.painted.Knows(color_.record.width, color_.record.height)) {
-            run = color_.painted.Row(y - surfaceY_);
-        } else {
-            run = {0, color_.record.width};
-        }
+        if (onSurface)
+            run = color_.painted.Row(y - surfaceY_, color_.record.width, color_.record.height);
         const std::int32_t shift = surfaceX_ - left;
         *painted = {std::max(run.begin + shift, x0 - left), std::min(run.end + shift, x1 - left)};
         if (painted->Empty()) *painted = {};

@@ -174,27 +174,28 @@ void PdfImageReduction::FoldRows() {
 }
 
 void PdfImageReduction::Emit(const Block& rows) {
-    std::uint8_t* target = line_.data();
-    const std::uint64_t* ink = ink_.data();
+    // Column blocks without ink are white: only those between the first and the last with ink
+    // are worked out.
+    std::fill(line_.begin(), line_.end(), 255);
+    const std::uint64_t* ink = ink_.data() + 3 * blockBegin_;
     // Blocks mostly share a few sizes: a divider is made again only when the size changes.
     Divider divider;
-    for (const Block& column : columns_) {
-        std::uint8_t colour[3] = {255, 255, 255};
-        if ((ink[0] | ink[1] | ink[2]) != 0) {
-            const auto count = static_cast<std::uint64_t>(column.sourceCount) *
-                               static_cast<std::uint64_t>(rows.sourceCount);
-            if (count != divider.count) divider = Divider(count);
-            // The block's sum of values is its white sum less its ink.
-            const std::uint64_t white = 255 * count;
-            colour[0] = divider.Average(white - ink[red_]);
-            colour[1] = divider.Average(white - ink[1]);
-            colour[2] = divider.Average(white - ink[2 - red_]);
-        }
+    for (std::size_t index = blockBegin_; index < blockEnd_; ++index, ink += 3) {
+        if ((ink[0] | ink[1] | ink[2]) == 0) continue;
+        const Block& column = columns_[index];
+        const auto count = static_cast<std::uint64_t>(column.sourceCount) *
+                           static_cast<std::uint64_t>(rows.sourceCount);
+        if (count != divider.count) divider = Divider(count);
+        // The block's sum of values is its white sum less its ink.
+        const std::uint64_t white = 255 * count;
+        std::uint8_t colour[3] = {divider.Average(white - ink[red_]),
+                                  divider.Average(white - ink[1]),
+                                  divider.Average(white - ink[2 - red_])};
         if (oneBit_ && colour[0] == colour[1] && colour[1] == colour[2] && colour[0] > 224)
             std::fill_n(colour, 3, std::uint8_t{255});
+        std::uint8_t* target = line_.data() + static_cast<std::size_t>(column.target) * 3;
         for (std::int32_t x = 0; x < column.targetCount; ++x, target += 3)
             std::copy_n(colour, 3, target);
-        ink += 3;
     }
     for (std::int32_t y = 0; y < rows.targetCount; ++y)
         picture_.insert(picture_.end(), line_.begin(), line_.end());
