@@ -259,8 +259,10 @@ private:
     // Takes one row of a render and the run of its columns outside which it is white.
     using RowTaker = std::function<void(const std::uint8_t*, PaintedRows::Span)>;
     // Renders a rectangle of device pixels in passes as RenderToImage does and hands each of
-    // its rows, top first, to take as blue-green-red bytes of the rounded-up width.
-    void RenderRows(v5r::Rect rect, std::uint16_t flags, const RowTaker& take);
+    // its rows, top first, to take as blue-green-red bytes of the rounded-up width. A pass's
+    // three planes take at most passBytes (whole rows, one row at least).
+    void RenderRows(v5r::Rect rect, std::uint16_t flags, const RowTaker& take,
+                    std::size_t passBytes = kMaxSurfaceBytes);
 
     void InitClipPath();
     void ApplyKnockouts();
@@ -301,6 +303,8 @@ private:
     std::int32_t surfaceY_ = 0;
     v5r::Rect savedClip_;
     bool maskStale_ = true;
+    // Set by InitClipPath when no clip narrows the page: the mask is 0 everywhere then.
+    bool maskOpen_ = false;
     PixelBox clipBox_;
     std::vector<ClipEntry> clipStack_;
     std::uint16_t renderFlags_ = 0;

@@ -20,6 +20,21 @@ std::int32_t WholePixel(double value) {
     return static_cast<std::int32_t>(std::floor(std::clamp(value, -kLimit, kLimit)));
 }
 
+// Blends the paint into count pixels through their weights (0 paints fully, 255 leaves the
+// pixel), as Blend does, without a branch per pixel.
+void PaintGrayRun(const std::uint8_t* weights, std::uint8_t* target, std::int32_t count,
+                  const std::uint8_t paint[3]) {
+    for (std::int32_t x = 0; x < count; ++x, target += 3) {
+        const int weight = weights[x];
+        const bool keep = weight == 255;
+        for (int c = 0; c < 3; ++c) {
+            const int old = target[c];
+            const int blended = paint[c] - (((paint[c] - old) * weight) >> 8);
+            target[c] = static_cast<std::uint8_t>(keep ? old : blended);
+        }
+    }
+}
+
 // The weight of a mask image channel w under a partial clip mask value m.
 std::uint8_t MaskedWeight(std::uint8_t w, std::uint8_t m) {
     const float share = static_cast<float>(m) * (1.0f / 255.0f);
@@ -218,6 +233,10 @@ void PdfDevice_for_DType::DrawGrayMask(const PreparedImage& prepared, std::int32
         const std::uint8_t* source = &prepared.channel[row * static_cast<std::size_t>(prepared.width) +
                                                        static_cast<std::size_t>(x0 - left)];
         std::uint8_t* target = Pixel(color_, 3, x0 - surfaceX_, dy - surfaceY_);
+        if (maskOpen_) {
+            PaintGrayRun(source, target, x1 - x0, paint);
+            continue;
+        }
         const std::uint8_t* mask = Pixel(mask_, 1, x0 - surfaceX_, dy - surfaceY_);
         for (std::int32_t dx = x0; dx < x1; ++dx, ++source, target += 3, ++mask) {
             const std::uint8_t m = *mask;

@@ -100,6 +100,7 @@ void PdfDevice_for_DType::InitClipPath() {
                    entry.kind == kClipEvenOdd);
         MergeCoverage(previous);
     }
+    maskOpen_ = !HasClipEntries();
     maskStale_ = false;
 }
 

@@ -62,6 +62,7 @@ public:
           maskedPaint_(device.maskedPaint_),
           lastColor_(device.lastColor_),
           maskStale_(device.maskStale_),
+          maskOpen_(device.maskOpen_),
           onePass_(device.onePass_),
           onePassRect_(device.onePassRect_),
           renderFlags_(device.renderFlags_),
@@ -79,6 +80,7 @@ public:
         device_.maskedPaint_ = maskedPaint_;
         device_.lastColor_ = lastColor_;
         device_.maskStale_ = maskStale_;
+        device_.maskOpen_ = maskOpen_;
         device_.onePass_ = onePass_;
         device_.onePassRect_ = onePassRect_;
         device_.renderFlags_ = renderFlags_;
@@ -97,6 +99,7 @@ private:
     bool maskedPaint_;
     PdfRGB lastColor_;
     bool maskStale_;
+    bool maskOpen_;
     std::int32_t onePass_;
     v5r::Rect onePassRect_;
     std::uint16_t renderFlags_;
@@ -140,15 +143,16 @@ const std::uint8_t* PdfDevice_for_DType::ColorRow(std::vector<std::uint8_t>& lin
     return line.data();
 }
 
-void PdfDevice_for_DType::RenderRows(v5r::Rect rect, std::uint16_t flags, const RowTaker& take) {
+void PdfDevice_for_DType::RenderRows(v5r::Rect rect, std::uint16_t flags, const RowTaker& take,
+                                     std::size_t passBytes) {
     const std::int32_t top = ToPixel(rect.y + 0.5);
     const std::int32_t left = ToPixel(rect.x + 0.5);
     const std::int32_t width = std::max(RoundedUpWidth(rect.width), 4);
     const std::int32_t height = std::max(ToPixel(rect.height + 0.5), 1);
-    const std::size_t widest = kMaxSurfaceBytes / 5;
+    const std::size_t widest = std::min(passBytes, kMaxSurfaceBytes) / 5;
     // Whole rows of the surface limit a pass; an area that fits is rendered exactly once.
-    const auto rowsPerPass = static_cast<std::int32_t>(
-        std::min<std::size_t>(widest / static_cast<std::size_t>(width), height));
+    const auto rowsPerPass = static_cast<std::int32_t>(std::min<std::size_t>(
+        std::max<std::size_t>(widest / static_cast<std::size_t>(width), 1), height));
     std::vector<std::uint8_t> line;
     renderFlags_ = flags;
     try {
@@ -216,10 +220,14 @@ std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToReducedImage(v5r::Rect re
     CheckRowWidth(sourceWidth, "PdfDevice_for_DType::RenderToImage() - Invalid image size");
     PdfImageReduction reduction(sourceWidth, sourceHeight, width, height, false,
                                 PdfImageReduction::Order::kBGR);
-    // Only the painted run of a row is read: the rest of it is white.
-    RenderRows(rect, flags, [&reduction](const std::uint8_t* row, PaintedRows::Span painted) {
-        reduction.AddRow(row, painted.begin, painted.end);
-    });
+    // Only the painted run of a row is read: the rest of it is white. Passes of a band's
+    // budget leave the rows in the processor's cache for the reduction that reads them.
+    RenderRows(
+        rect, flags,
+        [&reduction](const std::uint8_t* row, PaintedRows::Span painted) {
+            reduction.AddRow(row, painted.begin, painted.end);
+        },
+        kBandBudget);
     auto image = std::make_unique<PdfImage>();
     image->InitFromRGB(this, reduction.Take(), width, height);
     return image;
