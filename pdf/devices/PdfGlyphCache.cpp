@@ -27,7 +27,9 @@ PdfGlyphCache* PdfGlyphCache::Current() { return current; }
 std::shared_ptr<const PdfGlyphCache::Glyph> PdfGlyphCache::Find(const Key& key) const {
     const std::lock_guard lock(mutex_);
     const auto found = glyphs_.find(key);
-    return found == glyphs_.end() ? nullptr : found->second;
+    if (found == glyphs_.end()) return nullptr;
+    ++hits_;
+    return found->second;
 }
 
 void PdfGlyphCache::Add(const Key& key, Glyph glyph) {
@@ -51,4 +53,9 @@ std::size_t PdfGlyphCache::GetBytes() const {
 std::size_t PdfGlyphCache::GetCount() const {
     const std::lock_guard lock(mutex_);
     return glyphs_.size();
+}
+
+std::size_t PdfGlyphCache::GetHits() const {
+    const std::lock_guard lock(mutex_);
+    return hits_;
 }

@@ -66,10 +66,13 @@ public:
     void Add(const Key& key, Glyph glyph);
     std::size_t GetBytes() const;
     std::size_t GetCount() const;
+    // How many finds were answered with a kept glyph.
+    std::size_t GetHits() const;
 
 private:
     std::size_t budget_;
     mutable std::mutex mutex_;
     std::map<Key, std::shared_ptr<const Glyph>> glyphs_;
     std::size_t bytes_ = 0;
+    mutable std::size_t hits_ = 0;
 };

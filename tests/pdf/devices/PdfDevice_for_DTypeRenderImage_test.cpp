@@ -12,6 +12,7 @@
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/content/image/PdfImage.h"
 #include "pdf/content/page/PdfPage.h"
+#include "pdf/devices/PdfGlyphCache.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/PdfFixture.h"
@@ -244,6 +245,35 @@ TEST_F(RenderImage, PlanesUsedAgainKeepNothingOfTheRenderBefore) {
                   400 * 300 * 3);
     }
     EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+// Devices drawing inside a glyph-cache scope rasterize each glyph once: a later device draws
+// the page from the kept bitmaps, and its picture is that of a device without the cache.
+TEST_F(RenderImage, DevicesInAGlyphScopeDrawThePageFromKeptGlyphs) {
+    PdfDocument painted;
+    ASSERT_TRUE(painted.Init(scratch.Write("painted.pdf", PaintedPageFile()).string(), false, 3));
+    const auto render = [&painted] {
+        OnePassDevice device(400, 300);
+        device.AttachPage(painted.GetPage(0));
+        std::unique_ptr<PdfImage> image =
+            device.RenderToReducedImage(v5r::Rect(0, 0, 400, 300), 0, 200, 150);
+        std::vector<std::uint8_t> samples(image->GetSamples(),
+                                          image->GetSamples() + image->GetSampleSize());
+        device.DetachPage();
+        return samples;
+    };
+    const std::vector<std::uint8_t> alone = render();
+    auto cache = std::make_shared<PdfGlyphCache>();
+    const PdfGlyphCache::Scope scope(cache);
+    EXPECT_EQ(render(), alone);
+    // "Ink here": I, n, k, space, h, e and r.
+    EXPECT_EQ(cache->GetCount(), 7u);
+    EXPECT_EQ(cache->GetHits(), 0u);
+    const std::size_t bytes = cache->GetBytes();
+    EXPECT_EQ(render(), alone);
+    EXPECT_EQ(cache->GetHits(), 7u);
+    EXPECT_EQ(cache->GetCount(), 7u);
+    EXPECT_EQ(cache->GetBytes(), bytes);
 }
 
 // A group gives an RGB image of its own surfaces, or the blank 4 x 4 gray image when it is less
