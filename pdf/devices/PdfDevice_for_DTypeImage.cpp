@@ -20,18 +20,15 @@ std::int32_t WholePixel(double value) {
     return static_cast<std::int32_t>(std::floor(std::clamp(value, -kLimit, kLimit)));
 }
 
-// Blends the paint into count pixels through their weights (0 paints fully, 255 leaves the
-// pixel), as Blend does, without a branch per pixel.
-void PaintGrayRun(const std::uint8_t* weights, std::uint8_t* target, std::int32_t count,
-                  const std::uint8_t paint[3]) {
-    for (std::int32_t x = 0; x < count; ++x, target += 3) {
-        const int weight = weights[x];
-        const bool keep = weight == 255;
-        for (int c = 0; c < 3; ++c) {
-            const int old = target[c];
-            const int blended = paint[c] - (((paint[c] - old) * weight) >> 8);
-            target[c] = static_cast<std::uint8_t>(keep ? old : blended);
-        }
+// Blends paint into count bytes through their weights (0 paints fully, 255 leaves the byte), as
+// Blend does, byte by byte without a branch, so that the loop runs on vector registers.
+void PaintGrayRun(const std::uint8_t* weights, const std::uint8_t* paint, std::uint8_t* target,
+                  std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const int weight = weights[i];
+        const int old = target[i];
+        const int blended = paint[i] - (((paint[i] - old) * weight) >> 8);
+        target[i] = static_cast<std::uint8_t>(weight == 255 ? old : blended);
     }
 }
 
@@ -224,6 +221,10 @@ void PdfDevice_for_DType::DrawImageMask(PdfImage& image, double x, double y, std
 void PdfDevice_for_DType::DrawGrayMask(const PreparedImage& prepared, std::int32_t left,
                                        std::int32_t top, const PixelBox& box,
                                        const std::uint8_t paint[3]) {
+    // The paint colour repeated over the widest run, in memory kept by the thread.
+    thread_local std::vector<std::uint8_t> paintRow;
+    paintRow.resize(static_cast<std::size_t>(box.x1 - box.x0) * 3);
+    for (std::size_t i = 0; i < paintRow.size(); ++i) paintRow[i] = paint[i % 3];
     for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
         const auto row = static_cast<std::size_t>(dy - top);
         // Only the row's ink is visited: weight 255 keeps the pixel whatever the clip mask says.
@@ -234,7 +235,11 @@ void PdfDevice_for_DType::DrawGrayMask(const PreparedImage& prepared, std::int32
                                                        static_cast<std::size_t>(x0 - left)];
         std::uint8_t* target = Pixel(color_, 3, x0 - surfaceX_, dy - surfaceY_);
         if (maskOpen_) {
-            PaintGrayRun(source, target, x1 - x0, paint);
+            // The prepared copy holds the weight three times a pixel, in step with the paint.
+            const auto at = (row * static_cast<std::size_t>(prepared.width) +
+                             static_cast<std::size_t>(x0 - left)) * 3;
+            const auto bytes = static_cast<std::size_t>(x1 - x0) * 3;
+            PaintGrayRun(&prepared.bgr[at], paintRow.data(), target, bytes);
             continue;
         }
         const std::uint8_t* mask = Pixel(mask_, 1, x0 - surfaceX_, dy - surfaceY_);
