@@ -56,13 +56,49 @@ function(varolis_precompile_headers target)
   endif()
 endfunction()
 
-# varolis_add_library(name [SUBFOLDERS dirs...] [PRECOMPILE headers...] DEPENDS libs...
+# varolis_add_shared_pch(name [EXECUTABLE] HEADERS headers... [LINK libs...] [OPTIONS options...])
+# One precompiled header made once for every target of one kind (varolis_reuse_pch) instead of
+# once per target. Its users must compile as it does: at the same optimisation level, and as
+# executables (EXECUTABLE: position-independent executables) or as libraries
+# (position-independent code). LINK's usage requirements give it the macros its users define;
+# a macro it defines is defined in its users' files too.
+function(varolis_add_shared_pch name)
+  cmake_parse_arguments(ARG "EXECUTABLE" "" "HEADERS;LINK;OPTIONS" ${ARGN})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  if(ARG_EXECUTABLE)
+    file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+    add_executable(${name} EXCLUDE_FROM_ALL ${source})
+  else()
+    file(CONFIGURE OUTPUT ${source} CONTENT "")
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${source})
+  endif()
+  target_link_libraries(${name} PRIVATE varolis_options ${ARG_LINK})
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
+  varolis_precompile_headers(${name} ${ARG_HEADERS})
+endfunction()
+
+# varolis_reuse_pch(target shared_pch): the target's files use the shared precompiled header.
+function(varolis_reuse_pch target shared_pch)
+  target_precompile_headers(${target} REUSE_FROM ${shared_pch})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
+# The standard headers most of the code includes, parsed once for all libraries.
+set(VAROLIS_COMMON_HEADERS
+  <algorithm> <array> <cstdint> <cstdio> <filesystem> <functional> <map> <memory> <optional>
+  <sstream> <string> <string_view> <system_error> <vector>)
+varolis_add_shared_pch(varolis_pch_library HEADERS ${VAROLIS_COMMON_HEADERS})
+
+# varolis_add_library(name [SUBFOLDERS dirs...] [PCH shared_pch] DEPENDS libs...
 #                     [PRIVATE_DEPENDS libs...])
 # One static library per subsystem folder, made of every .cpp file in it and in the listed
-# sub-folders (rooms of one library whose code calls each other). PRECOMPILE names heavy
-# headers included by most of its files.
+# sub-folders (rooms of one library whose code calls each other). Its files use the libraries'
+# shared precompiled header of the common standard headers, or PCH (the window's libraries use
+# the toolkit's).
 function(varolis_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;PRECOMPILE;SUBFOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "DEPENDS;PRIVATE_DEPENDS;SUBFOLDERS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(dir ${ARG_SUBFOLDERS})
@@ -73,9 +109,10 @@ function(varolis_add_library name)
   file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
   add_library(${name} STATIC ${sources} ${headers})
   target_link_libraries(${name} PUBLIC varolis_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
-  if(ARG_PRECOMPILE)
-    varolis_precompile_headers(${name} ${ARG_PRECOMPILE})
+  if(NOT ARG_PCH)
+    set(ARG_PCH varolis_pch_library)
   endif()
+  varolis_reuse_pch(${name} ${ARG_PCH})
 endfunction()
 
 # The shared corpus of real-world files lies beside the checkout; a clone elsewhere finds it in
@@ -94,56 +131,60 @@ endif()
 # "threads".
 add_custom_target(varolis_threads_tests)
 
-# varolis_precompile_test_headers(target [HEADERS headers...])
-# A test program's precompiled header: GoogleTest, GoogleMock and the standard headers most
-# tests include, whose parsing costs more than most test files themselves, and HEADERS.
-function(varolis_precompile_test_headers target)
-  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
-  varolis_precompile_headers(${target}
-    <gtest/gtest.h> <gmock/gmock.h>
-    <algorithm> <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string>
-    <vector>
-    ${ARG_HEADERS})
+# The headers most test files include, whose parsing costs more than most test files
+# themselves: GoogleTest, GoogleMock and the common standard headers.
+set(VAROLIS_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> ${VAROLIS_COMMON_HEADERS} <fstream> <set>)
+
+# The sanitizer builds optimise the code under test; the tests' own code, mostly expanded
+# macros, compiles in half the time unoptimised and runs little.
+set(VAROLIS_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
+
+# The suites whose tests run for many seconds each (sweeps over the shared corpus, scans of
+# every listing, web editions opened in a browser): CTest runs each of their tests alone and
+# starts them first, so they spread over the cores. Every other suite runs as one test.
+set(VAROLIS_TEST_ONE_PER_TEST
+  "Corpus|Reference|RenderAgreement|HtmlEdition|FlashRun|PublishedEdition|LinkElements")
+
+# varolis_discover_tests(target [LABELS labels...] [PROPERTIES properties...])
+# CTest asks the test program for its tests when it runs them (cmake/VarolisTestDiscovery.cmake)
+# and gives each the labels and properties.
+function(varolis_discover_tests target)
+  cmake_parse_arguments(ARG "" "" "LABELS;PROPERTIES" ${ARGN})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  set(script "if(NOT EXISTS \"$<TARGET_FILE:${target}>\")\n")
+  string(APPEND script "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n  return()\nendif()\n")
+  string(APPEND script "set(VAROLIS_TEST_PROGRAM \"$<TARGET_FILE:${target}>\")\n")
+  string(APPEND script "set(VAROLIS_TEST_LIST \"${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake\")\n")
+  string(APPEND script "set(VAROLIS_TEST_ONE_PER_TEST \"${VAROLIS_TEST_ONE_PER_TEST}\")\n")
+  string(APPEND script "set(VAROLIS_TEST_LABELS \"${ARG_LABELS}\")\n")
+  string(APPEND script "set(VAROLIS_TEST_PROPERTIES [==[${ARG_PROPERTIES}]==])\n")
+  string(APPEND script "include(\"${PROJECT_SOURCE_DIR}/cmake/VarolisTestDiscovery.cmake\")\n")
+  file(GENERATE OUTPUT ${include_file} CONTENT "${script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # varolis_add_test_program(name SOURCES files... [THREADS] [LABELS labels...]
-#                          [PRECOMPILE headers...] [DEPENDS libs...] [PROPERTIES props...])
+#                          [DEPENDS libs...] [PROPERTIES props...])
 # A GoogleTest program whose tests CTest finds when it runs them. THREADS marks a program whose
 # tests start threads (servers in the test process, background readers): its tests carry the
 # CTest label "threads", which scripts/tsan.sh builds and runs under ThreadSanitizer. LABELS adds
-# other labels, PRECOMPILE headers to the precompiled header, PROPERTIES test properties.
+# other labels, PROPERTIES test properties. Its files use the test programs' shared precompiled
+# header (tests/CMakeLists.txt).
 function(varolis_add_test_program name)
-  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LABELS;PRECOMPILE;DEPENDS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LABELS;DEPENDS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE varolis_options varolis_testing ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # The sanitizer builds optimise the code under test; the tests' own code, mostly expanded
-  # macros, compiles in half the time unoptimised and runs little.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  varolis_precompile_test_headers(${name} HEADERS ${ARG_PRECOMPILE})
+  target_compile_options(${name} PRIVATE ${VAROLIS_TEST_COMPILE_OPTIONS})
+  varolis_reuse_pch(${name} varolis_pch_test)
   set(labels ${ARG_LABELS})
   if(ARG_THREADS)
     list(APPEND labels threads)
     add_dependencies(varolis_threads_tests ${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${ARG_PROPERTIES})
-  # Set on the discovered tests once discovery has run: a list of labels does not pass through
-  # gtest_discover_tests' PROPERTIES. On a first run CTest knows no test's duration, so the
-  # sweeps over the shared corpus and the reference scans are told to start first: started
-  # last, one of them would run on alone while the other cores idle.
-  set(after_discovery ${CMAKE_CURRENT_BINARY_DIR}/${name}_after_discovery.cmake)
-  set(script "foreach(test IN LISTS ${name}_TESTS)\n")
-  string(APPEND script "  if(test MATCHES \"Corpus|Reference|RenderAgreement\\\\.\")\n")
-  string(APPEND script "    set_tests_properties(\${test} PROPERTIES COST 1000)\n  endif()\nendforeach()\n")
-  if(labels)
-    string(APPEND script "if(${name}_TESTS)\n")
-    string(APPEND script "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
-  endif()
-  file(WRITE ${after_discovery} "${script}")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${after_discovery})
+  varolis_discover_tests(${name} LABELS ${labels} PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
-# varolis_add_test_folder(name [THREADS] [LABELS labels...] [PRECOMPILE headers...] DEPENDS libs...)
+# varolis_add_test_folder(name [THREADS] [LABELS labels...] DEPENDS libs...)
 # One test program per test folder, made of every .cpp file in it (see varolis_add_test_program).
 function(varolis_add_test_folder name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
