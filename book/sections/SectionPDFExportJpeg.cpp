@@ -13,6 +13,7 @@
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageExport.h"
 #include "pdf/content/page/PdfPageUse.h"
+#include "pdf/devices/PdfGlyphCache.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/Ascii.h"
 #include "support/core/TaskProgress.h"
@@ -93,6 +94,8 @@ bool SectionPDF::ExportPagesJpeg(const std::vector<std::int32_t>& pages, const s
         base.resize(base.size() - 4);
     }
     HeadingWalk headings(FindIndexByRole(kNamingRole));
+    // The pages share their glyph images: each glyph is rasterized once for the export.
+    const PdfGlyphCache::Scope glyphs(std::make_shared<PdfGlyphCache>());
     bool allWritten = true;
     std::int32_t counter = 1;
     const auto total = static_cast<std::int32_t>(pages.size());

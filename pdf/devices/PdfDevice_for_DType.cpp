@@ -33,6 +33,10 @@ std::int32_t AlignedWidth(double width) {
     return aligned == 0 ? 4 : static_cast<std::int32_t>(aligned);
 }
 
+std::size_t Bytes(std::int32_t width, std::int32_t height, std::size_t perPixel) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * perPixel;
+}
+
 v5r::Rect CutTo(const v5r::Rect& rect, const v5r::Rect& limit) {
     return rect.Intersect(limit.x, limit.y, limit.width, limit.height);
 }
@@ -46,6 +50,8 @@ struct SparePlanes {
     boost::container::vector<std::uint8_t> mask;
     boost::container::vector<std::uint8_t> coverage;
     boost::container::vector<std::uint8_t> color;
+    PaintedRows maskPainted;
+    PaintedRows colorPainted;
 };
 thread_local SparePlanes spare;
 
@@ -92,10 +98,13 @@ void PdfDevice_for_DType::ReleasePlanes() {
         spare.mask = std::move(mask_.buffer);
         spare.coverage = std::move(coverage_.buffer);
         spare.color = std::move(color_.buffer);
+        spare.maskPainted = std::move(mask_.painted);
+        spare.colorPainted = std::move(color_.painted);
     }
     for (Surface* surface : {&mask_, &coverage_, &color_}) {
         surface->buffer = {};
         surface->record = {};
+        surface->painted.Forget();
     }
 }
 
@@ -115,6 +124,8 @@ void PdfDevice_for_DType::EnsureBuffers(std::size_t bytes) {
         mask_.buffer = std::move(spare.mask);
         coverage_.buffer = std::move(spare.coverage);
         color_.buffer = std::move(spare.color);
+        mask_.painted = std::move(spare.maskPainted);
+        color_.painted = std::move(spare.colorPainted);
         spare = {};
         for (Surface* surface : {&mask_, &coverage_, &color_})
             surface->record.pixels = surface->buffer.data();
@@ -125,6 +136,7 @@ void PdfDevice_for_DType::EnsureBuffers(std::size_t bytes) {
         surface->buffer = {};
         surface->buffer.resize(size, boost::container::default_init);
         surface->record.pixels = surface->buffer.data();
+        surface->painted.Forget();
     }
 }
 
@@ -195,12 +207,32 @@ void PdfDevice_for_DType::BeginPage() {
     surfaceX_ = ToPixel(area.x + 0.5);
     surfaceY_ = ToPixel(area.y + 0.5);
     ResizePlanes(width, height);
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::fill_n(color_.buffer.begin(), 3 * pixels, 255);
+    Clear(color_, 3, 255);
     // The clip mask is stale: the first paint that reads it clears it (InitClipPath).
     SelectPlane(color_, 24);
     maskedPaint_ = false;
     lastColor_ = {};
+}
+
+void PdfDevice_for_DType::Clear(Surface& plane, int bytesPerPixel, std::uint8_t value) {
+    const std::int32_t width = plane.record.width;
+    const std::int32_t height = plane.record.height;
+    const auto perPixel = static_cast<std::size_t>(bytesPerPixel);
+    const std::size_t stride = Bytes(width, 1, perPixel);
+    plane.painted.Resize(width, height);
+    for (std::int32_t r = 0; r < height; ++r) {
+        const PaintedRows::Span span = plane.painted.Stored(r);
+        if (span.Empty()) continue;
+        std::fill_n(plane.buffer.data() + static_cast<std::size_t>(r) * stride +
+                        Bytes(span.begin, 1, perPixel),
+                    Bytes(span.end - span.begin, 1, perPixel), value);
+    }
+    plane.painted.SetClear();
+}
+
+void PdfDevice_for_DType::MarkPainted(const PixelBox& box) {
+    color_.painted.Mark(box.x0 - surfaceX_, box.y0 - surfaceY_, box.x1 - surfaceX_,
+                        box.y1 - surfaceY_);
 }
 
 void PdfDevice_for_DType::EndPage() {
@@ -216,6 +248,8 @@ void PdfDevice_for_DType::ApplyKnockouts() {
     const std::size_t pixels = static_cast<std::size_t>(mask_.record.width) *
                                static_cast<std::size_t>(mask_.record.height);
     std::fill_n(mask_.buffer.begin(), pixels, 255);
+    // The mask's runs may describe an earlier size of the plane: they are dropped.
+    mask_.painted.Forget();
     maskStale_ = true;
     PdfView* page = GetPage();
     const PixelBox surface = SurfaceBox();
@@ -230,6 +264,7 @@ void PdfDevice_for_DType::ApplyKnockouts() {
                std::min(box.x1, surface.x1), std::min(box.y1, surface.y1)};
         ResetBox(mask_, box, 0);
     }
+    color_.painted.MarkAll();
     const PdfRGB k = GetKnockoutColor();
     const auto tint = [](std::uint8_t c, std::uint8_t key) -> std::uint8_t {
         if (c == key) return key;

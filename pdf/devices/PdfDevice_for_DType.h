@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "pdf/content/engine/PdfDevice.h"
+#include "pdf/devices/PaintedRows.h"
+#include "pdf/devices/PdfGlyphCache.h"
 #include "pdf/document/PdfPath.h"
 #include "platform/dtype/DType.h"
 
@@ -37,6 +39,10 @@ public:
     struct Surface {
         platform::dtype::SurfaceRecord record{};
         boost::container::vector<std::uint8_t> buffer;
+        // Of the colour plane and the clip mask: the runs of their rows that may differ from
+        // their clear value (white, and 0), widened by every paint, so that clearing and
+        // reading them skip what is known to be clear.
+        PaintedRows painted;
     };
     // Clip stack entry kinds.
     enum ClipKind : std::int32_t {
@@ -66,6 +72,9 @@ public:
         std::shared_ptr<const DTypeShape> outline = nullptr;
         PixelBox outlineBox{};
     };
+
+    // An image's copy for drawing (blue-green-red, rows top first).
+    struct PreparedImage;
 
     PdfDevice_for_DType();
     ~PdfDevice_for_DType() override;
@@ -206,13 +215,19 @@ protected:
 private:
     class RenderGuard;
     class GroupScope;
-    struct PreparedImage;
     struct GlyphFont;
 
     // The engine font of a font (its embedded program, or its substitute when it has none,
     // when substitutes are asked for or when the program cannot be loaded); fills the
     // handle's key and substitute flag.
     platform::dtype::DtId LoadEngineFont(PdfFont& font, GlyphFont& handle);
+
+    // The glyph image of a code drawn in the font's typeface; nothing for a glyph without ink.
+    PdfGlyphCache::Glyph RasterizeGlyph(PdfFont& font, const GlyphFont& handle,
+                                        std::int32_t code);
+    // A new glyph image (owned by the caller) of a glyph's coverage, null for a glyph without
+    // one.
+    PdfImage* GlyphImage(const PdfGlyphCache::Glyph& glyph);
 
     // The first channel of a prepared image, rows top first; empty without one.
     std::vector<std::uint8_t> PreparedChannel(const PdfImage& image) const;
@@ -229,18 +244,25 @@ private:
     std::uint32_t GlyphColor(v5r::Point position, std::uint32_t textColor);
 
     PreparedImage* Prepare(PdfImage& image);
+    // DrawImageMask for an image of one channel: only each row's ink is visited.
+    void DrawGrayMask(const PreparedImage& prepared, std::int32_t left, std::int32_t top,
+                      const PixelBox& box, const std::uint8_t paint[3]);
     // The box of a prepared image drawn at whole pixel (x, y), cut to the surface.
     PixelBox ImageBox(const PreparedImage& prepared, std::int32_t x, std::int32_t y) const;
     void CopyOut(const PixelBox& box);
     // One row of the colour plane over device pixels (left .. left + width, y) in blue-green-red
     // order: the plane's own row where the surface covers it all, else a copy in line with
-    // white where it does not.
+    // white where it does not. With painted, also the run of the row's columns (from left)
+    // outside which it is white.
     const std::uint8_t* ColorRow(std::vector<std::uint8_t>& line, std::int32_t left, std::int32_t y,
-                                 std::int32_t width) const;
+                                 std::int32_t width, PaintedRows::Span* painted = nullptr) const;
+    // Takes one row of a render and the run of its columns outside which it is white.
+    using RowTaker = std::function<void(const std::uint8_t*, PaintedRows::Span)>;
     // Renders a rectangle of device pixels in passes as RenderToImage does and hands each of
-    // its rows, top first, to take as blue-green-red bytes of the rounded-up width.
-    void RenderRows(v5r::Rect rect, std::uint16_t flags,
-                    const std::function<void(const std::uint8_t*)>& take);
+    // its rows, top first, to take as blue-green-red bytes of the rounded-up width. A pass's
+    // three planes take at most passBytes (whole rows, one row at least).
+    void RenderRows(v5r::Rect rect, std::uint16_t flags, const RowTaker& take,
+                    std::size_t passBytes = kMaxSurfaceBytes);
 
     void InitClipPath();
     void ApplyKnockouts();
@@ -248,9 +270,15 @@ private:
     void SelectStyle(std::uint8_t transparency, PdfRGB color, const char* failure);
     // Fills a shape into the selected plane, moved by minus the surface origin.
     void PaintShape(const DTypeShape& shape, const PixelBox& box, bool evenOdd);
+    // Marks what PaintShape may paint of the colour plane for a paint box.
+    void MarkShape(const PixelBox& box);
     PixelBox PaintBox(const PdfPath& path, double grow) const;
     PixelBox SurfaceBox() const;
     void ResetBox(Surface& plane, const PixelBox& box, std::uint8_t value);
+    // Sets every pixel of a plane to value, only its painted runs when they are known.
+    void Clear(Surface& plane, int bytesPerPixel, std::uint8_t value);
+    // Widens the colour plane's painted runs to a box of device pixels.
+    void MarkPainted(const PixelBox& box);
     void CompositeBox(const PixelBox& box, PdfRGB color, bool solid);
     void Fill(bool clipped);
     void Stroke(bool clipped);
@@ -275,6 +303,8 @@ private:
     std::int32_t surfaceY_ = 0;
     v5r::Rect savedClip_;
     bool maskStale_ = true;
+    // Set by InitClipPath when no clip narrows the page: the mask is 0 everywhere then.
+    bool maskOpen_ = false;
     PixelBox clipBox_;
     std::vector<ClipEntry> clipStack_;
     std::uint16_t renderFlags_ = 0;

@@ -19,6 +19,7 @@
 #include "pdf/content/image/PdfImage.h"
 #include "pdf/content/page/PdfView.h"
 #include "pdf/devices/DTypeMgr.h"
+#include "pdf/devices/PdfGlyphCache.h"
 #include "pdf/devices/PdfDevice_for_DType.h"
 #include "pdf/document/PdfLink.h"
 #include "support/core/V5R_Exception.h"
@@ -128,6 +129,12 @@ std::array<double, 4> TypefaceMatrix(const PdfFont& font) {
     return {1000 * m.a(), -1000 * m.b(), 1000 * m.c(), -1000 * m.d()};
 }
 
+// The stroke thickness of a typeface, in hundredths of a pixel: the stroke width of a stroked
+// font.
+double Thickness(const PdfFont& font) {
+    return std::trunc(std::clamp(font.GetStrokeWidth(), 0.0, 1e4) * 100);
+}
+
 }  // namespace
 
 void PdfDevice_for_DType::InitFont(PdfFont& font) {
@@ -135,8 +142,7 @@ void PdfDevice_for_DType::InitFont(PdfFont& font) {
     auto handle = std::make_unique<GlyphFont>();
     const double em = font.GetEmSize();
     handle->size = std::max(static_cast<std::int32_t>(std::clamp(em, 0.0, 65536.0)), 1);
-    // Thickness in hundredths of a pixel: the stroke width of a stroked font.
-    const double thickness = std::trunc(std::clamp(font.GetStrokeWidth(), 0.0, 1e4) * 100);
+    const double thickness = Thickness(font);
     const auto lock = DTypeMgr::Lock();
     DTypeMgr& manager = *DTypeMgr::Instance();
     handle->font = LoadEngineFont(font, *handle);
@@ -246,34 +252,59 @@ double SubstituteFit(dt::Handle engine, const PdfFont& font, std::uint32_t code,
 PdfImage* PdfDevice_for_DType::GetGlyphImage(PdfFont& font, std::int32_t code) {
     auto* handle = static_cast<GlyphFont*>(font.GetDeviceFont());
     if (!handle) return nullptr;
+    PdfGlyphCache* cache = PdfGlyphCache::Current();
+    if (!cache) return GlyphImage(RasterizeGlyph(font, *handle, code));
+    const PdfGlyphCache::Key key{handle->key, TypefaceMatrix(font), Thickness(font),
+                                 static_cast<std::uint32_t>(code)};
+    if (const std::shared_ptr<const PdfGlyphCache::Glyph> kept = cache->Find(key))
+        return GlyphImage(*kept);
+    PdfGlyphCache::Glyph glyph = RasterizeGlyph(font, *handle, code);
+    PdfImage* image = GlyphImage(glyph);
+    cache->Add(key, std::move(glyph));
+    return image;
+}
+
+PdfImage* PdfDevice_for_DType::GlyphImage(const PdfGlyphCache::Glyph& glyph) {
+    if (glyph.bitmap.empty()) return nullptr;
+    auto image = std::make_unique<PdfImage>();
+    image->InitFromBitmap(this, glyph.bitmap.data(), glyph.width, glyph.height, -glyph.x,
+                          -glyph.y, 8);
+    image->MakeRGB(glyph.width, glyph.height);
+    return image.release();
+}
+
+PdfGlyphCache::Glyph PdfDevice_for_DType::RasterizeGlyph(PdfFont& font, const GlyphFont& handle,
+                                                         std::int32_t code) {
     const auto lock = DTypeMgr::Lock();
     dt::Handle engine = DTypeMgr::Instance()->GetEngine();
     dt::f_set_mdc(engine, 8, 0, nullptr, 0, 0, 0, 0);
-    if (dt::f_set_phy(engine, 0, handle->typeface, 0) < 0) throw V5R_EXCEPTION(kGlyphFailure);
+    if (dt::f_set_phy(engine, 0, handle.typeface, 0) < 0) throw V5R_EXCEPTION(kGlyphFailure);
     const auto raw = static_cast<std::uint32_t>(code);
-    const std::uint32_t engineCode = EngineCode(engine, font, handle->substitute, raw);
-    dt::GlyphRecord glyph{};
-    const double fit = handle->substitute ? SubstituteFit(engine, font, raw, engineCode) : 1;
+    const std::uint32_t engineCode = EngineCode(engine, font, handle.substitute, raw);
+    dt::GlyphRecord record{};
+    const double fit = handle.substitute ? SubstituteFit(engine, font, raw, engineCode) : 1;
     dt::DtId fitted = -1;
     if (fit != 1) {
         const std::array<double, 4> m = TypefaceMatrix(font);
-        const double thickness = std::trunc(std::clamp(font.GetStrokeWidth(), 0.0, 1e4) * 100);
-        fitted = dt::f_new_phy_2x2(engine, handle->font, m[0] * fit, m[1] * fit, m[2], m[3], thickness);
+        fitted = dt::f_new_phy_2x2(engine, handle.font, m[0] * fit, m[1] * fit, m[2], m[3],
+                                   Thickness(font));
         if (fitted >= 0) dt::f_set_phy(engine, 0, fitted, 0);
     }
-    dt::f_chr_out(engine, engineCode, 0, 0, &glyph);
+    dt::f_chr_out(engine, engineCode, 0, 0, &record);
     if (fitted >= 0) {
-        dt::f_set_phy(engine, 0, handle->typeface, 0);
+        dt::f_set_phy(engine, 0, handle.typeface, 0);
         dt::f_rmv_phy(engine, fitted);
     }
-    if (!glyph.bitmap && !handle->substitute && !font.HasGlyphIndexCodes() &&
+    if (!record.bitmap && !handle.substitute && !font.HasGlyphIndexCodes() &&
         (font.GetFlags() & kSymbolic) && raw < 0x100)
-        dt::f_chr_out(engine, raw + 0xF000, 0, 0, &glyph);
-    if (!glyph.bitmap || glyph.width <= 0 || glyph.height <= 0) return nullptr;
-    auto image = std::make_unique<PdfImage>();
-    image->InitFromBitmap(this, glyph.bitmap, glyph.width, glyph.height, -glyph.x, -glyph.y, 8);
-    image->MakeRGB(glyph.width, glyph.height);
-    return image.release();
+        dt::f_chr_out(engine, raw + 0xF000, 0, 0, &record);
+    PdfGlyphCache::Glyph glyph;
+    if (!record.bitmap || record.width <= 0 || record.height <= 0) return glyph;
+    glyph = {record.x, record.y, record.width, record.height, {}};
+    // The engine's bitmap is overwritten by its next glyph: the glyph keeps a copy.
+    glyph.bitmap.assign(record.bitmap, record.bitmap + static_cast<std::size_t>(record.width) *
+                                                           static_cast<std::size_t>(record.height));
+    return glyph;
 }
 
 void PdfDevice_for_DType::DrawGlyph(PdfFont& font, std::int32_t code, double x, double y) {
@@ -293,6 +324,8 @@ void PdfDevice_for_DType::DrawGlyph(PdfFont& font, std::int32_t code, double x, 
         throw V5R_EXCEPTION(kGlyphFailure);
     }
     const auto raw = static_cast<std::uint32_t>(code) & 0xFF;
+    // The engine paints the glyph wherever its outline reaches.
+    color_.painted.MarkAll();
     dt::f_chr_out_fltx(engine, EngineCode(engine, font, false, raw), x - surfaceX_, y - surfaceY_,
                        2, 0);
     const PixelBox surface = SurfaceBox();

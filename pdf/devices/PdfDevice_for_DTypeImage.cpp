@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "pdf/content/image/PdfImage.h"
@@ -17,6 +18,18 @@ std::int32_t WholePixel(double value) {
     if (!(value == value)) return 0;
     constexpr double kLimit = 1 << 30;
     return static_cast<std::int32_t>(std::floor(std::clamp(value, -kLimit, kLimit)));
+}
+
+// Blends paint into count bytes through their weights (0 paints fully, 255 leaves the byte), as
+// Blend does, byte by byte without a branch, so that the loop runs on vector registers.
+void PaintGrayRun(const std::uint8_t* weights, const std::uint8_t* paint, std::uint8_t* target,
+                  std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const int weight = weights[i];
+        const int old = target[i];
+        const int blended = paint[i] - (((paint[i] - old) * weight) >> 8);
+        target[i] = static_cast<std::uint8_t>(weight == 255 ? old : blended);
+    }
 }
 
 // The weight of a mask image channel w under a partial clip mask value m.
@@ -35,7 +48,19 @@ struct PdfDevice_for_DType::PreparedImage {
     std::vector<std::uint8_t> bgr;
     bool keyed = false;
     std::uint8_t key[3] = {};
+    // Of an image whose three channels are equal everywhere (a glyph's coverage): that one
+    // channel, and for each row the columns [begin, end) outside which it is 255 (no ink).
+    bool gray = false;
+    std::vector<std::uint8_t> channel;
+    std::vector<std::pair<std::int32_t, std::int32_t>> ink;
 };
+
+namespace {
+
+// Fills in the one channel and the ink of each row when the three channels are equal.
+void FindGray(PdfDevice_for_DType::PreparedImage& prepared);
+
+}  // namespace
 
 PdfDevice_for_DType::PreparedImage* PdfDevice_for_DType::Prepare(PdfImage& image) {
     ReleaseImageKeyed(image);
@@ -52,10 +77,35 @@ PdfDevice_for_DType::PreparedImage* PdfDevice_for_DType::Prepare(PdfImage& image
         prepared->bgr[3 * i + 1] = rgb[3 * i + 1];
         prepared->bgr[3 * i + 2] = rgb[3 * i];
     }
+    FindGray(*prepared);
     PreparedImage* result = prepared.get();
     image.SetDeviceData(prepared.release());
     return result;
 }
+
+namespace {
+
+void FindGray(PdfDevice_for_DType::PreparedImage& prepared) {
+    const std::vector<std::uint8_t>& bgr = prepared.bgr;
+    for (std::size_t i = 0; i + 2 < bgr.size(); i += 3) {
+        if (bgr[i] != bgr[i + 1] || bgr[i] != bgr[i + 2]) return;
+    }
+    prepared.gray = true;
+    prepared.channel.reserve(bgr.size() / 3);
+    for (std::size_t i = 0; i < bgr.size(); i += 3) prepared.channel.push_back(bgr[i]);
+    const auto width = static_cast<std::size_t>(prepared.width);
+    prepared.ink.resize(static_cast<std::size_t>(prepared.height));
+    for (std::size_t y = 0; y < prepared.ink.size(); ++y) {
+        const std::uint8_t* row = prepared.channel.data() + y * width;
+        std::int32_t begin = 0;
+        std::int32_t end = prepared.width;
+        while (begin < end && row[begin] == 255) ++begin;
+        while (end > begin && row[end - 1] == 255) --end;
+        prepared.ink[y] = {begin, end};
+    }
+}
+
+}  // namespace
 
 void PdfDevice_for_DType::PrepareImage(PdfImage& image) { Prepare(image); }
 
@@ -110,6 +160,7 @@ void PdfDevice_for_DType::DrawImage(PdfImage& image, double x, double y) {
     const PixelBox box = ImageBox(*prepared, left, top);
     if (box.Empty()) return;
     if (maskStale_) InitClipPath();
+    MarkPainted(box);
     const bool ignoreMask = prepared->width < 2 || prepared->height < 2;
     for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
         const std::uint8_t* source = &prepared->bgr[(static_cast<std::size_t>(dy - top) *
@@ -137,8 +188,14 @@ void PdfDevice_for_DType::DrawImageMask(PdfImage& image, double x, double y, std
     const PixelBox box = ImageBox(*prepared, left, top);
     if (box.Empty()) return;
     if (maskStale_) InitClipPath();
+    MarkPainted(box);
     const PdfRGB color = UnpackRGB(rgb);
     const std::uint8_t paint[3] = {color.blue, color.green, color.red};
+    if (prepared->gray) {
+        DrawGrayMask(*prepared, left, top, box, paint);
+        CopyOut(box);
+        return;
+    }
     for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
         const std::uint8_t* source = &prepared->bgr[(static_cast<std::size_t>(dy - top) *
                                                          static_cast<std::size_t>(prepared->width) +
@@ -159,4 +216,39 @@ void PdfDevice_for_DType::DrawImageMask(PdfImage& image, double x, double y, std
         }
     }
     CopyOut(box);
+}
+
+void PdfDevice_for_DType::DrawGrayMask(const PreparedImage& prepared, std::int32_t left,
+                                       std::int32_t top, const PixelBox& box,
+                                       const std::uint8_t paint[3]) {
+    // The paint colour repeated over the widest run, in memory kept by the thread.
+    thread_local std::vector<std::uint8_t> paintRow;
+    paintRow.resize(static_cast<std::size_t>(box.x1 - box.x0) * 3);
+    for (std::size_t i = 0; i < paintRow.size(); ++i) paintRow[i] = paint[i % 3];
+    for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
+        const auto row = static_cast<std::size_t>(dy - top);
+        // Only the row's ink is visited: weight 255 keeps the pixel whatever the clip mask says.
+        const std::int32_t x0 = std::max(box.x0, left + prepared.ink[row].first);
+        const std::int32_t x1 = std::min(box.x1, left + prepared.ink[row].second);
+        if (x0 >= x1) continue;
+        const std::uint8_t* source = &prepared.channel[row * static_cast<std::size_t>(prepared.width) +
+                                                       static_cast<std::size_t>(x0 - left)];
+        std::uint8_t* target = Pixel(color_, 3, x0 - surfaceX_, dy - surfaceY_);
+        if (maskOpen_) {
+            // The prepared copy holds the weight three times a pixel, in step with the paint.
+            const auto at = (row * static_cast<std::size_t>(prepared.width) +
+                             static_cast<std::size_t>(x0 - left)) * 3;
+            const auto bytes = static_cast<std::size_t>(x1 - x0) * 3;
+            PaintGrayRun(&prepared.bgr[at], paintRow.data(), target, bytes);
+            continue;
+        }
+        const std::uint8_t* mask = Pixel(mask_, 1, x0 - surfaceX_, dy - surfaceY_);
+        for (std::int32_t dx = x0; dx < x1; ++dx, ++source, target += 3, ++mask) {
+            const std::uint8_t m = *mask;
+            const std::uint8_t weight = *source;
+            if (m == 255 || weight == 255) continue;
+            const std::uint8_t w = m == 0 ? weight : MaskedWeight(weight, m);
+            for (int c = 0; c < 3; ++c) target[c] = Blend(paint[c], target[c], w);
+        }
+    }
 }

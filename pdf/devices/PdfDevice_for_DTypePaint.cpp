@@ -29,6 +29,9 @@ std::int32_t Ceil(double value) {
         std::ceil(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)));
 }
 
+// The pixels a shape's limits reach beyond its paint box.
+constexpr std::int32_t kShapeMargin = 2;
+
 // The transparency of a paint; strokes and fills share the graphics state's byte.
 constexpr const char kStyleFailure[] = "PdfDevice_for_DType::Fill";
 
@@ -45,9 +48,16 @@ PdfDevice_for_DType::PixelBox PdfDevice_for_DType::PaintBox(const PdfPath& path,
             std::min(box.x1, surface.x1), std::min(box.y1, surface.y1)};
 }
 
+void PdfDevice_for_DType::MarkShape(const PixelBox& box) {
+    // PaintShape confines the engine to the box grown by its margin.
+    MarkPainted({box.x0 - kShapeMargin, box.y0 - kShapeMargin, box.x1 + kShapeMargin,
+                 box.y1 + kShapeMargin});
+}
+
 void PdfDevice_for_DType::PaintShape(const DTypeShape& shape, const PixelBox& box, bool evenOdd) {
     if (shape.Size() < 3 || box.Empty()) return;
-    const DTypeShape::Box limits{box.x0 - 2, box.y0 - 2, box.x1 + 2, box.y1 + 2};
+    const DTypeShape::Box limits{box.x0 - kShapeMargin, box.y0 - kShapeMargin,
+                                 box.x1 + kShapeMargin, box.y1 + kShapeMargin};
     const std::vector<std::uint8_t> buffer = shape.Encode(limits);
     const double dx = -static_cast<double>(surfaceX_);
     const double dy = -static_cast<double>(surfaceY_);
@@ -61,7 +71,7 @@ void PdfDevice_for_DType::PaintShape(const DTypeShape& shape, const PixelBox& bo
 void PdfDevice_for_DType::InitClipPath() {
     const std::size_t pixels = static_cast<std::size_t>(mask_.record.width) *
                                static_cast<std::size_t>(mask_.record.height);
-    std::fill_n(mask_.buffer.begin(), pixels, 0);
+    Clear(mask_, 1, 0);
     SelectPlane(coverage_, 8);
     SelectStyle(0, {0, 0, 0}, "PdfDevice_for_DType::InitClipPath");
     clipBox_ = SurfaceBox();
@@ -90,6 +100,7 @@ void PdfDevice_for_DType::InitClipPath() {
                    entry.kind == kClipEvenOdd);
         MergeCoverage(previous);
     }
+    maskOpen_ = !HasClipEntries();
     maskStale_ = false;
 }
 
@@ -99,6 +110,8 @@ void PdfDevice_for_DType::MergeCoverage(const PixelBox& previous) {
     const std::int32_t x0 = std::max(previous.x0, surface.x0);
     const std::int32_t x1 = std::min(previous.x1, surface.x1);
     const std::int32_t y1 = std::min(previous.y1, surface.y1);
+    mask_.painted.Mark(x0 - surfaceX_, std::max(previous.y0, surface.y0) - surfaceY_,
+                       x1 - surfaceX_, y1 - surfaceY_);
     for (std::int32_t deviceY = std::max(previous.y0, surface.y0); deviceY < y1; ++deviceY) {
         std::uint8_t* mask = Pixel(mask_, 1, 0, deviceY - surfaceY_);
         const std::uint8_t* coverage = Pixel(coverage_, 1, 0, deviceY - surfaceY_);
@@ -229,6 +242,7 @@ void PdfDevice_for_DType::Fill(bool clipped) {
     if (!clipped) {
         SelectPlane(color_, 24);
         SelectStyle(state.transparency, color, kStyleFailure);
+        MarkShape(box);
         PaintShape(shape, box, state.fillEvenOdd != 0);
     } else {
         ResetBox(coverage_, box, 255);
@@ -275,6 +289,7 @@ void PdfDevice_for_DType::Stroke(bool clipped) {
     if (!clipped) {
         SelectPlane(color_, 24);
         SelectStyle(state.strokeTransparency, color, kStyleFailure);
+        MarkShape(box);
         PaintShape(shape, box, false);
     } else {
         ResetBox(coverage_, box, 255);
@@ -295,6 +310,7 @@ bool PdfDevice_for_DType::PaintPixels(const v5r::Rect& area,
                        std::min({Ceil(area.x + area.width), clipBox_.x1, surface.x1}),
                        std::min({Ceil(area.y + area.height), clipBox_.y1, surface.y1})};
     if (box.Empty()) return true;
+    MarkPainted(box);
     const PdfGraphicsState& state = GetEngine()->GetState();
     const std::uint8_t transparency = state.transparency;
     // A shading's pixels cover whatever the mask leaves paintable, as its shapes do.
@@ -320,6 +336,7 @@ bool PdfDevice_for_DType::PaintPixels(const v5r::Rect& area,
 }
 
 void PdfDevice_for_DType::CompositeBox(const PixelBox& box, PdfRGB color, bool solid) {
+    MarkPainted(box);
     const bool snap = SnapToPixels();
     for (std::int32_t y = box.y0; y < box.y1; ++y) {
         const std::uint8_t* coverage = Pixel(coverage_, 1, box.x0 - surfaceX_, y - surfaceY_);

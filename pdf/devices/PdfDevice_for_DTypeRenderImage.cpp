@@ -62,6 +62,7 @@ public:
           maskedPaint_(device.maskedPaint_),
           lastColor_(device.lastColor_),
           maskStale_(device.maskStale_),
+          maskOpen_(device.maskOpen_),
           onePass_(device.onePass_),
           onePassRect_(device.onePassRect_),
           renderFlags_(device.renderFlags_),
@@ -79,6 +80,7 @@ public:
         device_.maskedPaint_ = maskedPaint_;
         device_.lastColor_ = lastColor_;
         device_.maskStale_ = maskStale_;
+        device_.maskOpen_ = maskOpen_;
         device_.onePass_ = onePass_;
         device_.onePassRect_ = onePassRect_;
         device_.renderFlags_ = renderFlags_;
@@ -97,6 +99,7 @@ private:
     bool maskedPaint_;
     PdfRGB lastColor_;
     bool maskStale_;
+    bool maskOpen_;
     std::int32_t onePass_;
     v5r::Rect onePassRect_;
     std::uint16_t renderFlags_;
@@ -112,10 +115,20 @@ private:
 
 const std::uint8_t* PdfDevice_for_DType::ColorRow(std::vector<std::uint8_t>& line,
                                                   std::int32_t left, std::int32_t y,
-                                                  std::int32_t width) const {
+                                                  std::int32_t width,
+                                                  PaintedRows::Span* painted) const {
     const std::int32_t x0 = std::clamp(surfaceX_, left, left + width);
     const std::int32_t x1 = std::clamp(surfaceX_ + color_.record.width, x0, left + width);
     const bool onSurface = y >= surfaceY_ && y < surfaceY_ + color_.record.height;
+    if (painted) {
+        // The surface's run in the row's columns, cut to the part of the row it covers.
+        PaintedRows::Span run;
+        if (onSurface)
+            run = color_.painted.Row(y - surfaceY_, color_.record.width, color_.record.height);
+        const std::int32_t shift = surfaceX_ - left;
+        *painted = {std::max(run.begin + shift, x0 - left), std::min(run.end + shift, x1 - left)};
+        if (painted->Empty()) *painted = {};
+    }
     if (onSurface && x0 == left && x1 == left + width)
         return Pixel(color_, 3, x0 - surfaceX_, y - surfaceY_);
     line.resize(Bytes(width, 1, 3));
@@ -130,16 +143,16 @@ const std::uint8_t* PdfDevice_for_DType::ColorRow(std::vector<std::uint8_t>& lin
     return line.data();
 }
 
-void PdfDevice_for_DType::RenderRows(v5r::Rect rect, std::uint16_t flags,
-                                     const std::function<void(const std::uint8_t*)>& take) {
+void PdfDevice_for_DType::RenderRows(v5r::Rect rect, std::uint16_t flags, const RowTaker& take,
+                                     std::size_t passBytes) {
     const std::int32_t top = ToPixel(rect.y + 0.5);
     const std::int32_t left = ToPixel(rect.x + 0.5);
     const std::int32_t width = std::max(RoundedUpWidth(rect.width), 4);
     const std::int32_t height = std::max(ToPixel(rect.height + 0.5), 1);
-    const std::size_t widest = kMaxSurfaceBytes / 5;
+    const std::size_t widest = std::min(passBytes, kMaxSurfaceBytes) / 5;
     // Whole rows of the surface limit a pass; an area that fits is rendered exactly once.
-    const auto rowsPerPass = static_cast<std::int32_t>(
-        std::min<std::size_t>(widest / static_cast<std::size_t>(width), height));
+    const auto rowsPerPass = static_cast<std::int32_t>(std::min<std::size_t>(
+        std::max<std::size_t>(widest / static_cast<std::size_t>(width), 1), height));
     std::vector<std::uint8_t> line;
     renderFlags_ = flags;
     try {
@@ -153,7 +166,9 @@ void PdfDevice_for_DType::RenderRows(v5r::Rect rect, std::uint16_t flags,
             GetEngine()->Render(this, &renderFlags_);
             onePass_ = 0;
             for (std::int32_t y = top + row; y < top + row + rows; ++y) {
-                take(ColorRow(line, left, y, width));
+                PaintedRows::Span painted;
+                const std::uint8_t* pixels = ColorRow(line, left, y, width, &painted);
+                take(pixels, painted);
             }
         }
     } catch (...) {
@@ -174,7 +189,7 @@ std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToImage(v5r::Rect rect, std
     // Filled row by row, so the picture's memory is written once.
     std::vector<std::uint8_t> rgb;
     rgb.reserve(Bytes(width, height, 3));
-    RenderRows(rect, flags, [&rgb, width](const std::uint8_t* row) {
+    RenderRows(rect, flags, [&rgb, width](const std::uint8_t* row, PaintedRows::Span) {
         rgb.resize(rgb.size() + Bytes(width, 1, 3));
         PutRGB(rgb.data() + rgb.size() - Bytes(width, 1, 3), row, width);
     });
@@ -189,7 +204,7 @@ void PdfDevice_for_DType::RenderToRows(v5r::Rect rect, std::uint16_t flags,
     const std::int32_t width = PictureSize(rect).first;
     CheckRowWidth(width, "PdfDevice_for_DType::RenderToRows() - Invalid image size");
     std::vector<std::uint8_t> rgb(Bytes(width, 1, 3));
-    RenderRows(rect, flags, [&rgb, &take, width](const std::uint8_t* row) {
+    RenderRows(rect, flags, [&rgb, &take, width](const std::uint8_t* row, PaintedRows::Span) {
         PutRGB(rgb.data(), row, width);
         take(rgb.data());
     });
@@ -205,7 +220,14 @@ std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToReducedImage(v5r::Rect re
     CheckRowWidth(sourceWidth, "PdfDevice_for_DType::RenderToImage() - Invalid image size");
     PdfImageReduction reduction(sourceWidth, sourceHeight, width, height, false,
                                 PdfImageReduction::Order::kBGR);
-    RenderRows(rect, flags, [&reduction](const std::uint8_t* row) { reduction.AddRow(row); });
+    // Only the painted run of a row is read: the rest of it is white. Passes of a band's
+    // budget leave the rows in the processor's cache for the reduction that reads them.
+    RenderRows(
+        rect, flags,
+        [&reduction](const std::uint8_t* row, PaintedRows::Span painted) {
+            reduction.AddRow(row, painted.begin, painted.end);
+        },
+        kBandBudget);
     auto image = std::make_unique<PdfImage>();
     image->InitFromRGB(this, reduction.Take(), width, height);
     return image;
@@ -232,8 +254,8 @@ PdfImage* PdfDevice_for_DType::RenderGroup(std::vector<std::unique_ptr<PdfCmd>>&
     surfaceX_ = left;
     surfaceY_ = top;
     ResizePlanes(width, height);
-    std::fill_n(color_.buffer.begin(), Bytes(width, height, 3), 255);
-    std::fill_n(mask_.buffer.begin(), Bytes(width, height, 1), 0);
+    Clear(color_, 3, 255);
+    Clear(mask_, 1, 0);
     SelectPlane(color_, 24);
     maskStale_ = true;
     onePass_ = 1;

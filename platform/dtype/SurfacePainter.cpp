@@ -50,6 +50,11 @@ void SurfacePainter::PaintSpan(std::uint8_t* row, const FT_Span& span) const {
     const long last = std::min<long>(span.x + span.len, clip_.xMax);
     const int alpha = (span.coverage * opacity_ + 127) / 255;
     if (alpha == 0) return;
+    if (alpha == 255) {
+        // Blend gives the paint itself at full coverage.
+        PaintSolid(row, first, last);
+        return;
+    }
     for (long x = first; x < last; ++x) {
         std::uint8_t* pixel = row + x * bytesPerPixel_;
         if (bytesPerPixel_ == 1) {
@@ -59,6 +64,20 @@ void SurfacePainter::PaintSpan(std::uint8_t* row, const FT_Span& span) const {
         pixel[0] = Blend(pixel[0], blue_, alpha);
         pixel[1] = Blend(pixel[1], green_, alpha);
         pixel[2] = Blend(pixel[2], red_, alpha);
+    }
+}
+
+void SurfacePainter::PaintSolid(std::uint8_t* row, long first, long last) const {
+    if (first >= last) return;
+    if (bytesPerPixel_ == 1) {
+        std::fill(row + first, row + last, gray_);
+        return;
+    }
+    std::uint8_t* pixel = row + first * bytesPerPixel_;
+    for (long x = first; x < last; ++x, pixel += bytesPerPixel_) {
+        pixel[0] = blue_;
+        pixel[1] = green_;
+        pixel[2] = red_;
     }
 }
 

@@ -28,6 +28,8 @@ public:
 private:
     static void PaintSpans(int y, int count, const FT_Span* spans, void* user);
     void PaintSpan(std::uint8_t* row, const FT_Span& span) const;
+    // Columns [first, last) of a row in the paint colour.
+    void PaintSolid(std::uint8_t* row, long first, long last) const;
 
     int bytesPerPixel_;
     SurfaceRecord surface_;

@@ -23,6 +23,7 @@
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
+#include "ui/app/StrayPresses.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +150,11 @@ void KvApp::OnActivateApp(wxActivateEvent& event) {
 }
 
 int KvApp::FilterEvent(wxEvent& event) {
+    if (event.GetEventCategory() == wxEVT_CATEGORY_USER_INPUT) {
+        if (auto* mouse = dynamic_cast<wxMouseEvent*>(&event)) {
+            return StrayPresses::Redeliver(*mouse) ? Event_Processed : Event_Skip;
+        }
+    }
     const wxEventType type = event.GetEventType();
     if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP) return Event_Skip;
     const auto& key = static_cast<wxKeyEvent&>(event);

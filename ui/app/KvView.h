@@ -511,6 +511,7 @@ private:
     void ShowPageLabel();
     void ChangeZoom(double zoom);
     bool ShowState(const Kv::KvStateItem& target, std::string& message);
+    void ShowStateWebPage(const Kv::KvStateItem& target);
     void Tell(const std::string& text);
     // The button states, then the title view, after the view moved.
     void UpdateButtons();

@@ -32,6 +32,13 @@ void KvView::CreateDisplayChildren() {
     kvf_ = new MFC_Controls::KvfCtrl(this, kKvfControl);
     kvf_->Hide();
     kvf_->SetTeller([this](const std::string& text) { Tell(text); });
+    // Made with the view and kept hidden until a web page or picture cover shows: a web view
+    // starts its page process when it is made, which can take seconds, and made only then it
+    // would leave the page area blank meanwhile.
+    web_ = new MFC_Controls::HtmlCtrl();
+    web_->Create(this, kWebControl, pdf_->GetPosition(), pdf_->GetSize());
+    web_->Hide();
+    web_->AddTrustedFolder(app_.GetProgramFolder());
     current_ = pdf_;
     Bind(PAGECTRL_MESSAGE_GOTO_V5R, &KvView::OnPageGoTo, this);
     Bind(PAGECTRL_MESSAGE_GOTOR_V5R, &KvView::OnPageGoToR, this);
@@ -315,12 +322,7 @@ void KvView::GoToLocation(const Kv::PageLocation& location) {
 }
 
 void KvView::ShowHtmlPage(const std::string& address) {
-    if (!web_) {
-        web_ = new MFC_Controls::HtmlCtrl();
-        web_->Create(this, kWebControl, pdf_->GetPosition(), pdf_->GetSize());
-        web_->AddTrustedFolder(app_.GetProgramFolder());
-        if (book_) web_->AddTrustedFolder(book_->GetFolder());
-    }
+    if (book_) web_->AddTrustedFolder(book_->GetFolder());
     Kv::KvStateItem& live = history_.Live();
     live.displayKind = kShowsWebPage;
     coverInWebControl_ = false;

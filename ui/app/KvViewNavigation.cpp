@@ -173,6 +173,15 @@ void KvView::OnForward() {
     UpdateButtons();
 }
 
+// A state whose place was a web page shows that page again; a picture cover is shown by its
+// page already.
+void KvView::ShowStateWebPage(const Kv::KvStateItem& target) {
+    if (target.displayKind != kShowsWebPage || target.text.empty()) return;
+    const Kv::KvStateItem& live = history_.Live();
+    if (live.displayKind == kShowsWebPage && live.text == target.text) return;
+    ShowHtmlPage(target.text);
+}
+
 bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
     const Kv::KvStateItem::Target found = target.Resolve(document_.GetCatalogue());
     if (!found.Found()) {
@@ -192,6 +201,7 @@ bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
         if (SetPage(target.pageIndex)) {
             if (!sameBook) SetUpBookTabs();
             if (tabs_ && target.tabIndex != tabs_->GetCurSel()) ShowTab(target.tabIndex);
+            ShowStateWebPage(target);
             return true;
         }
     } catch (...) {

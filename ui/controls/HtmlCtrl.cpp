@@ -119,7 +119,9 @@ std::string HtmlCtrl::DecodeURL(const std::string& text) {
 }
 
 void HtmlCtrl::AddTrustedFolder(const std::filesystem::path& folder) {
-    trustedFolders_.push_back(std::filesystem::absolute(folder).lexically_normal());
+    const std::filesystem::path normal = std::filesystem::absolute(folder).lexically_normal();
+    if (std::find(trustedFolders_.begin(), trustedFolders_.end(), normal) != trustedFolders_.end()) return;
+    trustedFolders_.push_back(normal);
 }
 
 void HtmlCtrl::AddTrustedHost(const std::string& host) {

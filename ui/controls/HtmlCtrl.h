@@ -38,7 +38,8 @@ public:
     // %XX escapes decoded; a '%' without two hexadecimal digits stays as it is.
     static std::string DecodeURL(const std::string& text);
 
-    // Where app links are accepted from: local pages under the folder, pages of the host.
+    // Where app links are accepted from: local pages under the folder (a folder given again is
+    // kept once), pages of the host.
     void AddTrustedFolder(const std::filesystem::path& folder);
     void AddTrustedHost(const std::string& host);
     bool IsTrustedOrigin(const std::string& pageUrl) const;

@@ -289,8 +289,21 @@ void PageCtrl::OnPaint(wxPaintEvent&) {
     }
     if (focusRequest_) {
         focusRequest_ = false;
-        SetFocus();
+        if (FocusStayedSinceRequest()) SetFocus();
     }
+}
+
+void PageCtrl::RequestFocus() {
+    focusRequest_ = true;
+    wxWindow* focus = wxWindow::FindFocus();
+    focusAtRequest_ = focus;
+    focusedAtRequest_ = focus != nullptr;
+}
+
+// A window that had the focus and is gone since took it along; the user moved nothing.
+bool PageCtrl::FocusStayedSinceRequest() const {
+    if (focusedAtRequest_ && !focusAtRequest_) return true;
+    return wxWindow::FindFocus() == focusAtRequest_.get();
 }
 
 void PageCtrl::DrawItem(cairo_t* cr) {

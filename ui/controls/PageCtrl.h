@@ -11,6 +11,7 @@
 
 #include <wx/control.h>
 #include <wx/scrolbar.h>
+#include <wx/weakref.h>
 
 #include <cairo.h>
 
@@ -158,7 +159,9 @@ public:
     // copied.
     std::size_t CopyLabel(char* buffer, std::size_t size) const;
 
-    void RequestFocus() { focusRequest_ = true; }
+    // The control takes the focus at its next paint, unless the focus moved on meanwhile (the
+    // user clicked or typed elsewhere before the page was drawn).
+    void RequestFocus();
     // Paints the whole control into the Cairo context as its paint handler paints the window.
     void PaintTo(cairo_t* cr) { DrawItem(cr); }
 
@@ -218,6 +221,7 @@ private:
     void ApplyBar(wxScrollBar* bar, const PageBar& state, const PageBox& place);
     void SetPosition(wxOrientation orientation, std::int32_t position);
     void OnPaint(wxPaintEvent& event);
+    bool FocusStayedSinceRequest() const;
     void DrawItem(cairo_t* cr);
     void OnSize(wxSizeEvent& event);
     void OnWheel(wxMouseEvent& event);
@@ -235,6 +239,9 @@ private:
     wxScrollBar* horizontal_ = nullptr;
     bool tracking_ = false;
     bool focusRequest_ = false;
+    // Where the focus was when the request was made, and whether it was anywhere.
+    wxWeakRef<wxWindow> focusAtRequest_;
+    bool focusedAtRequest_ = false;
     std::string label_;
     std::vector<StickyNoteCtrl*> noteWindows_;
     int nextNoteId_ = kFirstNoteId;

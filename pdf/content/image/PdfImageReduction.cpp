@@ -97,8 +97,10 @@ PdfImageReduction::PdfImageReduction(std::int32_t sourceWidth, std::int32_t sour
         throw V5R_EXCEPTION("PdfImage::MakeRGB() - No image");
     rows_ = Deal(sourceHeight, height);
     columns_ = Deal(sourceWidth, width);
-    sums_.assign(columns_.size() * 3, 0);
-    columnSums_.assign(static_cast<std::size_t>(sourceWidth) * 3, 0);
+    ink_.assign(columns_.size() * 3, 0);
+    columnInk_.assign(static_cast<std::size_t>(sourceWidth) * 3, 0);
+    inkBegin_ = sourceWidth;
+    blockBegin_ = columns_.size();
     line_.resize(static_cast<std::size_t>(width) * 3);
     picture_ = std::move(keptBuffer);
     picture_.clear();
@@ -110,11 +112,22 @@ void PdfImageReduction::KeepBuffer(std::vector<std::uint8_t> buffer) {
 }
 
 void PdfImageReduction::AddRow(const std::uint8_t* rgb) {
+    AddRow(rgb, 0, static_cast<std::int32_t>(columnInk_.size() / 3));
+}
+
+void PdfImageReduction::AddRow(const std::uint8_t* rgb, std::int32_t begin, std::int32_t end) {
     const std::int32_t y = nextRow_++;
     if (rowBlock_ == rows_.size() || y < rows_[rowBlock_].source) return;
-    std::uint16_t* column = columnSums_.data();
-    for (std::size_t i = 0; i < columnSums_.size(); ++i)
-        column[i] = static_cast<std::uint16_t>(column[i] + rgb[i]);
+    begin = std::max(begin, 0);
+    end = std::min(end, static_cast<std::int32_t>(columnInk_.size() / 3));
+    if (begin < end) {
+        std::uint16_t* ink = columnInk_.data();
+        const auto last = static_cast<std::size_t>(end) * 3;
+        for (auto i = static_cast<std::size_t>(begin) * 3; i < last; ++i)
+            ink[i] = static_cast<std::uint16_t>(ink[i] + (255 - rgb[i]));
+        inkBegin_ = std::min(inkBegin_, begin);
+        inkEnd_ = std::max(inkEnd_, end);
+    }
     ++gathered_;
     const Block& rows = rows_[rowBlock_];
     const bool lastOfBlock = y + 1 >= rows.source + rows.sourceCount;
@@ -122,47 +135,67 @@ void PdfImageReduction::AddRow(const std::uint8_t* rgb) {
     if (!lastOfBlock) return;
     Emit(rows);
     ++rowBlock_;
-    std::fill(sums_.begin(), sums_.end(), 0);
+    std::fill(ink_.begin() + static_cast<std::ptrdiff_t>(3 * blockBegin_),
+              ink_.begin() + static_cast<std::ptrdiff_t>(3 * std::max(blockBegin_, blockEnd_)), 0);
+    blockBegin_ = columns_.size();
+    blockEnd_ = 0;
 }
 
 void PdfImageReduction::FoldRows() {
-    std::uint64_t* sum = sums_.data();
-    for (const Block& column : columns_) {
+    gathered_ = 0;
+    if (inkBegin_ >= inkEnd_) return;
+    // The blocks are in column order: the first one reaching past inkBegin_ starts the run.
+    const auto first = std::partition_point(columns_.begin(), columns_.end(), [this](const Block& b) {
+        return b.source + b.sourceCount <= inkBegin_;
+    });
+    for (auto column = first; column != columns_.end() && column->source < inkEnd_; ++column) {
+        const auto index = static_cast<std::size_t>(column - columns_.begin());
         const std::uint16_t* pixel =
-            columnSums_.data() + static_cast<std::size_t>(column.source) * 3;
+            columnInk_.data() + static_cast<std::size_t>(column->source) * 3;
         std::uint64_t red = 0;
         std::uint64_t green = 0;
         std::uint64_t blue = 0;
-        for (std::int32_t x = 0; x < column.sourceCount; ++x, pixel += 3) {
+        for (std::int32_t x = 0; x < column->sourceCount; ++x, pixel += 3) {
             red += pixel[0];
             green += pixel[1];
             blue += pixel[2];
         }
+        std::uint64_t* sum = ink_.data() + 3 * index;
         sum[0] += red;
         sum[1] += green;
         sum[2] += blue;
-        sum += 3;
+        blockBegin_ = std::min(blockBegin_, index);
+        blockEnd_ = std::max(blockEnd_, index + 1);
     }
-    std::fill(columnSums_.begin(), columnSums_.end(), 0);
-    gathered_ = 0;
+    std::fill(columnInk_.begin() + static_cast<std::ptrdiff_t>(inkBegin_) * 3,
+              columnInk_.begin() + static_cast<std::ptrdiff_t>(inkEnd_) * 3, 0);
+    inkBegin_ = static_cast<std::int32_t>(columnInk_.size() / 3);
+    inkEnd_ = 0;
 }
 
 void PdfImageReduction::Emit(const Block& rows) {
-    std::uint8_t* target = line_.data();
-    const std::uint64_t* sum = sums_.data();
+    // Column blocks without ink are white: only those between the first and the last with ink
+    // are worked out.
+    std::fill(line_.begin(), line_.end(), 255);
+    const std::uint64_t* ink = ink_.data() + 3 * blockBegin_;
     // Blocks mostly share a few sizes: a divider is made again only when the size changes.
     Divider divider;
-    for (const Block& column : columns_) {
+    for (std::size_t index = blockBegin_; index < blockEnd_; ++index, ink += 3) {
+        if ((ink[0] | ink[1] | ink[2]) == 0) continue;
+        const Block& column = columns_[index];
         const auto count = static_cast<std::uint64_t>(column.sourceCount) *
                            static_cast<std::uint64_t>(rows.sourceCount);
         if (count != divider.count) divider = Divider(count);
-        std::uint8_t colour[3] = {divider.Average(sum[red_]), divider.Average(sum[1]),
-                                  divider.Average(sum[2 - red_])};
+        // The block's sum of values is its white sum less its ink.
+        const std::uint64_t white = 255 * count;
+        std::uint8_t colour[3] = {divider.Average(white - ink[red_]),
+                                  divider.Average(white - ink[1]),
+                                  divider.Average(white - ink[2 - red_])};
         if (oneBit_ && colour[0] == colour[1] && colour[1] == colour[2] && colour[0] > 224)
             std::fill_n(colour, 3, std::uint8_t{255});
+        std::uint8_t* target = line_.data() + static_cast<std::size_t>(column.target) * 3;
         for (std::int32_t x = 0; x < column.targetCount; ++x, target += 3)
             std::copy_n(colour, 3, target);
-        sum += 3;
     }
     for (std::int32_t y = 0; y < rows.targetCount; ++y)
         picture_.insert(picture_.end(), line_.begin(), line_.end());

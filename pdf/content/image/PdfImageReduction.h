@@ -39,12 +39,14 @@ public:
 
     // Takes the next source row, top first: sourceWidth pixels in the source order.
     void AddRow(const std::uint8_t* rgb);
+    // The same for a row that is white outside pixels [begin, end): only those are read.
+    void AddRow(const std::uint8_t* rgb, std::int32_t begin, std::int32_t end);
     // The picture, rows top first, 3 bytes a pixel, once every source row has been added.
     // Throws "PdfImage::MakeRGB() - No image" before that.
     std::vector<std::uint8_t> Take();
 
 private:
-    // Adds the column blocks of the rows gathered in columnSums_ to sums_ and clears them.
+    // Adds the column blocks of the rows gathered in columnInk_ to ink_ and clears them.
     void FoldRows();
     // Appends the target rows of a finished block of source rows.
     void Emit(const Block& rows);
@@ -57,12 +59,19 @@ private:
     // The next source row to come and the row block it belongs to.
     std::int32_t nextRow_ = 0;
     std::size_t rowBlock_ = 0;
-    // Red, green and blue sums of each column block over the current row block.
-    std::vector<std::uint64_t> sums_;
-    // Each source byte summed down the rows gathered since the last fold: a row is one pass
-    // over contiguous bytes, and the column blocks are summed once per block of rows.
-    std::vector<std::uint16_t> columnSums_;
+    // Red, green and blue ink (255 less the value, summed) of each column block over the
+    // current row block: white adds nothing, so the white parts of rows are never read.
+    std::vector<std::uint64_t> ink_;
+    // Each source byte's ink summed down the rows gathered since the last fold: a row is one
+    // pass over contiguous bytes, and the column blocks are summed once per block of rows.
+    std::vector<std::uint16_t> columnInk_;
     std::int32_t gathered_ = 0;
+    // The pixels [begin, end) that carry ink in columnInk_, and the column blocks
+    // [begin, end) that carry ink in ink_.
+    std::int32_t inkBegin_ = 0;
+    std::int32_t inkEnd_ = 0;
+    std::size_t blockBegin_ = 0;
+    std::size_t blockEnd_ = 0;
     std::vector<std::uint8_t> line_;
     std::vector<std::uint8_t> picture_;
 };

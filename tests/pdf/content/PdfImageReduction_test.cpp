@@ -1,10 +1,12 @@
 // Resampling row by row: each target pixel is the mean of its block of source pixels, per
-// channel, whichever order the source's bytes come in.
+// channel, whichever order the source's bytes come in, and rows handed with the run outside
+// which they are white give the same picture.
 
 #include "pdf/content/image/PdfImageReduction.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -68,5 +70,41 @@ INSTANTIATE_TEST_SUITE_P(
                       Shrink{17, 3, 2, PdfImageReduction::Order::kRGB},
                       // Blocks taller than the rows gathered between two folds.
                       Shrink{300, 2, 1, PdfImageReduction::Order::kBGR}));
+
+// A row handed with the run outside which it is white gives the picture of the whole row: the
+// bytes outside the run are never read (here they are dark, and the picture is still that of
+// white there), at whole and uneven factors, with runs empty, partial and whole.
+TEST(PdfImageReductionRuns, BytesOutsideTheRunCountAsWhite) {
+    const struct {
+        int sourceWidth, sourceHeight, width, height;
+    } sizes[] = {{48, 36, 12, 9}, {53, 41, 12, 9}, {20, 600, 3, 2}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.sourceWidth << " x " << size.sourceHeight);
+        PdfImageReduction whole(size.sourceWidth, size.sourceHeight, size.width, size.height,
+                                false, PdfImageReduction::Order::kBGR);
+        PdfImageReduction runs(size.sourceWidth, size.sourceHeight, size.width, size.height,
+                               false, PdfImageReduction::Order::kBGR);
+        const auto bytes = static_cast<std::size_t>(size.sourceWidth) * 3;
+        std::vector<std::uint8_t> white(bytes);
+        std::vector<std::uint8_t> dark(bytes);
+        for (int y = 0; y < size.sourceHeight; ++y) {
+            // Runs that start and end anywhere, some rows without one, some with the whole row.
+            const int begin = (y * 7) % size.sourceWidth;
+            const int end = y % 5 == 0 ? begin : y % 7 == 0 ? size.sourceWidth
+                                                            : std::min(size.sourceWidth, begin + 1 + (y * 13) % 17);
+            for (int x = 0; x < size.sourceWidth; ++x) {
+                const bool inRun = x >= begin && x < end;
+                for (int c = 0; c < 3; ++c) {
+                    const auto at = static_cast<std::size_t>(x * 3 + c);
+                    white[at] = inRun ? Sample(x, y, c) : 255;
+                    dark[at] = inRun ? Sample(x, y, c) : 7;
+                }
+            }
+            whole.AddRow(white.data());
+            runs.AddRow(dark.data(), begin, end);
+        }
+        EXPECT_EQ(runs.Take(), whole.Take());
+    }
+}
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/content/image/PdfImage.h"
 #include "pdf/content/page/PdfPage.h"
+#include "pdf/devices/PdfGlyphCache.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/PdfFixture.h"
@@ -188,6 +190,90 @@ TEST_F(RenderImage, ReducedRenderMatchesTheFullRenderReduced) {
         ASSERT_EQ(reduced->GetSampleSize(), bytes);
         EXPECT_TRUE(std::equal(full->GetRGB(), full->GetRGB() + bytes, reduced->GetSamples()));
     }
+}
+
+// A page painted in every way the device paints: fills, a stroke, a clipped fill, an image
+// and text.
+std::string PaintedPageFile() {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /Font << /F1 5 "
+             "0 R >> >> /Contents 4 0 R >>");
+    f.AddStream(4, "",
+                "0 0 1 rg 10 10 120 80 re f 3 w 1 0 0 RG 5 290 m 395 150 l S "
+                "q 200 20 60 60 re W n 0 0.6 0 rg 150 0 200 120 re f Q "
+                "q 80 0 0 40 300 220 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID "
+                "FF000000FF000000FFFFFF00> EI Q "
+                "BT /F1 30 Tf 0.2 0.2 0.2 rg 20 200 Td (Ink here) Tj ET");
+    f.Add(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+// Planes used again are made white again: a blank page rendered after a painted one on the same
+// planes is white everywhere, and the painted page's picture reduced as it is rendered (which
+// reads only the painted runs of its rows) is that of its full render reduced, before and after.
+TEST_F(RenderImage, PlanesUsedAgainKeepNothingOfTheRenderBefore) {
+    OnePassDevice device(400, 300);
+    PdfDocument painted;
+    ASSERT_TRUE(painted.Init(scratch.Write("painted.pdf", PaintedPageFile()).string(), false, 3));
+    const v5r::Rect rect(0, 0, 400, 300);
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        device.AttachPage(painted.GetPage(0));
+        std::unique_ptr<PdfImage> full = device.RenderToImage(rect, 0);
+        full->MakeRGB(100, 75);
+        std::unique_ptr<PdfImage> reduced = device.RenderToReducedImage(rect, 0, 100, 75);
+        const std::size_t bytes = std::size_t{100} * 75 * 3;
+        ASSERT_EQ(reduced->GetSampleSize(), bytes);
+        EXPECT_TRUE(std::equal(full->GetRGB(), full->GetRGB() + bytes, reduced->GetSamples()));
+        pictures.emplace_back(reduced->GetSamples(), reduced->GetSamples() + bytes);
+        EXPECT_NE(std::count(pictures.back().begin(), pictures.back().end(), 255),
+                  static_cast<std::ptrdiff_t>(bytes));
+
+        device.AttachPage(Open("[0 0 400 300]", ""));
+        std::unique_ptr<PdfImage> blank = device.RenderToReducedImage(rect, 0, 100, 75);
+        ASSERT_EQ(blank->GetSampleSize(), bytes);
+        EXPECT_EQ(std::count(blank->GetSamples(), blank->GetSamples() + bytes, 255),
+                  static_cast<std::ptrdiff_t>(bytes));
+        std::unique_ptr<PdfImage> blankFull = device.RenderToImage(rect, 0);
+        ASSERT_EQ(blankFull->GetSampleSize(), std::size_t{400} * 300 * 3);
+        EXPECT_EQ(std::count(blankFull->GetSamples(),
+                             blankFull->GetSamples() + blankFull->GetSampleSize(), 255),
+                  400 * 300 * 3);
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+// Devices drawing inside a glyph-cache scope rasterize each glyph once: a later device draws
+// the page from the kept bitmaps, and its picture is that of a device without the cache.
+TEST_F(RenderImage, DevicesInAGlyphScopeDrawThePageFromKeptGlyphs) {
+    PdfDocument painted;
+    ASSERT_TRUE(painted.Init(scratch.Write("painted.pdf", PaintedPageFile()).string(), false, 3));
+    const auto render = [&painted] {
+        OnePassDevice device(400, 300);
+        device.AttachPage(painted.GetPage(0));
+        std::unique_ptr<PdfImage> image =
+            device.RenderToReducedImage(v5r::Rect(0, 0, 400, 300), 0, 200, 150);
+        std::vector<std::uint8_t> samples(image->GetSamples(),
+                                          image->GetSamples() + image->GetSampleSize());
+        device.DetachPage();
+        return samples;
+    };
+    const std::vector<std::uint8_t> alone = render();
+    auto cache = std::make_shared<PdfGlyphCache>();
+    const PdfGlyphCache::Scope scope(cache);
+    EXPECT_EQ(render(), alone);
+    // "Ink here": I, n, k, space, h, e and r.
+    EXPECT_EQ(cache->GetCount(), 7u);
+    EXPECT_EQ(cache->GetHits(), 0u);
+    const std::size_t bytes = cache->GetBytes();
+    EXPECT_EQ(render(), alone);
+    EXPECT_EQ(cache->GetHits(), 7u);
+    EXPECT_EQ(cache->GetCount(), 7u);
+    EXPECT_EQ(cache->GetBytes(), bytes);
 }
 
 // A group gives an RGB image of its own surfaces, or the blank 4 x 4 gray image when it is less
