@@ -60,7 +60,9 @@ set(VAROLIS_UNITY_ALONE
   tests/ui/pageturn/PdfCtrlRenderAhead_test.cpp
   tests/ui/production/ProductionTools_test.cpp
   tests/ui/tearpages/PageExport_test.cpp
+  tests/ui/testing/QueuedInput.cpp
   tests/ui/testing/ScreenPixels.cpp
+  tests/ui/view/Presses_test.cpp
   tools/PictureFile.cpp
   ui/app/CDlgPrintSetDlg.cpp
   ui/app/KvApp.cpp
