@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <string>
@@ -49,11 +50,15 @@ inline KvFrame* ShowSampleFrame(std::unique_ptr<KvDoc>& document, const std::str
     return frame;
 }
 
-// A test on the program's frame over the sample's yellow pages, at 1024 x 768.
+// A test on the program's frame over the sample's yellow pages, at 1024 x 768 unless the test
+// gives another client size (wxDefaultSize: the frame's own), with a mouse that clicks as a
+// person does.
 class YellowPagesFrame : public ::testing::Test {
 protected:
+    explicit YellowPagesFrame(wxSize client = wxSize(1024, 768)) : client_(client) {}
+
     void SetUp() override {
-        frame = ShowSampleFrame(document, "yel", "Yellow Pages", wxSize(1024, 768));
+        frame = ShowSampleFrame(document, "yel", "Yellow Pages", client_);
         ASSERT_NE(frame, nullptr);
     }
     void TearDown() override {
@@ -65,8 +70,25 @@ protected:
 
     KvView& view() { return *frame->GetView(); }
 
+    // Moves the mouse to the screen point and clicks there, letting the windows answer each.
+    void ClickAt(const wxPoint& screen) {
+        mouse.MouseMove(screen.x, screen.y);
+        page_testing::PageFrame::Settle();
+        mouse.MouseClick();
+        page_testing::PageFrame::Settle();
+    }
+    // Clicks the middle of the window.
+    void Click(wxWindow& window) {
+        const wxRect rect = window.GetScreenRect();
+        ClickAt(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    }
+
     std::unique_ptr<KvDoc> document;
     KvFrame* frame = nullptr;
+    wxUIActionSimulator mouse;
+
+private:
+    wxSize client_;
 };
 
 }  // namespace varolis::testing

@@ -107,7 +107,6 @@ protected:
     }
     std::int32_t LivePage() { return view().GetHistory().Live().pageIndex; }
 
-    wxUIActionSimulator mouse;
 };
 
 TEST_F(ButtonStates, ThePictureCoverLeadsOnToThePagesAndTheButtonsStopAtTheSectionsEnds) {

@@ -30,35 +30,19 @@ namespace {
 using page_testing::PageFrame;
 using Tabs::View::TabPageForView;
 
-class ViewTabs_ : public ::testing::Test {
+class ViewTabs_ : public varolis::testing::YellowPagesFrame {
 protected:
+    ViewTabs_() : YellowPagesFrame(wxDefaultSize) {}
+
     void SetUp() override {
-        frame = varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages");
-        ASSERT_NE(frame, nullptr);
+        YellowPagesFrame::SetUp();
         ASSERT_NE(view().GetTabs(), nullptr);
     }
-    void TearDown() override {
-        if (!frame) return;
-        frame->Destroy();
-        PageFrame::Settle();
-    }
-
-    KvView& view() { return *frame->GetView(); }
     MFC_Controls::TabCtrl& strip() {
         return dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
     }
     TabPageForView& viewTab() {
         return dynamic_cast<TabPageForView&>(*strip().GetPage(view().GetTabs()->IndexOf(ViewTabs::kView)));
-    }
-    void ClickAt(const wxPoint& screen) {
-        mouse.MouseMove(screen.x, screen.y);
-        PageFrame::Settle();
-        mouse.MouseClick();
-        PageFrame::Settle();
-    }
-    void Click(wxWindow& window) {
-        const wxRect rect = window.GetScreenRect();
-        ClickAt(wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2));
     }
     void ClickCentre(const wxRect& rect) {
         ClickAt(strip().ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
@@ -111,10 +95,6 @@ protected:
             ClickRow(*list, branch);
         }
     }
-
-    std::unique_ptr<KvDoc> document;
-    KvFrame* frame = nullptr;
-    wxUIActionSimulator mouse;
 };
 
 TEST_F(ViewTabs_, TheSampleShowsTearPagesDirectoriesAndViewWithTheViewTabSelected) {

@@ -33,16 +33,6 @@ protected:
     MFC_Controls::TabCtrl& strip() {
         return dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
     }
-    void ClickAt(const wxPoint& screen) {
-        mouse.MouseMove(screen.x, screen.y);
-        PageFrame::Settle();
-        mouse.MouseClick();
-        PageFrame::Settle();
-    }
-    void Click(wxWindow& window) {
-        const wxRect rect = window.GetScreenRect();
-        ClickAt(wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2));
-    }
     void ClickTab(ViewTabs::Kind kind) {
         const wxRect item = strip().GetItemRect(view().GetTabs()->IndexOf(kind));
         ClickAt(strip().ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2)));
@@ -71,8 +61,6 @@ protected:
         KvView::kSpacerBeforeNotes, KvView::kSpacerAfterNotes, KvView::kAddNote,
         KvView::kAddHighlight, KvView::kCart, KvView::kHelp, KvView::kClose,
         KvView::kTitleViewButton};
-
-    wxUIActionSimulator mouse;
 };
 
 TEST_F(Toolbar, EachTabShowsItsButtonsInOneRowLeftToRight) {

@@ -64,35 +64,20 @@ double ShareOf(const wxImage& picture, const wxColour& colour) {
     return static_cast<double>(count) / (static_cast<double>(picture.GetWidth()) * picture.GetHeight());
 }
 
-class WebPages : public ::testing::Test {
+class WebPages : public varolis::testing::YellowPagesFrame {
 protected:
+    WebPages() : YellowPagesFrame(wxDefaultSize) {}
+
     void SetUp() override {
-        frame = varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages");
-        ASSERT_NE(frame, nullptr);
+        YellowPagesFrame::SetUp();
         ASSERT_NE(view().GetTabs(), nullptr);
     }
-    void TearDown() override {
-        if (!frame) return;
-        frame->Destroy();
-        PageFrame::Settle();
-    }
-    KvView& view() { return *frame->GetView(); }
     Kv::KvStateItem& live() { return view().GetHistory().Live(); }
     MFC_Controls::KvCascadeCB& combo() {
         auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
         auto& tab = dynamic_cast<Tabs::View::TabPageForView&>(
             *strip.GetPage(view().GetTabs()->IndexOf(ViewTabs::kView)));
         return *tab.GetSectionCombo();
-    }
-    void ClickAt(const wxPoint& screen) {
-        mouse.MouseMove(screen.x, screen.y);
-        PageFrame::Settle();
-        mouse.MouseClick();
-        PageFrame::Settle();
-    }
-    void Click(wxWindow& window) {
-        const wxRect rect = window.GetScreenRect();
-        ClickAt(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
     }
     void Key(int key) {
         mouse.Char(key);
@@ -134,10 +119,6 @@ protected:
         EXPECT_GT(ShareOf(shown, kCoverBackground), 0.9) << "the cover page's background does not show";
         EXPECT_TRUE(Contains(shown, cover)) << "the cover picture does not show";
     }
-
-    std::unique_ptr<KvDoc> document;
-    KvFrame* frame = nullptr;
-    wxUIActionSimulator mouse;
 };
 
 TEST_F(WebPages, ASectionWhosePictureCoverIsChosenInTheSectionListShowsThatPicture) {
