@@ -106,7 +106,6 @@ protected:
         return States({V::kFacing, V::kFitPage, V::kFitWidth, V::kOptimal, V::kZoomIn, V::kZoomOut});
     }
     std::int32_t LivePage() { return view().GetHistory().Live().pageIndex; }
-
 };
 
 TEST_F(ButtonStates, ThePictureCoverLeadsOnToThePagesAndTheButtonsStopAtTheSectionsEnds) {
