@@ -44,6 +44,12 @@ bool WriteWord(std::FILE* f, std::uint32_t v) {
     return std::fwrite(b, 1, 4, f) == 4;
 }
 
+void PutWord(std::vector<unsigned char>& out, std::uint32_t v) {
+    unsigned char b[4];
+    v5r::PutBigEndianWord(b, v);
+    out.insert(out.end(), b, b + 4);
+}
+
 // Copies the next chunk of in to out through a buffer: the bytes copied, 0 at the end, -1 on a
 // failure.
 ssize_t CopyChunk(int in, int out, std::vector<char>& chunk) {
@@ -152,7 +158,6 @@ private:
 };
 
 const char* const kUnsorted = " (unsorted).tmp";
-const char* const kIndex = " (index).tmp";
 const char* const kBody = " (body).tmp";
 const char* const kTarget = " (target).tmp";
 
@@ -198,21 +203,20 @@ bool V5R_MapFile::Finish(int flag, int textLength, const char* text) {
 
 void V5R_MapFile::RemoveWorkFiles() const {
     if (unsorted_.empty()) return;
-    for (const char* suffix : {kIndex, kBody, kTarget}) {
+    for (const char* suffix : {kBody, kTarget}) {
         std::remove(WorkFileName(unsorted_, suffix).c_str());
     }
     std::remove(unsorted_.c_str());
 }
 
 // Packs the sorted records into blocks of at most kMaxRecordSize raw bytes, compresses each
-// batch of them on all threads while the merge fills the next, and writes index and body,
-// then the target.
+// batch of them on all threads while the merge fills the next, and writes the body to a work
+// file and the index to memory, then the target: header, index, body.
 bool V5R_MapFile::WriteSorted(const std::string& target, int flag, std::string_view text) {
-    const std::string indexName = WorkFileName(unsorted_, kIndex);
     const std::string bodyName = WorkFileName(unsorted_, kBody);
-    File index = CreateExclusive(indexName);
     File body = CreateExclusive(bodyName);
-    if (!index || !body) return false;
+    if (!body) return false;
+    std::vector<unsigned char> index;
 
     const unsigned threads = V5R_RecordSorter::MaxThreads();
     // Two batches: the merge fills one while the other is compressed, then written in order.
@@ -231,12 +235,13 @@ bool V5R_MapFile::WriteSorted(const std::string& target, int flag, std::string_v
             // outgrows them is refused here rather than written as a file no reader takes.
             const std::uint64_t bodyEnd = bodyOffset + 4 + b.packed.size();
             if (bodyEnd > maxBodySize_ || b.records > UINT32_MAX - written) return false;
+            PutWord(index, keyLength);
+            if (keyLength > 0)
+                index.insert(index.end(), b.raw.data() + 4, b.raw.data() + 4 + keyLength);
+            PutWord(index, 0);
+            PutWord(index, written + 1);
+            PutWord(index, static_cast<std::uint32_t>(bodyOffset));
             const bool ok =
-                WriteWord(index.get(), keyLength) &&
-                (keyLength == 0 ||
-                 std::fwrite(b.raw.data() + 4, 1, keyLength, index.get()) == keyLength) &&
-                WriteWord(index.get(), 0) && WriteWord(index.get(), written + 1) &&
-                WriteWord(index.get(), static_cast<std::uint32_t>(bodyOffset)) &&
                 WriteWord(body.get(), static_cast<std::uint32_t>(b.raw.size())) &&
                 std::fwrite(b.packed.data(), 1, b.packed.size(), body.get()) == b.packed.size();
             if (!ok) return false;
@@ -274,7 +279,7 @@ bool V5R_MapFile::WriteSorted(const std::string& target, int flag, std::string_v
     filled = std::max<std::size_t>(filled, 1);
     compressor.Start(*batch, filled);
     if (!writePending()) return false;
-    if (!CloseWritten(index) || !CloseWritten(body)) return false;
+    if (!CloseWritten(body)) return false;
 
     // The target is written under a work name and renamed when whole, so that a failed build
     // never leaves a partial target nor damages the one it would have replaced.
@@ -288,6 +293,7 @@ bool V5R_MapFile::WriteSorted(const std::string& target, int flag, std::string_v
              WriteWord(out.get(), static_cast<std::uint32_t>(text.size())) &&
              std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
     }
-    ok = ok && AppendFile(indexName, out.get()) && AppendFile(bodyName, out.get());
+    ok = ok && std::fwrite(index.data(), 1, index.size(), out.get()) == index.size() &&
+         AppendFile(bodyName, out.get());
     return CloseWritten(out) && ok && std::rename(partial.c_str(), target.c_str()) == 0;
 }

@@ -1,26 +1,30 @@
 #include "support/keyed/V5R_RecordSorter.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <queue>
 
 #include "support/core/BigEndian.h"
 
 namespace {
 
-// A spilled record: its sequence number (4 bytes) and then the record itself.
+using Entry = V5R_RecordSorter::Entry;
+using Run = V5R_RecordSorter::Run;
+
+// A sorted record: its sequence number (4 bytes) and then the record itself.
 constexpr std::uint32_t kSequenceBytes = 4;
 // Largest record: key and data of a block-sized record.
 constexpr std::uint32_t kMaxRecord = 4096;
+// Smallest record: its two lengths; a run holds at most kRunBytes / kMinRecord records.
+constexpr std::uint32_t kMinRecord = 8;
 
-std::uint64_t KeyPrefix(const char* key, std::uint32_t length) {
+// The first 8 key bytes, big-endian, zero-filled: keys with unequal prefixes sort by them.
+std::uint64_t KeyPrefix(const unsigned char* key, std::uint32_t length) {
     std::uint64_t prefix = 0;
-    for (std::uint32_t i = 0; i < 8; ++i) {
-        prefix = prefix << 8 | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
-    }
+    for (std::uint32_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < length ? key[i] : 0u);
     return prefix;
 }
 
@@ -37,13 +41,69 @@ bool SequenceBefore(std::uint32_t a, std::uint32_t b, std::size_t tieGroup) {
     return groupA != groupB ? groupA > groupB : a < b;
 }
 
-// Reads the records of one sorted run: a spilled one through a buffer of its own, or the last
-// one where it lies in memory.
+// The order of two records of one run by their sort keys.
+struct EntryOrder {
+    const unsigned char* bytes;
+    std::size_t tieGroup;
+    bool operator()(const Entry& a, const Entry& b) const {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        const int c = CompareKeys(bytes + a.offset + 4, v5r::BigEndianWord(bytes + a.offset),
+                                  bytes + b.offset + 4, v5r::BigEndianWord(bytes + b.offset));
+        if (c != 0) return c < 0;
+        return SequenceBefore(a.sequence, b.sequence, tieGroup);
+    }
+};
+
+// Bytes of the sorted run of entries [begin, end).
+std::size_t SortedSize(const Run& run, const Entry* begin, const Entry* end) {
+    std::size_t size = kSequenceBytes * static_cast<std::size_t>(end - begin);
+    for (const Entry* e = begin; e != end; ++e) {
+        const unsigned char* record = run.bytes.data() + e->offset;
+        const std::uint32_t keyLength = v5r::BigEndianWord(record);
+        size += keyLength + v5r::BigEndianWord(record + 4 + keyLength) + 8;
+    }
+    return size;
+}
+
+// Appends the record of e, after its sequence number.
+template <typename Out>
+void AppendSorted(const Run& run, const Entry& e, Out& out) {
+    const unsigned char* record = run.bytes.data() + e.offset;
+    const std::uint32_t keyLength = v5r::BigEndianWord(record);
+    const std::uint32_t size = keyLength + v5r::BigEndianWord(record + 4 + keyLength) + 8;
+    unsigned char sequence[kSequenceBytes];
+    v5r::PutBigEndianWord(sequence, e.sequence);
+    out.insert(out.end(), sequence, sequence + kSequenceBytes);
+    out.insert(out.end(), record, record + size);
+}
+
+// The sorted run of entries [begin, end), in a buffer of its exact size.
+V5R_RecordSorter::Bytes Sorted(const Run& run, const Entry* begin, const Entry* end) {
+    V5R_RecordSorter::Bytes sorted;
+    sorted.reserve(SortedSize(run, begin, end));
+    for (const Entry* e = begin; e != end; ++e) AppendSorted(run, *e, sorted);
+    return sorted;
+}
+
+// Writes all of size bytes at offset; false on a failure.
+bool WriteAt(int fd, const unsigned char* bytes, std::size_t size, std::uint64_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// Reads the records of one sorted run: a spilled one through a buffer of its own, or one in
+// memory where it lies.
 class RunReader {
 public:
     RunReader(int fd, std::uint64_t start, std::uint64_t end)
         : fd_(fd), next_(start), end_(end), buffer_(V5R_RecordSorter::kReadBuffer) {}
-    explicit RunReader(const std::vector<unsigned char>& sorted)
+    explicit RunReader(const V5R_RecordSorter::Bytes& sorted)
         : fd_(-1), next_(0), end_(0), memory_(sorted.data()), have_(sorted.size()) {}
 
     // Moves to the next record; false at the end of the run or on a broken one (Failed).
@@ -64,6 +124,7 @@ public:
         }
         sequence_ = v5r::BigEndianWord(Bytes() + at_);
         size_ = kSequenceBytes + size;
+        prefix_ = KeyPrefix(Key(), keyLength_);
         return true;
     }
 
@@ -73,6 +134,7 @@ public:
     std::uint32_t RecordSize() const { return size_ - kSequenceBytes; }
     const unsigned char* Key() const { return Record() + 4; }
     std::uint32_t KeyLength() const { return keyLength_; }
+    std::uint64_t Prefix() const { return prefix_; }
 
 private:
     bool Fail() {
@@ -80,12 +142,14 @@ private:
         return false;
     }
 
-    const unsigned char* Bytes() const { return memory_ ? memory_ : buffer_.data(); }
+    // A run in memory has no file (and an empty one no bytes either).
+    bool InMemory() const { return fd_ < 0; }
+    const unsigned char* Bytes() const { return InMemory() ? memory_ : buffer_.data(); }
 
     // Makes n bytes from at_ on available; false at a clean end, Fail when cut short.
     bool Fill(std::size_t n) {
         if (have_ - at_ >= n) return true;
-        if (memory_) return have_ == at_ ? false : Fail();
+        if (InMemory()) return have_ == at_ ? false : Fail();
         std::memmove(buffer_.data(), buffer_.data() + at_, have_ - at_);
         have_ -= at_;
         at_ = 0;
@@ -107,15 +171,35 @@ private:
     const unsigned char* memory_ = nullptr;
     std::size_t at_ = 0, have_ = 0;
     std::uint32_t size_ = 0, keyLength_ = 0, sequence_ = 0;
+    std::uint64_t prefix_ = 0;
     bool failed_ = false;
 };
 
+// Moves the top of a heap (as std::make_heap orders it by before) down to its place, after its
+// value changed.
+template <typename Before>
+void SiftTopDown(std::vector<std::size_t>& heap, Before before) {
+    const std::size_t n = heap.size(), top = heap[0];
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t child = 2 * at + 1;
+        if (child >= n) break;
+        if (child + 1 < n && before(heap[child], heap[child + 1])) ++child;
+        if (!before(top, heap[child])) break;
+        heap[at] = heap[child];
+        at = child;
+    }
+    heap[at] = top;
+}
+
 }  // namespace
 
-V5R_RecordSorter::V5R_RecordSorter(std::FILE* spill, std::string spillPath, std::size_t tieGroup)
+V5R_RecordSorter::V5R_RecordSorter(std::FILE* spill, std::string spillPath, std::size_t tieGroup,
+                                   std::size_t keptBytes)
     : spill_(spill),
       spillPath_(std::move(spillPath)),
-      tieGroup_(std::max<std::size_t>(tieGroup, 1)) {
+      tieGroup_(std::max<std::size_t>(tieGroup, 1)),
+      keptLimit_(keptBytes) {
     StartRun();
 }
 
@@ -125,13 +209,27 @@ V5R_RecordSorter::~V5R_RecordSorter() {
 }
 
 unsigned V5R_RecordSorter::MaxThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0
+                          ? CPU_COUNT(&cores)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::clamp(count, 1, 8));
 }
 
+// A run takes the buffers of a sorted one when there is one spare: their pages are in place.
 void V5R_RecordSorter::StartRun() {
+    {
+        std::lock_guard<std::mutex> hold(spillLock_);
+        if (!spare_.empty()) {
+            run_ = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
     run_.bytes.clear();
     run_.bytes.reserve(kRunBytes);
     run_.entries.clear();
+    run_.entries.reserve(kRunBytes / kMinRecord);
 }
 
 bool V5R_RecordSorter::Add(const char* key, std::uint32_t keyLength, const char* data,
@@ -143,7 +241,7 @@ bool V5R_RecordSorter::Add(const char* key, std::uint32_t keyLength, const char*
             sorting_.front().join();
             sorting_.erase(sorting_.begin());
         }
-        sorting_.emplace_back(&V5R_RecordSorter::SortAndSpill, this, std::move(run_));
+        sorting_.emplace_back(&V5R_RecordSorter::SortAndStore, this, std::move(run_));
         run_ = Run{};
         StartRun();
     }
@@ -158,49 +256,87 @@ bool V5R_RecordSorter::Add(const char* key, std::uint32_t keyLength, const char*
     run_.bytes.insert(run_.bytes.end(), length, length + 4);
     const auto* dataBytes = reinterpret_cast<const unsigned char*>(data);
     run_.bytes.insert(run_.bytes.end(), dataBytes, dataBytes + dataLength);
-    run_.entries.push_back({KeyPrefix(key, keyLength), offset, static_cast<std::uint32_t>(added_)});
+    run_.entries.push_back(
+        {KeyPrefix(keyBytes, keyLength), offset, static_cast<std::uint32_t>(added_)});
     ++added_;
     return true;
 }
 
-// Runs on a sorting thread: touches only its own run, and the spill state under spillLock_.
-void V5R_RecordSorter::SortAndSpill(Run run) { Spill(SortRun(std::move(run))); }
-
-// The run's records in order, each after its sequence number.
-std::vector<unsigned char> V5R_RecordSorter::SortRun(Run run) const {
-    const unsigned char* bytes = run.bytes.data();
-    const std::size_t tieGroup = tieGroup_;
-    std::sort(run.entries.begin(), run.entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        const int c = CompareKeys(bytes + a.offset + 4, v5r::BigEndianWord(bytes + a.offset),
-                                  bytes + b.offset + 4, v5r::BigEndianWord(bytes + b.offset));
-        if (c != 0) return c < 0;
-        return SequenceBefore(a.sequence, b.sequence, tieGroup);
-    });
-    std::vector<unsigned char> sorted;
-    sorted.reserve(run.bytes.size() + kSequenceBytes * run.entries.size());
-    for (const Entry& e : run.entries) {
-        const unsigned char* record = bytes + e.offset;
-        const std::uint32_t keyLength = v5r::BigEndianWord(record);
-        const std::uint32_t size = keyLength + v5r::BigEndianWord(record + 4 + keyLength) + 8;
-        unsigned char sequence[kSequenceBytes];
-        v5r::PutBigEndianWord(sequence, e.sequence);
-        sorted.insert(sorted.end(), sequence, sequence + kSequenceBytes);
-        sorted.insert(sorted.end(), record, record + size);
+// Runs on a sorting thread: touches only its own run, and the shared state under spillLock_.
+// The sorted run is kept in memory when it fits the budget, else spilled; either way the run's
+// buffers become spare.
+void V5R_RecordSorter::SortAndStore(Run run) {
+    SortEntries(run);
+    const std::size_t size = run.bytes.size() + kSequenceBytes * run.entries.size();
+    bool keep = false;
+    {
+        std::lock_guard<std::mutex> hold(spillLock_);
+        keep = keptBytes_ + size <= keptLimit_;
+        if (keep) keptBytes_ += size;
     }
+    const Entry* entries = run.entries.data();
+    Bytes sorted;
+    if (keep) sorted = Sorted(run, entries, entries + run.entries.size());
+    if (!keep) Spill(run);
+    std::lock_guard<std::mutex> hold(spillLock_);
+    if (keep) kept_.push_back(std::move(sorted));
+    spare_.push_back(std::move(run));
+}
+
+void V5R_RecordSorter::SortEntries(Run& run) const {
+    std::sort(run.entries.begin(), run.entries.end(), EntryOrder{run.bytes.data(), tieGroup_});
+}
+
+// Sorts the run's entries in slices, one per thread, and answers each slice's sorted run.
+std::vector<V5R_RecordSorter::Bytes> V5R_RecordSorter::SortSlices(Run& run) const {
+    constexpr std::size_t kMinSlice = 8192;
+    const std::size_t count = run.entries.size();
+    const std::size_t slices =
+        std::clamp<std::size_t>(count / kMinSlice, 1, static_cast<std::size_t>(MaxThreads()));
+    std::vector<Bytes> sorted(slices);
+    const EntryOrder order{run.bytes.data(), tieGroup_};
+    auto sortSlice = [&run, &sorted, order, count, slices](std::size_t i) {
+        Entry* begin = run.entries.data() + count * i / slices;
+        Entry* end = run.entries.data() + count * (i + 1) / slices;
+        std::sort(begin, end, order);
+        sorted[i] = Sorted(run, begin, end);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < slices; ++i) threads.emplace_back(sortSlice, i);
+    sortSlice(0);
+    for (std::thread& t : threads) t.join();
     return sorted;
 }
 
-bool V5R_RecordSorter::Spill(const std::vector<unsigned char>& sorted) {
-    std::lock_guard<std::mutex> hold(spillLock_);
-    if (failed_ || !spill_ ||
-        std::fwrite(sorted.data(), 1, sorted.size(), spill_) != sorted.size()) {
-        failed_ = true;
-        return false;
+// Writes the sorted run to a stretch of the spill file reserved under spillLock_; the bytes go
+// out through a buffer of kReadBuffer, without the lock. False, and the sorter failed, when a
+// write fails.
+bool V5R_RecordSorter::Spill(const Run& run) {
+    const std::uint64_t length = run.bytes.size() + kSequenceBytes * run.entries.size();
+    std::uint64_t offset = 0;
+    {
+        std::lock_guard<std::mutex> hold(spillLock_);
+        if (failed_ || !spill_) return false;
+        offset = spillEnd_;
+        spillEnd_ += length;
+        spilled_.push_back({offset, length});
     }
-    spilled_.push_back({spillEnd_, sorted.size()});
-    spillEnd_ += sorted.size();
-    return true;
+    const int fd = ::fileno(spill_);
+    std::vector<unsigned char> chunk;
+    chunk.reserve(kReadBuffer + kSequenceBytes + kMaxRecord);
+    bool ok = true;
+    for (const Entry& e : run.entries) {
+        AppendSorted(run, e, chunk);
+        if (chunk.size() < kReadBuffer) continue;
+        ok = ok && WriteAt(fd, chunk.data(), chunk.size(), offset);
+        offset += chunk.size();
+        chunk.clear();
+    }
+    ok = ok && WriteAt(fd, chunk.data(), chunk.size(), offset);
+    if (ok) return true;
+    std::lock_guard<std::mutex> hold(spillLock_);
+    failed_ = true;
+    return false;
 }
 
 bool V5R_RecordSorter::JoinAll() {
@@ -209,18 +345,12 @@ bool V5R_RecordSorter::JoinAll() {
     return !failed_;
 }
 
-// The last run is merged from memory, not spilled: a build whose records fit one run writes
-// and reads no run at all.
+// The last run is merged from memory, sorted in slices, as are the runs kept: a build whose
+// sorted runs fit the budget writes and reads no run at all.
 bool V5R_RecordSorter::Merge(
     const std::function<bool(const unsigned char*, std::uint32_t)>& visit) {
-    std::vector<unsigned char> last;
-    if (!run_.entries.empty()) {
-        last = SortRun(std::move(run_));
-        run_ = Run{};
-    }
+    const std::vector<Bytes> slices = SortSlices(run_);
     if (!JoinAll() || !spill_) return false;
-    const bool flushed = std::fflush(spill_) == 0 && !std::ferror(spill_);
-    if (!flushed) return false;
     const int fd = spilled_.empty() ? -1 : ::open(spillPath_.c_str(), O_RDONLY | O_CLOEXEC);
     if (!spilled_.empty() && fd < 0) return false;
     struct CloseOnExit {
@@ -231,28 +361,36 @@ bool V5R_RecordSorter::Merge(
     } closeOnExit{fd};
 
     std::vector<RunReader> readers;
-    readers.reserve(spilled_.size() + 1);
+    readers.reserve(spilled_.size() + kept_.size() + slices.size());
     for (const Spilled& s : spilled_) readers.emplace_back(fd, s.offset, s.offset + s.length);
-    if (!last.empty()) readers.emplace_back(last);
+    for (const Bytes& sorted : kept_) readers.emplace_back(sorted);
+    for (const Bytes& sorted : slices) readers.emplace_back(sorted);
+    // A max-heap of the readers by "after": its top holds the record that comes first.
     const std::size_t tieGroup = tieGroup_;
     auto after = [&](std::size_t a, std::size_t b) {
         const RunReader& x = readers[a];
         const RunReader& y = readers[b];
+        if (x.Prefix() != y.Prefix()) return x.Prefix() > y.Prefix();
         const int c = CompareKeys(x.Key(), x.KeyLength(), y.Key(), y.KeyLength());
         if (c != 0) return c > 0;
         return SequenceBefore(y.Sequence(), x.Sequence(), tieGroup);
     };
-    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(after)> next(after);
+    std::vector<std::size_t> heap;
     for (std::size_t i = 0; i < readers.size(); ++i) {
-        if (readers[i].Next()) next.push(i);
+        if (readers[i].Next()) heap.push_back(i);
         if (readers[i].Failed()) return false;
     }
-    while (!next.empty()) {
-        const std::size_t i = next.top();
-        next.pop();
-        if (!visit(readers[i].Record(), readers[i].RecordSize())) return false;
-        if (readers[i].Next()) next.push(i);
-        if (readers[i].Failed()) return false;
+    std::make_heap(heap.begin(), heap.end(), after);
+    while (!heap.empty()) {
+        RunReader& first = readers[heap.front()];
+        if (!visit(first.Record(), first.RecordSize())) return false;
+        if (first.Next()) {
+            SiftTopDown(heap, after);
+            continue;
+        }
+        if (first.Failed()) return false;
+        std::pop_heap(heap.begin(), heap.end(), after);
+        heap.pop_back();
     }
     return true;
 }

@@ -3,10 +3,12 @@
 //
 // Records (key length, key, data length, data; lengths 4-byte big-endian) are gathered in
 // memory runs of up to kRunBytes. A full run is sorted on a thread of its own, at most
-// MaxThreads() runs at a time, and appended to the spill file as one sorted run; Merge then
-// sorts the last run in memory, reads the spilled runs back beside it and hands the records
-// out in order. At most MaxThreads() + 1 runs are in memory at once, and the merge holds one
-// read buffer of kReadBuffer per spilled run.
+// MaxThreads() runs at a time, and its records are copied in order, each after its sequence
+// number, into a sorted run kept in memory while the kept runs fit the sorter's budget, else
+// into the spill file; the run's buffers then serve a later run. Merge sorts the last run in
+// slices on several threads, each slice a sorted run of its own, reads the spilled runs back
+// and hands the records of all runs out in order. The merge holds one read buffer of
+// kReadBuffer per spilled run.
 //
 // Order: keys as unsigned bytes, a key before every longer key it begins. Equal keys are
 // ordered by groups of tieGroup records in input order: a later group's record first, and
@@ -20,13 +22,19 @@
 #include <thread>
 #include <vector>
 
+#include "support/keyed/V5R_HugePageAllocator.h"
+
 class V5R_RecordSorter {
 public:
     static constexpr std::size_t kRunBytes = 8u << 20;
     static constexpr std::size_t kReadBuffer = 64u << 10;
+    // Bytes of the sorted runs kept in memory before runs are spilled.
+    static constexpr std::size_t kKeptBytes = 64u << 20;
 
-    // Spills into spill, a file opened for writing, which the sorter closes.
-    V5R_RecordSorter(std::FILE* spill, std::string spillPath, std::size_t tieGroup);
+    // Spills into spill, a file opened for writing, which the sorter closes; keeps sorted runs
+    // of up to keptBytes in memory.
+    V5R_RecordSorter(std::FILE* spill, std::string spillPath, std::size_t tieGroup,
+                     std::size_t keptBytes = kKeptBytes);
     ~V5R_RecordSorter();
     V5R_RecordSorter(const V5R_RecordSorter&) = delete;
     V5R_RecordSorter& operator=(const V5R_RecordSorter&) = delete;
@@ -37,7 +45,7 @@ public:
     // when a spill or a read failed or visit returned false.
     bool Merge(const std::function<bool(const unsigned char*, std::uint32_t)>& visit);
 
-    // Threads a build may use: the machine's cores, at least 1 and at most 8.
+    // Threads a build may use: the cores this process may run on, at least 1 and at most 8.
     static unsigned MaxThreads();
 
     // Sort key of one record of a run.
@@ -46,9 +54,12 @@ public:
         std::uint32_t offset;  // of the record in its run's bytes
         std::uint32_t sequence;
     };
+    // Buffers of huge pages: the records of a run and its sorted runs.
+    using Bytes = std::vector<unsigned char, V5R_HugePageAllocator<unsigned char>>;
+    // A run's records and their sort keys.
     struct Run {
-        std::vector<unsigned char> bytes;
-        std::vector<Entry> entries;
+        Bytes bytes;
+        std::vector<Entry, V5R_HugePageAllocator<Entry>> entries;
     };
 
 private:
@@ -57,20 +68,26 @@ private:
     };
 
     void StartRun();
-    void SortAndSpill(Run run);
-    std::vector<unsigned char> SortRun(Run run) const;
-    bool Spill(const std::vector<unsigned char>& sorted);
+    void SortAndStore(Run run);
+    void SortEntries(Run& run) const;
+    std::vector<Bytes> SortSlices(Run& run) const;
+    bool Spill(const Run& run);
     bool JoinAll();
 
     std::FILE* spill_;
     std::string spillPath_;
     std::size_t tieGroup_;
+    std::size_t keptLimit_;
     Run run_;
     std::uint64_t added_ = 0;
     std::vector<std::thread> sorting_;
-    // Guards the spill file, spilled_ and failed_ while sorting threads run.
+    // Guards the spill file's end, spilled_, kept_, keptBytes_, spare_ and failed_ while
+    // sorting threads run.
     std::mutex spillLock_;
     std::uint64_t spillEnd_ = 0;
     std::vector<Spilled> spilled_;
+    std::vector<Bytes> kept_;
+    std::size_t keptBytes_ = 0;
+    std::vector<Run> spare_;
     bool failed_ = false;
 };

@@ -20,13 +20,15 @@ struct Given {
     std::size_t sequence;
 };
 
-// Sorts records of 1000 data bytes, enough for several runs, and returns the sequence numbers
-// (carried in each record's data) in the order the sorter gave them.
+// Sorts records of 1000 data bytes, enough for several runs, keeping sorted runs of up to
+// keptBytes in memory, and returns the sequence numbers (carried in each record's data) in the
+// order the sorter gave them.
 std::vector<std::size_t> SortedSequences(const std::vector<Given>& records, std::size_t tieGroup,
-                                         bool& ok) {
+                                         bool& ok,
+                                         std::size_t keptBytes = V5R_RecordSorter::kKeptBytes) {
     ScratchDir dir;
     const std::string spillPath = (dir / "spill.tmp").string();
-    V5R_RecordSorter sorter(std::fopen(spillPath.c_str(), "wbx"), spillPath, tieGroup);
+    V5R_RecordSorter sorter(std::fopen(spillPath.c_str(), "wbx"), spillPath, tieGroup, keptBytes);
     for (const Given& g : records) {
         std::string data = std::to_string(g.sequence);
         data.resize(1000, ' ');
@@ -44,8 +46,10 @@ std::vector<std::size_t> SortedSequences(const std::vector<Given>& records, std:
     return order;
 }
 
-TEST(V5R_RecordSorter, MergesSpilledRunsByKeyAndEqualKeysByGroup) {
-    const std::size_t count = 4 * V5R_RecordSorter::kRunBytes / 1000;  // about four runs
+// Runs kept in memory, spilled, or some of each (their buffers then serve later runs): the
+// same order, by key and equal keys by group.
+TEST(V5R_RecordSorter, MergesRunsKeptOrSpilledByKeyAndEqualKeysByGroup) {
+    const std::size_t count = 5 * V5R_RecordSorter::kRunBytes / 1000;  // about five runs
     std::vector<Given> records;
     for (std::size_t i = 0; i < count; ++i) {
         // Keys of different lengths that share beginnings, with many repeats across runs.
@@ -60,9 +64,13 @@ TEST(V5R_RecordSorter, MergesSpilledRunsByKeyAndEqualKeysByGroup) {
     });
     std::vector<std::size_t> wanted;
     for (const Given& g : expected) wanted.push_back(g.sequence);
-    bool ok = false;
-    EXPECT_EQ(SortedSequences(records, tieGroup, ok), wanted);
-    EXPECT_TRUE(ok);
+    for (const std::size_t keptRuns : {0, 2, 5}) {
+        SCOPED_TRACE(keptRuns);
+        bool ok = false;
+        const std::size_t keptBytes = keptRuns * (V5R_RecordSorter::kRunBytes + 65536);
+        EXPECT_EQ(SortedSequences(records, tieGroup, ok, keptBytes), wanted);
+        EXPECT_TRUE(ok);
+    }
 }
 
 TEST(V5R_RecordSorter, KeysSortAsUnsignedBytesWithPrefixesFirst) {
@@ -76,9 +84,9 @@ TEST(V5R_RecordSorter, KeysSortAsUnsignedBytesWithPrefixesFirst) {
 TEST(V5R_RecordSorter, FailedSpillFailsTheMerge) {
     ScratchDir dir;
     const std::string spillPath = (dir / "spill.tmp").string();
-    // A spill file opened for reading only refuses every write.
+    // A spill file opened for reading only refuses every write; no run is kept in memory.
     std::fclose(std::fopen(spillPath.c_str(), "wb"));
-    V5R_RecordSorter sorter(std::fopen(spillPath.c_str(), "rb"), spillPath, 10);
+    V5R_RecordSorter sorter(std::fopen(spillPath.c_str(), "rb"), spillPath, 10, 0);
     // Two runs' worth: the first is spilled, the last stays in memory.
     const std::string data(1000, 'D');
     for (std::size_t i = 0; i < 2 * V5R_RecordSorter::kRunBytes / data.size(); ++i)
