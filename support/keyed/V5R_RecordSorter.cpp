@@ -41,8 +41,10 @@ bool SequenceBefore(std::uint32_t a, std::uint32_t b, std::size_t tieGroup) {
     return groupA != groupB ? groupA > groupB : a < b;
 }
 
-// The order of two records of one run by their sort keys.
-struct EntryOrder {
+}  // namespace
+
+// By the sort keys: prefix, then the whole key, then the sequence numbers.
+struct V5R_RecordSorter::EntryOrder {
     const unsigned char* bytes;
     std::size_t tieGroup;
     bool operator()(const Entry& a, const Entry& b) const {
@@ -53,6 +55,10 @@ struct EntryOrder {
         return SequenceBefore(a.sequence, b.sequence, tieGroup);
     }
 };
+
+namespace {
+
+using EntryOrder = V5R_RecordSorter::EntryOrder;
 
 // Bytes of the sorted run of entries [begin, end).
 std::size_t SortedSize(const Run& run, const Entry* begin, const Entry* end) {
@@ -75,6 +81,48 @@ void AppendSorted(const Run& run, const Entry& e, Out& out) {
     v5r::PutBigEndianWord(sequence, e.sequence);
     out.insert(out.end(), sequence, sequence + kSequenceBytes);
     out.insert(out.end(), record, record + size);
+}
+
+// Slices of a run's entries, each sorted on a thread of its own: bounds[i] to bounds[i + 1].
+using Bounds = std::vector<std::size_t>;
+
+Bounds SliceBounds(std::size_t count) {
+    constexpr std::size_t kMinSlice = 8192;
+    const std::size_t slices = std::clamp<std::size_t>(
+        count / kMinSlice, 1, static_cast<std::size_t>(V5R_RecordSorter::MaxThreads()));
+    Bounds bounds;
+    for (std::size_t i = 0; i <= slices; ++i) bounds.push_back(count * i / slices);
+    return bounds;
+}
+
+// Runs work(i) for every slice i, slice 0 on this thread and each other on a thread of its own.
+template <typename Work>
+void OnSliceThreads(const Bounds& bounds, Work work) {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i + 1 < bounds.size(); ++i) threads.emplace_back(work, i);
+    work(0);
+    for (std::thread& t : threads) t.join();
+}
+
+void SortSlice(Run& run, const Bounds& bounds, std::size_t i, const EntryOrder& order) {
+    std::sort(run.entries.begin() + static_cast<std::ptrdiff_t>(bounds[i]),
+              run.entries.begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]), order);
+}
+
+// Calls visit with every entry of the sorted slices, in order.
+template <typename Visit>
+void ForEachMerged(const Run& run, const Bounds& bounds, const EntryOrder& order, Visit visit) {
+    const Entry* entries = run.entries.data();
+    std::vector<std::size_t> at(bounds.begin(), bounds.end() - 1);
+    for (;;) {
+        std::size_t first = bounds.size();
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+            if (at[i] == bounds[i + 1]) continue;
+            if (first == bounds.size() || order(entries[at[i]], entries[at[first]])) first = i;
+        }
+        if (first == bounds.size()) return;
+        visit(entries[at[first]++]);
+    }
 }
 
 // The sorted run of entries [begin, end), in a buffer of its exact size.
@@ -263,10 +311,13 @@ bool V5R_RecordSorter::Add(const char* key, std::uint32_t keyLength, const char*
 }
 
 // Runs on a sorting thread: touches only its own run, and the shared state under spillLock_.
-// The sorted run is kept in memory when it fits the budget, else spilled; either way the run's
-// buffers become spare.
+// The run is sorted in slices on several threads and copied in order, the slices merged, into
+// a sorted run kept in memory when it fits the budget, else into the spill file; either way the
+// run's buffers become spare.
 void V5R_RecordSorter::SortAndStore(Run run) {
-    SortEntries(run);
+    const EntryOrder order{run.bytes.data(), tieGroup_};
+    const Bounds bounds = SliceBounds(run.entries.size());
+    OnSliceThreads(bounds, [&](std::size_t i) { SortSlice(run, bounds, i, order); });
     const std::size_t size = run.bytes.size() + kSequenceBytes * run.entries.size();
     bool keep = false;
     {
@@ -274,44 +325,36 @@ void V5R_RecordSorter::SortAndStore(Run run) {
         keep = keptBytes_ + size <= keptLimit_;
         if (keep) keptBytes_ += size;
     }
-    const Entry* entries = run.entries.data();
     Bytes sorted;
-    if (keep) sorted = Sorted(run, entries, entries + run.entries.size());
-    if (!keep) Spill(run);
+    if (keep) {
+        sorted.reserve(size);
+        ForEachMerged(run, bounds, order, [&](const Entry& e) { AppendSorted(run, e, sorted); });
+    }
+    if (!keep) Spill(run, bounds, order);
     std::lock_guard<std::mutex> hold(spillLock_);
     if (keep) kept_.push_back(std::move(sorted));
     spare_.push_back(std::move(run));
 }
 
-void V5R_RecordSorter::SortEntries(Run& run) const {
-    std::sort(run.entries.begin(), run.entries.end(), EntryOrder{run.bytes.data(), tieGroup_});
-}
-
-// Sorts the run's entries in slices, one per thread, and answers each slice's sorted run.
+// Sorts the run in slices on several threads and answers each slice's sorted run, made on the
+// slice's thread.
 std::vector<V5R_RecordSorter::Bytes> V5R_RecordSorter::SortSlices(Run& run) const {
-    constexpr std::size_t kMinSlice = 8192;
-    const std::size_t count = run.entries.size();
-    const std::size_t slices =
-        std::clamp<std::size_t>(count / kMinSlice, 1, static_cast<std::size_t>(MaxThreads()));
-    std::vector<Bytes> sorted(slices);
     const EntryOrder order{run.bytes.data(), tieGroup_};
-    auto sortSlice = [&run, &sorted, order, count, slices](std::size_t i) {
-        Entry* begin = run.entries.data() + count * i / slices;
-        Entry* end = run.entries.data() + count * (i + 1) / slices;
-        std::sort(begin, end, order);
-        sorted[i] = Sorted(run, begin, end);
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < slices; ++i) threads.emplace_back(sortSlice, i);
-    sortSlice(0);
-    for (std::thread& t : threads) t.join();
+    const Bounds bounds = SliceBounds(run.entries.size());
+    std::vector<Bytes> sorted(bounds.size() - 1);
+    OnSliceThreads(bounds, [&](std::size_t i) {
+        SortSlice(run, bounds, i, order);
+        const Entry* entries = run.entries.data();
+        sorted[i] = Sorted(run, entries + bounds[i], entries + bounds[i + 1]);
+    });
     return sorted;
 }
 
-// Writes the sorted run to a stretch of the spill file reserved under spillLock_; the bytes go
-// out through a buffer of kReadBuffer, without the lock. False, and the sorter failed, when a
+// Writes the run, its sorted slices merged, to a stretch of the spill file reserved under
+// spillLock_; the bytes go out through a buffer of kReadBuffer, without the lock. False, and the sorter failed, when a
 // write fails.
-bool V5R_RecordSorter::Spill(const Run& run) {
+bool V5R_RecordSorter::Spill(const Run& run, const std::vector<std::size_t>& slices,
+                             const EntryOrder& order) {
     const std::uint64_t length = run.bytes.size() + kSequenceBytes * run.entries.size();
     std::uint64_t offset = 0;
     {
@@ -325,13 +368,13 @@ bool V5R_RecordSorter::Spill(const Run& run) {
     std::vector<unsigned char> chunk;
     chunk.reserve(kReadBuffer + kSequenceBytes + kMaxRecord);
     bool ok = true;
-    for (const Entry& e : run.entries) {
+    ForEachMerged(run, slices, order, [&](const Entry& e) {
         AppendSorted(run, e, chunk);
-        if (chunk.size() < kReadBuffer) continue;
+        if (chunk.size() < kReadBuffer) return;
         ok = ok && WriteAt(fd, chunk.data(), chunk.size(), offset);
         offset += chunk.size();
         chunk.clear();
-    }
+    });
     ok = ok && WriteAt(fd, chunk.data(), chunk.size(), offset);
     if (ok) return true;
     std::lock_guard<std::mutex> hold(spillLock_);

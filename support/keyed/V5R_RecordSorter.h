@@ -61,6 +61,8 @@ public:
         Bytes bytes;
         std::vector<Entry, V5R_HugePageAllocator<Entry>> entries;
     };
+    // The order of two entries of one run.
+    struct EntryOrder;
 
 private:
     struct Spilled {
@@ -69,9 +71,8 @@ private:
 
     void StartRun();
     void SortAndStore(Run run);
-    void SortEntries(Run& run) const;
     std::vector<Bytes> SortSlices(Run& run) const;
-    bool Spill(const Run& run);
+    bool Spill(const Run& run, const std::vector<std::size_t>& slices, const EntryOrder& order);
     bool JoinAll();
 
     std::FILE* spill_;
