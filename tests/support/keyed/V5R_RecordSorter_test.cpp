@@ -20,18 +20,17 @@ struct Given {
     std::size_t sequence;
 };
 
-// Sorts records of 1000 data bytes, enough for several runs, keeping sorted runs of up to
-// keptBytes in memory, and returns the sequence numbers (carried in each record's data) in the
-// order the sorter gave them.
+// Sorts records of dataSize data bytes, keeping sorted runs of up to keptBytes in memory, and
+// returns the sequence numbers (carried in each record's data) in the order the sorter gave them.
 std::vector<std::size_t> SortedSequences(const std::vector<Given>& records, std::size_t tieGroup,
-                                         bool& ok,
+                                         bool& ok, std::size_t dataSize = 1000,
                                          std::size_t keptBytes = V5R_RecordSorter::kKeptBytes) {
     ScratchDir dir;
     const std::string spillPath = (dir / "spill.tmp").string();
     V5R_RecordSorter sorter(std::fopen(spillPath.c_str(), "wbx"), spillPath, tieGroup, keptBytes);
     for (const Given& g : records) {
         std::string data = std::to_string(g.sequence);
-        data.resize(1000, ' ');
+        data.resize(dataSize, ' ');
         EXPECT_TRUE(sorter.Add(g.key.data(), static_cast<std::uint32_t>(g.key.size()), data.data(),
                                static_cast<std::uint32_t>(data.size())));
     }
@@ -39,37 +38,45 @@ std::vector<std::size_t> SortedSequences(const std::vector<Given>& records, std:
     ok = sorter.Merge([&](const unsigned char* record, std::uint32_t size) {
         const std::uint32_t keyLength = v5r::BigEndianWord(record);
         const char* data = reinterpret_cast<const char*>(record) + 8 + keyLength;
-        EXPECT_EQ(size, keyLength + 1008);
-        order.push_back(std::stoul(std::string(data, 1000)));
+        EXPECT_EQ(size, keyLength + dataSize + 8);
+        order.push_back(std::stoul(std::string(data, dataSize)));
         return true;
     });
     return order;
 }
 
-// Runs kept in memory, spilled, or some of each (their buffers then serve later runs): the
-// same order, by key and equal keys by group.
+// Runs kept in memory, spilled, or some of each (their buffers then serve later runs), with
+// records large enough for a run to be sorted whole or small enough for it to be sorted in
+// slices on several threads: the same order, by key and equal keys by group.
 TEST(V5R_RecordSorter, MergesRunsKeptOrSpilledByKeyAndEqualKeysByGroup) {
-    const std::size_t count = 5 * V5R_RecordSorter::kRunBytes / 1000;  // about five runs
-    std::vector<Given> records;
-    for (std::size_t i = 0; i < count; ++i) {
-        // Keys of different lengths that share beginnings, with many repeats across runs.
-        const std::size_t k = (i * 7919) % 997;
-        records.push_back({"KEY" + std::string(k % 3, 'A') + std::to_string(k), i});
-    }
-    const std::size_t tieGroup = 5000;
-    std::vector<Given> expected = records;
-    std::stable_sort(expected.begin(), expected.end(), [&](const Given& a, const Given& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return a.sequence / tieGroup > b.sequence / tieGroup;
-    });
-    std::vector<std::size_t> wanted;
-    for (const Given& g : expected) wanted.push_back(g.sequence);
-    for (const std::size_t keptRuns : {0, 2, 5}) {
-        SCOPED_TRACE(keptRuns);
-        bool ok = false;
-        const std::size_t keptBytes = keptRuns * (V5R_RecordSorter::kRunBytes + 65536);
-        EXPECT_EQ(SortedSequences(records, tieGroup, ok, keptBytes), wanted);
-        EXPECT_TRUE(ok);
+    struct Case {
+        std::size_t dataSize, halfRuns;
+    };
+    for (const Case& c : {Case{1000, 10}, Case{24, 5}}) {
+        const std::size_t count = c.halfRuns * V5R_RecordSorter::kRunBytes / 2 / (c.dataSize + 16);
+        std::vector<Given> records;
+        for (std::size_t i = 0; i < count; ++i) {
+            // Keys of different lengths that share beginnings, with many repeats across runs.
+            const std::size_t k = (i * 7919) % 997;
+            records.push_back({"KEY" + std::string(k % 3, 'A') + std::to_string(k), i});
+        }
+        const std::size_t tieGroup = 5000;
+        std::vector<Given> expected = records;
+        std::stable_sort(expected.begin(), expected.end(), [&](const Given& a, const Given& b) {
+            if (a.key != b.key) return a.key < b.key;
+            return a.sequence / tieGroup > b.sequence / tieGroup;
+        });
+        std::vector<std::size_t> wanted;
+        for (const Given& g : expected) wanted.push_back(g.sequence);
+        for (const std::size_t keptRuns : {0, 2, 5}) {
+            SCOPED_TRACE(::testing::Message() << c.dataSize << " data bytes, " << keptRuns
+                                              << " runs kept");
+            bool ok = false;
+            // Room for keptRuns sorted runs (records and sequence numbers), not one more.
+            const std::size_t keptBytes = keptRuns * V5R_RecordSorter::kRunBytes * 5 / 4;
+            EXPECT_EQ(SortedSequences(records, tieGroup, ok, c.dataSize, keptBytes), wanted);
+            EXPECT_TRUE(ok);
+        }
     }
 }
 
