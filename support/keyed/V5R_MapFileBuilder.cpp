@@ -160,6 +160,7 @@ private:
 const char* const kUnsorted = " (unsorted).tmp";
 const char* const kBody = " (body).tmp";
 const char* const kTarget = " (target).tmp";
+constexpr std::size_t kBodyBuffer = 1u << 20;
 
 }  // namespace
 
@@ -214,8 +215,12 @@ void V5R_MapFile::RemoveWorkFiles() const {
 // file and the index to memory, then the target: header, index, body.
 bool V5R_MapFile::WriteSorted(const std::string& target, int flag, std::string_view text) {
     const std::string bodyName = WorkFileName(unsorted_, kBody);
+    // Blocks go out 1 MB at a time rather than in a system call per 4 KB block; the buffer is
+    // made before the file, so that it outlives the file's closing on every return.
+    std::vector<char> bodyBuffer(kBodyBuffer);
     File body = CreateExclusive(bodyName);
     if (!body) return false;
+    std::setvbuf(body.get(), bodyBuffer.data(), _IOFBF, bodyBuffer.size());
     std::vector<unsigned char> index;
 
     const unsigned threads = V5R_RecordSorter::MaxThreads();
