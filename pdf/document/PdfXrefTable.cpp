@@ -369,6 +369,13 @@ bool PdfXrefTable::IsModified(std::int32_t n) {
     return entry && entry->modified;
 }
 
+bool PdfXrefTable::HasChanges() {
+    Lock lock(lock_);
+    return std::any_of(entries_.begin(), entries_.end(), [](const PdfXrefEntry& entry) {
+        return entry.modified && !(entry.isNew && entry.isFree);
+    });
+}
+
 void PdfXrefTable::MarkDirty(std::int32_t n) {
     Lock lock(lock_);
     if (PdfXrefEntry* entry = EntryAt(n)) entry->modified = true;
