@@ -123,7 +123,7 @@ std::unique_ptr<PageJpegWorkers> SectionPDF::StartJpegWorkers(const std::vector<
     }
     const std::size_t threads = PageJpegWorkers::ThreadCount(drawn.size());
     // The copies read the file, so it must hold what the section's document holds.
-    if (threads < 2 || pdf_->IsUrl() || pdf_->GetXrefTable().HasChanges()) return nullptr;
+    if (threads < 2 || pdf_->IsUrl() || pdf_->DiffersFromFile()) return nullptr;
     PageJpegWorkers::DocumentCopy copy;
     copy.path = pdf_->GetPath();
     copy.forceNonLinear = !pdf_->IsLinearRoad();

@@ -369,11 +369,10 @@ bool PdfXrefTable::IsModified(std::int32_t n) {
     return entry && entry->modified;
 }
 
-bool PdfXrefTable::HasChanges() {
+bool PdfXrefTable::HasChangedFileObjects() {
     Lock lock(lock_);
-    return std::any_of(entries_.begin(), entries_.end(), [](const PdfXrefEntry& entry) {
-        return entry.modified && !(entry.isNew && entry.isFree);
-    });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const PdfXrefEntry& entry) { return entry.modified && !entry.isNew; });
 }
 
 void PdfXrefTable::MarkDirty(std::int32_t n) {
