@@ -335,9 +335,12 @@ TEST_F(SectionJpegExportTest, ACancelFromAnotherThreadKeepsTheFinishedPictures) 
     auto progress = std::make_shared<v5r::TaskProgress>();
     progress->SetRunning(true);
     std::atomic<bool> ended = false;
-    std::thread watcher([progress, &ended] {
+    std::atomic<int> most = 0;
+    const int before = ProcessThreads();
+    std::thread watcher([progress, &ended, &most] {
         // The export reports "1 of 8 Pages" when its first picture is done.
         while (!ended) {
+            most = std::max(most.load(), ProcessThreads());
             const std::string status = progress->GetStatusText();
             if (!status.empty() && status != "0 of 8 Pages") {
                 progress->RequestCancel();
@@ -356,13 +359,18 @@ TEST_F(SectionJpegExportTest, ACancelFromAnotherThreadKeepsTheFinishedPictures) 
     watcher.join();
     EXPECT_TRUE(aborted);
     EXPECT_FALSE(progress->IsRunning());
-    // The export stopped between pictures: every file there is a whole picture, and no work
-    // file is left.
+    // The pages were drawn on threads (the watcher and at least two more), all ended now.
+    EXPECT_GE(most, before + 3);
+    EXPECT_EQ(ProcessThreads(), before);
+    // The export stopped between pictures: the files there are the first pictures of the list,
+    // each whole, and no work file is left.
     const std::set<std::string> files = OutFiles();
     EXPECT_GE(files.size(), 2u);
     EXPECT_LT(files.size(), 8u);
+    std::set<std::string> first;
+    for (std::size_t n = 1; n <= files.size(); ++n) first.insert("c " + std::to_string(n) + ".jpg");
+    EXPECT_EQ(files, first);
     for (const std::string& name : files) {
-        EXPECT_EQ(name.substr(0, 2), "c ") << name;
         EXPECT_EQ(Identify(Out(name)), kSmallIdentified) << name;
     }
 }
