@@ -395,6 +395,42 @@ void MakeDirectoryPdf(const fs::path& target, int pages) {
     fs::remove(made);
 }
 
+// Pages that draw with what several threads share: a standard font that is not embedded (a
+// substitute face), a spot colour through a function, an Indexed picture and a shading.
+std::string MixedPdf(int pages) {
+    varolis::testing::PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int n = 0; n < pages; ++n) kids += std::to_string(10 + 2 * n) + " 0 R ";
+    f.Add(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    f.Add(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    f.Add(4,
+          "[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+          "/C1 [0 1 1 0] /N 1 >>]");
+    f.AddStream(5,
+                "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
+                "/ColorSpace [/Indexed /DeviceRGB 1 <FF0000 0000FF>]",
+                std::string("\x00\x01\x01\x00", 4));
+    f.Add(6,
+          "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << "
+          "/FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.5 1] /N 1 >> >>");
+    for (int n = 0; n < pages; ++n) {
+        f.Add(10 + 2 * n,
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 150] /Resources << /Font << "
+              "/F1 3 0 R >> /ColorSpace << /CS0 4 0 R >> /XObject << /Im1 5 0 R >> /Shading << "
+              "/Sh1 6 0 R >> >> /Contents " +
+                  std::to_string(11 + 2 * n) + " 0 R >>");
+        const std::string tint = std::to_string(0.1 + 0.15 * n).substr(0, 4);
+        f.AddStream(11 + 2 * n, "",
+                    "q 0 0 200 40 re W n /Sh1 sh Q /CS0 cs " + tint +
+                        " scn 10 50 60 20 re f q 40 0 0 30 120 50 cm /Im1 Do Q BT /F1 " +
+                        std::to_string(12 + 2 * n) + " Tf 10 110 Td (Plumbers 555-01" +
+                        std::to_string(n) + ") Tj ET");
+    }
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
 // The files of a folder and their bytes.
 std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
     std::map<std::string, std::string> files;
@@ -409,6 +445,7 @@ TEST_F(SectionJpegExportTest, ThreadsWriteTheBytesAndNamesOfTheCallersThreadAlon
     ASSERT_GE(Kv::PageJpegWorkers::ThreadCount(6), 2u) << "threads need two processors";
     MakeDirectoryPdf(dir_ / "B105" / "listings.pdf", 6);
     dir_.Write("B105/spread.pdf", SpreadPdf());
+    dir_.Write("B105/mixed.pdf", MixedPdf(6));
     const struct {
         const char* file;
         std::vector<std::int32_t> pages;
@@ -423,6 +460,7 @@ TEST_F(SectionJpegExportTest, ThreadsWriteTheBytesAndNamesOfTheCallersThreadAlon
         {"listings.pdf", {5, 4, 3, 3, 9, 0}, {}, false, 6},
         // Pages 1 and 2 are a spread: one picture covers both.
         {"spread.pdf", {0, 1, 2, 3, 2, 3}, {}, true, 6},
+        {"mixed.pdf", {0, 1, 2, 3, 4, 5}, {}, true, 7},
     };
     int n = 0;
     for (const auto& c : cases) {
