@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -21,3 +22,6 @@ struct JpegEncodeJob {
 
 // The JPEG in a buffer made with malloc, which the caller frees; false when libjpeg failed.
 bool EncodeJpeg(const JpegEncodeJob& job, unsigned char** out, unsigned long* size);
+// The same bytes in a vector of their own size. The compressor writes into a buffer kept for the
+// calling thread, so a run of pictures does not grow fresh memory for each.
+bool EncodeJpeg(const JpegEncodeJob& job, std::vector<std::uint8_t>& out);

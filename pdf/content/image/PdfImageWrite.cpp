@@ -224,12 +224,9 @@ std::vector<std::uint8_t> PdfImage::EncodeJPEG(std::int32_t resolution, std::int
             job.samples = expanded.data();
         }
     }
-    unsigned char* memory = nullptr;
-    unsigned long size = 0;
-    const bool compressed = EncodeJpeg(job, &memory, &size);
-    std::unique_ptr<unsigned char, void (*)(void*)> owned(memory, std::free);
-    if (!compressed || !memory) return {};
-    return Bytes(memory, memory + size);
+    Bytes bytes;
+    if (!EncodeJpeg(job, bytes)) return {};
+    return bytes;
 }
 
 bool PdfImage::ReducePalette(std::int32_t count, PdfColorSpace_Indexed& space) {
