@@ -50,17 +50,10 @@ inline KvFrame* ShowSampleFrame(std::unique_ptr<KvDoc>& document, const std::str
     return frame;
 }
 
-// A test on the program's frame over the sample's yellow pages, at 1024 x 768 unless the test
-// gives another client size (wxDefaultSize: the frame's own), with a mouse that clicks as a
-// person does.
-class YellowPagesFrame : public ::testing::Test {
+// A test on one of the program's frames over the sample, with a mouse that clicks as a person
+// does. The test's SetUp opens the frame.
+class SampleFrameTest : public ::testing::Test {
 protected:
-    explicit YellowPagesFrame(wxSize client = wxSize(1024, 768)) : client_(client) {}
-
-    void SetUp() override {
-        frame = ShowSampleFrame(document, "yel", "Yellow Pages", client_);
-        ASSERT_NE(frame, nullptr);
-    }
     void TearDown() override {
         if (!frame) return;
         frame->Destroy();
@@ -86,6 +79,18 @@ protected:
     std::unique_ptr<KvDoc> document;
     KvFrame* frame = nullptr;
     wxUIActionSimulator mouse;
+};
+
+// The frame over the sample's yellow pages, at 1024 x 768 unless the test gives another client
+// size (wxDefaultSize: the frame's own).
+class YellowPagesFrame : public SampleFrameTest {
+protected:
+    explicit YellowPagesFrame(wxSize client = wxSize(1024, 768)) : client_(client) {}
+
+    void SetUp() override {
+        frame = ShowSampleFrame(document, "yel", "Yellow Pages", client_);
+        ASSERT_NE(frame, nullptr);
+    }
 
 private:
     wxSize client_;

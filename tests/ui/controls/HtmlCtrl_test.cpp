@@ -9,6 +9,8 @@
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/controls/TestSkin.h"
@@ -92,10 +94,15 @@ protected:
         varolis::testing::CloseFrame(frame_);
         HtmlCtrl::SetMessageBox([](wxWindow*, const std::string&) {});
     }
+    // Loads the address and waits until it has loaded. The empty start page's own "loaded" can
+    // come after the navigation began, and a click then would land on the empty page.
     void Load(const std::string& address) {
         const std::size_t before = loaded_.size();
         html_->Navigate(address);
-        ASSERT_TRUE(WaitFor([&] { return loaded_.size() > before; })) << address;
+        ASSERT_TRUE(WaitFor([&] {
+            return std::any_of(loaded_.begin() + static_cast<std::ptrdiff_t>(before), loaded_.end(),
+                               [](const std::string& url) { return url.rfind("about:", 0) != 0; });
+        })) << address;
         Pump();
     }
     void ClickLink(int which) {

@@ -37,7 +37,7 @@ using Criteria = std::vector<Kv::IndexPowerSearch::Criterion>;
 using MFC_Controls::ReverseListCtrl;
 using Pane = Tabs::ReverseSearch::ShadeForReverseSearch;
 
-class ReverseFixture : public ::testing::Test {
+class ReverseFixture : public SampleFrameTest {
 protected:
     // The country setting the test runs under ("USA" is the program's own).
     virtual std::string Country() const { return "USA"; }
@@ -64,25 +64,13 @@ protected:
 
     void TearDown() override {
         ModalAnswers::Instance().Clear();
-        if (frame) frame->Destroy();
-        page_testing::PageFrame::Settle();
+        SampleFrameTest::TearDown();
         UiResources::SetModule(builtIn_);
     }
 
-    KvView& view() { return *frame->GetView(); }
     ReverseListCtrl& results() { return *view().GetResultList(); }
     ReverseListCtrl& data() { return *view().GetDataList(); }
 
-    void ClickAt(const wxPoint& screen) {
-        mouse.MouseMove(screen.x, screen.y);
-        page_testing::PageFrame::Settle();
-        mouse.MouseClick();
-        page_testing::PageFrame::Settle();
-    }
-    void Click(wxWindow& window) {
-        const wxRect rect = window.GetScreenRect();
-        ClickAt(wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2));
-    }
     void ClickId(int id) { Click(*pane->FindWindow(id)); }
     // Clicks the result list's row; with the modifier key (shift, control) held when given.
     void ClickRow(long row, int modifier = 0) {
@@ -152,10 +140,7 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<KvDoc> document;
-    KvFrame* frame = nullptr;
     Pane* pane = nullptr;
-    wxUIActionSimulator mouse;
 
 private:
     ScratchDir scratch_;
