@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <utility>
 
 #include "book/sections/PageJpeg.h"
@@ -44,10 +45,17 @@ PageJpegWorkers::PageJpegWorkers(DocumentCopy copy, std::vector<std::int32_t> pa
     : copy_(std::move(copy)), pages_(std::move(pages)), window_(threads * kAheadPerThread) {
     const auto glyphs = std::make_shared<PdfGlyphCache>();
     threads_.reserve(threads);
-    for (std::size_t k = 0; k < threads; ++k) threads_.emplace_back([this, glyphs] { Run(glyphs); });
+    try {
+        for (std::size_t k = 0; k < threads; ++k) {
+            threads_.emplace_back([this, glyphs] { Run(glyphs); });
+        }
+    } catch (const std::system_error&) {
+        // The system gave fewer threads: those started draw the pages.
+    }
+    const std::size_t started = threads_.size();
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return opened_ + failed_ == threads; });
-    ready_ = failed_ == 0;
+    changed_.wait(lock, [&] { return opened_ + failed_ == started; });
+    ready_ = started > 0 && failed_ == 0;
     started_ = true;
     stop_ = !ready_;
     changed_.notify_all();

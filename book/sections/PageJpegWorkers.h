@@ -40,8 +40,9 @@ public:
         char parity = '+';
     };
 
-    // Starts the threads on copies of the document for the pages, in order; Ready() tells
-    // whether every copy opened (when one did not, the threads have ended and none renders).
+    // Starts the threads on copies of the document for the pages, in order (fewer when the
+    // system refuses more); Ready() tells whether at least one started and every copy opened
+    // (when one did not, the threads have ended and none renders).
     PageJpegWorkers(DocumentCopy copy, std::vector<std::int32_t> pages, std::size_t threads);
     ~PageJpegWorkers();
     PageJpegWorkers(const PageJpegWorkers&) = delete;
