@@ -29,8 +29,8 @@ PdfPagePicture PageJpeg::Render(PdfDocument& document, std::int32_t index) {
         picture.failedEarly = true;
         return picture;
     }
-    return PdfPageImageExport::EncodePageJpeg(document, Zoom(visible), index, visible,
-                                              kResolution, kQuality);
+    return PdfPageImageExport::EncodePageJpeg(document, Zoom(visible), index, visible, kResolution,
+                                              kQuality);
 }
 
 void PageJpeg::Save(const PdfPagePicture& picture, const std::string& path) {

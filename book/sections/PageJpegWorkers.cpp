@@ -82,9 +82,8 @@ PdfPagePicture PageJpegWorkers::Take(std::size_t n) {
 }
 
 bool PageJpegWorkers::NextPosition(std::unique_lock<std::mutex>& lock, std::size_t& position) {
-    changed_.wait(lock, [&] {
-        return stop_ || next_ >= pages_.size() || next_ < taken_ + window_;
-    });
+    changed_.wait(lock,
+                  [&] { return stop_ || next_ >= pages_.size() || next_ < taken_ + window_; });
     if (stop_ || next_ >= pages_.size()) return false;
     position = next_++;
     return true;

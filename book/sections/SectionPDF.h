@@ -157,8 +157,7 @@ private:
     bool WritePageJpeg(std::int32_t pageIndex, const std::string& path,
                        const std::shared_ptr<v5r::TaskProgress>& progress);
     bool SavePageJpeg(const PdfPagePicture& picture, std::int32_t pageIndex,
-                      const std::string& path,
-                      const std::shared_ptr<v5r::TaskProgress>& progress);
+                      const std::string& path, const std::shared_ptr<v5r::TaskProgress>& progress);
     // One picture of a JPEG export: the list's position, its page, and whether the page is in
     // the document (a page that is not gets a name and no file).
     struct JpegPicture {

@@ -116,7 +116,8 @@ std::vector<SectionPDF::JpegPicture> SectionPDF::PlanJpegPictures(
     return plan;
 }
 
-std::unique_ptr<PageJpegWorkers> SectionPDF::StartJpegWorkers(const std::vector<JpegPicture>& plan) {
+std::unique_ptr<PageJpegWorkers> SectionPDF::StartJpegWorkers(
+    const std::vector<JpegPicture>& plan) {
     std::vector<std::int32_t> drawn;
     for (const JpegPicture& picture : plan) {
         if (picture.drawn) drawn.push_back(picture.pageIndex);

@@ -1,10 +1,11 @@
 #include "pdf/document/JpegEncoder.h"
-#include "pdf/document/JpegJumpingErrors.h"
 
 #include <jerror.h>
 
 #include <cstddef>
 #include <new>
+
+#include "pdf/document/JpegJumpingErrors.h"
 
 namespace {
 

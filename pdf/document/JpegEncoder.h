@@ -2,11 +2,11 @@
 // Compression of rows of 8-bit samples into a JPEG held in memory, through libjpeg. libjpeg's
 // errors come back as a false answer instead of ending the process.
 
+#include <jpeglib.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
-
-#include <jpeglib.h>
 
 struct JpegEncodeJob {
     // Rows top to bottom, width × components bytes each, no padding.

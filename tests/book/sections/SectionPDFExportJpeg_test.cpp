@@ -5,7 +5,6 @@
 // and a cancel from another thread that keeps the finished pictures. Exports of several pages
 // draw them on threads: their files are the bytes the caller's thread alone writes.
 #include <gtest/gtest.h>
-
 #include <sched.h>
 
 #include <algorithm>
@@ -477,8 +476,8 @@ TEST_F(SectionJpegExportTest, ThreadsWriteTheBytesAndNamesOfTheCallersThreadAlon
             bool allWritten = false;
             const int before = ProcessThreads();
             const auto work = [&] {
-                allWritten = section->ExportPagesJpeg(c.pages, (folder / "x").string(), "",
-                                                      progress);
+                allWritten =
+                    section->ExportPagesJpeg(c.pages, (folder / "x").string(), "", progress);
             };
             if (threads) {
                 EXPECT_GE(MostThreadsDuring(work), before + 3) << name;
@@ -488,9 +487,8 @@ TEST_F(SectionJpegExportTest, ThreadsWriteTheBytesAndNamesOfTheCallersThreadAlon
             }
             EXPECT_EQ(ProcessThreads(), before) << name;
             EXPECT_EQ(allWritten, c.allWritten) << name;
-            EXPECT_EQ(progress->GetStatusText(),
-                      std::to_string(c.pages.size()) + " of " + std::to_string(c.pages.size()) +
-                          " Pages")
+            EXPECT_EQ(progress->GetStatusText(), std::to_string(c.pages.size()) + " of " +
+                                                     std::to_string(c.pages.size()) + " Pages")
                 << name;
             written[threads] = FolderFiles(folder);
         }
@@ -515,11 +513,11 @@ TEST_F(SectionJpegExportTest, FailuresOnThreadsAreReportedInTheOrderOfTheList) {
             allWritten = section->ExportPagesJpeg(pages, Out(stem), "", progress);
         }
         EXPECT_FALSE(allWritten);
-        EXPECT_EQ(Messages(*progress),
-                  (std::vector<std::string>{"BAD RENDER: Render failed for page index 3",
-                                            "PdfDocument::ExportPageJpeg()",
-                                            "BAD RENDER: Render failed for page index 3",
-                                            "PdfDocument::ExportPageJpeg()"}))
+        EXPECT_EQ(
+            Messages(*progress),
+            (std::vector<std::string>{
+                "BAD RENDER: Render failed for page index 3", "PdfDocument::ExportPageJpeg()",
+                "BAD RENDER: Render failed for page index 3", "PdfDocument::ExportPageJpeg()"}))
             << stem;
     }
     EXPECT_EQ(OutFiles(), (std::set<std::string>{"one 2.jpg", "one 5.jpg", "one 6.jpg",

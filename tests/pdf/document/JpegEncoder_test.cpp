@@ -1,6 +1,8 @@
 // JPEG compression into the thread's kept buffer: the bytes are those libjpeg's own memory
 // destination makes, for pictures that fit the first buffer and for ones that grow it, in any
 // order on one thread and on threads side by side; djpeg reads them back to the picture's size.
+#include "pdf/document/JpegEncoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,9 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "pdf/document/JpegEncoder.h"
-#include "tests/testing/Peers.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
