@@ -2,11 +2,14 @@
 // Compression of rows of 8-bit samples into a JPEG held in memory, through libjpeg. libjpeg's
 // errors come back as a false answer instead of ending the process.
 
-#include <jpeglib.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+// libjpeg's header needs size_t and FILE declared before it.
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 
 struct JpegEncodeJob {
     // Rows top to bottom, width × components bytes each, no padding.
