@@ -114,7 +114,12 @@ void BM_PdftoppmJpeg(benchmark::State& state) {
 
 BENCHMARK(BM_SectionToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_QpdfPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_SectionToJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// The export draws its pages on threads: its CPU time is the whole process's.
+BENCHMARK(BM_SectionToJpeg)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_PdftoppmJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

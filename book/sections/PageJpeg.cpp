@@ -15,13 +15,26 @@ double PageJpeg::Zoom(const v5r::Rect& visible) {
 }
 
 void PageJpeg::Write(PdfDocument& document, std::int32_t index, const std::string& path) {
+    Save(Render(document, index), path);
+}
+
+PdfPagePicture PageJpeg::Render(PdfDocument& document, std::int32_t index) {
     v5r::Rect visible;
-    {
+    try {
         PdfPageUse page(document, index);
         visible = page.get()->GetCropBox();
+    } catch (...) {
+        PdfPagePicture picture;
+        picture.failure = std::current_exception();
+        picture.failedEarly = true;
+        return picture;
     }
-    PdfPageImageExport::ExportPageJpeg(document, path, Zoom(visible), index, visible, kResolution,
-                                       kQuality);
+    return PdfPageImageExport::EncodePageJpeg(document, Zoom(visible), index, visible, kResolution,
+                                              kQuality);
+}
+
+void PageJpeg::Save(const PdfPagePicture& picture, const std::string& path) {
+    PdfPageImageExport::SavePageJpeg(picture, path);
 }
 
 }  // namespace Kv

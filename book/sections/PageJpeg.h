@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pdf/devices/PdfPageImageExport.h"
 #include "support/core/Rect.h"
 
 class PdfDocument;
@@ -23,6 +24,11 @@ public:
     // new one. Throws "PdfDocument::ExportPageJpeg()" when nothing could be rendered or
     // written, and the exceptions of the document and the interpreter.
     static void Write(PdfDocument& document, std::int32_t index, const std::string& path);
+    // Write in two steps: the picture of the page, encoded (never throws: a failure travels in
+    // the answer), and its file, which throws as Write does. The picture may be made on another
+    // thread, from another copy of the document, than the one that saves it.
+    static PdfPagePicture Render(PdfDocument& document, std::int32_t index);
+    static void Save(const PdfPagePicture& picture, const std::string& path);
 };
 
 }  // namespace Kv

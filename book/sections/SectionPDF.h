@@ -5,6 +5,7 @@
 // starts with a new, empty document and gets its file when it is saved.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,12 +16,15 @@
 #include "book/sections/Section.h"
 
 class PdfDocument;
+struct PdfPagePicture;
 
 namespace v5r {
 class TimeStamp;
 }
 
 namespace Kv {
+
+class PageJpegWorkers;
 
 class SectionPDF : public Section {
 public:
@@ -152,6 +156,24 @@ private:
     // One page as a picture; false (with a line in the progress) when it was not written.
     bool WritePageJpeg(std::int32_t pageIndex, const std::string& path,
                        const std::shared_ptr<v5r::TaskProgress>& progress);
+    bool SavePageJpeg(const PdfPagePicture& picture, std::int32_t pageIndex,
+                      const std::string& path, const std::shared_ptr<v5r::TaskProgress>& progress);
+    // One picture of a JPEG export: the list's position, its page, and whether the page is in
+    // the document (a page that is not gets a name and no file).
+    struct JpegPicture {
+        std::int32_t position = 0;
+        std::int32_t pageIndex = 0;
+        bool drawn = false;
+    };
+    // The pictures of the list: one for each position, less the position after a spread that
+    // starts at a position's page. A failure while looking for spreads ends the list there and
+    // is kept in stop, to be thrown once the pictures before it are written.
+    std::vector<JpegPicture> PlanJpegPictures(const std::vector<std::int32_t>& pages,
+                                              std::exception_ptr& stop);
+    // Threads that draw the pictures from copies of the file; null when the pictures are drawn
+    // on this thread: one processor, fewer than two pictures, a URL, a document changed
+    // since it was read, or a copy that could not be opened.
+    std::unique_ptr<PageJpegWorkers> StartJpegWorkers(const std::vector<JpegPicture>& plan);
 
     std::string pdfPath_;
     std::string pdfFileName_;

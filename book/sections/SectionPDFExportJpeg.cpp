@@ -1,5 +1,6 @@
 // Exports of a PDF section to JPEG pictures, one file a page, named by a counter or by the
 // headings of the section's naming index, and of the book's cover.
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "book/sections/BookImages.h"
 #include "book/sections/Index.h"
 #include "book/sections/PageJpeg.h"
+#include "book/sections/PageJpegWorkers.h"
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/SectionPDF.h"
 #include "pdf/content/page/PdfPage.h"
@@ -60,8 +62,14 @@ std::string FreeName(const std::string& stem) {
 bool SectionPDF::WritePageJpeg(std::int32_t pageIndex, const std::string& path,
                                const std::shared_ptr<v5r::TaskProgress>& progress) {
     if (!Open(false) || pageIndex < 0 || pageIndex >= pdf_->GetPageCount()) return false;
+    return SavePageJpeg(PageJpeg::Render(*pdf_, pageIndex), pageIndex, path, progress);
+}
+
+bool SectionPDF::SavePageJpeg(const PdfPagePicture& picture, std::int32_t pageIndex,
+                              const std::string& path,
+                              const std::shared_ptr<v5r::TaskProgress>& progress) {
     try {
-        PageJpeg::Write(*pdf_, pageIndex, WithExtension(path, ".JPG"));
+        PageJpeg::Save(picture, WithExtension(path, ".JPG"));
         return true;
     } catch (const V5R_EXCEPTION& failure) {
         if (progress) {
@@ -84,6 +92,51 @@ bool SectionPDF::ExportPagesJpeg(const std::vector<std::int32_t>& pages, const s
     return ExportPagesJpeg(pages, path, coverPath, nullptr);
 }
 
+std::vector<SectionPDF::JpegPicture> SectionPDF::PlanJpegPictures(
+    const std::vector<std::int32_t>& pages, std::exception_ptr& stop) {
+    std::vector<JpegPicture> plan;
+    const auto total = static_cast<std::int32_t>(pages.size());
+    for (std::int32_t position = 0; position < total; ++position) {
+        const std::int32_t pageIndex = pages[position];
+        const bool drawn = pageIndex >= 0 && pageIndex < pdf_->GetPageCount();
+        plan.push_back({position, pageIndex, drawn});
+        if (position + 1 >= total || pages[position + 1] != pageIndex + 1 ||
+            pageIndex >= pdf_->GetPageCount()) {
+            continue;
+        }
+        try {
+            PdfPageUse page(*pdf_, pageIndex);
+            // A spread that starts at this page covers the next one too.
+            if (page.get()->IsDoubleTruck() && page.get()->GetPageIndex() == pageIndex) ++position;
+        } catch (...) {
+            stop = std::current_exception();
+            break;
+        }
+    }
+    return plan;
+}
+
+std::unique_ptr<PageJpegWorkers> SectionPDF::StartJpegWorkers(
+    const std::vector<JpegPicture>& plan) {
+    std::vector<std::int32_t> drawn;
+    for (const JpegPicture& picture : plan) {
+        if (picture.drawn) drawn.push_back(picture.pageIndex);
+    }
+    const std::size_t threads = PageJpegWorkers::ThreadCount(drawn.size());
+    // The copies read the file, so it must hold what the section's document holds.
+    if (threads < 2 || pdf_->IsUrl() || pdf_->DiffersFromFile()) return nullptr;
+    PageJpegWorkers::DocumentCopy copy;
+    copy.path = pdf_->GetPath();
+    copy.forceNonLinear = !pdf_->IsLinearRoad();
+    copy.ringSize = pdf_->GetRingSize();
+    copy.readMode = pdf_->GetReadMode();
+    copy.spreadMode = pdf_->GetDoubleTruckMode();
+    copy.parity = pdf_->GetPageParity();
+    auto workers = std::make_unique<PageJpegWorkers>(std::move(copy), std::move(drawn), threads);
+    if (!workers->Ready()) return nullptr;
+    return workers;
+}
+
 bool SectionPDF::ExportPagesJpeg(const std::vector<std::int32_t>& pages, const std::string& path,
                                  const std::string& coverPath,
                                  const std::shared_ptr<v5r::TaskProgress>& progress) {
@@ -93,30 +146,37 @@ bool SectionPDF::ExportPagesJpeg(const std::vector<std::int32_t>& pages, const s
     if (base.size() >= 4 && v5r::AsciiUpperCopy(base.substr(base.size() - 4)) == ".JPG") {
         base.resize(base.size() - 4);
     }
-    HeadingWalk headings(FindIndexByRole(kNamingRole));
-    // The pages share their glyph images: each glyph is rasterized once for the export.
+    std::exception_ptr stop;
+    const std::vector<JpegPicture> plan = PlanJpegPictures(pages, stop);
+    // The pages share their glyph images: each glyph is rasterized once for the export (once
+    // for each copy of the document when threads draw the pages).
     const PdfGlyphCache::Scope glyphs(std::make_shared<PdfGlyphCache>());
+    const std::unique_ptr<PageJpegWorkers> workers = StartJpegWorkers(plan);
+    HeadingWalk headings(FindIndexByRole(kNamingRole));
     bool allWritten = true;
     std::int32_t counter = 1;
+    std::size_t taken = 0;
     const auto total = static_cast<std::int32_t>(pages.size());
-    for (std::int32_t position = 0; position < total; ++position, ++counter) {
-        ReportProgress(progress, position, total);
-        const std::int32_t pageIndex = pages[position];
+    // Names, files, progress and cancel stay on this thread, in the order of the list.
+    for (const JpegPicture& picture : plan) {
+        ReportProgress(progress, picture.position, total);
         const std::string heading = headings.Next();
         // A heading becomes one file-name component, so the picture stays beside the others.
         const std::string stem = heading.empty()
                                      ? base + " " + std::to_string(counter)
                                      : base + "-" + PdfPageExport::CleanFileName(heading);
-        allWritten = WritePageJpeg(pageIndex, FreeName(stem), progress) && allWritten;
-        CheckCancel(progress);
-        if (position + 1 >= total || pages[position + 1] != pageIndex + 1 ||
-            pageIndex >= pdf_->GetPageCount()) {
-            continue;
+        ++counter;
+        const std::string name = FreeName(stem);
+        if (!picture.drawn) {
+            allWritten = false;
+        } else {
+            const PdfPagePicture made =
+                workers ? workers->Take(taken++) : PageJpeg::Render(*pdf_, picture.pageIndex);
+            allWritten = SavePageJpeg(made, picture.pageIndex, name, progress) && allWritten;
         }
-        PdfPageUse page(*pdf_, pageIndex);
-        // A spread that starts at this page covered the next one too.
-        if (page.get()->IsDoubleTruck() && page.get()->GetPageIndex() == pageIndex) ++position;
+        CheckCancel(progress);
     }
+    if (stop) std::rethrow_exception(stop);
     ReportProgress(progress, total, total);
     return allWritten;
 }

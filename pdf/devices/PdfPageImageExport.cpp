@@ -54,39 +54,56 @@ private:
     std::optional<fs::path> path_;
 };
 
-// Renders the region of the page into an image of region size times zoom pixels and hands it
-// to write, which answers whether the file was written.
-void Export(PdfDocument& document, const std::string& path, double zoom, std::int32_t index,
-            v5r::Rect region, const char* extension, const char* failure,
-            const std::function<bool(PdfImage&, const std::string&)>& write) {
-    if (!(zoom > 0) || !std::isfinite(zoom)) throw V5R_EXCEPTION(failure);
-    PdfPageUse page(document, index);
-    const v5r::Rect crop = page.get()->GetCropBox();
-    region = region.IsEmpty() ? crop : region.Intersect(crop.x, crop.y, crop.width, crop.height);
-    const auto width = static_cast<std::int32_t>(std::lround(region.width * zoom));
-    const auto height = static_cast<std::int32_t>(std::lround(region.height * zoom));
-    if (width <= 0 || height <= 0) throw V5R_EXCEPTION(failure);
-    std::optional<WorkFile> file;
-    try {
-        file.emplace(path, extension);
-    } catch (const std::system_error&) {
-        throw V5R_EXCEPTION(failure);
-    }
+constexpr const char* kJpegFailure = "PdfDocument::ExportPageJpeg()";
 
+// A region of a page cut to its crop box, and its picture's size in pixels.
+struct Frame {
+    v5r::Rect region;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+void CheckZoom(double zoom, const char* failure) {
+    if (!(zoom > 0) || !std::isfinite(zoom)) throw V5R_EXCEPTION(failure);
+}
+
+// Throws failure for a region that gives no picture.
+Frame FrameOf(PdfPage& page, double zoom, v5r::Rect region, const char* failure) {
+    const v5r::Rect crop = page.GetCropBox();
+    Frame frame;
+    frame.region =
+        region.IsEmpty() ? crop : region.Intersect(crop.x, crop.y, crop.width, crop.height);
+    frame.width = static_cast<std::int32_t>(std::lround(frame.region.width * zoom));
+    frame.height = static_cast<std::int32_t>(std::lround(frame.region.height * zoom));
+    if (frame.width <= 0 || frame.height <= 0) throw V5R_EXCEPTION(failure);
+    return frame;
+}
+
+// Renders the frame of the page and hands the picture to write, which answers whether it
+// took it; throws failure when nothing was rendered or taken.
+void Render(PdfPage* page, double zoom, const Frame& frame, const char* failure,
+            const std::function<bool(PdfImage&)>& write) {
     PdfDevice_for_DType_Image device;
-    device.AttachPage(page.get());
+    device.AttachPage(page);
     device.SetZoom(zoom * kOversampling);
-    device.SetClipRect(device.PageToDeviceRect(region));
+    device.SetClipRect(device.PageToDeviceRect(frame.region));
     // The picture is reduced while the page is rendered into the image's samples, which then
     // become the buffer the writers take; that buffer is kept for the next page's picture.
-    PdfImage* image = device.RenderReduced(width, height, PdfEngine::kNoViewUpdate);
+    PdfImage* image = device.RenderReduced(frame.width, frame.height, PdfEngine::kNoViewUpdate);
     device.DetachPage();
     if (!image) throw V5R_EXCEPTION(failure);
     image->MakeRGBFromOwnSamples();
-
-    const bool written = write(*image, file->Name());
+    const bool taken = write(*image);
     PdfImageReduction::KeepBuffer(image->TakeRGB());
-    if (!written || !file->Commit()) throw V5R_EXCEPTION(failure);
+    if (!taken) throw V5R_EXCEPTION(failure);
+}
+
+WorkFile MakeWorkFile(const std::string& path, const char* extension, const char* failure) {
+    try {
+        return WorkFile(path, extension);
+    } catch (const std::system_error&) {
+        throw V5R_EXCEPTION(failure);
+    }
 }
 
 }  // namespace
@@ -96,17 +113,53 @@ void PdfPageImageExport::Install() { PdfPageExport::SetImageExports(&ExportPageJ
 void PdfPageImageExport::ExportPageJpeg(PdfDocument& document, const std::string& path, double zoom,
                                         std::int32_t index, v5r::Rect region,
                                         std::int32_t resolution, std::int32_t quality) {
-    Export(document, path, zoom, index, region, ".jpg", "PdfDocument::ExportPageJpeg()",
-           [&](PdfImage& image, const std::string& name) {
-               return image.WriteJPEG(name, resolution, quality, true) != 0;
-           });
+    SavePageJpeg(EncodePageJpeg(document, zoom, index, region, resolution, quality), path);
+}
+
+PdfPagePicture PdfPageImageExport::EncodePageJpeg(PdfDocument& document, double zoom,
+                                                  std::int32_t index, v5r::Rect region,
+                                                  std::int32_t resolution, std::int32_t quality) {
+    PdfPagePicture picture;
+    std::optional<PdfPageUse> page;
+    Frame frame;
+    try {
+        CheckZoom(zoom, kJpegFailure);
+        page.emplace(document, index);
+        frame = FrameOf(*page->get(), zoom, region, kJpegFailure);
+    } catch (...) {
+        picture.failure = std::current_exception();
+        picture.failedEarly = true;
+        return picture;
+    }
+    try {
+        Render(page->get(), zoom, frame, kJpegFailure, [&](PdfImage& image) {
+            picture.bytes = image.EncodeJPEG(resolution, quality, true);
+            return !picture.bytes.empty();
+        });
+    } catch (...) {
+        picture.failure = std::current_exception();
+        picture.bytes.clear();
+    }
+    return picture;
+}
+
+void PdfPageImageExport::SavePageJpeg(const PdfPagePicture& picture, const std::string& path) {
+    if (picture.failure && picture.failedEarly) std::rethrow_exception(picture.failure);
+    WorkFile file = MakeWorkFile(path, ".jpg", kJpegFailure);
+    if (picture.failure) std::rethrow_exception(picture.failure);
+    if (!PdfImage::WriteFileBytes(file.Name(), picture.bytes) || !file.Commit())
+        throw V5R_EXCEPTION(kJpegFailure);
 }
 
 void PdfPageImageExport::ExportPageGif(PdfDocument& document, const std::string& path, double zoom,
                                        std::int32_t index, v5r::Rect region,
                                        PdfColorSpace_Indexed* palette, bool dither) {
-    Export(document, path, zoom, index, region, ".gif", "PdfDocument::ExportPageGif()",
-           [&](PdfImage& image, const std::string& name) {
-               return image.WriteGIF(name, palette, dither) != 0;
-           });
+    const char* const failure = "PdfDocument::ExportPageGif()";
+    CheckZoom(zoom, failure);
+    PdfPageUse page(document, index);
+    const Frame frame = FrameOf(*page.get(), zoom, region, failure);
+    WorkFile file = MakeWorkFile(path, ".gif", failure);
+    Render(page.get(), zoom, frame, failure,
+           [&](PdfImage& image) { return image.WriteGIF(file.Name(), palette, dither) != 0; });
+    if (!file.Commit()) throw V5R_EXCEPTION(failure);
 }

@@ -8,12 +8,22 @@
 // caller's thread.
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <vector>
 
 #include "support/core/Rect.h"
 
 class PdfColorSpace_Indexed;
 class PdfDocument;
+
+// A page's picture encoded for its file, or what stopped it: a failure found before the
+// picture's work file is made (the page, its region or zoom), or one while it was drawn.
+struct PdfPagePicture {
+    std::vector<std::uint8_t> bytes;
+    std::exception_ptr failure;
+    bool failedEarly = false;
+};
 
 class PdfPageImageExport {
 public:
@@ -27,6 +37,14 @@ public:
     static void ExportPageJpeg(PdfDocument& document, const std::string& path, double zoom,
                                std::int32_t index, v5r::Rect region, std::int32_t resolution,
                                std::int32_t quality);
+    // The two halves of ExportPageJpeg: the picture encoded (never throws: what stopped it is
+    // in the answer), and the picture written to path, which throws what stopped it, and
+    // "PdfDocument::ExportPageJpeg()" when the file cannot be written. A page's document may
+    // be rendered on one thread while pictures of another document are saved on another.
+    static PdfPagePicture EncodePageJpeg(PdfDocument& document, double zoom, std::int32_t index,
+                                         v5r::Rect region, std::int32_t resolution,
+                                         std::int32_t quality);
+    static void SavePageJpeg(const PdfPagePicture& picture, const std::string& path);
     // The same picture as a GIF through the palette (made from the picture when none is
     // given), dithered or mapped to its nearest colours. Throws
     // "PdfDocument::ExportPageGif()" as the JPEG export does.

@@ -3,9 +3,13 @@
 // errors come back as a false answer instead of ending the process.
 
 #include <cstdint>
-#include <cstdio>
+#include <vector>
 
+// libjpeg's header needs size_t and FILE declared before it.
+// clang-format off
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 
 struct JpegEncodeJob {
     // Rows top to bottom, width × components bytes each, no padding.
@@ -21,3 +25,6 @@ struct JpegEncodeJob {
 
 // The JPEG in a buffer made with malloc, which the caller frees; false when libjpeg failed.
 bool EncodeJpeg(const JpegEncodeJob& job, unsigned char** out, unsigned long* size);
+// The same bytes in a vector of their own size. The compressor writes into a buffer kept for the
+// calling thread, so a run of pictures does not grow fresh memory for each.
+bool EncodeJpeg(const JpegEncodeJob& job, std::vector<std::uint8_t>& out);

@@ -341,6 +341,10 @@ bool PdfDocument::IsUrl() const {
     return path_.rfind("http://", 0) == 0 || path_.rfind("https://", 0) == 0;
 }
 
+bool PdfDocument::DiffersFromFile() {
+    return !catalog_ || xref_.IsNew(catalog_->GetObjectNumber()) || xref_.HasChangedFileObjects();
+}
+
 bool PdfDocument::IsFileAvailable() const {
     if (path_.empty()) return false;
     if (IsUrl()) return true;

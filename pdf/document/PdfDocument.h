@@ -155,6 +155,10 @@ public:
     bool IsFileAvailable() const;
     // True when the path is an http or https URL.
     bool IsUrl() const;
+    // True when reading the file again would not give these pages: the catalog was made in
+    // memory (a new document), or an object the file holds was changed or freed. Objects made
+    // and reached from no object of the file (the pages of a spread) do not count.
+    bool DiffersFromFile();
 
     // Pages: served by the page ring the installed maker makes for the document. Throws
     // "PdfDocument::GetPage()" for an index outside the document or when no maker is installed.

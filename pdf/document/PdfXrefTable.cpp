@@ -369,6 +369,12 @@ bool PdfXrefTable::IsModified(std::int32_t n) {
     return entry && entry->modified;
 }
 
+bool PdfXrefTable::HasChangedFileObjects() {
+    Lock lock(lock_);
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const PdfXrefEntry& entry) { return entry.modified && !entry.isNew; });
+}
+
 void PdfXrefTable::MarkDirty(std::int32_t n) {
     Lock lock(lock_);
     if (PdfXrefEntry* entry = EntryAt(n)) entry->modified = true;

@@ -57,6 +57,9 @@ public:
     std::uint16_t GetGeneration(std::int32_t n);
     bool IsObjectLoaded(std::int32_t n);
     bool IsModified(std::int32_t n);
+    // True when an object the file holds was changed or freed since it was read or written.
+    // Objects made since (new entries) do not count.
+    bool HasChangedFileObjects();
     // True for an entry made by this program that no section of the file lists yet.
     bool IsNew(std::int32_t n);
     void MarkDirty(std::int32_t n);

@@ -170,6 +170,16 @@ void PdfImage::WriteAsImageMask(PdfDirectObj& stream) {
 
 std::int32_t PdfImage::WriteJPEG(const std::string& path, std::int32_t resolution,
                                  std::int32_t quality, bool useRGB) {
+    const Bytes bytes = EncodeJPEG(resolution, quality, useRGB);
+    return !bytes.empty() && WriteWholeFile(path, bytes) ? 1 : 0;
+}
+
+bool PdfImage::WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    return WriteWholeFile(path, bytes);
+}
+
+std::vector<std::uint8_t> PdfImage::EncodeJPEG(std::int32_t resolution, std::int32_t quality,
+                                               bool useRGB) {
     JpegEncodeJob job;
     job.resolution = resolution;
     job.quality = quality;
@@ -181,9 +191,9 @@ std::int32_t PdfImage::WriteJPEG(const std::string& path, std::int32_t resolutio
         job.components = 3;
         job.space = JCS_RGB;
     } else {
-        if (!colorSpace_ || imageMask_ || width_ <= 0 || height_ <= 0 || !samples_) return 0;
+        if (!colorSpace_ || imageMask_ || width_ <= 0 || height_ <= 0 || !samples_) return {};
         job.components = JpegComponents(*colorSpace_, job.space);
-        if (job.components == 0 || job.components != GetComponentCount()) return 0;
+        if (job.components == 0 || job.components != GetComponentCount()) return {};
         job.width = width_;
         job.height = height_;
         job.samples = samples_;
@@ -214,12 +224,9 @@ std::int32_t PdfImage::WriteJPEG(const std::string& path, std::int32_t resolutio
             job.samples = expanded.data();
         }
     }
-    unsigned char* memory = nullptr;
-    unsigned long size = 0;
-    const bool compressed = EncodeJpeg(job, &memory, &size);
-    std::unique_ptr<unsigned char, void (*)(void*)> owned(memory, std::free);
-    if (!compressed || !memory) return 0;
-    return WriteWholeFile(path, Bytes(memory, memory + size)) ? 1 : 0;
+    Bytes bytes;
+    if (!EncodeJpeg(job, bytes)) return {};
+    return bytes;
 }
 
 bool PdfImage::ReducePalette(std::int32_t count, PdfColorSpace_Indexed& space) {

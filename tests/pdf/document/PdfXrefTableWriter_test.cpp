@@ -14,6 +14,7 @@
 #include "pdf/document/PdfXrefTable.h"
 #include "support/streams/FileCopy.h"
 #include "support/streams/V5R_Fstream.h"
+#include "tests/pdf/document/SavedFileChecks.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
@@ -22,6 +23,8 @@
 namespace {
 
 using varolis::testing::PdfFixture;
+using varolis::testing::QpdfChecks;
+using varolis::testing::Renders;
 using varolis::testing::RunProgram;
 using varolis::testing::ScratchDir;
 using varolis::testing::ThrownText;
@@ -44,12 +47,6 @@ PdfFixture OnePage() {
     f.SetTrailer("/Root 1 0 R /Info 6 0 R /ID [<0123456789abcdef> <0123456789abcdef>] "
                  "/XRefStm 0");
     return f;
-}
-
-bool QpdfChecks(const fs::path& file) { return RunProgram({"qpdf", "--check", file.string()}) == 0; }
-
-bool Renders(const fs::path& file, const fs::path& prefix) {
-    return RunProgram({"pdftoppm", "-r", "18", "-png", file.string(), prefix.string()}) == 0;
 }
 
 std::string FilesIn(const fs::path& folder) {
