@@ -8,10 +8,7 @@
 #include "book/sections/PageJpeg.h"
 #include "pdf/devices/PdfGlyphCache.h"
 #include "pdf/document/PdfDocument.h"
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
+#include "support/core/UsableProcessors.h"
 
 namespace Kv {
 
@@ -21,23 +18,10 @@ constexpr std::size_t kMostThreads = 8;
 // Pictures a thread may run ahead of the one the owner waits for.
 constexpr std::size_t kAheadPerThread = 2;
 
-// The processors this process may run on.
-std::size_t UsableProcessors() {
-    std::size_t count = std::thread::hardware_concurrency();
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        count = std::min<std::size_t>(count, static_cast<std::size_t>(CPU_COUNT(&set)));
-    }
-#endif
-    return std::max<std::size_t>(count, 1);
-}
-
 }  // namespace
 
 std::size_t PageJpegWorkers::ThreadCount(std::size_t pages) {
-    return std::max<std::size_t>(std::min({UsableProcessors(), kMostThreads, pages}), 1);
+    return std::max<std::size_t>(std::min({v5r::UsableProcessors(), kMostThreads, pages}), 1);
 }
 
 PageJpegWorkers::PageJpegWorkers(DocumentCopy copy, std::vector<std::int32_t> pages,

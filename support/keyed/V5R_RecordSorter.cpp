@@ -1,13 +1,13 @@
 #include "support/keyed/V5R_RecordSorter.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "support/core/BigEndian.h"
+#include "support/core/UsableProcessors.h"
 
 namespace {
 
@@ -257,12 +257,7 @@ V5R_RecordSorter::~V5R_RecordSorter() {
 }
 
 unsigned V5R_RecordSorter::MaxThreads() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0
-                          ? CPU_COUNT(&cores)
-                          : static_cast<int>(std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::clamp(count, 1, 8));
+    return static_cast<unsigned>(std::min<std::size_t>(v5r::UsableProcessors(), 8));
 }
 
 // A run takes the buffers of a sorted one when there is one spare: their pages are in place.
@@ -329,8 +324,9 @@ void V5R_RecordSorter::SortAndStore(Run run) {
     if (keep) {
         sorted.reserve(size);
         ForEachMerged(run, bounds, order, [&](const Entry& e) { AppendSorted(run, e, sorted); });
+    } else {
+        Spill(run, bounds, order);
     }
-    if (!keep) Spill(run, bounds, order);
     std::lock_guard<std::mutex> hold(spillLock_);
     if (keep) kept_.push_back(std::move(sorted));
     spare_.push_back(std::move(run));
