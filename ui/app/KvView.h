@@ -3,8 +3,8 @@
 // strip and the PDF page control showing the current section of the requested book, laid out
 // by Layout on every size change. Page turns, zoom changes and back and forward run through the
 // view's history, whose live entry is the state shown. The tab strip at the left holds the tab
-// pages (see ViewTabs); the web control and the page-description page control are not hosted
-// yet.
+// pages (see ViewTabs). The page area shows the PDF page control, the page-description page
+// control or the web control, by what the current page is.
 
 #include <wx/panel.h>
 #include <wx/timer.h>

@@ -138,7 +138,7 @@ protected:
     std::string Country() const override { return GetParam(); }
 };
 
-// The rows ordered as the Part's passes order them: one stable pass per key in the order given.
+// The rows ordered by one stable pass per key in the order given (the last key decides first).
 std::vector<ReverseListCtrl::Fields> SortedBy(std::vector<ReverseListCtrl::Fields> rows,
                                               const std::vector<int>& keys) {
     for (int key : keys) {
