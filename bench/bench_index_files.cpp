@@ -151,8 +151,8 @@ void BuildSqliteWords(const Corpus& c, const std::string& path) {
 }
 
 Corpus& TheCorpus() {
-    static Corpus* corpus = [] {
-        auto* c = new Corpus;
+    static const std::unique_ptr<Corpus> corpus = [] {
+        auto c = std::make_unique<Corpus>();
         std::mt19937 gen(20261214);
         std::vector<std::string> surnames, firsts, streets;
         for (int i = 0; i < 20000; ++i) surnames.push_back(MakeWord(gen, 3));

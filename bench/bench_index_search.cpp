@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,9 +157,9 @@ void BuildSqlite(Book& b) {
 constexpr int kHitLimit = 25000;
 
 Book& TheBook() {
-    static Book* book = [] {
+    static const std::unique_ptr<Book> book = [] {
         V5R_FreeTextIndex::hitLimit.Set(kHitLimit);
-        auto* b = new Book;
+        auto b = std::make_unique<Book>();
         std::mt19937 gen(20261214);
         std::vector<std::string> surnames, firsts, headings, streets;
         for (int i = 0; i < 20000; ++i) surnames.push_back(MakeWord(gen, 3));

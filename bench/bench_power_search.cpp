@@ -94,8 +94,8 @@ void BuildSqlite(Corpus& c) {
 }
 
 Corpus& TheCorpus() {
-    static Corpus* corpus = [] {
-        auto* c = new Corpus;
+    static const std::unique_ptr<Corpus> corpus = [] {
+        auto c = std::make_unique<Corpus>();
         const GeneratedListings generated(ListingCount());
         for (const GeneratedListing& l : generated.listings) {
             c->rows.push_back({generated.Surname(l) + ", " + generated.First(l),

@@ -77,9 +77,10 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         const auto timings = dir / ("timings" + std::to_string(run));
         const long long start = NowMicroseconds();
-        const int status = RunProgram({program, "-d", VAROLIS_SAMPLE_DIR, "--first-paint-quit",
-                                       "--timings=" + timings.string()},
-                                      dir / "program.log");
+        const int status =
+            RunProgram({program, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages",
+                        "--first-paint-quit", "--timings=" + timings.string()},
+                       dir / "program.log");
         if (status != 0) {
             std::fprintf(stderr, "varolis failed (%d); see %s\n", status,
                          (dir / "program.log").c_str());

@@ -118,11 +118,14 @@ void FontInstaller::UninstallAll() {
 }
 
 void FontInstaller::Cleanup() {
+    // With no font ever entered, the process's font set was never changed: rebuilding it would
+    // read the whole font configuration for nothing.
+    const bool changed = !Table().empty();
     for (Entry& entry : Table()) {
         if (entry.created) RemoveCopy(entry);
     }
     Table().clear();
-    gdi::ApplicationFonts::Replace({});
+    if (changed) gdi::ApplicationFonts::Replace({});
     platform::shell::RemoveProcessTempFolder();
     Installed() = false;
 }

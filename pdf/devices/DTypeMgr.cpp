@@ -80,15 +80,18 @@ void DTypeMgr::StartEngine() {
     dt::f_set_hnt(engine_, 0);
 }
 
-void DTypeMgr::Init() {
-    StartEngine();
-    ChooseSubstitutes({}, {});
+void DTypeMgr::Init() { StartEngine(); }
+
+void DTypeMgr::EnsureSubstitutes() {
+    std::lock_guard guard(lock_);
+    if (!substitutesChosen_) ChooseSubstitutes({}, {});
 }
 
 void DTypeMgr::ChooseSubstitutes(const std::vector<std::string>& sansCandidates,
                                  const std::vector<std::string>& serifCandidates) {
     std::lock_guard guard(lock_);
     substitutes_ = {};
+    substitutesChosen_ = true;
     const auto firstExisting = [](const std::vector<std::string>& candidates) {
         for (const std::string& path : candidates) {
             std::error_code error;
@@ -132,21 +135,23 @@ void DTypeMgr::SetFamily(int format, const std::string& path, std::initializer_l
 
 void DTypeMgr::SetSansFont(int format, const std::string& path) {
     std::lock_guard guard(lock_);
+    EnsureSubstitutes();
     SetFamily(format, path, {kSansRegular, kSansBold, kSansItalic, kSansBoldItalic});
 }
 
 void DTypeMgr::SetSerifFont(int format, const std::string& path) {
     std::lock_guard guard(lock_);
+    EnsureSubstitutes();
     SetFamily(format, path, {kSerifRegular, kSerifBold, kSerifItalic, kSerifBoldItalic});
 }
 
-DTypeMgr::Substitute DTypeMgr::GetSubstitute(Slot slot) const {
+DTypeMgr::Substitute DTypeMgr::GetSubstitute(Slot slot) {
     std::lock_guard guard(lock_);
+    EnsureSubstitutes();
     return substitutes_.at(slot);
 }
 
-DTypeMgr::Substitute DTypeMgr::GetSubstituteFor(std::uint32_t flags,
-                                                std::string_view baseName) const {
+DTypeMgr::Substitute DTypeMgr::GetSubstituteFor(std::uint32_t flags, std::string_view baseName) {
     std::lock_guard guard(lock_);
     return ChooseSlot(flags, baseName);
 }
@@ -171,7 +176,8 @@ dt::DtId DTypeMgr::GetFontEmb(const FontRequest& font) {
 }
 
 dt::DtId DTypeMgr::LoadEmbedded(const FontRequest& font) {
-    if (font.bytes.size() > kMaxProgramBytes) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
+    if (font.bytes.size() > kMaxProgramBytes)
+        throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
     CachedFont entry;
     int format = dt::kFormatType1;
     switch (font.program) {
@@ -203,8 +209,8 @@ dt::DtId DTypeMgr::LoadEmbedded(const FontRequest& font) {
     return id;
 }
 
-const DTypeMgr::Substitute& DTypeMgr::ChooseSlot(std::uint32_t flags,
-                                                 std::string_view baseName) const {
+const DTypeMgr::Substitute& DTypeMgr::ChooseSlot(std::uint32_t flags, std::string_view baseName) {
+    EnsureSubstitutes();
     const NameStyle named = StyleOfName(baseName);
     const bool bold = (flags & kForceBold) != 0 || named.bold;
     const bool italic = (flags & kItalic) != 0 || named.italic;

@@ -10,8 +10,8 @@
 // devices on different threads may load and release fonts at the same time.
 
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,19 +98,19 @@ public:
 
     // Chooses the substitutes: the first existing multiple-master file of each family (all
     // its styles), else the installed faces of "arial.ttf", "times.ttf" and "cour.ttf" with
-    // their bold, italic and bold italic files. Init passes no multiple-master candidates:
-    // none are installed here.
+    // their bold, italic and bold italic files. The defaults, chosen at the first need of a
+    // substitute, pass no multiple-master candidates: none are installed here.
     void ChooseSubstitutes(const std::vector<std::string>& sansCandidates,
                            const std::vector<std::string>& serifCandidates);
     // Every style of one family; the empty slots of the other families take the same file.
     void SetSansFont(int format, const std::string& path);
     void SetSerifFont(int format, const std::string& path);
-    Substitute GetSubstitute(Slot slot) const;
+    Substitute GetSubstitute(Slot slot);
     // The substitute for descriptor flags and a base font name: script, else monospace (fixed
     // pitch, or a Courier or Mono name), else serif, else sans; bold with ForceBold or a bold
     // name, italic with the Italic flag or an italic or oblique name, each when that slot is
     // filled.
-    Substitute GetSubstituteFor(std::uint32_t flags, std::string_view baseName = {}) const;
+    Substitute GetSubstituteFor(std::uint32_t flags, std::string_view baseName = {});
 
     // The engine font of the embedded program, or of the substitute when there is none, it
     // is unusable or the font is a Type 3 font. Each call adds a reference to the key.
@@ -148,7 +148,10 @@ private:
     platform::dtype::DtId LoadSubstitute(const FontRequest& font);
     // The cached id with one more reference, or -1 when the key is not cached.
     platform::dtype::DtId Share(const std::string& key);
-    const Substitute& ChooseSlot(std::uint32_t flags, std::string_view baseName) const;
+    // Chooses the default substitutes on first need: resolving them reads the whole font
+    // configuration, which a document that embeds every font never needs.
+    void EnsureSubstitutes();
+    const Substitute& ChooseSlot(std::uint32_t flags, std::string_view baseName);
 
     static std::recursive_mutex lock_;
     static DTypeMgr* shared_;
@@ -157,5 +160,6 @@ private:
     bool isShared_ = false;
     platform::dtype::Handle engine_ = nullptr;
     std::array<Substitute, kSlotCount> substitutes_;
+    bool substitutesChosen_ = false;
     std::map<std::string, CachedFont> fonts_;
 };
