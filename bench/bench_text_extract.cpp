@@ -1,8 +1,9 @@
 // Word extraction through the text extraction device. A generated page of many glyphs shows how
 // the time grows with the glyph count (it must stay linear, not quadratic). Against pdftotext
 // both sides run as whole processes on the same files, in turns: a generated 500-page text PDF
-// (this program run as `bench_text_extract --extract FILE` is our side), and every file of the
-// shared corpus. Each prints the median of its rounds and the ratio of the medians.
+// (this program run as `bench_text_extract --extract FILE OUT` is our side), and every file of
+// the shared corpus; each side writes the text of every page to a file. Each prints the median of
+// its rounds and the ratio of the medians.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -88,8 +90,9 @@ std::vector<std::filesystem::path> CorpusFiles() {
     return files;
 }
 
-// Every page of one file; answers the words found.
-std::size_t ExtractFile(const std::filesystem::path& file) {
+// Every page of one file, its words written to `out` in the device's reading order, a page a
+// line ended by a form feed as pdftotext ends its pages; answers the words found.
+std::size_t ExtractFile(const std::filesystem::path& file, std::ostream& out) {
     PdfDocument document;
     std::size_t words = 0;
     try {
@@ -99,9 +102,11 @@ std::size_t ExtractFile(const std::filesystem::path& file) {
             try {
                 device.AttachPage(document.GetPage(i));
                 device.Render(0);
+                for (const auto& [key, run] : device.GetWords()) out << run.GetText() << ' ';
                 words += device.GetWords().size();
             } catch (const V5R_EXCEPTION&) {
             }
+            out << "\n\f";
             device.AttachPage(nullptr);
         }
     } catch (const V5R_EXCEPTION&) {
@@ -123,9 +128,10 @@ double Median(std::vector<double> values) {
 }
 
 // Times our extraction and pdftotext as processes over the same files, in turns, for `rounds`
-// rounds; sets the counters of each side's median and their ratio.
+// rounds, each side writing every file's text to a file in `scratch`; sets the counters of each
+// side's median and their ratio.
 void RunNextToPdftotext(benchmark::State& state, const std::vector<std::filesystem::path>& files,
-                        int rounds) {
+                        int rounds, const varolis::testing::ScratchDir& scratch) {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
         state.SkipWithError("pdftotext is not installed");
         return;
@@ -134,8 +140,12 @@ void RunNextToPdftotext(benchmark::State& state, const std::vector<std::filesyst
     std::string theirs;
     for (const auto& file : files) {
         const std::string quoted = varolis::testing::ShellQuote(file.string());
-        ours += varolis::testing::ShellQuote(self) + " --extract " + quoted + " >/dev/null 2>&1; ";
-        theirs += "pdftotext -q " + quoted + " /dev/null 2>/dev/null; ";
+        const std::string ourText = varolis::testing::ShellQuote((scratch / "ours.txt").string());
+        const std::string theirText =
+            varolis::testing::ShellQuote((scratch / "pdftotext.txt").string());
+        ours += varolis::testing::ShellQuote(self) + " --extract " + quoted + " " + ourText +
+                " >/dev/null 2>&1; ";
+        theirs += "pdftotext -q " + quoted + " " + theirText + " 2>/dev/null; ";
     }
     std::vector<double> our;
     std::vector<double> their;
@@ -177,7 +187,7 @@ std::string TextPages(int pages) {
 
 void BM_TextPdfAsProcessesNextToPdftotext(benchmark::State& state) {
     varolis::testing::ScratchDir scratch;
-    RunNextToPdftotext(state, {scratch.Write("text.pdf", TextPages(500))}, 7);
+    RunNextToPdftotext(state, {scratch.Write("text.pdf", TextPages(500))}, 7, scratch);
 }
 BENCHMARK(BM_TextPdfAsProcessesNextToPdftotext)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -187,17 +197,19 @@ void BM_CorpusAsProcessesNextToPdftotext(benchmark::State& state) {
         state.SkipWithError("no corpus");
         return;
     }
-    RunNextToPdftotext(state, files, 3);
+    varolis::testing::ScratchDir scratch;
+    RunNextToPdftotext(state, files, 3, scratch);
 }
 BENCHMARK(BM_CorpusAsProcessesNextToPdftotext)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--extract") {
+    if (argc == 4 && std::string(argv[1]) == "--extract") {
         Kv::Libraries::Start();
-        std::cout << ExtractFile(argv[2]) << " words\n";
-        return 0;
+        std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+        std::cout << ExtractFile(argv[2], out) << " words\n";
+        return out.flush() ? 0 : 1;
     }
     self = std::filesystem::absolute(argv[0]).string();
     benchmark::Initialize(&argc, argv);
