@@ -335,7 +335,7 @@ void PdfDocument::WaitForObjectLoads(std::uint64_t loads, const StopCheck& stop)
     const auto arrived = [&] { return readerLoads_ != loads || readerCount_ <= 0; };
     if (!stop) return readersDone_.wait(lock, arrived);
     while (!readersDone_.wait_for(lock, kWaitSlice, arrived)) {
-        // The check may take locks of its own (the toolkit's display connection).
+        // The check may take locks of its own.
         lock.unlock();
         if (stop()) throw v5r::AbortException();
         lock.lock();

@@ -214,9 +214,9 @@ private:
     void ParseContentArray(std::unique_ptr<CmdList>& list, PdfDirectObj* contents, bool render);
     void TakeCommand(std::unique_ptr<CmdList>& list, std::unique_ptr<PdfCmd> command,
                      std::istream& in, bool render);
-    // One pass over the page; false when the device aborted it.
     // Render's passes: again while background readers bring objects a pass missed.
     void RenderPasses(std::uint16_t* flags);
+    // One pass over the page; false when the device aborted it.
     bool RenderPass(bool loading);
     // The page's document's count of objects published by background readers, and the wait
     // until it moves on from a count read before a pass (or the readers end).
