@@ -20,6 +20,7 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DVAROLIS_WERROR=ON -DVAROLIS_SANITIZE=OFF -DVAROLIS_FUZZ=OFF -DVAROLIS_BENCH=OFF \
+  -DVAROLIS_UPGRADE_TEST_KEY=ON \
   -DVAROLIS_TSAN=ON
 cmake --build "$build" -j "$jobs" --target varolis_threads_tests
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 -L threads "$@"

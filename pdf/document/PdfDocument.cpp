@@ -310,7 +310,7 @@ void PdfDocument::WaitForObject(std::int32_t objectNumber) {
     if (!AwaitObject(objectNumber)) throw V5R_EXCEPTION("PdfDocument::WaitForObject()");
 }
 
-bool PdfDocument::AwaitObject(std::int32_t objectNumber) {
+bool PdfDocument::AwaitObject(std::int32_t objectNumber, const StopCheck& stop) {
     for (;;) {
         std::uint64_t loads = 0;
         bool running = false;
@@ -321,7 +321,7 @@ bool PdfDocument::AwaitObject(std::int32_t objectNumber) {
         }
         if (xref_.IsObjectLoaded(objectNumber)) return true;
         if (!running) return false;
-        WaitForObjectLoads(loads);
+        WaitForObjectLoads(loads, stop);
     }
 }
 
@@ -330,9 +330,16 @@ std::uint64_t PdfDocument::GetObjectLoads() const {
     return readerLoads_;
 }
 
-void PdfDocument::WaitForObjectLoads(std::uint64_t loads) const {
+void PdfDocument::WaitForObjectLoads(std::uint64_t loads, const StopCheck& stop) const {
     std::unique_lock<std::mutex> lock(readerMutex_);
-    readersDone_.wait(lock, [&] { return readerLoads_ != loads || readerCount_ <= 0; });
+    const auto arrived = [&] { return readerLoads_ != loads || readerCount_ <= 0; };
+    if (!stop) return readersDone_.wait(lock, arrived);
+    while (!readersDone_.wait_for(lock, kWaitSlice, arrived)) {
+        // The check may take locks of its own.
+        lock.unlock();
+        if (stop()) throw v5r::AbortException();
+        lock.lock();
+    }
 }
 
 std::int64_t PdfDocument::FileLength() { return stream_.rdbuf()->GetFileSize(); }

@@ -8,6 +8,7 @@
 // a URL opens after a few byte-range requests. All file access goes through the document's
 // own V5R_Fstream; the objects live in its cross-reference table.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -264,14 +265,19 @@ public:
     // Returns once the object is loaded; blocks while a reader runs that may still load it and
     // throws "PdfDocument::WaitForObject()" when none does.
     void WaitForObject(std::int32_t objectNumber);
+    // Asked between the waits of AwaitObject and WaitForObjectLoads, at most kWaitSlice apart;
+    // true stops the wait with v5r::AbortException. A caller on the window's thread passes
+    // one, so that a page still downloading never holds it beyond a key press.
+    using StopCheck = std::function<bool()>;
+    static constexpr std::chrono::milliseconds kWaitSlice{20};
     // As WaitForObject, but false instead of the exception when no reader runs and the object
     // is not loaded.
-    bool AwaitObject(std::int32_t objectNumber);
+    bool AwaitObject(std::int32_t objectNumber, const StopCheck& stop = {});
     // The count of objects the background readers have published so far. A caller that found
     // something missing reads it before looking, and then waits with WaitForObjectLoads.
     std::uint64_t GetObjectLoads() const;
     // Blocks until a reader publishes an object after the count was `loads`, or no reader runs.
-    void WaitForObjectLoads(std::uint64_t loads) const;
+    void WaitForObjectLoads(std::uint64_t loads, const StopCheck& stop = {}) const;
     // A background reader published an object: wakes the threads in WaitForObject.
     void NotifyObjectLoaded();
 

@@ -31,16 +31,28 @@ constexpr const char* kRecordKey = "SOFTWARE\\Morvant Software\\ZEQ";
 constexpr const char* kRefused =
     "The upgrade program could not be verified as coming from the publisher. It was deleted "
     "and not started.";
+constexpr const char* kNotNewer =
+    "The upgrade program does not install a newer version than this one. It was deleted and "
+    "not started.";
 
 std::string WithSeparator(std::string folder) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     return folder;
 }
 
+// The file name at the end of a local path or URL.
+std::string LastComponent(const std::string& location) {
+    const std::size_t slash = location.find_last_of("/\\");
+    return slash == std::string::npos ? location : location.substr(slash + 1);
+}
+
 }  // namespace
 
 int KvApp::RunUpgrade(Kv::Archive* catalogue) {
-    if (!preferences_.GetUpgrade()) {
+    if (!UpgradeSignature::BuiltIn().HasKey()) {
+        v5r::Log("KvApp::RunUpgrade: this build has no upgrade key and refuses every upgrade");
+    }
+    if (!preferences_.GetUpgrade() || !UpgradeSignature::BuiltIn().HasKey()) {
         ShowTell(LoadString(kUpgradeForbidden));
         return kUpgradeNotAllowed;
     }
@@ -85,10 +97,14 @@ bool KvApp::StartUpgrade() {
         fs::remove(file, ignored);
         return false;
     }
-    if (!UpgradeSignature::Verify(file, dialog.GetSignature())) {
+    const UpgradeSignature::Result checked = UpgradeSignature::BuiltIn().Check(
+        file, dialog.GetSignature(), LastComponent(upgradeProgram_), LoadString(kVersion));
+    if (checked != UpgradeSignature::Result::Verified) {
         fs::remove(file, ignored);
-        v5r::Log("KvApp::StartUpgrade: refused the unverified upgrade program " + upgradeProgram_);
-        ShowTell(kRefused);
+        v5r::Log("KvApp::StartUpgrade: refused the upgrade program " + upgradeProgram_);
+        ShowTell(checked == UpgradeSignature::Result::NotNewer ? kNotNewer
+                 : checked == UpgradeSignature::Result::NoKey  ? LoadString(kUpgradeForbidden)
+                                                               : kRefused);
         return false;
     }
     chmod(file.c_str(), 0700);

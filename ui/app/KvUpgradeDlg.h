@@ -1,7 +1,7 @@
 #pragma once
 // The upgrade download: copies the upgrade program from a local path or an http/https URL
 // into a local file on a worker thread, with a progress bar and Cancel, and then reads the
-// program's detached signature from beside it (the location followed by ".sig").
+// program's signature file from beside it (the location followed by ".sig", UpgradeSignature).
 //
 // The dialog ends with IDOK only when the whole program was copied (as many bytes as the
 // source announced, and no failed read); it ends with IDCANCEL when a file could not be
@@ -23,8 +23,9 @@ public:
     KvUpgradeDlg(std::string source, std::string destination, wxWindow* parent);
     ~KvUpgradeDlg() override;
 
-    // After the dialog ended: the signature read beside the source (empty when there was
-    // none), and the bytes copied.
+    // After the dialog ended: the signature file's text read beside the source (empty when
+    // there was none; cut after UpgradeSignature::kMaxFileBytes + 1 bytes), and the bytes
+    // copied.
     const std::string& GetSignature() const { return signature_; }
     std::int64_t GetBytesCopied() const { return copied_; }
     wxGauge* GetProgressBar() const;

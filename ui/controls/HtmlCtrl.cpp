@@ -1,5 +1,6 @@
 #include "ui/controls/HtmlCtrl.h"
 
+#include <glib-object.h>
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -17,7 +18,6 @@ namespace MFC_Controls {
 namespace {
 
 constexpr char kAppScheme[] = "app:";
-constexpr char kHttp[] = "http://";
 constexpr char kFileScheme[] = "file://";
 
 std::function<void(wxWindow*, const std::string&)>& MessageBox() {
@@ -39,6 +39,47 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 // navigation began, and are neither the program's nor the user's.
 bool IsStartPage(const std::string& url) { return StartsWithNoCase(url, "about:"); }
 
+// The kind of the navigation being decided: whether a person started it (a link followed, a form
+// sent), read from WebKit's decision before the toolkit's handler turns it into an event, which
+// does not carry it. The decision's "navigation-type" is WebKitNavigationType: 0 a link
+// clicked, 1 a form submitted, 4 a form resubmitted. Every web view runs on the window's thread.
+bool& DecidingAsked() {
+    static bool asked = false;
+    return asked;
+}
+
+gboolean NoteNavigationKind(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    DecidingAsked() = false;
+    GObject* decision = count > 1 && G_VALUE_HOLDS_OBJECT(&values[1])
+                            ? static_cast<GObject*>(g_value_get_object(&values[1]))
+                            : nullptr;
+    if (!decision ||
+        !g_object_class_find_property(G_OBJECT_GET_CLASS(decision), "navigation-type")) {
+        return TRUE;
+    }
+    gint type = -1;
+    g_object_get(decision, "navigation-type", &type, nullptr);
+    DecidingAsked() = type == 0 || type == 1 || type == 4;
+    return TRUE;
+}
+
+// Emission hooks run before any handler of the signal, the toolkit's included.
+void WatchNavigationKinds(void* webView) {
+    static bool watching = false;
+    if (watching || !webView || !G_IS_OBJECT(webView)) return;
+    const guint signal = g_signal_lookup("decide-policy", G_OBJECT_TYPE(webView));
+    if (signal == 0) return;
+    g_signal_add_emission_hook(signal, 0, NoteNavigationKind, nullptr, nullptr);
+    watching = true;
+}
+
+// Whether a person started the navigation being decided now; taken once.
+bool TakeAsked() {
+    const bool asked = DecidingAsked();
+    DecidingAsked() = false;
+    return asked;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -46,12 +87,38 @@ int HexValue(char c) {
     return -1;
 }
 
-// The file a file URL names, made absolute and free of "." and "..".
+// The file a file URL names, made absolute and free of "." and ".."; a URL that names a host
+// gives a relative path, which is inside no folder.
 std::filesystem::path FileOf(const std::string& url) {
-    std::string rest = HtmlCtrl::DecodeURL(url.substr(sizeof kFileScheme - 1));
+    std::string rest = url.substr(sizeof kFileScheme - 1);
     const std::size_t cut = rest.find_first_of("?#");
     if (cut != std::string::npos) rest.resize(cut);
-    return std::filesystem::path(rest).lexically_normal();
+    return std::filesystem::path(HtmlCtrl::DecodeURL(rest)).lexically_normal();
+}
+
+// The file with every symbolic link on its way followed.
+std::filesystem::path Resolved(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(file, error);
+    return error ? std::filesystem::path() : resolved;
+}
+
+// "scheme://host:port" of an http or https URL; empty for any other.
+std::string OriginOf(const std::string& url) {
+    const std::optional<platform::inet::UrlParts> parts = platform::inet::ParseUrl(url);
+    if (!parts) return {};
+    return parts->scheme + "://" + parts->host + ":" + std::to_string(parts->port);
+}
+
+bool IsWeb(const std::string& url) { return !OriginOf(url).empty(); }
+
+// The same address but for the escapes and a final '/' that the web view may add or take away.
+bool SameAddress(const std::string& a, const std::string& b) {
+    std::string left = HtmlCtrl::DecodeURL(a);
+    std::string right = HtmlCtrl::DecodeURL(b);
+    if (!left.empty() && left.back() == '/') left.pop_back();
+    if (!right.empty() && right.back() == '/') right.pop_back();
+    return left == right;
 }
 
 bool Inside(const std::filesystem::path& file, const std::filesystem::path& folder) {
@@ -75,7 +142,9 @@ bool HtmlCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(view_, 1, wxEXPAND);
     SetSizer(sizer);
+    WatchNavigationKinds(view_->GetNativeBackend());
     view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &HtmlCtrl::OnNavigating, this);
+    view_->Bind(wxEVT_WEBVIEW_NAVIGATED, &HtmlCtrl::OnCommitted, this);
     view_->Bind(wxEVT_WEBVIEW_LOADED, &HtmlCtrl::OnLoaded, this);
     view_->Bind(wxEVT_WEBVIEW_ERROR, &HtmlCtrl::OnError, this);
     Layout();
@@ -94,11 +163,11 @@ bool HtmlCtrl::CreateFromStatic(int id, wxWindow* parent) {
 
 void HtmlCtrl::Navigate(const std::string& address) {
     if (!view_) return;
-    ownNavigation_ = true;
     const bool local =
         address.find("://") == std::string::npos && !StartsWithNoCase(address, kAppScheme);
     const wxString url = local ? wxFileName::FileNameToURL(wxFileName(wxString::FromUTF8(address)))
                                : wxString::FromUTF8(address);
+    ownAddress_ = url.utf8_string();
     view_->LoadURL(url);
 }
 
@@ -118,29 +187,42 @@ std::string HtmlCtrl::DecodeURL(const std::string& text) {
     return decoded;
 }
 
-void HtmlCtrl::AddTrustedFolder(const std::filesystem::path& folder) {
-    const std::filesystem::path normal = std::filesystem::absolute(folder).lexically_normal();
-    if (std::find(trustedFolders_.begin(), trustedFolders_.end(), normal) != trustedFolders_.end()) return;
+void HtmlCtrl::AddTrustedFolder(const std::string& folder) {
+    if (IsWeb(folder)) return AddTrustedOrigin(folder);
+    std::filesystem::path normal =
+        std::filesystem::absolute(std::filesystem::path(folder)).lexically_normal();
+    // A folder named with a final separator ends in an empty part, which no file has.
+    if (!normal.has_filename()) normal = normal.parent_path();
+    normal = Resolved(normal);
+    if (normal.empty()) return;
+    if (std::find(trustedFolders_.begin(), trustedFolders_.end(), normal) != trustedFolders_.end())
+        return;
     trustedFolders_.push_back(normal);
 }
 
-void HtmlCtrl::AddTrustedHost(const std::string& host) {
-    std::string lower = host;
-    v5r::ToAsciiLower(lower);
-    trustedHosts_.push_back(lower);
+void HtmlCtrl::AddTrustedOrigin(const std::string& url) {
+    const std::string origin = OriginOf(url);
+    if (origin.empty()) return;
+    if (std::find(trustedOrigins_.begin(), trustedOrigins_.end(), origin) != trustedOrigins_.end())
+        return;
+    trustedOrigins_.push_back(origin);
+}
+
+bool HtmlCtrl::IsTrustedFile(const std::string& url) const {
+    if (!StartsWithNoCase(url, kFileScheme)) return false;
+    const std::filesystem::path file = FileOf(url);
+    if (!file.is_absolute()) return false;
+    const std::filesystem::path resolved = Resolved(file);
+    return !resolved.empty() &&
+           std::any_of(trustedFolders_.begin(), trustedFolders_.end(),
+                       [&](const auto& folder) { return Inside(resolved, folder); });
 }
 
 bool HtmlCtrl::IsTrustedOrigin(const std::string& pageUrl) const {
-    if (StartsWithNoCase(pageUrl, kFileScheme)) {
-        const std::filesystem::path file = FileOf(pageUrl);
-        return std::any_of(trustedFolders_.begin(), trustedFolders_.end(),
-                           [&](const auto& folder) { return Inside(file, folder); });
-    }
-    const std::optional<platform::inet::UrlParts> parts = platform::inet::ParseUrl(pageUrl);
-    if (!parts) return false;
-    std::string host = parts->host;
-    v5r::ToAsciiLower(host);
-    return std::find(trustedHosts_.begin(), trustedHosts_.end(), host) != trustedHosts_.end();
+    if (StartsWithNoCase(pageUrl, kFileScheme)) return IsTrustedFile(pageUrl);
+    const std::string origin = OriginOf(pageUrl);
+    return !origin.empty() && std::find(trustedOrigins_.begin(), trustedOrigins_.end(), origin) !=
+                                  trustedOrigins_.end();
 }
 
 void HtmlCtrl::SetMessageBox(std::function<void(wxWindow*, const std::string&)> show) {
@@ -156,24 +238,48 @@ void HtmlCtrl::OnAppCommand(const std::string& text) {
 }
 
 void HtmlCtrl::OnNavigating(wxWebViewEvent& event) {
+    // The decided navigation goes on to the parent.
+    event.Skip();
+    const bool asked = TakeAsked();
     const std::string address = event.GetURL().utf8_string();
     if (IsStartPage(address)) return;
-    const bool own = ownNavigation_;
-    ownNavigation_ = false;
+    if (!StartsWithNoCase(address, kAppScheme) && IsOwn(address)) {
+        topLoadPending_ = true;
+        return;
+    }
+    if (!Decide(address, asked)) event.Veto();
+}
+
+bool HtmlCtrl::IsOwn(const std::string& address) {
+    if (ownAddress_.empty() || !SameAddress(address, ownAddress_)) return false;
+    ownAddress_.clear();
+    return true;
+}
+
+bool HtmlCtrl::Decide(const std::string& address, bool asked) {
     if (StartsWithNoCase(address, kAppScheme)) {
-        event.Veto();
         if (IsTrustedOrigin(view_->GetCurrentURL().utf8_string())) {
             OnAppCommand(address.substr(sizeof kAppScheme - 1));
         }
-        return;
+        return false;
     }
-    if (own || address.rfind(kHttp, 0) != 0) return;
+    if (StartsWithNoCase(address, kFileScheme)) return IsTrustedFile(address);
+    if (IsWeb(address)) return DecideWeb(address, asked);
+    return false;
+}
+
+bool HtmlCtrl::DecideWeb(const std::string& address, bool asked) {
     if (address == approved_) {
         approved_.clear();
-        return;
+        topLoadPending_ = true;
+        return true;
     }
-    event.Veto();
-    TestReachability(address);
+    if (asked) {
+        TestReachability(address);
+        return false;
+    }
+    if (topLoadPending_) return true;
+    return !IsTrustedOrigin(view_->GetCurrentURL().utf8_string()) || IsTrustedOrigin(address);
 }
 
 void HtmlCtrl::TestReachability(const std::string& address) {
@@ -216,15 +322,23 @@ void HtmlCtrl::Reached(const std::string& address, bool answered) {
     view_->LoadURL(wxString::FromUTF8(address));
 }
 
+void HtmlCtrl::OnCommitted(wxWebViewEvent& event) {
+    topLoadPending_ = false;
+    event.Skip();
+}
+
 void HtmlCtrl::OnLoaded(wxWebViewEvent& event) {
     const std::string url = event.GetURL().utf8_string();
     if (IsStartPage(url)) return;
-    ownNavigation_ = false;
+    ownAddress_.clear();
+    topLoadPending_ = false;
     OnDocumentComplete(url);
 }
 
 void HtmlCtrl::OnError(wxWebViewEvent& event) {
-    if (!IsStartPage(event.GetURL().utf8_string())) ownNavigation_ = false;
+    if (IsStartPage(event.GetURL().utf8_string())) return;
+    ownAddress_.clear();
+    topLoadPending_ = false;
 }
 
 }  // namespace MFC_Controls

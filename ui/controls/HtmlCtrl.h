@@ -1,12 +1,21 @@
 #pragma once
-// The program's web control: a web view (WebKitGTK) filling a child window. Links beginning
-// "app:" are never followed: from the program's own local pages and the catalogue's hosts
-// their decoded text goes to the parent (HTMLCTRL_MESSAGE_APP_JX); from anywhere else they are
-// refused. An outside "http://" navigation that the program did not start is first tested for
-// reachability on a worker thread with a short deadline; the window goes on meanwhile, and the
-// navigation follows, announced to the parent (HTMLCTRL_MESSAGE_URL_JX), only when the address
-// answered. Otherwise the user is told that a connection is needed.
-
+// The program's web control: a web view (WebKitGTK) filling a child window. Every navigation
+// the program did not start itself is decided by its scheme and by the page shown on top:
+// - "app:" links are never followed: their decoded text goes to the parent
+//   (HTMLCTRL_MESSAGE_APP_JX) when the top page is of a trusted origin (a local page inside a
+//   trusted folder, a page of a trusted http or https origin), and is refused otherwise;
+// - local files open only inside a trusted folder (the book's, the program's), links resolved;
+// - an outside http or https address that the user asked for (a link, a form) is first tested
+//   for reachability on a worker thread with a short deadline; the window goes on meanwhile,
+//   and the address opens as the top page, announced to the parent (HTMLCTRL_MESSAGE_URL_JX),
+//   only when it answered; otherwise the user is told that a connection is needed;
+// - any other http or https navigation (a frame, a script, a redirect) goes on in place
+//   without a test, except that a page of a trusted origin takes in nothing from an untrusted
+//   one: its frames are trusted content, which is what makes its app links trustworthy;
+// - every other scheme is refused.
+// WebKitGTK does not say which frame a navigation is for, so these rules never need to know:
+// nothing a frame asks for is ever loaded as the top page except a link the user clicked.
+// The decided event goes on to the parent, vetoed or not.
 #include <wx/panel.h>
 #include <wx/webview.h>
 
@@ -38,14 +47,15 @@ public:
     // %XX escapes decoded; a '%' without two hexadecimal digits stays as it is.
     static std::string DecodeURL(const std::string& text);
 
-    // Where app links are accepted from: local pages under the folder (a folder given again is
-    // kept once), pages of the host.
-    void AddTrustedFolder(const std::filesystem::path& folder);
-    void AddTrustedHost(const std::string& host);
+    // Where local files may open from and app links are accepted from: local pages under the
+    // folder (a folder given again is kept once; an http or https folder trusts its origin),
+    // pages of the origin (scheme, host and port) of the URL.
+    void AddTrustedFolder(const std::string& folder);
+    void AddTrustedOrigin(const std::string& url);
     bool IsTrustedOrigin(const std::string& pageUrl) const;
 
     const std::string& GetLastAppText() const { return lastAppText_; }
-    bool IsOwnNavigation() const { return ownNavigation_; }
+    bool IsOwnNavigation() const { return !ownAddress_.empty(); }
     wxWebView* GetWebView() const { return view_; }
     // Whether a reachability test is running.
     bool IsTesting() const { return testing_; }
@@ -61,16 +71,26 @@ protected:
 
 private:
     void OnNavigating(wxWebViewEvent& event);
+    // Whether the navigation may go on; it may test the address and open it later.
+    bool Decide(const std::string& address, bool asked);
+    bool DecideWeb(const std::string& address, bool asked);
+    bool IsOwn(const std::string& address);
+    bool IsTrustedFile(const std::string& url) const;
+    void OnCommitted(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnError(wxWebViewEvent& event);
     void TestReachability(const std::string& address);
     void Reached(const std::string& address, bool answered);
 
     wxWebView* view_ = nullptr;
-    bool ownNavigation_ = false;
+    // The address of the program's own navigation until its first decision comes.
+    std::string ownAddress_;
+    // Between a top page load the program started or approved and its commit or failure: its
+    // redirects go on untested.
+    bool topLoadPending_ = false;
     std::string lastAppText_;
     std::vector<std::filesystem::path> trustedFolders_;
-    std::vector<std::string> trustedHosts_;
+    std::vector<std::string> trustedOrigins_;
     // An outside address that answered and may now be navigated to once.
     std::string approved_;
     // At most one test runs; a navigation asked for meanwhile is dropped.

@@ -60,6 +60,8 @@ bool PdfCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     Bind(wxEVT_MOTION, &PdfCtrl::OnMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &PdfCtrl::OnLeave, this);
     Bind(wxEVT_IDLE, &PdfCtrl::OnIdle, this);
+    downloadWatch_.SetOwner(this);
+    Bind(wxEVT_TIMER, &PdfCtrl::OnDownloadWatch, this, downloadWatch_.GetId());
     LayOut();
     return true;
 }
@@ -121,6 +123,10 @@ cairo_surface_t* PdfCtrl::PictureFor(PictureArea& covered) {
     const PictureArea area =
         PagePictureCache::AreaFor(GetLayout().imageWidth, GetLayout().imageHeight, visible);
     if (area.width <= 0 || area.height <= 0) return nullptr;
+    if (IsDownloading()) {
+        WatchDownload();
+        return nullptr;
+    }
     pictures_.MakeRoom(area);
     cairo_surface_t* surface = PictureMemory::CreatePicture(area.width, area.height);
     if (!surface) return nullptr;
@@ -144,6 +150,21 @@ cairo_surface_t* PdfCtrl::PictureFor(PictureArea& covered) {
     pictures_.Insert(key, area, surface);
     cairo_surface_destroy(surface);
     return pictures_.Find(key, visible, covered);
+}
+
+bool PdfCtrl::IsDownloading() const {
+    const PdfDocument* document = page_ ? page_->GetDocument() : nullptr;
+    return document && document->GetReaderCount() > 0;
+}
+
+void PdfCtrl::WatchDownload() {
+    if (!downloadWatch_.IsRunning()) downloadWatch_.Start(static_cast<int>(kDownloadPoll.count()));
+}
+
+void PdfCtrl::OnDownloadWatch(wxTimerEvent&) {
+    if (IsDownloading()) return;
+    downloadWatch_.Stop();
+    Refresh(false);
 }
 
 PdfScreenDevice::AbandonCheck PdfCtrl::AbandonCheckFor(const PictureKey& key) {
@@ -277,6 +298,8 @@ void PdfCtrl::OnIdle(wxIdleEvent& event) {
 void PdfCtrl::RenderAhead() {
     if (!page_ || !page_->GetDocument()) return;
     PdfDocument* document = page_->GetDocument();
+    // The page ahead of a document on the network would be read on this thread, waiting for it.
+    if (document->IsUrl()) return;
     // The page after the shown page or spread; the document serves it as a spread when it
     // pairs with its neighbour, as it does when the view turns to it.
     const std::int32_t index = page_->GetPageIndex() + (page_->IsDoubleTruck() ? 2 : 1);

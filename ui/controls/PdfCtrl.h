@@ -9,7 +9,9 @@
 // button pressed while it runs abandons it (nothing of it is kept) and the control paints
 // again once the press is handled, so only the page the user stops on is drawn. A page whose
 // render was abandoned is rendered to the end the next time, so presses that leave the page
-// shown (typing elsewhere, say) cannot keep it from being drawn. At idle the following page or
+// shown (typing elsewhere, say) cannot keep it from being drawn. A page whose objects are still
+// downloading is not rendered until they are all in, so a paint never waits for the network.
+// At idle the following page or
 // spread may be rendered ahead, giving way in the same way. A render never stands beside a
 // full picture cache: room is made first, and the picture dropped lends its pixels to the new
 // one (PictureMemory). The two devices (shown page, page ahead) share one set of render planes,
@@ -20,6 +22,7 @@
 #include <wx/timer.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -179,6 +182,8 @@ public:
     std::string MapLinkAddress(const std::string& uri) const;
     // The map-service address compared with the head of URI links.
     static const char* const kMapServiceAddress;
+    // How often a page still downloading is looked at.
+    static constexpr std::chrono::milliseconds kDownloadPoll{100};
 
 protected:
     void DrawPage(cairo_t* cr) override;
@@ -194,6 +199,11 @@ private:
     PictureKey KeyOf(PdfPage* page) const;
     PictureArea VisibleArea() const;
     cairo_surface_t* PictureFor(PictureArea& covered);
+    // Whether background readers still bring the shown page's objects in: a render would wait
+    // for the network, so the page is rendered once they are done (WatchDownload).
+    bool IsDownloading() const;
+    void WatchDownload();
+    void OnDownloadWatch(wxTimerEvent& event);
     // The check that abandons a render of the key for a waiting press; none when the control
     // does not give way or the key's last render was abandoned already.
     PdfScreenDevice::AbandonCheck AbandonCheckFor(const PictureKey& key);
@@ -275,6 +285,8 @@ private:
     // The key of the render abandoned last, until a render of the shown page finishes.
     std::optional<PictureKey> abandonedKey_;
     bool aheadPending_ = false;
+    // Polls the shown page's download until it is done, and paints the page then.
+    wxTimer downloadWatch_;
     PictureKey lastPainted_;
     std::int32_t linkFrameOption_ = 0;
     std::uint32_t linkFrameColors_ = 0;

@@ -136,9 +136,11 @@ bool PdfEngine::ReadersRunning() const {
     return page && page->GetReaderCount() > 0;
 }
 
-void PdfEngine::AwaitObject(PdfDirectObj* object) {
+void PdfEngine::AwaitObject(PdfDirectObj* object) const {
     if (!object || object->GetKind() != PdfDirectObj::kRef) return;
-    if (PdfDocument* document = object->GetDocument()) document->AwaitObject(object->GetRefNum());
+    if (PdfDocument* document = object->GetDocument()) {
+        document->AwaitObject(object->GetRefNum(), [this] { return IsAborted(); });
+    }
 }
 
 std::uint64_t PdfEngine::ObjectLoads() const {
@@ -150,7 +152,7 @@ std::uint64_t PdfEngine::ObjectLoads() const {
 void PdfEngine::WaitForObjectLoads(std::uint64_t loads) const {
     auto* page = dynamic_cast<PdfPage*>(page_);
     if (PdfDocument* document = page ? page->GetDocument() : nullptr) {
-        document->WaitForObjectLoads(loads);
+        document->WaitForObjectLoads(loads, [this] { return IsAborted(); });
     }
 }
 
@@ -158,6 +160,14 @@ void PdfEngine::Render(PdfDevice* device, std::uint16_t* flags) {
     device_ = device;
     flags_ = *flags;
     if (!page_) return;
+    try {
+        RenderPasses(flags);
+    } catch (const v5r::AbortException&) {
+        // A wait for a downloading object was abandoned; the device knows it asked for that.
+    }
+}
+
+void PdfEngine::RenderPasses(std::uint16_t* flags) {
     if (page_->IsAsync()) flags_ |= kMayBeLoading;
     if (flags_ & kNoViewUpdate) flags_ |= kRetried;
     if (flags_ & kTextOnly) flags_ |= kNoXObjects | kNoPathPainting;

@@ -130,7 +130,9 @@ public:
     bool ReadersRunning() const;
     // Sleeps on the document's condition variable until a background reader has brought the
     // referenced object in, or no reader runs any more; returns at once for anything else.
-    static void AwaitObject(PdfDirectObj* object);
+    // The device is asked between waits whether to abandon the render, which then ends
+    // (v5r::AbortException, caught by Render).
+    void AwaitObject(PdfDirectObj* object) const;
 
     // Sends a warning to the device when its warnings switch is on.
     void Warn(const char* text) const;
@@ -212,6 +214,8 @@ private:
     void ParseContentArray(std::unique_ptr<CmdList>& list, PdfDirectObj* contents, bool render);
     void TakeCommand(std::unique_ptr<CmdList>& list, std::unique_ptr<PdfCmd> command,
                      std::istream& in, bool render);
+    // Render's passes: again while background readers bring objects a pass missed.
+    void RenderPasses(std::uint16_t* flags);
     // One pass over the page; false when the device aborted it.
     bool RenderPass(bool loading);
     // The page's document's count of objects published by background readers, and the wait

@@ -128,7 +128,7 @@ void PdfFont::WaitForObjects(PdfEngine& engine, PdfDirectObj& dict) {
         PdfDirectObj* entry = key ? dict.Get(key) : nullptr;
         // The document's page readers bring the object in; once none runs, reading it is the
         // resolver's business.
-        if (IsStillLoading(engine, entry)) PdfEngine::AwaitObject(entry);
+        if (IsStillLoading(engine, entry)) engine.AwaitObject(entry);
     }
 }
 

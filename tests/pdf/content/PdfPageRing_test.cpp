@@ -335,6 +335,41 @@ TEST_F(LinearRoads, ARenderSleepsUntilObjectsThatArriveLateAreIn) {
     document.WaitForReaders();
 }
 
+// A device that asks to abandon its render once the first pass is over, as the page control
+// does for a key press.
+class AbandoningDevice : public RecordingDevice {
+public:
+    std::int32_t IsAborted() override {
+        const auto& lines = GetLines();
+        return std::count(lines.begin(), lines.end(), "end") > 0 ? 1 : 0;
+    }
+};
+
+// At 10 kB/s the page's 60 kB image takes seconds after the page. A render whose device asks
+// to abandon it stops waiting for the image at once, while the reader still brings it in.
+TEST_F(LinearRoads, ARenderWaitingForObjectsEndsWhenItsDeviceAbandonsIt) {
+    NginxServer::Options options;
+    options.limitRate = 10'000;
+    NginxServer server(options);
+    server.Put("book.pdf", LinearBook(scratch, 60'000));
+    PdfDocument::SetReadCharacter('2');
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(server.Url("book.pdf"), false, 3));
+    PdfPage* page = document.GetPage(1);
+    const std::int32_t image =
+        page->GetPageObjects().resources->Get("/XObject")->Get("/Im")->GetRefNum();
+    ASSERT_TRUE(page->IsAsync());
+    ASSERT_FALSE(document.GetXrefTable().IsObjectLoaded(image));
+    AbandoningDevice device;
+    device.AttachPage(page);
+    device.Render(0);
+    EXPECT_GT(document.GetReaderCount(), 0) << "the render waited for the download";
+    EXPECT_FALSE(document.GetXrefTable().IsObjectLoaded(image));
+    device.AttachPage(nullptr);
+    document.WaitForReaders();
+    EXPECT_TRUE(document.GetXrefTable().IsObjectLoaded(image));
+}
+
 // The page object of page 1 is overwritten on disk after opening: the reader fails, logs the
 // failure and ends; the caller's wait for the page object then fails.
 TEST_F(LinearRoads, AReaderThatFailsLeavesNoReaderRunningAndALogLine) {

@@ -85,7 +85,13 @@ protected:
             ++errors_;
             event.Skip();
         });
-        html_->AddTrustedHost("127.0.0.1");
+        // The control's decisions reach its parent, as the control made them.
+        html_->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& event) {
+            decisions_.push_back({event.GetURL().utf8_string(), event.IsAllowed()});
+            event.Skip();
+        });
+        html_->AddTrustedOrigin(server_.Url(""));
+        std::filesystem::create_directories(local_.path() / "help");
         html_->AddTrustedFolder(local_.path() / "help");
         frame_->Show();
         Pump();
@@ -114,6 +120,21 @@ protected:
     std::string LocalHost(const std::string& name) const {
         return "http://localhost:" + std::to_string(server_.Port()) + "/" + name;
     }
+    // Waits for the control's decision on the first navigation to the address (compared
+    // without its escapes); whether it let the navigation go on.
+    bool Allowed(const std::string& address) {
+        const auto decided = [&] {
+            return std::find_if(decisions_.begin(), decisions_.end(), [&](const auto& d) {
+                return HtmlCtrl::DecodeURL(d.first) == address;
+            });
+        };
+        EXPECT_TRUE(WaitFor([&] { return decided() != decisions_.end(); }))
+            << "no decision on " << address;
+        return decided() != decisions_.end() && decided()->second;
+    }
+    std::string FileUrl(const std::filesystem::path& file) const {
+        return "file://" + file.string();
+    }
 
     NginxServer server_;
     varolis::testing::ScratchDir local_;
@@ -125,6 +146,7 @@ protected:
     std::vector<std::string> urls_;
     std::vector<std::string> loaded_;
     std::vector<std::string> messages_;
+    std::vector<std::pair<std::string, bool>> decisions_;
     int errors_ = 0;
 };
 
@@ -140,41 +162,132 @@ TEST_F(HtmlCtrlTest, AnAppLinkFromTheCataloguesHostReachesTheParentDecoded) {
 }
 
 TEST_F(HtmlCtrlTest, TheSameAppLinkFromAnotherOriginIsRefused) {
-    server_.Put("links.html", LinkPage("https://example.invalid/"));
-    Load(LocalHost("links.html"));
-    ClickLink(0);
-    // Let the click and any message it could bring arrive.
-    for (int round = 0; round < 20; ++round) Pump();
-    EXPECT_TRUE(apps_.empty());
-    EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), LocalHost("links.html"));
+    NginxServer otherPort;
+    const std::string page = LinkPage("https://example.invalid/");
+    server_.Put("links.html", page);
+    otherPort.Put("links.html", page);
+    for (const std::string& address : {LocalHost("links.html"), otherPort.Url("links.html")}) {
+        decisions_.clear();
+        Load(address);
+        ClickLink(0);
+        EXPECT_FALSE(Allowed("app:book=Yellow Pages&page=3")) << address;
+        EXPECT_TRUE(apps_.empty()) << address;
+        EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), address);
+    }
 }
 
 TEST_F(HtmlCtrlTest, AppLinksAreAcceptedFromLocalPagesOnlyInsideTheTrustedFolder) {
-    std::filesystem::create_directories(local_.path() / "help");
     std::filesystem::create_directories(local_.path() / "elsewhere");
     local_.Write("help/page.html", LinkPage("https://example.invalid/"));
     local_.Write("elsewhere/page.html", LinkPage("https://example.invalid/"));
     Load((local_.path() / "help" / "page.html").string());
     ClickLink(0);
     ASSERT_TRUE(WaitFor([&] { return apps_.size() == 1; }));
+    decisions_.clear();
     Load((local_.path() / "elsewhere" / "page.html").string());
     ClickLink(0);
-    for (int round = 0; round < 20; ++round) Pump();
+    EXPECT_FALSE(Allowed("app:book=Yellow Pages&page=3"));
     EXPECT_EQ(apps_.size(), 1u);
     EXPECT_FALSE(html_->IsTrustedOrigin(
         "file://" + (local_.path() / "help" / ".." / "elsewhere" / "page.html").string()));
 }
 
-TEST_F(HtmlCtrlTest, AnOutsideLinkToAnUnreachableAddressShowsTheMessageAndCancels) {
-    server_.Put("links.html", LinkPage(ClosedAddress("nothing.html")));
+// A book page's script sends the view to a local file: only files inside the trusted folder,
+// reached through no link that leads out of it, open.
+TEST_F(HtmlCtrlTest, APageOpensLocalFilesOnlyInsideTheTrustedFolder) {
+    std::filesystem::create_directories(local_.path() / "outside");
+    local_.Write("outside/secret.html", "<html><body>secret</body></html>");
+    local_.Write("help/next.html", "<html><body>next</body></html>");
+    std::filesystem::create_directory_symlink(local_.path() / "outside",
+                                              local_.path() / "help" / "link");
+    const struct {
+        std::filesystem::path target;
+        bool opens;
+    } cases[] = {{local_.path() / "outside" / "secret.html", false},
+                 {local_.path() / "help" / "link" / "secret.html", false},
+                 {"/etc/hostname", false},
+                 {local_.path() / "help" / "next.html", true}};
+    for (const auto& c : cases) {
+        const std::string target = FileUrl(c.target);
+        local_.Write("help/cover.html",
+                     "<html><body onload=\"location.href='" + target + "'\">cover</body></html>");
+        decisions_.clear();
+        const std::size_t loads = loaded_.size();
+        Load((local_.path() / "help" / "cover.html").string());
+        EXPECT_EQ(Allowed(target), c.opens) << target;
+        if (c.opens) {
+            EXPECT_TRUE(WaitFor([&] { return loaded_.back() == target; })) << target;
+            continue;
+        }
+        EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(),
+                  FileUrl(local_.path() / "help" / "cover.html"));
+        EXPECT_EQ(
+            std::count(loaded_.begin() + static_cast<std::ptrdiff_t>(loads), loaded_.end(), target),
+            0)
+            << target;
+    }
+}
+
+// A page of a trusted origin holds a frame of another origin whose page, shown on top, would
+// send an app link: the frame is not loaded, nor tested, nor opened as the top page.
+TEST_F(HtmlCtrlTest, AFrameOfAnotherOriginIsNeitherLoadedNorPromoted) {
+    NginxServer hostile;
+    hostile.Put("frame.html",
+                "<html><body onload=\"location.href='app:book=Hostile'\">frame</body></html>");
+    server_.Put("framed.html", "<html><body>book<iframe src=\"" + hostile.Url("frame.html") +
+                                   "\"></iframe></body></html>");
+    Load(server_.Url("framed.html"));
+    EXPECT_FALSE(Allowed(hostile.Url("frame.html")));
+    EXPECT_FALSE(html_->IsTesting());
+    EXPECT_TRUE(hostile.Requests().empty());
+    EXPECT_TRUE(apps_.empty());
+    EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), server_.Url("framed.html"));
+}
+
+// A link to another origin that the user clicks is tested and opens as the top page, whose
+// app links are then refused.
+TEST_F(HtmlCtrlTest, AClickedLinkToAnotherOriginOpensOnTopWithoutTrust) {
+    NginxServer other;
+    other.Put("links.html", LinkPage("https://example.invalid/"));
+    server_.Put("links.html", LinkPage(other.Url("links.html")));
     Load(server_.Url("links.html"));
     ClickLink(1);
-    ASSERT_TRUE(WaitFor([&] { return !messages_.empty(); }));
-    EXPECT_EQ(messages_.front().rfind("This operation requires a connection to the Internet.", 0),
-              0u);
+    ASSERT_TRUE(
+        WaitFor([&] { return !loaded_.empty() && loaded_.back() == other.Url("links.html"); }));
+    EXPECT_EQ(urls_, std::vector<std::string>{other.Url("links.html")});
     Pump();
-    EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), server_.Url("links.html"));
-    EXPECT_TRUE(urls_.empty());
+    ClickLink(0);
+    EXPECT_FALSE(Allowed("app:book=Yellow Pages&page=3"));
+    EXPECT_TRUE(apps_.empty());
+}
+
+TEST_F(HtmlCtrlTest, OtherSchemesAreRefused) {
+    const std::string targets[] = {"data:text/html,<b>data</b>", "ftp://127.0.0.1/file.html"};
+    for (const std::string& target : targets) {
+        local_.Write("help/cover.html",
+                     "<html><body onload=\"location.href='" + target + "'\">cover</body></html>");
+        decisions_.clear();
+        Load((local_.path() / "help" / "cover.html").string());
+        EXPECT_FALSE(Allowed(target)) << target;
+    }
+}
+
+TEST_F(HtmlCtrlTest, AnOutsideLinkToAnUnreachableAddressShowsTheMessageAndCancels) {
+    const std::string closed = ClosedAddress("nothing.html");
+    const std::string schemes[] = {closed, "https" + closed.substr(4)};
+    for (const std::string& address : schemes) {
+        messages_.clear();
+        server_.Put("links.html", LinkPage(address));
+        Load(server_.Url("links.html"));
+        ClickLink(1);
+        ASSERT_TRUE(WaitFor([&] { return !messages_.empty(); })) << address;
+        EXPECT_EQ(
+            messages_.front().rfind("This operation requires a connection to the Internet.", 0),
+            0u);
+        Pump();
+        EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), server_.Url("links.html"));
+        EXPECT_TRUE(urls_.empty());
+    }
 }
 
 TEST_F(HtmlCtrlTest, AnOutsideLinkThatAnswersIsAnnouncedAndFollowed) {

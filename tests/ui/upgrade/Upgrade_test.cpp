@@ -20,6 +20,9 @@
 #include "ui/app/UpgradeSignature.h"
 #include "ui/controls/KvLabel.h"
 
+// These tests sign with the test key: they need a build that trusts it.
+#if VAROLIS_UPGRADE_TEST_KEY_TRUSTED
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,6 +62,33 @@ std::string Sign(const std::string& bytes, const KeyPair& key) {
                          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                          key.secretKey);
     return signature;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string hex(2 * bytes.size() + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                   bytes.size());
+    hex.pop_back();
+    return hex;
+}
+
+std::string Sha256(const std::string& bytes) {
+    std::string digest(crypto_hash_sha256_BYTES, '\0');
+    crypto_hash_sha256(reinterpret_cast<unsigned char*>(digest.data()),
+                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return digest;
+}
+
+// The running program's version is 5.0.14 (string 1000).
+constexpr const char* kNewer = "5.0.15";
+
+// The signature file of a program: the statement of its name, version and digest, signed.
+std::string SignatureFile(const std::string& program, const KeyPair& key,
+                          const std::string& name = "setupax.exe",
+                          const std::string& version = kNewer) {
+    const std::string statement =
+        "name=" + name + "\nversion=" + version + "\nsha256=" + Hex(Sha256(program)) + "\n";
+    return statement + "signature=" + Hex(Sign(statement, key)) + "\n";
 }
 
 // A stand-in upgrade program: it writes the arguments it was started with into the file the
@@ -117,14 +147,14 @@ TEST(UpgradeKey, TheTestBuildHasTheTestKeyBuiltIn) {
     const KeyPair key = TestKey();
     char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
     sodium_bin2hex(hex, sizeof hex, key.publicKey, sizeof key.publicKey);
-    EXPECT_EQ(UpgradeSignature::PublicKeyHex(), hex);
+    EXPECT_EQ(UpgradeSignature::BuiltIn().PublicKeyHex(), hex);
 }
 
 TEST(UpgradeDownload, TheProgramIsCopiedWithProgressAndItsSignatureRead) {
     NginxServer server;
     const std::string program = StandInProgram();
     server.Put("books/setupax.exe", program);
-    server.Put("books/setupax.exe.sig", Sign(program, TestKey()));
+    server.Put("books/setupax.exe.sig", SignatureFile(program, TestKey()));
     ScratchDir dir;
     const fs::path target = dir / "copy.tmp";
     ModalAnswers::Instance().ExpectShown(
@@ -136,7 +166,7 @@ TEST(UpgradeDownload, TheProgramIsCopiedWithProgressAndItsSignatureRead) {
     EXPECT_EQ(dialog.GetProgressBar()->GetValue(), range);
     EXPECT_EQ(dialog.GetBytesCopied(), static_cast<std::int64_t>(program.size()));
     EXPECT_EQ(ScratchDir::Read(target), program);
-    EXPECT_EQ(dialog.GetSignature(), Sign(program, TestKey()));
+    EXPECT_EQ(dialog.GetSignature(), SignatureFile(program, TestKey()));
 }
 
 TEST(UpgradeDownload, AnUnreachableSourceEndsAtOnceWithCancel) {
@@ -176,9 +206,16 @@ TEST(UpgradeDownload, CancelStopsTheCopyAndRemovesThePartlyWrittenFile) {
     EXPECT_EQ(FilesIn(dir.path()), 0u);
 }
 
+constexpr const char* kUnverified = "could not be verified";
+constexpr const char* kNotNewer = "does not install a newer version";
+
 struct Refusal {
     const char* name;
-    std::function<void(const NginxServer&, const std::string& program)> serve;
+    const char* message;
+    std::function<std::string(const std::string& program)> signatureFile;
+    std::function<std::string(const std::string& program)> served = [](const std::string& program) {
+        return program;
+    };
 };
 
 class UpgradeRefused : public ::testing::TestWithParam<Refusal> {};
@@ -186,7 +223,9 @@ class UpgradeRefused : public ::testing::TestWithParam<Refusal> {};
 TEST_P(UpgradeRefused, TheProgramIsDeletedNotStartedAndNoRecordWritten) {
     NginxServer server;
     const std::string program = StandInProgram();
-    GetParam().serve(server, program);
+    server.Put("books/setupax.exe", GetParam().served(program));
+    const std::string signatureFile = GetParam().signatureFile(program);
+    if (!signatureFile.empty()) server.Put("books/setupax.exe.sig", signatureFile);
     const std::string catalogue = server.Url("books/catalogue/_bksinst.kva");
     ArrangeUpgrade(catalogue);
     KvApp& app = KvApp::Get();
@@ -195,42 +234,92 @@ TEST_P(UpgradeRefused, TheProgramIsDeletedNotStartedAndNoRecordWritten) {
     AnswerMessage(message);
     EXPECT_FALSE(app.StartUpgrade());
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
-    EXPECT_NE(message.find("could not be verified"), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
     EXPECT_EQ(FilesIn(app.GetUpgradeFolder()), 0u);
     EXPECT_NE(RecordValue("tempURL"), catalogue);
 }
 
+// The bytes of the older form of signature file: a bare signature of the program's bytes.
+std::string BareSignature(const std::string& program) { return Sign(program, TestKey()); }
+
+std::string WithLine(const std::string& program, const std::string& line) {
+    std::string file = SignatureFile(program, TestKey());
+    return file.insert(file.find("signature="), line);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Packages, UpgradeRefused,
-    ::testing::Values(Refusal{"Unsigned",
-                              [](const NginxServer& server, const std::string& program) {
-                                  server.Put("books/setupax.exe", program);
-                              }},
-                      Refusal{"Tampered",
-                              [](const NginxServer& server, const std::string& program) {
-                                  std::string changed = program;
-                                  changed[20] = 'X';
-                                  server.Put("books/setupax.exe", changed);
-                                  server.Put("books/setupax.exe.sig", Sign(program, TestKey()));
-                              }},
-                      Refusal{"Truncated",
-                              [](const NginxServer& server, const std::string& program) {
-                                  server.Put("books/setupax.exe",
-                                             program.substr(0, program.size() / 2));
-                                  server.Put("books/setupax.exe.sig", Sign(program, TestKey()));
-                              }},
-                      Refusal{"SignedWithAnotherKey",
-                              [](const NginxServer& server, const std::string& program) {
-                                  server.Put("books/setupax.exe", program);
-                                  server.Put("books/setupax.exe.sig", Sign(program, OtherKey()));
-                              }},
-                      Refusal{"ShortSignature",
-                              [](const NginxServer& server, const std::string& program) {
-                                  server.Put("books/setupax.exe", program);
-                                  server.Put("books/setupax.exe.sig",
-                                             Sign(program, TestKey()).substr(0, 63));
-                              }}),
+    ::testing::Values(
+        Refusal{"Unsigned", kUnverified, [](const std::string&) { return std::string(); }},
+        Refusal{"Tampered", kUnverified,
+                [](const std::string& program) { return SignatureFile(program, TestKey()); },
+                [](const std::string& program) {
+                    std::string changed = program;
+                    changed[20] = 'X';
+                    return changed;
+                }},
+        Refusal{"Truncated", kUnverified,
+                [](const std::string& program) { return SignatureFile(program, TestKey()); },
+                [](const std::string& program) { return program.substr(0, program.size() / 2); }},
+        Refusal{"SignedWithAnotherKey", kUnverified,
+                [](const std::string& program) { return SignatureFile(program, OtherKey()); }},
+        Refusal{"BareSignatureOfTheBytes", kUnverified, BareSignature},
+        Refusal{"SignedForAnotherProgram", kUnverified,
+                [](const std::string& program) {
+                    return SignatureFile(program, TestKey(), "client32.exe");
+                }},
+        Refusal{"StatementChangedAfterSigning", kUnverified,
+                [](const std::string& program) {
+                    std::string file = SignatureFile(program, TestKey());
+                    return file.replace(file.find(kNewer), 6, "9.9.99");
+                }},
+        Refusal{"LineAddedAfterSigning", kUnverified,
+                [](const std::string& program) { return WithLine(program, "note=x\n"); }},
+        Refusal{"SignatureCut", kUnverified,
+                [](const std::string& program) {
+                    const std::string file = SignatureFile(program, TestKey());
+                    return file.substr(0, file.size() - 3) + "\n";
+                }},
+        Refusal{"SameVersion", kNotNewer,
+                [](const std::string& program) {
+                    return SignatureFile(program, TestKey(), "setupax.exe", "5.0.14");
+                }},
+        Refusal{"OlderVersion", kNotNewer,
+                [](const std::string& program) {
+                    return SignatureFile(program, TestKey(), "setupax.exe", "5.0.9");
+                }},
+        Refusal{"VersionNotANumber", kNotNewer,
+                [](const std::string& program) {
+                    return SignatureFile(program, TestKey(), "setupax.exe", "5.0.x");
+                }}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(UpgradeVersion, OnlyAHigherDottedVersionIsNewer) {
+    const struct {
+        const char* offered;
+        bool newer;
+    } cases[] = {{"5.0.15", true},  {"5.1", true},       {"6", true},        {"5.0.14.1", true},
+                 {"5.0.14", false}, {"5.0.14.0", false}, {"5.0.9", false},   {"5.0.013", false},
+                 {"", false},       {"5..15", false},    {"5.0.15 ", false}, {"-6", false},
+                 {"5.0.15.", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(UpgradeSignature::IsNewer(c.offered, "5.0.14"), c.newer) << c.offered;
+    }
+}
+
+TEST(UpgradeVersion, AKeyThatIsNotOneAcceptsNothing) {
+    ScratchDir dir;
+    const std::string program = StandInProgram();
+    dir.Write("setupax.exe", program);
+    const std::string file = SignatureFile(program, TestKey());
+    for (const std::string& key : {std::string(), std::string("e1e586"), std::string(64, 'g')}) {
+        const UpgradeSignature signature(key);
+        EXPECT_FALSE(signature.HasKey()) << key;
+        EXPECT_EQ(signature.Check(dir / "setupax.exe", file, "setupax.exe", "5.0.14"),
+                  UpgradeSignature::Result::NoKey)
+            << key;
+    }
+}
 
 // The process ends, is replaced by the downloaded program, and that program records how it
 // was started. The dying run is this test program started again: it finds the record through
@@ -246,7 +335,7 @@ TEST(UpgradeHandoff, AVerifiedProgramReplacesTheProcessAtExit) {
             auto server = std::make_unique<NginxServer>();
             const std::string program = StandInProgram();
             server->Put("books/setupax.exe", program);
-            server->Put("books/setupax.exe.sig", Sign(program, TestKey()));
+            server->Put("books/setupax.exe.sig", SignatureFile(program, TestKey()));
             ArrangeUpgrade(server->Url("books/catalogue/_bksinst.kva"));
             LetRun();
             const bool arranged = KvApp::Get().StartUpgrade();
@@ -267,7 +356,7 @@ TEST(UpgradeHandoff, TheVerifiedProgramIsKeptPrivateAndTheRecordWrittenForTheIns
     NginxServer server;
     const std::string program = StandInProgram();
     server.Put("books/setupax.exe", program);
-    server.Put("books/setupax.exe.sig", Sign(program, TestKey()));
+    server.Put("books/setupax.exe.sig", SignatureFile(program, TestKey()));
     const std::string catalogue = server.Url("books/catalogue/_bksinst.kva");
     ArrangeUpgrade(catalogue);
     LetRun();
@@ -290,3 +379,5 @@ TEST(UpgradeHandoff, TheVerifiedProgramIsKeptPrivateAndTheRecordWrittenForTheIns
 }
 
 }  // namespace
+
+#endif
