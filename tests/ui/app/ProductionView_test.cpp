@@ -205,17 +205,18 @@ void PressHotKey(MFC_Controls::PdfCtrl& control, char letter, bool message) {
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u) << letter;
 }
 
-// The dark pixels of the page as painted.
-std::size_t DarkPixels(MFC_Controls::PdfCtrl& control) {
+// The pixels of the page as painted that show the listings page's paper, RGB(255,245,184).
+std::size_t PaperPixels(MFC_Controls::PdfCtrl& control, const std::string& name) {
     const wxImage picture = page_testing::Grab(control);
-    std::size_t dark = 0;
+    varolis::testing::SaveForInspection(picture, name);
+    std::size_t paper = 0;
     for (int y = 0; y < picture.GetHeight(); ++y) {
         for (int x = 0; x < picture.GetWidth(); ++x) {
-            dark +=
-                picture.GetRed(x, y) + picture.GetGreen(x, y) + picture.GetBlue(x, y) < 240 ? 1 : 0;
+            paper += picture.GetRed(x, y) == 255 && picture.GetGreen(x, y) == 245 &&
+                     picture.GetBlue(x, y) == 184;
         }
     }
-    return dark;
+    return paper;
 }
 
 TEST(ProductionView, TheTextOverlayKeyDrawsThePageWithoutItsTextAndTheCaretLayerOff) {
@@ -225,13 +226,14 @@ TEST(ProductionView, TheTextOverlayKeyDrawsThePageWithoutItsTextAndTheCaretLayer
     MFC_Controls::PdfCtrl& control = *view.GetPageControl();
     for (int turn = 0; turn < 3; ++turn) ClickOn(*view.GetButton(KvView::kNextPage));
     ASSERT_EQ(view.GetPageIndex(), 3);
-    const std::size_t withText = DarkPixels(control);
-    ASSERT_GT(withText, 1000u);
+    const std::size_t withText = PaperPixels(control, "overlay-off");
+    ASSERT_GT(withText, 10000u);
     PressHotKey(control, 'P', true);
     PressHotKey(control, 'T', false);
     ASSERT_TRUE(KvApp::Get().Production().Get(ProductionModes::kOverlayB));
-    const std::size_t withoutText = DarkPixels(control);
-    EXPECT_LT(withoutText, withText / 2) << "the text is still drawn";
+    // The words gone, their place shows paper.
+    const std::size_t withoutText = PaperPixels(control, "overlay-b");
+    EXPECT_GT(withoutText, withText + withText / 10) << "the text is still drawn";
     // No click puts the caret on a word while the overlay is on.
     const wxRect area = control.GetScreenRect();
     wxUIActionSimulator mouse;
@@ -244,8 +246,7 @@ TEST(ProductionView, TheTextOverlayKeyDrawsThePageWithoutItsTextAndTheCaretLayer
         EXPECT_FALSE(control.HasSelection());
     }
     PressHotKey(control, 'T', false);
-    EXPECT_NEAR(static_cast<double>(DarkPixels(control)), static_cast<double>(withText),
-                withText * 0.01);
+    EXPECT_EQ(PaperPixels(control, "overlay-off-again"), withText);
     PressHotKey(control, 'P', true);
 }
 

@@ -57,10 +57,11 @@ TEST_F(BookSettings, TheCaretLineTakesTheBooksSelectionColour) {
     ASSERT_TRUE(page().HasSelection()) << "no click put the caret on a word";
     const wxImage shown = page_testing::Grab(page());
     varolis::testing::SaveForInspection(shown, "yellow-caret");
-    // The yellow pages' selection colour is RGB(0,128,255): white tinted a quarter toward it.
-    EXPECT_GT(CountNear(shown, 191, 223, 255), 100u);
-    // The program's default red tint is not used.
-    EXPECT_EQ(CountNear(shown, 255, 192, 192), 0u);
+    // The caret line multiplies the paper, RGB(255,245,184), toward the selection colour: a
+    // quarter of the way to the yellow pages' RGB(0,128,255), not to the default red.
+    ASSERT_GT(CountNear(shown, 255, 245, 184), 10000u) << "the listings page's paper";
+    EXPECT_GT(CountNear(shown, 192, 216, 184), 100u);
+    EXPECT_EQ(CountNear(shown, 255, 184, 138), 0u);
 }
 
 }  // namespace
