@@ -248,7 +248,24 @@ TEST_F(Toolbar, HelpShowsTheProgramsHelpPageInTheViewAndBackReturnsToThePage) {
     EXPECT_EQ(view().GetPageIndex(), page);
 }
 
-TEST_F(Toolbar, F1ShowsTheHelpPageAndCtrlTabTheNextTab) {
+TEST_F(Toolbar, CtrlTabSelectsTheNextTabAndAfterTheLastTheFirst) {
+    view().GetPageControl()->SetFocus();
+    PageFrame::Settle();
+    const int count = view().GetTabs()->GetCount();
+    ASSERT_GT(count, 1);
+    const int before = strip().GetCurSel();
+    for (int step = 1; step <= count; ++step) {
+        // The keys go to the tab strip: a web page shown on a tab keeps the keys it has the
+        // focus for.
+        strip().SetFocus();
+        PageFrame::Settle();
+        mouse.Char(WXK_TAB, wxMOD_CONTROL);
+        PageFrame::Settle();
+        EXPECT_EQ(strip().GetCurSel(), (before + step) % count) << "after " << step << " presses";
+    }
+}
+
+TEST_F(Toolbar, F1ShowsTheHelpPage) {
     view().GetPageControl()->SetFocus();
     PageFrame::Settle();
     mouse.Char(WXK_F1);
@@ -256,17 +273,6 @@ TEST_F(Toolbar, F1ShowsTheHelpPageAndCtrlTabTheNextTab) {
     EXPECT_EQ(
         view().GetHistory().GetCurrent().text,
         (std::filesystem::path(KvApp::Get().GetProgramFolder()) / "help" / "index.htm").string());
-    const int count = view().GetTabs()->GetCount();
-    ASSERT_GT(count, 1);
-    const int before = strip().GetCurSel();
-    mouse.Char(WXK_TAB, wxMOD_CONTROL);
-    PageFrame::Settle();
-    EXPECT_EQ(strip().GetCurSel(), (before + 1) % count);
-    for (int step = 1; step < count; ++step) {
-        mouse.Char(WXK_TAB, wxMOD_CONTROL);
-        PageFrame::Settle();
-    }
-    EXPECT_EQ(strip().GetCurSel(), before) << "after the last tab comes the first";
 }
 
 TEST(TitleText, DashesFoldIntoOne) {
@@ -276,14 +282,25 @@ TEST(TitleText, DashesFoldIntoOne) {
     EXPECT_EQ(KvView::CleanHeadingText("PLAIN"), "PLAIN");
 }
 
-// The button as painted shows the bitmap's picture.
+// The button as painted shows the bitmap's picture; waits (at most five seconds) for the
+// mouse's leaving to end a hover look.
 bool ShowsBitmap(MFC_Controls::SkinButtonCtrl& button, int bitmap) {
-    PageFrame::Settle();
-    const wxImage shown = button.GetPicture();
     const wxImage expected = UiResources::LoadBitmap(bitmap).ConvertToImage();
-    if (!shown.IsOk() || !expected.IsOk()) return false;
-    const wxImage part = shown.GetSubImage(wxRect(wxPoint(0, 0), expected.GetSize()));
-    return varolis::testing::ComparePictures(part, expected).differingFraction == 0;
+    if (!expected.IsOk()) return false;
+    const auto shows = [&] {
+        const wxImage shown = button.GetPicture();
+        if (!shown.IsOk() || shown.GetWidth() < expected.GetWidth() ||
+            shown.GetHeight() < expected.GetHeight())
+            return false;
+        const wxImage part = shown.GetSubImage(wxRect(wxPoint(0, 0), expected.GetSize()));
+        return varolis::testing::ComparePictures(part, expected).differingFraction == 0;
+    };
+    const wxLongLong deadline = wxGetLocalTimeMillis() + 5000;
+    while (!shows()) {
+        if (wxGetLocalTimeMillis() > deadline) return false;
+        PageFrame::Settle();
+    }
+    return true;
 }
 
 TEST_F(Toolbar, TheZoomAndFacingButtonsStayPressedInWhileTheirModeIsOn) {
