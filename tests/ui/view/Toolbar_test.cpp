@@ -295,9 +295,16 @@ bool ShowsBitmap(MFC_Controls::SkinButtonCtrl& button, int bitmap) {
         const wxImage part = shown.GetSubImage(wxRect(wxPoint(0, 0), expected.GetSize()));
         return varolis::testing::ComparePictures(part, expected).differingFraction == 0;
     };
+    // A clicked button keeps the focus and draws its focus look: the focus goes to the page.
+    if (button.HasFocus())
+        wxGetTopLevelParent(&button)->FindWindow(KvView::kPdfControl)->SetFocus();
     const wxLongLong deadline = wxGetLocalTimeMillis() + 5000;
     while (!shows()) {
-        if (wxGetLocalTimeMillis() > deadline) return false;
+        if (wxGetLocalTimeMillis() > deadline) {
+            varolis::testing::SaveForInspection(button.GetPicture(),
+                                                "button-not-" + std::to_string(bitmap));
+            return false;
+        }
         PageFrame::Settle();
     }
     return true;
