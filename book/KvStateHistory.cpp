@@ -58,25 +58,28 @@ void KvStateHistory::Forward() {
 
 std::string KvStateHistory::Step(int direction, const Show& show) {
     const std::size_t from = current_;
-    if (direction < 0 ? from == 0 : from + 1 >= entries_.size()) {
-        Publish();
-        return {};
-    }
     const KvStateItem onScreen = entries_[from];
-    const std::size_t to = direction < 0 ? from - 1 : from + 1;
-    const KvStateItem target = entries_[to];
-    current_ = to;
-    entries_[to] = onScreen;
-    Publish();
     std::string message;
-    enabled_ = 0;
-    const bool shown = show(target, message);
-    enabled_ = 1;
-    if (shown) return {};
-    entries_[to] = target;
+    bool tried = false;
+    // Entries that cannot be shown any more are passed over to the next one that way.
+    for (std::size_t to = from; direction < 0 ? to > 0 : to + 1 < entries_.size();) {
+        to = direction < 0 ? to - 1 : to + 1;
+        const KvStateItem target = entries_[to];
+        current_ = to;
+        entries_[to] = onScreen;
+        Publish();
+        message.clear();
+        tried = true;
+        enabled_ = 0;
+        const bool shown = show(target, message);
+        enabled_ = 1;
+        if (shown) return {};
+        entries_[to] = target;
+    }
     current_ = from;
     entries_[from] = onScreen;
     Publish();
+    if (!tried) return {};
     return message.empty() ? std::string("The page cannot be shown.") : message;
 }
 

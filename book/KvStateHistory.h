@@ -37,9 +37,9 @@ public:
 
     // The view's back and forward commands: the target entry is shown by show while nothing
     // is recorded, with the live entry holding what was on screen until then. A target that
-    // cannot be shown leaves the history where it was and gives show's message; the step
-    // never goes on to a further entry. Empty when the step was shown or there is no entry
-    // that way.
+    // cannot be shown is passed over for the next entry that way; when none can be shown the
+    // history stays where it was and the last show's message is given. Empty when an entry
+    // was shown or there is no entry that way.
     std::string StepBack(const Show& show) { return Step(-1, show); }
     std::string StepForward(const Show& show) { return Step(1, show); }
 

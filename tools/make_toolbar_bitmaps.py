@@ -6,6 +6,7 @@ glyph drawn in white (light grey when disabled) on a face of the look's colour i
 dark one-pixel frame, the style of the page and zoom buttons already in the folder.
 """
 import math
+import shutil
 import sys
 from pathlib import Path
 
@@ -77,6 +78,18 @@ def tabs_pane(ctx, w, h):
     ctx.rectangle(w * 0.2 + 0.5, h * 0.22 + 0.5, w * 0.6, h * 0.56)
     ctx.stroke()
     ctx.rectangle(w * 0.2, h * 0.22, w * 0.22, h * 0.56)
+    ctx.fill()
+
+
+def tabs_pane_hidden(ctx, w, h):
+    """A window whose left pane is folded away."""
+    ctx.set_line_width(1)
+    ctx.rectangle(w * 0.2 + 0.5, h * 0.22 + 0.5, w * 0.6, h * 0.56)
+    ctx.stroke()
+    ctx.move_to(w * 0.36, h * 0.36)
+    ctx.line_to(w * 0.28, h * 0.5)
+    ctx.line_to(w * 0.36, h * 0.64)
+    ctx.close_path()
     ctx.fill()
 
 
@@ -231,12 +244,15 @@ BUTTONS = [
     ((398, 203, 204, 0), facing),
     ((0, 0, 396, 0), facing),
     ((400, 401, 402, 0), optimal),
+    ((0, 0, 405, 0), optimal),
     ((430, 429, 428, 432), view_menu),
     ((436, 0, 433, 0), tabs_pane),
+    ((434, 0, 435, 0), tabs_pane_hidden),
     ((151, 179, 193, 506), print_glyph),
     ((495, 494, 492, 493), export),
     ((517, 515, 514, 0), note),
     ((542, 540, 539, 0), highlight),
+    ((0, 0, 541, 0), highlight),
     ((471, 470, 469, 0), cart),
     ((163, 183, 197, 0), text_glyph("?", 14)),
     ((474, 473, 472, 0), close),
@@ -256,6 +272,9 @@ def main(folder):
         for look, number in zip(LOOKS, ids):
             if number:
                 button(folder / f"{number}.png", glyph, look)
+    # The fit-page and fit-width buttons' active looks press in as their pressed looks do.
+    for pressed, active in ((189, 403), (190, 404)):
+        shutil.copyfile(folder / f"{pressed}.png", folder / f"{active}.png")
     plate(folder / "142.png", 12, 21)
     plate(folder / "168.png", 42, 21)
     counter(folder / "440.png", rows)

@@ -128,6 +128,8 @@ LINK_KINDS = [
     ("Ferry times on Monday", "/Action << /Subtype /URI /URI (timetables/ferry.txt?day=mon) >>"),
     ("Settings outside the book", "/Action << /S /Launch /F << /Type /Filespec "
      "/F (../../../../varolis.ctl) >> >>"),
+    ("Harbour Street on the map",
+     "/Action << /Subtype /URI /URI (https://www.varolis.com/geomaps?q=Harbour+Street) >>"),
 ]
 
 

@@ -1,13 +1,15 @@
 // The view's history: what a change records, back and forward, the published current item,
 // and entries whose catalogue, book or section went away in the meantime.
+#include "book/KvStateHistory.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "book/Archive.h"
 #include "book/Book.h"
-#include "book/KvStateHistory.h"
 
 namespace {
 
@@ -150,7 +152,8 @@ TEST(KvStateHistory, StepsPastEitherEndStayAndPublish) {
     EXPECT_EQ(history.GetCurrentIndex(), 0u);
     EXPECT_EQ(Kv::StateItem::GetCurrent(), &history.Live());
     bool called = false;
-    EXPECT_EQ(history.StepBack([&](const KvStateItem&, std::string&) { return called = true; }), "");
+    EXPECT_EQ(history.StepBack([&](const KvStateItem&, std::string&) { return called = true; }),
+              "");
     EXPECT_FALSE(called);
 }
 
@@ -163,7 +166,31 @@ TEST(KvStateHistory, ARecordThatGrowsTheListKeepsTheCurrentItemPublished) {
     EXPECT_EQ(history.GetCount(), 101u);
 }
 
-TEST(KvStateHistory, AFailedStepStopsAtTheFirstFailureAndStaysPut) {
+TEST(KvStateHistory, AStepPassesOverEntriesThatCannotBeShown) {
+    KvStateHistory history;
+    ShowPage(history, 1);
+    ShowPage(history, 2);
+    ShowPage(history, 3);
+    std::vector<std::int32_t> tried;
+    const std::string message = history.StepBack([&](const KvStateItem& target, std::string& text) {
+        tried.push_back(target.pageIndex);
+        if (target.pageIndex == 2) {
+            text = "gone";
+            return false;
+        }
+        history.Live().pageIndex = target.pageIndex;
+        return true;
+    });
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(tried, (std::vector<std::int32_t>{2, 1}));
+    EXPECT_EQ(history.GetCurrentIndex(), 1u);
+    EXPECT_EQ(history.Live().pageIndex, 1);
+    EXPECT_EQ(history.GetEntry(2).pageIndex, 2) << "the passed entry stays as it was";
+    EXPECT_EQ(history.GetEntry(3).pageIndex, 3);
+    EXPECT_TRUE(history.IsEnabled());
+}
+
+TEST(KvStateHistory, AStepWithNoEntryThatCanBeShownStaysPutAndTellsWhy) {
     KvStateHistory history;
     ShowPage(history, 1);
     ShowPage(history, 2);
@@ -175,10 +202,10 @@ TEST(KvStateHistory, AFailedStepStopsAtTheFirstFailureAndStaysPut) {
         return false;
     });
     EXPECT_EQ(message, "gone");
-    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(tries, 3);
     EXPECT_EQ(history.GetCurrentIndex(), 3u);
     EXPECT_EQ(history.Live().pageIndex, 3);
-    EXPECT_EQ(history.GetEntry(2).pageIndex, 2) << "the failed target stays as it was";
+    EXPECT_EQ(history.GetEntry(2).pageIndex, 2) << "the failed targets stay as they were";
     EXPECT_EQ(Kv::StateItem::GetCurrent(), &history.Live());
     EXPECT_TRUE(history.IsEnabled());
 }

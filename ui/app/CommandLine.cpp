@@ -31,10 +31,10 @@ bool TakeRunOption(const std::string& argument, KvCommandLine& line) {
 }
 
 std::optional<std::string>* SwitchTarget(const std::string& argument, KvCommandLine& line) {
-    if (argument == "/d" || argument == "-d") return &line.path;
-    if (argument == "/b" || argument == "-b") return &line.book;
-    if (argument == "/s" || argument == "-s") return &line.section;
-    if (argument == "/h" || argument == "-h") return &line.heading;
+    if (argument == "-d") return &line.path;
+    if (argument == "-b") return &line.book;
+    if (argument == "-s") return &line.section;
+    if (argument == "-h") return &line.heading;
     return nullptr;
 }
 
@@ -60,7 +60,9 @@ KvCommandLine KvCommandLine::Parse(const std::vector<std::string>& arguments) {
             continue;
         }
         FrameworkArgument framework;
-        framework.isFlag = !argument.empty() && (argument[0] == '-' || argument[0] == '/');
+        // Only '-' marks a flag: a leading '/' begins an absolute path, as the desktop entry
+        // passes a catalogue file.
+        framework.isFlag = argument.starts_with('-');
         framework.text = framework.isFlag ? argument.substr(1) : argument;
         framework.isLast = i + 1 == arguments.size();
         if (!framework.isFlag) line.fileName = framework.text;

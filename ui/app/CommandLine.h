@@ -1,7 +1,7 @@
 #pragma once
 // The program's command line: the switches -d (catalogue), -b (book), -s (section) and -h
 // (heading), each taking the next argument; every other argument goes to the framework's
-// parser (a leading '-' or '/' marks a flag, else a file name). Arguments beginning "--" are
+// parser (a leading '-' marks a flag, else a file name). Arguments beginning "--" are
 // the program's own run options, which no switch of the catalogue request uses.
 
 #include <optional>
@@ -10,7 +10,7 @@
 
 struct KvCommandLine {
     struct FrameworkArgument {
-        std::string text;  // without the leading '-' or '/' of a flag
+        std::string text;  // without the leading '-' of a flag
         bool isFlag = false;
         bool isLast = false;
     };

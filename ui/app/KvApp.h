@@ -17,8 +17,8 @@
 
 #include "book/BookFactory.h"
 #include "book/FontInstaller.h"
-#include "book/sections/BannerClock.h"
 #include "book/Preferences_for_windows.h"
+#include "book/sections/BannerClock.h"
 #include "resources/ResourceModule.h"
 #include "support/core/Version.h"
 #include "support/online/Factory.h"
@@ -176,6 +176,7 @@ private:
     void ShowTell(const std::string& text, wxWindow* parent = nullptr);
     bool ToggleToolMode(ProductionModes::Flag flag, const char* name);
     void ToggleProductionTools();
+    void ToggleOverlay(ProductionModes::Flag overlay);
     bool ToggleDisplayAdLinking();
     // The View tab's panes made anew and its production pane listing the ads not found.
     void ListAdsNotFound();

@@ -24,6 +24,7 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/app/StrayPresses.h"
+#include "ui/controls/PdfCtrl.h"
 
 namespace fs = std::filesystem;
 
@@ -166,6 +167,10 @@ int KvApp::FilterEvent(wxEvent& event) {
         view_->AddLinkAnnotation();
         return Event_Processed;
     }
+    if (key.GetKeyCode() == WXK_TAB && key.RawControlDown() && view_) {
+        view_->SelectNextTab();
+        return Event_Processed;
+    }
     return HandleHotKey(key) ? Event_Processed : Event_Skip;
 }
 
@@ -183,10 +188,10 @@ bool KvApp::HandleHotKey(const wxKeyEvent& event) {
             ToggleProductionTools();
             return true;
         case 'I':
-            if (tools) production_.ToggleOverlay(ProductionModes::kOverlayA);
+            if (tools) ToggleOverlay(ProductionModes::kOverlayA);
             return true;
         case 'T':
-            if (tools) production_.ToggleOverlay(ProductionModes::kOverlayB);
+            if (tools) ToggleOverlay(ProductionModes::kOverlayB);
             return true;
         case 'O':
             return ToggleToolMode(ProductionModes::kOnlineDisplayAd, "Online Display Ad");
@@ -195,7 +200,12 @@ bool KvApp::HandleHotKey(const wxKeyEvent& event) {
         case 'U':
             return ToggleToolMode(ProductionModes::kUrl, "URL");
         case 'W':
-            return ToggleToolMode(ProductionModes::kContinuousUrl, "Continuous URL");
+            ToggleToolMode(ProductionModes::kContinuousUrl, "Continuous URL");
+            if (view_) {
+                if (tools) view_->ApplyLinkStyle(production_.IsContinuousUrlMode());
+                view_->GetPageControl()->Refresh(false);
+            }
+            return true;
         case 'D':
             return ToggleDisplayAdLinking();
         default:
@@ -220,7 +230,8 @@ bool KvApp::ToggleDisplayAdLinking() {
         if (view_) view_->ClearProductionPane();
         if (view_) view_->SetFacingPages(false);
     }
-    FrameworkMessage(std::string("Display Ad Linking mode has been ") + (on ? "ACTIVATED." : "DE-ACTIVATED."));
+    FrameworkMessage(std::string("Display Ad Linking mode has been ") +
+                     (on ? "ACTIVATED." : "DE-ACTIVATED."));
     if (on) ListAdsNotFound();
     return true;
 }
@@ -234,12 +245,27 @@ void KvApp::ListAdsNotFound() {
     view_->CheckAllProduction();
 }
 
+// The overlay drawn over the page or not; while it is on the caret layer is off.
+void KvApp::ToggleOverlay(ProductionModes::Flag overlay) {
+    const bool on = production_.ToggleOverlay(overlay);
+    if (!view_) return;
+    MFC_Controls::PdfCtrl& page = *view_->GetPageControl();
+    if (on) {
+        page.DisableTextLayer();
+    } else {
+        page.EnableTextLayer();
+    }
+    view_->ApplyProductionOverlays();
+}
+
 void KvApp::ToggleProductionTools() {
+    if (production_.Get(ProductionModes::kTools) && view_) view_->EndProductionTools();
     if (production_.Get(ProductionModes::kDisplayAdLinking)) {
         production_.refreshPending = true;
         if (view_) view_->ClearProductionPane();
     }
     const bool on = production_.ToggleTools();
+    if (view_) view_->ApplyProductionOverlays();
     FrameworkMessage(LoadString(on ? kToolsOn : kToolsOff));
 }
 
@@ -257,9 +283,26 @@ void KvApp::ClearCache() {
 }
 
 void KvApp::SetProductionMode(int mode, Kv::Book* book) {
+    const bool on = mode >= 0 && mode <= 6;
+    if (view_ && on) {
+        view_->OnFitPage();
+        if (frame_) {
+            frame_->Maximize();
+            frame_->Update();
+        }
+    }
     production_.SetMode(mode);
-    if (view_ && mode >= 0 && mode <= 6) view_->UpdateControlStates();
+    if (view_) view_->ApplyProductionOverlays();
+    if (view_ && on) view_->UpdateControlStates();
+    if (view_ && (mode == 1 || mode == 4)) {
+        view_->GetPageControl()->DisableTextLayer();
+        view_->GetPageControl()->Refresh(false);
+    }
     if (view_ && mode == 5) view_->SetCommentKind(0);
+    if (view_ && mode == 6) {
+        wxBusyCursor wait;
+        view_->RebuildViewPanes();
+    }
     if (mode == 0) ListAdsNotFound();
     if (mode < 4 || mode > 6 || !book) return;
     const std::optional<std::string> log =

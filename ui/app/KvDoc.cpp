@@ -3,15 +3,19 @@
 #include <filesystem>
 
 #include "book/Archive.h"
+#include "book/Book.h"
+#include "book/SectionGroup.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/shell/UserFolders.h"
 #include "support/core/Ascii.h"
 #include "support/core/MD5.h"
 #include "support/core/Paths.h"
+#include "support/online/V5R_HttpProtocol.h"
 #include "support/streams/FileCopy.h"
 #include "support/streams/Log.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
+#include "ui/app/KvView.h"
 #include "ui/app/KvWelcomeDlg.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +86,8 @@ bool KvDoc::Open(const std::string& givenPath) {
     TakeArgs(path);
     if (path.empty()) path = givenPath;
     catalogue_ = std::make_unique<Kv::Archive>(path, false);
+    // The bar under the banners follows the downloads of an online catalogue.
+    v5r::SetProgressCallback(catalogue_->IsOnline() ? &KvView::DownloadProgressCallback : nullptr);
     kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
     preferences.Load(catalogue_->GetPath());
     if (catalogue_->IsNewerAppRequired(app_.GetProgramVersion())) {
@@ -164,8 +170,13 @@ bool KvDoc::ChooseBook() {
     requestedBook_ = preferences.GetBookCode();
     if (!requestedBook_.empty() || catalogue_->GetDefaultBook()) return true;
     if (catalogue_->GetBookCount() == 0) return true;
-    requestedBook_ = catalogue_->GetBook(0)->GetCode();
+    Kv::Book& first = *catalogue_->GetBook(0);
+    requestedBook_ = first.GetCode();
     requestedSection_ = preferences.GetSection();
+    if (requestedSection_.empty()) {
+        if (Kv::SectionGroup* section = first.GetDefaultSection())
+            requestedSection_ = section->GetName();
+    }
     return true;
 }
 

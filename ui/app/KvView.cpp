@@ -7,6 +7,7 @@
 #include "book/Book.h"
 #include "book/StickyNoteList.h"
 #include "book/sections/BannerMgr.h"
+#include "book/sections/PageViewLog.h"
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-
 constexpr int kBackground = 178;
 constexpr int kLightFrame = 177;
 constexpr int kPageFrame = 1025;
@@ -32,6 +32,7 @@ constexpr int kTitleTextSize = 18;
 constexpr int kColumnWidth = 252;
 constexpr int kTabStripTop = 65;
 constexpr int kMessageBox = 392;
+constexpr int kMapLinkBase = 369;
 constexpr int kSmallestWidth = kColumnWidth + 200;
 constexpr int kSmallestHeight = kTabStripTop + 200;
 
@@ -69,6 +70,7 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     RefreshTitle();
     const wxSize size = GetClientSize();
     Layout(size.GetWidth(), size.GetHeight());
+    ApplyBookProductionMode();
 }
 
 int KvView::OnOptions() {
@@ -87,24 +89,35 @@ KvView::~KvView() {
     if (kvf_) kvf_->SetPage(nullptr);
     if (pdf_) pdf_->SetPage(nullptr);
     if (pdf_) pdf_->SetProductionHost(nullptr);
+    if (pdf_) pdf_->SetPageViewLog(nullptr);
     if (app_.GetView() == this) app_.SetView(nullptr);
 }
 
 void KvView::CreateChildren() {
     const wxColour light = UiResources::LoadColor(kLightFrame);
-    auto* frame = new MFC_Controls::StaticBoxCtrl(this, kPageFrame, wxDefaultPosition, wxDefaultSize);
+    auto* frame =
+        new MFC_Controls::StaticBoxCtrl(this, kPageFrame, wxDefaultPosition, wxDefaultSize);
     frame->SetColors(light, light);
     new wxWindow(this, kBannerStrip);
     banners_ = new MFC_Controls::BannerWnd();
     banners_->Create(kBannerStrip, this);
+    banners_->SetScreen(app_.IsNarrowScreen(), app_.GetShrinkSetting());
     banners_->SetColors(light, light);
     banners_->SetAboutCommand([this] { app_.OnAppAbout(); });
     title_ = new MFC_Controls::KvViewCtrl();
     title_->Create(this, kTitleView);
     pdf_ = new MFC_Controls::PdfCtrl(this, kPdfControl);
     pdf_->SetZoom(kFitPageZoom);
+    pdf_->SetMapLinkBase(UiResources::LoadString(kMapLinkBase));
+    linkViewLog_ = std::make_unique<Kv::PageViewLog>(
+        [this](v5r::WebLogParams& pairs, const std::string& host, std::int32_t port) {
+            if (pageViewSender_) return pageViewSender_(pairs, host, port);
+            pairs.Send(host, port);
+        });
+    pdf_->SetPageViewLog(linkViewLog_.get());
     pdf_->SetProductionHost(&production_);
-    pdf_->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& event) { OnPageContextMenu(event.GetPosition()); });
+    pdf_->Bind(wxEVT_RIGHT_DOWN,
+               [this](wxMouseEvent& event) { OnPageContextMenu(event.GetPosition()); });
 }
 
 wxString KvView::GetCatalogueText() const {
@@ -154,23 +167,42 @@ void KvView::Tell(const std::string& text) { KvAskTellDlg(kMessageBox, this).Tel
 
 void KvView::OnButton(wxCommandEvent& event) {
     switch (event.GetId()) {
-    case kBack: OnBack(); break;
-    case kForward: OnForward(); break;
-    case kFitPage: OnFitPage(); break;
-    case kFitWidth: OnFitWidth(); break;
-    case kZoomIn: OnZoomIn(); break;
-    case kZoomOut: OnZoomOut(); break;
-    case kPreviousPage: OnPreviousPage(); break;
-    case kNextPage: OnNextPage(); break;
-    case kPrint: OnPrint(); break;
-    default:
-        if (!OnToolbarCommand(event.GetId())) event.Skip();
-        break;
+        case kBack:
+            OnBack();
+            break;
+        case kForward:
+            OnForward();
+            break;
+        case kFitPage:
+            OnFitPage();
+            break;
+        case kFitWidth:
+            OnFitWidth();
+            break;
+        case kZoomIn:
+            OnZoomIn();
+            break;
+        case kZoomOut:
+            OnZoomOut();
+            break;
+        case kPreviousPage:
+            OnPreviousPage();
+            break;
+        case kNextPage:
+            OnNextPage();
+            break;
+        case kPrint:
+            OnPrint();
+            break;
+        default:
+            if (!OnToolbarCommand(event.GetId())) event.Skip();
+            break;
     }
 }
 
 void KvView::OnPrint() {
-    if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch) return PrintListings();
+    if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch)
+        return PrintListings();
     if (!current_) return;
     current_->Print(0);
     current_->SetFocus();
@@ -178,6 +210,7 @@ void KvView::OnPrint() {
 
 void KvView::OnCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
+    if (key == WXK_F1) return OnHelp();
     if (key == WXK_F5 && GetButton(kPreviousPage)->IsShown()) return OnPreviousPage();
     if (key == WXK_F6 && GetButton(kNextPage)->IsShown()) return OnNextPage();
     event.Skip();

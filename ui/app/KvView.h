@@ -9,8 +9,6 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
-#include "ui/app/KvOptions.h"
-
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -22,9 +20,10 @@
 #include <string>
 
 #include "book/KvStateHistory.h"
+#include "ui/app/KvOptions.h"
 #include "ui/app/ViewProductionHost.h"
-#include "ui/app/ViewTabs.h"
 #include "ui/app/ViewServices.h"
+#include "ui/app/ViewTabs.h"
 
 class wxMenu;
 class wxStaticText;
@@ -41,9 +40,10 @@ class Book;
 class Document;
 class PageLocation;
 class BannerMgr;
+class PageViewLog;
 class Section;
 class StickyNoteList;
-}
+}  // namespace Kv
 namespace MFC_Controls {
 class BannerWnd;
 class StaticBoxCtrl;
@@ -55,7 +55,7 @@ class KvViewCtrl;
 class PageCtrl;
 class PdfCtrl;
 class SkinButtonCtrl;
-}
+}  // namespace MFC_Controls
 class KvApp;
 class KvDoc;
 
@@ -125,6 +125,18 @@ public:
     // double-truck tagging (mode 3) of the section's display ads. Returns 0.
     int OnIdleStep();
     void CleanUpImages(const std::string& productionFile);
+    // The page control draws the production overlays that are on (none while production
+    // tools are off).
+    void ApplyProductionOverlays();
+    // Production tools going off: display-ad linking gives back pages paired by their notes
+    // and single pages, continuous URL mode the book's link frames.
+    void EndProductionTools();
+    // The production mode the book's production record names (none when it names none); link
+    // and clean-up logging start on the first page of the production range.
+    void ApplyBookProductionMode();
+    // While link or clean-up logging runs: a page inside the production range is the page
+    // reached; a page past it ends the mode with its message and the log's status line.
+    void EndProductionLogging(std::int32_t page);
     void TagDoubleTrucks();
     // The View tab's production pane (KvViewProductionPane.cpp); each does nothing without it.
     void ClearProductionPane();
@@ -162,6 +174,8 @@ public:
     const Kv::KvStateItem& GetTabState(ViewTabs::Kind kind) const { return tabStates_[kind]; }
     // Inside one view change: selects the tab, shows its page and its saved state.
     void SelectTab(int index);
+    // The tab after the selected one, or the first after the last (Ctrl+Tab).
+    void SelectNextTab();
     Kv::Archive* GetCurrentCatalogue() const;
     KvDoc& GetDocument() const { return document_; }
     Kv::Book* GetCurrentBook() const { return book_; }
@@ -213,7 +227,8 @@ public:
     using FileQuestion = std::function<bool(const std::string& path)>;
     void SetFileQuestion(FileQuestion ask) { askOpenFile_ = std::move(ask); }
     // Where page-view reports go: the log host by default (host, port and the pairs).
-    using PageViewSender = std::function<void(v5r::WebLogParams&, const std::string&, std::int32_t)>;
+    using PageViewSender =
+        std::function<void(v5r::WebLogParams&, const std::string&, std::int32_t)>;
     void SetPageViewSender(PageViewSender sender) { pageViewSender_ = std::move(sender); }
 
     // The toolbar (KvViewToolbar.cpp): every skinned button, which of them the selected tab
@@ -269,6 +284,12 @@ public:
     void SetCommentKind(int kind);
     bool IsTabsPaneHidden() const { return tabsPaneHidden_; }
 
+    // The newly shown book's settings (KvViewBook.cpp): the window title becomes its name, the
+    // page control takes its link frame styles, the link colouring and its selection colour.
+    void SetUpBook();
+    // The page control's link frames: boxes around every link while links are placed one
+    // after another (production), else the book's link styles.
+    void ApplyLinkStyle(bool production);
     // The newly entered section's page-control settings (KvViewSection.cpp): its knockout
     // colour and its text layer; then the toolbar for it.
     void SetUpSection();
@@ -291,7 +312,9 @@ public:
     static std::string CleanHeadingText(std::string text);
     bool IsBookTabSelected() const;
     const std::string& GetLogoLink() const { return logoLink_; }
-    wxStaticText* GetCountLabel(int which) const { return countLabels_.at(static_cast<std::size_t>(which)); }
+    wxStaticText* GetCountLabel(int which) const {
+        return countLabels_.at(static_cast<std::size_t>(which));
+    }
 
 private:
     struct ToolbarInputs {
@@ -313,11 +336,23 @@ private:
         int top = 0;
         int x = 0;
         bool narrow = false;
+        bool smallScreen = false;
     };
     bool WantsButton(int id, int setUp, bool notes, bool highlights);
     bool OnToolbarCommand(int id);
     void ShowButton(int id, bool show);
     void SetTitleViewLook(bool on);
+    // A skinned button's looks: normal, hover, pressed.
+    void SetButtonLook(int id, const std::array<int, 3>& look);
+
+public:
+    // The zoom buttons' looks: the button of the zoom (fit page, fit width, optimal) pressed in,
+    // the others normal.
+    void ShowZoomMode(double zoom);
+    // The facing button pressed in while facing pages are on.
+    void ShowFacingLook(bool on);
+
+private:
     int RightEdge(int cx) const;
     void PlaceRightButtons(int right);
     void ArrangeToolbarRow(const ToolbarInputs& in);
@@ -457,6 +492,7 @@ private:
     bool TakeCover(std::int32_t& page);
     void ApplyPageZoom(std::int32_t page);
     void ShowPageArea(std::int32_t kind);
+    void TrustBookPages();
     std::string TrimmedLabel(std::int32_t page);
     void LogPageView(std::int32_t page);
     void OnPageGoTo(RegisteredMessageEvent& event);
@@ -479,6 +515,9 @@ private:
     bool forcedFacing_ = false;
     FileQuestion askOpenFile_;
     PageViewSender pageViewSender_;
+    // The page control's log of pages reached by links inside the document; it reports through
+    // the page-view sender.
+    std::unique_ptr<Kv::PageViewLog> linkViewLog_;
 
 private:
     void CreateTabs();
@@ -505,12 +544,19 @@ private:
     void CreateToolbar();
     void CreateChildren();
     void StartOnRequestedSection();
+    // Shows the first hit of the heading the document asked for in the section's heading
+    // index; false when there is none.
+    bool GoToRequestedHeading();
     bool OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                      std::int32_t sectionIndex);
     bool ShowCurrentPage();
     void ShowPageLabel();
     void ChangeZoom(double zoom);
     bool ShowState(const Kv::KvStateItem& target, std::string& message);
+    // The page control scrolled to the state's place and its caret on the state's point.
+    void RestorePlaceOnPage(const Kv::KvStateItem& target);
+    // The page control's scroll message: the live state takes its scroll position.
+    void OnPageScrolled(RegisteredMessageEvent& event);
     void ShowStateWebPage(const Kv::KvStateItem& target);
     void Tell(const std::string& text);
     // The button states, then the title view, after the view moved.
@@ -541,7 +587,8 @@ private:
     ViewProductionHost production_{app_, this};
     // Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
     // the user wants it.
-    void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right, const v5r::Rect& rightAd);
+    void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
+                   const v5r::Rect& rightAd);
     // Set while a production run of the idle step runs (its dialogs run idle steps too).
     bool productionRunning_ = false;
     // Whether the double-truck tagging crops: 0 not asked yet, 1 crop, 2 do not.

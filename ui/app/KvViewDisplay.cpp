@@ -11,6 +11,7 @@
 #include "book/sections/PdfDocumentProxy.h"
 #include "book/sections/Section.h"
 #include "pdf/document/PdfDocument.h"
+#include "platform/inet/Inet.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
@@ -40,6 +41,7 @@ void KvView::CreateDisplayChildren() {
     web_->Hide();
     web_->AddTrustedFolder(app_.GetProgramFolder());
     current_ = pdf_;
+    Bind(PAGECTRL_MESSAGE_SCROLL_V5R, &KvView::OnPageScrolled, this);
     Bind(PAGECTRL_MESSAGE_GOTO_V5R, &KvView::OnPageGoTo, this);
     Bind(PAGECTRL_MESSAGE_GOTOR_V5R, &KvView::OnPageGoToR, this);
     Bind(PAGECTRL_MESSAGE_LAUNCH_V5R, &KvView::OnPageLaunch, this);
@@ -129,6 +131,7 @@ bool KvView::ShowCurrentPage() {
     current_->RequestFocus();
     current_->Refresh(false);
     ShowPageArea(kShowsPage);
+    EndProductionLogging(live.pageIndex);
     return true;
 }
 
@@ -207,6 +210,7 @@ void KvView::SetZoom(double zoom) {
     }
     current_->SetZoom(given);
     live.zoom = zoom;
+    ShowZoomMode(zoom);
     current_->GetScrollPosition(live.scrollX, live.scrollY);
     const v5r::Point caret = current_->GetSelectionPoint();
     live.pointX = caret.x;
@@ -216,14 +220,21 @@ void KvView::SetZoom(double zoom) {
 double KvView::GetSectionDefaultZoom() {
     if (!section_) return kFitWidthZoom;
     switch (section_->GetZoomKind()) {
-    case 1: return kFitWidthZoom;
-    case 2: return kFitPageZoom;
-    case 3: return -3;
-    case 4: return 1.0;
-    case 0: break;
-    default: return kFitWidthZoom;
+        case 1:
+            return kFitWidthZoom;
+        case 2:
+            return kFitPageZoom;
+        case 3:
+            return -3;
+        case 4:
+            return 1.0;
+        case 0:
+            break;
+        default:
+            return kFitWidthZoom;
     }
-    if (sectionDocument_ && sectionDocument_->IsPageDescription()) return kPageDescriptionOptimalZoom;
+    if (sectionDocument_ && sectionDocument_->IsPageDescription())
+        return kPageDescriptionOptimalZoom;
     const std::int32_t width = section_->GetDesignWidth();
     float ratio = section_->GetDesignRatio();
     if (ratio == 0) ratio = kDefaultDesignRatio;
@@ -272,6 +283,8 @@ void KvView::SetFacingPages(bool on) {
     current_->SetPage(nullptr);
     sectionDocument_->SetSpreadMode(on ? 1 : adLinking ? 0 : 2);
     live.facingPages = on ? 1 : 0;
+    ShowFacingLook(on);
+    if (on) ShowZoomMode(kFitWidthZoom);
     shownSection_ = nullptr;
     GoToLocation(Kv::PageLocation(page, point.x, point.y));
     current_->Refresh(false);
@@ -321,8 +334,18 @@ void KvView::GoToLocation(const Kv::PageLocation& location) {
     UpdateButtons();
 }
 
+// The book's pages may follow app links: a book on the disk by its folder, a book served over
+// http by its host.
+void KvView::TrustBookPages() {
+    if (!book_) return;
+    const std::string& folder = book_->GetFolder();
+    const std::optional<platform::inet::UrlParts> served = platform::inet::ParseUrl(folder);
+    if (!served) return web_->AddTrustedFolder(folder);
+    if (!web_->IsTrustedOrigin(folder)) web_->AddTrustedHost(served->host);
+}
+
 void KvView::ShowHtmlPage(const std::string& address) {
-    if (book_) web_->AddTrustedFolder(book_->GetFolder());
+    TrustBookPages();
     Kv::KvStateItem& live = history_.Live();
     live.displayKind = kShowsWebPage;
     coverInWebControl_ = false;

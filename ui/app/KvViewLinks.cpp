@@ -85,18 +85,21 @@ bool KvView::OpenLocalLinkWithArgs(const std::string& link) {
 bool KvView::OpenBookFile(const std::string& file, const std::string& query) {
     if (!book_ || !section_) return false;
     std::string path = file;
-    if (auto* pdf = dynamic_cast<Kv::SectionPDF*>(section_); pdf && !file.empty() && file[0] != '/') {
+    if (auto* pdf = dynamic_cast<Kv::SectionPDF*>(section_);
+        pdf && !file.empty() && file[0] != '/') {
         path = pdf->ResolveRelativeLink(file);
     }
     std::string resolved;
-    const Kv::BookFileLink::Verdict verdict = Kv::BookFileLink::Check(path, book_->GetFolder(), resolved);
+    const Kv::BookFileLink::Verdict verdict =
+        Kv::BookFileLink::Check(path, book_->GetFolder(), resolved);
     if (verdict != Kv::BookFileLink::Verdict::kOpen) {
         Tell(Kv::BookFileLink::Message(verdict));
         return false;
     }
-    const bool agreed = askOpenFile_ ? askOpenFile_(resolved)
-                                     : KvAskTellDlg(kMessageBox, this).AskYesNo("Open " + resolved + "?") ==
-                                           KvSkinDlg::IDYES;
+    const bool agreed = askOpenFile_
+                            ? askOpenFile_(resolved)
+                            : KvAskTellDlg(kMessageBox, this).AskYesNo("Open " + resolved + "?") ==
+                                  KvSkinDlg::IDYES;
     if (!agreed) return false;
     if (platform::shell::OpenLocalFile(resolved, query)) return true;
     Tell("The file could not be opened.");
@@ -180,10 +183,12 @@ void KvView::GoToAppLink(const std::string& text) {
     }
     if (pageLabel.empty()) pageLabel = page;
     std::int32_t target = 0;
-    if (!pageLabel.empty() && sectionDocument_ && sectionDocument_->FindPageByLabel(pageLabel, target)) {
+    if (!pageLabel.empty() && sectionDocument_ &&
+        sectionDocument_->FindPageByLabel(pageLabel, target)) {
         SetPage(target);
     }
-    Kv::Index* headings = section_ && !heading.empty() ? section_->FindIndexByRole(kHeadingRole) : nullptr;
+    Kv::Index* headings =
+        section_ && !heading.empty() ? section_->FindIndexByRole(kHeadingRole) : nullptr;
     if (headings) {
         const std::vector<Kv::IndexHit> hits = headings->Search(heading, nullptr, nullptr);
         if (!hits.empty()) GoToLocation(headings->GetHitTarget(hits.front()));
@@ -208,11 +213,14 @@ void KvView::OnPageGoTo(RegisteredMessageEvent&) {
     if (Kv::Page* page = current_->GetPage()) live.pageIndex = page->GetPageIndex();
     shownPage_ = live.pageIndex;
     current_->GetScrollPosition(live.scrollX, live.scrollY);
-    const v5r::Point caret = current_->HasSelection() ? current_->GetSelectionPoint() : v5r::Point{0, 0};
+    const v5r::Point caret =
+        current_->HasSelection() ? current_->GetSelectionPoint() : v5r::Point{0, 0};
     live.pointX = caret.x;
     live.pointY = caret.y;
     const std::string label = TrimmedLabel(shownPage_);
     pageBox_->ChangeValue(wxString::FromUTF8(label));
+    // The control turned the page itself: new notes go on the page it shows now.
+    UpdateNoteTarget();
     history_.EndChange();
     UpdateButtons();
 }

@@ -5,17 +5,20 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
+#include "book/PageLocation.h"
 #include "book/sections/Section.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvViewCtrl.h"
 #include "ui/controls/PdfCtrl.h"
+#include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {
 
 constexpr int kNoSuchPage = 305;
+constexpr std::int32_t kHeadingIndexRole = 2;
 constexpr double kZoomOutStep = 0.7518796992481203;
 
 // The index of the book the document asked for, else of the default book, else 0.
@@ -51,7 +54,20 @@ void KvView::StartOnRequestedSection() {
     if (!OpenSection(nullptr, bookIndex, sectionIndex)) return;
     Kv::KvStateItem& live = history_.Live();
     live.zoom = kFitPageZoom;
+    if (GoToRequestedHeading()) return;
     SetPage(-1);
+}
+
+bool KvView::GoToRequestedHeading() {
+    const std::string& heading = document_.GetRequestedHeading();
+    Kv::Index* headings = heading.empty() ? nullptr : section_->FindIndexByRole(kHeadingIndexRole);
+    if (!headings) return false;
+    const std::vector<Kv::IndexHit> hits = headings->Search(heading, nullptr, nullptr);
+    if (hits.empty()) return false;
+    const Kv::PageLocation location = headings->GetHitTarget(hits.front());
+    if (!SetPage(location.GetPageIndex())) return false;
+    GoToLocation(location);
+    return true;
 }
 
 bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
@@ -59,11 +75,13 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
     Kv::Book* book = catalogue ? catalogue->GetBook(static_cast<std::size_t>(bookIndex)) : nullptr;
     if (!book) return false;
-    auto* section = dynamic_cast<Kv::Section*>(book->GetSection(static_cast<std::size_t>(sectionIndex)));
+    auto* section =
+        dynamic_cast<Kv::Section*>(book->GetSection(static_cast<std::size_t>(sectionIndex)));
     if (!section) return false;
     std::shared_ptr<Kv::Document> document = section->GetDocument(false);
     if (!document || document->GetPageCount() <= 0) return false;
     current_->SetPage(nullptr);
+    const bool newBook = book != book_;
     book_ = book;
     section_ = section;
     sectionDocument_ = std::move(document);
@@ -77,6 +95,7 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     live.sectionIndex = sectionIndex;
     live.displayKind = 1;
     if (tabs_) tabs_->CreateSectionShades(sectionIndex);
+    if (newBook) SetUpBook();
     SetUpSection();
     return true;
 }
@@ -182,6 +201,24 @@ void KvView::ShowStateWebPage(const Kv::KvStateItem& target) {
     ShowHtmlPage(target.text);
 }
 
+void KvView::RestorePlaceOnPage(const Kv::KvStateItem& target) {
+    Kv::KvStateItem& live = history_.Live();
+    if (live.displayKind != kShowsPage || !current_->GetPage()) return;
+    current_->ScrollTo(static_cast<std::int32_t>(target.scrollX),
+                       static_cast<std::int32_t>(target.scrollY));
+    current_->GetScrollPosition(live.scrollX, live.scrollY);
+    // A place without a caret keeps the point 0, 0.
+    if (target.pointX == 0 && target.pointY == 0) return;
+    current_->SetCaretAt(target.pointX, target.pointY, false);
+    live.pointX = target.pointX;
+    live.pointY = target.pointY;
+}
+
+void KvView::OnPageScrolled(RegisteredMessageEvent&) {
+    Kv::KvStateItem& live = history_.Live();
+    current_->GetScrollPosition(live.scrollX, live.scrollY);
+}
+
 bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
     const Kv::KvStateItem::Target found = target.Resolve(document_.GetCatalogue());
     if (!found.Found()) {
@@ -199,6 +236,7 @@ bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
         history_.Live().zoom = target.zoom;
         history_.Live().tabIndex = target.tabIndex;
         if (SetPage(target.pageIndex)) {
+            RestorePlaceOnPage(target);
             if (!sameBook) SetUpBookTabs();
             if (tabs_ && target.tabIndex != tabs_->GetCurSel()) ShowTab(target.tabIndex);
             ShowStateWebPage(target);

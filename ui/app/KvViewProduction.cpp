@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "book/Book.h"
+#include "book/sections/Document.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfBead.h"
@@ -31,7 +33,8 @@ std::vector<std::string> Fields(const std::string& line) {
 }
 
 bool Ask(wxWindow* parent, const char* question) {
-    return wxMessageBox(wxString::FromUTF8(question), wxS("Varolis"), wxYES_NO | wxICON_QUESTION, parent) == wxYES;
+    return wxMessageBox(wxString::FromUTF8(question), wxS("Varolis"), wxYES_NO | wxICON_QUESTION,
+                        parent) == wxYES;
 }
 
 void Warn(wxWindow* parent, const char* text) {
@@ -48,7 +51,8 @@ std::vector<v5r::Rect> FullPageAds(PdfPage& page) {
         std::string title;
         bead->GetArticleTitle(title, false);
         const v5r::Rect& r = bead->GetRect();
-        if (title == kDisplayAd && r.width * r.height > 0.75 * box.width * box.height) ads.push_back(r);
+        if (title == kDisplayAd && r.width * r.height > 0.75 * box.width * box.height)
+            ads.push_back(r);
     }
     return ads;
 }
@@ -80,12 +84,79 @@ int KvView::OnIdleStep() {
         productionRunning_ = false;
     } else if (modes.Get(ProductionModes::kMode3)) {
         productionRunning_ = true;
+        // The spreads are tagged as facing pages pair them.
+        if (sectionDocument_) sectionDocument_->SetSpreadMode(1);
         TagDoubleTrucks();
         app_.SetProductionMode(-1, nullptr);
         Warn(this, "Double Truck Tagging Complete!\nProduction Mode has been turned off.");
         productionRunning_ = false;
     }
     return 0;
+}
+
+void KvView::ApplyProductionOverlays() {
+    // The render flags of the overlays: without text for overlay B, without images for A.
+    constexpr std::uint16_t kOverlayBFlag = 1;
+    constexpr std::uint16_t kOverlayAFlag = 2;
+    const ProductionModes& modes = app_.Production();
+    std::uint16_t flags = 0;
+    if (modes.Get(ProductionModes::kTools)) {
+        if (modes.Get(ProductionModes::kOverlayB)) flags |= kOverlayBFlag;
+        if (modes.Get(ProductionModes::kOverlayA)) flags |= kOverlayAFlag;
+    }
+    pdf_->SetOverlayFlags(flags);
+}
+
+void KvView::EndProductionTools() {
+    const ProductionModes& modes = app_.Production();
+    if (modes.IsDisplayAdLinkingMode()) {
+        if (sectionDocument_) sectionDocument_->SetSpreadMode(2);
+        SetFacingPages(false);
+        forcedFacing_ = false;
+    }
+    if (modes.IsContinuousUrlMode()) ApplyLinkStyle(false);
+}
+
+void KvView::ApplyBookProductionMode() {
+    if (!book_) return;
+    // The names of modes 0 to 6 in the book's production record.
+    constexpr const char* kModeNames[] = {
+        "DISPLAY AD ASSOCIATION", "FINAL LINKS",     "RASTERIZE",     "DOUBLETRUCK ANNOTATION",
+        "LINK LOGGING",           "CLEANUP LOGGING", "CLEANUP IMAGES"};
+    const std::string name = book_->GetProductionMode();
+    if (name.empty()) return;
+    for (int mode = 0; mode < static_cast<int>(std::size(kModeNames)); ++mode) {
+        if (name != kModeNames[mode]) continue;
+        app_.SetProductionMode(mode, book_);
+        if (mode != 4 && mode != 5) return;
+        history_.BeginChange();
+        SetPage(app_.Production().start);
+        history_.EndChange();
+        UpdateButtons();
+        return;
+    }
+}
+
+void KvView::EndProductionLogging(std::int32_t page) {
+    ProductionModes& modes = app_.Production();
+    const bool links = modes.Get(ProductionModes::kMode4);
+    if (!modes.Get(ProductionModes::kTools) || !(links || modes.Get(ProductionModes::kMode5)))
+        return;
+    if (page <= modes.total) {
+        modes.done = page;
+        return;
+    }
+    const std::string log = modes.logPath;
+    app_.SetProductionMode(-1, nullptr);
+    Warn(this, links ? "You have completed the URL logging for the specifed page "
+                       "range.\nProduction Mode has "
+                       "been turned off."
+                     : "You have completed the Rasterize logging for the specifed page "
+                       "range.\nProduction Mode "
+                       "has been turned off.");
+    current_->Refresh(false);
+    if (!log.empty()) std::ofstream(log, std::ios::app | std::ios::binary) << "COMPLETE\n";
+    if (!links) UpdateControlStates();
 }
 
 void KvView::CleanUpImages(const std::string& productionFile) {
@@ -99,16 +170,20 @@ void KvView::CleanUpImages(const std::string& productionFile) {
     for (std::string line; std::getline(in, line);) {
         if (line.size() > kLongestLine) line.resize(kLongestLine);
         const std::vector<std::string> fields = Fields(line);
-        if (fields.empty() || fields[0].empty() || !std::isdigit(static_cast<unsigned char>(fields[0][0]))) continue;
+        if (fields.empty() || fields[0].empty() ||
+            !std::isdigit(static_cast<unsigned char>(fields[0][0])))
+            continue;
         const auto page = static_cast<std::int32_t>(std::strtod(fields[0].c_str(), nullptr));
         if (page != history_.Live().pageIndex) SetPage(page);
         if (fields.size() < 6 || fields[1] != "RAS") continue;
-        const auto number = [&](int i) { return static_cast<float>(std::strtod(fields[i].c_str(), nullptr)); };
+        const auto number = [&](int i) {
+            return static_cast<float>(std::strtod(fields[i].c_str(), nullptr));
+        };
         const v5r::Rect rect(number(2), number(3), number(4) - number(2), number(5) - number(3));
         v5r::Rect client = pdf_->PageToDeviceRect(rect);
         client.Normalize();
-        const wxRect area(static_cast<int>(client.x), static_cast<int>(client.y), static_cast<int>(client.width),
-                          static_cast<int>(client.height));
+        const wxRect area(static_cast<int>(client.x), static_cast<int>(client.y),
+                          static_cast<int>(client.width), static_cast<int>(client.height));
         pdf_->AddHighlightRect(rect, 0x0000FF, "");
         pdf_->RefreshRect(wxRect(area).Inflate(12), false);
         const bool yes = Ask(this, "Do you wish to rasterize selection?");
@@ -123,9 +198,11 @@ void KvView::CleanUpImages(const std::string& productionFile) {
     }
 }
 
-void KvView::TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right, const v5r::Rect& rightAd) {
+void KvView::TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
+                       const v5r::Rect& rightAd) {
     left.AddAnnotation(Note("LEFT", leftAd.x, leftAd.y + leftAd.height));
-    if (cropAnswer_ == 0) cropAnswer_ = Ask(this, "Do you want to crop out the space between pages?") ? 1 : 2;
+    if (cropAnswer_ == 0)
+        cropAnswer_ = Ask(this, "Do you want to crop out the space between pages?") ? 1 : 2;
     if (cropAnswer_ == 1) {
         const v5r::Rect box = left.GetPageRect();
         left.SetCropBox(box.x, box.y, leftAd.x + leftAd.width - box.x, box.height);

@@ -5,11 +5,14 @@
 
 #include "book/Book.h"
 #include "book/PageLocation.h"
+#include "book/sections/Document.h"
 #include "book/sections/Section.h"
 #include "pdf/content/page/Page.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvViewCtrl.h"
+#include "ui/controls/KvfCtrl.h"
 #include "ui/controls/PageCtrl.h"
+#include "ui/controls/PdfCtrl.h"
 
 namespace {
 
@@ -35,15 +38,19 @@ std::string KvView::CleanHeadingText(std::string text) {
 
 void KvView::SetUpSection() {
     if (!section_) return;
+    // The control that will show the section's pages: the one shown now may be the other kind.
+    MFC_Controls::PageCtrl& control = sectionDocument_ && sectionDocument_->IsPageDescription()
+                                          ? static_cast<MFC_Controls::PageCtrl&>(*kvf_)
+                                          : *pdf_;
     if (section_->HasOverlayRGB()) {
-        current_->SetKnockout(1, ColorRef(section_->GetOverlayRGB()));
+        control.SetKnockout(1, ColorRef(section_->GetOverlayRGB()));
     } else {
-        current_->SetKnockout(0, kWhite);
+        control.SetKnockout(0, kWhite);
     }
     if (section_->HasArticles()) {
-        current_->EnableTextLayer();
+        control.EnableTextLayer();
     } else {
-        current_->DisableTextLayer();
+        control.DisableTextLayer();
     }
     StartBanners();
     if (book_ != logoBook_) {
@@ -90,14 +97,15 @@ void KvView::OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb
                              const std::string& flags) {
     if (!current_ || location.IsEmpty()) return;
     if (location.GetRectangles().empty()) {
-        current_->AddHighlightAt(v5r::Rect(location.GetX(), location.GetY(), kPointMark, kPointMark),
-                                 rgb, flags, true);
+        current_->AddHighlightAt(
+            v5r::Rect(location.GetX(), location.GetY(), kPointMark, kPointMark), rgb, flags, true);
         return;
     }
     Kv::Page* shown = current_->GetPage();
     if (!shown) return;
     // On a spread the right page's rectangles are moved into the spread's space.
-    const bool rightHalf = shown->IsDoubleTruck() && location.GetPageIndex() != shown->GetPageIndex();
+    const bool rightHalf =
+        shown->IsDoubleTruck() && location.GetPageIndex() != shown->GetPageIndex();
     if (!rightHalf && location.GetPageIndex() != shownPage_) return;
     for (v5r::Rect rect : location.GetRectangles()) {
         if (rightHalf) {

@@ -119,9 +119,9 @@ void KvView::AddTabsForBook(Kv::Book& book) {
 }
 
 void KvView::ChooseStartTab() {
-    for (ViewTabs::Kind kind : {ViewTabs::kView, ViewTabs::kCatalog, ViewTabs::kTextBook,
-                                ViewTabs::kReverseSearch, ViewTabs::kTearPages,
-                                ViewTabs::kDirectories}) {
+    for (ViewTabs::Kind kind :
+         {ViewTabs::kView, ViewTabs::kCatalog, ViewTabs::kTextBook, ViewTabs::kReverseSearch,
+          ViewTabs::kTearPages, ViewTabs::kDirectories}) {
         const int index = tabs_->IndexOf(kind);
         if (index < 0) continue;
         history_.Live().tabIndex = index;
@@ -169,8 +169,8 @@ void KvView::OnTabChanged() {
     const ViewTabs::Kind kind = tabs_->KindAt(index);
     if (kind != ViewTabs::kKindCount) {
         const Kv::KvStateItem& saved = tabStates_[kind];
-        const bool bookTab = kind == ViewTabs::kView || kind == ViewTabs::kCatalog ||
-                             kind == ViewTabs::kTextBook;
+        const bool bookTab =
+            kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
         if (bookTab && saved.pageIndex >= 0) {
             const std::string text = target.text;
             target = saved;
@@ -200,6 +200,13 @@ void KvView::SelectTab(int index) {
     history_.EndChange();
 }
 
+void KvView::SelectNextTab() {
+    if (!tabs_ || tabs_->GetCount() == 0) return;
+    const int current = tabs_->GetCurSel();
+    const int next = (current + 1) % tabs_->GetCount();
+    if (next != current) SelectTab(next);
+}
+
 void KvView::ShowTab(int index) {
     history_.Live().tabIndex = index;
     if (tabs_ && tabs_->GetCurSel() != index) tabs_->Select(index);
@@ -218,7 +225,8 @@ void KvView::ShowTab(int index) {
 void KvView::LayoutTabStrip(const wxRect& pageFrame) {
     if (!tabs_) return;
     const wxWindow* strip = FindWindow(kBannerStrip);
-    const int bottom = strip && banners_->IsShown() ? strip->GetPosition().y : GetClientSize().GetHeight();
+    const int bottom =
+        strip && banners_->IsShown() ? strip->GetPosition().y : GetClientSize().GetHeight();
     tabs_->GetStrip().SetSize(0, pageFrame.GetTop() + 3, pageFrame.GetLeft() + 8,
                               std::max(bottom - (pageFrame.GetTop() + 3), 0));
 }
@@ -288,6 +296,7 @@ bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t b
     try {
         Kv::Book* next = catalogue->GetBook(static_cast<std::size_t>(book));
         if (!next) throw V5R_EXCEPTION("The book is no longer in the catalogue.");
+        app_.SelectCacheFolders(next->GetCode());
         const auto section = static_cast<std::int32_t>(next->FindSectionByName(sectionName));
         if (OpenSection(held, book, section)) {
             history_.Live().zoom = kFitPageZoom;

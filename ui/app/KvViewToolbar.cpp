@@ -54,8 +54,19 @@ constexpr int kCountLabelWidth = 50;
 constexpr int kLabelText = 190;
 constexpr int kLabelBackground = 178;
 
-enum class SetUp { kAlways, kSpacerHidden, kNotesSpacer, kNotes, kHighlights, kSmallSkin,
-                   kPrint, kPageExport, kCart, kClose, kLogo };
+enum class SetUp {
+    kAlways,
+    kSpacerHidden,
+    kNotesSpacer,
+    kNotes,
+    kHighlights,
+    kSmallSkin,
+    kPrint,
+    kPageExport,
+    kCart,
+    kClose,
+    kLogo
+};
 
 struct ToolbarButton {
     int id;
@@ -112,7 +123,9 @@ constexpr ToolbarButton kToolbar[] = {
 constexpr int kTitleOn[] = {178, 103, 103};
 constexpr int kTitleOff[] = {158, 178, 199};
 
-bool SwitchIs(int id, const char* value) { return v5r::AsciiUpperCopy(UiResources::LoadString(id)) == value; }
+bool SwitchIs(int id, const char* value) {
+    return v5r::AsciiUpperCopy(UiResources::LoadString(id)) == value;
+}
 
 }  // namespace
 
@@ -155,22 +168,31 @@ void KvView::CreateToolbar() {
 bool KvView::WantsButton(int id, int setUp, bool notes, bool highlights) {
     const bool small = IsSmallSkin();
     switch (static_cast<SetUp>(setUp)) {
-    case SetUp::kSpacerHidden: return true;
-    case SetUp::kNotesSpacer: return notes || highlights;
-    case SetUp::kNotes: return notes;
-    case SetUp::kHighlights: return highlights;
-    case SetUp::kSmallSkin: return small;
-    case SetUp::kPrint: return SwitchIs(kPrintSwitch, "YES");
-    case SetUp::kPageExport: return SwitchIs(kPageExportSwitch, "YES");
-    case SetUp::kClose: return small && SwitchIs(kCloseSwitch, "YES");
-    case SetUp::kCart: {
-        cartLink_ = UiResources::LoadString(kCartLink);
-        if (v5r::AsciiUpperCopy(cartLink_) == "NONE") cartLink_.clear();
-        return small && !cartLink_.empty();
-    }
-    case SetUp::kLogo:
-        return app_.AreLogosAllowed() && !SwitchIs(kLogoSwitch, "NO");
-    default: return id != 0;
+        case SetUp::kSpacerHidden:
+            return true;
+        case SetUp::kNotesSpacer:
+            return notes || highlights;
+        case SetUp::kNotes:
+            return notes;
+        case SetUp::kHighlights:
+            return highlights;
+        case SetUp::kSmallSkin:
+            return small;
+        case SetUp::kPrint:
+            return SwitchIs(kPrintSwitch, "YES");
+        case SetUp::kPageExport:
+            return SwitchIs(kPageExportSwitch, "YES");
+        case SetUp::kClose:
+            return small && SwitchIs(kCloseSwitch, "YES");
+        case SetUp::kCart: {
+            cartLink_ = UiResources::LoadString(kCartLink);
+            if (v5r::AsciiUpperCopy(cartLink_) == "NONE") cartLink_.clear();
+            return small && !cartLink_.empty();
+        }
+        case SetUp::kLogo:
+            return app_.AreLogosAllowed() && !SwitchIs(kLogoSwitch, "NO");
+        default:
+            return id != 0;
     }
 }
 
@@ -213,23 +235,56 @@ void KvView::OnPageExport() {
 
 bool KvView::OnToolbarCommand(int id) {
     switch (id) {
-    case kOptions: OnOptions(); return true;
-    case kFacing: OnFacing(); return true;
-    case kOptimal: OnOptimalZoom(); return true;
-    case kLogo: OnLogo(); return true;
-    case kCart: OnCart(); return true;
-    case kHelp: OnHelp(); return true;
-    case kTitleViewButton: OnToggleTitleView(); return true;
-    case kTabsPane: OnToggleTabsPane(); return true;
-    case kClose: OnClose(); return true;
-    case kAddNote: OnAddNote(); return true;
-    case kAddHighlight: OnAddHighlight(); return true;
-    case kViewMenu: OnViewMenu(); return true;
-    case kPageExport: OnPageExport(); return true;
-    case kCommentKind0: SetCommentKind(0); return true;
-    case kCommentKind1: SetCommentKind(1); return true;
-    case kCommentKind2: SetCommentKind(2); return true;
-    default: return false;
+        case kOptions:
+            OnOptions();
+            return true;
+        case kFacing:
+            OnFacing();
+            return true;
+        case kOptimal:
+            OnOptimalZoom();
+            return true;
+        case kLogo:
+            OnLogo();
+            return true;
+        case kCart:
+            OnCart();
+            return true;
+        case kHelp:
+            OnHelp();
+            return true;
+        case kTitleViewButton:
+            OnToggleTitleView();
+            return true;
+        case kTabsPane:
+            OnToggleTabsPane();
+            return true;
+        case kClose:
+            OnClose();
+            return true;
+        case kAddNote:
+            OnAddNote();
+            return true;
+        case kAddHighlight:
+            OnAddHighlight();
+            return true;
+        case kViewMenu:
+            OnViewMenu();
+            return true;
+        case kPageExport:
+            OnPageExport();
+            return true;
+        case kCommentKind0:
+            SetCommentKind(0);
+            return true;
+        case kCommentKind1:
+            SetCommentKind(1);
+            return true;
+        case kCommentKind2:
+            SetCommentKind(2);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -238,6 +293,35 @@ void KvView::SetTitleViewLook(bool on) {
     if (!button || skinned_.count(kTitleViewButton) == 0) return;
     const int* look = on ? kTitleOn : kTitleOff;
     button->SetBitmaps(look[0], look[2], look[1], 0, 0, 0, 0, false, 0, false);
+}
+
+void KvView::SetButtonLook(int id, const std::array<int, 3>& look) {
+    SkinButtonCtrl* button = GetButton(id);
+    if (!button || skinned_.count(id) == 0) return;
+    button->SetBitmaps(look[0], look[2], look[1], 0, 0, 0, 0, false, 0, false);
+    button->Refresh();
+    button->Update();
+}
+
+void KvView::ShowZoomMode(double zoom) {
+    // Per button: its zoom, its normal look and its look while that zoom is on (normal, hover,
+    // pressed).
+    struct ZoomLook {
+        int id;
+        double zoom;
+        std::array<int, 3> normal;
+        std::array<int, 3> active;
+    };
+    constexpr ZoomLook kLooks[] = {{kFitPage, kFitPageZoom, {144, 175, 189}, {175, 403, 403}},
+                                   {kFitWidth, kFitWidthZoom, {146, 176, 190}, {176, 404, 404}},
+                                   {kOptimal, kOptimalZoom, {400, 401, 402}, {401, 405, 405}}};
+    for (const ZoomLook& look : kLooks)
+        SetButtonLook(look.id, zoom == look.zoom ? look.active : look.normal);
+}
+
+void KvView::ShowFacingLook(bool on) {
+    SetButtonLook(kFacing,
+                  on ? std::array<int, 3>{203, 396, 396} : std::array<int, 3>{398, 203, 204});
 }
 
 // The chosen kind's button shows pressed and cannot be chosen again; the others show normal.
@@ -303,6 +387,8 @@ void KvView::OnToggleTitleView() {
 
 void KvView::OnToggleTabsPane() {
     tabsPaneHidden_ = !tabsPaneHidden_;
+    SetButtonLook(kTabsPane, tabsPaneHidden_ ? std::array<int, 3>{434, 435, 435}
+                                             : std::array<int, 3>{436, 436, 433});
     const wxSize size = GetClientSize();
     CallAfter([this, size] { Layout(size.GetWidth(), size.GetHeight()); });
 }
@@ -329,7 +415,8 @@ void KvView::UpdateControlStates() {
     const ViewTabs::Kind kind = tabs_ ? tabs_->KindAt(tabs_->GetCurSel()) : ViewTabs::kView;
     ToolbarInputs in;
     in.kind = kind;
-    in.bookTab = kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
+    in.bookTab =
+        kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
     in.small = IsSmallSkin();
     in.narrow = app_.IsNarrowScreen();
     in.pdfSection = !(sectionDocument_ && sectionDocument_->IsPageDescription());
@@ -340,7 +427,8 @@ void KvView::UpdateControlStates() {
     const std::shared_ptr<Kv::BookImages> images = book_ ? book_->GetImages() : nullptr;
     in.pdfCover = images && images->cover && images->cover->GetKind() == Kv::Image::kPdfCover;
     in.history = !tabs_ || tabs_->IndexOf(ViewTabs::kReverseSearch) < 0 ||
-                 tabs_->IndexOf(ViewTabs::kDirectories) >= 0 || tabs_->IndexOf(ViewTabs::kView) >= 0;
+                 tabs_->IndexOf(ViewTabs::kDirectories) >= 0 ||
+                 tabs_->IndexOf(ViewTabs::kView) >= 0;
     in.bookTypeTab = tabs_ && (tabs_->IndexOf(ViewTabs::kCatalog) >= 0 ||
                                tabs_->IndexOf(ViewTabs::kTextBook) >= 0);
     std::string type = app_.GetBookTypeText();
@@ -368,6 +456,7 @@ void KvView::ArrangeToolbarRow(const ToolbarInputs& in) {
     row_.x = logoShown && !in.narrow ? logo->GetSize().GetWidth()
                                      : (tabs_ ? tabs_->GetStrip().GetRect().GetRight() + 1 : 0);
     row_.narrow = in.narrow;
+    row_.smallScreen = app_.IsSmallScreen();
     if (in.history) {
         PlaceInRow(kBack);
         PlaceInRow(kForward);
@@ -388,8 +477,8 @@ void KvView::ArrangeReverseSearchRow() {
     constexpr int kGroupGap = 16;
     constexpr int kLabelGap = 5;
     row_.x += kGroupGap;
-    for (auto [button, text] : {std::pair{kRowCount, countLabels_[0]},
-                                std::pair{kSelectedCount, countLabels_[1]}}) {
+    for (auto [button, text] :
+         {std::pair{kRowCount, countLabels_[0]}, std::pair{kSelectedCount, countLabels_[1]}}) {
         const int top = row_.top;
         PlaceInRow(button);
         const int height = GetButton(button)->GetSize().GetHeight();
@@ -461,8 +550,9 @@ void KvView::PlaceInRow(int id) {
     row_.x += button->GetBitmapSize().GetWidth();
 }
 
+// The spacers go on every screen 1024 pixels wide or less, narrow or not.
 void KvView::PlaceInRowUnlessNarrow(int id) {
-    if (row_.narrow) {
+    if (row_.smallScreen) {
         ShowButton(id, false);
         return;
     }

@@ -1,6 +1,7 @@
 #include "ui/controls/KvfCtrl.h"
 
 #include <strings.h>
+#include <wx/print.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "book/sections/kvf/KvPage.h"
 #include "platform/gdi/DeviceContext.h"
 #include "support/streams/Log.h"
+#include "ui/controls/KvfPrintout.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
 
@@ -94,7 +96,8 @@ std::int32_t KvfCtrl::GetCaretWordText(std::string& out) {
 
 v5r::Point KvfCtrl::GetSelectionPoint() {
     if (!page_ || !selected_) return {0, 0};
-    return {static_cast<double>(selected_->x + originX_), static_cast<double>(selected_->y + originY_)};
+    return {static_cast<double>(selected_->x + originX_),
+            static_cast<double>(selected_->y + originY_)};
 }
 
 v5r::Point KvfCtrl::PageToWindow(v5r::Point point) {
@@ -139,6 +142,22 @@ void KvfCtrl::SetCaretAt(double x, double y, bool pageSpace) {
                          static_cast<std::int32_t>(std::trunc(point.y - originY_))));
 }
 
+std::int32_t KvfCtrl::Print(std::int32_t) {
+    if (!page_) return 0;
+    KvfPrintout printout(*page_);
+    bool done = false;
+    if (printJob_) {
+        done = printJob_(printout);
+    } else {
+        wxPrinter printer(&printSetup_);
+        done = printer.Print(nullptr, &printout, true);
+        if (done) printSetup_ = printer.GetPrintDialogData();
+    }
+    // The sheet drew the page at another zoom and offset: the screen draws it anew.
+    Refresh(false);
+    return done && printout.IsPrinted() ? 1 : 0;
+}
+
 void KvfCtrl::DrawPage(cairo_t* cr) {
     if (!page_ || IsThumbTracking()) return;
     const wxSize client = GetClientSize();
@@ -170,8 +189,8 @@ void KvfCtrl::InvalidateItem(const KVF::PageItem* item) {
     if (!item || !page_) return;
     MeasuringContext measure;
     const gdi::RectL rect = page_->GetItemRect(*measure.dc, item);
-    RefreshRect(wxRect(rect.left - 1 + originX_, rect.top - 1 + originY_, rect.right - rect.left + 2,
-                       rect.bottom - rect.top + 2),
+    RefreshRect(wxRect(rect.left - 1 + originX_, rect.top - 1 + originY_,
+                       rect.right - rect.left + 2, rect.bottom - rect.top + 2),
                 false);
 }
 
@@ -251,25 +270,30 @@ const KVF::PageItem* KvfCtrl::ItemForKey(int key) const {
     const std::int32_t v = VerticalPosition();
     const std::int32_t ch = GetViewArea().Height();
     switch (key) {
-    case WXK_PAGEUP: {
-        if (!item) return nullptr;
-        const KVF::PageItem* top = page_->ItemAt(item->x, v);
-        const KVF::PageItem* previous = page_->PrevItem(*item);
-        if (!top) return previous;
-        return top->y < previous->y ? top : previous;
-    }
-    case WXK_PAGEDOWN: {
-        if (!item) return nullptr;
-        const KVF::PageItem* bottom = page_->ItemAt(item->x, v + ch);
-        const KVF::PageItem* next = page_->NextItem(*item);
-        if (!bottom) return next;
-        return bottom->y > next->y ? bottom : next;
-    }
-    case WXK_LEFT: return item ? page_->ItemInPrevColumn(*item) : nullptr;
-    case WXK_RIGHT: return item ? page_->ItemInNextColumn(*item) : nullptr;
-    case WXK_UP: return item ? page_->PrevItem(*item) : nullptr;
-    case WXK_DOWN: return item ? page_->NextItem(*item) : nullptr;
-    default: return item;
+        case WXK_PAGEUP: {
+            if (!item) return nullptr;
+            const KVF::PageItem* top = page_->ItemAt(item->x, v);
+            const KVF::PageItem* previous = page_->PrevItem(*item);
+            if (!top) return previous;
+            return top->y < previous->y ? top : previous;
+        }
+        case WXK_PAGEDOWN: {
+            if (!item) return nullptr;
+            const KVF::PageItem* bottom = page_->ItemAt(item->x, v + ch);
+            const KVF::PageItem* next = page_->NextItem(*item);
+            if (!bottom) return next;
+            return bottom->y > next->y ? bottom : next;
+        }
+        case WXK_LEFT:
+            return item ? page_->ItemInPrevColumn(*item) : nullptr;
+        case WXK_RIGHT:
+            return item ? page_->ItemInNextColumn(*item) : nullptr;
+        case WXK_UP:
+            return item ? page_->PrevItem(*item) : nullptr;
+        case WXK_DOWN:
+            return item ? page_->NextItem(*item) : nullptr;
+        default:
+            return item;
     }
 }
 

@@ -2,7 +2,9 @@
 // The page control of page-description pages: draws the page at the control's zoom, selects
 // one listing item by mouse or keyboard (Page Up and Down, the arrows), and follows the page's
 // links. Web and mail links go to the parent as "PAGECTRL_MESSAGE_URL_V5R"; any other link is
-// told to the user as unsupported and never opened.
+// told to the user as unsupported and never opened. Print prints the page on a sheet.
+
+#include <wx/cmndata.h>
 
 #include <cstdint>
 #include <functional>
@@ -10,10 +12,12 @@
 
 #include "ui/controls/PageCtrl.h"
 
+class wxPrintout;
+
 namespace KVF {
 class KvPage;
 struct PageItem;
-}
+}  // namespace KVF
 
 namespace MFC_Controls {
 
@@ -42,6 +46,14 @@ public:
     v5r::Point PageToDevicePoint(v5r::Point point) override { return point; }
     void SetDeviceOrigin(double x, double y) override;
     void SetDeviceZoom(double scale) override;
+    // Prints the shown page fitted to a sheet, whatever the kind; 1 when printed, else 0. The
+    // printer is asked for in the toolkit's print dialog, which starts from the choices of the
+    // job before.
+    std::int32_t Print(std::int32_t kind) override;
+    // Runs the print job instead of the toolkit's printer and its dialog (a run into a file,
+    // say); true when the job printed. An empty function restores the printer.
+    using PrintJob = std::function<bool(wxPrintout&)>;
+    void SetPrintJob(PrintJob job) { printJob_ = std::move(job); }
 
     const KVF::PageItem* GetSelectedItem() const { return selected_; }
     // Where unsupported links are told; the support log when unset.
@@ -70,6 +82,8 @@ private:
     std::int32_t originY_ = 0;
     const KVF::PageItem* selected_ = nullptr;
     std::function<void(const std::string&)> tell_;
+    wxPrintDialogData printSetup_;
+    PrintJob printJob_;
 };
 
 }  // namespace MFC_Controls

@@ -32,6 +32,8 @@ struct PictureKey {
     bool spread = false;
     double scale = 0;
     std::int32_t rotation = 0;
+    // The render flags the picture was drawn with (the production overlays among them).
+    std::uint16_t flags = 0;
     bool operator==(const PictureKey&) const = default;
 };
 

@@ -25,7 +25,8 @@ namespace {
 constexpr int kDragColorString = 302;
 
 PdfRGB ToRgb(std::uint32_t colorRef) {
-    return {static_cast<std::uint8_t>(colorRef & 0xFF), static_cast<std::uint8_t>(colorRef >> 8 & 0xFF),
+    return {static_cast<std::uint8_t>(colorRef & 0xFF),
+            static_cast<std::uint8_t>(colorRef >> 8 & 0xFF),
             static_cast<std::uint8_t>(colorRef >> 16 & 0xFF)};
 }
 
@@ -103,6 +104,7 @@ PictureKey PdfCtrl::KeyOf(PdfPage* page) const {
     key.spread = page->IsDoubleTruck();
     key.scale = GetScale();
     key.rotation = static_cast<std::int32_t>(std::lround(page->GetRotationMatrix().GetRotation()));
+    key.flags = RenderFlags();
     return key;
 }
 
@@ -132,7 +134,7 @@ cairo_surface_t* PdfCtrl::PictureFor(PictureArea& covered) {
     if (!surface) return nullptr;
     bool finished = true;
     try {
-        finished = device_.RenderPicture(surface, area.x, area.y, renderFlags_, AbandonCheckFor(key));
+        finished = device_.RenderPicture(surface, area.x, area.y, key.flags, AbandonCheckFor(key));
     } catch (...) {
         // A page the engine cannot draw stays blank; the paint handler must not throw into
         // the toolkit, and the blank picture is kept so the page is not tried on every paint.
@@ -171,7 +173,8 @@ PdfScreenDevice::AbandonCheck PdfCtrl::AbandonCheckFor(const PictureKey& key) {
     if (!giveWay_ || abandonedKey_ == key) return {};
     if (!presses_) {
         const wxDisplayInfo display = wxGetDisplayInfo();
-        presses_ = std::make_unique<input::PendingPresses>(display.type == wxDisplayX11 ? display.dpy : nullptr);
+        presses_ = std::make_unique<input::PendingPresses>(
+            display.type == wxDisplayX11 ? display.dpy : nullptr);
     }
     return [presses = presses_.get()] { return presses->Any(); };
 }
@@ -260,8 +263,10 @@ void PdfCtrl::DrawCaretTint(cairo_t* cr, cairo_surface_t* picture, const Picture
     // The line in the picture's own pixels, cut to the picture.
     const int x0 = std::max(0, static_cast<int>(line.x - (OriginX() + covered.x)));
     const int y0 = std::max(0, static_cast<int>(line.y - (OriginY() + covered.y)));
-    const int x1 = std::min(covered.width, static_cast<int>(line.x + line.width - (OriginX() + covered.x)));
-    const int y1 = std::min(covered.height, static_cast<int>(line.y + line.height - (OriginY() + covered.y)));
+    const int x1 =
+        std::min(covered.width, static_cast<int>(line.x + line.width - (OriginX() + covered.x)));
+    const int y1 =
+        std::min(covered.height, static_cast<int>(line.y + line.height - (OriginY() + covered.y)));
     if (x1 <= x0 || y1 <= y0) return;
     cairo_surface_flush(picture);
     const unsigned char* source = cairo_image_surface_get_data(picture);
@@ -279,7 +284,8 @@ void PdfCtrl::DrawCaretTint(cairo_t* cr, cairo_surface_t* picture, const Picture
                 {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
                  static_cast<std::uint8_t>(p)},
                 highlight);
-            out[x - x0] = static_cast<std::uint32_t>(t.red) << 16 | static_cast<std::uint32_t>(t.green) << 8 | t.blue;
+            out[x - x0] = static_cast<std::uint32_t>(t.red) << 16 |
+                          static_cast<std::uint32_t>(t.green) << 8 | t.blue;
         }
     }
     cairo_surface_mark_dirty(tinted);
@@ -320,22 +326,28 @@ void PdfCtrl::RenderAhead() {
 void PdfCtrl::RenderPageAhead(PdfPage& next) {
     const v5r::Rect box = next.GetRotationMatrix().TransformRect(next.GetPageRect());
     const wxSize client = GetClientSize();
-    const PageLayout layout = PageLayout::Compute(client.GetWidth(), client.GetHeight(), GetFrameWidth(),
-                                                  GetBarWidth(), GetZoom(), std::abs(box.width),
-                                                  std::abs(box.height), {}, {});
+    const PageLayout layout =
+        PageLayout::Compute(client.GetWidth(), client.GetHeight(), GetFrameWidth(), GetBarWidth(),
+                            GetZoom(), std::abs(box.width), std::abs(box.height), {}, {});
     PictureKey key = KeyOf(&next);
     key.scale = layout.scale;
-    const PictureArea area = PagePictureCache::AreaFor(
-        layout.imageWidth, layout.imageHeight, {0, 0, layout.viewArea.Width(), layout.viewArea.Height()});
+    const PictureArea area =
+        PagePictureCache::AreaFor(layout.imageWidth, layout.imageHeight,
+                                  {0, 0, layout.viewArea.Width(), layout.viewArea.Height()});
     if (!layout.hasPage || pictures_.Has(key) || area.width <= 0 || area.height <= 0) return;
     pictures_.MakeRoom(area);
     cairo_surface_t* surface = PictureMemory::CreatePicture(area.width, area.height);
     if (!surface) return;
     if (!aheadDevice_) aheadDevice_ = std::make_unique<PdfScreenDevice>();
+    // A page drawn ahead looks as the shown page's device draws it.
+    aheadDevice_->SetLinkFrameStyle(device_.GetLinkFrameStyle(true),
+                                    device_.GetLinkFrameStyle(false));
+    aheadDevice_->SetKnockout(device_.GetKnockout(), device_.GetKnockoutColor());
+    aheadDevice_->SetRenderOptions(device_.GetRenderOptions());
     aheadDevice_->AttachPage(&next);
     aheadDevice_->SetZoom(key.scale);
     try {
-        if (aheadDevice_->RenderPicture(surface, area.x, area.y, renderFlags_, AbandonCheckFor(key))) {
+        if (aheadDevice_->RenderPicture(surface, area.x, area.y, key.flags, AbandonCheckFor(key))) {
             pictures_.Insert(key, area, surface);
             ++rendersAhead_;
         } else {
@@ -357,7 +369,9 @@ v5r::Point PdfCtrl::WindowToPage(v5r::Point point) {
     return device_.DeviceToPagePoint({point.x + OriginX(), point.y + OriginY()});
 }
 
-v5r::Rect PdfCtrl::PageToDeviceRect(const v5r::Rect& rect) { return device_.PageToDeviceRect(rect); }
+v5r::Rect PdfCtrl::PageToDeviceRect(const v5r::Rect& rect) {
+    return device_.PageToDeviceRect(rect);
+}
 
 v5r::Point PdfCtrl::PageToDevicePoint(v5r::Point point) { return device_.PageToDevicePoint(point); }
 
@@ -401,7 +415,9 @@ bool PdfCtrl::IsArticleAt(double x, double y, bool pageSpace) {
     return device_.IsArticleAt(p.x, p.y);
 }
 
-bool PdfCtrl::HasWordsInRect(v5r::Point start, v5r::Point end) { return device_.HasWordsInRect(start, end); }
+bool PdfCtrl::HasWordsInRect(v5r::Point start, v5r::Point end) {
+    return device_.HasWordsInRect(start, end);
+}
 
 bool PdfCtrl::IsOnWordsInRect(v5r::Point start, v5r::Point end, v5r::Point point) {
     return device_.IsInSelection(start, end, point);
@@ -409,6 +425,8 @@ bool PdfCtrl::IsOnWordsInRect(v5r::Point start, v5r::Point end, v5r::Point point
 
 void PdfCtrl::SetLinkFrameStyle(char inside, char outside) {
     device_.SetLinkFrameStyle(inside, outside);
+    // The link frames are part of the rendered picture.
+    pictures_.Clear();
     Refresh(false);
 }
 
@@ -460,7 +478,8 @@ void PdfCtrl::InvalidateClient(const v5r::Rect& rect, double grow) {
     const int top = static_cast<int>(rect.y - grow);
     const int right = static_cast<int>(rect.x + rect.width + grow);
     const int bottom = static_cast<int>(rect.y + rect.height + grow);
-    RefreshRect(wxRect(left, top, std::max(0, right - left) + 1, std::max(0, bottom - top) + 1), false);
+    RefreshRect(wxRect(left, top, std::max(0, right - left) + 1, std::max(0, bottom - top) + 1),
+                false);
 }
 
 void PdfCtrl::FindSearchHitsInRect(const v5r::Rect& rect, std::vector<v5r::Rect>& out) {
@@ -492,7 +511,8 @@ void PdfCtrl::AddPageHighlightRect(const v5r::Rect& rect, std::uint32_t rgb) {
     InvalidateClient(device, 1);
 }
 
-void PdfCtrl::AddHighlightAt(v5r::Rect rect, std::uint32_t rgb, const std::string&, bool pageSpace) {
+void PdfCtrl::AddHighlightAt(v5r::Rect rect, std::uint32_t rgb, const std::string&,
+                             bool pageSpace) {
     if (rect.width < 1 && rect.height < 1) {
         const v5r::Point corner = ToClient(rect.x, rect.y, pageSpace);
         const auto word = device_.FindWordAt(corner);
@@ -521,11 +541,14 @@ void PdfCtrl::ScrollToCaretWord(double x, double y, bool pageSpace) {
     if (device_.IsArticleAt(point.x, point.y)) {
         device_.SetCaretAt(point);
         if (HasSelection() && device_.GetCaretWordRect(band)) point = band.GetCenter();
-    } else if (PdfBead* bead = page_ ? page_->GetBeadAt(device_.DeviceToPagePoint(point)) : nullptr) {
+    } else if (PdfBead* bead =
+                   page_ ? page_->GetBeadAt(device_.DeviceToPagePoint(point)) : nullptr) {
         point = device_.PageToDeviceRect(bead->GetRect()).GetCenter();
     }
-    const auto h = static_cast<std::int32_t>(point.x - OriginX() + HorizontalPosition() - centreX);
-    const auto v = static_cast<std::int32_t>(point.y - OriginY() + VerticalPosition() - centreY);
+    // The point is a client point: the scroll that brings it to the centre moves it by the
+    // difference alone.
+    const auto h = static_cast<std::int32_t>(point.x - centreX) + HorizontalPosition();
+    const auto v = static_cast<std::int32_t>(point.y - centreY) + VerticalPosition();
     ScrollTo(std::clamp(h, 0, hmax), std::clamp(v, 0, vmax));
     Refresh(false);
 }
@@ -554,10 +577,14 @@ void PdfCtrl::ScrollWordIntoView() {
     const PageLayout& layout = GetLayout();
     std::int32_t h = HorizontalPosition();
     std::int32_t v = VerticalPosition();
-    if (word.x < view.left) h -= static_cast<std::int32_t>(view.left - word.x);
-    else if (word.x + word.width > view.right) h += static_cast<std::int32_t>(word.x + word.width - view.right);
-    if (word.y < view.top) v -= static_cast<std::int32_t>(view.top - word.y);
-    else if (word.y + word.height > view.bottom) v += static_cast<std::int32_t>(word.y + word.height - view.bottom);
+    if (word.x < view.left)
+        h -= static_cast<std::int32_t>(view.left - word.x);
+    else if (word.x + word.width > view.right)
+        h += static_cast<std::int32_t>(word.x + word.width - view.right);
+    if (word.y < view.top)
+        v -= static_cast<std::int32_t>(view.top - word.y);
+    else if (word.y + word.height > view.bottom)
+        v += static_cast<std::int32_t>(word.y + word.height - view.bottom);
     ScrollTo(std::clamp(h, 0, std::max(0, layout.imageWidth - view.Width())),
              std::clamp(v, 0, std::max(0, layout.imageHeight - view.Height())));
 }

@@ -78,7 +78,18 @@ public:
     void SetLinkFrameOption(std::int32_t option) override { linkFrameOption_ = option; }
     void SetLinkFrameColors(std::uint32_t colors) override { linkFrameColors_ = colors & 0xFFFFFF; }
     void SetMapLinkBase(const std::string& base) override { mapLinkBase_ = base; }
-    void SetDeviceFlag(std::int32_t flag) override { renderFlags_ = static_cast<std::uint16_t>(flag); }
+    void SetDeviceFlag(std::int32_t flag) override {
+        renderFlags_ = static_cast<std::uint16_t>(flag);
+    }
+    // The production overlays' render flags (without text 1, without images 2), added to the
+    // device flag; the page is drawn anew with them.
+    void SetOverlayFlags(std::uint16_t flags) {
+        overlayFlags_ = flags;
+        Refresh(false);
+    }
+    std::uint16_t RenderFlags() const {
+        return static_cast<std::uint16_t>(renderFlags_ | overlayFlags_);
+    }
     void SetCaretAt(double x, double y, bool pageSpace) override;
     void SetHighlightColor(std::uint32_t rgb) override;
     void SetKnockout(std::int32_t on, std::uint32_t rgb) override;
@@ -87,10 +98,12 @@ public:
     void ClearSearchHits() override;
     void InvalidateSearchHitsInRect(const v5r::Rect& rect) override;
     void FindSearchHitsInRect(const v5r::Rect& rect, std::vector<v5r::Rect>& out) override;
-    void AddHighlightAt(v5r::Rect rect, std::uint32_t rgb, const std::string& key, bool pageSpace) override;
+    void AddHighlightAt(v5r::Rect rect, std::uint32_t rgb, const std::string& key,
+                        bool pageSpace) override;
     void AddSearchHitRect(const v5r::Rect& rect, std::uint32_t rgb) override;
     void AddPageHighlightRect(const v5r::Rect& rect, std::uint32_t rgb) override;
-    void AddHighlightRect(const v5r::Rect& rect, std::uint32_t rgb, const std::string& key) override;
+    void AddHighlightRect(const v5r::Rect& rect, std::uint32_t rgb,
+                          const std::string& key) override;
     void ScrollToCaretWord(double x, double y, bool pageSpace) override;
     void CentreCaretWord() override;
     v5r::Point PageToWindow(v5r::Point point) override;
@@ -162,8 +175,8 @@ public:
     void AddLinkAnnotation();
     bool HasPendingLinks() const { return linksPending_ || !pendingLinks_.empty(); }
     // Appends "page|tag|x1|y1|x2|y2|text|" to the host's production log.
-    void WriteProductionLogLine(std::int32_t pageIndex, const std::string& tag, const v5r::Rect& rect,
-                                const std::string& text);
+    void WriteProductionLogLine(std::int32_t pageIndex, const std::string& tag,
+                                const v5r::Rect& rect, const std::string& text);
     // The PDF file written beside an area's JPEG file: a final ".jpg" becomes ".pdf".
     static std::string PdfPathOf(const std::string& jpegPath);
 
@@ -276,6 +289,7 @@ private:
     PagePictureCache pictures_;
     std::unique_ptr<PdfScreenDevice> aheadDevice_;
     std::uint16_t renderFlags_ = 0;
+    std::uint16_t overlayFlags_ = 0;
     std::int32_t renders_ = 0;
     std::int32_t rendersAhead_ = 0;
     std::int32_t abandoned_ = 0;

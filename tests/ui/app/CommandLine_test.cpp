@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, EachSwitchTakesTheNextArgumentWhateverItIs) {
     const KvCommandLine line =
-        KvCommandLine::Parse({"/b", "-s", "-h", "Plumbers", "/s", "Business"});
+        KvCommandLine::Parse({"-b", "-s", "-h", "Plumbers", "-s", "Business"});
     EXPECT_EQ(line.book, "-s");
     EXPECT_EQ(line.heading, "Plumbers");
     EXPECT_EQ(line.section, "Business");
@@ -38,7 +38,7 @@ TEST(CommandLine, EachSwitchTakesTheNextArgumentWhateverItIs) {
 }
 
 TEST(CommandLine, OtherArgumentsGoToTheFrameworksParser) {
-    const KvCommandLine line = KvCommandLine::Parse({"-D", "/Embedding", "catalogue.kva"});
+    const KvCommandLine line = KvCommandLine::Parse({"-D", "-Embedding", "catalogue.kva"});
     ASSERT_EQ(line.framework.size(), 3u);
     EXPECT_EQ(line.framework[0].text, "D");
     EXPECT_TRUE(line.framework[0].isFlag);
@@ -46,6 +46,16 @@ TEST(CommandLine, OtherArgumentsGoToTheFrameworksParser) {
     EXPECT_FALSE(line.framework[2].isFlag);
     EXPECT_TRUE(line.framework[2].isLast);
     EXPECT_EQ(line.fileName, "catalogue.kva");
+    EXPECT_FALSE(line.path);
+}
+
+TEST(CommandLine, AnAbsolutePathIsTheFileToOpenAndASlashIsNoSwitch) {
+    const KvCommandLine line = KvCommandLine::Parse({"/home/me/books/_bksinst.kva", "/b", "/d"});
+    ASSERT_EQ(line.framework.size(), 3u);
+    for (const auto& argument : line.framework) EXPECT_FALSE(argument.isFlag) << argument.text;
+    EXPECT_EQ(line.framework[0].text, "/home/me/books/_bksinst.kva");
+    EXPECT_EQ(line.fileName, "/d");
+    EXPECT_FALSE(line.book);
     EXPECT_FALSE(line.path);
 }
 

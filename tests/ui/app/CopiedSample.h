@@ -3,7 +3,9 @@
 // the book's files.
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/SampleFrame.h"
@@ -25,8 +27,8 @@ struct CopiedSample {
     }
     bool Open() {
         KvApp& app = KvApp::Get();
-        app.StoreArgs(
-            KvCommandLine::Parse({"-d", (scratch / "sample").string(), "-b", "yel", "-s", "Yellow Pages"}));
+        app.StoreArgs(KvCommandLine::Parse(
+            {"-d", (scratch / "sample").string(), "-b", "yel", "-s", "Yellow Pages"}));
         document = std::make_unique<KvDoc>(app);
         if (!document->OnOpenDocument("")) return false;
         frame = new KvFrame(app, *document);
@@ -43,6 +45,18 @@ struct CopiedSample {
         ModalAnswers::Instance().Clear();
         if (frame) frame->Destroy();
         page_testing::PageFrame::Settle();
+    }
+    // The yellow pages' production record (mode name, log, first and last page of the range)
+    // in place of the sample's; before Open.
+    void SetYellowProductionRecord(const std::string& record) {
+        const std::filesystem::path book = scratch / "sample" / "books" / "yel26" / "YEL26.KVB";
+        std::string text = ScratchDir::Read(book);
+        const std::string head = "** ProductionMode **\r\n";
+        const std::size_t start = text.find(head);
+        ASSERT_NE(start, std::string::npos);
+        const std::size_t from = start + head.size();
+        text.replace(from, text.find("\r\n", from) - from, record);
+        std::ofstream(book, std::ios::binary | std::ios::trunc) << text;
     }
     std::filesystem::path YellowPdf() const {
         return scratch / "sample" / "books" / "yel26" / "yellow" / "yellow.pdf";

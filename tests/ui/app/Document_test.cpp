@@ -55,7 +55,7 @@ TEST(Document, TheCommandLinesRequestOpensItsBookSectionAndHeadingOnce) {
     EXPECT_EQ(frame->GetView()->GetCatalogueText(), wxS("Harbour City Directories"));
     EXPECT_EQ(frame->GetView()->GetBookText(),
               wxS("Harbour City White Pages - White Pages>Business"));
-    EXPECT_EQ(frame->GetTitle().utf8_string(), app.GetProgId());
+    EXPECT_EQ(frame->GetTitle(), wxS("Harbour City White Pages"));
     EXPECT_EQ(frame->GetMenuBar(), nullptr);
     frame->Destroy();
     wxYield();

@@ -7,6 +7,7 @@
 // mode off ("COMPLETE" in the production file after a clean-up).
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,8 +42,10 @@ std::string SpreadAdPages() {
     pdf.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>");
     const char* beads[] = {"", " /B [21 0 R]", " /B [23 0 R]", " /B [25 0 R]"};
     for (int i = 0; i < 4; ++i) {
-        pdf.Add(3 + i, std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 10 0 R") +
-                           beads[i] + " >>");
+        pdf.Add(
+            3 + i,
+            std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 10 0 R") +
+                beads[i] + " >>");
     }
     pdf.AddStream(10, "", "0 0 1 rg 36 36 540 720 re f\n");
     pdf.Add(20, "<< /Type /Thread /F 21 0 R /I << /Title (** DISPLAY AD **) >> >>");
@@ -71,7 +74,8 @@ std::string QpdfNotesAndCrops(const fs::path& file) {
         "        notes.append('%s@%g,%g'%(n['/T'][2:],n['/Rect'][0],n['/Rect'][1]))\n"
         "    crop=v.get('/CropBox')\n"
         "    print(' '.join(notes)+(' crop %g %g %g %g'%tuple(crop) if crop else ''))\n";
-    return varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(file.string()) +
+    return varolis::testing::RunTool("qpdf --json=2 " +
+                                     varolis::testing::ShellQuote(file.string()) +
                                      " | python3 -c " + varolis::testing::ShellQuote(script));
 }
 
@@ -79,25 +83,28 @@ TEST(ProductionIdle, DoubleTruckTaggingNotesAndCropsTheSpreadTheUserConfirms) {
     VAROLIS_REQUIRE_PROGRAMS("qpdf", "python3");
     CopiedSample sample;
     std::ofstream(sample.YellowPdf(), std::ios::binary | std::ios::trunc) << SpreadAdPages();
-    ASSERT_TRUE(sample.Open());
+    // The book asks for the tagging: the program starts in production mode 3.
+    sample.SetYellowProductionRecord("DOUBLETRUCK ANNOTATION");
     std::vector<std::string> questions;
     const auto answer = [&questions](int result) {
         ModalAnswers::Instance().ExpectAnswered(result, [&questions](wxDialog& dialog) {
-            if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog)) questions.push_back(box->GetMessage().utf8_string());
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+                questions.push_back(box->GetMessage().utf8_string());
         });
     };
     answer(wxID_YES);  // a double truck
     answer(wxID_YES);  // crop between the pages
     answer(wxID_OK);   // the run's end
-    KvApp::Get().Production().SetMode(3);
+    ASSERT_TRUE(sample.Open());
     for (int i = 0; i < 50 && ModalAnswers::Instance().Pending() > 0; ++i) {
         wxTheApp->ProcessIdle();
         PageFrame::Settle();
     }
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
-    EXPECT_EQ(questions, (std::vector<std::string>{"Is this a DoubleTruck Ad?",
-                                                   "Do you want to crop out the space between pages?",
-                                                   "Double Truck Tagging Complete!\nProduction Mode has been turned off."}));
+    EXPECT_EQ(questions,
+              (std::vector<std::string>{
+                  "Is this a DoubleTruck Ad?", "Do you want to crop out the space between pages?",
+                  "Double Truck Tagging Complete!\nProduction Mode has been turned off."}));
     EXPECT_FALSE(KvApp::Get().Production().Get(ProductionModes::kTools));
     EXPECT_TRUE(varolis::testing::QpdfChecks(sample.YellowPdf()));
     EXPECT_EQ(QpdfNotesAndCrops(sample.YellowPdf()),
@@ -107,14 +114,11 @@ TEST(ProductionIdle, DoubleTruckTaggingNotesAndCropsTheSpreadTheUserConfirms) {
 TEST(ProductionIdle, ImageCleanUpAsksAboutEachAreaOnceAndLogsTheRefusedRepairs) {
     VAROLIS_REQUIRE_PROGRAMS("qpdf");
     CopiedSample sample;
-    ASSERT_TRUE(sample.Open());
     KvApp& app = KvApp::Get();
-    MFC_Controls::PdfCtrl& control = *sample.frame->GetView()->GetPageControl();
-    ASSERT_NE(control.GetShownPage(), nullptr);
-    const fs::path pdf = control.GetShownPage()->GetDocument()->GetPath();
-    ASSERT_EQ(pdf, sample.YellowPdf());
+    const fs::path pdf = sample.YellowPdf();
     const std::string original = varolis::testing::ScratchDir::Read(pdf);
-
+    // The book asks for the clean-up of its production file: the program starts in mode 6.
+    sample.SetYellowProductionRecord("CLEANUP IMAGES|yellow\\cleanup.prd|0|0");
     const fs::path production = pdf.parent_path() / "cleanup.prd";
     std::ofstream(production, std::ios::binary) << "0|RAS|72|560|372|710|\n"
                                                 << "page|RAS|72|560|372|710|\n"
@@ -123,25 +127,30 @@ TEST(ProductionIdle, ImageCleanUpAsksAboutEachAreaOnceAndLogsTheRefusedRepairs) 
     std::vector<std::string> questions;
     const auto answer = [&questions](int result) {
         ModalAnswers::Instance().ExpectAnswered(result, [&questions](wxDialog& dialog) {
-            if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog)) questions.push_back(box->GetMessage().utf8_string());
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+                questions.push_back(box->GetMessage().utf8_string());
         });
     };
     answer(wxID_YES);  // rasterize the first area
     answer(wxID_NO);   // it did not fix the image
     answer(wxID_NO);   // leave the second area
     answer(wxID_OK);   // the run's end
-    app.Production().SetMode(6);
-    app.Production().logPath = production.string();
+    ASSERT_TRUE(sample.Open());
+    MFC_Controls::PdfCtrl& control = *sample.frame->GetView()->GetPageControl();
+    ASSERT_NE(control.GetShownPage(), nullptr);
+    ASSERT_EQ(control.GetShownPage()->GetDocument()->GetPath(), pdf);
     for (int i = 0; i < 50 && ModalAnswers::Instance().Pending() > 0; ++i) {
         wxTheApp->ProcessIdle();
         PageFrame::Settle();
     }
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
-    EXPECT_EQ(questions, (std::vector<std::string>{"Do you wish to rasterize selection?", "Did this fix the image?",
-                                                   "Do you wish to rasterize selection?",
-                                                   "Image Cleanup Complete!\nProduction Mode has been turned off."}));
+    EXPECT_EQ(questions, (std::vector<std::string>{
+                             "Do you wish to rasterize selection?", "Did this fix the image?",
+                             "Do you wish to rasterize selection?",
+                             "Image Cleanup Complete!\nProduction Mode has been turned off."}));
     EXPECT_FALSE(app.Production().Get(ProductionModes::kTools));
-    EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf.parent_path() / "cleanup.err"), "Could not repair image - Page: 1\n");
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf.parent_path() / "cleanup.err"),
+              "Could not repair image - Page: 1\n");
     const std::string lines = varolis::testing::ScratchDir::Read(production);
     EXPECT_TRUE(lines.ends_with("0|RAS|72|200|300|300|\nCOMPLETE\n")) << lines;
     EXPECT_NE(varolis::testing::ScratchDir::Read(pdf), original);
@@ -152,6 +161,43 @@ TEST(ProductionIdle, ImageCleanUpAsksAboutEachAreaOnceAndLogsTheRefusedRepairs) 
     wxTheApp->ProcessIdle();
     PageFrame::Settle();
     EXPECT_EQ(questions.size(), 4u);
+}
+
+TEST(ProductionIdle, LinkLoggingStartsOnTheRangesFirstPageAndEndsPastItsLast) {
+    CopiedSample sample;
+    fs::create_directories(sample.YellowPdf().parent_path().parent_path() / "production");
+    sample.SetYellowProductionRecord("LINK LOGGING|production\\links.log|1|2");
+    ASSERT_TRUE(sample.Open());
+    KvApp& app = KvApp::Get();
+    KvView& view = *sample.frame->GetView();
+    EXPECT_TRUE(app.Production().Get(ProductionModes::kTools));
+    EXPECT_TRUE(app.Production().IsSelectionMode());
+    EXPECT_EQ(view.GetPageIndex(), 1) << "the range's first page";
+    wxUIActionSimulator mouse;
+    const auto next = [&] {
+        wxWindow& button = *view.GetButton(KvView::kNextPage);
+        mouse.MouseMove(button.GetScreenRect().GetPosition() + wxPoint(5, 5));
+        PageFrame::Settle();
+        mouse.MouseClick();
+        PageFrame::Settle();
+    };
+    next();
+    ASSERT_EQ(view.GetPageIndex(), 2);
+    EXPECT_EQ(app.Production().done, 2);
+    std::string told;
+    ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&told](wxDialog& dialog) {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+            told = box->GetMessage().utf8_string();
+    });
+    next();
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    EXPECT_EQ(told,
+              "You have completed the URL logging for the specifed page range.\nProduction Mode "
+              "has been turned off.");
+    EXPECT_FALSE(app.Production().Get(ProductionModes::kTools));
+    const fs::path log =
+        sample.YellowPdf().parent_path().parent_path() / "production" / "links.log";
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(log), "COMPLETE\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // a drag logs (a comment typed into the comment dialog, a link, an area to rasterize); in
 // continuous URL mode Escape asks for the URL of the links placed.
 #include <gtest/gtest.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -12,9 +13,9 @@
 
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
+#include "tests/pdf/document/SavedFileChecks.h"
 #include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
-#include "tests/pdf/document/SavedFileChecks.h"
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
@@ -90,7 +91,8 @@ TEST(ProductionView, TheLoggingButtonsChooseWhatAClickOrADragLogs) {
     ClickOn(*view.GetButton(KvView::kCommentKind2));
     EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 2);
     ModalAnswers::Instance().ExpectShown([](wxDialog& d) {
-        auto* box = dynamic_cast<wxTextCtrl*>(d.FindWindow(MFC_Application_Framework::KvCommentStrDlg::kCommentBox));
+        auto* box = dynamic_cast<wxTextCtrl*>(
+            d.FindWindow(MFC_Application_Framework::KvCommentStrDlg::kCommentBox));
         ASSERT_NE(box, nullptr);
         box->ChangeValue(wxS("Ad on the left is cut off"));
         ModalAnswers::Click(d, MFC_Application_Framework::KvCommentStrDlg::IDOK);
@@ -153,7 +155,8 @@ TEST(ProductionView, EscapeInContinuousUrlModeAsksForTheUrlOfThePlacedLinks) {
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     EXPECT_FALSE(control.HasPendingLinks());
     EXPECT_TRUE(varolis::testing::QpdfChecks(sample.YellowPdf()));
-    EXPECT_NE(varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(sample.YellowPdf().string()))
+    EXPECT_NE(varolis::testing::RunTool("qpdf --json=2 " +
+                                        varolis::testing::ShellQuote(sample.YellowPdf().string()))
                   .find("https://example.com/continued"),
               std::string::npos);
 }
@@ -185,10 +188,66 @@ TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
 
     EXPECT_TRUE(varolis::testing::QpdfChecks(pdf));
-    EXPECT_NE(varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(pdf.string()))
-                  .find("https://example.com/from-the-view"),
-              std::string::npos);
+    EXPECT_NE(
+        varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(pdf.string()))
+            .find("https://example.com/from-the-view"),
+        std::string::npos);
+}
 
+// Ctrl+Shift and the letter typed into the page; a message the key shows is answered.
+void PressHotKey(MFC_Controls::PdfCtrl& control, char letter, bool message) {
+    if (message) ModalAnswers::Instance().ExpectAnswered(wxID_OK);
+    control.SetFocus();
+    PageFrame::Settle();
+    wxUIActionSimulator keys;
+    keys.Char(letter, wxMOD_CONTROL | wxMOD_SHIFT);
+    PageFrame::Settle();
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u) << letter;
+}
+
+// The pixels of the page as painted that show the listings page's paper, RGB(255,245,184).
+std::size_t PaperPixels(MFC_Controls::PdfCtrl& control, const std::string& name) {
+    const wxImage picture = page_testing::Grab(control);
+    varolis::testing::SaveForInspection(picture, name);
+    std::size_t paper = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            paper += picture.GetRed(x, y) == 255 && picture.GetGreen(x, y) == 245 &&
+                     picture.GetBlue(x, y) == 184;
+        }
+    }
+    return paper;
+}
+
+TEST(ProductionView, TheTextOverlayKeyDrawsThePageWithoutItsTextAndTheCaretLayerOff) {
+    varolis::testing::CopiedSample sample;
+    ASSERT_TRUE(sample.Open());
+    KvView& view = *sample.frame->GetView();
+    MFC_Controls::PdfCtrl& control = *view.GetPageControl();
+    for (int turn = 0; turn < 3; ++turn) ClickOn(*view.GetButton(KvView::kNextPage));
+    ASSERT_EQ(view.GetPageIndex(), 3);
+    const std::size_t withText = PaperPixels(control, "overlay-off");
+    ASSERT_GT(withText, 10000u);
+    PressHotKey(control, 'P', true);
+    PressHotKey(control, 'T', false);
+    ASSERT_TRUE(KvApp::Get().Production().Get(ProductionModes::kOverlayB));
+    // The words gone, their place shows paper.
+    const std::size_t withoutText = PaperPixels(control, "overlay-b");
+    EXPECT_GT(withoutText, withText + withText / 10) << "the text is still drawn";
+    // No click puts the caret on a word while the overlay is on.
+    const wxRect area = control.GetScreenRect();
+    wxUIActionSimulator mouse;
+    for (int step = 4; step < 40; step += 6) {
+        mouse.MouseMove(area.GetLeft() + area.GetWidth() * (1 + step % 3) / 5,
+                        area.GetTop() + area.GetHeight() * step / 40);
+        PageFrame::Settle();
+        mouse.MouseClick();
+        PageFrame::Settle();
+        EXPECT_FALSE(control.HasSelection());
+    }
+    PressHotKey(control, 'T', false);
+    EXPECT_EQ(PaperPixels(control, "overlay-off-again"), withText);
+    PressHotKey(control, 'P', true);
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ protected:
     void ClickPdf(double x, double y) {
         MFC_Controls::PdfCtrl& pdf = *view().GetPageControl();
         const v5r::Point client = pdf.PageToDevicePoint({x, y});
-        ClickAt(pdf.ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y))));
+        ClickAt(
+            pdf.ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y))));
     }
     // What the dialog of the program's message box said, answered with OK.
     void CatchTold() {
@@ -112,21 +113,24 @@ void ExpectAreaLikePdftoppm(MFC_Controls::PageCtrl& control, const fs::path& fil
     const fs::path prefix = scratch.path() / "theirs";
     char resolution[32];
     std::snprintf(resolution, sizeof resolution, "%.6f", 72.0 * layout.scale);
-    ASSERT_EQ(varolis::testing::RunProgram({"pdftoppm", "-r", resolution, "-f", std::to_string(page + 1),
-                                            "-l", std::to_string(page + 1), "-x", "0", "-y",
-                                            std::to_string(v), "-W", std::to_string(width), "-H",
-                                            std::to_string(height), "-singlefile", file.string(),
-                                            prefix.string()}),
+    ASSERT_EQ(varolis::testing::RunProgram(
+                  {"pdftoppm", "-r", resolution, "-f", std::to_string(page + 1), "-l",
+                   std::to_string(page + 1), "-x", "0", "-y", std::to_string(v), "-W",
+                   std::to_string(width), "-H", std::to_string(height), "-singlefile",
+                   file.string(), prefix.string()}),
               0);
     const auto theirs = varolis::testing::images::ReadPnm(prefix.string() + ".ppm");
-    const wxImage ours = window.GetSubImage(wxRect(layout.viewArea.left + left, layout.viewArea.top, width, height));
+    const wxImage ours =
+        window.GetSubImage(wxRect(layout.viewArea.left + left, layout.viewArea.top, width, height));
     varolis::testing::SaveForInspection(ours, name);
     const int w = std::min(theirs.width, width);
     const int hh = std::min(theirs.height, height);
-    const std::vector<std::uint8_t> ourSamples(ours.GetData(), ours.GetData() + static_cast<std::size_t>(width) * height * 3);
+    const std::vector<std::uint8_t> ourSamples(
+        ours.GetData(), ours.GetData() + static_cast<std::size_t>(width) * height * 3);
     const std::vector<std::uint8_t> theirSamples(theirs.samples.begin(), theirs.samples.end());
-    const auto d = raster_testing::pictures::Compare(raster_testing::pictures::Crop(ourSamples, width, w, hh),
-                                                     raster_testing::pictures::Crop(theirSamples, theirs.width, w, hh));
+    const auto d = raster_testing::pictures::Compare(
+        raster_testing::pictures::Crop(ourSamples, width, w, hh),
+        raster_testing::pictures::Crop(theirSamples, theirs.width, w, hh));
     EXPECT_LT(d.meanChannel, 3.0) << name;
     EXPECT_LT(d.farShare, 0.01) << name;
 }
@@ -149,7 +153,8 @@ TEST_F(Display, FacingPagesShowTwoNeighboursAsOneSpreadLikeTheirPrintedPages) {
     const auto* section = dynamic_cast<Kv::SectionPDF*>(view().GetSection());
     const int half = static_cast<int>(612 * pdf.GetScale());
     ExpectAreaLikePdftoppm(pdf, section->GetPdfPath(), left, 0, half - 2, "facing_left");
-    ExpectAreaLikePdftoppm(pdf, section->GetPdfPath(), left + 1, half + 2, half - 4, "facing_right");
+    ExpectAreaLikePdftoppm(pdf, section->GetPdfPath(), left + 1, half + 2, half - 4,
+                           "facing_right");
     view().OnFacing();
     PageFrame::Settle();
     EXPECT_EQ(live().facingPages, 0);
@@ -193,7 +198,8 @@ TEST_F(Display, APdfBookCoverShowsAtFitPageAndTheNextPageTakesTheOptimalZoom) {
     EXPECT_NE(view().GetShownDocument(), view().GetSectionDocument());
     std::vector<fs::path> covers;
     for (const auto& entry : fs::directory_iterator(kBooks / "WHP26" / "banners")) {
-        if (entry.path().extension() == ".pdf" || entry.path().extension() == ".PDF") covers.push_back(entry.path());
+        if (entry.path().extension() == ".pdf" || entry.path().extension() == ".PDF")
+            covers.push_back(entry.path());
     }
     ASSERT_EQ(covers.size(), 1u);
     pdf.SetLinkFrameStyle('.', '.');
@@ -235,9 +241,10 @@ TEST_F(Display, APictureCoverShowsInTheWebControlAndBackReturnsToThePage) {
 TEST_F(Display, EveryPageShownIsReportedToTheLogHostButNoCover) {
     Open("WHP", "White Pages");
     std::vector<std::string> requests;
-    view().SetPageViewSender([&requests](v5r::WebLogParams& pairs, const std::string& host, std::int32_t port) {
-        requests.push_back(host + ":" + std::to_string(port) + " " + pairs.TakeRequest());
-    });
+    view().SetPageViewSender(
+        [&requests](v5r::WebLogParams& pairs, const std::string& host, std::int32_t port) {
+            requests.push_back(host + ":" + std::to_string(port) + " " + pairs.TakeRequest());
+        });
     view().GetHistory().BeginChange();
     ASSERT_TRUE(view().SetPage(KvView::kBookCover));
     view().GetHistory().EndChange();
@@ -277,9 +284,14 @@ TEST_F(Display, TheOptimalZoomFollowsTheSectionsZoomKindAndDesignWidth) {
         float ratio;
         double zoom;
     } cases[] = {
-        {1, 0, 0, KvView::kFitWidthZoom}, {2, 0, 0, KvView::kFitPageZoom}, {3, 0, 0, -3},
-        {4, 0, 0, 1.0}, {7, 0, 0, KvView::kFitWidthZoom}, {0, 0, 0, KvView::kFitWidthZoom},
-        {0, 2, 0, KvView::kFitWidthZoom}, {0, 1520, 0, 760 * 760 / width},
+        {1, 0, 0, KvView::kFitWidthZoom},
+        {2, 0, 0, KvView::kFitPageZoom},
+        {3, 0, 0, -3},
+        {4, 0, 0, 1.0},
+        {7, 0, 0, KvView::kFitWidthZoom},
+        {0, 0, 0, KvView::kFitWidthZoom},
+        {0, 2, 0, KvView::kFitWidthZoom},
+        {0, 1520, 0, 760 * 760 / width},
         {0, 1200, 1.5F, 800 * 760 / width},
     };
     for (const auto& c : cases) {
@@ -322,6 +334,19 @@ TEST_F(Links, AnInBookLinkTurnsToItsPage) {
     EXPECT_EQ(live().pageIndex, 1);
     EXPECT_EQ(Box(), "2");
     EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(Links, AnInBookLinkReportsThePageItReachedToTheLogHost) {
+    std::vector<std::string> requests;
+    view().SetPageViewSender(
+        [&requests](v5r::WebLogParams& pairs, const std::string&, std::int32_t) {
+            requests.push_back(pairs.TakeRequest());
+        });
+    Follow(0);
+    ASSERT_EQ(live().pageIndex, 1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("type=2"), std::string::npos) << requests[0];
+    EXPECT_NE(requests[0].find("bookid=COM"), std::string::npos) << requests[0];
 }
 
 TEST_F(Links, ALinkToAnotherPdfOfTheBookOpensItsSectionAtThePage) {
@@ -401,6 +426,14 @@ TEST_F(Links, AFileOutsideTheBookFolderIsRefusedAndTold) {
     EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(Links, AMapLinkGoesToTheMapSiteOfTheProgramsStringTable) {
+    Follow(10);
+    ASSERT_EQ(launched.size(), 1u) << told;
+    EXPECT_EQ(launched[0][0], "xdg-open");
+    EXPECT_NE(launched[0][1].find("www.varolis.com/geomaps"), std::string::npos) << launched[0][1];
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST(LinkParam, TakesOneKeysValueAndKeepsTheFirstBlankAmpersandBlank) {
     const struct {
         const char* query;
@@ -438,7 +471,8 @@ TEST_F(Display, PageDescriptionPagesPaintAsThePageDrawsItselfAndListingsAreSelec
     // The page drawn by itself at the control's zoom and origin, against what the control paints.
     const wxImage painted = page_testing::Grab(kvf);
     const wxSize size = kvf.GetClientSize();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.GetWidth(), size.GetHeight());
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.GetWidth(), size.GetHeight());
     {
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgb(cr, 1, 1, 1);
@@ -468,7 +502,8 @@ TEST_F(Display, PageDescriptionPagesPaintAsThePageDrawsItselfAndListingsAreSelec
     // A click on a listing line selects it; the view keeps its place.
     const KVF::PageItem* first = page->FirstListing();
     ASSERT_NE(first, nullptr);
-    const wxPoint client(first->x + 20 + page->GetDrawOffset().x, first->y - 3 + page->GetDrawOffset().y);
+    const wxPoint client(first->x + 20 + page->GetDrawOffset().x,
+                         first->y - 3 + page->GetDrawOffset().y);
     ClickAt(kvf.ClientToScreen(client));
     ASSERT_NE(kvf.GetSelectedItem(), nullptr);
     const KVF::PageItem* clicked = kvf.GetSelectedItem();

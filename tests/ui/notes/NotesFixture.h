@@ -36,8 +36,8 @@ protected:
     static std::filesystem::path NotesFolder() {
         return platform::shell::DocumentsFolder() / "KvStickyNotes";
     }
-    void Open() {
-        frame = varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages", wxSize(1200, 900));
+    void Open(const std::string& book = "yel", const std::string& section = "Yellow Pages") {
+        frame = varolis::testing::ShowSampleFrame(document, book, section, wxSize(1200, 900));
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(view().GetNotes(), nullptr);
     }
@@ -73,7 +73,8 @@ protected:
             EXPECT_EQ(read[i]->GetArticleTitle(), held[i]->GetArticleTitle()) << step;
             EXPECT_EQ(read[i]->GetSectionName(), held[i]->GetSectionName()) << step;
             EXPECT_EQ(read[i]->GetSectionType(), held[i]->GetSectionType()) << step;
-            EXPECT_EQ(read[i]->GetLocation().GetPageIndex(), held[i]->GetLocation().GetPageIndex()) << step;
+            EXPECT_EQ(read[i]->GetLocation().GetPageIndex(), held[i]->GetLocation().GetPageIndex())
+                << step;
             ASSERT_EQ(read[i]->GetLocation().GetRectangles().size(), 1u) << step;
             const v5r::Rect a = read[i]->GetLocation().GetRectangles().front();
             const v5r::Rect b = held[i]->GetLocation().GetRectangles().front();

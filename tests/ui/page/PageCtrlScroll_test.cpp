@@ -44,7 +44,8 @@ TEST_F(PageCtrlScroll, TheWheelScrollsAFixedStepPerNotchFromSummedDeltas) {
     Wheel(-120);
     EXPECT_EQ(Vertical(), MFC_Controls::PageCtrl::kWheelStep);
     for (int i = 0; i < 3; ++i) Wheel(-40);
-    EXPECT_EQ(Vertical(), 2 * MFC_Controls::PageCtrl::kWheelStep) << "three small deltas make one notch";
+    EXPECT_EQ(Vertical(), 2 * MFC_Controls::PageCtrl::kWheelStep)
+        << "three small deltas make one notch";
     Wheel(-20);
     EXPECT_EQ(Vertical(), 2 * MFC_Controls::PageCtrl::kWheelStep) << "a part of a notch waits";
     Wheel(140);
@@ -85,6 +86,18 @@ TEST_F(PageCtrlScroll, AThumbDragRendersNothingUntilItEndsAndTellsTheParentOnce)
     EXPECT_FALSE(control().IsThumbTracking());
     EXPECT_EQ(frame->Count(PAGECTRL_MESSAGE_SCROLL_V5R), 1u);
     EXPECT_EQ(control().GetRenderCount(), rendered) << "the whole page picture was cached";
+}
+
+TEST_F(PageCtrlScroll, AScrollToAPointCentresItWhereverThePageWasScrolledBefore) {
+    const v5r::Point point{306, 400};
+    const MFC_Controls::PageBox& view = control().GetViewArea();
+    for (const std::int32_t before : {0, 300, 450}) {
+        control().ScrollTo(0, before);
+        ASSERT_EQ(Vertical(), before);
+        control().ScrollToCaretWord(point.x, point.y, true);
+        const v5r::Point shown = control().PageToDevicePoint(point);
+        EXPECT_NEAR(shown.y, (view.top + view.bottom) / 2.0, 1.0) << "scrolled from " << before;
+    }
 }
 
 TEST_F(PageCtrlScroll, ScrollToClampsToThePage) {

@@ -47,7 +47,6 @@ protected:
         }
         return -1;
     }
-
 };
 
 TEST_F(Banners, TheStripShowsAGlobalBannerOfTheKeptListAndTheLogoAtTheBottomLeft) {
@@ -68,6 +67,35 @@ TEST_F(Banners, TheStripShowsAGlobalBannerOfTheKeptListAndTheLogoAtTheBottomLeft
     EXPECT_FALSE(strip().GetButton()->IsShown());
     // The pictures show: the logo's yellow ring, and the banner's navy or yellow top rows.
     EXPECT_TRUE(view_testing::YellowPagesBannersShown(view())) << "the pictures do not show";
+}
+
+// The program on a screen narrower than 1024 pixels.
+class NarrowScreenBanners : public Banners {
+protected:
+    void SetUp() override {
+        KvApp& app = KvApp::Get();
+        width_ = app.GetScreenWidth();
+        height_ = app.GetScreenHeight();
+        app.SetScreenSize(1000, 700);
+        Banners::SetUp();
+    }
+    void TearDown() override {
+        Banners::TearDown();
+        KvApp::Get().SetScreenSize(width_, height_);
+    }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+};
+
+TEST_F(NarrowScreenBanners, TheTopBannerStandsInTheMiddleOfTheStrip) {
+    ASSERT_TRUE(RunUntil([&] { return strip().GetTopBanner() != nullptr; }))
+        << "no banner reached the strip";
+    varolis::testing::SettleBanners(view());
+    const wxRect top = strip().GetTopBanner()->GetRect();
+    const int width = top.GetWidth() - 1;
+    EXPECT_EQ(top.GetLeft(), (MFC_Controls::BannerWnd::kWidth - width) / 2);
 }
 
 TEST_F(Banners, ABookWithoutLogosEmptiesTheLowerRowAndShowsItsOwnBanners) {

@@ -13,6 +13,7 @@
 
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -22,6 +23,7 @@
 #include "ui/controls/KvViewCtrl.h"
 #include "ui/controls/PdfCtrl.h"
 #include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/UiResources.h"
 #include "ui/tabs/TabCtrl.h"
 
 namespace {
@@ -49,40 +51,97 @@ protected:
         return row;
     }
 
-    static constexpr int kEveryButton[] = {
-        KvView::kLogo, KvView::kBack, KvView::kForward, KvView::kOptions,
-        KvView::kSpacerAfterHistory, KvView::kFacing, KvView::kSpacerAfterFacing,
-        KvView::kFitPage, KvView::kFitWidth, KvView::kOptimal, KvView::kZoomIn,
-        KvView::kZoomOut, KvView::kSpacerAfterZoom, KvView::kPreviousPage, KvView::kPageBand,
-        KvView::kNextPage, KvView::kSpacerBeforePages, KvView::kCommentKind0,
-        KvView::kCommentKind1, KvView::kCommentKind2, KvView::kTabsPane, KvView::kPrint,
-        KvView::kSpacerBeforeExport, KvView::kPageExport, KvView::kListingExport,
-        KvView::kViewMenu, KvView::kRowCount, KvView::kSelectedCount,
-        KvView::kSpacerBeforeNotes, KvView::kSpacerAfterNotes, KvView::kAddNote,
-        KvView::kAddHighlight, KvView::kCart, KvView::kHelp, KvView::kClose,
-        KvView::kTitleViewButton};
+    static constexpr int kEveryButton[] = {KvView::kLogo,
+                                           KvView::kBack,
+                                           KvView::kForward,
+                                           KvView::kOptions,
+                                           KvView::kSpacerAfterHistory,
+                                           KvView::kFacing,
+                                           KvView::kSpacerAfterFacing,
+                                           KvView::kFitPage,
+                                           KvView::kFitWidth,
+                                           KvView::kOptimal,
+                                           KvView::kZoomIn,
+                                           KvView::kZoomOut,
+                                           KvView::kSpacerAfterZoom,
+                                           KvView::kPreviousPage,
+                                           KvView::kPageBand,
+                                           KvView::kNextPage,
+                                           KvView::kSpacerBeforePages,
+                                           KvView::kCommentKind0,
+                                           KvView::kCommentKind1,
+                                           KvView::kCommentKind2,
+                                           KvView::kTabsPane,
+                                           KvView::kPrint,
+                                           KvView::kSpacerBeforeExport,
+                                           KvView::kPageExport,
+                                           KvView::kListingExport,
+                                           KvView::kViewMenu,
+                                           KvView::kRowCount,
+                                           KvView::kSelectedCount,
+                                           KvView::kSpacerBeforeNotes,
+                                           KvView::kSpacerAfterNotes,
+                                           KvView::kAddNote,
+                                           KvView::kAddHighlight,
+                                           KvView::kCart,
+                                           KvView::kHelp,
+                                           KvView::kClose,
+                                           KvView::kTitleViewButton};
 };
 
 TEST_F(Toolbar, EachTabShowsItsButtonsInOneRowLeftToRight) {
     using V = KvView;
     // The sample's strings: notes off, highlights on, optimal off, the small skin.
-    const std::vector<int> viewRow = {
-        V::kBack, V::kForward, V::kOptions, V::kSpacerAfterHistory, V::kFacing,
-        V::kSpacerAfterFacing, V::kFitPage, V::kFitWidth, V::kZoomIn, V::kZoomOut,
-        V::kSpacerAfterZoom, V::kTabsPane, V::kTitleViewButton, V::kPrint,
-        V::kSpacerBeforeExport, V::kPageExport, V::kSpacerBeforePages, V::kPreviousPage,
-        V::kPageBand, V::kNextPage, V::kSpacerBeforeNotes, V::kAddHighlight,
-        V::kSpacerAfterNotes, V::kHelp, V::kClose};
+    const std::vector<int> viewRow = {V::kBack,
+                                      V::kForward,
+                                      V::kOptions,
+                                      V::kSpacerAfterHistory,
+                                      V::kFacing,
+                                      V::kSpacerAfterFacing,
+                                      V::kFitPage,
+                                      V::kFitWidth,
+                                      V::kZoomIn,
+                                      V::kZoomOut,
+                                      V::kSpacerAfterZoom,
+                                      V::kTabsPane,
+                                      V::kTitleViewButton,
+                                      V::kPrint,
+                                      V::kSpacerBeforeExport,
+                                      V::kPageExport,
+                                      V::kSpacerBeforePages,
+                                      V::kPreviousPage,
+                                      V::kPageBand,
+                                      V::kNextPage,
+                                      V::kSpacerBeforeNotes,
+                                      V::kAddHighlight,
+                                      V::kSpacerAfterNotes,
+                                      V::kHelp,
+                                      V::kClose};
     EXPECT_EQ(ShownRow(), viewRow);
     ClickTab(ViewTabs::kDirectories);
-    EXPECT_EQ(ShownRow(), (std::vector<int>{V::kBack, V::kForward, V::kOptions, V::kHelp, V::kClose}));
+    EXPECT_EQ(ShownRow(),
+              (std::vector<int>{V::kBack, V::kForward, V::kOptions, V::kHelp, V::kClose}));
     EXPECT_FALSE(view().GetPageBox()->IsShown());
     ClickTab(ViewTabs::kTearPages);
-    const std::vector<int> tearRow = {
-        V::kBack, V::kForward, V::kOptions, V::kSpacerAfterHistory, V::kFacing,
-        V::kSpacerAfterFacing, V::kFitPage, V::kFitWidth, V::kZoomIn, V::kZoomOut,
-        V::kSpacerAfterZoom, V::kTabsPane, V::kPrint, V::kSpacerBeforePages,
-        V::kPreviousPage, V::kPageBand, V::kNextPage, V::kHelp, V::kClose};
+    const std::vector<int> tearRow = {V::kBack,
+                                      V::kForward,
+                                      V::kOptions,
+                                      V::kSpacerAfterHistory,
+                                      V::kFacing,
+                                      V::kSpacerAfterFacing,
+                                      V::kFitPage,
+                                      V::kFitWidth,
+                                      V::kZoomIn,
+                                      V::kZoomOut,
+                                      V::kSpacerAfterZoom,
+                                      V::kTabsPane,
+                                      V::kPrint,
+                                      V::kSpacerBeforePages,
+                                      V::kPreviousPage,
+                                      V::kPageBand,
+                                      V::kNextPage,
+                                      V::kHelp,
+                                      V::kClose};
     EXPECT_EQ(ShownRow(), tearRow);
     ClickTab(ViewTabs::kView);
     EXPECT_EQ(ShownRow(), viewRow);
@@ -117,9 +176,9 @@ TEST_F(Toolbar, TheRightGroupStopsAtItsMinimumEdgeOnNarrowWindows) {
         int closeRight;
     };
     // Tear Pages is the first tab: its minimum edge is 786, every other tab's 926.
-    for (const Case& c : {Case{900, ViewTabs::kView, 926}, Case{926, ViewTabs::kView, 920},
-                          Case{700, ViewTabs::kTearPages, 786},
-                          Case{786, ViewTabs::kTearPages, 780}}) {
+    for (const Case& c :
+         {Case{900, ViewTabs::kView, 926}, Case{926, ViewTabs::kView, 920},
+          Case{700, ViewTabs::kTearPages, 786}, Case{786, ViewTabs::kTearPages, 780}}) {
         ClickTab(c.tab);
         // The frame keeps a minimum size; the view is laid out for the narrower client size.
         view().Layout(c.width, 768);
@@ -180,11 +239,40 @@ TEST_F(Toolbar, HelpShowsTheProgramsHelpPageInTheViewAndBackReturnsToThePage) {
     ASSERT_NE(view().GetWebControl(), nullptr);
     EXPECT_TRUE(view().GetWebControl()->IsShown());
     const std::string shown = view().GetHistory().GetCurrent().text;
-    EXPECT_EQ(shown, (std::filesystem::path(KvApp::Get().GetProgramFolder()) / "help" / "index.htm").string());
+    EXPECT_EQ(
+        shown,
+        (std::filesystem::path(KvApp::Get().GetProgramFolder()) / "help" / "index.htm").string());
     EXPECT_EQ(view().GetHistory().GetCurrent().displayKind, KvView::kShowsWebPage);
     Click(*view().GetButton(KvView::kBack));
     EXPECT_EQ(view().GetHistory().GetCurrent().displayKind, KvView::kShowsPage);
     EXPECT_EQ(view().GetPageIndex(), page);
+}
+
+TEST_F(Toolbar, CtrlTabSelectsTheNextTabAndAfterTheLastTheFirst) {
+    view().GetPageControl()->SetFocus();
+    PageFrame::Settle();
+    const int count = view().GetTabs()->GetCount();
+    ASSERT_GT(count, 1);
+    const int before = strip().GetCurSel();
+    for (int step = 1; step <= count; ++step) {
+        // The keys go to the tab strip: a web page shown on a tab keeps the keys it has the
+        // focus for.
+        strip().SetFocus();
+        PageFrame::Settle();
+        mouse.Char(WXK_TAB, wxMOD_CONTROL);
+        PageFrame::Settle();
+        EXPECT_EQ(strip().GetCurSel(), (before + step) % count) << "after " << step << " presses";
+    }
+}
+
+TEST_F(Toolbar, F1ShowsTheHelpPage) {
+    view().GetPageControl()->SetFocus();
+    PageFrame::Settle();
+    mouse.Char(WXK_F1);
+    PageFrame::Settle();
+    EXPECT_EQ(
+        view().GetHistory().GetCurrent().text,
+        (std::filesystem::path(KvApp::Get().GetProgramFolder()) / "help" / "index.htm").string());
 }
 
 TEST(TitleText, DashesFoldIntoOne) {
@@ -192,6 +280,99 @@ TEST(TitleText, DashesFoldIntoOne) {
     EXPECT_EQ(KvView::CleanHeadingText("A - B"), "A- B");
     EXPECT_EQ(KvView::CleanHeadingText("A ---B"), "A-B");
     EXPECT_EQ(KvView::CleanHeadingText("PLAIN"), "PLAIN");
+}
+
+// The button as painted shows the bitmap's picture; waits (at most five seconds) for the
+// mouse's leaving to end a hover look.
+bool ShowsBitmap(MFC_Controls::SkinButtonCtrl& button, int bitmap) {
+    const wxImage expected = UiResources::LoadBitmap(bitmap).ConvertToImage();
+    if (!expected.IsOk()) return false;
+    const auto shows = [&] {
+        const wxImage shown = button.GetPicture();
+        if (!shown.IsOk() || shown.GetWidth() < expected.GetWidth() ||
+            shown.GetHeight() < expected.GetHeight())
+            return false;
+        const wxImage part = shown.GetSubImage(wxRect(wxPoint(0, 0), expected.GetSize()));
+        return varolis::testing::ComparePictures(part, expected).differingFraction == 0;
+    };
+    // A clicked button keeps the focus and draws its focus look: the focus goes to the page.
+    if (button.HasFocus())
+        wxGetTopLevelParent(&button)->FindWindow(KvView::kPdfControl)->SetFocus();
+    const wxLongLong deadline = wxGetLocalTimeMillis() + 5000;
+    while (!shows()) {
+        if (wxGetLocalTimeMillis() > deadline) {
+            varolis::testing::SaveForInspection(button.GetPicture(),
+                                                "button-not-" + std::to_string(bitmap));
+            return false;
+        }
+        PageFrame::Settle();
+    }
+    return true;
+}
+
+TEST_F(Toolbar, TheZoomAndFacingButtonsStayPressedInWhileTheirModeIsOn) {
+    MFC_Controls::SkinButtonCtrl& fitPage = *view().GetButton(KvView::kFitPage);
+    MFC_Controls::SkinButtonCtrl& fitWidth = *view().GetButton(KvView::kFitWidth);
+    MFC_Controls::SkinButtonCtrl& facing = *view().GetButton(KvView::kFacing);
+    const wxPoint away = frame->GetScreenPosition() + wxPoint(600, 500);
+    Click(*view().GetButton(KvView::kNextPage));
+    Click(fitWidth);
+    mouse.MouseMove(away);
+    EXPECT_TRUE(ShowsBitmap(fitWidth, 176)) << "fit width shows its active look";
+    EXPECT_TRUE(ShowsBitmap(fitPage, 144)) << "fit page shows its normal look";
+    Click(fitPage);
+    mouse.MouseMove(away);
+    EXPECT_TRUE(ShowsBitmap(fitPage, 175));
+    EXPECT_TRUE(ShowsBitmap(fitWidth, 146));
+    Click(facing);
+    mouse.MouseMove(away);
+    EXPECT_TRUE(ShowsBitmap(facing, 203)) << "facing shows pressed in";
+    EXPECT_TRUE(ShowsBitmap(fitWidth, 176)) << "facing pages go to fit width";
+    Click(facing);
+    mouse.MouseMove(away);
+    EXPECT_TRUE(ShowsBitmap(facing, 398));
+}
+
+TEST_F(Toolbar, TheTabsPaneButtonShowsWhetherThePaneIsFolded) {
+    MFC_Controls::SkinButtonCtrl& button = *view().GetButton(KvView::kTabsPane);
+    const wxPoint away = frame->GetScreenPosition() + wxPoint(600, 500);
+    Click(button);
+    mouse.MouseMove(away);
+    EXPECT_TRUE(ShowsBitmap(button, 434));
+    Click(button);
+    mouse.MouseMove(away);
+    EXPECT_TRUE(ShowsBitmap(button, 436));
+}
+
+// The program on a screen 1024 pixels wide: small, not narrow.
+class SmallScreenToolbar : public Toolbar {
+protected:
+    void SetUp() override {
+        KvApp& app = KvApp::Get();
+        width_ = app.GetScreenWidth();
+        height_ = app.GetScreenHeight();
+        app.SetScreenSize(1024, 768);
+        Toolbar::SetUp();
+    }
+    void TearDown() override {
+        Toolbar::TearDown();
+        KvApp::Get().SetScreenSize(width_, height_);
+    }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+};
+
+TEST_F(SmallScreenToolbar, LeavesTheSpacersOutButKeepsTheZoomButtons) {
+    ASSERT_FALSE(KvApp::Get().IsNarrowScreen());
+    for (int id :
+         {KvView::kSpacerAfterHistory, KvView::kSpacerAfterZoom, KvView::kSpacerBeforePages}) {
+        EXPECT_FALSE(Shown(id)) << id;
+    }
+    for (int id : {KvView::kFitPage, KvView::kFitWidth, KvView::kZoomIn, KvView::kZoomOut}) {
+        EXPECT_TRUE(Shown(id)) << id;
+    }
 }
 
 TEST_F(Toolbar, TheTabsPaneButtonFoldsTheTabStripAwayAndBack) {

@@ -1,0 +1,159 @@
+// A page-description section in the running view: its page printed from the toolbar's print
+// button, and the PDF section entered after it still taking its own page-control settings.
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "book/Archive.h"
+#include "book/sections/Section.h"
+#include "book/sections/kvf/KVFDocument.h"
+#include "book/sections/kvf/KvPage.h"
+#include "tests/testing/ImageFixtures.h"
+#include "tests/testing/Process.h"
+#include "tests/testing/ScratchDir.h"
+#include "tests/ui/app/SampleFrame.h"
+#include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/PrintToFile.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/KvLabel.h"
+#include "ui/controls/KvfCtrl.h"
+#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/SkinButtonCtrl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using page_testing::PageFrame;
+using varolis::testing::ModalAnswers;
+using varolis::testing::SampleFrameTest;
+using varolis::testing::ScratchDir;
+
+// The yellow pages' page-description pages: the first has a web link and a picture link.
+KVF::KVFDocument::Settings YellowDescriptionPages() {
+    KVF::KVFDocument::Settings settings;
+    const fs::path folder = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "s00";
+    settings.prefix = folder.string() + "/";
+    settings.headerPath = (folder / "wp.fnt").string();
+    settings.fontFolder = folder.string() + "/";
+    settings.firstOffset = 1;
+    settings.pageCount = 2;
+    return settings;
+}
+
+class PageDescriptionSection : public SampleFrameTest {
+protected:
+    void Open(const std::string& book, const std::string& section) {
+        frame = varolis::testing::ShowSampleFrame(document, book, section, wxSize(1024, 768));
+        ASSERT_NE(frame, nullptr);
+    }
+    // Clicks down the shown PDF page until the caret lands on a word; the point clicked.
+    std::optional<wxPoint> ClickUntilCaret() {
+        const wxRect page = view().GetPageControl()->GetScreenRect();
+        for (int step = 4; step < 40; ++step) {
+            const wxPoint at(page.GetLeft() + page.GetWidth() * (1 + step % 3) / 5,
+                             page.GetTop() + page.GetHeight() * step / 40);
+            ClickAt(at);
+            if (view().GetPageControl()->HasSelection()) return at;
+        }
+        return std::nullopt;
+    }
+    std::int32_t BookIndex(const std::string& code) {
+        Kv::Archive& catalogue = *view().GetCurrentCatalogue();
+        for (std::size_t i = 0; i < catalogue.GetBookCount(); ++i) {
+            if (catalogue.GetBook(i)->GetCode() == code) return static_cast<std::int32_t>(i);
+        }
+        return -1;
+    }
+};
+
+TEST_F(PageDescriptionSection, ThePrintButtonPrintsTheShownPageInItsFrame) {
+    Open("KVF", "Residence");
+    MFC_Controls::KvfCtrl& kvf = *view().GetKvfControl();
+    ASSERT_EQ(view().GetCurrentPageControl(), &kvf);
+    auto* page = dynamic_cast<KVF::KvPage*>(kvf.GetPage());
+    ASSERT_NE(page, nullptr);
+    const std::int32_t zoom = page->GetZoom();
+    std::string listing;
+    ASSERT_NE(page->FirstListing(), nullptr);
+    std::string key;
+    std::string start;
+    page->GetListingText(*page->FirstListing(), listing, key, start);
+    ScratchDir scratch;
+    const fs::path printed = scratch / "printed.pdf";
+    kvf.SetPrintJob(
+        [&](wxPrintout& job) { return varolis::testing::PrintToFile(job, printed, 150); });
+    MFC_Controls::SkinButtonCtrl& print = *view().GetButton(KvView::kPrint);
+    ASSERT_TRUE(print.IsShown());
+    ASSERT_TRUE(print.IsEnabled());
+    Click(print);
+    ASSERT_TRUE(fs::exists(printed)) << "nothing was printed";
+    ASSERT_EQ(varolis::testing::RunProgram(
+                  {"pdftotext", "-layout", printed.string(), (scratch / "p.txt").string()}),
+              0);
+    const std::string text = ScratchDir::Read(scratch / "p.txt");
+    // The listing's first word is on the sheet.
+    const std::string word = listing.substr(0, listing.find(' '));
+    ASSERT_FALSE(word.empty());
+    EXPECT_NE(text.find(word), std::string::npos) << text;
+    // The frame: the sheet's picture is black at the frame's edge and the screen keeps its zoom.
+    ASSERT_EQ(varolis::testing::RunProgram({"pdftoppm", "-r", "50", "-gray", "-singlefile",
+                                            printed.string(), (scratch / "sheet").string()}),
+              0);
+    const auto sheet = varolis::testing::images::ReadPnm((scratch / "sheet.pgm").string());
+    ASSERT_GT(sheet.width, 0);
+    std::size_t black = 0;
+    for (const std::uint8_t sample : sheet.samples) black += sample < 64 ? 1 : 0;
+    EXPECT_GT(black, static_cast<std::size_t>(sheet.width + sheet.height))
+        << "no frame around the page";
+    EXPECT_EQ(page->GetZoom(), zoom);
+    kvf.SetPrintJob({});
+}
+
+TEST_F(PageDescriptionSection, APdfSectionEnteredAfterItKeepsItsTextLayer) {
+    Open("yel", "Listings");
+    for (int turn = 0; turn < 3; ++turn) Click(*view().GetButton(KvView::kNextPage));
+    ASSERT_EQ(view().GetPageIndex(), 3);
+    const std::optional<wxPoint> word = ClickUntilCaret();
+    ASSERT_TRUE(word) << "no click put the caret on a word of the listings page";
+    ASSERT_TRUE(view().OpenBookSection(nullptr, BookIndex("KVF"), "Residence", 0));
+    ASSERT_EQ(view().GetCurrentPageControl(), view().GetKvfControl());
+    Click(*view().GetButton(KvView::kBack));
+    ASSERT_EQ(view().GetSection()->GetName(), "Listings");
+    ASSERT_EQ(view().GetCurrentPageControl(), view().GetPageControl());
+    ClickAt(*word);
+    EXPECT_TRUE(view().GetPageControl()->HasSelection()) << "the click put no caret on the word";
+}
+
+TEST_F(PageDescriptionSection, ALinkOfAnotherKindIsToldInQuotationMarksAndNotOpened) {
+    Open("KVF", "Residence");
+    KVF::KVFDocument yellow(YellowDescriptionPages());
+    MFC_Controls::KvfCtrl& kvf = *view().GetKvfControl();
+    kvf.SetPage(yellow.GetPage(0));
+    page_testing::Grab(kvf);
+    auto* page = dynamic_cast<KVF::KvPage*>(kvf.GetPage());
+    ASSERT_NE(page, nullptr);
+    const KVF::PageLink* other = nullptr;
+    for (const KVF::PageLink& link : page->GetLinks()) {
+        if (link.target.rfind("http", 0) != 0 && link.rect[0] != -1) other = &link;
+    }
+    ASSERT_NE(other, nullptr);
+    std::string told;
+    ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
+        if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096)))
+            told = label->GetText();
+        ModalAnswers::Click(dialog, 1);
+    });
+    ClickAt(kvf.ClientToScreen(
+        wxPoint((other->rect[0] + other->rect[2]) / 2 + page->GetDrawOffset().x,
+                (other->rect[1] + other->rect[3]) / 2 + page->GetDrawOffset().y)));
+    EXPECT_EQ(told, "\"Unsupported file type in link:\n\n\"" + other->target);
+    ModalAnswers::Instance().Clear();
+    kvf.SetPage(nullptr);
+}
+
+}  // namespace
