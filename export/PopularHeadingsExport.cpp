@@ -16,9 +16,9 @@
 #include "export/WebText.h"
 #include "export/WholeFile.h"
 #include "support/core/FileSync.h"
-#include "support/core/V5R_Exception.h"
 #include "support/core/StringUtils.h"
 #include "support/core/TimeStamp.h"
+#include "support/core/V5R_Exception.h"
 #include "support/streams/FileCopy.h"
 #include "support/streams/V5R_Fstream.h"
 
