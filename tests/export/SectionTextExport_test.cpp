@@ -186,7 +186,8 @@ TEST_F(SectionTextExportTest, AnExportThatRunsOutOfRoomFailsAndKeepsTheEarlierFi
         EXPECT_NE(second.status, 0) << extra[0] << "\n" << second.output;
         EXPECT_EQ(second.output.find(" Done\n"), std::string::npos) << extra[0] << "\n"
                                                                     << second.output;
-        EXPECT_EQ(Snapshot(root), before) << extra[0];
+        // Compared whole, not printed: the files hold 16 KB fields.
+        EXPECT_TRUE(Snapshot(root) == before) << extra[0] << " changed the earlier files";
     }
 }
 
