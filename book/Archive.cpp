@@ -129,7 +129,7 @@ void Archive::ReadBooks(std::istream& in) {
         ReadRecordLine(in, folderLine);
         folderLine.erase(std::remove(folderLine.begin(), folderLine.end(), ' '), folderLine.end());
         std::string folder;
-        if (!ResolveInside(folder_, folderLine, folder)) {
+        if (!ResolveInsideFolder(folder_, folderLine, folder)) {
             throw V5R_EXCEPTION(
                 "Archive::LoadArchiveFile(). Book folder outside the catalogue: \"" + folderLine +
                 "\"");
@@ -143,11 +143,13 @@ void Archive::ReadBooks(std::istream& in) {
 void Archive::ReadIndexes(std::istream& in) {
     std::string line;
     while (NextIsRecord(in) && ReadRecordLine(in, line)) {
+        // A blank line names no index; the lines after it are still the section's.
+        if (line.empty()) continue;
         const v5r::FieldList fields(line, "|");
         const std::string fileName = fields.size() > 3 ? fields[3] : std::string();
         // A line without a file names the catalogue folder, which no search can open.
         std::string path = folder_;
-        if (!fileName.empty() && !ResolveInside(folder_, fileName, path)) {
+        if (!fileName.empty() && !ResolveInsideFolder(folder_, fileName, path)) {
             throw V5R_EXCEPTION("Archive::LoadArchiveFile(). Index file outside the catalogue: \"" +
                                 fileName + "\"");
         }

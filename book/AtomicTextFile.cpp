@@ -45,10 +45,8 @@ bool AtomicTextFile::Commit() {
     const bool written = stream_.good();
     stream_.close();
     if (!written || stream_.fail()) return false;
-    if (!v5r::SyncFile(temp_)) return false;
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    if (!v5r::TakeReplacedMode(temp_, target_) || !v5r::SyncAndRename(temp_, target_)) return false;
     temp_.clear();
-    v5r::SyncFolderOf(target_);
     return true;
 }
 

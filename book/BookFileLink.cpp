@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/shell/OpenLink.h"
 
@@ -15,9 +16,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Kinds the desktop may run rather than show.
-constexpr std::array<const char*, 11> kProgramKinds = {
-    ".desktop", ".sh", ".exe", ".bat", ".cmd", ".com", ".jar", ".run", ".appimage", ".bin", ".py"};
+// The kinds of document a link may open: PDF, pictures, text, office documents and web pages.
+// Anything else (installers, launchers, scripts, package references) may make the desktop run
+// something rather than show it.
+constexpr std::array<std::string_view, 25> kDocumentKinds = {
+    ".pdf", ".png", ".jpg", ".jpeg", ".gif",  ".bmp",  ".tif",  ".tiff", ".webp",
+    ".txt", ".csv", ".rtf", ".doc",  ".docx", ".xls",  ".xlsx", ".ppt",  ".pptx",
+    ".odt", ".ods", ".odp", ".odg",  ".htm",  ".html", ".xps"};
+
+// The file name's kind in lower case, taken after trailing blanks and dots are cut (the
+// desktop may read "evil.sh." or "run.desktop " by what comes before them).
+std::string KindOf(const fs::path& path) {
+    std::string name = path.filename().string();
+    const std::size_t end = name.find_last_not_of(" .");
+    name.erase(end == std::string::npos ? 0 : end + 1);
+    const std::size_t dot = name.rfind('.');
+    std::string kind = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    std::transform(kind.begin(), kind.end(), kind.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return kind;
+}
 
 bool IsInside(const fs::path& path, const fs::path& folder) {
     auto p = path.begin();
@@ -28,13 +46,13 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
     return p != path.end();
 }
 
-bool IsProgram(const fs::path& path, const struct stat& info) {
-    if (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
-    std::string kind = path.extension().string();
-    std::transform(kind.begin(), kind.end(), kind.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::any_of(kProgramKinds.begin(), kProgramKinds.end(),
-                       [&](const char* program) { return kind == program; });
+bool IsProgram(const struct stat& info) {
+    return (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+bool IsDocument(const fs::path& path) {
+    const std::string kind = KindOf(path);
+    return std::find(kDocumentKinds.begin(), kDocumentKinds.end(), kind) != kDocumentKinds.end();
 }
 
 }  // namespace
@@ -53,7 +71,8 @@ BookFileLink::Verdict BookFileLink::Check(const std::string& file, const std::st
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return Verdict::kMissing;
     if (!S_ISREG(info.st_mode)) return Verdict::kMissing;
-    if (IsProgram(path, info)) return Verdict::kProgram;
+    if (IsProgram(info)) return Verdict::kProgram;
+    if (!IsDocument(path)) return Verdict::kNotADocument;
     return Verdict::kOpen;
 }
 
@@ -65,6 +84,8 @@ std::string BookFileLink::Message(Verdict verdict) {
             return "The file of the link cannot be found.";
         case Verdict::kProgram:
             return "The link names a program; programs are never run from a page.";
+        case Verdict::kNotADocument:
+            return "The link names a file that is not a document; it is not opened.";
         case Verdict::kOpen:
             break;
     }

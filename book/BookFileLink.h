@@ -1,7 +1,8 @@
 #pragma once
 // Files that links of a book's pages name (a Launch action, a file link): opened with the
 // desktop's program for their kind, and only when the file lies inside the book's folder (links
-// followed), is a plain file that is not a program, and the user agreed. Nothing is ever run.
+// followed), is a plain file that is not a program, is of a document kind (PDF, picture, text,
+// office document, web page), and the user agreed. Nothing is ever run.
 
 #include <functional>
 #include <string>
@@ -10,7 +11,7 @@ namespace Kv {
 
 class BookFileLink {
 public:
-    enum class Verdict { kOpen, kOutsideBook, kMissing, kProgram };
+    enum class Verdict { kOpen, kOutsideBook, kMissing, kProgram, kNotADocument };
 
     // The file named relative to the book folder (or absolutely), with every link followed,
     // into resolved; the verdict on opening it.

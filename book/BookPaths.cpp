@@ -108,13 +108,15 @@ std::string UrlOrigin(const std::string& url) {
 bool ResolveInsideFolder(const std::string& base, const std::string& relative, std::string& out) {
     if (!ResolveInside(base, relative, out)) return false;
     std::error_code error;
+    // An empty base is the current folder.
+    const std::string local = base.empty() ? std::string(".") : base;
     // Without the folder on disk there is no link to follow.
-    if (v5r::IsUrl(base) || !std::filesystem::is_directory(v5r::ResolvePathNoCase(base), error)) {
+    if (v5r::IsUrl(base) || !std::filesystem::is_directory(v5r::ResolvePathNoCase(local), error)) {
         return true;
     }
     std::filesystem::path folder;
     std::filesystem::path real;
-    if (!RealPath(base, folder) || !RealPath(out, real)) return false;
+    if (!RealPath(local, folder) || !RealPath(base.empty() ? "./" + out : out, real)) return false;
     return std::mismatch(folder.begin(), folder.end(), real.begin(), real.end()).first ==
            folder.end();
 }

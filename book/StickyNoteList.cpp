@@ -37,6 +37,14 @@ std::string LocalPath(std::string path) {
     return v5r::ResolvePathNoCase(path);
 }
 
+// The next line that is not blank; false at the end of the file.
+bool ReadNonBlankLine(std::istream& in, std::string& line) {
+    while (ReadRecordLine(in, line)) {
+        if (line.find_first_not_of(" \t") != std::string::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 StickyNoteList::StickyNoteList(std::string notesFolder, std::string bookCode, std::int32_t bookYear)
@@ -68,13 +76,13 @@ void StickyNoteList::ReadFile(const std::string& path) {
     V5R_Fstream in(path, std::ios::in);
     if (!in.is_open()) return KeepDamagedFile(path, "cannot be read");
     std::string line;
-    ReadRecordLine(in, line);
+    ReadNonBlankLine(in, line);
     if (!StartsWithDigit(line)) return KeepDamagedFile(path, "has no version");
     const v5r::Version version(line);
     ReadRecordLine(in, line);
     if (!ParseLeadingNumber(line, nextId_)) return KeepDamagedFile(path, "has no next id");
-    while (in.peek() != std::char_traits<char>::eof()) {
-        ReadRecordLine(in, line);
+    // Blank lines between notes (an editor's or a copy's) separate nothing and are skipped.
+    while (ReadNonBlankLine(in, line)) {
         auto note = std::make_shared<StickyNote>();
         note->SetVersion(version);
         const StickyNote::ReadResult result = note->ReadFields(in);

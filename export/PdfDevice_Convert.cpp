@@ -1,16 +1,15 @@
 #include "export/PdfDevice_Convert.h"
 
 #include <cstdio>
-#include <system_error>
 #include <vector>
 
 #include "book/IsOutOfDate.h"
+#include "export/WholeFile.h"
 #include "pdf/content/image/PdfImage.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfDoubleTruck.h"
 #include "pdf/content/page/PdfPageExport.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
-#include "platform/shell/TempFiles.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/FileCopy.h"
@@ -175,21 +174,8 @@ std::unique_ptr<PdfDevice_for_DType_Image> PdfDevice_Convert::RenderImage(PdfPag
 }
 
 void PdfDevice_Convert::WriteJpeg(PdfImage& image, const fs::path& path, std::int32_t quality) {
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    fs::path work;
-    try {
-        work = platform::shell::CreateUniqueFile(folder, "temp", ".jpg");
-    } catch (const std::system_error&) {
-        throw V5R_EXCEPTION("PdfDevice_Convert::WriteJpeg - cannot write " + path.string());
-    }
-    std::error_code error;
-    if (image.WriteJPEG(work.string(), -1, quality, true) == 0) {
-        fs::remove(work, error);
-        throw V5R_EXCEPTION("PdfDevice_Convert::WriteJpeg - cannot write " + path.string());
-    }
-    fs::rename(work, path, error);
-    if (error) {
-        fs::remove(work, error);
-        throw V5R_EXCEPTION("PdfDevice_Convert::WriteJpeg - cannot write " + path.string());
-    }
+    WholeFile::WriteWith(
+        path,
+        [&](const std::string& work) { return image.WriteJPEG(work, -1, quality, true) != 0; },
+        "PdfDevice_Convert::WriteJpeg");
 }

@@ -131,6 +131,7 @@ void PdfDevice_HTML::Convert(std::vector<Half> halves, bool spread) {
     document_->SetDoubleTruckMode('(');
     CreateFolder(HtmlFolder());
     formats_.clear();
+    writtenPieces_.clear();
     backgroundWritten_ = false;
     missing_ = 0;
     v5r::Rect box;
@@ -157,7 +158,6 @@ void PdfDevice_HTML::Convert(std::vector<Half> halves, bool spread) {
         PdfPageUse page(*document_, half.index);
         if (&half == &halves.front()) PrepareBackground(*page.get());
         cut_.CheckBeads(*page.get(), document_->IsRightPage(half.index), *this);
-        RemoveStalePieces(half.index);
     }
     std::vector<std::vector<Piece>> mainPieces(halves.size());
     const auto count = static_cast<std::int32_t>(zooms_.size());
@@ -181,6 +181,7 @@ void PdfDevice_HTML::Convert(std::vector<Half> halves, bool spread) {
         WritePageFile(halves, mainPieces, FileLabel(left, true),
                       "Page " + document_->GetPageLabelText(left, true));
     }
+    for (const Half& half : halves) RemoveStalePieces(half.index);
     missingImages_ = missing_;
     if (missing_ > 0) throw V5R_EXCEPTION("PdfDevice_HTML::ConvertPage - Possible missing image(s)");
 }
@@ -282,8 +283,10 @@ void PdfDevice_HTML::WritePieceImage(const std::vector<std::uint8_t>& pixels, st
         PadForGif(pixels.data(), width, height, piece);
         PdfColorSpace_Indexed palette;
         piece.ReducePalette(kGifColours, palette);
-        if (piece.WriteGIF(gif.string(), &palette, false) == 0)
-            throw V5R_EXCEPTION("PdfDevice_HTML::ConvertPage - cannot write " + gif.string());
+        WholeFile::WriteWith(
+            gif,
+            [&](const std::string& work) { return piece.WriteGIF(work, &palette, false) != 0; },
+            "PdfDevice_HTML::ConvertPage");
     };
     const auto writeJpeg = [&] {
         PdfImage piece;
@@ -310,6 +313,7 @@ void PdfDevice_HTML::WritePieceImage(const std::vector<std::uint8_t>& pixels, st
     }
     formats_[id] = useJpeg;
     file = useJpeg ? jpeg.filename().string() : gif.filename().string();
+    writtenPieces_.insert(folder / file);
 }
 
 void PdfDevice_HTML::WriteDisplayAdPage(PdfPage& page, PdfDevice_Null& mapping, const Piece& piece,
@@ -331,6 +335,7 @@ void PdfDevice_HTML::WriteDisplayAdPage(PdfPage& page, PdfDevice_Null& mapping, 
     }
     WholeFile::Write(folder / (piece.id + PageExtension()), HtmlPageFile::DisplayAdPage(popup),
                      "PdfDevice_HTML::WriteDisplayAdPage");
+    writtenPieces_.insert(folder / (piece.id + PageExtension()));
 }
 
 void PdfDevice_HTML::RemoveStalePieces(std::int32_t pageIndex) const {
@@ -345,7 +350,8 @@ void PdfDevice_HTML::RemoveStalePieces(std::int32_t pageIndex) const {
         for (const fs::directory_entry& file : fs::directory_iterator(folder.path(), error)) {
             const std::string stem = file.path().stem().string();
             if (stem.size() == 8 && extensions.count(file.path().extension().string()) &&
-                (stem.rfind(plain, 0) == 0 || stem.rfind(rotated, 0) == 0))
+                (stem.rfind(plain, 0) == 0 || stem.rfind(rotated, 0) == 0) &&
+                !writtenPieces_.count(file.path()))
                 stale.push_back(file.path());
         }
         for (const fs::path& file : stale) fs::remove(file, error);

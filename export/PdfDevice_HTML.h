@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ private:
                          const std::filesystem::path& folder, std::string& file);
     void WriteDisplayAdPage(PdfPage& page, PdfDevice_Null& mapping, const Piece& piece,
                             const std::filesystem::path& folder, double zoom);
-    // Removes the piece files of the page from every images folder.
+    // Removes the piece files of the page that this conversion did not write, from every
+    // images folder; called once the page's new files are all in place.
     void RemoveStalePieces(std::int32_t pageIndex) const;
     void WriteCommonFiles(std::int32_t zoomCount);
     void WritePageFile(const std::vector<Half>& halves, const std::vector<std::vector<Piece>>& pieces,
@@ -90,6 +92,8 @@ private:
     std::int32_t missing_ = 0;
     // The format each piece id took at the main zoom of the current page: true for JPEG.
     std::map<std::string, bool> formats_;
+    // The piece files the current page's conversion wrote.
+    std::set<std::filesystem::path> writtenPieces_;
     std::string backgroundFile_;
     std::uint8_t background_[3] = {255, 255, 255};
     bool backgroundWritten_ = false;

@@ -1,8 +1,9 @@
 #include "export/PopularHeadingsExport.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <system_error>
@@ -13,8 +14,11 @@
 #include "book/sections/SectionPDF.h"
 #include "export/SectionTextExport.h"
 #include "export/WebText.h"
+#include "export/WholeFile.h"
+#include "support/core/FileSync.h"
 #include "support/core/StringUtils.h"
 #include "support/core/TimeStamp.h"
+#include "support/core/V5R_Exception.h"
 #include "support/streams/FileCopy.h"
 #include "support/streams/V5R_Fstream.h"
 
@@ -123,6 +127,49 @@ std::string PopularHeadingsExport::PageText(const std::string& text) {
     return out;
 }
 
+// A new folder beside `folder` that replaces it once every file in it is written; dropped
+// without Replace, it is removed with what it holds and the old folder stays as it was.
+class PopularHeadingsExport::FolderSwap {
+public:
+    explicit FolderSwap(const std::string& folder) : folder_(folder) {
+        std::error_code error;
+        fs::create_directories(fs::path(folder).parent_path(), error);
+        std::string name = folder + ".new-XXXXXX";
+        if (!mkdtemp(name.data())) throw V5R_EXCEPTION(kFailure + folder);
+        work_ = name;
+    }
+    ~FolderSwap() {
+        std::error_code error;
+        if (!work_.empty()) fs::remove_all(work_, error);
+    }
+    FolderSwap(const FolderSwap&) = delete;
+    FolderSwap& operator=(const FolderSwap&) = delete;
+
+    const std::string& Work() const { return work_; }
+
+    // The old folder moves aside, the new one takes its name, and the old one is removed.
+    void Replace() {
+        std::error_code error;
+        const std::string old = work_ + ".old";
+        const bool hadOld = fs::exists(folder_, error);
+        if (hadOld) fs::rename(folder_, old, error);
+        if (error) throw V5R_EXCEPTION(kFailure + folder_);
+        fs::rename(work_, folder_, error);
+        if (error) {
+            if (hadOld) fs::rename(old, folder_, error);
+            throw V5R_EXCEPTION(kFailure + folder_);
+        }
+        work_.clear();
+        v5r::SyncFolderOf(folder_);
+        if (hadOld) fs::remove_all(old, error);
+    }
+
+private:
+    static constexpr const char* kFailure = "Kv::SectionPDF::ExportPopularHeadings - cannot write ";
+    std::string folder_;
+    std::string work_;
+};
+
 void PopularHeadingsExport::Export(const std::string& root, bool force,
                                    const std::shared_ptr<v5r::TaskProgress>& progress) {
     Book* book = section_.GetBook();
@@ -136,30 +183,42 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
     const std::string sourceFolder = slash == std::string::npos ? "" : source.substr(0, slash + 1);
     if (!IsOutOfDate(source, page, force) && !force && !book->IsExportOutOfDate(folder)) return;
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Exporting Top Categories Index");
-    std::error_code error;
-    fs::remove_all(folder, error);
-    fs::create_directories(folder, error);
+    FolderSwap swap(folder);
     const std::string fragment = ReadWhole(source);
-    std::ofstream out(page, std::ios::binary | std::ios::trunc);
-    std::ofstream list(book->GetTopCategoryFile(root, group), std::ios::binary | std::ios::trunc);
+    std::ostringstream out;
+    std::ostringstream list;
     out << kPageHead;
     for (const Cell& cell : ReadCells(fragment)) {
         const std::size_t nameAt = cell.icon.rfind('/');
-        const std::string icon = nameAt == std::string::npos ? cell.icon : cell.icon.substr(nameAt + 1);
+        const std::string icon =
+            nameAt == std::string::npos ? cell.icon : cell.icon.substr(nameAt + 1);
         const bool copied = IsIconPath(cell.icon);
-        if (copied) v5r::DownloadFile(sourceFolder + cell.icon, folder + "/" + icon, 0, 0);
+        // An icon the fragment names but does not have is left out; one that cannot be written
+        // fails the export.
+        if (copied &&
+            v5r::DownloadFile(sourceFolder + cell.icon, swap.Work() + "/" + icon, 0, 0) == 1)
+            throw V5R_EXCEPTION("Kv::SectionPDF::ExportPopularHeadings - cannot write " + folder +
+                                "/" + icon);
         out << "<tr>\n";
-        out << "<td  valign=\"middle\" nowrap><a class='links' href='../../../content.asp?from=top30heading&headingname="
+        out << "<td  valign=\"middle\" nowrap><a class='links' "
+               "href='../../../content.asp?from=top30heading&headingname="
             << webtext::HtmlAttribute(Replaced(cell.heading, "&", "^"))
             << "' style=\"letter-spacing:normal;\" target=\"mainFrame\"><img src='"
             << (copied ? webtext::HtmlAttribute(webtext::UrlComponent(icon)) : std::string())
-            << "' hspace=\"0\" vspace=\"0\" border=\"0\" style=\"margin-right:4px;\" align='absmiddle'>"
+            << "' hspace=\"0\" vspace=\"0\" border=\"0\" style=\"margin-right:4px;\" "
+               "align='absmiddle'>"
             << PageText(cell.text) << "</a></td>\n";
         out << "</tr>\n";
         list << SectionTextExport::Field(Replaced(cell.heading, "%20", " ")) << "|"
-             << SectionTextExport::Field(cell.text) << "|" << SectionTextExport::Field(icon) << "\n";
+             << SectionTextExport::Field(cell.text) << "|" << SectionTextExport::Field(icon)
+             << "\n";
     }
     out << "</table>\n</body>\n</html>\n";
+    WholeFile::Write(swap.Work() + "/topcat.htm", out.str(),
+                     "Kv::SectionPDF::ExportPopularHeadings");
+    WholeFile::Write(book->GetTopCategoryFile(root, group), list.str(),
+                     "Kv::SectionPDF::ExportPopularHeadings");
+    swap.Replace();
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Done");
 }
 

@@ -29,7 +29,10 @@ public:
 
     explicit PopularHeadingsExport(SectionPDF& section) : section_(section) {}
 
-    void Export(const std::string& root, bool force, const std::shared_ptr<v5r::TaskProgress>& progress);
+    // Writes the page, its icons and the list whole before they replace the earlier ones; a
+    // failure throws V5R_EXCEPTION and leaves the earlier output as it was.
+    void Export(const std::string& root, bool force,
+                const std::shared_ptr<v5r::TaskProgress>& progress);
 
     // The cells of a fragment, each part kept from the cell before when a cell lacks it.
     static std::vector<Cell> ReadCells(const std::string& fragment);
@@ -40,6 +43,8 @@ public:
     static std::string PageText(const std::string& text);
 
 private:
+    class FolderSwap;
+
     SectionPDF& section_;
 };
 

@@ -2,17 +2,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
+#include "export/WholeFile.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
-#include "platform/shell/TempFiles.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
 #include "support/core/V5R_Exception.h"
@@ -94,66 +92,51 @@ bool SectionTextExport::OpenAction(std::int32_t& page) {
 }
 
 void SectionTextExport::WriteSection(const std::string& file, std::int32_t kind) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return;
     std::int32_t openPage = 0;
     const bool opens = OpenAction(openPage);
     std::int32_t layout = 0, unused = 0;
     if (const Book* book = section_.GetBook()) book->GetFlashLayout(layout, unused, unused, unused);
-    out << Record({section_.GetName(), std::to_string(section_.GetSectionType()),
-                   std::to_string(DocumentOf(section_).GetPageCount()), std::to_string(kResolution),
-                   Flag(section_.IsAggregate()), std::to_string(section_.GetGroupType()),
-                   Flag(section_.IsInteractive()), Flag(opens), std::to_string(openPage),
-                   Flag(section_.IsFacingPagesAllowed()),
-                   std::to_string(LayoutCode(kind, section_.GetGroupType(), layout))});
+    WholeFile::Write(
+        file,
+        Record({section_.GetName(), std::to_string(section_.GetSectionType()),
+                std::to_string(DocumentOf(section_).GetPageCount()), std::to_string(kResolution),
+                Flag(section_.IsAggregate()), std::to_string(section_.GetGroupType()),
+                Flag(section_.IsInteractive()), Flag(opens), std::to_string(openPage),
+                Flag(section_.IsFacingPagesAllowed()),
+                std::to_string(LayoutCode(kind, section_.GetGroupType(), layout))}),
+        "Kv::SectionPDF::ExportSectionText");
 }
 
-void SectionTextExport::WritePageLabels(const std::string& root, const std::string& file,
+void SectionTextExport::WritePageLabels(const std::string& file,
                                         const std::shared_ptr<v5r::TaskProgress>& progress) {
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(),
                                   " Exporting Page Labels for section: " + section_.GetName());
     PdfDocument& document = DocumentOf(section_);
-    fs::path work;
-    try {
-        work = platform::shell::CreateUniqueFile(root, group_ + "page_label", ".tmp");
-    } catch (const std::system_error&) {
-        return;
-    }
-    {
-        std::ofstream out(work, std::ios::binary | std::ios::trunc);
-        const std::int32_t count = document.GetPageCount();
-        try {
-            for (std::int32_t index = 0; index < count; ++index) {
-                SectionPDF::ReportProgress(progress, index, count);
-                const std::string label = LeadingBlanksRemoved(document.GetPageLabelText(index, false));
-                bool marked = false;
-                {
-                    PdfPageUse page(document, index);
-                    marked = page.get()->HasNoteByAuthor("LEFT") || page.get()->HasNoteByAuthor("RIGHT");
-                }
-                const std::string shown = document.IsDoubleTruck(index) ? document.GetPageLabelText(index, true) : label;
-                out << Record({std::to_string(index), label, document.IsRightPage(index) ? "RIGHT" : "LEFT",
-                               Flag(marked), shown});
-                SectionPDF::CheckCancel(progress);
-            }
-        } catch (...) {
-            out.close();
-            std::error_code error;
-            fs::remove(work, error);
-            throw;
+    std::string text;
+    const std::int32_t count = document.GetPageCount();
+    for (std::int32_t index = 0; index < count; ++index) {
+        SectionPDF::ReportProgress(progress, index, count);
+        const std::string label = LeadingBlanksRemoved(document.GetPageLabelText(index, false));
+        bool marked = false;
+        {
+            PdfPageUse page(document, index);
+            marked = page.get()->HasNoteByAuthor("LEFT") || page.get()->HasNoteByAuthor("RIGHT");
         }
+        const std::string shown =
+            document.IsDoubleTruck(index) ? document.GetPageLabelText(index, true) : label;
+        text += Record({std::to_string(index), label,
+                        document.IsRightPage(index) ? "RIGHT" : "LEFT", Flag(marked), shown});
+        SectionPDF::CheckCancel(progress);
     }
-    std::error_code error;
-    fs::rename(work, file, error);
-    if (error) fs::remove(work, error);
+    WholeFile::Write(file, text, "Kv::SectionPDF::ExportPageLabels");
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Done");
 }
 
 void SectionTextExport::WriteIndexList(const std::string& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return;
+    std::string text;
     for (std::size_t i = 0; i < section_.GetIndexCount(); ++i)
-        out << Record({std::to_string(section_.GetIndex(i)->GetRoleId())});
+        text += Record({std::to_string(section_.GetIndex(i)->GetRoleId())});
+    WholeFile::Write(file, text, "Kv::SectionPDF::ExportSectionText");
 }
 
 void SectionTextExport::Export(const std::string& root, const std::string& firstKey,
@@ -170,7 +153,7 @@ void SectionTextExport::Export(const std::string& root, const std::string& first
     const std::string sectionFile = root + group_ + "section.out";
     if (BookOutOfDate(section_, sectionFile, force)) WriteSection(sectionFile, kind);
     const std::string labelFile = root + group_ + "page_label.out";
-    if (section_.IsExportOutOfDate(labelFile, force)) WritePageLabels(root, labelFile, progress);
+    if (section_.IsExportOutOfDate(labelFile, force)) WritePageLabels(labelFile, progress);
     const std::string indexFile = root + group_ + "section_index.out";
     if (BookOutOfDate(section_, indexFile, force)) WriteIndexList(indexFile);
     SectionPDF::CheckCancel(progress);

@@ -34,8 +34,10 @@ public:
 
 private:
     std::string Record(std::initializer_list<std::string> fields) const;
+    // Each file is written whole before it replaces the one before; a failure throws
+    // V5R_EXCEPTION and leaves the earlier file as it was.
     void WriteSection(const std::string& file, std::int32_t kind);
-    void WritePageLabels(const std::string& root, const std::string& file,
+    void WritePageLabels(const std::string& file,
                          const std::shared_ptr<v5r::TaskProgress>& progress);
     void WriteIndexList(const std::string& file);
     // Whether the document opens at a page, and which.

@@ -5,11 +5,27 @@
 #include <system_error>
 
 #include "platform/shell/TempFiles.h"
+#include "support/core/FileSync.h"
 #include "support/core/V5R_Exception.h"
 
 namespace fs = std::filesystem;
 
 void WholeFile::Write(const fs::path& target, std::string_view bytes, const char* caller) {
+    WriteWith(
+        target,
+        [bytes](const std::string& path) {
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            const bool written =
+                out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+            const bool closed = out && std::fclose(out) == 0;
+            return written && closed;
+        },
+        caller);
+}
+
+void WholeFile::WriteWith(const fs::path& target,
+                          const std::function<bool(const std::string& path)>& writer,
+                          const char* caller) {
     const std::string failure = std::string(caller) + " - cannot write " + target.string();
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path work;
@@ -18,18 +34,10 @@ void WholeFile::Write(const fs::path& target, std::string_view bytes, const char
     } catch (const std::system_error&) {
         throw V5R_EXCEPTION(failure);
     }
-    std::FILE* out = std::fopen(work.c_str(), "wb");
-    const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    const bool closed = out && std::fclose(out) == 0;
+    if (writer(work.string()) && v5r::TakeReplacedMode(work, target) &&
+        v5r::SyncAndRename(work, target))
+        return;
     std::error_code error;
-    if (written && closed) {
-        fs::permissions(work, fs::perms::owner_read | fs::perms::owner_write |
-                                  fs::perms::group_read | fs::perms::others_read,
-                        error);
-        fs::rename(work, target, error);
-    }
-    if (!written || !closed || error) {
-        fs::remove(work, error);
-        throw V5R_EXCEPTION(failure);
-    }
+    fs::remove(work, error);
+    throw V5R_EXCEPTION(failure);
 }

@@ -1,6 +1,7 @@
 // The book file reader on arbitrary bytes, then every accessor of what it read.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <sstream>
 #include <string>
 
@@ -15,7 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)started;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     Kv::Book book("Fuzz", std::string(), v5r::Version());
-    book.ReadBookFile(in);
+    // The program answers a book it cannot read with a message: the exceptions that say so
+    // are caught as it catches them, anything else ends the run.
+    try {
+        book.ReadBookFile(in);
+    } catch (const std::exception&) {
+        return 0;
+    }
     (void)book.GetLinkStyleText();
     (void)book.GetLinkStyleOutsideArticles();
     (void)book.GetSelectionRGB();

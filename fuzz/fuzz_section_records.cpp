@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,7 +16,6 @@
 #include "book/BookFactory.h"
 #include "indexes/Libraries.h"
 #include "book/sections/Section.h"
-#include "support/core/V5R_Exception.h"
 #include "support/core/Version.h"
 
 namespace {
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Kv::Book copy("Fuzz", scratch.Folder(), false);
             ListSections(copy);
         }
-    } catch (const V5R_EXCEPTION&) {
+    } catch (const std::exception&) {
+        // A book the program cannot read or save is answered with a message, as here.
     }
     return 0;
 }

@@ -60,9 +60,9 @@ void Database::Install() {
 }
 
 std::string Database::GetSeparator() const {
+    // A bare relative folder (a catalogue named without a folder) lies in the current folder.
     const std::size_t at = LastSeparatorOf(folder_);
-    if (at == std::string::npos) throw std::out_of_range("invalid string position");
-    return folder_.substr(at, 1);
+    return at == std::string::npos ? std::string("/") : folder_.substr(at, 1);
 }
 
 std::string Database::PathOf(const std::string& file) const {

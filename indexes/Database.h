@@ -51,8 +51,8 @@ public:
     bool IsAtEnd() const { return atEnd_; }
     // True when the schema file exists, or the database has none.
     bool Validate(std::vector<std::string>& messages) override;
-    // The folder's last '\', else its last '/', else its last ':'; a folder without any of
-    // them throws std::out_of_range.
+    // The folder's last '\', else its last '/', else its last ':'; '/' for a folder without
+    // any of them.
     std::string GetSeparator() const;
     // The file inside the folder; empty when the name would lead outside it.
     std::string PathOf(const std::string& file) const;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "book/sections/kvf/SectionKVF.h"
 #include "book/sections/SectionPDF.h"
 #include "support/core/Ascii.h"
+#include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
 
 namespace Kv {
@@ -47,6 +49,43 @@ bool FullPath(Book& book, const std::string& file, std::string& out) {
     book.AddLoadMessage(std::string(kReadContext) + "File outside the book folder: \"" + file +
                         "\"");
     return false;
+}
+
+// True when the code names a file or folder of the book folder or the first folder of a
+// section's file, whatever the letter case: a new section's file must not land on another's.
+bool SectionCodeTaken(Book& book, const std::string& code) {
+    std::error_code error;
+    if (std::filesystem::exists(
+            v5r::ResolvePathNoCase(book.GetFolder() + book.GetSeparator() + code), error)) {
+        return true;
+    }
+    for (std::size_t i = 0; i < book.GetSectionCount(); ++i) {
+        const auto* pdf = dynamic_cast<const SectionPDF*>(book.GetSection(i));
+        if (!pdf) continue;
+        const std::string& file = pdf->GetPdfFileName();
+        const std::string first = file.substr(0, file.find_first_of("/\\"));
+        if (v5r::AsciiUpperCopy(first) == v5r::AsciiUpperCopy(code)) return true;
+    }
+    return false;
+}
+
+// The book's next section code that no file, folder or section uses yet; the book's counter
+// is moved past it. A code read from the file that is not letters A to Z names no folder.
+std::string TakeFreeSectionCode(Book& book) {
+    const std::string start = book.GetNextAutoSectionCode();
+    if (start.empty() ||
+        start.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
+        throw V5R_EXCEPTION("Kv::Book::WriteSection40(). Next section code: \"" + start + "\"");
+    }
+    while (SectionCodeTaken(book, book.GetNextAutoSectionCode())) {
+        book.IncrementAutoSectionCode();
+        if (book.GetNextAutoSectionCode() == start) {
+            throw V5R_EXCEPTION("Kv::Book::WriteSection40(). No free section code");
+        }
+    }
+    std::string code = book.GetNextAutoSectionCode();
+    book.IncrementAutoSectionCode();
+    return code;
 }
 
 void Refuse(Book& book, const std::string& why, const std::string& text) {
@@ -523,11 +562,10 @@ void BookSectionRecords::WriteSection40(AtomicTextFile& file, Book& book, Sectio
                             section.GetName() + "\"");
     }
     if (section.GetPdfFileName().empty()) {
-        const std::string code = book.GetNextAutoSectionCode();
+        const std::string code = TakeFreeSectionCode(book);
         const std::string separator = book.GetSeparator();
         const std::string name = code + separator + code + ".KVP";
         section.SaveDocument(book.GetFolder() + separator + name, name);
-        book.IncrementAutoSectionCode();
     } else {
         section.SaveDocument({}, {});
     }

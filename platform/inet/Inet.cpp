@@ -22,6 +22,8 @@ namespace {
 
 // The reply body held in memory before the transfer is paused for the reader to catch up.
 constexpr std::size_t kMaxBuffered = 256 * 1024;
+// The most bytes one read counts towards its request's deadline, however many it asks for.
+constexpr std::size_t kMaxAskedPerRead = 1024 * 1024;
 
 std::mutex settingsMutex;
 AuthenticationPrompt authenticationPrompt;
@@ -317,7 +319,7 @@ void Request::Start() {
     result_ = CURLE_OK;
     status_ = 0;
     contentLength_ = -1;
-    received_ = bodyReceived_ = windowStart_ = 0;
+    received_ = bodyReceived_ = windowStart_ = asked_ = 0;
     waited_ = {};
     waitedInAll_ = {};
     cancelEpoch_ = cancelCount.load();
@@ -397,7 +399,8 @@ void Request::CheckDeadline(std::chrono::steady_clock::duration waited) {
     Session::Impl& impl = *session_.impl_;
     waitedInAll_ += waited;
     if (done_) return;
-    std::int64_t bytes = std::max(contentLength_, bodyReceived_);
+    // The length the server announces is no measure: it may name any number of bytes.
+    const std::int64_t bytes = asked_;
     auto allowed =
         impl.deadlineBase + std::chrono::milliseconds(bytes / impl.deadlineBytesPerSecond * 1000 +
                                                       bytes % impl.deadlineBytesPerSecond * 1000 /
@@ -487,6 +490,9 @@ std::int64_t Request::Unreceived() const {
 
 std::size_t Request::Read(char* buffer, std::size_t count) {
     if (count == 0 || !attached_) return 0;
+    const auto delivered = bodyReceived_ - static_cast<std::int64_t>(body_.size() - bodyRead_);
+    const auto wanted = static_cast<std::int64_t>(std::min<std::size_t>(count, kMaxAskedPerRead));
+    asked_ = std::max(asked_, delivered + wanted);
     if (bodyRead_ == body_.size() && !done_) {
         if (paused_) {
             paused_ = false;

@@ -113,8 +113,9 @@ public:
     // A request fails when fewer than bytes arrive while its caller waits for a whole window.
     void SetLowSpeedLimit(std::int64_t bytes, std::chrono::milliseconds window);
     // A request fails when the time spent waiting for it passes base plus one second for every
-    // bytesPerSecond bytes of its reply body (the announced length, else what has arrived): a
-    // server that stays just above the low-speed limit still cannot hold a read for ever.
+    // bytesPerSecond bytes its caller has asked for so far (each read counting at most 1 MiB,
+    // whatever length the server announces): a server that stays just above the low-speed
+    // limit still cannot hold a read for ever.
     void SetDeadline(std::chrono::milliseconds base, std::int64_t bytesPerSecond);
     // Credentials for later requests to the origin of url only; kept in memory only.
     void SetCredentials(const std::string& url, const Credentials& credentials);
@@ -186,6 +187,7 @@ private:
     std::chrono::steady_clock::duration waited_{};  // in the current low-speed window
     std::int64_t windowStart_ = 0;                  // received_ when the window began
     std::chrono::steady_clock::duration waitedInAll_{};
+    std::int64_t asked_ = 0;  // body bytes delivered before the latest read plus what it asked
     std::uint64_t cancelEpoch_ = 0;  // the cancel count when the request was sent
     std::string rawHeaders_;
     std::vector<std::pair<std::string, std::string>> headerFields_;

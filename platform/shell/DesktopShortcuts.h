@@ -32,9 +32,10 @@ public:
     std::vector<DesktopShortcut> Scan() const;
 
     // Gives the first shortcut running the command the description and icon (and the name)
-    // and moves it to the file of the name, deletes every further one, or writes a new one
-    // when there is none; answers the shortcut's file. Throws std::system_error when a file
-    // cannot be written.
+    // and moves it to the file of the name when that name is free, deletes every further one,
+    // or, when there is none, writes a new one under the first free name of "<name>.desktop",
+    // "<name> (2).desktop" and so on: a file this program did not make is never replaced.
+    // Answers the shortcut's file. Throws std::system_error when a file cannot be written.
     std::filesystem::path Update(const std::string& name, const std::vector<std::string>& command,
                                  const std::string& description, const std::string& icon);
 
@@ -56,7 +57,12 @@ public:
     static std::optional<std::vector<std::string>> ParseExec(const std::string& value);
 
 private:
+    // A synced, executable temporary file in the folder holding the entry.
+    std::filesystem::path WriteTemporary(const DesktopShortcut& shortcut) const;
+    // Replaces the target, a shortcut of this program, with the entry.
     void Write(const DesktopShortcut& shortcut, const std::filesystem::path& target) const;
+    // Writes the entry under a free name and answers it.
+    std::filesystem::path Create(const DesktopShortcut& shortcut) const;
 
     std::filesystem::path folder_;
 };

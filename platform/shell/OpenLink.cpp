@@ -28,6 +28,51 @@ bool Launch(const std::vector<std::string>& arguments) {
     return RunProcess(arguments, {}, std::chrono::seconds(10)).Succeeded();
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A query field's name with its percent escapes decoded, in lower case.
+std::string FieldName(const std::string& field) {
+    const std::string written = field.substr(0, field.find('='));
+    std::string name;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const int high =
+            written[i] == '%' && i + 2 < written.size() ? HexValue(written[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(written[i + 2]) : -1;
+        if (low >= 0) {
+            name += static_cast<char>(std::tolower(high * 16 + low));
+            i += 2;
+        } else {
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(written[i])));
+        }
+    }
+    return name;
+}
+
+// A mail address keeps only the query fields that fill in a message (recipients, subject and
+// body): others, such as "attach", make some mail programs attach the user's files.
+std::string MessageFieldsOnly(const std::string& address) {
+    const std::size_t question = address.find('?');
+    if (question == std::string::npos) return address;
+    std::string kept;
+    std::size_t start = question + 1;
+    while (start <= address.size()) {
+        std::size_t end = address.find('&', start);
+        if (end == std::string::npos) end = address.size();
+        const std::string field = address.substr(start, end - start);
+        const std::string name = FieldName(field);
+        if (name == "to" || name == "cc" || name == "bcc" || name == "subject" || name == "body") {
+            kept += (kept.empty() ? "?" : "&") + field;
+        }
+        start = end + 1;
+    }
+    return address.substr(0, question) + kept;
+}
+
 }  // namespace
 
 void SetLauncher(Launcher launcher) { InstalledLauncher() = std::move(launcher); }
@@ -43,6 +88,8 @@ bool IsOutsideLink(const std::string& address) {
 
 bool OpenOutsideLink(const std::string& address) {
     if (!IsOutsideLink(address)) return false;
+    if (StartsWithNoCase(address, "mailto:"))
+        return Launch({"xdg-open", MessageFieldsOnly(address)});
     return Launch({"xdg-open", address});
 }
 

@@ -18,7 +18,8 @@ void SetLauncher(Launcher launcher);
 // characters.
 bool IsOutsideLink(const std::string& address);
 
-// Starts xdg-open on the address when IsOutsideLink; false when refused or not started.
+// Starts xdg-open on the address when IsOutsideLink; false when refused or not started. A
+// mailto: address goes out with only its to, cc, bcc, subject and body query fields.
 bool OpenOutsideLink(const std::string& address);
 
 // Starts xdg-open on an absolute path (the caller has checked what it names); false when the

@@ -11,5 +11,12 @@ bool SyncFile(const std::string& path);
 // Syncs the folder that holds `path` (the current folder for a bare name), so a rename into it
 // is on the disk; false when it cannot be opened or synced.
 bool SyncFolderOf(const std::string& path);
+// Gives the new file `work` the permission bits of the file it replaces, or, when there is none
+// yet, those a newly created file gets under the process's umask (temporary files start private).
+// False when the mode cannot be set.
+bool TakeReplacedMode(const std::string& work, const std::string& target);
+// Syncs `work`, renames it over `target` and syncs the folder; false (work left in place) when
+// the sync or the rename fails.
+bool SyncAndRename(const std::string& work, const std::string& target);
 
 }  // namespace v5r

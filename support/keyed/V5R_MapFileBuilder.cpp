@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/core/FileSync.h"
 #include "support/keyed/V5R_MapFile.h"
 #include "support/keyed/V5R_RecordSorter.h"
 #include "support/keyed/V5R_WorkerPool.h"
@@ -300,5 +301,5 @@ bool V5R_MapFile::WriteSorted(const std::string& target, int flag, std::string_v
     }
     ok = ok && std::fwrite(index.data(), 1, index.size(), out.get()) == index.size() &&
          AppendFile(bodyName, out.get());
-    return CloseWritten(out) && ok && std::rename(partial.c_str(), target.c_str()) == 0;
+    return CloseWritten(out) && ok && v5r::SyncAndRename(partial, target);
 }

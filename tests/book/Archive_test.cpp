@@ -176,6 +176,45 @@ TEST(Archive, PathsThatLeaveTheCatalogueAreRefused) {
     EXPECT_EQ(archive.GetBookCount(), 1u);
 }
 
+// Links inside the catalogue folder are followed before a path is taken as inside it.
+TEST(Archive, PathsThroughALinkOutOfTheCatalogueAreRefused) {
+    ScratchDir dir;
+    fs::create_directories(dir / "outside" / "abc01");
+    dir.Write("outside/secret.map", "secret");
+    fs::create_directories(dir / "data" / "cat");
+    fs::create_directory_symlink(dir / "outside", dir / "data" / "cat" / "lnk");
+    // A linked folder is refused when the catalogue is read, before anything could delete
+    // through it.
+    const char* cases[] = {
+        "** Books **\nA\nlnk\\abc01\n",
+        "** Index4.0 **\nI|1|3|lnk\\secret.map\n",
+        "** Index4.0 **\nI|1|3|lnk/../lnk/secret.map\n",
+    };
+    for (const char* text : cases) {
+        Archive archive(WriteCatalogue(dir, text).string(), true);
+        EXPECT_THROW(archive.LoadArchiveFile(), V5R_EXCEPTION) << text;
+    }
+    EXPECT_TRUE(fs::exists(dir / "outside" / "abc01"));
+}
+
+// Blank lines among the index lines name no index and end nothing.
+TEST(Archive, BlankLinesAmongTheIndexesAreSkipped) {
+    ScratchDir dir;
+    Archive archive(WriteCatalogue(dir,
+                                   "** Index4.0 **\r\n\r\nA|1|3|a.map\r\n\nB|2|3|b.map\r\n\r\n"
+                                   "** Name **\r\nN\r\n")
+                        .string(),
+                    true);
+    Kv::CatalogueIndexLine* index = archive.FirstIndex();
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->GetName(), "A");
+    index = archive.NextIndex();
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->GetName(), "B");
+    EXPECT_EQ(archive.NextIndex(), nullptr);
+    EXPECT_EQ(archive.GetDisplayName(), "N");
+}
+
 TEST(Archive, SavedCatalogueReadsBackTheSame) {
     ScratchDir dir;
     WriteCatalogue(dir, kCatalogue);
@@ -277,22 +316,17 @@ TEST(Archive, RemoveBookDeletesOnlyAFolderOfTheCatalogue) {
     ScratchDir dir;
     fs::create_directories(dir / "data/cat/GOOD01");
     dir.Write("data/cat/GOOD01/GOOD01.kvb", "** CompanyCode **\nX\n");
-    fs::create_directories(dir / "outside/LINK01");
-    dir.Write("outside/LINK01/keep.txt", "keep");
-    fs::create_directory_symlink(dir / "outside/LINK01", dir / "data/cat/LINK01");
     fs::create_directories(dir / "outside/deep/DEEP01");
-    const char* text = "** Books **\nGood\nGOOD01\nLinked\nLINK01\nNested\nsub/NEST01\n";
+    const char* text = "** Books **\nGood\nGOOD01\nNested\nsub/NEST01\n";
     WriteCatalogue(dir, text);
     Archive archive((dir / "data/cat/_bksinst.kva").string(), true);
-    ASSERT_EQ(archive.GetBookCount(), 3u);
+    ASSERT_EQ(archive.GetBookCount(), 2u);
     EXPECT_THROW(archive.RemoveBook(1), V5R_EXCEPTION);
-    EXPECT_TRUE(fs::exists(dir / "outside/LINK01/keep.txt"));
-    EXPECT_THROW(archive.RemoveBook(2), V5R_EXCEPTION);
-    EXPECT_EQ(archive.GetBookCount(), 3u);
+    EXPECT_EQ(archive.GetBookCount(), 2u);
     archive.RemoveBook(0);
     EXPECT_FALSE(fs::exists(dir / "data/cat/GOOD01"));
-    EXPECT_EQ(archive.GetBookCount(), 2u);
-    EXPECT_EQ(archive.GetBook(0)->GetTitle(), "Linked");
+    EXPECT_EQ(archive.GetBookCount(), 1u);
+    EXPECT_EQ(archive.GetBook(0)->GetTitle(), "Nested");
 
     Kv::Book online("Web", "http://example.invalid/cat/WEB01", true);
     online.SetCatalogueFolder("http://example.invalid/cat/");

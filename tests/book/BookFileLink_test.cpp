@@ -1,5 +1,5 @@
-// Files named by page links: only plain, non-program files inside the book folder open, and
-// only after the user agreed.
+// Files named by page links: only plain documents (not programs, not other kinds) inside the
+// book folder open, and only after the user agreed.
 #include "book/BookFileLink.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,11 @@ protected:
         Write(scratch.path() / "secret.txt");
         Write(book / "tool.sh");
         Write(book / "run.desktop");
+        for (const char* name : {"setup.msi", "app.jnlp", "app.flatpakref", "tool.deb",
+                                 "run.desktop ", "evil.sh.", "evil.sh. . ", ".pdf", "README",
+                                 "Plan.PDF", "photo.jpeg", "letter.docx", "page.html"}) {
+            Write(book / name);
+        }
         Write(book / "plain");
         fs::permissions(book / "plain", fs::perms::owner_exec, fs::perm_options::add);
         fs::create_symlink(scratch.path() / "secret.txt", book / "escape.txt");
@@ -44,8 +49,21 @@ TEST_F(BookFileLinkTest, DecidesEachKindOfFile) {
         {"../secret.txt", Verdict::kOutsideBook},
         {(scratch.path() / "secret.txt").string(), Verdict::kOutsideBook},
         {"escape.txt", Verdict::kOutsideBook},
-        {"tool.sh", Verdict::kProgram},
-        {"run.desktop", Verdict::kProgram},
+        {"tool.sh", Verdict::kNotADocument},
+        {"run.desktop", Verdict::kNotADocument},
+        {"setup.msi", Verdict::kNotADocument},
+        {"app.jnlp", Verdict::kNotADocument},
+        {"app.flatpakref", Verdict::kNotADocument},
+        {"tool.deb", Verdict::kNotADocument},
+        {"run.desktop ", Verdict::kNotADocument},
+        {"evil.sh.", Verdict::kNotADocument},
+        {"evil.sh. . ", Verdict::kNotADocument},
+        {".pdf", Verdict::kNotADocument},
+        {"README", Verdict::kNotADocument},
+        {"Plan.PDF", Verdict::kOpen},
+        {"photo.jpeg", Verdict::kOpen},
+        {"letter.docx", Verdict::kOpen},
+        {"page.html", Verdict::kOpen},
         {"plain", Verdict::kProgram},
         {"maps", Verdict::kMissing},
         {"nothing.txt", Verdict::kMissing},
@@ -70,6 +88,8 @@ TEST_F(BookFileLinkTest, RefusalsNeverAskAndARefusedAnswerOpensNothing) {
     EXPECT_EQ(BookFileLink::Open("../secret.txt", book.string(), agree),
               "The link names a file outside the book's folder; it is not opened.");
     EXPECT_EQ(BookFileLink::Open("tool.sh", book.string(), agree),
+              "The link names a file that is not a document; it is not opened.");
+    EXPECT_EQ(BookFileLink::Open("plain", book.string(), agree),
               "The link names a program; programs are never run from a page.");
     EXPECT_FALSE(asked);
     std::string askedFor;

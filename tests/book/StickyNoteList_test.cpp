@@ -3,6 +3,7 @@
 #include "book/StickyNoteList.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -246,6 +247,52 @@ TEST(StickyNoteList, ADamagedFileIsKeptAsideAndReported) {
         EXPECT_EQ(StickyNoteList(dir.path().string(), "AB", 5).GetNotes().size(), c.notesKept + 1)
             << c.name;
     }
+}
+
+// Blank lines at the top, between notes and at the end separate nothing: every note is read
+// and kept by the next save, and the file is not taken for a damaged one.
+TEST(StickyNoteList, BlankLinesAroundNotesAreSkipped) {
+    const std::string note1 = "** StickyNote **\n1\nT\n1\nx\n1000\n0\n4\n1\n2\n3\n4\n";
+    const std::string note2 = "** StickyNote **\n2\nU\n1\ny\n1000\n0\n4\n1\n2\n3\n4\n";
+    const std::string files[] = {
+        "1.0.0\n5\n" + note1 + "\n" + note2,
+        "1.0.0\n5\n\n\n" + note1 + " \n" + note2 + "\n\n",
+        "\n1.0.0\n5\n" + note1 + note2,
+        "\r\n1.0.0\r\n5\r\n\r\n" + note1 + "\r\n" + note2,
+    };
+    for (const std::string& file : files) {
+        ScratchDir dir;
+        dir.Write("AB5.kvq", file);
+        StickyNoteList list(dir.path().string(), "AB", 5);
+        ASSERT_EQ(list.GetNotes().size(), 2u) << file;
+        EXPECT_EQ(list.GetNotes()[1]->GetTitle(), "U") << file;
+        EXPECT_TRUE(list.GetLoadReport().empty()) << list.GetLoadReport();
+        EXPECT_FALSE(fs::exists(dir / "AB5.kvq.damaged")) << file;
+        list.Add(NoteAt(0, 0, "new"));
+        ASSERT_TRUE(list.Save());
+        EXPECT_EQ(StickyNoteList(dir.path().string(), "AB", 5).GetNotes().size(), 3u) << file;
+    }
+}
+
+// A save keeps the notes file's permissions; a new file gets those of the umask.
+TEST(StickyNoteList, ASaveKeepsTheFilesModeOrTakesTheUmasks) {
+    ScratchDir dir;
+    const mode_t saved = umask(027);
+    StickyNoteList fresh(dir.path().string(), "AB", 5);
+    fresh.Add(NoteAt(0, 0, "x"));
+    const bool written = fresh.Save();
+    umask(saved);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(fs::status(dir / "AB5.kvq").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(dir / "AB5.kvq", fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::others_read);
+    StickyNoteList list(dir.path().string(), "AB", 5);
+    list.Add(NoteAt(0, 1, "y"));
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ(fs::status(dir / "AB5.kvq").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
 }
 
 // A number field is read as far as it is a number; blanks or words after it on its line are

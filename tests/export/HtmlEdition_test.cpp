@@ -16,6 +16,7 @@
 #include "tests/export/HtmlEditionFixtures.h"
 #include "tests/export/PublishFixture.h"
 #include "tests/export/WebEditionFixtures.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -311,6 +312,33 @@ TEST_F(HtmlEditionTest, AReExportLeavesNoStalePieceOfItsPages) {
         if (std::find(stale.begin(), stale.end(), file) == stale.end()) expected.push_back(file);
     }
     EXPECT_EQ(after, expected);
+}
+
+// A re-export that runs out of room (a file-size limit standing in for a full disk) fails and
+// leaves every file of the published edition as it was.
+TEST_F(HtmlEditionTest, AReExportThatRunsOutOfRoomFailsAndKeepsTheEdition) {
+    ASSERT_EQ(Publish(false).status, 0);
+    const fs::path html = Html(false);
+    std::map<std::string, std::string> before;
+    for (const std::string& file : web::ListTree(html)) {
+        if (fs::is_regular_file(html / file)) before[file] = web::ReadFile(html / file);
+    }
+    web::Outcome again;
+    {
+        const varolis::testing::FileSizeLimit limit(2048);
+        again = Publish(false);
+    }
+    EXPECT_NE(again.status, 0) << again.output;
+    std::map<std::string, std::string> after;
+    for (const std::string& file : web::ListTree(html)) {
+        if (fs::is_regular_file(html / file)) after[file] = web::ReadFile(html / file);
+    }
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [file, bytes] : before) {
+        const auto now = after.find(file);
+        ASSERT_NE(now, after.end()) << file;
+        EXPECT_EQ(now->second, bytes) << file;
+    }
 }
 
 TEST_F(HtmlEditionTest, APerPageBackgroundReplacesTheSharedOneOnEveryPage) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/export/HtmlEditionFixtures.h"
 #include "tests/export/WebEditionFixtures.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -147,6 +149,46 @@ TEST_F(SectionTextExportTest, PopularHeadingsCopyOnlyNamedImagesInsideTheFragmen
     EXPECT_NE(page.find(">T&lt;x</a>"), std::string::npos) << page;
     EXPECT_EQ(page.find("outside.gif"), std::string::npos) << page;
     EXPECT_EQ(page.find("secret.txt"), std::string::npos) << page;
+}
+
+// Every file under the folder with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : web::ListTree(folder)) {
+        if (fs::is_regular_file(folder / name)) files[name] = web::ReadFile(folder / name);
+    }
+    return files;
+}
+
+// A second export that runs out of room (a file-size limit standing in for a full disk) fails
+// and leaves the first one's files as they were.
+TEST_F(SectionTextExportTest, AnExportThatRunsOutOfRoomFailsAndKeepsTheEarlierFiles) {
+    dir_.Write("frag/icons/pipe.gif", "GIF89a" + std::string(16000, 'p'));
+    dir_.Write("frag/top.htm",
+               "<table><tr><td class=x><a href=\"c.asp?heading=Pipes\"><img src=\"icons/pipe.gif\">"
+               "Plumbers</a></td></tr></table>\n");
+    const std::vector<std::vector<std::string>> exports = {
+        {"--section-text", "", "--key1", std::string(16000, 'k'), "--kind", "2", "--force"},
+        {"--popular-headings", "", "--heading-file", (dir_ / "frag/top.htm").string(), "--force"},
+    };
+    for (std::vector<std::string> extra : exports) {
+        const fs::path root = dir_ / ("root" + extra[0]);
+        extra[1] = root.string();
+        const web::Outcome first = Export(extra);
+        ASSERT_EQ(first.status, 0) << first.output;
+        const std::map<std::string, std::string> before = Snapshot(root);
+        ASSERT_FALSE(before.empty()) << extra[0];
+        web::Outcome second;
+        {
+            const varolis::testing::FileSizeLimit limit(4096);
+            second = Export(extra);
+        }
+        EXPECT_NE(second.status, 0) << extra[0] << "\n" << second.output;
+        EXPECT_EQ(second.output.find(" Done\n"), std::string::npos) << extra[0] << "\n"
+                                                                    << second.output;
+        // Compared whole, not printed: the files hold 16 KB fields.
+        EXPECT_TRUE(Snapshot(root) == before) << extra[0] << " changed the earlier files";
+    }
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ TEST(Database, PathsJoinTheFolderWithItsOwnSeparator) {
         {"C:\\books\\b1", "\\", "C:\\books\\b1\\db.txt"},
         {"http://127.0.0.1/books/b1", "/", "http://127.0.0.1/books/b1/db.txt"},
         {"/books/b1", "/", "/books/b1/db.txt"},
+        {"b1", "/", "b1/db.txt"},
     };
     for (const auto& c : cases) {
         const Kv::Database database("Reverse", c.folder, "db.txt");
@@ -126,8 +127,6 @@ TEST(Database, PathsJoinTheFolderWithItsOwnSeparator) {
     }
     const Kv::Database outside("Reverse", "/books/b1", "..\\..\\etc\\passwd");
     EXPECT_EQ(outside.GetSchemaPath(), "") << "a name from data stays inside the book folder";
-    const Kv::Database bare("Reverse", "books");
-    EXPECT_THROW(bare.GetSeparator(), std::out_of_range);
 }
 
 TEST(Database, SectionRecordMakesItsTableFromFieldLines) {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "support/core/Ascii.h"
+#include "support/core/FileSync.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/app/CleanFileName.h"
 
@@ -57,8 +58,8 @@ void ExportTarget::Replace(const fs::path& target,
     if (!fs::exists(inside, error)) {
         throw V5R_EXCEPTION("ExportTarget::Replace(). Nothing was written: " + target.string());
     }
-    fs::rename(inside, target, error);
-    if (error) {
+    if (!v5r::TakeReplacedMode(inside.string(), target.string()) ||
+        !v5r::SyncAndRename(inside.string(), target.string())) {
         throw V5R_EXCEPTION("ExportTarget::Replace(). Could not replace: " + target.string());
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/app/ListingExport.h"
 
+#include <string_view>
+
 #include "book/AtomicTextFile.h"
 #include "ui/controls/UiResources.h"
 
@@ -89,7 +91,11 @@ std::string ListingExport::Joined(const std::vector<std::string>& fields) const 
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i) row += delimiter;
-        const std::string& field = fields[i];
+        // A field a spreadsheet would take for a formula starts with an apostrophe instead.
+        const bool formula =
+            !fields[i].empty() &&
+            std::string_view("=+-@\t\r").find(fields[i][0]) != std::string_view::npos;
+        const std::string field = formula ? "'" + fields[i] : fields[i];
         const bool quote = field.find(delimiter) != std::string::npos ||
                            field.find_first_of("\"\r\n") != std::string::npos;
         if (!quote) {

@@ -3,7 +3,9 @@
 // columns joined with '|'), with the heading row by the country, the addressee text appended to
 // the name or given a column of its own, and the delimiter chosen. A field that holds the
 // delimiter, a double quote or a line break is quoted as RFC 4180 quotes it, so the file reads
-// back with the fields it was given. The file is written under a temporary name and renamed.
+// back with the fields it was given; a field that begins with '=', '+', '-', '@', a tab or a
+// carriage return gets a leading apostrophe so that no spreadsheet runs it as a formula. The
+// file is written under a temporary name and renamed.
 
 #include <string>
 #include <vector>

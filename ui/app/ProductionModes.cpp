@@ -97,6 +97,10 @@ std::optional<std::string> ProductionModes::ConfinedPath(const std::string& book
     const fs::path given(local);
     const fs::path path = fs::weakly_canonical(given.is_absolute() ? given : folder / given);
     if (!IsInside(folder, path)) return std::nullopt;
+    // A link left unresolved leads nowhere yet: writing through it would create its target,
+    // wherever that lies.
+    std::error_code error;
+    if (fs::is_symlink(path, error)) return std::nullopt;
     return path.string();
 }
 
@@ -106,7 +110,10 @@ std::string ProductionModes::SiblingOf(const std::string& path, const char* exte
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return path.substr(0, dot) + extension;
+    // A link of the sibling's name must not lead the write out of the log's folder.
+    const fs::path sibling = path.substr(0, dot) + extension;
+    const fs::path folder = sibling.has_parent_path() ? sibling.parent_path() : fs::path(".");
+    return ConfinedPath(folder.string(), sibling.filename().string()).value_or(std::string());
 }
 
 std::string ProductionModes::StatusLine() const {

@@ -47,12 +47,14 @@ public:
     bool WantsStatusLine() const;
 
     // The production log named by the book's production record, confined to the book's folder
-    // ('\\' read as '/'); nothing when the path is empty or leads outside the folder.
+    // ('\\' read as '/'); nothing when the path is empty, leads outside the folder or ends in a
+    // link to nothing.
     static std::optional<std::string> ConfinedPath(const std::string& bookFolder,
                                                    const std::string& recordPath);
-    // The log path cut before its last '.' with ".cmt"; empty when the name has no '.'.
+    // The log path cut before its last '.' with ".cmt"; empty as for SiblingOf.
     static std::string CommentPathOf(const std::string& logPath);
-    // The log path cut before its last '.' with the extension; empty when the name has no '.'.
+    // The log path cut before its last '.' with the extension, its links followed; empty when
+    // the name has no '.' or the sibling leads out of the log's folder.
     static std::string SiblingOf(const std::string& logPath, const char* extension);
 
     // "COMPLETE\n" when done equals total, else "INCOMPLETE|done|total\n".

@@ -34,6 +34,12 @@ std::string& Converter() {
     return program;
 }
 
+// A page takes the converter seconds; a run that goes on for minutes hangs.
+std::chrono::milliseconds& ConverterTimeLimit() {
+    static std::chrono::milliseconds limit = std::chrono::minutes(10);
+    return limit;
+}
+
 std::string BoxText(const v5r::Rect& box) {
     std::ostringstream text;
     text.imbue(std::locale::classic());
@@ -80,9 +86,16 @@ bool Convert(const fs::path& pdf, const fs::path& target, std::int32_t quality,
     const std::vector<std::string> argv = {
         Converter(),  "-z", "-s",           "jpegquality=" + std::to_string(quality),
         pdf.string(), "-o", target.string()};
-    const platform::shell::ProcessOutcome outcome = platform::shell::RunProcess(argv, folder);
+    const platform::shell::ProcessOutcome outcome =
+        platform::shell::RunProcess(argv, folder, ConverterTimeLimit());
     if (!outcome.started) {
         errors += kLaunchFailure + CommandText(argv) + "\n";
+        return false;
+    }
+    if (outcome.timedOut) {
+        errors += CommandText(argv) + " did not finish within " +
+                  std::to_string(ConverterTimeLimit().count()) + " ms and was stopped.\n";
+        fs::remove(target, error);
         return false;
     }
     if (outcome.exitStatus != 0) {
@@ -170,6 +183,10 @@ void PdfPageExport::ExportPageGif(PdfDocument& document, const std::string& path
 }
 
 void PdfPageExport::SetSwfConverter(std::string program) { Converter() = std::move(program); }
+
+void PdfPageExport::SetSwfConverterTimeLimit(std::chrono::milliseconds limit) {
+    ConverterTimeLimit() = limit;
+}
 
 const std::string& PdfPageExport::GetSwfConverter() { return Converter(); }
 

@@ -344,6 +344,42 @@ TEST_F(BookSectionRecordsTest, ASecondBrochureSectionAfterAReloadGetsTheNextCode
     EXPECT_EQ(again.GetNextAutoSectionCode(), "AAAAAAAC");
 }
 
+// A book file saved with a next section code already in use (as an earlier build left them)
+// must not make the next brochure overwrite that section's file, nor a folder that exists.
+TEST_F(BookSectionRecordsTest, ANewBrochureNeverTakesACodeInUse) {
+    {
+        Kv::Book book("Test Book", Folder(), false);
+        auto brochure = std::make_unique<Kv::SectionPDF>("Brochure", 1, &book, 0);
+        brochure->AppendPage(SectionAt(book, 6).GetPdfDocument(false)->GetPage(0), "First");
+        book.AddSection(std::move(brochure));
+        ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
+    }
+    const fs::path bookFile = dir_ / "B105" / "B105.kvb";
+    std::string text = ScratchDir::Read(bookFile);
+    const std::string stale = "** NextAutoSectionCode **\r\nAAAAAAAB\r\n";
+    ASSERT_NE(text.find(stale), std::string::npos) << text;
+    text.replace(text.find(stale), stale.size(), "");
+    dir_.Write("B105/B105.kvb", text);
+    fs::create_directories(dir_ / "B105" / "aaaaaaab");
+    const fs::path first = dir_ / "B105" / "AAAAAAAA" / "AAAAAAAA.KVP";
+    const std::string firstBytes = ScratchDir::Read(first);
+    {
+        Kv::Book book("Test Book", Folder(), false);
+        ASSERT_EQ(book.GetNextAutoSectionCode(), "AAAAAAAA");
+        auto second = std::make_unique<Kv::SectionPDF>("Second", 1, &book, 0);
+        second->AppendPage(SectionAt(book, 6).GetPdfDocument(false)->GetPage(2), "Third");
+        book.AddSection(std::move(second));
+        ASSERT_TRUE(book.Save(v5r::Version("4.2.0")));
+    }
+    EXPECT_EQ(ScratchDir::Read(first), firstBytes);
+    EXPECT_TRUE(fs::is_empty(dir_ / "B105" / "aaaaaaab"));
+    Kv::Book again("Test Book", Folder(), false);
+    ASSERT_EQ(again.GetSectionCount(), 9u);
+    EXPECT_EQ(SectionAt(again, 7).GetPdfFileName(), "AAAAAAAA/AAAAAAAA.KVP");
+    EXPECT_EQ(SectionAt(again, 8).GetPdfFileName(), "AAAAAAAC/AAAAAAAC.KVP");
+    EXPECT_EQ(again.GetNextAutoSectionCode(), "AAAAAAAD");
+}
+
 TEST_F(BookSectionRecordsTest, TheLastDefaultSectionIsTheDefault) {
     Kv::Book book("Test Book", Folder(), false);
     EXPECT_EQ(book.GetDefaultSection(), book.GetSection(4));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +158,7 @@ protected:
     }
     void TearDown() override {
         PdfPageExport::SetSwfConverter(PdfPageExport::kDefaultSwfConverter);
+        PdfPageExport::SetSwfConverterTimeLimit(std::chrono::minutes(10));
         unsetenv("VAROLIS_STAND_IN_MODE");
         unsetenv("VAROLIS_STAND_IN_LOG");
     }
@@ -241,6 +243,18 @@ TEST_F(SwfExport, AFailedRunKeepsTheEarlierFile) {
         EXPECT_EQ(ScratchDir::Read(out_), "an earlier good file") << c.mode;
         EXPECT_EQ(FolderFiles(), std::vector<std::string>{"page.swf"}) << c.mode;
     }
+}
+
+// A converter that never finishes is stopped at its time limit and the page fails.
+TEST_F(SwfExport, AConverterThatHangsIsStoppedAndKeepsTheEarlierFile) {
+    PdfPageExport::SetSwfConverterTimeLimit(std::chrono::milliseconds(500));
+    scratch_.Write("out/page.swf", "an earlier good file");
+    std::string errors;
+    EXPECT_FALSE(Export("hang", 0, errors));
+    EXPECT_NE(errors.find(" did not finish within 500 ms and was stopped."), std::string::npos)
+        << errors;
+    EXPECT_EQ(ScratchDir::Read(out_), "an earlier good file");
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{"page.swf"});
 }
 
 TEST_F(SwfExport, AMissingConverterIsReportedAndLeavesNothingBehind) {

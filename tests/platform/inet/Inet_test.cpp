@@ -246,6 +246,33 @@ TEST(InetRequest, AStalledServerTimesOut) {
     }
 }
 
+// A server that announces a huge body and trickles it just above the low-speed floor: the
+// deadline follows the bytes the caller asked for, not the length the server names.
+TEST(InetRequest, AnAnnouncedHugeLengthDoesNotExtendTheDeadline) {
+    InProcessHttpServer server(
+        [](const varolis::testing::HttpRequest&, varolis::testing::HttpConnection& connection) {
+            if (!connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n"))
+                return;
+            connection.SendSlowly(Pattern(600), 11, std::chrono::milliseconds(190));
+        });
+    inet::Session session("Varolis");
+    session.SetLowSpeedLimit(10, std::chrono::milliseconds(400));
+    session.SetDeadline(std::chrono::milliseconds(1000), 1000);
+    inet::Request request(session, inet::Method::Get, server.Url("/huge"), {});
+    request.Send();
+    EXPECT_EQ(request.ContentLength(), 1000000000000);
+    std::size_t received = 0;
+    try {
+        char buffer[100];
+        while (std::size_t n = request.Read(buffer, sizeof buffer)) received += n;
+        FAIL() << "the read ended without a time-out after " << received << " bytes";
+    } catch (const inet::Error& error) {
+        EXPECT_EQ(error.kind(), inet::ErrorKind::TimedOut) << error.what();
+        EXPECT_NE(std::string(error.what()).find("too slowly"), std::string::npos) << error.what();
+    }
+    EXPECT_LT(received, 600u);
+}
+
 TEST(InetRequest, ADroppedConnectionFailsTheRead) {
     varolis::testing::ServeOptions options;
     options.dropAfter = 1000;

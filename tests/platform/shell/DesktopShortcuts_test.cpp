@@ -136,4 +136,46 @@ TEST(DesktopShortcuts, ANameWithParentStepsIsWrittenInsideTheFolder) {
     ExpectValid(file);
 }
 
+// A catalogue may name a shortcut after any launcher on the desktop: the new shortcut takes a
+// free name and the launcher, writable or not, keeps its bytes.
+TEST(DesktopShortcuts, ANewShortcutNeverReplacesAFileOfItsName) {
+    ScratchDir dir;
+    DesktopShortcuts desktop(dir.path());
+    const std::string launcher = "[Desktop Entry]\nType=Application\nName=Terminal\nExec=xterm\n";
+    const fs::path locked = dir.Write("Terminal.desktop", launcher);
+    fs::permissions(locked, fs::perms::owner_read);
+    const fs::path taken = dir.Write("Terminal (2).desktop", "not an entry");
+    const fs::path created = desktop.Update("Terminal", CommandFor("/data/x"), "", "");
+    EXPECT_EQ(created, dir.path() / "Terminal (3).desktop");
+    EXPECT_EQ(ScratchDir::Read(locked), launcher);
+    EXPECT_EQ(ScratchDir::Read(taken), "not an entry");
+    ASSERT_TRUE(DesktopShortcuts::Read(created));
+    EXPECT_EQ(DesktopShortcuts::Read(created)->command, CommandFor("/data/x"));
+    // Moving the shortcut to a new name that is taken keeps it where it is.
+    EXPECT_EQ(desktop.Update("Terminal", CommandFor("/data/x"), "again", ""), created);
+    EXPECT_EQ(ScratchDir::Read(locked), launcher);
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+// Catalogues written on Windows name themselves in Windows-1252; the entry holds UTF-8.
+TEST(DesktopShortcuts, AWindows1252NameMakesAValidEntry) {
+    VAROLIS_REQUIRE_PROGRAMS("desktop-file-validate");
+    ScratchDir dir;
+    DesktopShortcuts desktop(dir.path());
+    const std::string name =
+        "Caf\xe9 \x93"
+        "Books\x94 \x80\x81";
+    const fs::path file =
+        desktop.Update(name, CommandFor("/data/x"), "Shortcut to open " + name, "");
+    ExpectValid(file);
+    const auto read = DesktopShortcuts::Read(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "Caf\u00e9 \u201cBooks\u201d \u20ac\ufffd");
+    EXPECT_EQ(read->description, "Shortcut to open Caf\u00e9 \u201cBooks\u201d \u20ac\ufffd");
+    // A name already in UTF-8 stays as it is.
+    const fs::path utf8 = desktop.Update("Z\u00fcrich", CommandFor("/data/y"), "", "");
+    ExpectValid(utf8);
+    EXPECT_EQ(DesktopShortcuts::Read(utf8)->name, "Z\u00fcrich");
+}
+
 }  // namespace

@@ -54,6 +54,33 @@ TEST(OpenLink, AnInstalledLauncherGetsTheArgumentVectorAndRefusedAddressesNeverR
     EXPECT_EQ(started, expected);
 }
 
+// Mail programs attach files a mailto: address names; only the fields of a message go out.
+TEST(OpenLink, AMailAddressGoesOutWithOnlyTheFieldsOfAMessage) {
+    const struct {
+        const char* address;
+        const char* sent;
+    } cases[] = {
+        {"mailto:a@b.c", "mailto:a@b.c"},
+        {"mailto:a@b.c?subject=Hi&body=Text", "mailto:a@b.c?subject=Hi&body=Text"},
+        {"mailto:a@b.c?attach=/etc/passwd", "mailto:a@b.c"},
+        {"MAILTO:a@b.c?Subject=Hi&ATTACHMENT=~/.ssh/id_rsa&cc=d@e.f",
+         "MAILTO:a@b.c?Subject=Hi&cc=d@e.f"},
+        {"mailto:a@b.c?%61ttach=/etc/passwd&to=x@y.z&bcc", "mailto:a@b.c?to=x@y.z&bcc"},
+        {"mailto:?body=a&&attach=x&", "mailto:?body=a"},
+    };
+    std::vector<std::string> sent;
+    platform::shell::SetLauncher([&sent](const std::vector<std::string>& arguments) {
+        sent.push_back(arguments.back());
+        return true;
+    });
+    for (const auto& c : cases) {
+        sent.clear();
+        EXPECT_TRUE(platform::shell::OpenOutsideLink(c.address)) << c.address;
+        EXPECT_EQ(sent, std::vector<std::string>{c.sent}) << c.address;
+    }
+    platform::shell::SetLauncher({});
+}
+
 TEST(OpenLocalFile, RefusesAnythingButAnAbsolutePath) {
     for (const char* path : {"", "notes.txt", "-v", "./a.pdf", "file:///etc/passwd"}) {
         EXPECT_FALSE(platform::shell::OpenLocalFile(path)) << path;

@@ -157,4 +157,25 @@ TEST(ProductionLog, TheLogIsConfinedToTheBooksFolder) {
     EXPECT_EQ(ProductionModes::CommentPathOf("/b/logs.d/run"), "");
 }
 
+// The error and comment files beside the log are written too: a link of their name that leads
+// out of the log's folder, or to nothing, is refused like the log itself.
+TEST(ProductionLog, TheLogsSiblingsStayInItsFolder) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "book");
+    dir.Write("keep.txt", "keep");
+    std::filesystem::create_symlink(dir / "keep.txt", dir / "book" / "run.err");
+    std::filesystem::create_symlink(dir / "keep.txt", dir / "book" / "run.cmt");
+    std::filesystem::create_symlink(dir / "nowhere.txt", dir / "book" / "run.txt");
+    dir.Write("book/real.err", "");
+    std::filesystem::create_symlink(dir / "book" / "real.err", dir / "book" / "inner.err");
+    const std::string log = (dir / "book" / "run.log").string();
+    EXPECT_EQ(ProductionModes::SiblingOf(log, ".err"), "");
+    EXPECT_EQ(ProductionModes::CommentPathOf(log), "");
+    EXPECT_EQ(ProductionModes::SiblingOf(log, ".txt"), "");
+    EXPECT_EQ(ProductionModes::SiblingOf(log, ".out"), (dir / "book" / "run.out").string());
+    EXPECT_EQ(ProductionModes::SiblingOf((dir / "book" / "inner.log").string(), ".err"),
+              (dir / "book" / "real.err").string());
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere.txt"));
+}
+
 }  // namespace

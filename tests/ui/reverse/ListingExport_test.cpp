@@ -173,6 +173,16 @@ TEST(ListingExportFile, TheExtensionRuleLeavesFolderNamesAlone) {
     for (const auto& c : cases) EXPECT_EQ(ListingExport::WithExtension(c.path, c.delimiter), c.renamed);
 }
 
+// Listing data may hold what a spreadsheet reads as a formula; such a field is written as text.
+TEST(ListingExportFile, FieldsThatWouldBeFormulasStartWithAnApostrophe) {
+    ListingExport file;
+    EXPECT_EQ(file.Joined({"=HYPERLINK(\"http://x\")", "+1", "-2", "@SUM(A1)", "\tT", "A=B", "",
+                           "(5) 1-2"}),
+              "\"'=HYPERLINK(\"\"http://x\"\")\",'+1,'-2,'@SUM(A1),'\tT,A=B,,(5) 1-2");
+    file.delimiter = ";";
+    EXPECT_EQ(file.Joined({"=1;2", "x"}), "\"'=1;2\";x");
+}
+
 TEST(ListingExportFile, ListingLinesSplitTheNameAtItsFirstComma) {
     EXPECT_EQ(ListingExport::ListingLine({"BAKER, TOM", "1 A ST", "X", "WA", "98100", "(5) 1-2"}, false),
               "BAKER| TOM|1 A ST|X|WA|98100|(5) 1-2");
