@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "book/sections/Index.h"
 #include "ui/app/ViewServices.h"
 #include "ui/controls/UiResources.h"
 
@@ -20,8 +22,8 @@ ShadeBtnForSmartBookmark::ShadeBtnForSmartBookmark(wxWindow* parent, wxWindowID 
                                                    const wxPoint& pos, const wxSize& size)
     : SkinShadeCtrl(parent, id, wxString(), pos, size, kPush) {}
 
-ShadeBtnForSmartBookmark* ShadeBtnForSmartBookmark::Make(wxWindow* parent, wxWindowID id,
-                                                         int first, int second) {
+ShadeBtnForSmartBookmark* ShadeBtnForSmartBookmark::Make(wxWindow* parent, wxWindowID id, int first,
+                                                         int second) {
     auto* button = new ShadeBtnForSmartBookmark(parent, id, wxDefaultPosition, wxDefaultSize);
     button->SetTextColor(UiResources::LoadColor(kTextColour));
     button->SetBitmaps(first, second, second, second, 0, 0, 0, 0, false, 0, true);
@@ -52,6 +54,18 @@ bool ShadeBtnForSmartBookmark::FindButtonBitmaps(const std::string& label, int& 
         return true;
     }
     return false;
+}
+
+bool ShadeBtnForSmartBookmark::FindLocation(Kv::Section& section,
+                                            const Kv::Section::SmartBookmark& entry,
+                                            Kv::PageLocation& location) {
+    Kv::Index* index = section.FindIndexByRole(entry.number);
+    if (!index) return false;
+    std::string key = entry.text;
+    const std::vector<Kv::IndexHit> hits = index->FindMatches(key, nullptr, nullptr);
+    if (hits.empty()) return false;
+    location = index->GetHitTarget(hits.front());
+    return true;
 }
 
 void ShadeBtnForSmartBookmark::SetLocation(const Kv::PageLocation& location) {

@@ -4,6 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
@@ -32,6 +33,7 @@ constexpr int kNotesCaption = 360;
 constexpr int kHighlightsCaption = 361;
 constexpr int kIcons = 544;
 constexpr int kMessageBox = 392;
+constexpr int kReplaceQuestion = 199;
 constexpr int kIconSize = 16;
 constexpr int kPageWidthBoth = 55;
 constexpr int kPageWidth = 40;
@@ -58,7 +60,8 @@ void ShadeForNotes::OnInitDialog() {
     auto* byPage = dynamic_cast<wxRadioButton*>(FindWindow(kByPage));
     if (!list_ || !byPage) return;
     byPage->SetValue(true);
-    if (auto* label = FindWindow(kSortLabel)) label->SetForegroundColour(UiResources::LoadColor(kTextColour));
+    if (auto* label = FindWindow(kSortLabel))
+        label->SetForegroundColour(UiResources::LoadColor(kTextColour));
     sideMargin_ = list_->GetPosition().x;
     bottomMargin_ = GetClientSize().GetHeight() - list_->GetRect().GetBottom() - 1;
     if (notesOn_ && highlightsOn_) {
@@ -77,7 +80,8 @@ void ShadeForNotes::OnInitDialog() {
     });
     list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
-        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE) return GoToSelectedNote();
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE)
+            return GoToSelectedNote();
         event.Skip();
     });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -91,7 +95,8 @@ void ShadeForNotes::OnInitDialog() {
 void ShadeForNotes::RefreshAt(const std::vector<MFC_Controls::SkinShadeCtrl*>& shades,
                               int position) {
     if (position < 1 || position > static_cast<int>(shades.size())) return;
-    auto* pane = dynamic_cast<ShadeForNotes*>(shades[static_cast<std::size_t>(position - 1)]->GetPane());
+    auto* pane =
+        dynamic_cast<ShadeForNotes*>(shades[static_cast<std::size_t>(position - 1)]->GetPane());
     if (pane) pane->RefreshNotes();
 }
 
@@ -103,7 +108,8 @@ std::vector<NoteRow> ShadeForNotes::SectionRows() {
     const std::int32_t section = view->GetHistory().Live().sectionIndex;
     for (const auto& note : notes->GetNotesForSection(section)) {
         const bool highlight = note->GetKind() == Kv::StickyNote::kHighlight;
-        const bool listed = highlight ? highlightsOn_ : note->GetKind() == Kv::StickyNote::kNote && notesOn_;
+        const bool listed =
+            highlight ? highlightsOn_ : note->GetKind() == Kv::StickyNote::kNote && notesOn_;
         if (listed) rows.push_back(NoteRow::Of(note, view->GetSectionDocument()));
     }
     return rows;
@@ -126,8 +132,9 @@ void ShadeForNotes::FillList() {
     const bool icons = notesOn_ && highlightsOn_;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const NoteRow& row = rows_[i];
-        const long item = list_->InsertItem(static_cast<long>(i), wxString::FromUTF8(row.label),
-                                            icons ? (row.note->GetKind() == Kv::StickyNote::kHighlight ? 1 : 0) : -1);
+        const long item = list_->InsertItem(
+            static_cast<long>(i), wxString::FromUTF8(row.label),
+            icons ? (row.note->GetKind() == Kv::StickyNote::kHighlight ? 1 : 0) : -1);
         list_->SetItem(item, 1, wxString::FromUTF8(row.title));
         list_->SetItemData(item, static_cast<long>(i));
     }
@@ -165,13 +172,27 @@ void ShadeForNotes::OnExport(wxCommandEvent&) {
         highlights = choice.m_bHighlights != 0;
     }
     if (!stickyNotes && !highlights) return;
+    // The replace question is asked here, about the name the file is written under: the file
+    // dialog would ask about the name typed, before ".txt" is added.
     wxFileDialog ask(this, wxString(), wxString(), wxString(), wxS("Text Files (*.txt)|*.txt"),
-                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                     wxFD_SAVE);
     if (ask.ShowModal() != wxID_OK) return;
     std::filesystem::path path = ask.GetPath().utf8_string();
     if (!path.has_extension()) path += ".txt";
+    if (!MayReplace(path)) return;
     if (NotesExport::Write(path.string(), rows_, stickyNotes, highlights)) return;
     KvAskTellDlg(kMessageBox, this).Tell(kNotWritten + path.string());
+}
+
+bool ShadeForNotes::MayReplace(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return true;
+    std::string question = UiResources::LoadString(kReplaceQuestion);
+    const std::size_t at = question.find("%s");
+    if (at != std::string::npos) question.replace(at, 2, path.string());
+    wxMessageDialog ask(this, wxString::FromUTF8(question), wxS("Varolis"),
+                        wxYES_NO | wxICON_WARNING);
+    return ask.ShowModal() == wxID_YES;
 }
 
 void ShadeForNotes::LayOut(int cx, int cy) {
@@ -189,7 +210,9 @@ void ShadeForNotes::LayOut(int cx, int cy) {
     const wxRect placed = list_->GetRect();
     button->SetSize(placed.GetLeft(), placed.GetBottom() + 1 + 2, placed.GetWidth() + 1,
                     button->GetSize().GetHeight());
-    const int caption = notesOn_ && highlightsOn_ ? kBothCaption : notesOn_ ? kNotesCaption : kHighlightsCaption;
+    const int caption = notesOn_ && highlightsOn_ ? kBothCaption
+                        : notesOn_                ? kNotesCaption
+                                                  : kHighlightsCaption;
     button->SetLabel(UiResources::LoadText(caption));
     button->Show();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
@@ -22,7 +23,8 @@ constexpr const char* kOpenBracket = "open";
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
     });
 }
 
@@ -41,6 +43,13 @@ void DigitsOnly(wxTextCtrl& box, unsigned long length) {
 }  // namespace
 
 ShadeForPhoneNumberSearch::ShadeForPhoneNumberSearch() : SearchPane(kTemplate, kResultsLine) {}
+
+ShadeForPhoneNumberSearch::~ShadeForPhoneNumberSearch() { ReleaseAccess(); }
+
+void ShadeForPhoneNumberSearch::ReleaseAccess() {
+    Kv::Index* index = std::exchange(accessed_, nullptr);
+    if (index) index->EndAccess();
+}
 
 std::string ShadeForPhoneNumberSearch::DisplayNumber(const std::string& area,
                                                      const std::string& exchange,
@@ -95,11 +104,12 @@ void ShadeForPhoneNumberSearch::OnSearch() {
     Results().Idle();
     SearchGuard::Run(Results(), [this] {
         Fill().Stop();
+        ReleaseAccess();
         tree_->DeleteAllItems();
         Kv::Index* index = PhoneIndex();
         if (!index) return;
-        const std::string query = ControlText(kAreaCode) + "|" + ControlText(kExchange) + "|" +
-                                  ControlText(kLineNumber);
+        const std::string query =
+            ControlText(kAreaCode) + "|" + ControlText(kExchange) + "|" + ControlText(kLineNumber);
         exact_ = false;
         tooMany_ = false;
         hits_ = index->Search(query, &exact_, &tooMany_);
@@ -120,6 +130,7 @@ void ShadeForPhoneNumberSearch::FillResultTree(Kv::Index& index) {
     Results().Filling(0, count);
     const std::int32_t type = CurrentSection() ? CurrentSection()->GetSectionType() : 0;
     index.BeginAccess();
+    accessed_ = &index;
     index.PrefetchHits(hits_, 0, static_cast<std::int32_t>(shown) - 1);
     tree_->Hide();
     group_ = 0;
@@ -131,7 +142,7 @@ void ShadeForPhoneNumberSearch::FillResultTree(Kv::Index& index) {
         Results().Filling(static_cast<long>(done), count);
     };
     job.done = [this, &index, shown](std::size_t, SteppedFill::Outcome outcome) {
-        index.EndAccess();
+        ReleaseAccess();
         if (outcome == SteppedFill::Outcome::kComplete && !tooMany_) {
             Results().Count(static_cast<long>(shown));
         }
@@ -173,9 +184,8 @@ void ShadeForPhoneNumberSearch::ActivateItem(MFC_Controls::HTREEITEM item) {
     if (g < 0 || static_cast<std::size_t>(g) >= hits_.size()) return;
     Kv::Index* index = PhoneIndex();
     if (!index) return;
-    SearchGuard::Run(Results(), [this, index, g] {
-        Report(*index, hits_[static_cast<std::size_t>(g)], true);
-    });
+    SearchGuard::Run(
+        Results(), [this, index, g] { Report(*index, hits_[static_cast<std::size_t>(g)], true); });
 }
 
 void ShadeForPhoneNumberSearch::Report(Kv::Index& index, const Kv::IndexHit& hit, bool move) {
@@ -199,7 +209,8 @@ void ShadeForPhoneNumberSearch::LayOut(int cx, int cy) {
         const int left = row.front()->GetPosition().x;
         const int rowWidth = row.back()->GetRect().GetRight() + 1 - left;
         const int shift = (cx - rowWidth) / 2 - left;
-        for (wxWindow* window : row) window->Move(window->GetPosition().x + shift, window->GetPosition().y);
+        for (wxWindow* window : row)
+            window->Move(window->GetPosition().x + shift, window->GetPosition().y);
     }
     Centre(Control(kSearchButton), cx);
     PlaceAcross(Control(kResultsLine), leftMargin_, width);

@@ -25,7 +25,8 @@ void ShadeForPopularHeadings::OnInitPane() {
     KvApp& app = KvApp::Get();
     html_->AddTrustedFolder(app.GetProgramFolder());
     KvView* view = app.GetView();
-    if (view && view->GetCurrentBook()) html_->AddTrustedFolder(view->GetCurrentBook()->GetFolder());
+    if (view && view->GetCurrentBook())
+        html_->AddTrustedFolder(view->GetCurrentBook()->GetFolder());
     Bind(HTMLCTRL_MESSAGE_APP_JX, &ShadeForPopularHeadings::OnHtmlApp, this);
     Bind(wxEVT_SIZE, &ShadeForPopularHeadings::OnSize, this);
     if (view && view->GetSection()) ShowPage(view->GetSection()->GetPopularHeadingFile());
@@ -35,8 +36,12 @@ void ShadeForPopularHeadings::ShowPage(const std::string& address) {
     if (html_) html_->Navigate(address);
 }
 
+// The link may open another section or book, which deletes this pane and its web control:
+// it is followed once the web control's navigation handler has returned.
 void ShadeForPopularHeadings::OnHtmlApp(RegisteredMessageEvent& event) {
-    if (KvView* view = KvApp::Get().GetView()) view->GoToAppLink(event.text);
+    CallAfter([text = event.text] {
+        if (KvView* view = KvApp::Get().GetView()) view->GoToAppLink(text);
+    });
 }
 
 void ShadeForPopularHeadings::OnSize(wxSizeEvent& event) {

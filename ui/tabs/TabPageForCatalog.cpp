@@ -1,6 +1,8 @@
 #include "ui/tabs/TabPageForCatalog.h"
 
 #include <wx/statbmp.h>
+#include <wx/weakref.h>
+#include <wx/webview.h>
 
 #include <algorithm>
 
@@ -35,12 +37,25 @@ const std::vector<PaneRow>& TabPageForCatalog::PaneTable() {
     using Opens = PaneRow::Opens;
     using Facts = View::ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
-        {&Facts::KeywordIndex, [] { return new View::ShadeForKeywordSearch(); },
-         {490, 488, 487, 489}, 313, Opens::kAlways, "KEYWORD_SEARCH"},
-        {&Facts::CatalogNameSearch, [] { return new View::ShadeForNameSearch(); },
-         {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
-        {&View::ViewSectionFacts::Notes, [] { return new ShadeForNotes(); }, {523, 521, 520, 522},
-         315, PaneRow::Opens::kUnsetOrNamed, "STICKY_NOTES", PaneRow::Role::kNotes},
+        {&Facts::KeywordIndex,
+         [] { return new View::ShadeForKeywordSearch(); },
+         {490, 488, 487, 489},
+         313,
+         Opens::kAlways,
+         "KEYWORD_SEARCH"},
+        {&Facts::CatalogNameSearch,
+         [] { return new View::ShadeForNameSearch(); },
+         {327, 329, 326, 328},
+         310,
+         Opens::kUnsetOrNamed,
+         "NAME_SEARCH"},
+        {&View::ViewSectionFacts::Notes,
+         [] { return new ShadeForNotes(); },
+         {523, 521, 520, 522},
+         315,
+         PaneRow::Opens::kUnsetOrNamed,
+         "STICKY_NOTES",
+         PaneRow::Role::kNotes},
     };
     return rows;
 }
@@ -81,13 +96,11 @@ void TabPageForCatalog::DestroyButtons() {
 
 void TabPageForCatalog::MakeBookmarkButtons(Kv::Section& section) {
     bookmarks_ = section.GetSmartBookmarks();
-    KvView* view = KvApp::Get().GetView();
-    Kv::Archive* catalogue = view ? view->GetCurrentCatalogue() : nullptr;
     for (const Kv::Section::SmartBookmark& entry : bookmarks_) {
         Kv::PageLocation location;
         int first = 0;
         int second = 0;
-        if (!catalogue || !catalogue->FindInIndexes(entry.number, entry.text, location)) continue;
+        if (!ShadeBtnForSmartBookmark::FindLocation(section, entry, location)) continue;
         if (!ShadeBtnForSmartBookmark::FindButtonBitmaps(entry.label, first, second)) continue;
         auto* button = ShadeBtnForSmartBookmark::Make(this, NextShadeId(), first, second);
         button->SetLocation(location);
@@ -99,7 +112,17 @@ void TabPageForCatalog::MakeBookmarkButtons(Kv::Section& section) {
 
 void TabPageForCatalog::CreateShades() {
     if (!HasWindow()) return;
-    building_ = true;
+    // The rebuild resizes windows of this page; their size events must not rebuild it again,
+    // also when a section's data fails midway.
+    struct Building {
+        explicit Building(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Building() { flag_ = false; }
+        Building(const Building&) = delete;
+        Building& operator=(const Building&) = delete;
+        bool& flag_;
+    } building(building_);
+    // A rebuild leaves the focus where it is (a resize rebuilds the page too).
+    const wxWeakRef<wxWindow> focus = wxWindow::FindFocus();
     BeginShades();
     DestroyButtons();
     notesPosition_ = 0;
@@ -107,20 +130,30 @@ void TabPageForCatalog::CreateShades() {
     Kv::Section* section = view ? view->GetSection() : nullptr;
     if (section) {
         MakeBookmarkButtons(*section);
-        if (html_) html_->Navigate(section->GetPopularHeadingFile());
+        ShowPopularHeadings(section->GetPopularHeadingFile());
         View::ViewSectionFacts facts = View::ViewSectionFacts::Of(*section);
         facts.ReadSwitches();
         if (facts.Notes()) {
             auto* separator = new Directories::ShadeBtnForPopup(this, NextShadeId(),
                                                                 wxDefaultPosition, wxDefaultSize);
-            separator->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap,
-                                  0, 0, 0, 0, false, 0, true);
+            separator->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap, 0,
+                                  0, 0, 0, false, 0, true);
             AddShadeButton(separator);
         }
         notesPosition_ = AddRows(PaneTable(), facts).notes;
     }
     StackShades();
-    building_ = false;
+    if (focus && focus != wxWindow::FindFocus()) focus->SetFocus();
+}
+
+// A section without a popular-headings file shows an empty page.
+void TabPageForCatalog::ShowPopularHeadings(const std::string& file) {
+    if (!html_) return;
+    if (file.empty()) {
+        if (wxWebView* web = html_->GetWebView()) web->LoadURL(wxS("about:blank"));
+        return;
+    }
+    html_->Navigate(file);
 }
 
 void TabPageForCatalog::LayoutShades(int cx, int cy) {
@@ -150,11 +183,17 @@ void TabPageForCatalog::LayoutShades(int cx, int cy) {
     bottom -= buttonsHeight;
     html_->SetSize(titleRect.GetLeft(), titleRect.GetBottom() + 1, titleRect.GetWidth(),
                    std::max(bottom - (titleRect.GetBottom() + 1), 0));
+    // The headers stand closed, one under the other, from under the HTML page; the open pane
+    // takes the height left under the last of them.
+    for (MFC_Controls::SkinShadeCtrl* shade : GetShades()) shade->Collapse();
     int previous = html_->GetRect().GetBottom() + 1 + kHtmlGap;
+    int headersBottom = html_->GetRect().GetBottom() + 1;
     for (MFC_Controls::SkinShadeCtrl* shade : GetShades()) {
         shade->Move(shade->GetPosition().x, previous);
-        previous = shade->GetRect().GetBottom() + 1 + kHtmlGap;
+        headersBottom = shade->GetRect().GetBottom() + 1;
+        previous = headersBottom + kHtmlGap;
     }
+    SetHeadersBottom(headersBottom);
     LayoutShadesCommon(cx, cy);
 }
 

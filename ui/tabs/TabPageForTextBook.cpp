@@ -51,19 +51,6 @@ Kv::Index* FirstSearchIndex(Kv::Section& section) {
     return nullptr;
 }
 
-// The page location of the bookmark: the first hit of its key text in the section's first
-// index of its role.
-bool FindBookmark(Kv::Section& section, const Kv::Section::SmartBookmark& entry,
-                  Kv::PageLocation& location) {
-    Kv::Index* index = section.FindIndexByRole(entry.number);
-    if (!index) return false;
-    std::string key = entry.text;
-    const std::vector<Kv::IndexHit> hits = index->FindMatches(key, nullptr, nullptr);
-    if (hits.empty()) return false;
-    location = index->GetHitTarget(hits.front());
-    return true;
-}
-
 void CentreAt(wxWindow* window, int cx, int top) {
     if (window) window->Move((cx - window->GetSize().GetWidth()) / 2, top);
 }
@@ -75,8 +62,13 @@ int BottomOf(const wxWindow* window) { return window ? window->GetRect().GetBott
 // The panes join here under the search part: notes.
 const std::vector<PaneRow>& TabPageForTextBook::PaneTable() {
     static const std::vector<PaneRow> rows = {
-        {&View::ViewSectionFacts::Notes, [] { return new Catalog::ShadeForNotes(); },
-         {523, 521, 520, 522}, 315, PaneRow::Opens::kAlways, "STICKY_NOTES", PaneRow::Role::kNotes},
+        {&View::ViewSectionFacts::Notes,
+         [] { return new Catalog::ShadeForNotes(); },
+         {523, 521, 520, 522},
+         315,
+         PaneRow::Opens::kAlways,
+         "STICKY_NOTES",
+         PaneRow::Role::kNotes},
     };
     return rows;
 }
@@ -123,7 +115,7 @@ void TabPageForTextBook::MakeBookmarkButtons(Kv::Section& section) {
         Kv::PageLocation location;
         int first = 0;
         int second = 0;
-        if (!FindBookmark(section, entry, location)) continue;
+        if (!ShadeBtnForSmartBookmark::FindLocation(section, entry, location)) continue;
         if (!ShadeBtnForSmartBookmark::FindButtonBitmaps(entry.label, first, second)) continue;
         auto* button = ShadeBtnForSmartBookmark::Make(this, id++, first, second);
         button->SetLocation(location);
@@ -153,7 +145,9 @@ void TabPageForTextBook::CreateControls() {
     StackShades();
 }
 
-void TabPageForTextBook::RefreshNotes() { Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
+void TabPageForTextBook::RefreshNotes() {
+    Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_);
+}
 
 void TabPageForTextBook::LayoutShades(int cx, int cy) {
     wxWindow* query = FindWindow(kQueryBox);
@@ -227,7 +221,8 @@ void TabPageForTextBook::FillTermTree(Kv::Index& index, bool exact, bool tooMany
         const bool single = exact && hits_.size() == 1;
         const bool named = single && HitFields(index, hits_.front())[0] == query;
         if (!exact) results_.AfterIdle(ResultsLine::kAlternate);
-        if (exact) results_.AfterIdle(named ? ResultsLine::kExactMatch : ResultsLine::kExactMatches);
+        if (exact)
+            results_.AfterIdle(named ? ResultsLine::kExactMatch : ResultsLine::kExactMatches);
         if (named) GoToTerm(index, hits_.front());
         if (tooMany && hits_.size() > 1) ResultsLine::TellTooMany();
     };
@@ -262,7 +257,8 @@ void TabPageForTextBook::SearchText(const std::string& query) {
         hits_ = text->FindByKind(asked, &exact, &tooMany, kListingKind, "");
         if (!hits_.empty()) {
             std::vector<Kv::ResultGroup> groups;
-            matches = text->AddListingHits(hits_, groups, *section, UiResources::LoadString(kPageWord));
+            matches =
+                text->AddListingHits(hits_, groups, *section, UiResources::LoadString(kPageWord));
             keywords_->AddListingGroups(MFC_Controls::TVI_ROOT, kEntryIndent, groups);
             tree_->Refresh();
             tree_->Update();
@@ -281,7 +277,8 @@ void TabPageForTextBook::ActivateItem(MFC_Controls::HTREEITEM item) {
     if (tree_->ItemHasChildren(item)) return SearchPane::Toggle(*tree_, item);
     const std::intptr_t i = tree_->GetItemData(item);
     if (i < 0 || static_cast<std::size_t>(i) >= hits_.size()) return;
-    SearchGuard::Run(results_, [this, i] { GoToTerm(*index_, hits_[static_cast<std::size_t>(i)]); });
+    SearchGuard::Run(results_,
+                     [this, i] { GoToTerm(*index_, hits_[static_cast<std::size_t>(i)]); });
 }
 
 void TabPageForTextBook::GoToTerm(Kv::Index& index, const Kv::IndexHit& hit) {

@@ -1,5 +1,6 @@
 #include "ui/tabs/ViewTabStrip.h"
 
+#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/tabs/TPBrochureExportPropSheet.h"
 #include "ui/tabs/TabCtrl.h"
@@ -25,13 +26,20 @@ constexpr std::array<TabBitmaps, ViewTabs::kKindCount> kBitmaps = {
 
 std::unique_ptr<MFC_Controls::TabPage> MakePage(ViewTabs::Kind kind) {
     switch (kind) {
-    case ViewTabs::kDirectories: return std::make_unique<Directories::TabPageForDirectories>();
-    case ViewTabs::kView: return std::make_unique<View::TabPageForView>();
-    case ViewTabs::kTearPages: return std::make_unique<TearPages::TabPageForTearPages>();
-    case ViewTabs::kReverseSearch: return std::make_unique<ReverseSearch::TabPageForReverseSearch>();
-    case ViewTabs::kCatalog: return std::make_unique<Catalog::TabPageForCatalog>();
-    case ViewTabs::kTextBook: return std::make_unique<Textbook::TabPageForTextBook>();
-    default: return nullptr;
+        case ViewTabs::kDirectories:
+            return std::make_unique<Directories::TabPageForDirectories>();
+        case ViewTabs::kView:
+            return std::make_unique<View::TabPageForView>();
+        case ViewTabs::kTearPages:
+            return std::make_unique<TearPages::TabPageForTearPages>();
+        case ViewTabs::kReverseSearch:
+            return std::make_unique<ReverseSearch::TabPageForReverseSearch>();
+        case ViewTabs::kCatalog:
+            return std::make_unique<Catalog::TabPageForCatalog>();
+        case ViewTabs::kTextBook:
+            return std::make_unique<Textbook::TabPageForTextBook>();
+        default:
+            return nullptr;
     }
 }
 
@@ -52,7 +60,16 @@ ViewTabStrip::~ViewTabStrip() {
 }
 
 void ViewTabStrip::Install() {
-    KvView::InstallPageExport(&TearPages::TPBrochureExportPropSheet::RunForView);
+    // An export may add tear pages: the tear-pages tab lists them at once.
+    KvView::InstallPageExport([] {
+        TearPages::TPBrochureExportPropSheet::RunForView();
+        KvView* view = KvApp::Get().GetView();
+        auto* tabs = view ? dynamic_cast<ViewTabStrip*>(view->GetTabs()) : nullptr;
+        auto* tearPages =
+            tabs ? dynamic_cast<TearPages::TabPageForTearPages*>(tabs->GetPage(kTearPages))
+                 : nullptr;
+        if (tearPages) tearPages->RefreshBrochures();
+    });
     ViewTabs::InstallMaker([](wxWindow& view, int stripId) -> std::unique_ptr<ViewTabs> {
         return std::make_unique<ViewTabStrip>(view, stripId);
     });
@@ -159,15 +176,18 @@ void ViewTabStrip::RefreshNotes() {
 }
 
 void ViewTabStrip::ProductionClear() {
-    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionClear();
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get()))
+        view->ProductionClear();
 }
 
 void ViewTabStrip::ProductionCheckAll() {
-    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionCheckAll();
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get()))
+        view->ProductionCheckAll();
 }
 
 void ViewTabStrip::ProductionNext() {
-    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionNext();
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get()))
+        view->ProductionNext();
 }
 
 std::string ViewTabStrip::GetProductionReport() {

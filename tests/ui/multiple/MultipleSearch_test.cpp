@@ -52,9 +52,11 @@ protected:
     }
     static std::vector<std::string> TreeRows(CCherryTree& tree) {
         std::vector<std::string> rows;
-        for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top; top = tree.GetNextSiblingItem(top)) {
+        for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top;
+             top = tree.GetNextSiblingItem(top)) {
             rows.push_back(tree.GetItemText(top));
-            for (HTREEITEM child = tree.GetChildItem(top); child; child = tree.GetNextSiblingItem(child))
+            for (HTREEITEM child = tree.GetChildItem(top); child;
+                 child = tree.GetNextSiblingItem(child))
                 rows.push_back("  " + tree.GetItemText(child));
         }
         return rows;
@@ -80,20 +82,34 @@ TEST_F(MultipleSearch, CategoriesAndBusinessesAreCountedShownByTheirLabelsAndCho
     EXPECT_EQ(pane.GetIndex(ShadeForMultipleSearch::kKeyword), nullptr);
     EXPECT_FALSE(pane.GetCountLabel(ShadeForMultipleSearch::kKeyword)->IsShown());
     EXPECT_EQ(pane.GetShownControl(), pane.GetMessage()) << "two indexes: the message shows first";
-    const std::string query = Tabs::HitFields(*businesses, businesses->FirstEntry())[0].substr(0, 2);
+    // A word that both indexes find: the first letters of a category that names businesses too.
+    std::vector<std::string> words;
+    for (Kv::IndexHit entry = categories->FirstEntry(); !categories->IsAtEnd();
+         entry = categories->NextEntry()) {
+        words.push_back(categories->GetHitText(entry).substr(0, 2));
+    }
+    std::string query;
+    for (const std::string& word : words) {
+        if (query.empty() && !Hits(*categories, word).empty() && !Hits(*businesses, word).empty())
+            query = word;
+    }
+    ASSERT_FALSE(query.empty()) << "no word that both indexes find";
     SearchFor(pane, query);
     const std::vector<Kv::IndexHit> categoryHits = Hits(*categories, query);
     const std::vector<Kv::IndexHit> businessHits = Hits(*businesses, query);
     ASSERT_FALSE(businessHits.empty());
+    ASSERT_FALSE(categoryHits.empty());
     EXPECT_EQ(LabelText(pane, ShadeForMultipleSearch::kCategory),
               "Category Search Results (" + std::to_string(categoryHits.size()) + ")");
     EXPECT_EQ(LabelText(pane, ShadeForMultipleSearch::kBusiness),
               "Business Name Results (" + std::to_string(businessHits.size()) + ")");
-    EXPECT_EQ(pane.GetMessage()->GetText(), "Search complete.\n\nClick on the links above to view results.");
+    EXPECT_EQ(pane.GetMessage()->GetText(),
+              "Search complete.\n\nClick on the links above to view results.");
     EXPECT_EQ(pane.GetShownControl(), pane.GetMessage());
 
     Click(*pane.GetCountLabel(ShadeForMultipleSearch::kBusiness));
-    auto& tree = dynamic_cast<CCherryTree&>(*pane.GetResultControl(ShadeForMultipleSearch::kBusiness));
+    auto& tree =
+        dynamic_cast<CCherryTree&>(*pane.GetResultControl(ShadeForMultipleSearch::kBusiness));
     ASSERT_EQ(pane.GetShownControl(), &tree);
     EXPECT_TRUE(tree.IsShown());
     EXPECT_FALSE(pane.GetMessage()->IsShown());
@@ -112,16 +128,19 @@ TEST_F(MultipleSearch, CategoriesAndBusinessesAreCountedShownByTheirLabelsAndCho
     std::size_t before = Reports(3).size();
     const HTREEITEM heading = tree.GetChildItem(tree.GetChildItem(MFC_Controls::TVI_ROOT));
     ClickItem(tree, heading);
-    ExpectShown(businesses->GetHitTarget(businessHits[static_cast<std::size_t>(tree.GetItemData(heading))]), 3,
-                before);
+    ExpectShown(
+        businesses->GetHitTarget(businessHits[static_cast<std::size_t>(tree.GetItemData(heading))]),
+        3, before);
+    EXPECT_EQ(wxWindow::FindFocus(), view().GetPageControl()) << "the keys go to the page shown";
 
-    if (categoryHits.empty()) return;
     Click(*pane.GetCountLabel(ShadeForMultipleSearch::kCategory));
-    auto& list = dynamic_cast<wxListCtrl&>(*pane.GetResultControl(ShadeForMultipleSearch::kCategory));
+    auto& list =
+        dynamic_cast<wxListCtrl&>(*pane.GetResultControl(ShadeForMultipleSearch::kCategory));
     ASSERT_EQ(pane.GetShownControl(), &list);
     ASSERT_EQ(list.GetItemCount(), static_cast<int>(categoryHits.size()));
     for (std::size_t i = 0; i < categoryHits.size(); ++i) {
-        EXPECT_EQ(list.GetItemText(static_cast<long>(i)).utf8_string(), categories->GetHitText(categoryHits[i]));
+        EXPECT_EQ(list.GetItemText(static_cast<long>(i)).utf8_string(),
+                  categories->GetHitText(categoryHits[i]));
     }
     before = Reports(5).size();
     wxRect rect;
@@ -152,7 +171,8 @@ TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart
     ShadeForMultipleSearch& pane = Pane();
     Kv::Index* keywords = pane.GetIndex(ShadeForMultipleSearch::kKeyword);
     ASSERT_NE(keywords, nullptr);
-    auto& tree = dynamic_cast<CCherryTree&>(*pane.GetResultControl(ShadeForMultipleSearch::kKeyword));
+    auto& tree =
+        dynamic_cast<CCherryTree&>(*pane.GetResultControl(ShadeForMultipleSearch::kKeyword));
     EXPECT_EQ(pane.GetShownControl(), &tree);
     EXPECT_FALSE(pane.GetMessage()->IsShown());
     EXPECT_FALSE(pane.GetCountLabel(ShadeForMultipleSearch::kCategory)->IsShown());
@@ -166,15 +186,19 @@ TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart
     // the groups hold the first 500 hits in order.
     std::size_t listed = 0;
     std::size_t groupsSeen = 0;
-    for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top; top = tree.GetNextSiblingItem(top)) {
+    for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top;
+         top = tree.GetNextSiblingItem(top)) {
         const std::string text = tree.GetItemText(top);
         std::size_t inName = 0;
         for (HTREEITEM page = tree.GetChildItem(top); page; page = tree.GetNextSiblingItem(page)) {
-            const auto& group = pane.GetKeywordGroups().at(static_cast<std::size_t>(tree.GetItemData(page)));
+            const auto& group =
+                pane.GetKeywordGroups().at(static_cast<std::size_t>(tree.GetItemData(page)));
             EXPECT_EQ(tree.GetItemText(page).rfind("pg. ", 0), 0u);
-            EXPECT_NE(tree.GetItemText(page).find("(" + std::to_string(group.size()) + ")"), std::string::npos);
+            EXPECT_NE(tree.GetItemText(page).find("(" + std::to_string(group.size()) + ")"),
+                      std::string::npos);
             for (const Kv::PageLocation& location : group) {
-                EXPECT_EQ(location.GetPageIndex(), keywords->GetHitTarget(hits[listed]).GetPageIndex());
+                EXPECT_EQ(location.GetPageIndex(),
+                          keywords->GetHitTarget(hits[listed]).GetPageIndex());
                 ++listed;
             }
             inName += group.size();
@@ -186,9 +210,25 @@ TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart
     EXPECT_EQ(groupsSeen, pane.GetKeywordGroups().size());
 
     const HTREEITEM name = tree.GetChildItem(MFC_Controls::TVI_ROOT);
-    if (tree.GetItemState(name, CCherryTree::TVIS_EXPANDED) == 0) ClickItem(tree, name);
+    const HTREEITEM other = tree.GetNextSiblingItem(name);
+    ASSERT_NE(other, 0u) << "two names";
+    // A name opens and closes on its own click alone.
+    const auto expanded = [&tree](HTREEITEM item) {
+        return tree.GetItemState(item, CCherryTree::TVIS_EXPANDED) != 0;
+    };
+    if (!expanded(name)) ClickItem(tree, name);
+    ASSERT_TRUE(expanded(name));
+    if (expanded(other)) ClickItem(tree, other);
+    ASSERT_FALSE(expanded(other));
+    ClickItem(tree, other);
+    EXPECT_TRUE(expanded(other));
+    EXPECT_TRUE(expanded(name)) << "opening a name leaves the others as they are";
+    ClickItem(tree, other);
+    EXPECT_FALSE(expanded(other));
+    EXPECT_TRUE(expanded(name));
     const HTREEITEM page = tree.GetChildItem(name);
-    const auto& group = pane.GetKeywordGroups().at(static_cast<std::size_t>(tree.GetItemData(page)));
+    const auto& group =
+        pane.GetKeywordGroups().at(static_cast<std::size_t>(tree.GetItemData(page)));
     ClickItem(tree, page);
     EXPECT_EQ(ShownPage(), group.front().GetPageIndex());
     EXPECT_FALSE(Outlines().empty());
