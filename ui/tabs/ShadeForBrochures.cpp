@@ -36,9 +36,9 @@ void ShadeForBrochures::OnInitDialog() {
     sideMargin_ = place.GetLeft();
     bottomMargin_ = GetClientSize().GetHeight() - (place.GetBottom() + 1);
     KvApp& app = KvApp::Get();
-    if (KvDoc* document = app.GetDocument()) {
+    if (KvView* view = app.GetView()) {
         const std::string folder = (platform::shell::DocumentsFolder() / "My TearPages").string();
-        tree_->SetCatalogue(document->GetTearPages(), app.GetProgramVersion(), folder);
+        tree_->SetCatalogue(view->GetDocument().GetTearPages(), app.GetProgramVersion(), folder);
     }
     tree_->SetOnChanged([this] { OnTreeChanged(); });
     presentations_->Bind(wxEVT_COMBOBOX, &ShadeForBrochures::OnPresentationChanged, this);
@@ -105,7 +105,8 @@ void ShadeForBrochures::OnPresentationDropDown(wxCommandEvent& event) {
 void ShadeForBrochures::OnTreeChanged() {
     FillPresentationNames();
     const int chosen = showAll_ ? 0 : tree_->GetSinglePresentation() + 1;
-    presentations_->SetSelection(chosen < static_cast<int>(presentations_->GetCount()) ? chosen : 0);
+    presentations_->SetSelection(chosen < static_cast<int>(presentations_->GetCount()) ? chosen
+                                                                                       : 0);
 }
 
 void ShadeForBrochures::OnTreeClick(MFC_Controls::TreeNotifyEvent& event) {
@@ -120,12 +121,11 @@ void ShadeForBrochures::OnTreeClick(MFC_Controls::TreeNotifyEvent& event) {
     Kv::SectionPDF* brochure =
         model ? model->Brochure(place.presentation, place.brochure) : nullptr;
     KvView* view = KvApp::Get().GetView();
-    KvDoc* document = KvApp::Get().GetDocument();
-    if (!brochure || place.page < 0 || !view || !document) return;
+    if (!brochure || place.page < 0 || !view) return;
     wxBusyCursor wait;
     view->BeginChange();
-    view->OpenBookSection(document->GetHeldTearPages(), place.presentation, brochure->GetName(),
-                          place.page);
+    view->OpenBookSection(view->GetDocument().GetHeldTearPages(), place.presentation,
+                          brochure->GetName(), place.page);
     view->EndChange();
 }
 

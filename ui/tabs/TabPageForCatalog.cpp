@@ -30,6 +30,21 @@ constexpr int kDividerBitmap = 389;
 constexpr int kHtmlGap = 5;
 constexpr int kSmallScreenCut = 85;
 
+// The focus goes back where it was, when that window is still there: rebuilding and laying
+// out the panes (their headers and the pane shown take the focus) leaves it alone.
+class KeptFocus {
+public:
+    KeptFocus() : focus_(wxWindow::FindFocus()) {}
+    ~KeptFocus() {
+        if (focus_ && focus_ != wxWindow::FindFocus()) focus_->SetFocus();
+    }
+    KeptFocus(const KeptFocus&) = delete;
+    KeptFocus& operator=(const KeptFocus&) = delete;
+
+private:
+    wxWeakRef<wxWindow> focus_;
+};
+
 }  // namespace
 
 // The panes join here in this order: keyword search, name search (CatalogNameSearch), notes.
@@ -79,6 +94,7 @@ void TabPageForCatalog::OnInitPage() {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         if (!html_ || building_) return;
+        const KeptFocus focus;
         const wxSize size = GetClientSize();
         LayoutShades(size.GetWidth(), size.GetHeight());
         CreateShades();
@@ -121,8 +137,7 @@ void TabPageForCatalog::CreateShades() {
         Building& operator=(const Building&) = delete;
         bool& flag_;
     } building(building_);
-    // A rebuild leaves the focus where it is (a resize rebuilds the page too).
-    const wxWeakRef<wxWindow> focus = wxWindow::FindFocus();
+    const KeptFocus focus;
     BeginShades();
     DestroyButtons();
     notesPosition_ = 0;
@@ -143,7 +158,6 @@ void TabPageForCatalog::CreateShades() {
         notesPosition_ = AddRows(PaneTable(), facts).notes;
     }
     StackShades();
-    if (focus && focus != wxWindow::FindFocus()) focus->SetFocus();
 }
 
 // A section without a popular-headings file shows an empty page.

@@ -116,7 +116,9 @@ TEST_F(CatalogTab, ResizingTheWindowRebuildsThePanesAndLeavesTheFocus) {
         << "the tab to be resized";
     PageFrame::Settle();
     ASSERT_FALSE(Tab().GetShades().empty());
-    EXPECT_EQ(wxWindow::FindFocus(), &page);
+    wxWindow* focus = wxWindow::FindFocus();
+    EXPECT_EQ(focus, &page) << (focus ? focus->GetClassInfo()->GetClassName() : L"none") << " "
+                            << (focus ? focus->GetId() : 0);
 }
 
 }  // namespace

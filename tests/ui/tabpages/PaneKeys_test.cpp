@@ -107,20 +107,33 @@ TEST_F(PaneKeys, ReturnInTheLineNumberBoxSearchesAsTheSearchButtonDoes) {
     EXPECT_EQ(lineByReturn, pane.Results().GetText());
 }
 
-TEST_F(PaneKeys, ReturnOnAListingOfTheResultTreeShowsIt) {
+TEST_F(PaneKeys, ReturnOnTheResultTreeOpensANumberAndShowsAListing) {
     ShadeForPhoneNumberSearch& pane = Pane();
     Type(Box(pane, ShadeForPhoneNumberSearch::kExchange), "555");
     Click(*pane.FindWindow(ShadeForPhoneNumberSearch::kSearchButton));
     Settle(pane);
     MFC_Controls::CCherryTree& tree = *pane.GetResultTree();
-    const HTREEITEM listing = tree.GetChildItem(tree.GetRootItem());
-    ASSERT_NE(listing, 0u);
+    const HTREEITEM number = tree.GetRootItem();
+    ASSERT_NE(tree.GetChildItem(number), 0u);
+    const auto expanded = [&tree](HTREEITEM item) {
+        return tree.GetItemState(item, MFC_Controls::CCherryTree::TVIS_EXPANDED) != 0;
+    };
+    // A click on the number closes it and leaves the keys with the tree.
+    const bool open = expanded(number);
+    ASSERT_TRUE(open) << "the white pages' numbers stand open";
     wxRect label;
-    ASSERT_TRUE(tree.GetItemPartRect(listing, label, true));
+    ASSERT_TRUE(tree.GetItemPartRect(number, label, true));
     ClickAt(tree.ClientToScreen(label.GetPosition() + wxPoint(label.width / 2, label.height / 2)));
-    const std::size_t shown = Reports(11).size();
-    ASSERT_EQ(tree.GetSelectedItem(), listing);
+    ASSERT_EQ(expanded(number), !open);
     ASSERT_EQ(wxWindow::FindFocus(), &tree);
+    ASSERT_EQ(tree.GetSelectedItem(), number);
+    mouse.Char(WXK_RETURN);
+    PageFrame::Settle();
+    ASSERT_EQ(expanded(number), open) << "Return opens the number again";
+    const std::size_t shown = Reports(11).size();
+    mouse.Char(WXK_DOWN);
+    PageFrame::Settle();
+    ASSERT_EQ(tree.GetSelectedItem(), tree.GetChildItem(number));
     mouse.Char(WXK_RETURN);
     PageFrame::Settle();
     EXPECT_EQ(Reports(11).size(), shown + 1);
@@ -128,28 +141,34 @@ TEST_F(PaneKeys, ReturnOnAListingOfTheResultTreeShowsIt) {
 
 TEST_F(PaneKeys, ReturnWhileAListFillsSearchesAgainAndTheListingsFileClosesAfterwards) {
     ShadeForPhoneNumberSearch& pane = Pane();
-    const std::vector<std::string> number = ANumber();
-    ASSERT_EQ(number.size(), 2u);
-    // After a whole search the listings file is as open as before it.
-    Type(Box(pane, ShadeForPhoneNumberSearch::kExchange), number[0]);
+    Kv::Index& phones = *section().FindIndexByRole(9);
+    bool exact = false;
+    bool truncated = false;
+    const std::vector<Kv::IndexHit> hits = phones.Search("555||", &exact, &truncated);
+    ASSERT_GT(hits.size(), 20u) << "a list long enough to stop midway";
+    const Tabs::HitFields number(phones, hits.back());
+    // After a whole search the listings file is as open as before it; the list shows the
+    // first 500 and says so.
+    Type(Box(pane, ShadeForPhoneNumberSearch::kAreaCode), "555");
+    varolis::testing::ModalAnswers::Instance().ExpectAnswered(wxID_OK);
     Click(*pane.FindWindow(ShadeForPhoneNumberSearch::kSearchButton));
     Settle(pane);
+    ASSERT_EQ(varolis::testing::ModalAnswers::Instance().Pending(), 0u);
     const int openAfterSearch = OpenFilesNamed("listings.dat");
-    const std::vector<std::string> all = Rows(*pane.GetResultTree());
 
     Tabs::SteppedFill::SetRowsPerStep(1);
     Click(*pane.FindWindow(ShadeForPhoneNumberSearch::kSearchButton));
     ASSERT_TRUE(pane.Fill().IsRunning());
-    Click(Box(pane, ShadeForPhoneNumberSearch::kLineNumber));
-    mouse.Text(number[1].c_str());
+    Click(Box(pane, ShadeForPhoneNumberSearch::kExchange));
+    mouse.Text((number[1] + number[2]).c_str());
     mouse.Char(WXK_RETURN);
     PageFrame::Settle();
     Tabs::SteppedFill::SetRowsPerStep(50);
     Settle(pane);
-    const std::vector<std::string> one = Rows(*pane.GetResultTree());
-    ASSERT_FALSE(one.empty());
-    EXPECT_LT(one.size(), all.size());
-    EXPECT_EQ(one.front().substr(one.front().size() - number[1].size()), number[1]);
+    const std::vector<std::string> rows = Rows(*pane.GetResultTree());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(),
+              ShadeForPhoneNumberSearch::DisplayNumber(number[0], number[1], number[2]));
     EXPECT_EQ(OpenFilesNamed("listings.dat"), openAfterSearch);
 }
 

@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(PopularHeadingsLink, ALinkToAnotherSectionOpensItOnceTheWebControlIsDone) {
-    OpenWithLink("app:sectionName=Yellow%20Pages");
+    OpenWithLink("app:sectionName=Front%20Matter");
     const Kv::Book* book = view().GetCurrentBook();
     ShadeForPopularHeadings* pane = Pane();
     ASSERT_NE(pane, nullptr);
@@ -81,7 +81,7 @@ TEST_F(PopularHeadingsLink, ALinkToAnotherSectionOpensItOnceTheWebControlIsDone)
         return web.GetCurrentURL().EndsWith(wxS("popular.htm")) && !web.IsBusy();
     })) << "the popular-headings page to load";
     ClickAt(web.GetScreenRect().GetTopLeft() + wxPoint(60, 40));
-    ASSERT_TRUE(WaitForWeb([&] { return view().GetSection()->GetName() == "Yellow Pages"; }))
+    ASSERT_TRUE(WaitForWeb([&] { return view().GetSection()->GetName() == "Front Matter"; }))
         << "the link's section to open";
     EXPECT_EQ(view().GetCurrentBook(), book);
     EXPECT_EQ(Pane(), nullptr);

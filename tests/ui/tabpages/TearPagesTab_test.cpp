@@ -14,6 +14,7 @@
 
 #include "book/Archive.h"
 #include "platform/shell/UserFolders.h"
+#include "support/core/Paths.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
@@ -94,15 +95,23 @@ protected:
         };
         return walk(tree().GetRootItem());
     }
-    // Clicks the item's label, which selects it and gives the tree the focus.
-    void ClickItem(const std::string& label) {
+    // Selects the item with the keys, as a click on a label would open its tear page: a click
+    // on the tree under its rows, Home, then Down until the item is the selected one.
+    void SelectItem(const std::string& label) {
         const HTREEITEM item = Item(label);
         ASSERT_NE(item, 0u) << label;
-        wxRect rect;
-        ASSERT_TRUE(tree().GetItemPartRect(item, rect, true));
-        ClickAt(tree().ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
-        ASSERT_TRUE(PumpUntil([&] { return tree().GetSelectedItem() == item; }))
-            << label << " to be selected";
+        const wxSize size = tree().GetClientSize();
+        ClickAt(tree().ClientToScreen(wxPoint(size.x / 2, size.y - 4)));
+        ASSERT_EQ(wxWindow::FindFocus(), &tree());
+        mouse.Char(WXK_HOME);
+        Pump();
+        for (int rows = 0; rows < 20 && tree().GetSelectedItem() != item; ++rows) {
+            const HTREEITEM before = tree().GetSelectedItem();
+            mouse.Char(WXK_DOWN);
+            ASSERT_TRUE(PumpUntil([&] { return tree().GetSelectedItem() != before; }))
+                << "the selection to move down";
+        }
+        ASSERT_EQ(tree().GetSelectedItem(), item) << label << " to be selected";
     }
     void TypeInto(wxWindow& box, const std::string& text) {
         Click(box);
@@ -143,6 +152,11 @@ protected:
         Click(*view().FindWindow(KvView::kPageExport));
         ASSERT_TRUE(PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }));
     }
+    // The saved tear pages as the next start reads them.
+    std::string ReadBack() {
+        Kv::Archive again(v5r::ResolvePathNoCase((folder_ / "_bksinst.kva").string()), false);
+        return varolis::testing::Outline(again);
+    }
     std::vector<std::string> Presentations() {
         std::vector<std::string> names;
         for (const wxString& name : pane().GetPresentationList()->GetStrings()) {
@@ -164,7 +178,7 @@ TEST_F(TearPagesTab, APageTornWhileTheTabWasHiddenIsListedAndDeleteTakesTheNamed
 
     ClickTab(ViewTabs::kTearPages);
     ASSERT_NE(Item("First"), 0u) << "the torn page is listed";
-    ClickItem("Front");
+    SelectItem("Front");
     std::string question;
     ModalAnswers::Instance().ExpectAnswered(wxID_YES, [&](wxDialog& dialog) {
         if (auto* message = dynamic_cast<wxMessageDialog*>(&dialog)) {
@@ -176,7 +190,7 @@ TEST_F(TearPagesTab, APageTornWhileTheTabWasHiddenIsListedAndDeleteTakesTheNamed
         << "the question to be asked";
     EXPECT_EQ(question, "Are you sure you want to delete \"Front\"?");
     EXPECT_EQ(varolis::testing::Outline(*document->GetTearPages()), "P{Brochure[First,Back]}");
-    EXPECT_EQ(Reread(), "P{Brochure[First,Back]}");
+    EXPECT_EQ(ReadBack(), "P{Brochure[First,Back]}");
     EXPECT_EQ(Item("Front"), 0u);
     EXPECT_NE(Item("First"), 0u);
 }
@@ -190,12 +204,12 @@ TEST_F(TearPagesTab, ThePresentationListFollowsTheExportAndTheTree) {
     EXPECT_EQ(Presentations(), (std::vector<std::string>{"Show All", "P", "Q"}));
     ASSERT_NE(Item("Leaflet"), 0u);
 
-    ClickItem("P");
+    SelectItem("P");
     ModalAnswers::Instance().ExpectAnswered(wxID_YES);
     mouse.Char(WXK_DELETE);
     ASSERT_TRUE(PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }))
         << "the question to be asked";
-    EXPECT_EQ(Reread(), "Q{Leaflet[Cover]}");
+    EXPECT_EQ(ReadBack(), "Q{Leaflet[Cover]}");
     EXPECT_EQ(Presentations(), (std::vector<std::string>{"Show All", "Q"}));
 }
 

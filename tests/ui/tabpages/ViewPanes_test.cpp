@@ -23,17 +23,18 @@ TEST_F(ViewPanes, EachSectionShowsThePanesItsIndexesAndTypeCallFor) {
         // Type 4 with headings, contents and a popular-headings page.
         {"yel",
          "Quick Reference",
-         {"Select a Popular Category", "Search By Category", "Table of Contents", "Map It"},
+         {"Select a Popular Category", "Search By Category", "Table of Contents", "Note Manager",
+          "Map It"},
          "Select a Popular Category"},
         // Type 4 with headings in two languages and business names.
         {"WHP",
          "Business Names",
-         {"Search By Category", "Search By Business Name", "Map It"},
+         {"Search By Category", "Search By Business Name", "Note Manager", "Map It"},
          "Search By Business Name"},
         // Type 4 with a keyword and a phone index.
         {"WHP",
          "Keywords",
-         {"Search by phone number", "Search by keyword", "Map It"},
+         {"Search by phone number", "Search by keyword", "Note Manager", "Map It"},
          "Search by phone number"},
     };
     for (const auto& c : cases) {
