@@ -10,7 +10,7 @@ namespace Kv {
 class Book;
 class Index;
 class Section;
-}  // namespace Kv
+}
 
 namespace Tabs {
 

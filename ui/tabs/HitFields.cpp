@@ -12,8 +12,7 @@ const std::string kEmpty;
 
 HitFields::HitFields(const std::string& text) : fields_(text, "|\r") {}
 
-HitFields::HitFields(Kv::Index& index, const Kv::IndexHit& hit)
-    : HitFields(index.GetHitText(hit)) {}
+HitFields::HitFields(Kv::Index& index, const Kv::IndexHit& hit) : HitFields(index.GetHitText(hit)) {}
 
 const std::string& HitFields::operator[](std::size_t i) const {
     return i < fields_.size() ? fields_[i] : kEmpty;

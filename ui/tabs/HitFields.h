@@ -11,7 +11,7 @@
 namespace Kv {
 class Index;
 class IndexHit;
-}  // namespace Kv
+}
 
 namespace Tabs {
 

@@ -12,8 +12,7 @@ namespace {
 
 std::uint32_t OutlineColourRef() {
     const wxColour colour = UiResources::LoadColor(HitNavigation::kOutlineColour);
-    return static_cast<std::uint32_t>(colour.Red()) |
-           static_cast<std::uint32_t>(colour.Green()) << 8 |
+    return static_cast<std::uint32_t>(colour.Red()) | static_cast<std::uint32_t>(colour.Green()) << 8 |
            static_cast<std::uint32_t>(colour.Blue()) << 16;
 }
 

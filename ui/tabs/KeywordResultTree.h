@@ -5,10 +5,10 @@
 // a group, moves the view to the group's first location and outlines all of them, with the
 // groups of its sibling rows on the facing page of a shown spread.
 
-#include <wx/bitmap.h>
-
 #include <string>
 #include <vector>
+
+#include <wx/bitmap.h>
 
 #include "book/PageLocation.h"
 #include "indexes/ResultGroup.h"
@@ -42,6 +42,7 @@ public:
     void ClearGroups() { groups_.clear(); }
 
 private:
+
     MFC_Controls::CCherryTree& tree_;
     std::vector<std::vector<Kv::PageLocation>> groups_;
     wxBitmap ad_;

@@ -43,8 +43,7 @@ PageKey KeyOf(const NoteRow& row) {
     const std::size_t dash = row.label.find('-');
     key.number = std::strtol(row.label.substr(0, dash).c_str(), nullptr, 10);
     key.kind = dash == std::string::npos ? 2 : 1;
-    if (dash != std::string::npos)
-        key.afterDash = std::strtol(row.label.c_str() + dash + 1, nullptr, 10);
+    if (dash != std::string::npos) key.afterDash = std::strtol(row.label.c_str() + dash + 1, nullptr, 10);
     return key;
 }
 

@@ -12,7 +12,7 @@
 namespace Kv {
 class Document;
 class StickyNote;
-}  // namespace Kv
+}
 
 namespace Tabs::Catalog {
 

@@ -51,8 +51,7 @@ public:
     // The string with its conversions replaced in order by the values; "%%" is one '%'.
     // A conversion without a value is left out.
     static std::string Format(int stringId, std::initializer_list<std::string> values);
-    static std::string FormatText(const std::string& text,
-                                  std::initializer_list<std::string> values);
+    static std::string FormatText(const std::string& text, std::initializer_list<std::string> values);
 
     // The message box with string 114 or string 338.
     static void TellTooMany();

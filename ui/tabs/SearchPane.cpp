@@ -94,9 +94,7 @@ void SearchPane::Centre(wxWindow* window, int cx) {
     window->Move((cx - window->GetSize().GetWidth()) / 2, window->GetPosition().y);
 }
 
-MFC_Controls::CCherryTree* SearchPane::MakeResultTree(int id) {
-    return MakeResultTreeOn(*this, id);
-}
+MFC_Controls::CCherryTree* SearchPane::MakeResultTree(int id) { return MakeResultTreeOn(*this, id); }
 
 MFC_Controls::CCherryTree* SearchPane::MakeResultTreeOn(wxWindow& host, int id) {
     wxWindow* placeholder = host.FindWindow(id);
@@ -145,8 +143,7 @@ void SearchPane::BindListActivation(wxListCtrl& list, std::function<void(long)> 
         });
         inner->Bind(wxEVT_KEY_DOWN, [&list, activate](wxKeyEvent& event) {
             const int key = event.GetKeyCode();
-            if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_SPACE)
-                return event.Skip();
+            if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_SPACE) return event.Skip();
             const long row = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
             if (row >= 0) activate(row);
         });

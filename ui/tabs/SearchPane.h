@@ -22,7 +22,7 @@ class wxTextCtrl;
 namespace Kv {
 class Book;
 class Section;
-}  // namespace Kv
+}
 
 namespace Tabs {
 

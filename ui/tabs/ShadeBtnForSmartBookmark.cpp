@@ -22,8 +22,8 @@ ShadeBtnForSmartBookmark::ShadeBtnForSmartBookmark(wxWindow* parent, wxWindowID 
                                                    const wxPoint& pos, const wxSize& size)
     : SkinShadeCtrl(parent, id, wxString(), pos, size, kPush) {}
 
-ShadeBtnForSmartBookmark* ShadeBtnForSmartBookmark::Make(wxWindow* parent, wxWindowID id, int first,
-                                                         int second) {
+ShadeBtnForSmartBookmark* ShadeBtnForSmartBookmark::Make(wxWindow* parent, wxWindowID id,
+                                                         int first, int second) {
     auto* button = new ShadeBtnForSmartBookmark(parent, id, wxDefaultPosition, wxDefaultSize);
     button->SetTextColor(UiResources::LoadColor(kTextColour));
     button->SetBitmaps(first, second, second, second, 0, 0, 0, 0, false, 0, true);

@@ -44,12 +44,9 @@ void ShadeForBNS::InitPane() {
     bottomMargin_ = BottomMarginOf(tree_);
     link_->Hide();
     online_.Fill(*link_);
-    Bind(
-        MFC_Controls::NM_CLICK,
-        [this](MFC_Controls::TreeNotifyEvent&) {
-            online_.Open(ControlText(kQueryBox), kTypeString);
-        },
-        kLinkTree);
+    Bind(MFC_Controls::NM_CLICK, [this](MFC_Controls::TreeNotifyEvent&) {
+        online_.Open(ControlText(kQueryBox), kTypeString);
+    }, kLinkTree);
     Kv::Section* section = CurrentSection();
     const HeadingLanguages languages =
         section ? HeadingLanguages::Of(*section, false) : HeadingLanguages();
@@ -151,8 +148,7 @@ void ShadeForBNS::AddGrouped(Kv::Index& index, std::size_t i) {
     if (!tree_->ItemHasChildren(top_)) {
         const std::intptr_t first = tree_->GetItemData(top_);
         const HitFields firstFields(index, hits_[static_cast<std::size_t>(first)]);
-        const MFC_Controls::HTREEITEM moved =
-            tree_->InsertItem(DoubleAmpersands(firstFields[1]), top_);
+        const MFC_Controls::HTREEITEM moved = tree_->InsertItem(DoubleAmpersands(firstFields[1]), top_);
         tree_->SetItemData(moved, first);
         tree_->SetItemData(top_, kNoHit);
     }
@@ -168,8 +164,9 @@ void ShadeForBNS::ActivateItem(MFC_Controls::HTREEITEM item) {
     if (i < 0 || static_cast<std::size_t>(i) >= hits_.size()) return;
     Kv::Index* index = BusinessIndex();
     if (!index) return;
-    SearchGuard::Run(
-        Results(), [this, index, i] { Report(*index, hits_[static_cast<std::size_t>(i)], true); });
+    SearchGuard::Run(Results(), [this, index, i] {
+        Report(*index, hits_[static_cast<std::size_t>(i)], true);
+    });
 }
 
 void ShadeForBNS::Report(Kv::Index& index, const Kv::IndexHit& hit, bool move) {

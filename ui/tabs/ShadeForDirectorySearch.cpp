@@ -49,9 +49,7 @@ constexpr int kLegendAboveBottom = 102;
 constexpr int kLegendLabelAbove = 24;
 constexpr int kTreeAboveLabel = 18;
 
-bool SameCode(const std::string& a, const std::string& b) {
-    return v5r::CompareNoCase(a.c_str(), b.c_str()) == 0;
-}
+bool SameCode(const std::string& a, const std::string& b) { return v5r::CompareNoCase(a.c_str(), b.c_str()) == 0; }
 
 // The picture of the strip; black stands for "no ink".
 wxBitmap StripPicture(int image) {
@@ -82,8 +80,7 @@ void ShadeForDirectorySearch::InitPane() {
     bottomMargin_ = BottomMarginOf(tree_);
     if (wxWindow* hint = FindWindow(kHint)) hint->SetLabel(UiResources::LoadText(hintString_));
     defaultButtonId = kSearch;
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, kSearch);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, kSearch);
     constexpr unsigned kOnItem =
         MFC_Controls::CCherryTree::TVHT_ONITEMLABEL | MFC_Controls::CCherryTree::TVHT_ONITEMICON;
     BindActivation(*tree_, kOnItem, [this](HTREEITEM item) { OnTreeClick(item); });
@@ -97,8 +94,7 @@ void ShadeForDirectorySearch::OnPaneShown() {
 Kv::Index* ShadeForDirectorySearch::FindIndex() const {
     Kv::Archive* catalogue = DocumentCatalogue();
     if (!catalogue) return nullptr;
-    for (Kv::CatalogueIndexLine* line = catalogue->FirstIndex(); line;
-         line = catalogue->NextIndex()) {
+    for (Kv::CatalogueIndexLine* line = catalogue->FirstIndex(); line; line = catalogue->NextIndex()) {
         if (line->GetRoleId() != roleId_) continue;
         auto* searchable = dynamic_cast<Kv::CatalogueMapIndex*>(line);
         return searchable ? &searchable->GetIndex() : nullptr;
@@ -144,10 +140,8 @@ ShadeForDirectorySearch::HTREEITEM ShadeForDirectorySearch::AddGroup(const std::
     return group;
 }
 
-ShadeForDirectorySearch::HTREEITEM ShadeForDirectorySearch::AddResult(HTREEITEM group,
-                                                                      const std::string& text,
-                                                                      int image,
-                                                                      std::intptr_t data) {
+ShadeForDirectorySearch::HTREEITEM ShadeForDirectorySearch::AddResult(HTREEITEM group, const std::string& text, int image,
+                                             std::intptr_t data) {
     const HTREEITEM item = tree_->InsertItem(text, group);
     tree_->SetItemData(item, data);
     SetPicture(item, image);
@@ -212,8 +206,7 @@ void ShadeForDirectorySearch::OnTreeClick(HTREEITEM item) {
     }
     const std::intptr_t data = tree_->GetItemData(item);
     Kv::Index* index = FindIndex();
-    if (data == kWebSiteItem || !index || data < 0 ||
-        static_cast<std::size_t>(data) >= hits_.size()) {
+    if (data == kWebSiteItem || !index || data < 0 || static_cast<std::size_t>(data) >= hits_.size()) {
         OnNotOpened();
         return;
     }
@@ -233,8 +226,7 @@ bool ShadeForDirectorySearch::OpenByCode(const std::string& code) {
     const std::shared_ptr<Kv::Archive> parent = catalogue->GetParentArchive();
     if (!parent) return false;
     for (std::size_t i = 0; i < parent->GetBookCount(); ++i) {
-        if (SameCode(parent->GetBook(i)->GetCode(), code))
-            return OpenDirectory(parent, i, section, true);
+        if (SameCode(parent->GetBook(i)->GetCode(), code)) return OpenDirectory(parent, i, section, true);
     }
     return false;
 }
@@ -245,8 +237,7 @@ void ShadeForDirectorySearch::LayOut(int cx, int cy) {
     LayoutLower(cx, cy);
 }
 
-ShadeForVEDARSearch::ShadeForVEDARSearch()
-    : ShadeForDirectorySearch(kTemplate, kVedarRole, kVedarHint) {}
+ShadeForVEDARSearch::ShadeForVEDARSearch() : ShadeForDirectorySearch(kTemplate, kVedarRole, kVedarHint) {}
 
 void ShadeForVEDARSearch::InitPane() {
     ShadeForDirectorySearch::InitPane();
@@ -265,9 +256,8 @@ void ShadeForVEDARSearch::OnNotOpened() {
 }
 
 void ShadeForVEDARSearch::LayoutLower(int width, int height) {
-    if (tree_)
-        tree_->SetSize(Margin(), tree_->GetPosition().y, width - 2 * Margin(),
-                       height - BottomMargin() - tree_->GetPosition().y);
+    if (tree_) tree_->SetSize(Margin(), tree_->GetPosition().y, width - 2 * Margin(),
+                              height - BottomMargin() - tree_->GetPosition().y);
 }
 
 ShadeForCommunitySearch::ShadeForCommunitySearch()
@@ -319,20 +309,17 @@ std::string ShadeForCommunitySearch::GroupText(const HitFields& fields) const {
     return (fields[4].empty() ? fields[0] : fields[4]) + ", " + fields[1];
 }
 
-void ShadeForCommunitySearch::AddHitResult(HTREEITEM group, const HitFields& fields,
-                                           std::size_t hit) {
+void ShadeForCommunitySearch::AddHitResult(HTREEITEM group, const HitFields& fields, std::size_t hit) {
     tree_->SetIndent(kGroupIndent);
     const int image = ResultImage(fields[3]);
-    if (image >= 0)
-        AddResult(group, DoubleAmpersands(fields[2]), image, static_cast<std::intptr_t>(hit));
+    if (image >= 0) AddResult(group, DoubleAmpersands(fields[2]), image, static_cast<std::intptr_t>(hit));
 }
 
 void ShadeForCommunitySearch::EndTree() {
     if (webSite_.empty()) return;
     const HTREEITEM other = AddGroup(DoubleAmpersands(UiResources::LoadString(kOtherCommunities)));
     tree_->SetItemFontStyle(other, true, false);
-    AddResult(other, DoubleAmpersands(UiResources::LoadString(kWebSiteName)), kWebSite,
-              kWebSiteItem);
+    AddResult(other, DoubleAmpersands(UiResources::LoadString(kWebSiteName)), kWebSite, kWebSiteItem);
 }
 
 void ShadeForCommunitySearch::OnNotOpened() {
@@ -346,8 +333,7 @@ void ShadeForCommunitySearch::LayoutLower(int width, int height) {
     if (!tree_ || !legend || !label) return;
     const int legendTop = height - kLegendAboveBottom;
     legend->SetSize(Margin(), legendTop, width - 2 * Margin(), kLegendHeight);
-    label->SetSize(Margin(), legendTop - kLegendLabelAbove, width - 2 * Margin(),
-                   label->GetSize().y);
+    label->SetSize(Margin(), legendTop - kLegendLabelAbove, width - 2 * Margin(), label->GetSize().y);
     const int treeTop = tree_->GetPosition().y;
     tree_->SetSize(Margin(), treeTop, width - 2 * Margin(),
                    std::max(0, label->GetPosition().y - kTreeAboveLabel - treeTop));

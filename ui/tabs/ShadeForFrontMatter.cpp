@@ -39,8 +39,7 @@ void ShadeForFrontMatter::FillTree() {
     std::size_t depth = 0;
     bool nested = false;
     MFC_Controls::HTREEITEM last = 0;
-    for (Kv::IndexHit entry = index_->FirstEntry(); !index_->IsAtEnd();
-         entry = index_->NextEntry()) {
+    for (Kv::IndexHit entry = index_->FirstEntry(); !index_->IsAtEnd(); entry = index_->NextEntry()) {
         std::string text = index_->GetHitText(entry);
         const std::size_t blanks = std::min(text.find_first_not_of(' '), text.size());
         text.erase(0, blanks);

@@ -13,7 +13,7 @@
 namespace Kv {
 class Index;
 class Section;
-}  // namespace Kv
+}
 
 namespace Tabs::View {
 

@@ -63,12 +63,9 @@ void ShadeForHeadingSearch::InitPane() {
     if (englishHint_) hint->Show();
     link_->Hide();
     online_.Fill(*link_);
-    Bind(
-        MFC_Controls::NM_CLICK,
-        [this](MFC_Controls::TreeNotifyEvent&) {
-            online_.Open(ControlText(kQueryBox), kTypeString);
-        },
-        kLinkTree);
+    Bind(MFC_Controls::NM_CLICK, [this](MFC_Controls::TreeNotifyEvent&) {
+        online_.Open(ControlText(kQueryBox), kTypeString);
+    }, kLinkTree);
     list_->InsertColumn(0, wxS("Categories"), wxLIST_FORMAT_LEFT,
                         std::max(list_->GetSize().GetWidth() - kColumnInset, 0));
     BindListActivation(*list_, [this](long row) { GoToHit(row); });

@@ -17,7 +17,7 @@ class wxRadioButton;
 namespace Kv {
 class Index;
 class Section;
-}  // namespace Kv
+}
 
 namespace Tabs::View {
 

@@ -75,12 +75,11 @@ void KeywordSearchPane::InitPane() {
     bottomMargin_ = BottomMarginOf(tree);
     alternateGap_ = tree->GetPosition().y - alternate->GetRect().GetBottom() - 1;
     alternate->Hide();
-    BindActivation(
-        *tree,
-        MFC_Controls::CCherryTree::TVHT_ONITEMLABEL | MFC_Controls::CCherryTree::TVHT_ONITEMICON,
-        [this](MFC_Controls::HTREEITEM item) {
-            SearchGuard::Run(Results(), [this, item] { results_->Activate(item); });
-        });
+    BindActivation(*tree,
+                   MFC_Controls::CCherryTree::TVHT_ONITEMLABEL | MFC_Controls::CCherryTree::TVHT_ONITEMICON,
+                   [this](MFC_Controls::HTREEITEM item) {
+                       SearchGuard::Run(Results(), [this, item] { results_->Activate(item); });
+                   });
 }
 
 std::string KeywordSearchPane::GetAlternateText() const {
@@ -98,8 +97,7 @@ void KeywordSearchPane::LayOut(int cx, int cy) {
     if (alternate) alternate->Hide();
     wxWindow* line = Control(kResultsLine);
     const int top = line ? line->GetRect().GetBottom() + 1 + alternateGap_ : 0;
-    results_->Tree().SetSize(leftMargin_, top, std::max(width, 0),
-                             std::max(cy - bottomMargin_ - top, 0));
+    results_->Tree().SetSize(leftMargin_, top, std::max(width, 0), std::max(cy - bottomMargin_ - top, 0));
 }
 
 bool KeywordSearchPane::BeginSearch(const std::string& query) {
@@ -118,8 +116,8 @@ void KeywordSearchPane::ShowResultCount(long count, bool alternate, const std::s
     if (!line || !alternateLine) return;
     wxWindow* above = alternate ? alternateLine : line;
     if (alternate) {
-        alternateLine->SetLabel(wxString::FromUTF8(
-            ResultsLine::Format(kAlternateText, {DoubleAmpersands(term), std::to_string(count)})));
+        alternateLine->SetLabel(wxString::FromUTF8(ResultsLine::Format(
+            kAlternateText, {DoubleAmpersands(term), std::to_string(count)})));
         alternateLine->Show();
     } else {
         alternateLine->SetLabel(wxString());
@@ -127,8 +125,7 @@ void KeywordSearchPane::ShowResultCount(long count, bool alternate, const std::s
     }
     const int top = above->GetRect().GetBottom() + 1 + alternateGap_;
     const wxRect r = line->GetRect();
-    results_->Tree().SetSize(r.x, top, r.width,
-                             std::max(GetClientSize().GetHeight() - bottomMargin_ - top, 0));
+    results_->Tree().SetSize(r.x, top, r.width, std::max(GetClientSize().GetHeight() - bottomMargin_ - top, 0));
     Results().Count(alternate ? 0 : count);
 }
 
@@ -163,34 +160,25 @@ void ShadeForKeywordSearch::OnSearch() {
             Repaint();
         };
         if (section->GetSectionType() == kYellowPages) {
-            std::vector<Kv::IndexHit> hits =
-                index->FindByKind(query, &exact, &tooMany, kCategoryKind, "");
+            std::vector<Kv::IndexHit> hits = index->FindByKind(query, &exact, &tooMany, kCategoryKind, "");
             Results().Searching();
             groups.clear();
-            if (!hits.empty())
-                block(kCategories, KeywordResultTree::kPictureIndent,
-                      index->AddCategoryHits(hits, groups), true);
+            if (!hits.empty()) block(kCategories, KeywordResultTree::kPictureIndent, index->AddCategoryHits(hits, groups), true);
             hits = index->FindByKind(query, &exact, &tooMany, kGuideKind, "");
             groups.clear();
-            if (!hits.empty())
-                block(kGuides, kEntryIndent, index->AddGuideHits(hits, groups, *section, page),
-                      true);
+            if (!hits.empty()) block(kGuides, kEntryIndent, index->AddGuideHits(hits, groups, *section, page), true);
             hits = index->FindByKind(query, &exact, &tooMany, kBusinessKind, "");
             groups.clear();
-            if (!hits.empty())
-                block(kBusinessNames, kEntryIndent, index->AddBusinessNameHits(hits, groups), true);
+            if (!hits.empty()) block(kBusinessNames, kEntryIndent, index->AddBusinessNameHits(hits, groups), true);
             hits = index->FindByKind(textQuery, &exact, &tooMany, kTextKind, Country());
             if (!exact) {
                 alternate = true;
                 term = textQuery;
             }
             groups.clear();
-            if (!hits.empty())
-                block(kAdAndListings, KeywordResultTree::kPictureIndent,
-                      index->AddTextHits(hits, groups, *section, page), false);
+            if (!hits.empty()) block(kAdAndListings, KeywordResultTree::kPictureIndent, index->AddTextHits(hits, groups, *section, page), false);
         } else {
-            const std::vector<Kv::IndexHit> hits =
-                index->FindByKind(query, &exact, &tooMany, kListingKind, "");
+            const std::vector<Kv::IndexHit> hits = index->FindByKind(query, &exact, &tooMany, kListingKind, "");
             if (!hits.empty()) {
                 if (!exact) {
                     alternate = true;
@@ -231,8 +219,7 @@ void ShadeForKeywordSearchWhite::OnSearch() {
             std::vector<Kv::ResultGroup> groups;
             total += text->AddWhitePageHits(hits, groups, section->IsAggregate());
             results_->AddSeparator(UiResources::LoadString(kListingText));
-            results_->AddListingGroups(MFC_Controls::TVI_ROOT, KeywordResultTree::kPictureIndent,
-                                       groups);
+            results_->AddListingGroups(MFC_Controls::TVI_ROOT, KeywordResultTree::kPictureIndent, groups);
             Repaint();
         };
         bool exact = false;

@@ -38,9 +38,7 @@ void MoveX(wxWindow* window, int left) {
 ShadeForMapItBase::ShadeForMapItBase(int templateId, int regionList)
     : SkinShadePage(templateId), regionList_(regionList) {}
 
-wxTextCtrl* ShadeForMapItBase::Box(int id) const {
-    return dynamic_cast<wxTextCtrl*>(FindWindow(id));
-}
+wxTextCtrl* ShadeForMapItBase::Box(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
 
 void ShadeForMapItBase::OnInitPane() {
     if (wxWindow* address = FindWindow(kAddress)) margin_ = address->GetPosition().x;
@@ -52,8 +50,7 @@ void ShadeForMapItBase::OnInitPane() {
     }
     Bind(wxEVT_SIZE, &ShadeForMapItBase::OnSize, this);
     Bind(wxEVT_CHAR_HOOK, &ShadeForMapItBase::OnKey, this);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnGetMap(); }, kGetMap);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnGetMap(); }, kGetMap);
 }
 
 void ShadeForMapItBase::OnPaneShown() {
@@ -180,8 +177,7 @@ void ShadeForMapIt::OnZipExtensionChanged(wxCommandEvent&) {
     const wxTextCtrl* extension = Box(kExtension);
     if (!zip || !extension || !extension->IsEmpty()) return;
     zip->SetFocus();
-    zip->SetInsertionPoint(
-        static_cast<long>(std::min<std::size_t>(kZipLength, zip->GetValue().length())));
+    zip->SetInsertionPoint(static_cast<long>(std::min<std::size_t>(kZipLength, zip->GetValue().length())));
 }
 
 void ShadeForMapIt::LayoutForm(int width) {

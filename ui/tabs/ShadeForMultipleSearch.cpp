@@ -113,8 +113,7 @@ int ShadeForMultipleSearch::ChooseIndexes() {
             parts_[p].index = index;
             ++count;
         }
-        if (std::all_of(parts_.begin(), parts_.end(),
-                        [](const PartState& part) { return part.index; }))
+        if (std::all_of(parts_.begin(), parts_.end(), [](const PartState& part) { return part.index; }))
             break;
     }
     return count;
@@ -191,8 +190,7 @@ void ShadeForMultipleSearch::OnSearch() {
         message_->SetText(kEmptyQuery);
         for (int p = 0; p < kPartCount; ++p) {
             SetCount(static_cast<Part>(p), 0);
-            parts_[static_cast<std::size_t>(p)].header =
-                UiResources::LoadString(ResultsLine::kIdle);
+            parts_[static_cast<std::size_t>(p)].header = UiResources::LoadString(ResultsLine::kIdle);
         }
         UpdateResultsHeader();
         ShowResultControl(message_);
@@ -232,8 +230,8 @@ void ShadeForMultipleSearch::SearchPart(Part part, const std::string& query) {
 void ShadeForMultipleSearch::FillCategoryList() {
     PartState& state = parts_[kCategory];
     for (std::size_t i = 0; i < state.hits.size(); ++i) {
-        const long row = list_->InsertItem(
-            static_cast<long>(i), wxString::FromUTF8(state.index->GetHitText(state.hits[i])));
+        const long row = list_->InsertItem(static_cast<long>(i),
+                                           wxString::FromUTF8(state.index->GetHitText(state.hits[i])));
         list_->SetItemData(row, static_cast<long>(i));
     }
 }
@@ -250,8 +248,7 @@ void ShadeForMultipleSearch::FillBusinessTree() {
             business_->SetItemData(business, kNoHit);
         }
         previous = name;
-        const MFC_Controls::HTREEITEM heading =
-            business_->InsertItem(DoubleAmpersands(fields[1]), business);
+        const MFC_Controls::HTREEITEM heading = business_->InsertItem(DoubleAmpersands(fields[1]), business);
         business_->SetItemData(heading, static_cast<std::intptr_t>(i));
         business_->Expand(business, MFC_Controls::CCherryTree::Expand::kExpand);
     }
@@ -264,7 +261,6 @@ void ShadeForMultipleSearch::FillBusinessTree() {
 void ShadeForMultipleSearch::FillKeywordTree() {
     PartState& state = parts_[kKeyword];
     keywords_->ClearGroups();
-    std::vector<NameRun> runs;
     const auto collect = [this, &state] {
         std::vector<NameRun> found;
         const std::size_t count = std::min(state.hits.size(), kKeywordRows);
@@ -282,6 +278,7 @@ void ShadeForMultipleSearch::FillKeywordTree() {
         }
         return found;
     };
+    std::vector<NameRun> runs;
     state.index->BeginAccess();
     try {
         runs = collect();

@@ -27,14 +27,10 @@ constexpr int kColumnInset = 5;
 // The example of what to type, by section type.
 int ExampleString(std::int32_t type) {
     switch (type) {
-        case 5:
-            return 106;
-        case 6:
-            return 107;
-        case 7:
-            return 108;
-        default:
-            return 0;
+    case 5: return 106;
+    case 6: return 107;
+    case 7: return 108;
+    default: return 0;
     }
 }
 

@@ -16,7 +16,7 @@ class wxListEvent;
 namespace Kv {
 class Index;
 class Section;
-}  // namespace Kv
+}
 
 namespace Tabs::View {
 

@@ -60,8 +60,7 @@ void ShadeForNotes::OnInitDialog() {
     auto* byPage = dynamic_cast<wxRadioButton*>(FindWindow(kByPage));
     if (!list_ || !byPage) return;
     byPage->SetValue(true);
-    if (auto* label = FindWindow(kSortLabel))
-        label->SetForegroundColour(UiResources::LoadColor(kTextColour));
+    if (auto* label = FindWindow(kSortLabel)) label->SetForegroundColour(UiResources::LoadColor(kTextColour));
     sideMargin_ = list_->GetPosition().x;
     bottomMargin_ = GetClientSize().GetHeight() - list_->GetRect().GetBottom() - 1;
     if (notesOn_ && highlightsOn_) {
@@ -80,8 +79,7 @@ void ShadeForNotes::OnInitDialog() {
     });
     list_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
-        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE)
-            return GoToSelectedNote();
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE) return GoToSelectedNote();
         event.Skip();
     });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -95,8 +93,7 @@ void ShadeForNotes::OnInitDialog() {
 void ShadeForNotes::RefreshAt(const std::vector<MFC_Controls::SkinShadeCtrl*>& shades,
                               int position) {
     if (position < 1 || position > static_cast<int>(shades.size())) return;
-    auto* pane =
-        dynamic_cast<ShadeForNotes*>(shades[static_cast<std::size_t>(position - 1)]->GetPane());
+    auto* pane = dynamic_cast<ShadeForNotes*>(shades[static_cast<std::size_t>(position - 1)]->GetPane());
     if (pane) pane->RefreshNotes();
 }
 
@@ -108,8 +105,7 @@ std::vector<NoteRow> ShadeForNotes::SectionRows() {
     const std::int32_t section = view->GetHistory().Live().sectionIndex;
     for (const auto& note : notes->GetNotesForSection(section)) {
         const bool highlight = note->GetKind() == Kv::StickyNote::kHighlight;
-        const bool listed =
-            highlight ? highlightsOn_ : note->GetKind() == Kv::StickyNote::kNote && notesOn_;
+        const bool listed = highlight ? highlightsOn_ : note->GetKind() == Kv::StickyNote::kNote && notesOn_;
         if (listed) rows.push_back(NoteRow::Of(note, view->GetSectionDocument()));
     }
     return rows;
@@ -132,9 +128,8 @@ void ShadeForNotes::FillList() {
     const bool icons = notesOn_ && highlightsOn_;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const NoteRow& row = rows_[i];
-        const long item = list_->InsertItem(
-            static_cast<long>(i), wxString::FromUTF8(row.label),
-            icons ? (row.note->GetKind() == Kv::StickyNote::kHighlight ? 1 : 0) : -1);
+        const long item = list_->InsertItem(static_cast<long>(i), wxString::FromUTF8(row.label),
+                                            icons ? (row.note->GetKind() == Kv::StickyNote::kHighlight ? 1 : 0) : -1);
         list_->SetItem(item, 1, wxString::FromUTF8(row.title));
         list_->SetItemData(item, static_cast<long>(i));
     }
@@ -210,9 +205,7 @@ void ShadeForNotes::LayOut(int cx, int cy) {
     const wxRect placed = list_->GetRect();
     button->SetSize(placed.GetLeft(), placed.GetBottom() + 1 + 2, placed.GetWidth() + 1,
                     button->GetSize().GetHeight());
-    const int caption = notesOn_ && highlightsOn_ ? kBothCaption
-                        : notesOn_                ? kNotesCaption
-                                                  : kHighlightsCaption;
+    const int caption = notesOn_ && highlightsOn_ ? kBothCaption : notesOn_ ? kNotesCaption : kHighlightsCaption;
     button->SetLabel(UiResources::LoadText(caption));
     button->Show();
 }

@@ -23,8 +23,7 @@ constexpr const char* kOpenBracket = "open";
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
 
@@ -108,8 +107,8 @@ void ShadeForPhoneNumberSearch::OnSearch() {
         tree_->DeleteAllItems();
         Kv::Index* index = PhoneIndex();
         if (!index) return;
-        const std::string query =
-            ControlText(kAreaCode) + "|" + ControlText(kExchange) + "|" + ControlText(kLineNumber);
+        const std::string query = ControlText(kAreaCode) + "|" + ControlText(kExchange) + "|" +
+                                  ControlText(kLineNumber);
         exact_ = false;
         tooMany_ = false;
         hits_ = index->Search(query, &exact_, &tooMany_);
@@ -184,8 +183,9 @@ void ShadeForPhoneNumberSearch::ActivateItem(MFC_Controls::HTREEITEM item) {
     if (g < 0 || static_cast<std::size_t>(g) >= hits_.size()) return;
     Kv::Index* index = PhoneIndex();
     if (!index) return;
-    SearchGuard::Run(
-        Results(), [this, index, g] { Report(*index, hits_[static_cast<std::size_t>(g)], true); });
+    SearchGuard::Run(Results(), [this, index, g] {
+        Report(*index, hits_[static_cast<std::size_t>(g)], true);
+    });
 }
 
 void ShadeForPhoneNumberSearch::Report(Kv::Index& index, const Kv::IndexHit& hit, bool move) {
@@ -209,8 +209,7 @@ void ShadeForPhoneNumberSearch::LayOut(int cx, int cy) {
         const int left = row.front()->GetPosition().x;
         const int rowWidth = row.back()->GetRect().GetRight() + 1 - left;
         const int shift = (cx - rowWidth) / 2 - left;
-        for (wxWindow* window : row)
-            window->Move(window->GetPosition().x + shift, window->GetPosition().y);
+        for (wxWindow* window : row) window->Move(window->GetPosition().x + shift, window->GetPosition().y);
     }
     Centre(Control(kSearchButton), cx);
     PlaceAcross(Control(kResultsLine), leftMargin_, width);

@@ -25,8 +25,7 @@ void ShadeForPopularHeadings::OnInitPane() {
     KvApp& app = KvApp::Get();
     html_->AddTrustedFolder(app.GetProgramFolder());
     KvView* view = app.GetView();
-    if (view && view->GetCurrentBook())
-        html_->AddTrustedFolder(view->GetCurrentBook()->GetFolder());
+    if (view && view->GetCurrentBook()) html_->AddTrustedFolder(view->GetCurrentBook()->GetFolder());
     Bind(HTMLCTRL_MESSAGE_APP_JX, &ShadeForPopularHeadings::OnHtmlApp, this);
     Bind(wxEVT_SIZE, &ShadeForPopularHeadings::OnSize, this);
     if (view && view->GetSection()) ShowPage(view->GetSection()->GetPopularHeadingFile());

@@ -2,9 +2,9 @@
 // The View tab's popular categories: the section's popular-headings page in a web control;
 // its "app:" links move the main view.
 
-#include <string>
-
 #include "ui/controls/SkinShadePage.h"
+
+#include <string>
 
 class RegisteredMessageEvent;
 class wxSizeEvent;

@@ -50,8 +50,7 @@ std::vector<std::string> ShadeForProduction::DetailLines(PdfNote& note) {
         lines.push_back(phone);
         return lines;
     }
-    for (std::size_t start = 0, end; (end = phone.find('\n', start)) != std::string::npos;
-         start = end + 1) {
+    for (std::size_t start = 0, end; (end = phone.find('\n', start)) != std::string::npos; start = end + 1) {
         std::string line = phone.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
@@ -108,8 +107,7 @@ void ShadeForProduction::ListPage() {
             if (!note) continue;
             const std::string text = RowText(note->GetSection(kName), index + 1);
             const int row = notes_->Append(wxString::FromUTF8(text));
-            notes_->SetClientData(static_cast<unsigned int>(row),
-                                  reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+            notes_->SetClientData(static_cast<unsigned int>(row), reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
         }
     }
     if (nextPage_ < document->GetPageCount()) stepper_.StartOnce(kStepPause);
@@ -160,17 +158,15 @@ void ShadeForProduction::OnItemSelected() {
     details_->Clear();
     const int selected = notes_->GetSelection();
     if (selected == wxNOT_FOUND) return;
-    const std::optional<Row> row =
-        ParseRow(notes_->GetString(static_cast<unsigned int>(selected)).utf8_string());
+    const std::optional<Row> row = ParseRow(notes_->GetString(static_cast<unsigned int>(selected)).utf8_string());
     if (!row) return;
-    const auto ordinal = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(
-        notes_->GetClientData(static_cast<unsigned int>(selected))));
+    const auto ordinal = static_cast<std::int32_t>(
+        reinterpret_cast<std::intptr_t>(notes_->GetClientData(static_cast<unsigned int>(selected))));
     std::int32_t found = ordinal;
     Kv::Document* document = view->GetSectionDocument();
     Kv::Page* page = document ? document->GetPage(row->page - 1) : nullptr;
     if (PdfNote* note = page ? NoteOfRow(*page, *row, ordinal, found) : nullptr) {
-        for (const std::string& line : DetailLines(*note))
-            details_->Append(wxString::FromUTF8(line));
+        for (const std::string& line : DetailLines(*note)) details_->Append(wxString::FromUTF8(line));
         details_->Update();
     }
     view->SetProductionChoice(row->page, found);
@@ -200,8 +196,7 @@ void ShadeForProduction::OutlineLinkedAds(std::int32_t pageIndex) {
 
 void ShadeForProduction::LayOut(int cx, int cy) {
     if (!notes_ || !details_) return;
-    details_->SetSize(left_, details_->GetPosition().y, cx - 2 * left_,
-                      details_->GetSize().GetHeight());
+    details_->SetSize(left_, details_->GetPosition().y, cx - 2 * left_, details_->GetSize().GetHeight());
     const int top = notes_->GetPosition().y;
     notes_->SetSize(left_, top, cx - 2 * left_, cy - bottom_ - top);
 }

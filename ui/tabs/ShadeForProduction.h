@@ -5,12 +5,12 @@
 // heading and phone lines, tells the view which note production works on, moves the view to
 // its page and outlines there every display ad that already holds a "** TEXT **" note.
 
-#include <wx/timer.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <wx/timer.h>
 
 #include "ui/controls/SkinShadePage.h"
 

@@ -136,14 +136,10 @@ void ShadeForReverseSearch::BindControls() {
     dynamic_cast<wxTextCtrl*>(FindWindow(kExchange))->SetMaxLength(3);
     dynamic_cast<wxTextCtrl*>(FindWindow(kLine))->SetMaxLength(4);
     rightMargin_ = FindWindow(kFirstName)->GetPosition().x;
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, kSearch);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnClear(); }, kClear);
-    Bind(
-        wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnResidence(); }, kResidence);
-    Bind(
-        wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnBusiness(); }, kBusiness);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, kSearch);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClear(); }, kClear);
+    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnResidence(); }, kResidence);
+    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnBusiness(); }, kBusiness);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         LayOut();
         event.Skip();
@@ -159,9 +155,7 @@ bool ShadeForReverseSearch::Business() const {
     return business && business->GetValue();
 }
 
-Kv::DBTable* ShadeForReverseSearch::ChosenTable() const {
-    return Business() ? business_ : residence_;
-}
+Kv::DBTable* ShadeForReverseSearch::ChosenTable() const { return Business() ? business_ : residence_; }
 
 wxString ShadeForReverseSearch::Text(int id) const {
     const auto* entry = dynamic_cast<const wxTextEntry*>(FindWindow(id));
@@ -199,8 +193,7 @@ void ShadeForReverseSearch::SwitchKind(bool business) {
 void ShadeForReverseSearch::FillFieldBox(Kv::DBTable* table, int number, int id) {
     const std::int32_t position = table->FindFieldPosition(number);
     Kv::IndexKVMapIndex* list =
-        position < 0 ? nullptr
-                     : table->GetFields()[static_cast<std::size_t>(position)].second.get();
+        position < 0 ? nullptr : table->GetFields()[static_cast<std::size_t>(position)].second.get();
     wxComboBox* box = RecreateCombo(id, list != nullptr);
     if (!box || !list) return;
     wxArrayString texts;
@@ -218,8 +211,8 @@ wxComboBox* ShadeForReverseSearch::RecreateCombo(int id, bool asList) {
     const wxFont font = old->GetFont();
     old->Destroy();
     const long style = asList ? wxCB_DROPDOWN | wxCB_SORT : wxCB_DROPDOWN;
-    auto* box =
-        new wxComboBox(this, id, wxString(), rect.GetPosition(), rect.GetSize(), 0, nullptr, style);
+    auto* box = new wxComboBox(this, id, wxString(), rect.GetPosition(), rect.GetSize(), 0, nullptr,
+                               style);
     box->SetFont(font);
     KeepUpperCase(*box);
     return box;
@@ -290,8 +283,7 @@ std::vector<Criterion> ShadeForReverseSearch::BuildCriteria() {
 void ShadeForReverseSearch::OnSearch() {
     if (!view_ || fill_ || !view_->GetListingFlags().searchIdle) return;
     Kv::DBTable* table = ChosenTable();
-    auto* index =
-        table ? dynamic_cast<Kv::IndexPowerSearch*>(table->FindIndex(kPowerSearchId)) : nullptr;
+    auto* index = table ? dynamic_cast<Kv::IndexPowerSearch*>(table->FindIndex(kPowerSearchId)) : nullptr;
     view_->GetResultList()->DeleteAllRows();
     view_->GetDataList()->DeleteAllRows();
     view_->SetResultCountText(wxS("0"));
@@ -371,22 +363,20 @@ void ShadeForReverseSearch::FillStep() {
             fill.index->PrefetchRecords(fill.hits, static_cast<std::int32_t>(fill.next),
                                         static_cast<std::int32_t>(end));
         }
-        list.AddRecordRow(fill.index->GetRecordText(fill.hits[fill.next]),
-                          static_cast<long>(fill.next), fill.country);
+        list.AddRecordRow(fill.index->GetRecordText(fill.hits[fill.next]), static_cast<long>(fill.next),
+                          fill.country);
         ++fill.next;
     } while (fill.next < total && fill.next % kBlock != 0 && fill.next != kFirstPaint &&
              std::chrono::steady_clock::now() - start < kStepTime);
     view_->SetSearchProgress(static_cast<int>(fill.next * 100 / total));
     const bool blockDone = fill.next % kBlock == 0 || fill.next == total;
-    view_->SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total)
-                                        : CountText(fill.next, total));
+    view_->SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total) : CountText(fill.next, total));
     RefreshFilledRows(list, first, fill.next);
     if (fill.next == total) return EndSearch(*fill.index);
     CallAfter(&ShadeForReverseSearch::FillStep);
 }
 
-void ShadeForReverseSearch::RefreshFilledRows(ReverseListCtrl& list, std::size_t from,
-                                              std::size_t to) {
+void ShadeForReverseSearch::RefreshFilledRows(ReverseListCtrl& list, std::size_t from, std::size_t to) {
     // Rows outside the visible ones are painted when scrolled to; repainting the whole list for
     // them would cost more than adding them.
     const long top = list.GetTopItem();

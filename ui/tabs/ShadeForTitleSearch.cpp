@@ -84,8 +84,7 @@ void ShadeForTitleSearch::OnInitPane() {
     for (wxListCtrl* list : {installed, online}) StyleList(*list);
     online->Hide();
     if (GetLayoutKind() != LayoutKind::kOnlineOnly) FillInstalled();
-    if (GetLayoutKind() != LayoutKind::kInstalledOnly)
-        link_->SetText(UiResources::LoadString(kRetrieveText));
+    if (GetLayoutKind() != LayoutKind::kInstalledOnly) link_->SetText(UiResources::LoadString(kRetrieveText));
     Bind(wxEVT_SIZE, &ShadeForTitleSearch::OnSize, this);
     Bind(wxEVT_CHAR_HOOK, &ShadeForTitleSearch::OnKey, this);
     const wxSize size = GetSize();
@@ -97,10 +96,8 @@ void ShadeForTitleSearch::StyleList(wxListCtrl& list) {
     list.AppendColumn(wxString(), wxLIST_FORMAT_LEFT, list.GetClientSize().x - kColumnSlack);
     list.Bind(wxEVT_LEFT_UP, &ShadeForTitleSearch::OnListClick, this);
     list.Bind(wxEVT_LIST_ITEM_ACTIVATED, [this, &list](wxListEvent& event) {
-        if (list.GetId() == kInstalled)
-            OnInstalledActivate(event.GetIndex());
-        else
-            OnOnlineActivate(event.GetIndex());
+        if (list.GetId() == kInstalled) OnInstalledActivate(event.GetIndex());
+        else OnOnlineActivate(event.GetIndex());
     });
 }
 
@@ -110,8 +107,7 @@ void ShadeForTitleSearch::FillInstalled() {
     if (!installed || !catalogue) return;
     installed->DeleteAllItems();
     for (std::size_t i = 0; i < catalogue->GetBookCount(); ++i) {
-        installed->InsertItem(static_cast<long>(i),
-                              wxString::FromUTF8(catalogue->GetBook(i)->GetTitle()));
+        installed->InsertItem(static_cast<long>(i), wxString::FromUTF8(catalogue->GetBook(i)->GetTitle()));
     }
 }
 
@@ -146,8 +142,7 @@ void ShadeForTitleSearch::RetrieveOnlineList() {
     } else if (catalogue->IsOfficial()) {
         online->DeleteAllItems();
         for (std::size_t i = 0; i < catalogue->GetBookCount(); ++i) {
-            online->InsertItem(online->GetItemCount(),
-                               wxString::FromUTF8(catalogue->GetBook(i)->GetTitle()));
+            online->InsertItem(online->GetItemCount(), wxString::FromUTF8(catalogue->GetBook(i)->GetTitle()));
         }
     }
     link_->Hide();
@@ -192,10 +187,8 @@ void ShadeForTitleSearch::OnListClick(wxMouseEvent& event) {
     list->SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     CallAfter([this, id = list->GetId(), item] {
-        if (id == kInstalled)
-            OnInstalledActivate(item);
-        else
-            OnOnlineActivate(item);
+        if (id == kInstalled) OnInstalledActivate(item);
+        else OnOnlineActivate(item);
     });
 }
 
@@ -211,18 +204,15 @@ void ShadeForTitleSearch::OnKey(wxKeyEvent& event) {
     auto* list = dynamic_cast<wxListCtrl*>(focus);
     const long selected = list ? list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) : -1;
     if (press && list && list->GetParent() == this && selected >= 0) {
-        if (list->GetId() == kInstalled)
-            OnInstalledActivate(selected);
-        else
-            OnOnlineActivate(selected);
+        if (list->GetId() == kInstalled) OnInstalledActivate(selected);
+        else OnOnlineActivate(selected);
         return;
     }
     event.Skip();
 }
 
 void ShadeForTitleSearch::Place(int id, int top, int bottom, int width) {
-    if (wxWindow* window = FindWindow(id))
-        window->SetSize(margin_, top, width - 2 * margin_, bottom - top);
+    if (wxWindow* window = FindWindow(id)) window->SetSize(margin_, top, width - 2 * margin_, bottom - top);
 }
 
 void ShadeForTitleSearch::OnSize(wxSizeEvent& event) {

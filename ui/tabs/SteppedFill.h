@@ -12,12 +12,12 @@
 // toolkit reads the user's input between two steps; the fill is a member of its pane, and a
 // pane destroyed mid-fill stops the timer with it.
 
-#include <wx/timer.h>
-
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <wx/timer.h>
 
 class ListFillLock;
 class wxWindow;

@@ -79,10 +79,8 @@ TPBrochureExportPropSheet::TPBrochureExportPropSheet(wxWindow* parent, Kv::Archi
     column->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     SetSizerAndFit(column);
     SetEscapeId(IDCANCEL);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, IDOK);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(IDCANCEL); }, IDCANCEL);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, IDOK);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(IDCANCEL); }, IDCANCEL);
     pages_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         if (event.GetEventObject() == pages_) Active().OnSetActive();
         event.Skip();
@@ -166,8 +164,7 @@ bool TPBrochureExportPropSheet::AddToBrochure() {
     if (location == TPBrochureExportTab1::kFirst) position = kFront;
     if (page.Position() >= 0 && location == TPBrochureExportTab1::kBefore)
         position = page.Position() == 0 ? kFront : page.Position() - 1;
-    if (page.Position() >= 0 && location == TPBrochureExportTab1::kAfter)
-        position = page.Position();
+    if (page.Position() >= 0 && location == TPBrochureExportTab1::kAfter) position = page.Position();
     const bool append = position == kAppend;
     const auto place = [&](Kv::Page* added, const std::string& name) {
         if (append) position = kAppend;

@@ -200,8 +200,8 @@ void TPBrochureExportTab1::OnBrochureKillFocus() {
 }
 
 void TPBrochureExportTab1::FillPositions(int presentation, int brochure) {
-    Kv::Book* book =
-        tearPages_ ? tearPages_->GetBook(static_cast<std::size_t>(presentation)) : nullptr;
+    Kv::Book* book = tearPages_ ? tearPages_->GetBook(static_cast<std::size_t>(presentation))
+                                : nullptr;
     Kv::SectionPDF* section = book ? TearPageModel::BrochureOf(*book, brochure) : nullptr;
     if (!section) return;
     for (const std::string& name : TearPageModel::PageNames(*section))
@@ -219,9 +219,9 @@ void TPBrochureExportTab1::UpdatePositionEnabled() {
 bool TPBrochureExportTab1::Validate() {
     if (form_.Chosen() == wxNOT_FOUND) return false;
     bool valid = !form_.IsRange() || form_.ValidateRange();
-    for (const auto& [text, message] :
-         {std::pair{PresentationText(), kNoPresentation}, std::pair{BrochureText(), kNoBrochure},
-          std::pair{PageName(), kNoPageName}}) {
+    for (const auto& [text, message] : {std::pair{PresentationText(), kNoPresentation},
+                                        std::pair{BrochureText(), kNoBrochure},
+                                        std::pair{PageName(), kNoPageName}}) {
         if (!text.empty()) continue;
         form_.Tell(UiResources::LoadString(message));
         valid = false;

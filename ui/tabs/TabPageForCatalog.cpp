@@ -52,25 +52,12 @@ const std::vector<PaneRow>& TabPageForCatalog::PaneTable() {
     using Opens = PaneRow::Opens;
     using Facts = View::ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
-        {&Facts::KeywordIndex,
-         [] { return new View::ShadeForKeywordSearch(); },
-         {490, 488, 487, 489},
-         313,
-         Opens::kAlways,
-         "KEYWORD_SEARCH"},
-        {&Facts::CatalogNameSearch,
-         [] { return new View::ShadeForNameSearch(); },
-         {327, 329, 326, 328},
-         310,
-         Opens::kUnsetOrNamed,
-         "NAME_SEARCH"},
-        {&View::ViewSectionFacts::Notes,
-         [] { return new ShadeForNotes(); },
-         {523, 521, 520, 522},
-         315,
-         PaneRow::Opens::kUnsetOrNamed,
-         "STICKY_NOTES",
-         PaneRow::Role::kNotes},
+        {&Facts::KeywordIndex, [] { return new View::ShadeForKeywordSearch(); },
+         {490, 488, 487, 489}, 313, Opens::kAlways, "KEYWORD_SEARCH"},
+        {&Facts::CatalogNameSearch, [] { return new View::ShadeForNameSearch(); },
+         {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
+        {&View::ViewSectionFacts::Notes, [] { return new ShadeForNotes(); }, {523, 521, 520, 522},
+         315, PaneRow::Opens::kUnsetOrNamed, "STICKY_NOTES", PaneRow::Role::kNotes},
     };
     return rows;
 }
@@ -151,8 +138,8 @@ void TabPageForCatalog::CreateShades() {
         if (facts.Notes()) {
             auto* separator = new Directories::ShadeBtnForPopup(this, NextShadeId(),
                                                                 wxDefaultPosition, wxDefaultSize);
-            separator->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap, 0,
-                                  0, 0, 0, false, 0, true);
+            separator->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap,
+                                  0, 0, 0, 0, false, 0, true);
             AddShadeButton(separator);
         }
         notesPosition_ = AddRows(PaneTable(), facts).notes;

@@ -13,7 +13,7 @@
 namespace MFC_Controls {
 class HtmlCtrl;
 class SkinShadePage;
-}  // namespace MFC_Controls
+}
 
 namespace Tabs::Catalog {
 

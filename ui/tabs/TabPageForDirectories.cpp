@@ -6,8 +6,8 @@
 #include "book/CatalogueIndexLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/controls/UiResources.h"
-#include "ui/tabs/DirectoryOpening.h"
 #include "ui/tabs/ShadeBtnForPopup.h"
+#include "ui/tabs/DirectoryOpening.h"
 #include "ui/tabs/ShadeForDirectorySearch.h"
 #include "ui/tabs/ShadeForTitleSearch.h"
 
@@ -41,8 +41,8 @@ void TabPageForDirectories::CreateShades() {
     BeginShades();
     AddShade(new ShadeForTitleSearch, {287, 289, 288, 290}, kTitleCaption);
     AddDirectorySearches();
-    auto* divider =
-        new ShadeBtnForPopup(this, NextShadeId(), GetAnchorRect().GetPosition(), wxDefaultSize);
+    auto* divider = new ShadeBtnForPopup(this, NextShadeId(), GetAnchorRect().GetPosition(),
+                                         wxDefaultSize);
     divider->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap, 0, 0, 0, 0,
                         false, 0, true);
     AddShadeButton(divider);
@@ -60,24 +60,21 @@ void TabPageForDirectories::AddDirectorySearches() {
         std::filesystem::path(KvApp::Get().GetProgramFolder()) / "xtr" / "mapus.htm", error);
     int codes = 0;
     int communities = 0;
-    for (Kv::CatalogueIndexLine* line = catalogue->FirstIndex(); line;
-         line = catalogue->NextIndex()) {
+    for (Kv::CatalogueIndexLine* line = catalogue->FirstIndex(); line; line = catalogue->NextIndex()) {
         codes += line->GetRoleId() == kCodeRole ? 1 : 0;
         communities += line->GetRoleId() == kCommunityRole && communityHelp ? 1 : 0;
     }
-    for (int i = 0; i < codes; ++i)
-        AddShade(new ShadeForVEDARSearch, {503, 501, 500, 502}, kCodeCaption);
+    for (int i = 0; i < codes; ++i) AddShade(new ShadeForVEDARSearch, {503, 501, 500, 502}, kCodeCaption);
     for (int i = 0; i < communities; ++i)
         AddShade(new ShadeForCommunitySearch, {292, 294, 291, 293}, kCommunityCaption);
 }
 
 void TabPageForDirectories::AddHelpButton(const char* page, int normal, int other, int caption) {
-    const std::filesystem::path path =
-        std::filesystem::path(KvApp::Get().GetProgramFolder()) / page;
+    const std::filesystem::path path = std::filesystem::path(KvApp::Get().GetProgramFolder()) / page;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return;
-    auto* button =
-        new ShadeBtnForPopup(this, NextShadeId(), GetAnchorRect().GetPosition(), wxDefaultSize);
+    auto* button = new ShadeBtnForPopup(this, NextShadeId(), GetAnchorRect().GetPosition(),
+                                        wxDefaultSize);
     button->SetBitmaps(normal, other, other, other, 0, 0, 0, 0, false, 0, true);
     button->SetLabel(UiResources::LoadText(caption));
     button->pagePath = path.string();

@@ -1,8 +1,8 @@
 #include "ui/tabs/TabPageForReverseSearch.h"
 
 #include "ui/tabs/ShadeForMapIt.h"
-#include "ui/tabs/ShadeForReverseSearch.h"
 #include "ui/tabs/ViewSectionFacts.h"
+#include "ui/tabs/ShadeForReverseSearch.h"
 
 namespace Tabs::ReverseSearch {
 

@@ -62,13 +62,8 @@ int BottomOf(const wxWindow* window) { return window ? window->GetRect().GetBott
 // The panes join here under the search part: notes.
 const std::vector<PaneRow>& TabPageForTextBook::PaneTable() {
     static const std::vector<PaneRow> rows = {
-        {&View::ViewSectionFacts::Notes,
-         [] { return new Catalog::ShadeForNotes(); },
-         {523, 521, 520, 522},
-         315,
-         PaneRow::Opens::kAlways,
-         "STICKY_NOTES",
-         PaneRow::Role::kNotes},
+        {&View::ViewSectionFacts::Notes, [] { return new Catalog::ShadeForNotes(); },
+         {523, 521, 520, 522}, 315, PaneRow::Opens::kAlways, "STICKY_NOTES", PaneRow::Role::kNotes},
     };
     return rows;
 }
@@ -145,9 +140,7 @@ void TabPageForTextBook::CreateControls() {
     StackShades();
 }
 
-void TabPageForTextBook::RefreshNotes() {
-    Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_);
-}
+void TabPageForTextBook::RefreshNotes() { Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
 
 void TabPageForTextBook::LayoutShades(int cx, int cy) {
     wxWindow* query = FindWindow(kQueryBox);
@@ -221,8 +214,7 @@ void TabPageForTextBook::FillTermTree(Kv::Index& index, bool exact, bool tooMany
         const bool single = exact && hits_.size() == 1;
         const bool named = single && HitFields(index, hits_.front())[0] == query;
         if (!exact) results_.AfterIdle(ResultsLine::kAlternate);
-        if (exact)
-            results_.AfterIdle(named ? ResultsLine::kExactMatch : ResultsLine::kExactMatches);
+        if (exact) results_.AfterIdle(named ? ResultsLine::kExactMatch : ResultsLine::kExactMatches);
         if (named) GoToTerm(index, hits_.front());
         if (tooMany && hits_.size() > 1) ResultsLine::TellTooMany();
     };
@@ -257,8 +249,7 @@ void TabPageForTextBook::SearchText(const std::string& query) {
         hits_ = text->FindByKind(asked, &exact, &tooMany, kListingKind, "");
         if (!hits_.empty()) {
             std::vector<Kv::ResultGroup> groups;
-            matches =
-                text->AddListingHits(hits_, groups, *section, UiResources::LoadString(kPageWord));
+            matches = text->AddListingHits(hits_, groups, *section, UiResources::LoadString(kPageWord));
             keywords_->AddListingGroups(MFC_Controls::TVI_ROOT, kEntryIndent, groups);
             tree_->Refresh();
             tree_->Update();
@@ -277,8 +268,7 @@ void TabPageForTextBook::ActivateItem(MFC_Controls::HTREEITEM item) {
     if (tree_->ItemHasChildren(item)) return SearchPane::Toggle(*tree_, item);
     const std::intptr_t i = tree_->GetItemData(item);
     if (i < 0 || static_cast<std::size_t>(i) >= hits_.size()) return;
-    SearchGuard::Run(results_,
-                     [this, i] { GoToTerm(*index_, hits_[static_cast<std::size_t>(i)]); });
+    SearchGuard::Run(results_, [this, i] { GoToTerm(*index_, hits_[static_cast<std::size_t>(i)]); });
 }
 
 void TabPageForTextBook::GoToTerm(Kv::Index& index, const Kv::IndexHit& hit) {

@@ -15,7 +15,7 @@ class SectionGroup;
 namespace MFC_Controls {
 class KvCascadeCB;
 class SkinShadePage;
-}  // namespace MFC_Controls
+}
 
 namespace Tabs::View {
 
@@ -30,6 +30,7 @@ public:
 
     // The rows in stacking order.
     static const std::vector<PaneRow>& PaneTable();
+
 
     TabPageForView();
 

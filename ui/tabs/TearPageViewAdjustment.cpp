@@ -15,7 +15,9 @@ int Neighbour(int index, int count) {
     return count > 1 ? 1 : -1;
 }
 
-int BookCount(TearPageModel& model) { return static_cast<int>(model.Catalogue().GetBookCount()); }
+int BookCount(TearPageModel& model) {
+    return static_cast<int>(model.Catalogue().GetBookCount());
+}
 
 // The shown presentation keeps no brochure: a neighbouring presentation is shown.
 TearPageViewAdjustment OtherPresentation(TearPageModel& model, const TearPagePlace& shown) {
@@ -31,7 +33,8 @@ int TearPageViewAdjustment::StepBack(int index, int count) {
     return count == 1 ? -1 : 0;
 }
 
-TearPageViewAdjustment TearPageViewAdjustment::For(TearPageModel& model, const TearPagePlace& shown,
+TearPageViewAdjustment TearPageViewAdjustment::For(TearPageModel& model,
+                                                   const TearPagePlace& shown,
                                                    const TearPagePlace& removed) {
     TearPageViewAdjustment result;
     result.reopen = shown;
@@ -50,16 +53,17 @@ TearPageViewAdjustment TearPageViewAdjustment::For(TearPageModel& model, const T
                shown.page >= removed.page) {
         Kv::SectionPDF* brochure = model.Brochure(shown.presentation, shown.brochure);
         result.code = 2;
-        to.page =
-            StepBack(shown.page,
-                     brochure ? static_cast<int>(TearPageModel::PageNames(*brochure).size()) : 0);
+        to.page = StepBack(shown.page,
+                           brochure ? static_cast<int>(TearPageModel::PageNames(*brochure).size())
+                                    : 0);
     }
     if (to.presentation < 0) return {kNothingLeft, to};
     if (to.brochure < 0) return OtherPresentation(model, shown);
     if (to.page < 0) {
         // The shown brochure keeps no page: a neighbouring brochure is shown.
         Kv::Book* book = model.Presentation(shown.presentation);
-        const int next = Neighbour(shown.brochure, book ? TearPageModel::BrochureCount(*book) : 0);
+        const int next =
+            Neighbour(shown.brochure, book ? TearPageModel::BrochureCount(*book) : 0);
         if (next < 0) return OtherPresentation(model, shown);
         return {1, {0, shown.presentation, next, 0}};
     }

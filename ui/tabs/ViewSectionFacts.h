@@ -56,9 +56,7 @@ struct ViewSectionFacts {
     bool KeywordSearchWhite() const {
         return Has(kKeyword) && !combinedSearch && ResidentialListings();
     }
-    bool KeywordSearch() const {
-        return Has(kKeyword) && !combinedSearch && !ResidentialListings();
-    }
+    bool KeywordSearch() const { return Has(kKeyword) && !combinedSearch && !ResidentialListings(); }
     bool MultipleSearch() const {
         return combinedSearch && (Has(kKeyword) || Has(kNames) || Has(kHeadings));
     }

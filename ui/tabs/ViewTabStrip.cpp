@@ -26,20 +26,13 @@ constexpr std::array<TabBitmaps, ViewTabs::kKindCount> kBitmaps = {
 
 std::unique_ptr<MFC_Controls::TabPage> MakePage(ViewTabs::Kind kind) {
     switch (kind) {
-        case ViewTabs::kDirectories:
-            return std::make_unique<Directories::TabPageForDirectories>();
-        case ViewTabs::kView:
-            return std::make_unique<View::TabPageForView>();
-        case ViewTabs::kTearPages:
-            return std::make_unique<TearPages::TabPageForTearPages>();
-        case ViewTabs::kReverseSearch:
-            return std::make_unique<ReverseSearch::TabPageForReverseSearch>();
-        case ViewTabs::kCatalog:
-            return std::make_unique<Catalog::TabPageForCatalog>();
-        case ViewTabs::kTextBook:
-            return std::make_unique<Textbook::TabPageForTextBook>();
-        default:
-            return nullptr;
+    case ViewTabs::kDirectories: return std::make_unique<Directories::TabPageForDirectories>();
+    case ViewTabs::kView: return std::make_unique<View::TabPageForView>();
+    case ViewTabs::kTearPages: return std::make_unique<TearPages::TabPageForTearPages>();
+    case ViewTabs::kReverseSearch: return std::make_unique<ReverseSearch::TabPageForReverseSearch>();
+    case ViewTabs::kCatalog: return std::make_unique<Catalog::TabPageForCatalog>();
+    case ViewTabs::kTextBook: return std::make_unique<Textbook::TabPageForTextBook>();
+    default: return nullptr;
     }
 }
 
@@ -176,18 +169,15 @@ void ViewTabStrip::RefreshNotes() {
 }
 
 void ViewTabStrip::ProductionClear() {
-    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get()))
-        view->ProductionClear();
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionClear();
 }
 
 void ViewTabStrip::ProductionCheckAll() {
-    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get()))
-        view->ProductionCheckAll();
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionCheckAll();
 }
 
 void ViewTabStrip::ProductionNext() {
-    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get()))
-        view->ProductionNext();
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionNext();
 }
 
 std::string ViewTabStrip::GetProductionReport() {

@@ -12,7 +12,7 @@
 namespace MFC_Controls {
 class TabCtrl;
 class TabPage;
-}  // namespace MFC_Controls
+}
 class wxNotifyEvent;
 
 namespace Tabs {

@@ -16,11 +16,11 @@
 
 namespace {
 
-using MFC_Controls::HTREEITEM;
 using page_testing::PageFrame;
 using search_testing::SearchFixture;
 using Tabs::View::ShadeForBNS;
 using Tabs::View::ShadeForHeadingSearch;
+using MFC_Controls::HTREEITEM;
 
 class BusinessSearch : public SearchFixture {
 protected:
@@ -36,16 +36,14 @@ protected:
     }
     std::vector<std::string> Rows(wxListCtrl& list) {
         std::vector<std::string> rows;
-        for (long i = 0; i < list.GetItemCount(); ++i)
-            rows.push_back(list.GetItemText(i).utf8_string());
+        for (long i = 0; i < list.GetItemCount(); ++i) rows.push_back(list.GetItemText(i).utf8_string());
         return rows;
     }
     Kv::Index* HeadingIndex(bool english) {
         for (std::size_t i = 0; i < section().GetIndexCount(); ++i) {
             Kv::Index* index = section().GetIndex(i);
             if (index->GetRoleId() != 2) continue;
-            if (english ? Tabs::HeadingLanguages::IsEnglish(*index)
-                        : Tabs::HeadingLanguages::IsSpanish(*index))
+            if (english ? Tabs::HeadingLanguages::IsEnglish(*index) : Tabs::HeadingLanguages::IsSpanish(*index))
                 return index;
         }
         return nullptr;
@@ -73,12 +71,10 @@ TEST_F(BusinessSearch, ABusinessNameListsItsHeadingsAndAHeadingChosenShowsTheLis
     MFC_Controls::CCherryTree& tree = *pane->GetResultTree();
     std::vector<std::string> rows;
     HTREEITEM withAmpersand = 0;
-    for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top;
-         top = tree.GetNextSiblingItem(top)) {
+    for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top; top = tree.GetNextSiblingItem(top)) {
         rows.push_back(tree.GetItemText(top));
         if (tree.GetItemText(top).find("&&") != std::string::npos) withAmpersand = top;
-        for (HTREEITEM child = tree.GetChildItem(top); child;
-             child = tree.GetNextSiblingItem(child))
+        for (HTREEITEM child = tree.GetChildItem(top); child; child = tree.GetNextSiblingItem(child))
             rows.push_back("  " + tree.GetItemText(child));
     }
     EXPECT_EQ(rows, expected);
@@ -146,8 +142,7 @@ TEST_F(BusinessSearch, CategoriesAreSearchedInTheLanguageChosenAndAChosenCategor
         wxRect rect;
         ASSERT_TRUE(pane->GetResultList()->GetItemRect(0, rect));
         const std::size_t before = Reports(5).size();
-        ClickAt(
-            pane->GetResultList()->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
+        ClickAt(pane->GetResultList()->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
         ExpectShown(index.GetHitTarget(hits.front()), 5, before);
         EXPECT_NE(Reports(5).back().find("heading="), std::string::npos) << Reports(5).back();
     }

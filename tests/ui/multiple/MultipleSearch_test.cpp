@@ -52,11 +52,9 @@ protected:
     }
     static std::vector<std::string> TreeRows(CCherryTree& tree) {
         std::vector<std::string> rows;
-        for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top;
-             top = tree.GetNextSiblingItem(top)) {
+        for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top; top = tree.GetNextSiblingItem(top)) {
             rows.push_back(tree.GetItemText(top));
-            for (HTREEITEM child = tree.GetChildItem(top); child;
-                 child = tree.GetNextSiblingItem(child))
+            for (HTREEITEM child = tree.GetChildItem(top); child; child = tree.GetNextSiblingItem(child))
                 rows.push_back("  " + tree.GetItemText(child));
         }
         return rows;
@@ -103,13 +101,11 @@ TEST_F(MultipleSearch, CategoriesAndBusinessesAreCountedShownByTheirLabelsAndCho
               "Category Search Results (" + std::to_string(categoryHits.size()) + ")");
     EXPECT_EQ(LabelText(pane, ShadeForMultipleSearch::kBusiness),
               "Business Name Results (" + std::to_string(businessHits.size()) + ")");
-    EXPECT_EQ(pane.GetMessage()->GetText(),
-              "Search complete.\n\nClick on the links above to view results.");
+    EXPECT_EQ(pane.GetMessage()->GetText(), "Search complete.\n\nClick on the links above to view results.");
     EXPECT_EQ(pane.GetShownControl(), pane.GetMessage());
 
     Click(*pane.GetCountLabel(ShadeForMultipleSearch::kBusiness));
-    auto& tree =
-        dynamic_cast<CCherryTree&>(*pane.GetResultControl(ShadeForMultipleSearch::kBusiness));
+    auto& tree = dynamic_cast<CCherryTree&>(*pane.GetResultControl(ShadeForMultipleSearch::kBusiness));
     ASSERT_EQ(pane.GetShownControl(), &tree);
     EXPECT_TRUE(tree.IsShown());
     EXPECT_FALSE(pane.GetMessage()->IsShown());
@@ -128,19 +124,16 @@ TEST_F(MultipleSearch, CategoriesAndBusinessesAreCountedShownByTheirLabelsAndCho
     std::size_t before = Reports(3).size();
     const HTREEITEM heading = tree.GetChildItem(tree.GetChildItem(MFC_Controls::TVI_ROOT));
     ClickItem(tree, heading);
-    ExpectShown(
-        businesses->GetHitTarget(businessHits[static_cast<std::size_t>(tree.GetItemData(heading))]),
-        3, before);
+    ExpectShown(businesses->GetHitTarget(businessHits[static_cast<std::size_t>(tree.GetItemData(heading))]), 3,
+                before);
     EXPECT_EQ(wxWindow::FindFocus(), view().GetPageControl()) << "the keys go to the page shown";
 
     Click(*pane.GetCountLabel(ShadeForMultipleSearch::kCategory));
-    auto& list =
-        dynamic_cast<wxListCtrl&>(*pane.GetResultControl(ShadeForMultipleSearch::kCategory));
+    auto& list = dynamic_cast<wxListCtrl&>(*pane.GetResultControl(ShadeForMultipleSearch::kCategory));
     ASSERT_EQ(pane.GetShownControl(), &list);
     ASSERT_EQ(list.GetItemCount(), static_cast<int>(categoryHits.size()));
     for (std::size_t i = 0; i < categoryHits.size(); ++i) {
-        EXPECT_EQ(list.GetItemText(static_cast<long>(i)).utf8_string(),
-                  categories->GetHitText(categoryHits[i]));
+        EXPECT_EQ(list.GetItemText(static_cast<long>(i)).utf8_string(), categories->GetHitText(categoryHits[i]));
     }
     before = Reports(5).size();
     wxRect rect;
@@ -171,8 +164,7 @@ TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart
     ShadeForMultipleSearch& pane = Pane();
     Kv::Index* keywords = pane.GetIndex(ShadeForMultipleSearch::kKeyword);
     ASSERT_NE(keywords, nullptr);
-    auto& tree =
-        dynamic_cast<CCherryTree&>(*pane.GetResultControl(ShadeForMultipleSearch::kKeyword));
+    auto& tree = dynamic_cast<CCherryTree&>(*pane.GetResultControl(ShadeForMultipleSearch::kKeyword));
     EXPECT_EQ(pane.GetShownControl(), &tree);
     EXPECT_FALSE(pane.GetMessage()->IsShown());
     EXPECT_FALSE(pane.GetCountLabel(ShadeForMultipleSearch::kCategory)->IsShown());
@@ -186,19 +178,15 @@ TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart
     // the groups hold the first 500 hits in order.
     std::size_t listed = 0;
     std::size_t groupsSeen = 0;
-    for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top;
-         top = tree.GetNextSiblingItem(top)) {
+    for (HTREEITEM top = tree.GetChildItem(MFC_Controls::TVI_ROOT); top; top = tree.GetNextSiblingItem(top)) {
         const std::string text = tree.GetItemText(top);
         std::size_t inName = 0;
         for (HTREEITEM page = tree.GetChildItem(top); page; page = tree.GetNextSiblingItem(page)) {
-            const auto& group =
-                pane.GetKeywordGroups().at(static_cast<std::size_t>(tree.GetItemData(page)));
+            const auto& group = pane.GetKeywordGroups().at(static_cast<std::size_t>(tree.GetItemData(page)));
             EXPECT_EQ(tree.GetItemText(page).rfind("pg. ", 0), 0u);
-            EXPECT_NE(tree.GetItemText(page).find("(" + std::to_string(group.size()) + ")"),
-                      std::string::npos);
+            EXPECT_NE(tree.GetItemText(page).find("(" + std::to_string(group.size()) + ")"), std::string::npos);
             for (const Kv::PageLocation& location : group) {
-                EXPECT_EQ(location.GetPageIndex(),
-                          keywords->GetHitTarget(hits[listed]).GetPageIndex());
+                EXPECT_EQ(location.GetPageIndex(), keywords->GetHitTarget(hits[listed]).GetPageIndex());
                 ++listed;
             }
             inName += group.size();
@@ -227,8 +215,7 @@ TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart
     EXPECT_FALSE(expanded(other));
     EXPECT_TRUE(expanded(name));
     const HTREEITEM page = tree.GetChildItem(name);
-    const auto& group =
-        pane.GetKeywordGroups().at(static_cast<std::size_t>(tree.GetItemData(page)));
+    const auto& group = pane.GetKeywordGroups().at(static_cast<std::size_t>(tree.GetItemData(page)));
     ClickItem(tree, page);
     EXPECT_EQ(ShownPage(), group.front().GetPageIndex());
     EXPECT_FALSE(Outlines().empty());

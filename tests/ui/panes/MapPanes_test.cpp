@@ -48,9 +48,7 @@ protected:
         region.SetSelection(region.FindString(wxString::FromUTF8(code)));
     }
     // The map link as the view hands it on: wrapped by the sample catalogue's redirector.
-    static std::string Wrapped(const std::string& link) {
-        return Kv::LinkWrapper::Wrap(link, false, false);
-    }
+    static std::string Wrapped(const std::string& link) { return Kv::LinkWrapper::Wrap(link, false, false); }
 
     varolis::testing::ScratchDir scratch;
     std::unique_ptr<Kv::ResourceModule> module;
@@ -102,10 +100,9 @@ TEST_F(MapPanes, AMissingCityOrStateIsAskedForAndNothingOpens) {
 }
 
 TEST_F(MapPanes, ACanadianAddressFillsThePostalCodeHalvesAndAShortCodeIsRefused) {
-    UseStrings(
-        "205\tCanada\n"
-        "208\thttp://maps.example.ca/?addr=*ADDRESS*&city=*CITY*&prov=*PROVINCE*"
-        "&pc=*POSTAL1*+*POSTAL2*\n");
+    UseStrings("205\tCanada\n"
+               "208\thttp://maps.example.ca/?addr=*ADDRESS*&city=*CITY*&prov=*PROVINCE*"
+               "&pc=*POSTAL1*+*POSTAL2*\n");
     ShowSample("yel", "Yellow Pages");
     EXPECT_EQ(FindPane<ShadeForMapIt>(ViewTabs::kView), nullptr);
     ShadeForMapItCanada* pane = FindPane<ShadeForMapItCanada>(ViewTabs::kView);
@@ -147,13 +144,9 @@ TEST(MapRequests, TemplatesAreFilledWithEncodedValuesAndOnlyWebTemplatesMakeLink
         {"https://m.test/?a=*ADDRESS*&z=*ZIP**EXZIP*", false, us,
          "https://m.test/?a=12+MAIN+ST&z=62701-1234"},
         // A value cannot add a parameter or end the query.
-        {"http://m.test/?a=*ADDRESS*&c=*CITY*",
-         false,
-         {"1 A&B=C#D", "X", "IL", "", ""},
+        {"http://m.test/?a=*ADDRESS*&c=*CITY*", false, {"1 A&B=C#D", "X", "IL", "", ""},
          "http://m.test/?a=1+A%26B%3DC%23D&c=X"},
-        {"http://m.test/?a=%s&c=%s&p=%s&z=%s",
-         true,
-         {"1 RUE", "LAVAL", "QC", "H7N 1A1", ""},
+        {"http://m.test/?a=%s&c=%s&p=%s&z=%s", true, {"1 RUE", "LAVAL", "QC", "H7N 1A1", ""},
          "http://m.test/?a=1+RUE&c=LAVAL&p=QC&z=H7N+1A1"},
         {"javascript:alert(1)//http://m.test/?a=*ADDRESS*", false, us, ""},
         {"file:///tmp/%s", true, {"X", "Y", "QC", "", ""}, ""},
