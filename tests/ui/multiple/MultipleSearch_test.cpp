@@ -198,27 +198,46 @@ TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart
     EXPECT_EQ(groupsSeen, pane.GetKeywordGroups().size());
 
     const HTREEITEM name = tree.GetChildItem(MFC_Controls::TVI_ROOT);
-    const HTREEITEM other = tree.GetNextSiblingItem(name);
-    ASSERT_NE(other, 0u) << "two names";
-    // A name opens and closes on its own click alone.
     const auto expanded = [&tree](HTREEITEM item) {
         return tree.GetItemState(item, CCherryTree::TVIS_EXPANDED) != 0;
     };
     if (!expanded(name)) ClickItem(tree, name);
     ASSERT_TRUE(expanded(name));
-    if (expanded(other)) ClickItem(tree, other);
-    ASSERT_FALSE(expanded(other));
-    ClickItem(tree, other);
-    EXPECT_TRUE(expanded(other));
-    EXPECT_TRUE(expanded(name)) << "opening a name leaves the others as they are";
-    ClickItem(tree, other);
-    EXPECT_FALSE(expanded(other));
-    EXPECT_TRUE(expanded(name));
+
     const HTREEITEM page = tree.GetChildItem(name);
     const auto& group = pane.GetKeywordGroups().at(static_cast<std::size_t>(tree.GetItemData(page)));
     ClickItem(tree, page);
     EXPECT_EQ(ShownPage(), group.front().GetPageIndex());
     EXPECT_FALSE(Outlines().empty());
+
+    // A name opens and closes on its own click alone. A street's or community's name stands in
+    // the listings of several names.
+    std::string place;
+    for (const char* word :
+         {"anchor", "beacon", "ash", "bay", "saltford", "eastmere", "northbank"}) {
+        const std::vector<Kv::IndexHit> found = Hits(*keywords, word);
+        if (found.size() >= ShadeForMultipleSearch::kKeywordRows) continue;
+        for (const Kv::IndexHit& hit : found) {
+            if (place.empty() &&
+                Tabs::HitFields(*keywords, hit)[1] != Tabs::HitFields(*keywords, found.front())[1])
+                place = word;
+        }
+    }
+    ASSERT_FALSE(place.empty()) << "no word in the listings of two names and under 500 hits";
+    SearchFor(pane, place);
+    const HTREEITEM first = tree.GetChildItem(MFC_Controls::TVI_ROOT);
+    const HTREEITEM other = tree.GetNextSiblingItem(first);
+    ASSERT_NE(other, 0u) << "two names";
+    if (!expanded(first)) ClickItem(tree, first);
+    ASSERT_TRUE(expanded(first));
+    if (expanded(other)) ClickItem(tree, other);
+    ASSERT_FALSE(expanded(other));
+    ClickItem(tree, other);
+    EXPECT_TRUE(expanded(other));
+    EXPECT_TRUE(expanded(first)) << "opening a name leaves the others as they are";
+    ClickItem(tree, other);
+    EXPECT_FALSE(expanded(other));
+    EXPECT_TRUE(expanded(first));
 }
 
 }  // namespace
