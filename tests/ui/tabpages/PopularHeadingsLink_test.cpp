@@ -1,6 +1,7 @@
 // The View tab's popular-categories pane on a copy of the sample whose popular-headings page
 // holds an "app:" link: a click on the link opens another section or another book, which
-// rebuilds or removes the tab with the pane and its web control, and the program goes on.
+// rebuilds or removes the tab with the pane and its web control, and the program goes on; the
+// link is followed only once the web control's own handler has returned.
 #include <gtest/gtest.h>
 #include <wx/webview.h>
 
@@ -14,6 +15,7 @@
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/RegisteredMessages.h"
 #include "ui/tabs/ShadeForPopularHeadings.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/TabPageForView.h"
@@ -101,6 +103,22 @@ TEST_F(PopularHeadingsLink, ALinkToAnotherBookOpensItOnceTheWebControlIsDone) {
     ASSERT_TRUE(WaitForWeb([&] { return view().GetCurrentBook()->GetTitle() != title; }))
         << "the link's book to open";
     page_testing::PageFrame::Settle();
+}
+
+// The web control tells its pane of the link from inside its own navigation handler: the pane
+// leaves the link until that handler has returned, since following it deletes the control.
+TEST_F(PopularHeadingsLink, TheLinkIsFollowedOnlyAfterTheWebControlsHandlerReturned) {
+    OpenWithLink("app:sectionName=Front%20Matter");
+    ShadeForPopularHeadings* pane = Pane();
+    ASSERT_NE(pane, nullptr);
+    MFC_Controls::HtmlCtrl& html = *pane->GetHtml();
+    RegisteredMessageEvent app(HTMLCTRL_MESSAGE_APP_JX, &html);
+    app.text = "sectionName=Front Matter";
+    RegisteredMessages::SendToParent(&html, app);
+    EXPECT_EQ(view().GetSection()->GetName(), "Quick Reference");
+    EXPECT_EQ(Pane(), pane);
+    ASSERT_TRUE(WaitForWeb([&] { return view().GetSection()->GetName() == "Front Matter"; }))
+        << "the link's section to open";
 }
 
 }  // namespace
