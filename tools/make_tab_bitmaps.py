@@ -98,6 +98,20 @@ def bookmark_button(path, text, pressed):
     surface.write_to_png(str(path))
 
 
+def help_button(path, lit):
+    """A help-page button of 232 by 24 pixels under the Directories tab's panes: a rounded bar,
+    gold when pressed or under the mouse; the button writes its caption over it."""
+    width, height = 232, 24
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
+    ctx = cairo.Context(surface)
+    ctx.set_source_rgb(*SKY)
+    ctx.paint()
+    rounded_top(ctx, width, height - 2, 6)
+    ctx.set_source_rgb(*(GOLD if lit else (0.78, 0.85, 0.95)))
+    ctx.fill()
+    surface.write_to_png(str(path))
+
+
 # The pane headers: (closed, open, closed under the mouse, open under the mouse, caption).
 PANE_HEADERS = [
     (234, 269, 266, 270, "Select a Popular Category"),
@@ -225,6 +239,10 @@ def main(folder):
     bookmark_button(folder / "513.png", "Table of Contents", False)
     bookmark_button(folder / "512.png", "Table of Contents", True)
     tree_pictures(folder / "343.png")
+    # The Directories tab's help buttons: "Access Online Site" and "Order C D  ROM Online".
+    for normal, lit in ((300, 302), (305, 304)):
+        help_button(folder / f"{normal}.png", False)
+        help_button(folder / f"{lit}.png", True)
     for closed, opened, closed_hover, open_hover, text in PANE_HEADERS:
         pane_header(folder / f"{closed}.png", text, False, False)
         pane_header(folder / f"{opened}.png", text, True, False)

@@ -27,6 +27,9 @@ void SkinShadePage::SetBkColor(const wxColour& colour) {
     Refresh();
 }
 
+// The pane's own key handling comes first: its key hooks are bound after this one and run
+// before it, and Return anywhere but in the query field or on the default button goes on to
+// the control that has the focus. A disabled default button is never clicked.
 void SkinShadePage::OnCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     if (key == WXK_ESCAPE) return;
@@ -37,9 +40,11 @@ void SkinShadePage::OnCharHook(wxKeyEvent& event) {
     }
     wxWindow* button = defaultButtonId ? FindWindow(defaultButtonId) : nullptr;
     const wxWindow* focus = FindFocus();
-    if (button && focus && (focus == button || focus->GetId() == kQueryFieldId)) {
-        ClickDefaultButton(*button);
+    if (!button || !focus || (focus != button && focus->GetId() != kQueryFieldId)) {
+        event.Skip();
+        return;
     }
+    if (button->IsEnabled()) ClickDefaultButton(*button);
 }
 
 void SkinShadePage::ClickDefaultButton(wxWindow& button) {

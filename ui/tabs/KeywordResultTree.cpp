@@ -77,7 +77,7 @@ void KeywordResultTree::Activate(MFC_Controls::HTREEITEM item) {
     const bool expanded = tree_.GetItemState(item, MFC_Controls::CCherryTree::TVIS_EXPANDED) != 0;
     if (expanded) {
         tree_.Expand(item, kCollapse);
-    } else if (tree_.GetParentItem(item) == 0 && tree_.ItemHasChildren(item)) {
+    } else if (tree_.GetParentItem(item) == 0) {
         for (auto top = tree_.GetChildItem(MFC_Controls::TVI_ROOT); top; top = tree_.GetNextSiblingItem(top))
             tree_.Expand(top, kCollapse);
         tree_.Expand(item, kExpand);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "book/sections/Index.h"
 #include "ui/app/ViewServices.h"
 #include "ui/controls/UiResources.h"
 
@@ -52,6 +54,18 @@ bool ShadeBtnForSmartBookmark::FindButtonBitmaps(const std::string& label, int& 
         return true;
     }
     return false;
+}
+
+bool ShadeBtnForSmartBookmark::FindLocation(Kv::Section& section,
+                                            const Kv::Section::SmartBookmark& entry,
+                                            Kv::PageLocation& location) {
+    Kv::Index* index = section.FindIndexByRole(entry.number);
+    if (!index) return false;
+    std::string key = entry.text;
+    const std::vector<Kv::IndexHit> hits = index->FindMatches(key, nullptr, nullptr);
+    if (hits.empty()) return false;
+    location = index->GetHitTarget(hits.front());
+    return true;
 }
 
 void ShadeBtnForSmartBookmark::SetLocation(const Kv::PageLocation& location) {

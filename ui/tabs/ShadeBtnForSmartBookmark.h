@@ -6,6 +6,7 @@
 #include <string>
 
 #include "book/PageLocation.h"
+#include "book/sections/Section.h"
 #include "ui/controls/SkinShadeCtrl.h"
 
 namespace Tabs::Catalog {
@@ -23,6 +24,10 @@ public:
     // The two bitmap ids string 286 ("count|label,id,id|...") gives the label; false when it
     // names none.
     static bool FindButtonBitmaps(const std::string& label, int& first, int& second);
+    // Where the bookmark leads: the first hit of its key text in the section's index of its
+    // role; false when the section has no such index or the key no hit.
+    static bool FindLocation(Kv::Section& section, const Kv::Section::SmartBookmark& entry,
+                             Kv::PageLocation& location);
 
     void SetLocation(const Kv::PageLocation& location);
     bool HasLocation() const { return set_; }

@@ -1,6 +1,6 @@
 #include "ui/tabs/ShadeForBrochures.h"
 
-#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/utils.h>
 
 #include "book/Archive.h"
@@ -25,7 +25,7 @@ ShadeForBrochures::ShadeForBrochures() : SkinShadePage(kTemplate) {}
 
 void ShadeForBrochures::OnInitDialog() {
     if (!HasWindow() || tree_) return;
-    presentations_ = dynamic_cast<wxChoice*>(FindWindow(kPresentations));
+    presentations_ = dynamic_cast<wxComboBox*>(FindWindow(kPresentations));
     wxWindow* placeholder = FindWindow(kTree);
     if (!presentations_ || !placeholder) return;
     const wxRect place = placeholder->GetRect();
@@ -36,11 +36,13 @@ void ShadeForBrochures::OnInitDialog() {
     sideMargin_ = place.GetLeft();
     bottomMargin_ = GetClientSize().GetHeight() - (place.GetBottom() + 1);
     KvApp& app = KvApp::Get();
-    if (KvDoc* document = app.GetDocument()) {
+    if (KvView* view = app.GetView()) {
         const std::string folder = (platform::shell::DocumentsFolder() / "My TearPages").string();
-        tree_->SetCatalogue(document->GetTearPages(), app.GetProgramVersion(), folder);
+        tree_->SetCatalogue(view->GetDocument().GetTearPages(), app.GetProgramVersion(), folder);
     }
-    presentations_->Bind(wxEVT_CHOICE, &ShadeForBrochures::OnPresentationChanged, this);
+    tree_->SetOnChanged([this] { OnTreeChanged(); });
+    presentations_->Bind(wxEVT_COMBOBOX, &ShadeForBrochures::OnPresentationChanged, this);
+    presentations_->Bind(wxEVT_COMBOBOX_DROPDOWN, &ShadeForBrochures::OnPresentationDropDown, this);
     Bind(MFC_Controls::NM_CLICK, &ShadeForBrochures::OnTreeClick, this);
     Bind(wxEVT_SIZE, &ShadeForBrochures::OnSize, this);
 }
@@ -59,7 +61,7 @@ void ShadeForBrochures::FillPresentationNames() {
 void ShadeForBrochures::ShowAllPresentations() {
     if (!tree_) return;
     FillPresentationNames();
-    tree_->DeleteAllItems();
+    tree_->Clear();
     showAll_ = true;
     tree_->SetShowAll(true);
     if (TearPageModel* model = tree_->GetModel()) {
@@ -87,9 +89,24 @@ void ShadeForBrochures::OnPresentationChanged(wxCommandEvent&) {
     showAll_ = false;
     tree_->SetShowAll(false);
     tree_->SetSinglePresentation(chosen - 1);
-    tree_->DeleteAllItems();
+    tree_->Clear();
     FillPresentation(chosen - 1);
     tree_->ScrollToRow(0);
+}
+
+void ShadeForBrochures::OnPresentationDropDown(wxCommandEvent& event) {
+    event.Skip();
+    if (!showAll_) return;
+    FillPresentationNames();
+    presentations_->SetSelection(0);
+    tree_->SetSinglePresentation(0);
+}
+
+void ShadeForBrochures::OnTreeChanged() {
+    FillPresentationNames();
+    const int chosen = showAll_ ? 0 : tree_->GetSinglePresentation() + 1;
+    presentations_->SetSelection(chosen < static_cast<int>(presentations_->GetCount()) ? chosen
+                                                                                       : 0);
 }
 
 void ShadeForBrochures::OnTreeClick(MFC_Controls::TreeNotifyEvent& event) {
@@ -97,17 +114,18 @@ void ShadeForBrochures::OnTreeClick(MFC_Controls::TreeNotifyEvent& event) {
     const MFC_Controls::HTREEITEM item = tree_->HitTest(tree_->GetPressPoint(), &flags);
     if (!item || item != event.item || !(flags & MFC_Controls::CCherryTree::TVHT_ONITEMLABEL))
         return;
-    const TearPagePlace place = tree_->GetItemIndexes(item);
+    const std::optional<TearPagePlace> found = tree_->GetItemIndexes(item);
+    if (!found) return;
+    const TearPagePlace place = *found;
     TearPageModel* model = tree_->GetModel();
     Kv::SectionPDF* brochure =
         model ? model->Brochure(place.presentation, place.brochure) : nullptr;
     KvView* view = KvApp::Get().GetView();
-    KvDoc* document = KvApp::Get().GetDocument();
-    if (!brochure || place.page < 0 || !view || !document) return;
+    if (!brochure || place.page < 0 || !view) return;
     wxBusyCursor wait;
     view->BeginChange();
-    view->OpenBookSection(document->GetHeldTearPages(), place.presentation, brochure->GetName(),
-                          place.page);
+    view->OpenBookSection(view->GetDocument().GetHeldTearPages(), place.presentation,
+                          brochure->GetName(), place.page);
     view->EndChange();
 }
 

@@ -6,7 +6,7 @@
 
 #include "ui/controls/SkinShadePage.h"
 
-class wxChoice;
+class wxComboBox;
 class wxCommandEvent;
 class wxSizeEvent;
 
@@ -34,16 +34,20 @@ public:
     void ShowAllPresentations();
 
     TPTreeCtrl* GetTree() const { return tree_; }
-    wxChoice* GetPresentationList() const { return presentations_; }
+    wxComboBox* GetPresentationList() const { return presentations_; }
 
 private:
     void FillPresentation(int index);
     void FillPresentationNames();
     void OnPresentationChanged(wxCommandEvent& event);
+    // In show-all mode the list names the catalogue's presentations as they are now.
+    void OnPresentationDropDown(wxCommandEvent& event);
+    // After the tree changed the catalogue: the list names its presentations again.
+    void OnTreeChanged();
     void OnTreeClick(MFC_Controls::TreeNotifyEvent& event);
     void OnSize(wxSizeEvent& event);
 
-    wxChoice* presentations_ = nullptr;
+    wxComboBox* presentations_ = nullptr;
     TPTreeCtrl* tree_ = nullptr;
     bool showAll_ = true;
     int sideMargin_ = 0;

@@ -9,7 +9,10 @@
 #include "book/sections/Document.h"
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvView.h"
 #include "ui/controls/KvLabel.h"
+#include "ui/controls/PdfCtrl.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/HitFields.h"
 #include "ui/tabs/HitNavigation.h"
@@ -258,21 +261,36 @@ void ShadeForMultipleSearch::FillBusinessTree() {
 void ShadeForMultipleSearch::FillKeywordTree() {
     PartState& state = parts_[kKeyword];
     keywords_->ClearGroups();
+    const auto collect = [this, &state] {
+        std::vector<NameRun> found;
+        const std::size_t count = std::min(state.hits.size(), kKeywordRows);
+        for (std::size_t i = 0; i < count; ++i) {
+            const HitFields fields(*state.index, state.hits[i]);
+            const Kv::PageLocation location = state.index->GetHitTarget(state.hits[i]);
+            const std::string label = PageLabel(location);
+            if (found.empty() || found.back().name != fields[1])
+                found.push_back({fields[1], 0, {}});
+            NameRun& run = found.back();
+            ++run.count;
+            if (run.pages.empty() || run.pages.back().label != label)
+                run.pages.push_back({label, {}});
+            run.pages.back().locations.push_back(location);
+        }
+        return found;
+    };
     std::vector<NameRun> runs;
     state.index->BeginAccess();
-    const std::unique_ptr<Kv::Index, void (*)(Kv::Index*)> access(
-        state.index, [](Kv::Index* index) { index->EndAccess(); });
-    const std::size_t count = std::min(state.hits.size(), kKeywordRows);
-    for (std::size_t i = 0; i < count; ++i) {
-        const HitFields fields(*state.index, state.hits[i]);
-        const Kv::PageLocation location = state.index->GetHitTarget(state.hits[i]);
-        const std::string label = PageLabel(location);
-        if (runs.empty() || runs.back().name != fields[1]) runs.push_back({fields[1], 0, {}});
-        NameRun& run = runs.back();
-        ++run.count;
-        if (run.pages.empty() || run.pages.back().label != label) run.pages.push_back({label, {}});
-        run.pages.back().locations.push_back(location);
+    try {
+        runs = collect();
+    } catch (...) {
+        // The failure that ended the fill is the one told; closing the files is best effort.
+        try {
+            state.index->EndAccess();
+        } catch (...) {
+        }
+        throw;
     }
+    state.index->EndAccess();
     MFC_Controls::CCherryTree& tree = keywords_->Tree();
     for (NameRun& run : runs) {
         const MFC_Controls::HTREEITEM item =
@@ -327,10 +345,15 @@ void ShadeForMultipleSearch::ActivateBusiness(MFC_Controls::HTREEITEM item) {
         report.business = fields[0];
         HitNavigation::GoTo(state.index->GetHitTarget(hit), report);
     });
+    // The business shown, the keys go to the page.
+    KvView* view = KvApp::Get().GetView();
+    if (view && view->GetPageControl()) view->GetPageControl()->SetFocus();
 }
 
 void ShadeForMultipleSearch::ActivateKeyword(MFC_Controls::HTREEITEM item) {
-    if (!keywords_) return;
+    if (!keywords_ || item == 0) return;
+    // A name opens and closes on its own, as a business does.
+    if (keywords_->Tree().ItemHasChildren(item)) return Toggle(keywords_->Tree(), item);
     wxBusyCursor wait;
     SearchGuard::Run(Results(), [this, item] { keywords_->Activate(item); });
 }

@@ -4,6 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
@@ -32,6 +33,7 @@ constexpr int kNotesCaption = 360;
 constexpr int kHighlightsCaption = 361;
 constexpr int kIcons = 544;
 constexpr int kMessageBox = 392;
+constexpr int kReplaceQuestion = 199;
 constexpr int kIconSize = 16;
 constexpr int kPageWidthBoth = 55;
 constexpr int kPageWidth = 40;
@@ -165,13 +167,27 @@ void ShadeForNotes::OnExport(wxCommandEvent&) {
         highlights = choice.m_bHighlights != 0;
     }
     if (!stickyNotes && !highlights) return;
+    // The replace question is asked here, about the name the file is written under: the file
+    // dialog would ask about the name typed, before ".txt" is added.
     wxFileDialog ask(this, wxString(), wxString(), wxString(), wxS("Text Files (*.txt)|*.txt"),
-                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                     wxFD_SAVE);
     if (ask.ShowModal() != wxID_OK) return;
     std::filesystem::path path = ask.GetPath().utf8_string();
     if (!path.has_extension()) path += ".txt";
+    if (!MayReplace(path)) return;
     if (NotesExport::Write(path.string(), rows_, stickyNotes, highlights)) return;
     KvAskTellDlg(kMessageBox, this).Tell(kNotWritten + path.string());
+}
+
+bool ShadeForNotes::MayReplace(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return true;
+    std::string question = UiResources::LoadString(kReplaceQuestion);
+    const std::size_t at = question.find("%s");
+    if (at != std::string::npos) question.replace(at, 2, path.string());
+    wxMessageDialog ask(this, wxString::FromUTF8(question), wxS("Varolis"),
+                        wxYES_NO | wxICON_WARNING);
+    return ask.ShowModal() == wxID_YES;
 }
 
 void ShadeForNotes::LayOut(int cx, int cy) {

@@ -5,6 +5,7 @@
 // notes to a text file. A note whose page is gone from an updated book stays listed, marked
 // " (missing)" after its page number, and is kept.
 
+#include <filesystem>
 #include <vector>
 
 #include "ui/controls/SkinShadePage.h"
@@ -47,6 +48,8 @@ private:
     void OnSortChanged(wxCommandEvent& event);
     void GoToSelectedNote();
     void OnExport(wxCommandEvent& event);
+    // True when no file has the name, or the user agrees to replace it.
+    bool MayReplace(const std::filesystem::path& path);
     void LayOut(int cx, int cy);
     bool ByTitle() const;
 

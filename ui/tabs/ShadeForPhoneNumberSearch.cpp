@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
@@ -41,6 +42,13 @@ void DigitsOnly(wxTextCtrl& box, unsigned long length) {
 }  // namespace
 
 ShadeForPhoneNumberSearch::ShadeForPhoneNumberSearch() : SearchPane(kTemplate, kResultsLine) {}
+
+ShadeForPhoneNumberSearch::~ShadeForPhoneNumberSearch() { ReleaseAccess(); }
+
+void ShadeForPhoneNumberSearch::ReleaseAccess() {
+    Kv::Index* index = std::exchange(accessed_, nullptr);
+    if (index) index->EndAccess();
+}
 
 std::string ShadeForPhoneNumberSearch::DisplayNumber(const std::string& area,
                                                      const std::string& exchange,
@@ -95,6 +103,7 @@ void ShadeForPhoneNumberSearch::OnSearch() {
     Results().Idle();
     SearchGuard::Run(Results(), [this] {
         Fill().Stop();
+        ReleaseAccess();
         tree_->DeleteAllItems();
         Kv::Index* index = PhoneIndex();
         if (!index) return;
@@ -120,6 +129,7 @@ void ShadeForPhoneNumberSearch::FillResultTree(Kv::Index& index) {
     Results().Filling(0, count);
     const std::int32_t type = CurrentSection() ? CurrentSection()->GetSectionType() : 0;
     index.BeginAccess();
+    accessed_ = &index;
     index.PrefetchHits(hits_, 0, static_cast<std::int32_t>(shown) - 1);
     tree_->Hide();
     group_ = 0;
@@ -131,7 +141,7 @@ void ShadeForPhoneNumberSearch::FillResultTree(Kv::Index& index) {
         Results().Filling(static_cast<long>(done), count);
     };
     job.done = [this, &index, shown](std::size_t, SteppedFill::Outcome outcome) {
-        index.EndAccess();
+        ReleaseAccess();
         if (outcome == SteppedFill::Outcome::kComplete && !tooMany_) {
             Results().Count(static_cast<long>(shown));
         }

@@ -26,6 +26,7 @@ public:
     static constexpr std::size_t kMostShown = 500;
 
     ShadeForPhoneNumberSearch();
+    ~ShadeForPhoneNumberSearch() override;
 
     MFC_Controls::CCherryTree* GetResultTree() const { return tree_; }
     const std::vector<Kv::IndexHit>& GetHits() const { return hits_; }
@@ -44,8 +45,13 @@ private:
     void AddHit(Kv::Index& index, std::size_t g, std::int32_t sectionType);
     void Report(Kv::Index& index, const Kv::IndexHit& hit, bool move);
     static Kv::Index* PhoneIndex();
+    // Ends the running fill's access to the index, however the fill ends.
+    void ReleaseAccess();
 
     MFC_Controls::CCherryTree* tree_ = nullptr;
+    // The index a running fill reads, held open for it; null when no fill runs. The section
+    // that owns it outlives the fill: the book does not switch while a list fills.
+    Kv::Index* accessed_ = nullptr;
     std::vector<Kv::IndexHit> hits_;
     bool exact_ = false;
     bool tooMany_ = false;

@@ -35,8 +35,12 @@ void ShadeForPopularHeadings::ShowPage(const std::string& address) {
     if (html_) html_->Navigate(address);
 }
 
+// The link may open another section or book, which deletes this pane and its web control:
+// it is followed once the web control's navigation handler has returned.
 void ShadeForPopularHeadings::OnHtmlApp(RegisteredMessageEvent& event) {
-    if (KvView* view = KvApp::Get().GetView()) view->GoToAppLink(event.text);
+    CallAfter([text = event.text] {
+        if (KvView* view = KvApp::Get().GetView()) view->GoToAppLink(text);
+    });
 }
 
 void ShadeForPopularHeadings::OnSize(wxSizeEvent& event) {

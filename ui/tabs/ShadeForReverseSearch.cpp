@@ -235,21 +235,24 @@ void ShadeForReverseSearch::LayOut() {
     wxWindow* street = FindWindow(kStreetName);
     if (!name || !street) return;
     const int right = GetClientSize().GetWidth() - rightMargin_;
+    const int left = FindWindow(Business() ? kFirstNameLabel : kLastNameLabel)->GetPosition().x;
+    name->SetSize(left, name->GetPosition().y, std::max(right - left, 10), name->GetSize().y);
     if (country_ != "canada") {
-        const int left = FindWindow(Business() ? kFirstNameLabel : kLastNameLabel)->GetPosition().x;
-        name->SetSize(left, name->GetPosition().y, std::max(right - left, 10), name->GetSize().y);
         const int streetLeft = street->GetPosition().x;
         street->SetSize(streetLeft, street->GetPosition().y, std::max(right - streetLeft, 10),
                         street->GetSize().y);
         return;
     }
-    const int left = rightMargin_;
-    street->Move(left, street->GetPosition().y);
+    // The street name in the left column with the direction beside it; the street box gives
+    // up width where the direction box would otherwise run past the right margin.
+    const int column = rightMargin_;
     wxWindow* direction = FindWindow(kDirection);
-    direction->Move(street->GetRect().GetRight() + 1 + ConvertDialogToPixels(wxSize(kDirectionGap, 0)).x,
-                    street->GetPosition().y);
+    const int gap = ConvertDialogToPixels(wxSize(kDirectionGap, 0)).x;
+    const int width = std::min(street->GetSize().x, right - gap - direction->GetSize().x - column);
+    street->SetSize(column, street->GetPosition().y, std::max(width, 10), street->GetSize().y);
+    direction->Move(street->GetRect().GetRight() + 1 + gap, street->GetPosition().y);
     wxWindow* streetLabel = FindWindow(kStreetNameLabel);
-    streetLabel->Move(left, streetLabel->GetPosition().y);
+    streetLabel->Move(column, streetLabel->GetPosition().y);
     wxWindow* directionLabel = FindWindow(kDirectionLabel);
     directionLabel->Move(direction->GetPosition().x, streetLabel->GetPosition().y);
 }

@@ -130,7 +130,7 @@ void TPTreeCtrl::SetCatalogue(Kv::Archive* catalogue, const v5r::Version& versio
 // ---- filling ----
 
 void TPTreeCtrl::Refill() {
-    DeleteAllItems();
+    Clear();
     reselectItem_ = 0;
     if (!model_) return;
     Kv::Archive& catalogue = model_->Catalogue();
@@ -146,6 +146,11 @@ void TPTreeCtrl::Refill() {
     SelectItem(reselectItem_);
 }
 
+void TPTreeCtrl::Clear() {
+    DeleteAllItems();
+    keys_.clear();
+}
+
 void TPTreeCtrl::AddPresentation(Kv::Book& book, int index) {
     const HTREEITEM root = showAll_ ? InsertPresentation(book, index) : TVI_ROOT;
     for (int b = 0; b < TearPageModel::BrochureCount(book); ++b) {
@@ -153,11 +158,20 @@ void TPTreeCtrl::AddPresentation(Kv::Book& book, int index) {
         if (!brochure) continue;
         const HTREEITEM item = InsertItem(DoubleAmpersands(brochure->GetName()), root);
         SetItemData(item, b);
+        auto names =
+            std::make_shared<const std::vector<std::string>>(TearPageModel::PageNames(*brochure));
+        keys_[item] = {1, &book, book.GetTitle(), brochure, brochure->GetName(), names, -1};
         FindReselect(item, {1, index, b, -1});
-        const std::vector<std::string> names = TearPageModel::PageNames(*brochure);
-        for (std::size_t p = 0; p < names.size(); ++p) {
-            const HTREEITEM page = InsertItem(DoubleAmpersands(names[p]), item);
+        for (std::size_t p = 0; p < names->size(); ++p) {
+            const HTREEITEM page = InsertItem(DoubleAmpersands((*names)[p]), item);
             SetItemData(page, static_cast<std::intptr_t>(p));
+            keys_[page] = {2,
+                           &book,
+                           book.GetTitle(),
+                           brochure,
+                           brochure->GetName(),
+                           names,
+                           static_cast<int>(p)};
             FindReselect(page, {2, index, b, static_cast<int>(p)});
         }
         Expand(item, Expand::kExpand);
@@ -168,6 +182,7 @@ void TPTreeCtrl::AddPresentation(Kv::Book& book, int index) {
 HTREEITEM TPTreeCtrl::InsertPresentation(Kv::Book& book, int index) {
     const HTREEITEM item = InsertItem(DoubleAmpersands(book.GetTitle()));
     SetItemData(item, index);
+    keys_[item] = {0, &book, book.GetTitle(), nullptr, std::string(), nullptr, -1};
     FindReselect(item, {0, index, -1, -1});
     return item;
 }
@@ -183,6 +198,7 @@ void TPTreeCtrl::FindReselect(HTREEITEM item, const TearPagePlace& place) {
 void TPTreeCtrl::RefillAt(const TearPagePlace& place) {
     reselectPlace_ = place;
     Refill();
+    Changed();
 }
 
 // ---- items ----
@@ -193,22 +209,46 @@ int TPTreeCtrl::GetItemLevel(HTREEITEM item) const {
     return level;
 }
 
-TearPagePlace TPTreeCtrl::OwnPlace(HTREEITEM item) const {
-    TearPagePlace place;
-    place.level = GetItemLevel(item);
-    place.presentation = singlePresentation_;
-    HTREEITEM at = item;
-    for (int level = place.level; at && level >= 0; --level, at = GetParentItem(at)) {
-        const int data = static_cast<int>(GetItemData(at));
-        if (level == 2) place.page = data;
-        if (level == 1) place.brochure = data;
-        if (level == 0) place.presentation = data;
+std::optional<TearPagePlace> TPTreeCtrl::OwnPlace(HTREEITEM item) const {
+    const auto found = keys_.find(item);
+    if (found == keys_.end() || !model_ || !ItemExists(item)) return std::nullopt;
+    const ItemKey& key = found->second;
+    Kv::Archive& catalogue = model_->Catalogue();
+    TearPagePlace place{key.level, -1, -1, -1};
+    for (std::size_t i = 0; i < catalogue.GetBookCount(); ++i) {
+        if (catalogue.GetBook(i) == key.presentation) place.presentation = static_cast<int>(i);
     }
+    Kv::Book* book = model_->Presentation(place.presentation);
+    if (!book || book->GetTitle() != key.presentationName) return std::nullopt;
+    if (key.level == 0) return place;
+    for (int b = 0; b < TearPageModel::BrochureCount(*book); ++b) {
+        if (TearPageModel::BrochureOf(*book, b) == key.brochure) place.brochure = b;
+    }
+    Kv::SectionPDF* brochure = TearPageModel::BrochureOf(*book, place.brochure);
+    if (!brochure || brochure->GetName() != key.brochureName) return std::nullopt;
+    if (key.level == 1) return place;
+    if (!key.pages || TearPageModel::PageNames(*brochure) != *key.pages) return std::nullopt;
+    place.page = key.page;
     return place;
 }
 
-TearPagePlace TPTreeCtrl::GetItemIndexes(HTREEITEM item) const {
-    return model_ ? model_->Complete(OwnPlace(item)) : OwnPlace(item);
+std::optional<TearPagePlace> TPTreeCtrl::PlaceToActOn(HTREEITEM item) {
+    std::optional<TearPagePlace> place = OwnPlace(item);
+    if (place || !model_) return place;
+    reselectPlace_ = {-1, -1, -1, -1};
+    Refill();
+    Changed();
+    return std::nullopt;
+}
+
+std::optional<TearPagePlace> TPTreeCtrl::GetItemIndexes(HTREEITEM item) {
+    const std::optional<TearPagePlace> place = PlaceToActOn(item);
+    if (!place) return std::nullopt;
+    return model_->Complete(*place);
+}
+
+void TPTreeCtrl::Changed() {
+    if (onChanged_) onChanged_();
 }
 
 bool TPTreeCtrl::IsInSubtree(HTREEITEM item, HTREEITEM root) const {
@@ -276,7 +316,9 @@ void TPTreeCtrl::SaveCatalogue() {
 
 void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
     if (!item || !model_) return;
-    const TearPagePlace place = OwnPlace(item);
+    const std::optional<TearPagePlace> found = PlaceToActOn(item);
+    if (!found) return;
+    const TearPagePlace place = *found;
     if (!confirmed) {
         const int question = place.level == 0   ? kQuestionPresentation
                              : place.level == 1 ? kQuestionBrochure
@@ -309,8 +351,10 @@ void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
 
 void TPTreeCtrl::OnDuplicate() {
     if (!contextItem_ || !model_) return;
+    const std::optional<TearPagePlace> found = PlaceToActOn(contextItem_);
+    if (!found) return;
+    const TearPagePlace place = *found;
     wxBusyCursor wait;
-    const TearPagePlace place = OwnPlace(contextItem_);
     std::string name = UiResources::LoadString(kCopyOf) + " " + ItemName(contextItem_);
     if (place.level < 2) name = TearPageModel::RecordName(name);
     model_->Duplicate(place, name);
@@ -320,9 +364,12 @@ void TPTreeCtrl::OnDuplicate() {
 
 void TPTreeCtrl::OnCopyHere(bool move) {
     if (!draggedItem_ || !contextItem_ || !model_) return;
+    const std::optional<TearPagePlace> from = PlaceToActOn(draggedItem_);
+    const std::optional<TearPagePlace> to = from ? GetItemIndexes(contextItem_) : std::nullopt;
+    if (!from || !to) return;
+    const TearPagePlace source = *from;
+    const TearPagePlace target = *to;
     wxBusyCursor wait;
-    const TearPagePlace source = OwnPlace(draggedItem_);
-    const TearPagePlace target = GetItemIndexes(contextItem_);
     std::string name = UiResources::LoadString(kCopyOf) + " " + ItemName(draggedItem_);
     if (source.level < 2) name = TearPageModel::RecordName(name);
     const ViewChange change;
@@ -358,8 +405,10 @@ void TPTreeCtrl::OnSaveAs() {
 
 bool TPTreeCtrl::ExportItem(HTREEITEM item, const std::string& folder, const std::string& title,
                             bool jpeg) {
+    const std::optional<TearPagePlace> found = PlaceToActOn(item);
+    if (!found) return false;
+    const TearPagePlace place = *found;
     wxBusyCursor wait;
-    const TearPagePlace place = OwnPlace(item);
     Kv::Book* book = model_->Presentation(place.presentation);
     if (!book) return false;
     // Pictures of several pages never replace a file; a single file is asked about first.
@@ -455,8 +504,10 @@ void TPTreeCtrl::EndLabelEdit(bool accept) {
     editedItem_ = 0;
     SetFocus();
     if (!accept || text.empty() || text == labelBefore_ || !ItemExists(item)) return;
+    const std::optional<TearPagePlace> found = PlaceToActOn(item);
+    if (!found) return;
+    const TearPagePlace place = *found;
     wxBusyCursor wait;
-    const TearPagePlace place = OwnPlace(item);
     model_->Rename(place, place.level == 2 ? text : TearPageModel::RecordName(text));
     SaveCatalogue();
     RefillAt(place);

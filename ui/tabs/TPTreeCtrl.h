@@ -8,8 +8,12 @@
 
 #include <wx/timer.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/controls/CCherryTree.h"
 #include "ui/tabs/TearPageModel.h"
@@ -49,12 +53,17 @@ public:
     int GetSinglePresentation() const { return singlePresentation_; }
 
     void Refill();
+    // Deletes every item.
+    void Clear();
     // Inserts one presentation (its item only in show-all mode), its brochures and pages.
     void AddPresentation(Kv::Book& book, int index);
     // 0 presentation, 1 brochure, 2 page.
     int GetItemLevel(HTREEITEM item) const;
-    // The item's place, completed downwards with first children.
-    TearPagePlace GetItemIndexes(HTREEITEM item) const;
+    // The item's place, completed downwards with first children; nothing when the item no
+    // longer stands for what it showed when it was filled in (the catalogue changed since).
+    std::optional<TearPagePlace> GetItemIndexes(HTREEITEM item);
+    // Called after the tree changed the catalogue and filled itself again.
+    void SetOnChanged(std::function<void()> changed) { onChanged_ = std::move(changed); }
 
     void DeleteTearPageItem(HTREEITEM item, bool confirmed);
     // What Save As writes once a folder and title are chosen: the item as PDF or pictures named
@@ -73,9 +82,27 @@ protected:
     void DrawOverlay(gdi::DeviceContext& dc) override;
 
 private:
+    // What an item stood for when it was filled in: its presentation and brochure by identity,
+    // and a page by its position in the brochure's page list as it was then.
+    struct ItemKey {
+        int level = 0;
+        const Kv::Book* presentation = nullptr;
+        std::string presentationName;
+        const Kv::SectionPDF* brochure = nullptr;
+        std::string brochureName;
+        std::shared_ptr<const std::vector<std::string>> pages;
+        int page = -1;
+    };
+
     HTREEITEM InsertPresentation(Kv::Book& book, int index);
     void FindReselect(HTREEITEM item, const TearPagePlace& place);
-    TearPagePlace OwnPlace(HTREEITEM item) const;
+    // The item's own place in the catalogue as it is now, found from what the item stood for;
+    // nothing when that is gone or its brochure's pages changed.
+    std::optional<TearPagePlace> OwnPlace(HTREEITEM item) const;
+    // The place of the item that the user acts on; when the item is stale the tree is filled
+    // again from the catalogue and nothing is returned, so the action is dropped.
+    std::optional<TearPagePlace> PlaceToActOn(HTREEITEM item);
+    void Changed();
     bool IsInSubtree(HTREEITEM item, HTREEITEM root) const;
     // The item's name as the model holds it: labels show names with each '&' doubled.
     std::string ItemName(HTREEITEM item) const;
@@ -92,6 +119,7 @@ private:
     void ShowHelpInstead(KvView& view);
     // Writes the catalogue back; tells the user when that failed.
     void SaveCatalogue();
+    // Fills the tree again after a change, reselecting the place, and tells the owner.
     void RefillAt(const TearPagePlace& place);
     void RunCommand(int id);
     void ShowItemMenu(const wxPoint& point);
@@ -114,6 +142,8 @@ private:
     void EndDrag();
 
     std::unique_ptr<TearPageModel> model_;
+    std::map<HTREEITEM, ItemKey> keys_;
+    std::function<void()> onChanged_;
     bool showAll_ = true;
     int singlePresentation_ = 0;
     TearPagePlace reselectPlace_{-1, -1, -1, -1};

@@ -135,8 +135,12 @@ void TabPage::BindHtmlMessages() {
 
 void TabPage::OnHtmlUrl(RegisteredMessageEvent&) {}
 
+// The link may rebuild or delete this page and its web control: it is followed once the web
+// control's navigation handler has returned.
 void TabPage::OnHtmlApp(RegisteredMessageEvent& event) {
-    if (ViewServices* view = ViewServices::Get()) view->GoToAppLink(event.text);
+    CallAfter([text = event.text] {
+        if (ViewServices* view = ViewServices::Get()) view->GoToAppLink(text);
+    });
 }
 
 }  // namespace MFC_Controls

@@ -59,6 +59,8 @@ public:
     int GetHeadersBottom() const { return headersBottom_; }
 
 protected:
+    // For a page that places its headers itself: the bottom of the closed headers' stack.
+    void SetHeadersBottom(int bottom) { headersBottom_ = bottom; }
     // Step 1 and 2 of the procedure: no shades, the anchor's rectangle, ids from 1047 on.
     void BeginShades();
     // Builds a check-box header for the pane (which the page now owns) with the four header

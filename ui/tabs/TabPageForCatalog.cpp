@@ -1,6 +1,8 @@
 #include "ui/tabs/TabPageForCatalog.h"
 
 #include <wx/statbmp.h>
+#include <wx/weakref.h>
+#include <wx/webview.h>
 
 #include <algorithm>
 
@@ -27,6 +29,21 @@ constexpr int kTitleBitmap = 463;
 constexpr int kDividerBitmap = 389;
 constexpr int kHtmlGap = 5;
 constexpr int kSmallScreenCut = 85;
+
+// The focus goes back where it was, when that window is still there: rebuilding and laying
+// out the panes (their headers and the pane shown take the focus) leaves it alone.
+class KeptFocus {
+public:
+    KeptFocus() : focus_(wxWindow::FindFocus()) {}
+    ~KeptFocus() {
+        if (focus_ && focus_ != wxWindow::FindFocus()) focus_->SetFocus();
+    }
+    KeptFocus(const KeptFocus&) = delete;
+    KeptFocus& operator=(const KeptFocus&) = delete;
+
+private:
+    wxWeakRef<wxWindow> focus_;
+};
 
 }  // namespace
 
@@ -64,6 +81,7 @@ void TabPageForCatalog::OnInitPage() {
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         if (!html_ || building_) return;
+        const KeptFocus focus;
         const wxSize size = GetClientSize();
         LayoutShades(size.GetWidth(), size.GetHeight());
         CreateShades();
@@ -81,13 +99,11 @@ void TabPageForCatalog::DestroyButtons() {
 
 void TabPageForCatalog::MakeBookmarkButtons(Kv::Section& section) {
     bookmarks_ = section.GetSmartBookmarks();
-    KvView* view = KvApp::Get().GetView();
-    Kv::Archive* catalogue = view ? view->GetCurrentCatalogue() : nullptr;
     for (const Kv::Section::SmartBookmark& entry : bookmarks_) {
         Kv::PageLocation location;
         int first = 0;
         int second = 0;
-        if (!catalogue || !catalogue->FindInIndexes(entry.number, entry.text, location)) continue;
+        if (!ShadeBtnForSmartBookmark::FindLocation(section, entry, location)) continue;
         if (!ShadeBtnForSmartBookmark::FindButtonBitmaps(entry.label, first, second)) continue;
         auto* button = ShadeBtnForSmartBookmark::Make(this, NextShadeId(), first, second);
         button->SetLocation(location);
@@ -99,7 +115,16 @@ void TabPageForCatalog::MakeBookmarkButtons(Kv::Section& section) {
 
 void TabPageForCatalog::CreateShades() {
     if (!HasWindow()) return;
-    building_ = true;
+    // The rebuild resizes windows of this page; their size events must not rebuild it again,
+    // also when a section's data fails midway.
+    struct Building {
+        explicit Building(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Building() { flag_ = false; }
+        Building(const Building&) = delete;
+        Building& operator=(const Building&) = delete;
+        bool& flag_;
+    } building(building_);
+    const KeptFocus focus;
     BeginShades();
     DestroyButtons();
     notesPosition_ = 0;
@@ -107,7 +132,7 @@ void TabPageForCatalog::CreateShades() {
     Kv::Section* section = view ? view->GetSection() : nullptr;
     if (section) {
         MakeBookmarkButtons(*section);
-        if (html_) html_->Navigate(section->GetPopularHeadingFile());
+        ShowPopularHeadings(section->GetPopularHeadingFile());
         View::ViewSectionFacts facts = View::ViewSectionFacts::Of(*section);
         facts.ReadSwitches();
         if (facts.Notes()) {
@@ -120,7 +145,16 @@ void TabPageForCatalog::CreateShades() {
         notesPosition_ = AddRows(PaneTable(), facts).notes;
     }
     StackShades();
-    building_ = false;
+}
+
+// A section without a popular-headings file shows an empty page.
+void TabPageForCatalog::ShowPopularHeadings(const std::string& file) {
+    if (!html_) return;
+    if (file.empty()) {
+        if (wxWebView* web = html_->GetWebView()) web->LoadURL(wxS("about:blank"));
+        return;
+    }
+    html_->Navigate(file);
 }
 
 void TabPageForCatalog::LayoutShades(int cx, int cy) {
@@ -150,11 +184,17 @@ void TabPageForCatalog::LayoutShades(int cx, int cy) {
     bottom -= buttonsHeight;
     html_->SetSize(titleRect.GetLeft(), titleRect.GetBottom() + 1, titleRect.GetWidth(),
                    std::max(bottom - (titleRect.GetBottom() + 1), 0));
+    // The headers stand closed, one under the other, from under the HTML page; the open pane
+    // takes the height left under the last of them.
+    for (MFC_Controls::SkinShadeCtrl* shade : GetShades()) shade->Collapse();
     int previous = html_->GetRect().GetBottom() + 1 + kHtmlGap;
+    int headersBottom = html_->GetRect().GetBottom() + 1;
     for (MFC_Controls::SkinShadeCtrl* shade : GetShades()) {
         shade->Move(shade->GetPosition().x, previous);
-        previous = shade->GetRect().GetBottom() + 1 + kHtmlGap;
+        headersBottom = shade->GetRect().GetBottom() + 1;
+        previous = headersBottom + kHtmlGap;
     }
+    SetHeadersBottom(headersBottom);
     LayoutShadesCommon(cx, cy);
 }
 

@@ -45,6 +45,7 @@ protected:
 
 private:
     void DestroyButtons();
+    void ShowPopularHeadings(const std::string& file);
     void MakeBookmarkButtons(Kv::Section& section);
 
     MFC_Controls::HtmlCtrl* html_ = nullptr;

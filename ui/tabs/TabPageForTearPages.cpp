@@ -42,6 +42,11 @@ void TabPageForTearPages::CreateShades() {
     RefreshBrochures();
 }
 
+void TabPageForTearPages::OnTabSelected() {
+    TabPage::OnTabSelected();
+    RefreshBrochures();
+}
+
 void TabPageForTearPages::RefreshBrochures() {
     for (MFC_Controls::SkinShadePage* pane : GetPanes()) {
         auto* brochures = dynamic_cast<ShadeForBrochures*>(pane);

@@ -23,6 +23,8 @@ public:
     void LayoutShades(int cx, int cy) override { LayoutShadesCommon(cx, cy); }
     // The brochures pane lists the tear-pages catalogue again.
     void RefreshBrochures();
+    // Shown again: the catalogue may have changed meanwhile (an export adds tear pages).
+    void OnTabSelected() override;
     ShadeForBrochures* GetBrochures() const;
 
 protected:

@@ -51,19 +51,6 @@ Kv::Index* FirstSearchIndex(Kv::Section& section) {
     return nullptr;
 }
 
-// The page location of the bookmark: the first hit of its key text in the section's first
-// index of its role.
-bool FindBookmark(Kv::Section& section, const Kv::Section::SmartBookmark& entry,
-                  Kv::PageLocation& location) {
-    Kv::Index* index = section.FindIndexByRole(entry.number);
-    if (!index) return false;
-    std::string key = entry.text;
-    const std::vector<Kv::IndexHit> hits = index->FindMatches(key, nullptr, nullptr);
-    if (hits.empty()) return false;
-    location = index->GetHitTarget(hits.front());
-    return true;
-}
-
 void CentreAt(wxWindow* window, int cx, int top) {
     if (window) window->Move((cx - window->GetSize().GetWidth()) / 2, top);
 }
@@ -123,7 +110,7 @@ void TabPageForTextBook::MakeBookmarkButtons(Kv::Section& section) {
         Kv::PageLocation location;
         int first = 0;
         int second = 0;
-        if (!FindBookmark(section, entry, location)) continue;
+        if (!ShadeBtnForSmartBookmark::FindLocation(section, entry, location)) continue;
         if (!ShadeBtnForSmartBookmark::FindButtonBitmaps(entry.label, first, second)) continue;
         auto* button = ShadeBtnForSmartBookmark::Make(this, id++, first, second);
         button->SetLocation(location);

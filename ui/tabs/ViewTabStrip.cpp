@@ -1,5 +1,6 @@
 #include "ui/tabs/ViewTabStrip.h"
 
+#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/tabs/TPBrochureExportPropSheet.h"
 #include "ui/tabs/TabCtrl.h"
@@ -52,7 +53,16 @@ ViewTabStrip::~ViewTabStrip() {
 }
 
 void ViewTabStrip::Install() {
-    KvView::InstallPageExport(&TearPages::TPBrochureExportPropSheet::RunForView);
+    // An export may add tear pages: the tear-pages tab lists them at once.
+    KvView::InstallPageExport([] {
+        TearPages::TPBrochureExportPropSheet::RunForView();
+        KvView* view = KvApp::Get().GetView();
+        auto* tabs = view ? dynamic_cast<ViewTabStrip*>(view->GetTabs()) : nullptr;
+        auto* tearPages =
+            tabs ? dynamic_cast<TearPages::TabPageForTearPages*>(tabs->GetPage(kTearPages))
+                 : nullptr;
+        if (tearPages) tearPages->RefreshBrochures();
+    });
     ViewTabs::InstallMaker([](wxWindow& view, int stripId) -> std::unique_ptr<ViewTabs> {
         return std::make_unique<ViewTabStrip>(view, stripId);
     });

@@ -131,7 +131,14 @@ TEST_F(BusinessSearch, CategoriesAreSearchedInTheLanguageChosenAndAChosenCategor
         std::vector<std::string> expected;
         for (const Kv::IndexHit& hit : hits) expected.push_back(index.GetHitText(hit));
         EXPECT_EQ(Rows(*pane->GetResultList()), expected);
-        if (exact && hits.size() == 1) EXPECT_EQ(pane->Results().GetText(), "Results:  1 match found.");
+        // The whole heading is its one exact match.
+        const std::string whole = index.GetHitText(hits.front());
+        SearchFor(*pane, whole);
+        const std::vector<Kv::IndexHit> one = Expected(index, whole, exact);
+        ASSERT_EQ(one.size(), 1u) << whole;
+        ASSERT_TRUE(exact) << whole;
+        EXPECT_EQ(Rows(*pane->GetResultList()), std::vector<std::string>{whole});
+        EXPECT_EQ(pane->Results().GetText(), "Results:  1 match found.");
         wxRect rect;
         ASSERT_TRUE(pane->GetResultList()->GetItemRect(0, rect));
         const std::size_t before = Reports(5).size();

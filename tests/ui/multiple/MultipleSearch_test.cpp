@@ -80,11 +80,23 @@ TEST_F(MultipleSearch, CategoriesAndBusinessesAreCountedShownByTheirLabelsAndCho
     EXPECT_EQ(pane.GetIndex(ShadeForMultipleSearch::kKeyword), nullptr);
     EXPECT_FALSE(pane.GetCountLabel(ShadeForMultipleSearch::kKeyword)->IsShown());
     EXPECT_EQ(pane.GetShownControl(), pane.GetMessage()) << "two indexes: the message shows first";
-    const std::string query = Tabs::HitFields(*businesses, businesses->FirstEntry())[0].substr(0, 2);
+    // A word that both indexes find: the first letters of a category that names businesses too.
+    std::vector<std::string> words;
+    for (Kv::IndexHit entry = categories->FirstEntry(); !categories->IsAtEnd();
+         entry = categories->NextEntry()) {
+        words.push_back(categories->GetHitText(entry).substr(0, 2));
+    }
+    std::string query;
+    for (const std::string& word : words) {
+        if (query.empty() && !Hits(*categories, word).empty() && !Hits(*businesses, word).empty())
+            query = word;
+    }
+    ASSERT_FALSE(query.empty()) << "no word that both indexes find";
     SearchFor(pane, query);
     const std::vector<Kv::IndexHit> categoryHits = Hits(*categories, query);
     const std::vector<Kv::IndexHit> businessHits = Hits(*businesses, query);
     ASSERT_FALSE(businessHits.empty());
+    ASSERT_FALSE(categoryHits.empty());
     EXPECT_EQ(LabelText(pane, ShadeForMultipleSearch::kCategory),
               "Category Search Results (" + std::to_string(categoryHits.size()) + ")");
     EXPECT_EQ(LabelText(pane, ShadeForMultipleSearch::kBusiness),
@@ -114,8 +126,8 @@ TEST_F(MultipleSearch, CategoriesAndBusinessesAreCountedShownByTheirLabelsAndCho
     ClickItem(tree, heading);
     ExpectShown(businesses->GetHitTarget(businessHits[static_cast<std::size_t>(tree.GetItemData(heading))]), 3,
                 before);
+    EXPECT_EQ(wxWindow::FindFocus(), view().GetPageControl()) << "the keys go to the page shown";
 
-    if (categoryHits.empty()) return;
     Click(*pane.GetCountLabel(ShadeForMultipleSearch::kCategory));
     auto& list = dynamic_cast<wxListCtrl&>(*pane.GetResultControl(ShadeForMultipleSearch::kCategory));
     ASSERT_EQ(pane.GetShownControl(), &list);
@@ -186,12 +198,46 @@ TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart
     EXPECT_EQ(groupsSeen, pane.GetKeywordGroups().size());
 
     const HTREEITEM name = tree.GetChildItem(MFC_Controls::TVI_ROOT);
-    if (tree.GetItemState(name, CCherryTree::TVIS_EXPANDED) == 0) ClickItem(tree, name);
+    const auto expanded = [&tree](HTREEITEM item) {
+        return tree.GetItemState(item, CCherryTree::TVIS_EXPANDED) != 0;
+    };
+    if (!expanded(name)) ClickItem(tree, name);
+    ASSERT_TRUE(expanded(name));
+
     const HTREEITEM page = tree.GetChildItem(name);
     const auto& group = pane.GetKeywordGroups().at(static_cast<std::size_t>(tree.GetItemData(page)));
     ClickItem(tree, page);
     EXPECT_EQ(ShownPage(), group.front().GetPageIndex());
     EXPECT_FALSE(Outlines().empty());
+
+    // A name opens and closes on its own click alone. A street's or community's name stands in
+    // the listings of several names.
+    std::string place;
+    for (const char* word :
+         {"anchor", "beacon", "ash", "bay", "saltford", "eastmere", "northbank"}) {
+        const std::vector<Kv::IndexHit> found = Hits(*keywords, word);
+        if (found.size() >= ShadeForMultipleSearch::kKeywordRows) continue;
+        for (const Kv::IndexHit& hit : found) {
+            if (place.empty() &&
+                Tabs::HitFields(*keywords, hit)[1] != Tabs::HitFields(*keywords, found.front())[1])
+                place = word;
+        }
+    }
+    ASSERT_FALSE(place.empty()) << "no word in the listings of two names and under 500 hits";
+    SearchFor(pane, place);
+    const HTREEITEM first = tree.GetChildItem(MFC_Controls::TVI_ROOT);
+    const HTREEITEM other = tree.GetNextSiblingItem(first);
+    ASSERT_NE(other, 0u) << "two names";
+    if (!expanded(first)) ClickItem(tree, first);
+    ASSERT_TRUE(expanded(first));
+    if (expanded(other)) ClickItem(tree, other);
+    ASSERT_FALSE(expanded(other));
+    ClickItem(tree, other);
+    EXPECT_TRUE(expanded(other));
+    EXPECT_TRUE(expanded(first)) << "opening a name leaves the others as they are";
+    ClickItem(tree, other);
+    EXPECT_FALSE(expanded(other));
+    EXPECT_TRUE(expanded(first));
 }
 
 }  // namespace

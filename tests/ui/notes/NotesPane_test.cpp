@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 
 #include <fstream>
@@ -186,6 +187,43 @@ TEST_F(NotesPane, ExportsTheListedNotesThreeLinesEach) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
                             std::filesystem::directory_iterator()), 1)
         << "no temporary file is left beside the export";
+}
+
+// A name typed without ".txt" is written with it: the question about replacing names that
+// file, and No leaves it as it was.
+TEST_F(NotesPane, AnExistingTextFileIsReplacedOnlyWhenTheUserAgrees) {
+    AddNotes();
+    ShadeForNotes& pane = Pane();
+    varolis::testing::ScratchDir scratch;
+    const std::filesystem::path target = scratch / "notes";
+    const std::filesystem::path written = scratch.Write("notes.txt", "kept");
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        ModalAnswers::Instance().ExpectShown([](wxDialog& dialog) {
+            ModalAnswers::Click(dialog, MFC_Controls::KvAnnotationExport::IDOK);
+        });
+        ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+            dynamic_cast<wxFileDialog&>(dialog).SetPath(wxString::FromUTF8(target.string()));
+            PageFrame::Settle();
+            dialog.EndModal(wxID_OK);
+        });
+        ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
+        std::string question;
+        ModalAnswers::Instance().ExpectAnswered(answer, [&](wxDialog& dialog) {
+            if (auto* message = dynamic_cast<wxMessageDialog*>(&dialog)) {
+                question = message->GetMessage().utf8_string();
+            }
+        });
+        ClickAt(Centre(*pane.FindWindow(ShadeForNotes::kExport)));
+        EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+        ModalAnswers::Instance().Clear();
+        EXPECT_EQ(question, written.string() + " already exists.\nDo you want to replace it?");
+        const std::string text = varolis::testing::ScratchDir::Read(written);
+        if (answer == wxID_NO) {
+            EXPECT_EQ(text, "kept");
+        } else {
+            EXPECT_EQ(text.substr(0, 15), "i Sticky Note\r\n");
+        }
+    }
 }
 
 }  // namespace

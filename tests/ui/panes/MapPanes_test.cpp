@@ -69,8 +69,10 @@ TEST_F(MapPanes, AUsAddressOpensTheTemplateFilledWithTheEncodedAddress) {
     EXPECT_EQ(Box(*pane, ShadeForMapIt::kExtension).GetValue().utf8_string(), "1234");
     Click(*pane->FindWindow(ShadeForMapIt::kGetMap));
     ASSERT_EQ(launched.size(), 1u);
+    // The default template ends with the zip key again, with the extension.
     EXPECT_EQ(launched[0], Wrapped("http://maps.example.com/?address=12+MAIN+ST+%26+2ND"
-                                   "&city=HARBOUR+CITY&state=WA&zip=98101"));
+                                   "&city=HARBOUR+CITY&state=WA&zip=98101&country=US&zoom=14"
+                                   "&zip=98101-1234"));
     EXPECT_EQ(pane->GetMessage(), "");
 }
 
@@ -93,7 +95,8 @@ TEST_F(MapPanes, AMissingCityOrStateIsAskedForAndNothingOpens) {
     Type(Box(*pane, ShadeForMapIt::kPostal), "97035");
     Click(*pane->FindWindow(ShadeForMapIt::kGetMap));
     ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0], Wrapped("http://maps.example.com/?address=&city=&state=OR&zip=97035"));
+    EXPECT_EQ(launched[0], Wrapped("http://maps.example.com/?address=&city=&state=OR&zip=97035"
+                                   "&country=US&zoom=14&zip=97035"));
 }
 
 TEST_F(MapPanes, ACanadianAddressFillsThePostalCodeHalvesAndAShortCodeIsRefused) {

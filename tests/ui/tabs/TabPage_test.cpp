@@ -203,6 +203,9 @@ TEST_F(TabPageTest, AnAppLinkFromAWebControlOnThePageGoesToTheView) {
     RegisteredMessageEvent app(HTMLCTRL_MESSAGE_APP_JX, child);
     app.text = "book=1&page=3";
     EXPECT_TRUE(RegisteredMessages::SendToParent(child, app));
+    // The link is followed once the web control's handler has returned.
+    EXPECT_TRUE(view_.calls.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !view_.calls.empty(); }));
     EXPECT_EQ(view_.calls, std::vector<std::string>{"app book=1&page=3"});
 }
 

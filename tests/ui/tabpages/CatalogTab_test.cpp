@@ -1,0 +1,124 @@
+// The Catalog tab, shown for books of the catalog client type, on the sample's books: a smart
+// bookmark found in the section's own index becomes a button that shows its page; the open
+// pane stands under its header inside the tab with the other headers after it; a section
+// without a popular-headings page shows an empty page; resizing the window rebuilds the panes
+// without taking the focus.
+#include <wx/webview.h>
+
+#include <string>
+#include <vector>
+
+#include "book/sections/Index.h"
+#include "tests/ui/controls/TestSkin.h"
+#include "tests/ui/search/SearchFixture.h"
+#include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/SkinShadePage.h"
+#include "ui/tabs/ShadeBtnForSmartBookmark.h"
+#include "ui/tabs/TabPageForCatalog.h"
+
+namespace {
+
+using page_testing::PageFrame;
+using search_testing::SearchFixture;
+using Tabs::Catalog::TabPageForCatalog;
+using varolis::testing::PumpUntil;
+
+// Pages load in WebKit's own process: waits longer than the other steps.
+bool WaitForPage(const std::function<bool()>& condition) {
+    for (int round = 0; round < 10 && !condition(); ++round) PumpUntil(condition);
+    return condition();
+}
+
+class CatalogTab : public SearchFixture {
+protected:
+    void OpenAsCatalog(const std::string& book, const std::string& section) {
+        clientType_ = KvApp::Get().GetBookTypeText();
+        KvApp::Get().SetBookTypeText("CATALOG");
+        Open(book, section);
+    }
+    void TearDown() override {
+        SearchFixture::TearDown();
+        KvApp::Get().SetBookTypeText(clientType_);
+    }
+    TabPageForCatalog& Tab() {
+        auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
+        const int index = view().GetTabs()->IndexOf(ViewTabs::kCatalog);
+        EXPECT_GE(index, 0);
+        return dynamic_cast<TabPageForCatalog&>(*strip.GetPage(index));
+    }
+
+private:
+    std::string clientType_;
+};
+
+TEST_F(CatalogTab, ABookmarkFoundInTheSectionsIndexBecomesAButtonThatShowsItsPage) {
+    OpenAsCatalog("TXT", "Science");
+    ASSERT_EQ(view().GetTabs()->KindAt(view().GetTabs()->GetCurSel()), ViewTabs::kCatalog);
+    ASSERT_EQ(section().GetSmartBookmarks().size(), 1u);
+    Kv::Index& terms = *section().FindIndexByRole(1);
+    const std::vector<Kv::IndexHit> hits = terms.Search("CONTENTS", nullptr, nullptr);
+    ASSERT_FALSE(hits.empty());
+    const auto& buttons = Tab().GetBookmarkButtons();
+    ASSERT_EQ(buttons.size(), 2u) << "the contents button and the divider under it";
+    EXPECT_TRUE(buttons[0]->HasLocation());
+    EXPECT_FALSE(buttons[1]->HasLocation());
+    ASSERT_TRUE(buttons[0]->IsShownOnScreen());
+    Click(*buttons[0]);
+    EXPECT_EQ(ShownPage(), terms.GetHitTarget(hits.front()).GetPageIndex());
+    EXPECT_EQ(ShownPage(), 1) << "the contents page";
+}
+
+TEST_F(CatalogTab, TheOpenPaneStandsUnderItsHeaderInsideTheTabAndTheHeadersFollowIt) {
+    OpenAsCatalog("WHP", "Residence");
+    TabPageForCatalog& tab = Tab();
+    const auto& shades = tab.GetShades();
+    ASSERT_FALSE(shades.empty()) << "the keyword pane";
+    const int bottom = tab.GetClientSize().GetHeight();
+    const int htmlBottom = tab.GetHtml()->GetRect().GetBottom();
+    MFC_Controls::SkinShadePage* open = nullptr;
+    for (MFC_Controls::SkinShadePage* pane : tab.GetPanes()) {
+        if (pane->IsShown()) open = pane;
+    }
+    ASSERT_NE(open, nullptr);
+    int previous = htmlBottom;
+    for (MFC_Controls::SkinShadeCtrl* shade : shades) {
+        const wxRect header = shade->GetRect();
+        EXPECT_GT(header.GetTop(), previous);
+        EXPECT_LE(header.GetBottom(), bottom - 1) << "a header below the tab";
+        previous = header.GetBottom();
+        if (open->header == shade) {
+            const wxRect pane = open->GetRect();
+            EXPECT_EQ(pane.GetTop(), header.GetBottom() + 1);
+            EXPECT_LE(pane.GetBottom(), bottom - 9) << "the pane runs past the tab";
+            previous = pane.GetBottom();
+        }
+    }
+}
+
+TEST_F(CatalogTab, ASectionWithoutPopularHeadingsShowsAnEmptyPage) {
+    OpenAsCatalog("WHP", "Residence");
+    ASSERT_TRUE(section().GetPopularHeadingFile().empty());
+    wxWebView& web = *Tab().GetHtml()->GetWebView();
+    ASSERT_TRUE(WaitForPage([&] { return !web.IsBusy() && !web.GetCurrentURL().empty(); }))
+        << "the page to load";
+    EXPECT_EQ(web.GetCurrentURL(), wxS("about:blank"));
+    EXPECT_EQ(web.GetPageText(), wxString());
+}
+
+TEST_F(CatalogTab, ResizingTheWindowRebuildsThePanesAndLeavesTheFocus) {
+    OpenAsCatalog("WHP", "Residence");
+    wxWindow& page = *view().GetPageControl();
+    Click(page);
+    ASSERT_EQ(wxWindow::FindFocus(), &page);
+    const int height = Tab().GetClientSize().GetHeight();
+    frame->SetClientSize(frame->GetClientSize() - wxSize(0, 40));
+    ASSERT_TRUE(PumpUntil([&] { return Tab().GetClientSize().GetHeight() < height; }))
+        << "the tab to be resized";
+    PageFrame::Settle();
+    ASSERT_FALSE(Tab().GetShades().empty());
+    wxWindow* focus = wxWindow::FindFocus();
+    EXPECT_EQ(focus, &page) << (focus ? focus->GetClassInfo()->GetClassName() : L"none") << " "
+                            << (focus ? focus->GetId() : 0);
+}
+
+}  // namespace

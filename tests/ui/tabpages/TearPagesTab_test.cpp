@@ -1,0 +1,216 @@
+// The Tear Pages tab of the program's frame on the sample catalogue, driven with the mouse and
+// the keys: a page torn into a brochure while the tab is hidden is listed when the tab shows
+// again, so the Delete key deletes the page the user picked and named; the presentation list
+// follows the presentations the export adds and the tree deletes.
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "book/Archive.h"
+#include "platform/shell/UserFolders.h"
+#include "support/core/Paths.h"
+#include "tests/ui/app/SampleFrame.h"
+#include "tests/ui/controls/TestSkin.h"
+#include "tests/ui/tearpages/TearPageFixture.h"
+#include "tests/ui/testing/ModalAnswers.h"
+#include "ui/app/KvView.h"
+#include "ui/tabs/ShadeForBrochures.h"
+#include "ui/tabs/TPBrochureExportPropSheet.h"
+#include "ui/tabs/TPBrochureExportTab.h"
+#include "ui/tabs/TPTreeCtrl.h"
+#include "ui/tabs/TabCtrl.h"
+#include "ui/tabs/TabPageForTearPages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using MFC_Controls::HTREEITEM;
+using page_testing::PageFrame;
+using Tabs::TearPages::TearPageModel;
+using Tabs::TearPages::TPBrochureExportPropSheet;
+using Tabs::TearPages::TPBrochureExportTab1;
+using varolis::testing::ModalAnswers;
+using varolis::testing::Pump;
+using varolis::testing::PumpUntil;
+
+class TearPagesTab : public varolis::testing::SampleFrameTest,
+                     public varolis::testing::TearPageFixture {
+protected:
+    void SetUp() override {
+        folder_ = platform::shell::DocumentsFolder() / "My TearPages";
+        fs::remove_all(folder_);
+        {
+            Kv::Archive catalogue("TearPages", v5r::Version());
+            TearPageModel model(catalogue, v5r::Version(), folder_.string());
+            Kv::SectionPDF& brochure =
+                TearPageModel::AddBrochure(model.AddPresentation("P"), "Brochure");
+            brochure.AppendPage(Source(0), "Front");
+            brochure.AppendPage(Source(1), "Back");
+            ASSERT_TRUE(model.Save());
+        }
+        frame =
+            varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages", wxSize(1024, 768));
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(view().GetTabs(), nullptr);
+        ASSERT_GE(view().GetTabs()->IndexOf(ViewTabs::kTearPages), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+        ModalAnswers::Instance().Clear();
+        SampleFrameTest::TearDown();
+        fs::remove_all(folder_);
+    }
+
+    MFC_Controls::TabCtrl& strip() {
+        return dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
+    }
+    Tabs::TearPages::ShadeForBrochures& pane() {
+        auto& tab = dynamic_cast<Tabs::TearPages::TabPageForTearPages&>(
+            *strip().GetPage(view().GetTabs()->IndexOf(ViewTabs::kTearPages)));
+        return *tab.GetBrochures();
+    }
+    Tabs::TearPages::TPTreeCtrl& tree() { return *pane().GetTree(); }
+
+    void ClickTab(ViewTabs::Kind kind) {
+        const int index = view().GetTabs()->IndexOf(kind);
+        ASSERT_GE(index, 0);
+        const wxRect item = strip().GetItemRect(index);
+        ClickAt(strip().ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2)));
+        ASSERT_TRUE(PumpUntil([&] { return view().GetTabs()->GetCurSel() == index; }))
+            << "the tab " << index << " to be selected";
+    }
+    HTREEITEM Item(const std::string& label) {
+        std::function<HTREEITEM(HTREEITEM)> walk = [&](HTREEITEM item) -> HTREEITEM {
+            for (; item; item = tree().GetNextSiblingItem(item)) {
+                if (tree().GetItemText(item) == label) return item;
+                if (HTREEITEM found = walk(tree().GetChildItem(item))) return found;
+            }
+            return 0;
+        };
+        return walk(tree().GetRootItem());
+    }
+    // Selects the item with the keys, as a click on a label would open its tear page: a click
+    // on the tree under its rows, Home, then Down until the item is the selected one.
+    void SelectItem(const std::string& label) {
+        const HTREEITEM item = Item(label);
+        ASSERT_NE(item, 0u) << label;
+        const wxSize size = tree().GetClientSize();
+        ClickAt(tree().ClientToScreen(wxPoint(size.x / 2, size.y - 4)));
+        ASSERT_EQ(wxWindow::FindFocus(), &tree());
+        mouse.Char(WXK_HOME);
+        Pump();
+        for (int rows = 0; rows < 20 && tree().GetSelectedItem() != item; ++rows) {
+            const HTREEITEM before = tree().GetSelectedItem();
+            mouse.Char(WXK_DOWN);
+            ASSERT_TRUE(PumpUntil([&] { return tree().GetSelectedItem() != before; }))
+                << "the selection to move down";
+        }
+        ASSERT_EQ(tree().GetSelectedItem(), item) << label << " to be selected";
+    }
+    void TypeInto(wxWindow& box, const std::string& text) {
+        Click(box);
+        box.SetFocus();
+        Pump();
+        mouse.Text(text.c_str());
+        Pump();
+    }
+    // The view's page export button, the sheet's "Brochure" page filled in with the mouse and
+    // keys (the view's page, the first place of the brochure) and Save.
+    void TearViewPage(const std::string& presentation, const std::string& brochure,
+                      const std::string& pageName) {
+        ModalAnswers::Instance().ExpectShown([=, this](wxDialog& dialog) {
+            auto& sheet = dynamic_cast<TPBrochureExportPropSheet&>(dialog);
+            TPBrochureExportTab1& page = sheet.BrochurePage();
+            ASSERT_TRUE(page.IsShownOnScreen());
+            auto* types =
+                dynamic_cast<wxChoice*>(page.FindWindow(MFC_Controls::PageExportForm::kType));
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types->GetStringSelection(), wxS("Page"));
+            TypeInto(*page.FindWindow(TPBrochureExportTab1::kPresentation), presentation);
+            TypeInto(*page.FindWindow(TPBrochureExportTab1::kBrochure), brochure);
+            auto* name = page.FindWindow(TPBrochureExportTab1::kPageName);
+            TypeInto(*name, pageName);
+            auto* where = dynamic_cast<wxChoice*>(page.FindWindow(TPBrochureExportTab1::kLocation));
+            where->SetFocus();
+            Pump();
+            mouse.Char(WXK_HOME);
+            EXPECT_TRUE(PumpUntil([&] {
+                return where->GetSelection() == TPBrochureExportTab1::kFirst;
+            })) << "the first place to be chosen";
+            Click(*sheet.FindWindow(TPBrochureExportPropSheet::IDOK));
+            if (sheet.IsModal()) {
+                ADD_FAILURE() << "the sheet stayed open";
+                sheet.EndModal(TPBrochureExportPropSheet::IDCANCEL);
+            }
+        });
+        Click(*view().FindWindow(KvView::kPageExport));
+        ASSERT_TRUE(PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }));
+    }
+    // The saved tear pages as the next start reads them.
+    std::string ReadBack() {
+        Kv::Archive again(v5r::ResolvePathNoCase((folder_ / "_bksinst.kva").string()), false);
+        return varolis::testing::Outline(again);
+    }
+    std::vector<std::string> Presentations() {
+        std::vector<std::string> names;
+        for (const wxString& name : pane().GetPresentationList()->GetStrings()) {
+            names.push_back(name.utf8_string());
+        }
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(TearPagesTab, APageTornWhileTheTabWasHiddenIsListedAndDeleteTakesTheNamedPage) {
+    ClickTab(ViewTabs::kTearPages);
+    ASSERT_NE(Item("Front"), 0u);
+    ClickTab(ViewTabs::kView);
+    TearViewPage("P", "Brochure", "First");
+    EXPECT_EQ(varolis::testing::Outline(*document->GetTearPages()),
+              "P{Brochure[First,Front,Back]}");
+
+    ClickTab(ViewTabs::kTearPages);
+    ASSERT_NE(Item("First"), 0u) << "the torn page is listed";
+    SelectItem("Front");
+    std::string question;
+    ModalAnswers::Instance().ExpectAnswered(wxID_YES, [&](wxDialog& dialog) {
+        if (auto* message = dynamic_cast<wxMessageDialog*>(&dialog)) {
+            question = message->GetMessage().utf8_string();
+        }
+    });
+    mouse.Char(WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }))
+        << "the question to be asked";
+    EXPECT_EQ(question, "Are you sure you want to delete \"Front\"?");
+    EXPECT_EQ(varolis::testing::Outline(*document->GetTearPages()), "P{Brochure[First,Back]}");
+    EXPECT_EQ(ReadBack(), "P{Brochure[First,Back]}");
+    EXPECT_EQ(Item("Front"), 0u);
+    EXPECT_NE(Item("First"), 0u);
+}
+
+TEST_F(TearPagesTab, ThePresentationListFollowsTheExportAndTheTree) {
+    ClickTab(ViewTabs::kTearPages);
+    EXPECT_EQ(Presentations(), (std::vector<std::string>{"Show All", "P"}));
+    ClickTab(ViewTabs::kView);
+    TearViewPage("Q", "Leaflet", "Cover");
+    ClickTab(ViewTabs::kTearPages);
+    EXPECT_EQ(Presentations(), (std::vector<std::string>{"Show All", "P", "Q"}));
+    ASSERT_NE(Item("Leaflet"), 0u);
+
+    SelectItem("P");
+    ModalAnswers::Instance().ExpectAnswered(wxID_YES);
+    mouse.Char(WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }))
+        << "the question to be asked";
+    EXPECT_EQ(ReadBack(), "Q{Leaflet[Cover]}");
+    EXPECT_EQ(Presentations(), (std::vector<std::string>{"Show All", "Q"}));
+}
+
+}  // namespace
