@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "book/Archive.h"
+#include "book/Book.h"
 #include "book/PageLocation.h"
+#include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
@@ -52,12 +54,25 @@ const std::vector<PaneRow>& TabPageForCatalog::PaneTable() {
     using Opens = PaneRow::Opens;
     using Facts = View::ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
-        {&Facts::KeywordIndex, [] { return new View::ShadeForKeywordSearch(); },
-         {490, 488, 487, 489}, 313, Opens::kAlways, "KEYWORD_SEARCH"},
-        {&Facts::CatalogNameSearch, [] { return new View::ShadeForNameSearch(); },
-         {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
-        {&View::ViewSectionFacts::Notes, [] { return new ShadeForNotes(); }, {523, 521, 520, 522},
-         315, PaneRow::Opens::kUnsetOrNamed, "STICKY_NOTES", PaneRow::Role::kNotes},
+        {&Facts::KeywordIndex,
+         [] { return new View::ShadeForKeywordSearch(); },
+         {490, 488, 487, 489},
+         313,
+         Opens::kAlways,
+         "KEYWORD_SEARCH"},
+        {&Facts::CatalogNameSearch,
+         [] { return new View::ShadeForNameSearch(); },
+         {327, 329, 326, 328},
+         310,
+         Opens::kUnsetOrNamed,
+         "NAME_SEARCH"},
+        {&View::ViewSectionFacts::Notes,
+         [] { return new ShadeForNotes(); },
+         {523, 521, 520, 522},
+         315,
+         PaneRow::Opens::kUnsetOrNamed,
+         "STICKY_NOTES",
+         PaneRow::Role::kNotes},
     };
     return rows;
 }
@@ -132,14 +147,15 @@ void TabPageForCatalog::CreateShades() {
     Kv::Section* section = view ? view->GetSection() : nullptr;
     if (section) {
         MakeBookmarkButtons(*section);
+        if (html_ && section->GetBook()) html_->AddTrustedFolder(section->GetBook()->GetFolder());
         ShowPopularHeadings(section->GetPopularHeadingFile());
         View::ViewSectionFacts facts = View::ViewSectionFacts::Of(*section);
         facts.ReadSwitches();
         if (facts.Notes()) {
             auto* separator = new Directories::ShadeBtnForPopup(this, NextShadeId(),
                                                                 wxDefaultPosition, wxDefaultSize);
-            separator->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap,
-                                  0, 0, 0, 0, false, 0, true);
+            separator->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap, 0,
+                                  0, 0, 0, false, 0, true);
             AddShadeButton(separator);
         }
         notesPosition_ = AddRows(PaneTable(), facts).notes;
