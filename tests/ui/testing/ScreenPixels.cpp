@@ -2,11 +2,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "tests/ui/testing/WindowWaits.h"
 
 namespace varolis::testing {
 
@@ -49,12 +50,12 @@ wxImage GrabWindow(wxWindow& window) {
     };
     window.Bind(wxEVT_PAINT, onPaint);
     window.Refresh();
-    for (int round = 0; round < 400 && !painted; ++round) {
-        wxYield();
-        if (!painted) wxMilliSleep(5);
-    }
+    PumpUntil([&painted] { return painted; },
+              "a paint of the window \"" + window.GetName().utf8_string() + "\" (" +
+                  wxString(window.GetClassInfo()->GetClassName()).utf8_string() + ")");
     window.Unbind(wxEVT_PAINT, onPaint);
-    wxYield();
+    // The picture reaches the server once the paint's frame has ended.
+    Pump();
     return GrabScreen(window.GetScreenRect());
 }
 

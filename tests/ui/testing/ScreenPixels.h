@@ -13,7 +13,8 @@ namespace varolis::testing {
 
 // The screen's pixels in the rectangle, read from the display now.
 wxImage GrabScreen(const wxRect& rect);
-// The window's picture as it is on the screen now (paints done first).
+// The window's picture as it is on the screen once it has painted again; the running test
+// fails when no paint came.
 wxImage GrabWindow(wxWindow& window);
 wxColour PixelAt(const wxImage& image, int x, int y);
 
