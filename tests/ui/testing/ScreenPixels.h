@@ -17,6 +17,9 @@ wxImage GrabScreen(const wxRect& rect);
 // fails when no paint came.
 wxImage GrabWindow(wxWindow& window);
 wxColour PixelAt(const wxImage& image, int x, int y);
+// The screen rectangle of the largest top-level window the process shows (by the window's
+// _NET_WM_PID); empty when it shows none.
+wxRect ShownWindowOf(long pid);
 
 struct PictureDifference {
     bool sameSize = false;
