@@ -90,10 +90,12 @@ TEST(ProductionIdle, DoubleTruckTaggingNotesAndCropsTheSpreadTheUserConfirms) {
     answer(wxID_YES);  // crop between the pages
     answer(wxID_OK);   // the run's end
     KvApp::Get().Production().SetMode(3);
-    for (int i = 0; i < 50 && ModalAnswers::Instance().Pending() > 0; ++i) {
-        wxTheApp->ProcessIdle();
-        PageFrame::Settle();
-    }
+    varolis::testing::PumpUntil(
+        [] {
+            wxTheApp->ProcessIdle();
+            return ModalAnswers::Instance().Pending() == 0;
+        },
+        "the run's questions");
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     EXPECT_EQ(questions, (std::vector<std::string>{"Is this a DoubleTruck Ad?",
                                                    "Do you want to crop out the space between pages?",
@@ -132,10 +134,12 @@ TEST(ProductionIdle, ImageCleanUpAsksAboutEachAreaOnceAndLogsTheRefusedRepairs) 
     answer(wxID_OK);   // the run's end
     app.Production().SetMode(6);
     app.Production().logPath = production.string();
-    for (int i = 0; i < 50 && ModalAnswers::Instance().Pending() > 0; ++i) {
-        wxTheApp->ProcessIdle();
-        PageFrame::Settle();
-    }
+    varolis::testing::PumpUntil(
+        [] {
+            wxTheApp->ProcessIdle();
+            return ModalAnswers::Instance().Pending() == 0;
+        },
+        "the run's questions");
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     EXPECT_EQ(questions, (std::vector<std::string>{"Do you wish to rasterize selection?", "Did this fix the image?",
                                                    "Do you wish to rasterize selection?",

@@ -23,9 +23,12 @@ using varolis::testing::NginxServer;
 using varolis::testing::Pump;
 using varolis::testing::PumpUntil;
 
-// Two links filling the top of the page: an app link and an outside link.
+// Two links filling the top of the page: an app link and an outside link. The page counts the
+// clicks it sees in window.clicks.
 std::string LinkPage(const std::string& outside) {
     return "<html><body style=\"margin:0\">"
+           "<script>window.clicks = 0; "
+           "document.addEventListener('click', function() { window.clicks++; }, true);</script>"
            "<a href=\"app:book=Yellow%20Pages&amp;page=3\" "
            "style=\"display:block;width:400px;height:80px;background:#8c8\">app</a>"
            "<a href=\"" +
@@ -47,12 +50,8 @@ std::string ClosedAddress(const std::string& name) {
     return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/" + name;
 }
 
-// Pumps until the condition holds, waiting longer than the other tests: pages load in
-// WebKit's own process.
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int round = 0; round < 10 && !condition(); ++round) PumpUntil(condition);
-    return condition();
-}
+// Pumps until the condition holds: pages load in WebKit's own process.
+bool WaitFor(const std::function<bool()>& condition) { return PumpUntil(condition); }
 
 TEST(DecodeURL, EscapesBecomeTheirBytesAndBrokenOnesStay) {
     const std::pair<std::string, std::string> cases[] = {
@@ -111,6 +110,19 @@ protected:
         sim_.MouseClick();
         Pump();
     }
+    // Waits until the page has seen the clicks made so far; what a click asks of the control is
+    // handled before the answer to the script that counts them comes back.
+    void WaitForClicksSeen(int clicks) {
+        const std::string expected = std::to_string(clicks);
+        PumpUntil(
+            [&] {
+                wxString seen;
+                return html_->GetWebView()->RunScript(wxS("String(window.clicks)"), &seen) &&
+                       seen.utf8_string() == expected;
+            },
+            "the page to see " + expected + " clicks");
+        Pump();
+    }
     std::string LocalHost(const std::string& name) const {
         return "http://localhost:" + std::to_string(server_.Port()) + "/" + name;
     }
@@ -143,8 +155,7 @@ TEST_F(HtmlCtrlTest, TheSameAppLinkFromAnotherOriginIsRefused) {
     server_.Put("links.html", LinkPage("https://example.invalid/"));
     Load(LocalHost("links.html"));
     ClickLink(0);
-    // Let the click and any message it could bring arrive.
-    for (int round = 0; round < 20; ++round) Pump();
+    WaitForClicksSeen(1);
     EXPECT_TRUE(apps_.empty());
     EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), LocalHost("links.html"));
 }
@@ -159,7 +170,7 @@ TEST_F(HtmlCtrlTest, AppLinksAreAcceptedFromLocalPagesOnlyInsideTheTrustedFolder
     ASSERT_TRUE(WaitFor([&] { return apps_.size() == 1; }));
     Load((local_.path() / "elsewhere" / "page.html").string());
     ClickLink(0);
-    for (int round = 0; round < 20; ++round) Pump();
+    WaitForClicksSeen(1);
     EXPECT_EQ(apps_.size(), 1u);
     EXPECT_FALSE(html_->IsTrustedOrigin(
         "file://" + (local_.path() / "help" / ".." / "elsewhere" / "page.html").string()));

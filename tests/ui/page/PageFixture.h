@@ -23,6 +23,7 @@
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/PdfCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 
@@ -110,10 +111,12 @@ struct FrameHolder {
         frame->control->SetPage(nullptr);
         frame->Hide();
         frame->Destroy();
-        for (int i = 0; i < 200 && wxTheApp->IsScheduledForDestruction(frame); ++i) {
-            wxTheApp->ProcessIdle();
-            wxYield();
-        }
+        varolis::testing::PumpUntil(
+            [this] {
+                wxTheApp->ProcessIdle();
+                return !wxTheApp->IsScheduledForDestruction(frame);
+            },
+            "the page frame's deletion");
         PageFrame::Settle();
     }
     PageFrame* operator->() const { return frame; }
