@@ -1,11 +1,15 @@
 #include "tests/ui/testing/WindowWaits.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace varolis::testing {
 
@@ -20,6 +24,53 @@ void RoundTrip() {
     if (display.type == wxDisplayX11 && display.dpy)
         XSync(static_cast<Display*>(display.dpy), False);
 }
+
+// The frame clocks of GTK 3, which lay out and paint a top-level window once a frame. They are
+// looked up in the toolkit the program runs on (its headers are not among the build's).
+class FrameClocks {
+public:
+    FrameClocks()
+        : clockOf_(reinterpret_cast<ClockOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_frame_clock"))),
+          request_(reinterpret_cast<Request>(dlsym(RTLD_DEFAULT, "gdk_frame_clock_request_phase"))),
+          counter_(
+              reinterpret_cast<Counter>(dlsym(RTLD_DEFAULT, "gdk_frame_clock_get_frame_counter"))) {
+    }
+
+    // Asks every shown top-level window for a frame and waits until each has had one.
+    void WaitForFrames() const {
+        if (!clockOf_ || !request_ || !counter_) return;
+        struct Asked {
+            void* clock;
+            std::int64_t before;
+        };
+        std::vector<Asked> asked;
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (!window->IsShownOnScreen()) continue;
+            void* clock = clockOf_(window->GetHandle());
+            if (!clock) continue;
+            asked.push_back({clock, counter_(clock)});
+            request_(clock, kAfterPaint);
+        }
+        PumpUntil(
+            [&] {
+                for (const Asked& one : asked) {
+                    if (counter_(one.clock) <= one.before) return false;
+                }
+                return true;
+            },
+            "a frame of each shown window");
+    }
+
+private:
+    using ClockOf = void* (*)(void*);
+    using Request = void (*)(void*, int);
+    using Counter = std::int64_t (*)(void*);
+    // GDK_FRAME_CLOCK_PHASE_AFTER_PAINT: the last phase of a frame.
+    static constexpr int kAfterPaint = 1 << 6;
+    ClockOf clockOf_;
+    Request request_;
+    Counter counter_;
+};
 
 }  // namespace
 
@@ -51,12 +102,13 @@ bool PumpUntil(const std::function<bool()>& condition, std::string_view what,
 }
 
 void Pump() {
-    // Handling the events may ask the server for more (a click maps a window, which is then
-    // configured): a second round trip brings the answers to those too.
-    for (int trip = 0; trip < 2; ++trip) {
-        RoundTrip();
-        wxYield();
-    }
+    RoundTrip();
+    wxYield();
+    static const FrameClocks clocks;
+    clocks.WaitForFrames();
+    // What the frames asked of the server (the pictures, windows mapped) is done and answered.
+    RoundTrip();
+    wxYield();
 }
 
 }  // namespace varolis::testing

@@ -18,8 +18,9 @@ bool PumpUntil(const std::function<bool()>& condition);
 // The same, failing the running test with what it waited for when the deadline passed.
 bool PumpUntil(const std::function<bool()>& condition, std::string_view what,
                std::chrono::milliseconds deadline = kWindowWait);
-// Lets the toolkit handle what is queued now: the X server has answered everything the
-// program asked of it and the events that came are handled.
+// Lets the toolkit handle what is queued now and draw: the X server has answered everything the
+// program asked of it, the events that came are handled, and every shown top-level window has
+// had a frame (its layout and paint) since.
 void Pump();
 
 }  // namespace varolis::testing
