@@ -61,13 +61,8 @@ public:
         Settle();
     }
 
-    // Lets the toolkit deliver what is queued and paint.
-    static void Settle() {
-        for (int i = 0; i < 20; ++i) {
-            wxYield();
-            wxMilliSleep(5);
-        }
-    }
+    // Lets the toolkit deliver what is queued and paint (see varolis::testing::Pump).
+    static void Settle() { varolis::testing::Pump(); }
 
     std::size_t Count(wxEventType type) const {
         std::size_t count = 0;
