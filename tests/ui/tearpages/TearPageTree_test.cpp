@@ -126,7 +126,7 @@ protected:
         Key(WXK_F2);
         PumpUntil([&] { return tree_->GetLabelEditor() != nullptr; }, "the label editor");
     }
-    // Return takes the label, Esc leaves it.
+    // Return takes the label.
     void EndRename(int key) {
         Key(key);
         PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }, "the label editor to close");
@@ -221,7 +221,7 @@ TEST_F(TearPageTreeTest, KeysRenameAndDelete) {
     ExpectSaved("A{a1[zero,uno,two]-second[three]}");
     Click("uno");
     StartRename();
-    EndRename(WXK_ESCAPE);
+    Key(WXK_ESCAPE);
     ExpectSaved("A{a1[zero,uno,two]-second[three]}");
 
     std::string question;

@@ -87,11 +87,11 @@ bool PumpUntil(const std::function<bool()>& condition) {
 }
 
 bool PumpUntil(const std::function<bool()>& condition, std::string_view what,
-               std::chrono::milliseconds deadline) {
+               std::chrono::milliseconds deadline, const char* file, int line) {
     const Clock::time_point end = Clock::now() + deadline;
     while (!condition()) {
         if (Clock::now() >= end) {
-            ADD_FAILURE() << "waited " << deadline.count() << " ms for " << what;
+            ADD_FAILURE_AT(file, line) << "waited " << deadline.count() << " ms for " << what;
             return false;
         }
         wxYield();

@@ -15,9 +15,11 @@ inline constexpr std::chrono::seconds kWindowWait{30};
 // Lets the toolkit handle events until the condition holds or the deadline passed; whether the
 // condition held.
 bool PumpUntil(const std::function<bool()>& condition);
-// The same, failing the running test with what it waited for when the deadline passed.
+// The same, failing the running test at the caller's line with what it waited for when the
+// deadline passed.
 bool PumpUntil(const std::function<bool()>& condition, std::string_view what,
-               std::chrono::milliseconds deadline = kWindowWait);
+               std::chrono::milliseconds deadline = kWindowWait,
+               const char* file = __builtin_FILE(), int line = __builtin_LINE());
 // Lets the toolkit handle what is queued now and draw: the X server has answered everything the
 // program asked of it, the events that came are handled, and every shown top-level window has
 // had a frame (its layout and paint) since.
