@@ -127,8 +127,8 @@ protected:
         PumpUntil([&] { return tree_->GetLabelEditor() != nullptr; }, "the label editor");
     }
     // Return takes the label.
-    void EndRename(int key) {
-        Key(key);
+    void EndRename() {
+        Key(WXK_RETURN);
         PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }, "the label editor to close");
     }
     // Delete asks its question, which the test has queued the answer of.
@@ -212,12 +212,12 @@ TEST_F(TearPageTreeTest, KeysRenameAndDelete) {
     StartRename();
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
     sim_.Text("uno");
-    EndRename(WXK_RETURN);
+    EndRename();
     ExpectSaved("A{a1[zero,uno,two]a2[three]}");
     Click("a2");
     StartRename();
     sim_.Text("|second");
-    EndRename(WXK_RETURN);
+    EndRename();
     ExpectSaved("A{a1[zero,uno,two]-second[three]}");
     Click("uno");
     StartRename();
@@ -259,7 +259,7 @@ TEST_F(TearPageTreeTest, NamesWithAnAmpersandKeepItEverywhere) {
     StartRename();
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
     tree_->GetLabelEditor()->ChangeValue(wxS("Q&A"));
-    EndRename(WXK_RETURN);
+    EndRename();
     ExpectSaved("A{Q&A[zero,one,two]a2[three]}");
     EXPECT_EQ(Shown(*tree_), "A\n  Q&&A\n    zero\n    one\n    two\n  a2\n    three\n");
     EXPECT_EQ(MFC_Controls::CCherryTree::LabelText(tree_->GetItemText(FindItem(*tree_, "Q&&A"))),
@@ -269,7 +269,7 @@ TEST_F(TearPageTreeTest, NamesWithAnAmpersandKeepItEverywhere) {
     StartRename();
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
     EXPECT_EQ(tree_->GetLabelEditor()->GetValue().utf8_string(), "Q&A");
-    EndRename(WXK_RETURN);
+    EndRename();
 
     std::string question;
     ModalAnswers::Instance().ExpectAnswered(wxID_NO, [&](wxDialog& dialog) {
@@ -329,7 +329,7 @@ TEST_F(TearPageTreeTest, ABrochureWhoseLastPageIsDeletedStaysAndTakesPagesAgain)
     StartRename();
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
     sim_.Text("uno");
-    EndRename(WXK_RETURN);
+    EndRename();
     ExpectSaved("A{a1[zero,uno,two]a2[]}");
 
     // The drop menu: Copy Here, Move Here.
@@ -373,7 +373,7 @@ TEST_F(TearPageTreeTest, AFailedWriteIsToldAndKeepsTheEarlierFile) {
         Click("a1");
         StartRename();
         sim_.Text("renamed");
-        EndRename(WXK_RETURN);
+        EndRename();
         PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the failure told");
     }
     EXPECT_NE(told.find("could not be saved"), std::string::npos) << told;
