@@ -142,7 +142,8 @@ wxRect StartOnYellowPages(const ScratchDir& dir, const std::string& name, pid_t&
     pid = varolis::testing::StartProgram({VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel",
                                           "-s", "Yellow Pages", "--timings=" + painted},
                                          dir / (name + ".log"));
-    if (!WaitFor([&] { return fs::exists(painted); }, std::chrono::seconds(60))) return {};
+    // A busy machine running the sanitizer build may take minutes to start the program.
+    if (!WaitFor([&] { return fs::exists(painted); }, std::chrono::seconds(180))) return {};
     wxRect window;
     if (!WaitFor([&] { return !(window = varolis::testing::ShownWindowOf(pid)).IsEmpty(); },
                  std::chrono::seconds(30))) {
