@@ -100,11 +100,18 @@ protected:
         MFC_Controls::HtmlCtrl& web = *view().GetWebControl();
         ASSERT_TRUE(varolis::testing::PumpUntil([&] { return !web.GetWebView()->IsBusy(); },
                                                 "the web page to load"));
-        varolis::testing::PumpUntil(
-            [&] {
-                return ShareOf(varolis::testing::GrabScreen(web.GetScreenRect()), background) > 0.9;
-            },
-            "the web page's background on the screen");
+        // The page is drawn by WebKit's own process, which a busy machine may keep waiting.
+        if (!varolis::testing::PumpUntil(
+                [&] {
+                    return ShareOf(varolis::testing::GrabScreen(web.GetScreenRect()), background) >
+                           0.9;
+                },
+                "the web page's background on the screen", std::chrono::seconds(120))) {
+            ADD_FAILURE() << "the screen shows "
+                          << varolis::testing::SaveForInspection(
+                                 varolis::testing::GrabScreen(web.GetScreenRect()),
+                                 "web-page-awaited");
+        }
     }
     wxImage WebArea() { return varolis::testing::GrabWindow(*view().GetWebControl()); }
     // Checks that the page area shows the quick reference's cover picture on its background.
