@@ -9,7 +9,7 @@ namespace {
 
 struct Search {
     int inputOpcode;
-    bool found;
+    int presses;
 };
 
 bool IsPress(const XEvent& event, int inputOpcode) {
@@ -19,9 +19,9 @@ bool IsPress(const XEvent& event, int inputOpcode) {
 }
 
 // Looks at every queued event and takes none (Xlib removes the events a predicate accepts).
-Bool NoteAPress(Display*, XEvent* event, XPointer argument) {
+Bool CountAPress(Display*, XEvent* event, XPointer argument) {
     auto* search = reinterpret_cast<Search*>(argument);
-    if (IsPress(*event, search->inputOpcode)) search->found = true;
+    if (IsPress(*event, search->inputOpcode)) ++search->presses;
     return False;
 }
 
@@ -36,13 +36,13 @@ PendingPresses::PendingPresses(void* display) : display_(display) {
     }
 }
 
-bool PendingPresses::Any() const {
-    if (!display_) return false;
-    Search search{inputOpcode_, false};
+int PendingPresses::Count() const {
+    if (!display_) return 0;
+    Search search{inputOpcode_, 0};
     XEvent unused;
     // Flushes, reads what has arrived without blocking and runs the predicate over the queue.
-    XCheckIfEvent(static_cast<Display*>(display_), &unused, NoteAPress, reinterpret_cast<XPointer>(&search));
-    return search.found;
+    XCheckIfEvent(static_cast<Display*>(display_), &unused, CountAPress, reinterpret_cast<XPointer>(&search));
+    return search.presses;
 }
 
 }  // namespace input

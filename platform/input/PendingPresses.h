@@ -15,7 +15,9 @@ public:
     // display: an Xlib Display*, or null for none (a session without X; nothing ever waits).
     explicit PendingPresses(void* display);
 
-    bool Any() const;
+    bool Any() const { return Count() > 0; }
+    // How many presses wait in the queue.
+    int Count() const;
 
 private:
     void* display_;

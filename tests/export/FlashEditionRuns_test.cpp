@@ -3,6 +3,7 @@
 // a cancelled export.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "book/Book.h"
@@ -249,9 +249,9 @@ TEST_F(FlashRunTest, FlashFilesOfAnEarlierRunStandOnlyWhileThePdfIsOlder) {
     // The halves of a spread are always made again; single pages keep their files.
     EXPECT_EQ(Qualities().size(), 2u);
     // A changed PDF file makes every page's Flash file stale. File times are compared in whole
-    // seconds, so the change comes in a later second than the files just written.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    dir_.Write("book/s01.pdf", web::SectionPdf() + "\n");
+    // seconds, so the change is dated two seconds after the files just written.
+    const fs::path changed = dir_.Write("book/s01.pdf", web::SectionPdf() + "\n");
+    fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(2));
     UseConverter("");
     ASSERT_EQ(Publish(3, false).status, 0);
     EXPECT_EQ(Qualities().size(), 6u);

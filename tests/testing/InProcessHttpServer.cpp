@@ -1,5 +1,6 @@
 #include "tests/testing/InProcessHttpServer.h"
 
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <boost/algorithm/string.hpp>
 #include <cctype>
 #include <charconv>
+#include <exception>
 #include <stdexcept>
 #include <system_error>
 
@@ -247,7 +249,15 @@ void InProcessHttpServer::Serve(int fd) {
             if (requests_.size() > kKeptRequests) requests_.pop_front();
         }
         HttpConnection connection(fd, stopping_);
-        handler_(*request, connection);
+        try {
+            handler_(*request, connection);
+        } catch (const std::exception& error) {
+            // A handler's fault fails the running test and closes the connection; nothing is
+            // thrown out of the server's thread.
+            ADD_FAILURE() << "the test server's handler failed on " << request->method << " "
+                          << request->target << ": " << error.what();
+            break;
+        }
         auto wanted = request->Header("Connection");
         if (connection.Closing() || (wanted && boost::algorithm::iequals(*wanted, "close"))) break;
     }
@@ -323,7 +333,8 @@ InProcessHttpServer::Handler ServeContent(std::string content, ServeOptions opti
             return;
         }
         std::vector<std::string> headers{"Server: " + options.server, "Accept-Ranges: bytes"};
-        if (!options.lastModified.empty()) headers.push_back("Last-Modified: " + options.lastModified);
+        if (!options.lastModified.empty())
+            headers.push_back("Last-Modified: " + options.lastModified);
         if (!options.etag.empty()) headers.push_back("ETag: " + options.etag);
         std::vector<ByteRange> ranges;
         if (!head && !options.ignoreRange) {

@@ -15,8 +15,13 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    // A file that vanishes under the walk (a cache trimming itself) ends it with an error: the
+    // walk goes again over what is left. Nothing is thrown from here.
+    for (int walk = 0; walk < 3; ++walk) {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+        if (!ec) return;
+    }
 }
 
 std::filesystem::path ScratchDir::Write(std::string_view name, std::string_view bytes) const {

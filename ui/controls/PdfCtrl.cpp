@@ -133,6 +133,7 @@ cairo_surface_t* PdfCtrl::PictureFor(PictureArea& covered) {
     cairo_surface_t* surface = PictureMemory::CreatePicture(area.width, area.height);
     if (!surface) return nullptr;
     bool finished = true;
+    if (renderStartHook_) renderStartHook_(key.pageIndex);
     try {
         finished = device_.RenderPicture(surface, area.x, area.y, key.flags, AbandonCheckFor(key));
     } catch (...) {

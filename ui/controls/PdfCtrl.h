@@ -149,6 +149,9 @@ public:
     void SetRenderAhead(bool on) { renderAhead_ = on; }
     // Whether renders give way to key and button presses (on by default).
     void SetGiveWay(bool on) { giveWay_ = on; }
+    // Called on the window's thread as a render of the shown page starts, with the page's
+    // index, before the render asks for presses; a test's hold on the render. None by default.
+    void SetRenderStartHook(std::function<void(std::int32_t pageIndex)> hook) { renderStartHook_ = std::move(hook); }
 
     // Production work on an area dragged over the shown page (client pixels). The exports
     // render from the control's own second copy of the shown file, so the page on screen is
@@ -296,6 +299,7 @@ private:
     bool renderAhead_ = true;
     bool giveWay_ = true;
     std::unique_ptr<input::PendingPresses> presses_;
+    std::function<void(std::int32_t)> renderStartHook_;
     // The key of the render abandoned last, until a render of the shown page finishes.
     std::optional<PictureKey> abandonedKey_;
     bool aheadPending_ = false;

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -240,21 +242,29 @@ TEST(V5R_CacheMgr, OpenHitHandsOutTheEntryEvenWhenItIsDeletedRightAfter) {
     EXPECT_TRUE(name.empty());
 }
 
+// Every thread's stores trim the files of the others meanwhile. A thread's failure is kept and
+// reported once the threads are joined: nothing is thrown out of a thread.
 TEST(V5R_CacheMgr, StoresFromManyThreadsKeepTheCacheConsistent) {
     Cache cache(3, 20000);
+    std::vector<std::string> failures(4);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&cache, t] {
-            for (int i = 0; i < 50; ++i) {
-                std::string name;
-                cache.mgr.Lookup("http://h/f", "", t * 1000 + i, 10, name);
-                varolis::testing::ScratchDir::Read(cache.dir.Write(
-                    "cache/" + fs::path(name).filename().string(), std::string(300, 'y')));
-                cache.mgr.Store(name);
+        threads.emplace_back([&cache, &failures, t] {
+            try {
+                for (int i = 0; i < 50; ++i) {
+                    std::string name;
+                    cache.mgr.Lookup("http://h/f", "", t * 1000 + i, 10, name);
+                    cache.dir.Write("cache/" + fs::path(name).filename().string(),
+                                    std::string(300, 'y'));
+                    cache.mgr.Store(name);
+                }
+            } catch (const std::exception& error) {
+                failures[static_cast<std::size_t>(t)] = error.what();
             }
         });
     }
     for (auto& thread : threads) thread.join();
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "");
     std::vector<V5R_CacheMgr::Entry> entries;
     EXPECT_LE(cache.mgr.List(entries), 20000u + 4 * 300u);
 }

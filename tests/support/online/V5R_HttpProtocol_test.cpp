@@ -571,9 +571,9 @@ TEST_F(Failures, AnotherThreadCancelsAReadThatWaitsForAStalledServer) {
     V5R_HttpProtocol_for_Windows reader;
     ASSERT_EQ(reader.open(server.Url("/book.pdf").c_str(), 1), 0);
     std::thread window([&] {
-        // Cancelling before the request goes out would test nothing.
+        // Cancelling before the request goes out would test nothing: once the server has it, the
+        // read waits for the stalled body.
         while (server.RequestCount() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         V5R_HttpProtocol::CancelReads();
     });
     char buffer[100];

@@ -52,10 +52,11 @@ TEST(WebLog, SendRunsOnItsOwnThreadAndNothingGoesWithoutPairs) {
     params.Add("page", "1");
     params.Send("127.0.0.1", server.Port());
     EXPECT_TRUE(params.Empty());
-    for (int i = 0; i < 400 && server.RequestCount() == 0; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.RequestCount() == 0 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_EQ(server.RequestCount(), 1u);
+    ASSERT_EQ(server.RequestCount(), 1u) << "waited 30 s for the page-view report";
     EXPECT_EQ(server.Requests()[0].target, "/get_page_info.asp?page=1");
 }
 

@@ -739,11 +739,12 @@ TEST(V5R_FilebufUrl, PageViewReportsGoThroughTheStream) {
     buf.SendLog("127.0.0.1", server.Port());
     buf.AddLogParam("page", "8");
     buf.SendLog("127.0.0.1", server.Port());
-    for (int i = 0; i < 400 && server.RequestCount() < 2; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.RequestCount() < 2 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests.size(), 2u) << "waited 30 s for two page-view reports";
     std::vector<std::string> targets{requests[0].target, requests[1].target};
     std::sort(targets.begin(), targets.end());
     EXPECT_EQ(targets[0], "/get_page_info.asp?book=Metro&page=7");

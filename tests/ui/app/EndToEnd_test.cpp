@@ -11,9 +11,9 @@
 #include <wx/uiaction.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,24 +76,12 @@ int EndOf(pid_t pid, std::chrono::seconds limit) {
     return -2;
 }
 
+// The pointer moved to the point and the left button clicked there; the caller waits for what
+// the click changes.
 void ClickAt(int x, int y) {
     wxUIActionSimulator mouse;
     mouse.MouseMove(x, y);
-    page_testing::PageFrame::Settle();
     mouse.MouseClick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-}
-
-// The top-left corner of the program's window: the first pixel that is not the black of the
-// bare screen; wxDefaultPosition when none is found.
-wxPoint WindowOrigin() {
-    const wxImage screen = varolis::testing::GrabScreen(wxRect(0, 0, 1280, 1024));
-    for (int y = 0; y < screen.GetHeight(); ++y) {
-        for (int x = 0; x < screen.GetWidth(); ++x) {
-            if (varolis::testing::PixelAt(screen, x, y) != *wxBLACK) return {x, y};
-        }
-    }
-    return wxDefaultPosition;
 }
 
 // The profile's DEFAULTS group, as the program wrote it.
@@ -121,26 +109,15 @@ struct Place {
 };
 
 Place PlaceShown(const wxPoint& origin) {
-    return {varolis::testing::GrabScreen(wxRect(origin + kSectionList.GetPosition(), kSectionList.GetSize())),
-            varolis::testing::GrabScreen(wxRect(origin + kPageLabel.GetPosition(), kPageLabel.GetSize()))};
+    return {varolis::testing::GrabScreen(
+                wxRect(origin + kSectionList.GetPosition(), kSectionList.GetSize())),
+            varolis::testing::GrabScreen(
+                wxRect(origin + kPageLabel.GetPosition(), kPageLabel.GetSize()))};
 }
 
 bool Alike(const wxImage& shown, const wxImage& expected) {
     const auto difference = varolis::testing::ComparePictures(shown, expected);
     return difference.sameSize && difference.differingFraction < 0.01;
-}
-
-// Starts the program on the sample's yellow pages and waits for its first paint; the window's
-// top-left corner, wxDefaultPosition when it did not show.
-wxPoint StartOnYellowPages(const ScratchDir& dir, const std::string& name, pid_t& pid) {
-    const std::string painted = (dir / (name + ".txt")).string();
-    pid = varolis::testing::StartProgram(
-        {VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages",
-         "--timings=" + painted},
-        dir / (name + ".log"));
-    if (!WaitFor([&] { return fs::exists(painted); }, std::chrono::seconds(60))) return wxDefaultPosition;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    return WindowOrigin();
 }
 
 // Waits until the rectangle of the screen shows the same twice a second apart; its picture then.
@@ -158,18 +135,37 @@ wxImage StillPicture(const wxRect& rect) {
     return last;
 }
 
+// Starts the program on the sample's yellow pages and waits for its first paint and for its
+// window to stand still on the screen; the window's rectangle, empty when it did not show.
+wxRect StartOnYellowPages(const ScratchDir& dir, const std::string& name, pid_t& pid) {
+    const std::string painted = (dir / (name + ".txt")).string();
+    pid = varolis::testing::StartProgram({VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel",
+                                          "-s", "Yellow Pages", "--timings=" + painted},
+                                         dir / (name + ".log"));
+    // A busy machine running the sanitizer build may take minutes to start the program.
+    if (!WaitFor([&] { return fs::exists(painted); }, std::chrono::seconds(180))) return {};
+    wxRect window;
+    if (!WaitFor([&] { return !(window = varolis::testing::ShownWindowOf(pid)).IsEmpty(); },
+                 std::chrono::seconds(30))) {
+        return {};
+    }
+    StillPicture(window);
+    return window;
+}
+
+// The caller waits for what the key changes.
 void PressKey(int key) {
     wxUIActionSimulator keys;
     keys.Char(key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 TEST(EndToEnd, TheProfileWrittenAtCloseIsWhatTheNextStartReads) {
     ScratchDir dir;
     PrivateHome home(dir.path());
     pid_t first = 0;
-    const wxPoint origin = StartOnYellowPages(dir, "first", first);
-    ASSERT_NE(origin, wxDefaultPosition) << ScratchDir::Read(dir / "first.log");
+    const wxRect window = StartOnYellowPages(dir, "first", first);
+    ASSERT_FALSE(window.IsEmpty()) << ScratchDir::Read(dir / "first.log");
+    const wxPoint origin = window.GetPosition();
     const Place started = PlaceShown(origin);
     // Facing pages on: the zoom becomes fit width and is stored as the default zoom. The
     // spread is drawn before anything else is pressed: a press abandons a drawing under way.
@@ -182,15 +178,20 @@ TEST(EndToEnd, TheProfileWrittenAtCloseIsWhatTheNextStartReads) {
 
     // Another section, the front matter: the list opened with a click, the section's first
     // letter typed and taken with Enter once the list has moved to it.
-    const wxRect below(origin + wxPoint(kSectionList.x, kSectionList.GetBottom() + 2), wxSize(kSectionList.width, 60));
+    const wxRect below(origin + wxPoint(kSectionList.x, kSectionList.GetBottom() + 2),
+                       wxSize(kSectionList.width, 60));
     const wxImage closed = varolis::testing::GrabScreen(below);
     ClickAt(origin.x + 100, origin.y + 159);
     ASSERT_TRUE(WaitFor([&] { return !Alike(varolis::testing::GrabScreen(below), closed); },
-                        std::chrono::seconds(20)))
+                        std::chrono::seconds(30)))
         << "the section list did not open; the window is in "
-        << varolis::testing::SaveForInspection(varolis::testing::GrabScreen(wxRect(origin, wxSize(1088, 870))),
+        << varolis::testing::SaveForInspection(varolis::testing::GrabScreen(window),
                                                "end-to-end-list");
+    const wxImage opened = StillPicture(below);
     PressKey('f');
+    ASSERT_TRUE(WaitFor([&] { return !Alike(varolis::testing::GrabScreen(below), opened); },
+                        std::chrono::seconds(30)))
+        << "the section list did not move to the typed letter";
     const wxImage listed = StillPicture(below);
     PressKey(WXK_RETURN);
     ASSERT_TRUE(WaitFor([&] { return !Alike(varolis::testing::GrabScreen(below), listed); },
@@ -206,9 +207,8 @@ TEST(EndToEnd, TheProfileWrittenAtCloseIsWhatTheNextStartReads) {
                         std::chrono::seconds(20)))
         << "the link did not turn the page";
     const Place moved = PlaceShown(origin);
-    varolis::testing::SaveForInspection(varolis::testing::GrabScreen(wxRect(origin, wxSize(1088, 870))),
-                                        "end-to-end-moved");
-    ClickAt(origin.x + 1088 - 6 - 13, origin.y + 28);
+    varolis::testing::SaveForInspection(varolis::testing::GrabScreen(window), "end-to-end-moved");
+    ClickAt(window.GetRight() + 1 - 6 - 13, origin.y + 28);
     ASSERT_EQ(EndOf(first, std::chrono::seconds(30)), 0) << ScratchDir::Read(dir / "first.log");
     const std::string profile = ProfileText(dir / "XDG_CONFIG_HOME");
     EXPECT_NE(profile.find("FIRST_RUN=0"), std::string::npos) << profile;
@@ -218,16 +218,17 @@ TEST(EndToEnd, TheProfileWrittenAtCloseIsWhatTheNextStartReads) {
     // stored by the facing button survives only when it was read. The place is the asked-for
     // section's first page, as at the first start, not the page the first run moved to.
     pid_t second = 0;
-    const wxPoint again = StartOnYellowPages(dir, "second", second);
-    ASSERT_NE(again, wxDefaultPosition) << ScratchDir::Read(dir / "second.log");
+    const wxRect secondWindow = StartOnYellowPages(dir, "second", second);
+    ASSERT_FALSE(secondWindow.IsEmpty()) << ScratchDir::Read(dir / "second.log");
+    const wxPoint again = secondWindow.GetPosition();
     const Place restarted = PlaceShown(again);
-    varolis::testing::SaveForInspection(varolis::testing::GrabScreen(wxRect(again, wxSize(1088, 870))),
+    varolis::testing::SaveForInspection(varolis::testing::GrabScreen(secondWindow),
                                         "end-to-end-second-start");
     EXPECT_TRUE(Alike(restarted.section, started.section));
     EXPECT_TRUE(Alike(restarted.label, started.label));
     EXPECT_FALSE(Alike(restarted.section, moved.section));
     EXPECT_FALSE(Alike(restarted.label, moved.label));
-    ClickAt(again.x + 1088 - 6 - 13, again.y + 28);
+    ClickAt(secondWindow.GetRight() + 1 - 6 - 13, again.y + 28);
     EXPECT_EQ(EndOf(second, std::chrono::seconds(30)), 0) << ScratchDir::Read(dir / "second.log");
     const std::string written = ProfileText(dir / "XDG_CONFIG_HOME");
     EXPECT_NE(written.find("FIRST_RUN=0"), std::string::npos) << written;

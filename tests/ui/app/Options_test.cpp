@@ -12,6 +12,7 @@
 #include "indexes/Libraries.h"
 #include "tests/ui/app/ChoiceEvents.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -58,11 +59,7 @@ std::vector<std::string> Leaves(const MFC_Controls::KvCascadeCB& cascade) {
 }
 
 bool SettleUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200 && !condition(); ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
-    return condition();
+    return varolis::testing::PumpUntil(condition);
 }
 
 // The middle of item i of a level of the cascade, on the screen.

@@ -96,10 +96,12 @@ TEST(ProductionIdle, DoubleTruckTaggingNotesAndCropsTheSpreadTheUserConfirms) {
     answer(wxID_YES);  // crop between the pages
     answer(wxID_OK);   // the run's end
     ASSERT_TRUE(sample.Open());
-    for (int i = 0; i < 50 && ModalAnswers::Instance().Pending() > 0; ++i) {
-        wxTheApp->ProcessIdle();
-        PageFrame::Settle();
-    }
+    varolis::testing::PumpUntil(
+        [] {
+            wxTheApp->ProcessIdle();
+            return ModalAnswers::Instance().Pending() == 0;
+        },
+        "the run's questions");
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     EXPECT_EQ(questions,
               (std::vector<std::string>{
@@ -139,10 +141,12 @@ TEST(ProductionIdle, ImageCleanUpAsksAboutEachAreaOnceAndLogsTheRefusedRepairs) 
     MFC_Controls::PdfCtrl& control = *sample.frame->GetView()->GetPageControl();
     ASSERT_NE(control.GetShownPage(), nullptr);
     ASSERT_EQ(control.GetShownPage()->GetDocument()->GetPath(), pdf);
-    for (int i = 0; i < 50 && ModalAnswers::Instance().Pending() > 0; ++i) {
-        wxTheApp->ProcessIdle();
-        PageFrame::Settle();
-    }
+    varolis::testing::PumpUntil(
+        [] {
+            wxTheApp->ProcessIdle();
+            return ModalAnswers::Instance().Pending() == 0;
+        },
+        "the run's questions");
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     EXPECT_EQ(questions, (std::vector<std::string>{
                              "Do you wish to rasterize selection?", "Did this fix the image?",

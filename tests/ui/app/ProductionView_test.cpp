@@ -151,7 +151,8 @@ TEST(ProductionView, EscapeInContinuousUrlModeAsksForTheUrlOfThePlacedLinks) {
     PageFrame::Settle();
     wxUIActionSimulator keys;
     keys.Char(WXK_ESCAPE);
-    for (int i = 0; i < 20 && ModalAnswers::Instance().Pending() > 0; ++i) PageFrame::Settle();
+    varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
+                                "the dialog answered");
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     EXPECT_FALSE(control.HasPendingLinks());
     EXPECT_TRUE(varolis::testing::QpdfChecks(sample.YellowPdf()));
@@ -183,7 +184,8 @@ TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {
         ModalAnswers::Click(d, 1);
     });
     DragOverThePage(control);
-    for (int i = 0; i < 20 && ModalAnswers::Instance().Pending() > 0; ++i) PageFrame::Settle();
+    varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
+                                "the dialog answered");
     PageFrame::Settle();
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
 

@@ -14,7 +14,6 @@ namespace {
 using MFC_Controls::CTextProgressCtrl;
 using varolis::testing::ExpectLikeReference;
 using varolis::testing::PixelAt;
-using varolis::testing::Pump;
 using varolis::testing::Shown;
 
 const wxColour kBar(243, 233, 60);
@@ -78,10 +77,11 @@ TEST_F(ProgressTest, HalfWayTheTextIsSplitBetweenTheTwoColours) {
 TEST_F(ProgressTest, AWindowTextReplacesThePercentageAndTheSameTextDoesNotRepaint) {
     bar_->SetLabel(wxS("Downloading"));
     EXPECT_EQ(bar_->GetShownText(), wxS("Downloading"));
-    Pump();
+    varolis::testing::GrabWindow(*bar_);
     const int paints = bar_->GetPaintCount();
     bar_->SetLabel(wxS("Downloading"));
-    Pump();
+    // The other bar's paint comes in a frame that would draw this bar too, were it invalid.
+    varolis::testing::GrabWindow(*vertical_);
     EXPECT_EQ(bar_->GetPaintCount(), paints);
     bar_->SetShowText(false);
     EXPECT_EQ(bar_->GetShownText(), wxString());

@@ -47,12 +47,8 @@ std::string ClosedAddress(const std::string& name) {
     return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/" + name;
 }
 
-// Pumps until the condition holds, waiting longer than the other tests: pages load in
-// WebKit's own process.
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int round = 0; round < 10 && !condition(); ++round) PumpUntil(condition);
-    return condition();
-}
+// Pumps until the condition holds: pages load in WebKit's own process.
+bool WaitFor(const std::function<bool()>& condition) { return PumpUntil(condition); }
 
 TEST(DecodeURL, EscapesBecomeTheirBytesAndBrokenOnesStay) {
     const std::pair<std::string, std::string> cases[] = {

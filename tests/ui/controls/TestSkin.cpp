@@ -127,7 +127,6 @@ void ExpectLikeReference(const wxImage& shown, const std::string& name) {
 }
 
 wxImage Shown(wxWindow& window) {
-    GrabWindow(window);
     Pump();
     return GrabWindow(window);
 }
@@ -137,22 +136,6 @@ void CloseFrame(wxFrame* frame) {
     frame->Destroy();
     wxTheApp->ProcessIdle();
     Pump();
-}
-
-bool PumpUntil(const std::function<bool()>& condition) {
-    for (int round = 0; round < 400; ++round) {
-        if (condition()) return true;
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return condition();
-}
-
-void Pump() {
-    for (int round = 0; round < 10; ++round) {
-        wxYield();
-        wxMilliSleep(2);
-    }
 }
 
 }  // namespace varolis::testing

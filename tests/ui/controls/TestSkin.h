@@ -15,6 +15,7 @@ class wxWindow;
 
 #include "resources/ResourceModule.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/ui/testing/WindowWaits.h"
 
 namespace varolis::testing {
 
@@ -71,16 +72,11 @@ wxImage Solid(int width, int height, const wxColour& colour);
 // a person looks at it).
 void ExpectLikeReference(const wxImage& shown, const std::string& name);
 
-// The window as it shows on the screen once its paints have settled.
+// The window as it shows on the screen once it has painted what it was asked to.
 wxImage Shown(wxWindow& window);
 
 // Destroys the frame now, so that the next test's windows are alone on the screen.
 void CloseFrame(wxFrame* frame);
-
-// Pumps events until the condition holds or about two seconds passed.
-bool PumpUntil(const std::function<bool()>& condition);
-// Pumps pending events a few rounds.
-void Pump();
 
 }  // namespace varolis::testing
 

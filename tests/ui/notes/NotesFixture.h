@@ -108,11 +108,10 @@ protected:
         mouse.MouseUp();
         PageFrame::Settle();
     }
-    // Waits (at most two seconds) until the condition holds.
+    // Waits until the condition holds or the window tests' deadline passed.
     template <typename Condition>
     bool WaitFor(Condition condition) {
-        for (int i = 0; i < 100 && !condition(); ++i) PageFrame::Settle();
-        return condition();
+        return varolis::testing::PumpUntil(condition);
     }
 
     std::unique_ptr<KvDoc> document;

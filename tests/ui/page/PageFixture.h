@@ -23,6 +23,7 @@
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/PdfCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 
@@ -60,13 +61,8 @@ public:
         Settle();
     }
 
-    // Lets the toolkit deliver what is queued and paint.
-    static void Settle() {
-        for (int i = 0; i < 20; ++i) {
-            wxYield();
-            wxMilliSleep(5);
-        }
-    }
+    // Lets the toolkit deliver what is queued and paint (see varolis::testing::Pump).
+    static void Settle() { varolis::testing::Pump(); }
 
     std::size_t Count(wxEventType type) const {
         std::size_t count = 0;
@@ -110,10 +106,12 @@ struct FrameHolder {
         frame->control->SetPage(nullptr);
         frame->Hide();
         frame->Destroy();
-        for (int i = 0; i < 200 && wxTheApp->IsScheduledForDestruction(frame); ++i) {
-            wxTheApp->ProcessIdle();
-            wxYield();
-        }
+        varolis::testing::PumpUntil(
+            [this] {
+                wxTheApp->ProcessIdle();
+                return !wxTheApp->IsScheduledForDestruction(frame);
+            },
+            "the page frame's deletion");
         PageFrame::Settle();
     }
     PageFrame* operator->() const { return frame; }

@@ -113,7 +113,8 @@ TEST(PdfCtrlRender, TheNextPageIsRenderedAheadAtIdleAndTurnsWithoutRendering) {
     control.SetZoom(0);
     control.SetPage(doc.Page(0));
     page_testing::Grab(control);
-    for (int i = 0; i < 50 && control.GetRenderAheadCount() == 0; ++i) PageFrame::Settle();
+    varolis::testing::PumpUntil([&] { return control.GetRenderAheadCount() > 0; },
+                                "the next page rendered ahead");
     ASSERT_EQ(control.GetRenderAheadCount(), 1);
     const int rendered = control.GetRenderCount();
     control.SetPage(doc.Page(1));

@@ -3,8 +3,12 @@
 // memory beside the kept pictures (the picture dropped for a new page lends it its pixels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/pageturn/MarkedPages.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/PictureMemory.h"
 
 namespace {
@@ -24,9 +28,10 @@ TEST(PdfCtrlMemory, TurningPagesHoldsTheKeptPicturesAndNothingBeside) {
     for (int page = 0; page < kPages; ++page) {
         control.SetPage(doc.Page(page));
         const wxImage painted = Grab(control);
-        for (int i = 0; i < 50 && control.GetRenderAheadCount() < std::min(page + 1, kPages - 1);
-             ++i)
-            PageFrame::Settle();
+        const int ahead = std::min(page + 1, kPages - 1);
+        varolis::testing::PumpUntil(
+            [&] { return control.GetRenderAheadCount() >= ahead; },
+            "the page after page " + std::to_string(page) + " rendered ahead");
         const v5r::Point marker = control.PageToDevicePoint({MarkerX(page), kMarkerY});
         EXPECT_LT(painted.GetRed(static_cast<int>(marker.x), static_cast<int>(marker.y)), 64)
             << page;

@@ -3,9 +3,12 @@
 // pages.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pdf/content/page/PdfDoubleTruck.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/pageturn/MarkedPages.h"
+#include "tests/ui/testing/WindowWaits.h"
 
 namespace {
 
@@ -16,7 +19,8 @@ constexpr int kPages = 8;
 class PdfCtrlRenderAhead : public ::testing::Test {
 protected:
     void SetUp() override {
-        doc = std::make_unique<OpenDocument>(WriteMarkedPages(scratch.path() / "spreads.pdf", kPages, 0));
+        doc = std::make_unique<OpenDocument>(
+            WriteMarkedPages(scratch.path() / "spreads.pdf", kPages, 0));
         // Pairs facing letter pages: page 1 is a right page, pages 2 and 3 face each other, ...
         // and page 8 has no facing page.
         ASSERT_TRUE(doc->document.SetDoubleTruckMode(')'));
@@ -26,7 +30,8 @@ protected:
     PdfCtrl& control() { return *frame->control; }
 
     void SettleUntilRenderedAhead(int count) {
-        for (int i = 0; i < 50 && control().GetRenderAheadCount() < count; ++i) PageFrame::Settle();
+        varolis::testing::PumpUntil([&] { return control().GetRenderAheadCount() >= count; },
+                                    std::to_string(count) + " pictures rendered ahead");
     }
 
     // Whether the painted client pixel in the middle of the marker of page index `page` is
@@ -57,7 +62,8 @@ TEST_F(PdfCtrlRenderAhead, TheNextSpreadIsRenderedAheadAndTurnedToFromTheCache) 
     EXPECT_EQ(next->GetPageIndex(), 3);
     control().SetPage(next);
     const wxImage painted = Grab(control());
-    EXPECT_EQ(control().GetRenderCount(), rendered) << "the spread rendered ahead is painted from the cache";
+    EXPECT_EQ(control().GetRenderCount(), rendered)
+        << "the spread rendered ahead is painted from the cache";
     for (int page = 0; page < kPages; ++page) {
         EXPECT_EQ(MarkerShows(painted, 3, page), page == 3 || page == 4) << page;
     }
@@ -71,7 +77,8 @@ TEST_F(PdfCtrlRenderAhead, ASpreadAfterASinglePageAndAPageAfterASpreadAreRendere
     SettleUntilRenderedAhead(1);
     control().SetPage(doc->Page(1));
     Grab(control());
-    EXPECT_EQ(control().GetRenderCount(), 1) << "the spread after the first page came from the cache";
+    EXPECT_EQ(control().GetRenderCount(), 1)
+        << "the spread after the first page came from the cache";
     control().SetPage(doc->Page(5));
     Grab(control());
     SettleUntilRenderedAhead(3);

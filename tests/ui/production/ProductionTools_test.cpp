@@ -6,6 +6,7 @@
 // book served over HTTP is never edited.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/settings.h>
 
 #include <deque>
 #include <fstream>
@@ -69,7 +70,14 @@ protected:
         return control().ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y)));
     }
     // Drags from one corner of a page rectangle (PDF units) to the other with the mouse.
+    // A press at the place of the last one within the double-click time is a double click: the
+    // next drag starts once that time has passed, as a person's does.
     void Drag(const v5r::Rect& area) {
+        const auto doubleClick =
+            std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC));
+        varolis::testing::PumpUntil(
+            [&] { return std::chrono::steady_clock::now() - lastUp >= doubleClick; },
+            "the double-click time after the last drag");
         mouse.MouseMove(Screen(area.x, area.y + area.height));
         PageFrame::Settle();
         mouse.MouseDown();
@@ -79,9 +87,11 @@ protected:
         mouse.MouseMove(Screen(area.x + area.width, area.y));
         PageFrame::Settle();
         mouse.MouseUp();
+        lastUp = std::chrono::steady_clock::now();
         PageFrame::Settle();
     }
 
+    std::chrono::steady_clock::time_point lastUp;
     varolis::testing::ScratchDir scratch;
     fs::path file;
     std::unique_ptr<OpenDocument> doc;

@@ -3,8 +3,6 @@
 // and display-ad linking switched on by their keys list the notes, rows chosen by mouse and
 // keys show their details and move the view, and a click on an ad links the chosen note into
 // the PDF file, as qpdf reads it back.
-#include "ui/tabs/ShadeForProduction.h"
-
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
@@ -24,11 +22,13 @@
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/PdfCtrl.h"
 #include "ui/controls/SkinShadeCtrl.h"
+#include "ui/tabs/ShadeForProduction.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/TabPageForView.h"
 
@@ -70,10 +70,8 @@ protected:
         SettleListing();
     }
     void SettleListing() {
-        for (int i = 0; i < 2000 && pane() && pane()->IsListing(); ++i) {
-            wxYield();
-            wxMilliSleep(2);
-        }
+        varolis::testing::PumpUntil([&] { return !pane() || !pane()->IsListing(); },
+                                    "the pane's list to be filled");
         PageFrame::Settle();
     }
     static std::vector<std::string> Texts(wxListBox& list) {

@@ -106,7 +106,7 @@ protected:
         WaitForFill();
     }
     void WaitForFill() {
-        for (int i = 0; i < 2000 && pane->IsFilling(); ++i) page_testing::PageFrame::Settle();
+        varolis::testing::PumpUntil([&] { return !pane->IsFilling(); }, "the results to be filled");
         ASSERT_FALSE(pane->IsFilling());
     }
 

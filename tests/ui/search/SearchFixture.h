@@ -16,6 +16,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -85,10 +86,7 @@ protected:
     }
     // Lets the queued steps of a list being filled run until none is left.
     static void SettleFill(const std::function<bool()>& running) {
-        for (int i = 0; i < 2000 && running(); ++i) {
-            wxYield();
-            wxMilliSleep(2);
-        }
+        varolis::testing::PumpUntil([&] { return !running(); }, "the list to be filled");
         PageFrame::Settle();
     }
     // The page-view reports of the log type.

@@ -78,6 +78,7 @@ protected:
         OpenPane(*catalogue_);
     }
     void TearDown() override {
+        LetGoOfTheButton();
         EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
         ModalAnswers::Instance().Clear();
         varolis::testing::CloseFrame(frame_);
@@ -107,37 +108,87 @@ protected:
         EXPECT_TRUE(tree_->GetItemPartRect(item, label, true)) << text;
         return tree_->ClientToScreen(label.GetPosition() + wxPoint(6, label.height / 2));
     }
+    // A left click selects the item; a right click opens its menu (answered by AnswerMenu).
     void Click(const std::string& text, int button = wxMOUSE_BTN_LEFT) {
         sim_.MouseMove(OnLabel(text));
         Pump();
         sim_.MouseClick(button);
-        Pump();
+        if (button != wxMOUSE_BTN_LEFT) return;
+        const HTREEITEM item = FindItem(*tree_, text);
+        PumpUntil([&] { return tree_->GetSelectedItem() == item; }, "the click selecting " + text);
     }
     void Key(int key) {
         sim_.Char(key);
         Pump();
     }
-    // The next popup menu is answered with these keys once it is up (a loaded machine may take
-    // a second to show it).
+    // F2 opens the label editor on the selected item.
+    void StartRename() {
+        Key(WXK_F2);
+        PumpUntil([&] { return tree_->GetLabelEditor() != nullptr; }, "the label editor");
+    }
+    // Return takes the label.
+    void EndRename() {
+        Key(WXK_RETURN);
+        PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }, "the label editor to close");
+    }
+    // Delete asks its question, which the test has queued the answer of.
+    void Delete() {
+        Key(WXK_DELETE);
+        PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the delete question");
+    }
+    // The next popup menu is answered with these keys once it has opened.
     void AnswerMenu(std::vector<int> keys) {
+        menuOpened_ = false;
+        tree_->Bind(wxEVT_MENU_OPEN, &TearPageTreeTest::OnMenuOpen, this);
+        const auto end = std::chrono::steady_clock::now() + varolis::testing::kWindowWait;
         menuTimer_ = std::make_unique<wxTimer>();
-        menuTimer_->Bind(wxEVT_TIMER, [this, keys](wxTimerEvent&) {
+        menuTimer_->Bind(wxEVT_TIMER, [this, keys, end](wxTimerEvent&) {
+            if (!menuOpened_ && std::chrono::steady_clock::now() < end) return;
+            EXPECT_TRUE(menuOpened_) << "no popup menu opened";
+            menuTimer_->Stop();
+            tree_->Unbind(wxEVT_MENU_OPEN, &TearPageTreeTest::OnMenuOpen, this);
             for (int key : keys) sim_.Char(key);
         });
-        menuTimer_->StartOnce(1200);
+        menuTimer_->Start(20);
     }
-    void Drag(const std::string& from, const std::string& to) {
+    void OnMenuOpen(wxMenuEvent& event) {
+        menuOpened_ = true;
+        event.Skip();
+    }
+    // Presses the button on one item and moves to the other until the tree shows it as the
+    // drop target; the button stays down.
+    void DragOver(const std::string& from, const std::string& to) {
         sim_.MouseMove(OnLabel(from));
         Pump();
         sim_.MouseDown();
+        buttonDown_ = true;
         Pump();
         const wxPoint target = OnLabel(to);
+        // Motions the toolkit finds queued together reach the tree as one: the drag starts on
+        // the first, the drop target is taken from the next.
         sim_.MouseMove(target + wxPoint(0, 8));
-        Pump();
+        PumpUntil([&] { return tree_->IsDragging(); }, "the drag from " + from + " to start");
         sim_.MouseMove(target);
-        ASSERT_TRUE(PumpUntil([&] { return tree_->IsDragging() && tree_->GetDropItem(); }));
+        const HTREEITEM item = FindItem(*tree_, to);
+        PumpUntil([&] { return tree_->GetDropItem() == item; }, to + " as the drop target");
+    }
+    void Drop() {
         sim_.MouseUp();
+        buttonDown_ = false;
         Pump();
+    }
+    void Drag(const std::string& from, const std::string& to) {
+        DragOver(from, to);
+        Drop();
+    }
+    // A test that failed during a drag lets go of the button away from every item, so that no
+    // drop menu opens and the next test's clicks are clicks.
+    void LetGoOfTheButton() {
+        if (!buttonDown_) return;
+        sim_.MouseMove(frame_->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
+        Pump();
+        Drop();
+        PumpUntil([&] { return !tree_->IsDragging(); }, "the drag to end");
     }
     // The file reads back as the tree shows it, and a new tree on it shows the same.
     void ExpectSaved(const std::string& outline) {
@@ -151,24 +202,25 @@ protected:
     TPTreeCtrl* tree_ = nullptr;
     wxUIActionSimulator sim_;
     std::unique_ptr<wxTimer> menuTimer_;
+    bool menuOpened_ = false;
+    bool buttonDown_ = false;
 };
 
 TEST_F(TearPageTreeTest, KeysRenameAndDelete) {
     EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    one\n    two\n  a2\n    three\n");
     Click("one");
-    Key(WXK_F2);
+    StartRename();
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
     sim_.Text("uno");
-    Key(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
+    EndRename();
     ExpectSaved("A{a1[zero,uno,two]a2[three]}");
     Click("a2");
-    Key(WXK_F2);
+    StartRename();
     sim_.Text("|second");
-    Key(WXK_RETURN);
+    EndRename();
     ExpectSaved("A{a1[zero,uno,two]-second[three]}");
     Click("uno");
-    Key(WXK_F2);
+    StartRename();
     Key(WXK_ESCAPE);
     ExpectSaved("A{a1[zero,uno,two]-second[three]}");
 
@@ -177,18 +229,18 @@ TEST_F(TearPageTreeTest, KeysRenameAndDelete) {
         question = dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string();
     });
     Click("two");
-    Key(WXK_DELETE);
+    Delete();
     EXPECT_EQ(question, "Are you sure you want to delete \"two\"?");
     ExpectSaved("A{a1[zero,uno,two]-second[three]}");
     ModalAnswers::Instance().ExpectAnswered(wxID_YES);
-    Key(WXK_DELETE);
+    Delete();
     ExpectSaved("A{a1[zero,uno]-second[three]}");
     EXPECT_EQ(tree_->GetItemText(tree_->GetSelectedItem()), "uno");
     ModalAnswers::Instance().ExpectAnswered(wxID_YES, [&](wxDialog& dialog) {
         question = dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string();
     });
     Click("-second");
-    Key(WXK_DELETE);
+    Delete();
     EXPECT_EQ(question,
               "Are you sure you want to delete \"-second\" and all of the contents in "
               "this brochure?");
@@ -204,22 +256,20 @@ TEST_F(TearPageTreeTest, KeysRenameAndDelete) {
 // delete question and the copy's name take the name as it was typed.
 TEST_F(TearPageTreeTest, NamesWithAnAmpersandKeepItEverywhere) {
     Click("a1");
-    Key(WXK_F2);
+    StartRename();
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
     tree_->GetLabelEditor()->ChangeValue(wxS("Q&A"));
-    Key(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
+    EndRename();
     ExpectSaved("A{Q&A[zero,one,two]a2[three]}");
     EXPECT_EQ(Shown(*tree_), "A\n  Q&&A\n    zero\n    one\n    two\n  a2\n    three\n");
     EXPECT_EQ(MFC_Controls::CCherryTree::LabelText(tree_->GetItemText(FindItem(*tree_, "Q&&A"))),
               "Q&A");
 
     Click("Q&&A");
-    Key(WXK_F2);
+    StartRename();
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
     EXPECT_EQ(tree_->GetLabelEditor()->GetValue().utf8_string(), "Q&A");
-    Key(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
+    EndRename();
 
     std::string question;
     ModalAnswers::Instance().ExpectAnswered(wxID_NO, [&](wxDialog& dialog) {
@@ -227,7 +277,7 @@ TEST_F(TearPageTreeTest, NamesWithAnAmpersandKeepItEverywhere) {
     });
     Click("zero");
     Click("Q&&A");
-    Key(WXK_DELETE);
+    Delete();
     EXPECT_EQ(question,
               "Are you sure you want to delete \"Q&A\" and all of the contents in this brochure?");
 
@@ -259,16 +309,10 @@ TEST_F(TearPageTreeTest, TheMouseDuplicatesCopiesAndMoves) {
     ExpectSaved("A{a1[zero,one]a2[three,two]Copy of a2[zero,three]}");
 
     // Escape ends a drag without a menu; a drop onto the dragged item's own subtree does nothing.
-    sim_.MouseMove(OnLabel("a1"));
-    Pump();
-    sim_.MouseDown();
-    Pump();
-    sim_.MouseMove(OnLabel("one"));
-    ASSERT_TRUE(PumpUntil([&] { return tree_->IsDragging(); }));
+    DragOver("a1", "one");
     Key(WXK_ESCAPE);
-    EXPECT_FALSE(tree_->IsDragging());
-    sim_.MouseUp();
-    Pump();
+    EXPECT_TRUE(PumpUntil([&] { return !tree_->IsDragging(); }, "Esc to end the drag"));
+    Drop();
     ExpectSaved("A{a1[zero,one]a2[three,two]Copy of a2[zero,three]}");
 }
 
@@ -277,16 +321,15 @@ TEST_F(TearPageTreeTest, TheMouseDuplicatesCopiesAndMoves) {
 TEST_F(TearPageTreeTest, ABrochureWhoseLastPageIsDeletedStaysAndTakesPagesAgain) {
     ModalAnswers::Instance().ExpectAnswered(wxID_YES);
     Click("three");
-    Key(WXK_DELETE);
+    Delete();
     EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    one\n    two\n  a2\n");
     ExpectSaved("A{a1[zero,one,two]a2[]}");
 
     Click("one");
-    Key(WXK_F2);
+    StartRename();
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
     sim_.Text("uno");
-    Key(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
+    EndRename();
     ExpectSaved("A{a1[zero,uno,two]a2[]}");
 
     // The drop menu: Copy Here, Move Here.
@@ -302,15 +345,8 @@ TEST_F(TearPageTreeTest, ABrochureWhoseLastPageIsDeletedStaysAndTakesPagesAgain)
 }
 
 TEST_F(TearPageTreeTest, TheDragIsDrawnInsideTheTree) {
-    sim_.MouseMove(OnLabel("three"));
-    Pump();
-    sim_.MouseDown();
-    Pump();
-    const wxPoint target = OnLabel("a1");
-    sim_.MouseMove(target + wxPoint(0, 8));
-    Pump();
-    sim_.MouseMove(target);
-    ASSERT_TRUE(PumpUntil([&] { return tree_->GetDropItem() == FindItem(*tree_, "a1"); }));
+    DragOver("three", "a1");
+    ASSERT_EQ(tree_->GetDropItem(), FindItem(*tree_, "a1"));
     const wxImage during = varolis::testing::Shown(*tree_);
     wxRect label;
     ASSERT_TRUE(tree_->GetItemPartRect(FindItem(*tree_, "a1"), label, true));
@@ -318,8 +354,8 @@ TEST_F(TearPageTreeTest, TheDragIsDrawnInsideTheTree) {
     EXPECT_EQ(varolis::testing::PixelAt(during, label.GetLeft(), label.GetTop() + label.height / 2),
               frame);
     Key(WXK_ESCAPE);
-    sim_.MouseUp();
-    Pump();
+    PumpUntil([&] { return !tree_->IsDragging(); }, "Esc to end the drag");
+    Drop();
     const wxImage after = varolis::testing::Shown(*tree_);
     EXPECT_NE(varolis::testing::PixelAt(after, label.GetLeft(), label.GetTop() + label.height / 2),
               frame);
@@ -335,10 +371,10 @@ TEST_F(TearPageTreeTest, AFailedWriteIsToldAndKeepsTheEarlierFile) {
     {
         const varolis::testing::FileSizeLimit limit(16);
         Click("a1");
-        Key(WXK_F2);
+        StartRename();
         sim_.Text("renamed");
-        Key(WXK_RETURN);
-        ASSERT_TRUE(PumpUntil([&] { return tree_->GetLabelEditor() == nullptr; }));
+        EndRename();
+        PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the failure told");
     }
     EXPECT_NE(told.find("could not be saved"), std::string::npos) << told;
     EXPECT_EQ(varolis::testing::ScratchDir::Read(CatalogueFile()), before);

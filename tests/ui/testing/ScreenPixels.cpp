@@ -1,12 +1,14 @@
 #include "tests/ui/testing/ScreenPixels.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "tests/ui/testing/WindowWaits.h"
 
 namespace varolis::testing {
 
@@ -49,13 +51,62 @@ wxImage GrabWindow(wxWindow& window) {
     };
     window.Bind(wxEVT_PAINT, onPaint);
     window.Refresh();
-    for (int round = 0; round < 400 && !painted; ++round) {
-        wxYield();
-        if (!painted) wxMilliSleep(5);
-    }
+    PumpUntil([&painted] { return painted; },
+              "a paint of the window \"" + window.GetName().utf8_string() + "\" (" +
+                  wxString(window.GetClassInfo()->GetClassName()).utf8_string() + ")");
     window.Unbind(wxEVT_PAINT, onPaint);
-    wxYield();
+    // The picture reaches the server once the paint's frame has ended.
+    Pump();
     return GrabScreen(window.GetScreenRect());
+}
+
+namespace {
+
+// The process id a window carries, -1 without one.
+long PidOf(Display* display, Window window, Atom pidAtom) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && count == 1 && format == 32) {
+        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data) XFree(data);
+    return pid;
+}
+
+}  // namespace
+
+wxRect ShownWindowOf(long pid) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const Window root = DefaultRootWindow(display);
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    wxRect largest;
+    // Without a window manager the top-level windows are the root's children, placed in
+    // screen coordinates.
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            if (PidOf(display, children[i], pidAtom) != pid) continue;
+            const wxRect rect(attributes.x, attributes.y, attributes.width, attributes.height);
+            if (rect.width * rect.height > largest.width * largest.height) largest = rect;
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(display);
+    return largest;
 }
 
 wxColour PixelAt(const wxImage& image, int x, int y) {

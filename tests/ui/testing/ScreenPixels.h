@@ -13,9 +13,13 @@ namespace varolis::testing {
 
 // The screen's pixels in the rectangle, read from the display now.
 wxImage GrabScreen(const wxRect& rect);
-// The window's picture as it is on the screen now (paints done first).
+// The window's picture as it is on the screen once it has painted again; the running test
+// fails when no paint came.
 wxImage GrabWindow(wxWindow& window);
 wxColour PixelAt(const wxImage& image, int x, int y);
+// The screen rectangle of the largest top-level window the process shows (by the window's
+// _NET_WM_PID); empty when it shows none.
+wxRect ShownWindowOf(long pid);
 
 struct PictureDifference {
     bool sameSize = false;

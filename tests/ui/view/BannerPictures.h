@@ -24,9 +24,9 @@ inline bool Near(const wxColour& a, const wxColour& b) {
            std::abs(a.Blue() - b.Blue()) < 24;
 }
 
-// Lets the window run until the condition holds, at most ten seconds.
+// Lets the window run until the condition holds or the window tests' deadline passed.
 inline bool RunUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + varolis::testing::kWindowWait;
     while (std::chrono::steady_clock::now() < end) {
         page_testing::PageFrame::Settle();
         if (done()) return true;

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 using page_testing::PageFrame;
 
 // The quick reference's cover: 8 by 4 pixels, grey steps from black to white and one red pixel.
-const fs::path kSectionCover = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "banners" / "section.bmp";
+const fs::path kSectionCover =
+    fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "banners" / "section.bmp";
 // The background the cover pages are drawn on.
 const wxColour kCoverBackground(0x99, 0xCC, 0xFF);
 
@@ -61,7 +62,8 @@ double ShareOf(const wxImage& picture, const wxColour& colour) {
             if (varolis::testing::PixelAt(picture, x, y) == colour) ++count;
         }
     }
-    return static_cast<double>(count) / (static_cast<double>(picture.GetWidth()) * picture.GetHeight());
+    return static_cast<double>(count) /
+           (static_cast<double>(picture.GetWidth()) * picture.GetHeight());
 }
 
 class WebPages : public varolis::testing::YellowPagesFrame {
@@ -92,17 +94,23 @@ protected:
         Key(WXK_RETURN);
         ASSERT_FALSE(combo().GetDroppedState());
     }
-    // Lets the window run until the web control is done loading and has painted.
-    void WaitForWebPage() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            PageFrame::Settle();
-            if (!view().GetWebControl()->GetWebView()->IsBusy()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        for (int i = 0; i < 10; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            PageFrame::Settle();
+    // Lets the window run until the web control is done loading and shows the page's
+    // background over most of its area.
+    void WaitForWebPage(const wxColour& background) {
+        MFC_Controls::HtmlCtrl& web = *view().GetWebControl();
+        ASSERT_TRUE(varolis::testing::PumpUntil([&] { return !web.GetWebView()->IsBusy(); },
+                                                "the web page to load"));
+        // The page is drawn by WebKit's own process, which a busy machine may keep waiting.
+        if (!varolis::testing::PumpUntil(
+                [&] {
+                    return ShareOf(varolis::testing::GrabScreen(web.GetScreenRect()), background) >
+                           0.9;
+                },
+                "the web page's background on the screen", std::chrono::seconds(120))) {
+            ADD_FAILURE() << "the screen shows "
+                          << varolis::testing::SaveForInspection(
+                                 varolis::testing::GrabScreen(web.GetScreenRect()),
+                                 "web-page-awaited");
         }
     }
     wxImage WebArea() { return varolis::testing::GrabWindow(*view().GetWebControl()); }
@@ -116,14 +124,15 @@ protected:
         varolis::testing::SaveForInspection(shown, name);
         const wxImage cover(wxString::FromUTF8(kSectionCover.string()), wxBITMAP_TYPE_BMP);
         ASSERT_TRUE(cover.IsOk());
-        EXPECT_GT(ShareOf(shown, kCoverBackground), 0.9) << "the cover page's background does not show";
+        EXPECT_GT(ShareOf(shown, kCoverBackground), 0.9)
+            << "the cover page's background does not show";
         EXPECT_TRUE(Contains(shown, cover)) << "the cover picture does not show";
     }
 };
 
 TEST_F(WebPages, ASectionWhosePictureCoverIsChosenInTheSectionListShowsThatPicture) {
     ChooseByLetter('q');
-    WaitForWebPage();
+    WaitForWebPage(kCoverBackground);
     ExpectSectionCoverShown("quick-reference-cover");
 }
 
@@ -131,7 +140,7 @@ TEST_F(WebPages, ThePictureCoverShowsAlsoWhenFacingPagesWereOn) {
     Click(*view().GetButton(KvView::kFacing));
     ASSERT_EQ(live().facingPages, 1);
     ChooseByLetter('q');
-    WaitForWebPage();
+    WaitForWebPage(kCoverBackground);
     ExpectSectionCoverShown("quick-reference-cover-facing");
 }
 
@@ -164,7 +173,7 @@ TEST_F(WebPages, BackAndForwardBringBackTheWebPageAndThePageItCameFrom) {
     ASSERT_EQ(live().pageIndex, 1);
     const wxImage page = varolis::testing::GrabWindow(*view().GetPageControl());
     Click(*view().GetButton(KvView::kHelp));
-    WaitForWebPage();
+    WaitForWebPage(kHelpGreen);
     ASSERT_EQ(live().displayKind, KvView::kShowsWebPage);
     const std::string help = live().text;
     ASSERT_FALSE(help.empty());
@@ -173,25 +182,29 @@ TEST_F(WebPages, BackAndForwardBringBackTheWebPageAndThePageItCameFrom) {
     ASSERT_GT(ShareOf(helpShown, kHelpGreen), 0.9) << "the help page did not show";
 
     Click(*view().GetButton(KvView::kBack));
-    PageFrame::Settle();
+    varolis::testing::PumpUntil([&] { return view().GetPageControl()->IsShownOnScreen(); },
+                                "the page shown again");
     EXPECT_EQ(live().displayKind, KvView::kShowsPage);
     EXPECT_EQ(live().pageIndex, 1);
     EXPECT_FALSE(view().GetWebControl()->IsShownOnScreen());
     ASSERT_TRUE(view().GetPageControl()->IsShownOnScreen());
-    const auto back = varolis::testing::ComparePictures(varolis::testing::GrabWindow(*view().GetPageControl()), page);
+    const auto back = varolis::testing::ComparePictures(
+        varolis::testing::GrabWindow(*view().GetPageControl()), page);
     EXPECT_TRUE(back.sameSize && back.differingFraction < 0.01) << "the page did not come back";
 
     Click(*view().GetButton(KvView::kForward));
-    WaitForWebPage();
+    WaitForWebPage(kHelpGreen);
     EXPECT_EQ(live().displayKind, KvView::kShowsWebPage);
     EXPECT_EQ(live().text, help);
     EXPECT_FALSE(view().GetPageControl()->IsShownOnScreen());
-    ASSERT_TRUE(view().GetWebControl()->IsShownOnScreen()) << "forward did not bring the help page back";
+    ASSERT_TRUE(view().GetWebControl()->IsShownOnScreen())
+        << "forward did not bring the help page back";
     const wxImage forward = WebArea();
     varolis::testing::SaveForInspection(forward, "forward-to-help");
     EXPECT_GT(ShareOf(forward, kHelpGreen), 0.9) << "the help page did not come back";
     const auto again = varolis::testing::ComparePictures(forward, helpShown);
-    EXPECT_TRUE(again.sameSize && again.differingFraction < 0.01) << "the help page did not come back";
+    EXPECT_TRUE(again.sameSize && again.differingFraction < 0.01)
+        << "the help page did not come back";
 }
 
 }  // namespace
