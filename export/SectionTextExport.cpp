@@ -98,8 +98,8 @@ void SectionTextExport::WriteSection(const std::string& file, std::int32_t kind)
     if (!out) return;
     std::int32_t openPage = 0;
     const bool opens = OpenAction(openPage);
-    std::int32_t layout = 0, unused = 0;
-    if (const Book* book = section_.GetBook()) book->GetFlashLayout(layout, unused, unused, unused);
+    const Book* book = section_.GetBook();
+    const std::int32_t layout = book ? book->GetFlashPageLayout() : Book::kDefaultFlashPageLayout;
     out << Record({section_.GetName(), std::to_string(section_.GetSectionType()),
                    std::to_string(DocumentOf(section_).GetPageCount()), std::to_string(kResolution),
                    Flag(section_.IsAggregate()), std::to_string(section_.GetGroupType()),

@@ -4,8 +4,14 @@
   web_checks.py scripts PAGE OUTDIR   writes every script block of an HTML or ASP page as
                                       OUTDIR/NAME.N.js (ASP expressions become values first)
   web_checks.py aspless PAGE OUT      writes the page as the web site would serve it: its
-                                      include files put in (from the page's folder) and its ASP
-                                      blocks taken out, to open it in a browser
+                                      include files put in (from the page's folder), the server
+                                      variables that their ASP blocks set ("name = number")
+                                      written where the page writes them ("<%= name %>") and
+                                      the other ASP blocks taken out, to open it in a browser
+  web_checks.py links DOM FOLDER      prints "ok NAME" or "missing NAME" for every page of the
+                                      edition that an <a> of a DOM dump opens (its href, or the
+                                      page its display-ad handler opens), NAME relative to
+                                      FOLDER; addresses outside the edition are left out
   web_checks.py anchors DOM           prints id, href and onclick of every <a> of a DOM dump,
                                       one per line, tab-separated, and the count of script
                                       elements whose text holds "alert(9)"
@@ -37,12 +43,18 @@ import os
 import re
 import subprocess
 import sys
+import urllib.parse
 
 from PIL import Image, ImageChops
 
 
 def asp_values(text):
     text = re.sub(r'<%\s*=\s*Session\("Zoom"\)\s*%>', "1", text)
+    variables = {}
+    for block in re.findall(r"<%(?!=)(.*?)%>", text, flags=re.S):
+        for name, value in re.findall(r"^\s*(\w+)\s*=\s*(-?[0-9.]+)\s*$", block, flags=re.M):
+            variables[name] = value
+    text = re.sub(r"<%=\s*(\w+)\s*%>", lambda m: variables.get(m.group(1), m.group(0)), text)
     return re.sub(r"<%.*?%>", "", text, flags=re.S)
 
 
@@ -95,6 +107,21 @@ def anchors(dom):
     for row in parser.rows:
         print(row)
     print("injected\t%d" % parser.injected)
+
+
+def links(dom, folder):
+    parser = Anchors()
+    parser.feed(open(dom, encoding="utf-8").read())
+    outside = re.compile(r"^(?:[A-Za-z][A-Za-z0-9+.-]*:|#|this\.href$|\.\./\.\./\.\./)")
+    for row in parser.rows:
+        _, href, onclick = row.split("\t")
+        targets = re.findall(r"open_display_ad\('([^']+)'", onclick)
+        if href and not outside.match(href):
+            targets.append(href.split("?")[0])
+        for target in targets:
+            target = urllib.parse.unquote(target)
+            found = os.path.isfile(os.path.join(folder, target))
+            print("%s %s" % ("ok" if found else "missing", target))
 
 
 def rects(pdf):
@@ -221,6 +248,8 @@ def main(argv):
         aspless(argv[1], argv[2])
     elif command == "anchors":
         anchors(argv[1])
+    elif command == "links":
+        links(argv[1], argv[2])
     elif command == "rects":
         rects(argv[1])
     elif command == "pieces":
