@@ -13,6 +13,7 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
+#include "book/BookFactory.h"
 #include "book/sections/SectionPDF.h"
 #include "export/SectionExports.h"
 #include "indexes/Libraries.h"
@@ -341,6 +342,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     const Kv::StartedLibraries libraries;
+    // The book model asks the process's factory for the skin of the books it reads.
+    const Kv::Factory_for_Windows bookModel;
     PdfPageExport::SetSwfConverter(Converter(command.converter));
     auto progress = std::make_shared<v5r::TaskProgress>();
     progress->SetRunning(true);

@@ -325,7 +325,7 @@ TEST_F(FlashRunTest, BlankGifIsTheWholeTransparentSquare) {
             << kind;
         // Every one of its 400 pixels decodes to the transparent colour.
         const web::Outcome pixels = web::Run(
-            {"python3", "-c",
+            {"/usr/bin/python3", "-c",
              "import sys; from PIL import Image; i = Image.open(sys.argv[1]); i.load(); "
              "print(i.size, i.getcolors(), i.info.get('transparency'))",
              gif.string()});

@@ -362,7 +362,7 @@ TEST_F(HtmlEditionTest, TheBooksLinkColourColoursTheTextOnWebLinks) {
         EXPECT_EQ(Browse(copy, "?zoom=0", dir_.path(), {"--screenshot=" + shot.string()}).status, 0);
         // The link's area, one pixel a point, below the page frame's border.
         const web::Outcome count = web::Run(
-            {"python3", "-c",
+            {"/usr/bin/python3", "-c",
              "import sys; from PIL import Image; i = Image.open(sys.argv[1]).convert('RGB'); "
              "print(sum(1 for x in range(101, 201) for y in range(643, 693) "
              "if (lambda p: p[0] > 180 and p[1] < 90 and p[2] < 90)(i.getpixel((x, y)))))",

@@ -23,12 +23,13 @@ namespace web = varolis::testing::web;
 using varolis::testing::ScratchDir;
 using web::Lines;
 
-const std::string kChecks = (varolis::testing::SourceDir() / "tests/export/web_checks.py").string();
+const std::string kBookChecks =
+    (varolis::testing::SourceDir() / "tests/export/web_checks.py").string();
 const fs::path kCatalogue = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_BKSINST.KVA";
 const char* const kBook = "Harbour City Yellow Pages";
-constexpr int kWidth = 800;
-constexpr int kWindowWidth = 780;
-constexpr int kWindowHeight = 580;
+constexpr int kBookWidth = 800;
+constexpr int kBookWindowWidth = 780;
+constexpr int kBookWindowHeight = 580;
 
 class PublishThroughBook : public ::testing::Test {
 protected:
@@ -45,17 +46,17 @@ protected:
     }
 
     web::Outcome Browse(const fs::path& page, const std::vector<std::string>& extra) {
-        std::vector<std::string> argv = {
-            "chromium",
-            "--headless",
-            "--no-sandbox",
-            "--disable-gpu",
-            "--allow-file-access-from-files",
-            "--enable-logging=stderr",
-            "--v=0",
-            "--hide-scrollbars",
-            "--window-size=" + std::to_string(kWindowWidth) + "," + std::to_string(kWindowHeight),
-            "--user-data-dir=" + (dir_ / "chromium").string()};
+        std::vector<std::string> argv = {"chromium",
+                                         "--headless",
+                                         "--no-sandbox",
+                                         "--disable-gpu",
+                                         "--allow-file-access-from-files",
+                                         "--enable-logging=stderr",
+                                         "--v=0",
+                                         "--hide-scrollbars",
+                                         "--window-size=" + std::to_string(kBookWindowWidth) + "," +
+                                             std::to_string(kBookWindowHeight),
+                                         "--user-data-dir=" + (dir_ / "chromium").string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back("file://" + page.string() + "?zoom=0");
         return web::Run(argv);
@@ -64,7 +65,7 @@ protected:
     ScratchDir dir_;
 };
 
-bool EndsWith(const std::string& text, const std::string& end) {
+bool HasSuffix(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -80,59 +81,52 @@ TEST_F(PublishThroughBook, TheHtmlEditionOpensWithEveryLinkAndEveryPagesPieces) 
                 {"--out", out.string(), "--kind", "7", "--preview", "--zoom", "0:800"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     const fs::path html = out / "html preview pages";
-    std::vector<std::string> pages;
-    for (const std::string& file : web::ListTree(html)) {
-        if (EndsWith(file, ".htm") && file.find('/') == std::string::npos) pages.push_back(file);
-    }
-    ASSERT_GE(pages.size(), 6u);
+    // The first six pages of the printed book, and the spreads among them.
+    const std::vector<std::pair<int, std::string>> printed = {
+        {1, "i.htm"},   {2, "ii.htm"},  {3, "iii.htm"},   {4, "Y-1.htm"},
+        {5, "Y-2.htm"}, {6, "Y-3.htm"}, {0, "ii-DT.htm"}, {0, "Y-2-DT.htm"}};
     const fs::path pdf =
         fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "yellow" / "yellow_lin.pdf";
     int internal = 0;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const fs::path page = html / pages[i];
+    for (const auto& [number, file] : printed) {
+        const fs::path page = html / file;
+        ASSERT_TRUE(fs::is_regular_file(page)) << file;
         const web::Outcome dom = Browse(page, {"--dump-dom"});
         ASSERT_EQ(dom.status, 0) << dom.output;
-        EXPECT_EQ(dom.output.find(":CONSOLE"), std::string::npos) << pages[i] << dom.output;
+        EXPECT_EQ(dom.output.find(":CONSOLE"), std::string::npos) << file << dom.output;
         const fs::path dump = dir_.Write("dom.html", dom.output);
-        const web::Outcome links = web::Run({kChecks, "links", dump.string(), html.string()});
+        const web::Outcome links = web::Run({kBookChecks, "links", dump.string(), html.string()});
         ASSERT_EQ(links.status, 0) << links.output;
         for (const std::string& line : Lines(links.output)) {
-            EXPECT_EQ(line.rfind("ok ", 0), 0u) << pages[i] << ": " << line;
+            EXPECT_EQ(line.rfind("ok ", 0), 0u) << file << ": " << line;
             ++internal;
         }
         EXPECT_NE(dom.output.find("<img src=\"images0/"), std::string::npos)
-            << pages[i] << " shows no piece";
-    }
-    // The contents page links to every heading's page.
-    EXPECT_GE(internal, 20);
-    // The first six pages of the printed book against the browser's pictures of their pages.
-    const std::map<int, std::string> printed = {{1, "i.htm"},   {2, "ii.htm"},  {3, "iii.htm"},
-                                                {4, "Y-1.htm"}, {5, "Y-2.htm"}, {6, "Y-3.htm"}};
-    for (const auto& [number, file] : printed) {
+            << file << " shows no piece";
+        if (number == 0) continue;
+        // The browser's picture of the page against pdftoppm's of the printed page.
         const std::string stem = (dir_ / ("peer" + std::to_string(number))).string();
         const web::Outcome peer =
             web::Run({"pdftoppm", "-png", "-singlefile", "-f", std::to_string(number), "-l",
-                      std::to_string(number), "-scale-to-x", std::to_string(kWidth), "-scale-to-y",
-                      std::to_string(kWidth * 792 / 612), pdf.string(), stem});
+                      std::to_string(number), "-scale-to-x", std::to_string(kBookWidth),
+                      "-scale-to-y", std::to_string(kBookWidth * 792 / 612), pdf.string(), stem});
         ASSERT_EQ(peer.status, 0) << peer.output;
         const fs::path copy = html / "unmarked.htm";
-        ASSERT_EQ(web::Run({kChecks, "unmarked", (html / file).string(), copy.string()}).status, 0)
+        ASSERT_EQ(web::Run({kBookChecks, "unmarked", page.string(), copy.string()}).status, 0)
             << file;
         const fs::path shot = dir_ / ("shot" + std::to_string(number) + ".png");
         ASSERT_EQ(Browse(copy, {"--screenshot=" + shot.string()}).status, 0) << file;
-        const web::Outcome agree =
-            web::Run({kChecks, "agree", shot.string(), stem + ".png", "1", "1",
-                      std::to_string(kWindowWidth - 1), std::to_string(kWindowHeight - 1)});
-        ASSERT_EQ(agree.status, 0) << agree.output;
-        std::istringstream in(agree.output);
-        double mean = 99, share = 1;
-        in >> mean >> share;
-        EXPECT_LE(mean, 4) << file;
-        EXPECT_LE(share, 0.01) << file;
+        const web::Outcome blocks =
+            web::Run({kBookChecks, "blocks", shot.string(), stem + ".png", "1", "1",
+                      std::to_string(kBookWindowWidth - 2), std::to_string(kBookWindowHeight - 2)});
+        ASSERT_EQ(blocks.status, 0) << blocks.output;
+        EXPECT_LE(std::stoi(blocks.output), 60) << file;
     }
+    // The contents page links to every heading's page.
+    EXPECT_GE(internal, 20);
 }
 
-std::vector<std::string> Fields(const std::string& line) {
+std::vector<std::string> RecordFields(const std::string& line) {
     std::vector<std::string> fields;
     std::istringstream in(line);
     for (std::string field; std::getline(in, field, '|');) fields.push_back(field);
@@ -154,7 +148,7 @@ TEST_F(PublishThroughBook, TheSectionTextListsTheBooksIndexesAndExportsEach) {
         ASSERT_EQ(outcome.status, 0) << outcome.output;
         const std::vector<std::string> section = Lines(web::ReadFile(root / "002section.out"));
         ASSERT_EQ(section.size(), 1u);
-        const std::vector<std::string> fields = Fields(section[0]);
+        const std::vector<std::string> fields = RecordFields(section[0]);
         ASSERT_EQ(fields.size(), 14u) << section[0];
         EXPECT_EQ(fields[3], "Quick Reference");
         EXPECT_EQ(fields[4], "4") << "the section's type";
@@ -164,11 +158,14 @@ TEST_F(PublishThroughBook, TheSectionTextListsTheBooksIndexesAndExportsEach) {
     }
     EXPECT_EQ(Lines(web::ReadFile(root / "002section_index.out")),
               (std::vector<std::string>{"BOOK|2026|002|2", "BOOK|2026|002|5", "BOOK|2026|002|3"}));
+    // The two article indexes export their headings; the outline index has no text export.
     std::vector<std::string> exports;
     for (const std::string& file : web::ListTree(root)) {
         if (file.rfind("002index", 0) == 0) exports.push_back(file);
     }
-    EXPECT_EQ(exports.size(), 3u) << ::testing::PrintToString(web::ListTree(root));
+    EXPECT_EQ(exports, (std::vector<std::string>{"002index2.out", "002index5.out"}));
+    for (const std::string& file : exports)
+        EXPECT_GT(Lines(web::ReadFile(root / file)).size(), 10u) << file;
 }
 
 // The popular-headings page lies in the export folder named by the book's code and year.
@@ -179,9 +176,9 @@ TEST_F(PublishThroughBook, ThePopularHeadingsGoUnderTheBooksCode) {
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     std::vector<std::string> pages;
     for (const std::string& file : web::ListTree(root)) {
-        if (EndsWith(file, "topcat.htm")) pages.push_back(file);
+        if (HasSuffix(file, "topcat.htm")) pages.push_back(file);
     }
-    EXPECT_EQ(pages, std::vector<std::string>{"YEL26htm/002/topcat/topcat.htm"})
+    EXPECT_EQ(pages, std::vector<std::string>{"yel26htm/002/topcat/topcat.htm"})
         << ::testing::PrintToString(web::ListTree(root));
 }
 

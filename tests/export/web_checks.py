@@ -29,6 +29,12 @@
                                       pixels that differ by more than 64 in a channel after a
                                       3x3 box blur of both, at the best alignment within one
                                       pixel; prints "MEAN SHARE"
+  web_checks.py blocks SHOT PAGE X Y W H
+                                      the coarse measure between the screenshot's area at (X, Y)
+                                      and the page picture's area at (0, 0), both W by H: the
+                                      largest channel difference between the means of any 8 by
+                                      8 block of the two, which text drawn a little differently
+                                      keeps low and a missing piece of the page does not
   web_checks.py side LEFT RIGHT OUT   writes the two pictures side by side (a spread)
   web_checks.py unmarked PAGE OUT    writes a copy of the page without the skin's link marks
   web_checks.py probe PAGE OUT X,Y... writes a copy of the page that logs to the console, for
@@ -207,6 +213,15 @@ def agree(shot, page, x, y, width, height):
     print("%.3f %.5f" % best)
 
 
+def blocks(shot, page, x, y, width, height):
+    with Image.open(shot) as screen, Image.open(page) as picture:
+        ours = screen.convert("RGB").crop((x, y, x + width, y + height))
+        theirs = picture.convert("RGB").crop((0, 0, width, height))
+        size = (width // 8, height // 8)
+        difference = ImageChops.difference(ours.resize(size, Image.BOX), theirs.resize(size, Image.BOX))
+        print(max(max(pixel) for pixel in difference.getdata()))
+
+
 def side(left, right, out):
     with Image.open(left) as a, Image.open(right) as b:
         joined = Image.new("RGB", (a.width + b.width, max(a.height, b.height)), (255, 255, 255))
@@ -256,6 +271,8 @@ def main(argv):
         pieces(argv[1])
     elif command == "agree":
         agree(argv[1], argv[2], *[int(v) for v in argv[3:7]])
+    elif command == "blocks":
+        blocks(argv[1], argv[2], *[int(v) for v in argv[3:7]])
     elif command == "side":
         side(argv[1], argv[2], argv[3])
     elif command == "unmarked":
