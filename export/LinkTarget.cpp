@@ -66,6 +66,5 @@ v5r::Rect LinkTarget::WordRect(PdfPage& target, v5r::Point point, double zoom) {
 }
 
 std::string LinkTarget::PageFileLabel(PdfDocument& document, std::int32_t target, bool spread) {
-    return PdfPageExport::CleanFileName(
-        document.GetPageLabelText(target, spread && document.IsDoubleTruck(target)));
+    return PdfPageExport::CleanFileName(document.GetPageLabelText(target, spread));
 }

@@ -30,7 +30,6 @@ public:
     // The device rectangle, at the zoom, of the word at the page point; empty without one.
     static v5r::Rect WordRect(PdfPage& target, v5r::Point point, double zoom);
     // The name of the page file a link opens on the target page: its spread's page ("-DT")
-    // when a spread is asked for and the target pairs with its neighbour, which alone has
-    // one; else its own page.
+    // when a spread is asked for and the target has one, else its own page.
     static std::string PageFileLabel(PdfDocument& document, std::int32_t target, bool spread);
 };

@@ -488,9 +488,10 @@ def _postscript(title, headings, listings, communities, seed):
     ps += _full_page(_contents(headings, layout.heading_pages), 2)
     ps += _full_page(_useful_numbers(communities), 3)
     # The running header above the columns of every listing page, and the paper the columns
-    # lie on (a patch of the margin).
+    # lie on (a patch of the margin); first on their page, so that its last bead is still the
+    # last heading's.
     first = pages[0]
-    first.marks += [_marker("** ALL **", (0, TOP + 4, PAGE_WIDTH, PAGE_HEIGHT), first.number),
+    first.marks[:0] = [_marker("** ALL **", (0, TOP + 4, PAGE_WIDTH, PAGE_HEIGHT), first.number),
                     _marker("** BACKGROUND **", (2, 380, 22, 400), first.number)]
     for page in pages:
         _page_head(page, title.upper(), "Y-%d" % (page.number - FRONT_PAGES))
