@@ -119,7 +119,7 @@ TEST_F(PublishThroughBook, TheHtmlEditionOpensWithEveryLinkAndEveryPagesPieces) 
         ASSERT_EQ(Browse(copy, {"--screenshot=" + shot.string()}).status, 0) << file;
         const web::Outcome blocks =
             web::Run({kBookChecks, "blocks", shot.string(), stem + ".png", "1", "1",
-                      std::to_string(kBookWindowWidth - 2), std::to_string(kBookWindowHeight - 2)});
+                      std::to_string(kBookWidth - 2), std::to_string(kBookWindowHeight - 2)});
         ASSERT_EQ(blocks.status, 0) << blocks.output;
         EXPECT_LE(std::stoi(blocks.output), 60) << file;
     }
