@@ -355,18 +355,19 @@ TEST_F(HtmlEditionTest, TheBooksLinkColourColoursTheTextOnWebLinks) {
         argv.insert(argv.end(), extra.begin(), extra.end());
         const web::Outcome outcome = web::Run(argv);
         EXPECT_EQ(outcome.status, 0) << outcome.output;
-        const fs::path html = Html(true);
-        const fs::path copy = html / "unmarked.htm";
-        EXPECT_EQ(web::Run({kChecks, "unmarked", (html / "3.htm").string(), copy.string()}).status, 0);
-        const fs::path shot = dir_ / "link.png";
-        EXPECT_EQ(Browse(copy, "?zoom=0", dir_.path(), {"--screenshot=" + shot.string()}).status, 0);
-        // The link's area, one pixel a point, below the page frame's border.
+        // The whole-page piece of page index 2 (ids 004... and 005...), one pixel a point, in
+        // the link's area.
         const web::Outcome count = web::Run(
             {"/usr/bin/python3", "-c",
-             "import sys; from PIL import Image; i = Image.open(sys.argv[1]).convert('RGB'); "
-             "print(sum(1 for x in range(101, 201) for y in range(643, 693) "
-             "if (lambda p: p[0] > 180 and p[1] < 90 and p[2] < 90)(i.getpixel((x, y)))))",
-             shot.string()});
+             "import glob, os, sys; from PIL import Image\n"
+             "red = 0\n"
+             "for f in glob.glob(os.path.join(sys.argv[1], 'images0', '00[45]*.jpg')):\n"
+             "    i = Image.open(f).convert('RGB')\n"
+             "    if i.size == (612, 792):\n"
+             "        red += sum(1 for x in range(100, 200) for y in range(642, 692)\n"
+             "                   if i.getpixel((x, y))[0] > 180 and max(i.getpixel((x, y))[1:]) < 90)\n"
+             "print(red)\n",
+             Html(true).string()});
         EXPECT_EQ(count.status, 0) << count.output;
         return std::stoi(count.output);
     };

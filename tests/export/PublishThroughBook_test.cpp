@@ -27,7 +27,7 @@ const std::string kBookChecks =
     (varolis::testing::SourceDir() / "tests/export/web_checks.py").string();
 const fs::path kCatalogue = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_BKSINST.KVA";
 const char* const kBook = "Harbour City Yellow Pages";
-constexpr int kBookWidth = 612;
+constexpr int kBookWidth = 800;
 constexpr int kBookWindowWidth = 780;
 constexpr int kBookWindowHeight = 580;
 
@@ -78,13 +78,13 @@ TEST_F(PublishThroughBook, TheHtmlEditionOpensWithEveryLinkAndEveryPagesPieces) 
     const fs::path out = dir_ / "out";
     const web::Outcome outcome =
         Publish("Linearised Listings",
-                {"--out", out.string(), "--kind", "7", "--preview", "--zoom", "0:612"});
+                {"--out", out.string(), "--kind", "7", "--preview", "--zoom", "0:800"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     const fs::path html = out / "html preview pages";
     // The first six pages of the printed book, and the spreads among them: the roman labels of
     // the front matter have no number, so "iii" is a left-hand page and faces "Y-1".
     const std::vector<std::pair<int, std::string>> printed = {
-        {1, "i.htm"},   {2, "ii.htm"},  {3, "iii.htm"},   {4, "Y-1.htm"},
+        {1, "i.htm"},   {2, "ii.htm"},  {3, "iii.htm"},    {4, "Y-1.htm"},
         {5, "Y-2.htm"}, {6, "Y-3.htm"}, {0, "iii-DT.htm"}, {0, "Y-2-DT.htm"}};
     const fs::path pdf =
         fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "yellow" / "yellow_lin.pdf";
@@ -119,7 +119,7 @@ TEST_F(PublishThroughBook, TheHtmlEditionOpensWithEveryLinkAndEveryPagesPieces) 
         ASSERT_EQ(Browse(copy, {"--screenshot=" + shot.string()}).status, 0) << file;
         const web::Outcome blocks =
             web::Run({kBookChecks, "blocks", shot.string(), stem + ".png", "1", "1",
-                      std::to_string(kBookWidth - 2), std::to_string(kBookWindowHeight - 2)});
+                      std::to_string(kBookWindowWidth - 2), std::to_string(kBookWindowHeight - 2)});
         ASSERT_EQ(blocks.status, 0) << blocks.output;
         EXPECT_LE(std::stoi(blocks.output), 60) << file;
     }
