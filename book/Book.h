@@ -111,6 +111,19 @@ public:
     void GetFlashLayout(std::int32_t& a, std::int32_t& b, std::int32_t& c, std::int32_t& d) const;
     void GetFlashLayout2(std::int32_t& e, std::int32_t& f, std::int32_t& g, std::int32_t& h,
                          std::int32_t& i) const;
+    // The page layout that "section.out" gives the Flash 2.x web editions; 2 until set. The
+    // book file has no record for it: the program that publishes sets it.
+    static constexpr std::int32_t kDefaultFlashPageLayout = 2;
+    std::int32_t GetFlashPageLayout() const { return flashPageLayout_; }
+    void SetFlashPageLayout(std::int32_t layout) { flashPageLayout_ = layout; }
+    // The colour in which the HTML web edition draws the text on web links, while switched on;
+    // off until set, like the page layout.
+    bool IsHtmlLinkColourOn() const { return htmlLinkColourOn_; }
+    std::array<std::uint8_t, 3> GetHtmlLinkColour() const { return htmlLinkColour_; }
+    void SetHtmlLinkColour(bool on, const std::array<std::uint8_t, 3>& colour) {
+        htmlLinkColourOn_ = on;
+        htmlLinkColour_ = colour;
+    }
 
     // These do not load the book.
     bool IsLoaded() const { return loaded_; }
@@ -181,6 +194,9 @@ private:
     bool bookCreation_ = false;
     std::string language_ = "ENU";
     std::array<std::int32_t, 9> flashLayout_{};
+    std::int32_t flashPageLayout_ = kDefaultFlashPageLayout;
+    bool htmlLinkColourOn_ = false;
+    std::array<std::uint8_t, 3> htmlLinkColour_{0, 0, 255};
     std::string countryCode_ = "us";
 };
 

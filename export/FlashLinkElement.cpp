@@ -10,7 +10,6 @@
 #include "export/WebText.h"
 #include "pdf/content/page/PdfDoubleTruck.h"
 #include "pdf/content/page/PdfPage.h"
-#include "pdf/content/page/PdfPageExport.h"
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
@@ -152,9 +151,8 @@ std::string FlashLinkElement::BookLink(PdfLink& link, std::int32_t id, const std
     std::snprintf(query, sizeof query,
                   "?m_highlight_top=%0.2f&m_highlight_left=%0.2f&m_highlight_width=%0.2f&m_highlight_height=%0.2f",
                   word.y, word.x, word.width, word.height);
-    href = webtext::UrlComponent(
-               PdfPageExport::CleanFileName(document.GetPageLabelText(target, device_.IsSpread())) +
-               extension) +
+    href = webtext::UrlComponent(LinkTarget::PageFileLabel(document, target, device_.IsSpread()) +
+                                 extension) +
            query;
     return "document.write(\"<span class=link_internal><a id=lnk" + std::to_string(id) +
            MouseHandlers("link_internal") + " href=\\\"" + InScript(href) + "\\\"" +
@@ -168,8 +166,7 @@ FlashLinkElement::Ad FlashLinkElement::DisplayAdTarget(std::int32_t target, v5r:
     const bool sideMarked = LinkTarget::IsSideMarked(*targetPage);
     const bool right = document.IsRightPage(target);
     Ad result;
-    result.file = PdfPageExport::CleanFileName(document.GetPageLabelText(target, sideMarked)) +
-                  device_.PageExtension();
+    result.file = LinkTarget::PageFileLabel(document, target, sideMarked) + device_.PageExtension();
     const double exportWidth = device_.GetExportedPage().GetPageRect().width;
     // 1.x measures through its own device; 2.x through a null device on the ad page at the
     // width of the page being exported.

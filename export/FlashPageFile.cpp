@@ -193,14 +193,16 @@ std::string FlashPageFile::Globals(const Values& values) {
 }
 
 std::string FlashPageFile::ScaleCases(const Values& values) {
+    // Fit width of a 2.x spread takes the window twice over; fit page takes it once.
     const bool spread2 = values.version == 2 && values.spread;
-    const std::string width2 = spread2 ? "((m_window_width*2)-border2" : "(m_window_width-border2";
+    const std::string width1 = "(m_window_width-border2";
+    const std::string width2 = spread2 ? "((m_window_width*2)-border2" : width1;
     const std::string w = Fixed("%.2f", values.width);
     const std::string h = Fixed("%.2f", values.height);
     std::string text;
     text += "\tif (m_zoom == -1) {\n";
     text += "\t\tvar scale1 = (m_window_height-border2-0.1)/" + h + ";\n";
-    text += "\t\tvar scale2 = " + width2 + "-0.1)/" + w + ";\n";
+    text += "\t\tvar scale2 = " + width1 + "-0.1)/" + w + ";\n";
     text += "\t\tm_scale = (scale1 < scale2) ? scale1 : scale2;\n\t}\n";
     text += "\telse if (m_zoom == -2) {\n";
     text += "\t\tvar scale1 = (m_window_height-border2-m_scrollbar-0.1)/" + h + ";\n";

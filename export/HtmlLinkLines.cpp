@@ -7,7 +7,6 @@
 #include "export/PdfDevice_Null.h"
 #include "export/WebText.h"
 #include "pdf/content/page/PdfPage.h"
-#include "pdf/content/page/PdfPageExport.h"
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
@@ -121,8 +120,7 @@ std::string HtmlLinkLines::SectionLink(PdfLink& link, std::int32_t index, const 
     std::snprintf(query, sizeof query,
                   "?m_highlight_top=%0.2f&m_highlight_left=%0.2f&m_highlight_width=%0.2f&m_highlight_height=%0.2f",
                   word.y, word.x, word.width, word.height);
-    const std::string file =
-        PdfPageExport::CleanFileName(c_.document.GetPageLabelText(target, c_.spread)) + ".htm";
+    const std::string file = LinkTarget::PageFileLabel(c_.document, target, c_.spread) + ".htm";
     const std::string href = up + webtext::UrlComponent(file) + query;
     return head + "link_internal" + id + " href=\\\"" + InScript(href) + "\\\">" + image;
 }

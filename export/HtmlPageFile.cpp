@@ -140,17 +140,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-const char kBlankGif[] = {
-    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x14, 0x00, 0x14, 0x00, static_cast<char>(0x80), 0x00,
-    0x00, static_cast<char>(0xFF), static_cast<char>(0xFF), static_cast<char>(0xFF), 0x00, 0x00,
-    0x00, 0x21, static_cast<char>(0xF9), 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
-    0x00, 0x00, 0x14, 0x00, 0x14, 0x00, 0x00, 0x02, 0x11, static_cast<char>(0x84),
-    static_cast<char>(0x8F), static_cast<char>(0xA9), static_cast<char>(0xCB),
-    static_cast<char>(0xED), 0x0F, static_cast<char>(0xA3), static_cast<char>(0x9C),
-    static_cast<char>(0xB4), static_cast<char>(0xDA), static_cast<char>(0x8B),
-    static_cast<char>(0xB3), static_cast<char>(0xDE), static_cast<char>(0xBC),
-    static_cast<char>(0xFB), static_cast<char>(0xAF), 0x15, 0x00, 0x3B};
-
 }  // namespace
 
 std::string HtmlPageFile::MarkOfTheWeb() {
@@ -222,12 +211,13 @@ std::string HtmlPageFile::Page(const Values& v, std::string_view style, std::str
         out += kSessionValues;
         out += "\tm_url_wrapper = \"../../../url_logging.asp?bookcode=\" + m_cur_book_code + "
                "\"&sectionid=\" + m_cur_section_id + \"&pagelabel=\" + m_cur_page_label + \"&url=\";\n";
-        out += "\tm_highlight_left = Number(\"<%= Request(\"intLeft\") + 0 %>\");\n"
-               "\tm_highlight_top = Number(\"<%= Request(\"intTop\") + 0 %>\");\n"
-               "\tm_highlight_width = Number(\"<%= Request(\"intWidth\") + 0 %>\");\n"
-               "\tm_highlight_height = Number(\"<%= Request(\"intHeight\") + 0 %>\");\n"
+        // The site's include sets these server variables from the request it was given.
+        out += "\tm_highlight_left = Number(\"<%= intLeft %>\");\n"
+               "\tm_highlight_top = Number(\"<%= intTop %>\");\n"
+               "\tm_highlight_width = Number(\"<%= intWidth %>\");\n"
+               "\tm_highlight_height = Number(\"<%= intHeight %>\");\n"
                "\tm_print = \"<%= LCase(Request.QueryString(\"m_print\")) = \"yes\" %>\" == \"True\" ? \"yes\" : \"no\";\n"
-               "\tzoom = Number(\"<%= Request(\"intZoom\") + 0 %>\");\n";
+               "\tzoom = Number(\"<%= intZoom %>\");\n";
     } else {
         out += "\tm_highlight_left = 0.0;\n\tm_highlight_top = 0.0;\n\tm_highlight_width = 0.0;\n"
                "\tm_highlight_height = 0.0;\n\tm_print = \"no\";\n\tzoom = 1;\n";
@@ -407,5 +397,3 @@ function popup_blocker_alert()
 
 )";
 }
-
-std::string_view HtmlPageFile::BlankGif() { return {kBlankGif, sizeof kBlankGif}; }

@@ -54,7 +54,6 @@ public:
     static std::string SkinCss();
     static std::string SkinJs();
     static std::string PageJs();
-    static std::string_view BlankGif();
     // The mark of the web that lets a saved page run its scripts in the internet zone.
     static std::string MarkOfTheWeb();
 };

@@ -2,6 +2,7 @@
 
 #include "export/PdfDevice_Null.h"
 #include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageExport.h"
 #include "pdf/devices/PdfDevice_Interactive.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDirectObj.h"
@@ -62,4 +63,8 @@ v5r::Rect LinkTarget::WordRect(PdfPage& target, v5r::Point point, double zoom) {
     if (!device.GetCaretWordRect(word)) word = v5r::Rect();
     device.DetachPage();
     return word;
+}
+
+std::string LinkTarget::PageFileLabel(PdfDocument& document, std::int32_t target, bool spread) {
+    return PdfPageExport::CleanFileName(document.GetPageLabelText(target, spread));
 }

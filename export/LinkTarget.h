@@ -3,6 +3,7 @@
 // page, whether a display ad lies there, and the word there.
 
 #include <cstdint>
+#include <string>
 
 #include "support/core/Rect.h"
 
@@ -28,4 +29,7 @@ public:
     static bool IsSideMarked(PdfView& view);
     // The device rectangle, at the zoom, of the word at the page point; empty without one.
     static v5r::Rect WordRect(PdfPage& target, v5r::Point point, double zoom);
+    // The name of the page file a link opens on the target page: its spread's page ("-DT")
+    // when a spread is asked for and the target has one, else its own page.
+    static std::string PageFileLabel(PdfDocument& document, std::int32_t target, bool spread);
 };

@@ -157,6 +157,7 @@ std::unique_ptr<PdfDevice_for_DType_Image> PdfDevice_Convert::RenderImage(PdfPag
     auto device = std::make_unique<PdfDevice_for_DType_Image>();
     device->SetHonourPageRotation(honourRotation ? 1 : 0);
     device->SetKnockout(GetKnockout(), GetKnockoutColor());
+    device->SetLinkText(GetLinkText(), GetLinkTextColor());
     device->SetRenderOptions(GetRenderOptions());
     device->AttachPage(&page);
     device->SetZoom(zoom);

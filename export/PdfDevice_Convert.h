@@ -103,7 +103,8 @@ protected:
     // the section's PDF file.
     bool IsSwfCurrent(const std::filesystem::path& swf) const;
     // Renders the page (or the area, page units, when not empty) at the zoom through an
-    // off-screen image device with the device's knockout; the device holds the result image.
+    // off-screen image device with the device's knockout and link text colour; the device holds
+    // the result image.
     std::unique_ptr<PdfDevice_for_DType_Image> RenderImage(PdfPage& page, double zoom,
                                                            bool honourRotation,
                                                            const v5r::Rect& area = {});

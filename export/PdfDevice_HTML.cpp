@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "export/BlankGif.h"
 #include "export/HtmlLinkLines.h"
 #include "export/HtmlPageFile.h"
 #include "export/PdfDevice_Null.h"
@@ -107,7 +108,7 @@ void PdfDevice_HTML::ConvertPage(std::int32_t& pageIndex, bool firstPage) {
     firstPage_ = firstPage;
     if (ConvertSpread(pageIndex)) return;
     PdfDevice_Convert::BeginPage();
-    Convert({{pageIndex, 0}}, false);
+    Convert({Half(pageIndex)}, false);
     ++pageIndex;
 }
 
@@ -122,7 +123,7 @@ bool PdfDevice_HTML::ConvertSpread(std::int32_t& pageIndex) {
     PdfDevice_Convert::BeginPage();
     const bool right = document_->IsRightPage(pageIndex);
     const std::int32_t left = right ? pageIndex - 1 : pageIndex;
-    Convert({{left, 0}, {left + 1, 0}}, true);
+    Convert({Half(left), Half(left + 1)}, true);
     pageIndex += right ? 1 : 2;
     return true;
 }
@@ -154,9 +155,11 @@ void PdfDevice_HTML::Convert(std::vector<Half> halves, bool spread) {
         Mapping mapping(*page.get(), zooms_[static_cast<std::size_t>(mainZoom_)]);
         halves[h].offset = halves[h - 1].offset + mapping.get().PageToDeviceRect(page.get()->GetPageRect()).width;
     }
-    for (const Half& half : halves) {
+    for (Half& half : halves) {
         PdfPageUse page(*document_, half.index);
-        if (&half == &halves.front()) PrepareBackground(*page.get());
+        PrepareBackground(*page.get());
+        half.backgroundFile = backgroundFile_;
+        std::copy(std::begin(background_), std::end(background_), half.background.begin());
         cut_.CheckBeads(*page.get(), document_->IsRightPage(half.index), *this);
     }
     std::vector<std::vector<Piece>> mainPieces(halves.size());
@@ -165,6 +168,8 @@ void PdfDevice_HTML::Convert(std::vector<Half> halves, bool spread) {
         const std::int32_t zoomIndex = (mainZoom_ + pass) % count;
         for (std::size_t h = 0; h < halves.size(); ++h) {
             PdfPageUse page(*document_, halves[h].index);
+            // The display ads' pop-up pages take this page's background colour.
+            std::copy(halves[h].background.begin(), halves[h].background.end(), std::begin(background_));
             std::vector<Piece> pieces =
                 WritePieces(*page.get(), zooms_[static_cast<std::size_t>(zoomIndex)], zoomIndex);
             if (pass == 0) mainPieces[h] = std::move(pieces);
@@ -174,7 +179,9 @@ void PdfDevice_HTML::Convert(std::vector<Half> halves, bool spread) {
     WriteCommonFiles(count);
     for (std::size_t h = 0; h < halves.size(); ++h) {
         const std::int32_t index = halves[h].index;
-        WritePageFile({{index, 0}}, {mainPieces[h]}, FileLabel(index, false), "Page " + PageLabel(index));
+        Half own = halves[h];
+        own.offset = 0;
+        WritePageFile({own}, {mainPieces[h]}, FileLabel(index, false), "Page " + PageLabel(index));
     }
     if (spread) {
         const std::int32_t left = halves.front().index;
@@ -359,7 +366,7 @@ void PdfDevice_HTML::RemoveStalePieces(std::int32_t pageIndex) const {
 }
 
 void PdfDevice_HTML::WriteCommonFiles(std::int32_t zoomCount) {
-    const std::string blank(HtmlPageFile::BlankGif());
+    const std::string_view blank = BlankGif::Bytes();
     WholeFile::Write(HtmlFolder() / "blank.gif", blank, "PdfDevice_HTML::WriteBlankGif");
     for (std::int32_t i = 0; i < zoomCount; ++i)
         WholeFile::Write(ImagesFolder(i) / "blank.gif", blank, "PdfDevice_HTML::WriteBlankGif");
@@ -377,9 +384,10 @@ void PdfDevice_HTML::WritePageFile(const std::vector<Half>& halves,
     const bool spread = halves.size() > 1;
     std::string style = HtmlPageFile::StyleHead(publish);
     std::string body = HtmlPageFile::BodyHead();
-    if (!backgroundFile_.empty()) {
+    const std::string& background = halves.front().backgroundFile;
+    if (!background.empty()) {
         style += HtmlPageFile::BackgroundStyle();
-        body += HtmlPageFile::BackgroundBody(backgroundFile_);
+        body += HtmlPageFile::BackgroundBody(background);
     }
     for (std::size_t h = 0; h < halves.size(); ++h) {
         for (const Piece& piece : pieces[h]) {

@@ -10,6 +10,7 @@
 //
 // Used by the one thread of the export run.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -54,8 +55,12 @@ public:
 private:
     // One page of a pass: where it lies in the page file (a spread's right half to the right).
     struct Half {
+        explicit Half(std::int32_t page) : index(page) {}
         std::int32_t index = 0;
         double offset = 0;
+        // The page's own background and its colour; a spread shows its left page's.
+        std::string backgroundFile;
+        std::array<std::uint8_t, 3> background{255, 255, 255};
     };
 
     bool ConvertSpread(std::int32_t& pageIndex);

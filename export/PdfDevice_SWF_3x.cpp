@@ -242,8 +242,9 @@ void PdfDevice_SWF_3x::WriteSectionXml() {
     const std::int32_t pages = document_->GetPageCount();
     std::string text = "<section version=\"2\" name =\"" + webtext::Xml(names_.third) +
                        "\" pages=\"" + std::to_string(pages) + "\" " + attributes + "\n";
+    // The viewer finds a page's files by this name, so it is the name the files were given.
     for (std::int32_t i = 0; i < pages; ++i) {
-        text += "<p l=\"" + webtext::Xml(PageLabel(i)) + "\" f=\"" +
+        text += "<p l=\"" + webtext::Xml(FileLabel(i, false)) + "\" f=\"" +
                 (document_->IsRightPage(i) ? "r" : "l") + "\" />\n";
     }
     text += "</section>\n";

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "export/BlankGif.h"
 #include "export/FlashLinkElement.h"
 #include "export/FlashPageFile.h"
 #include "export/WebText.h"
@@ -46,33 +47,22 @@ PdfDevice_SWF_Paged::PdfDevice_SWF_Paged(std::int32_t version) : version_(versio
 
 PdfDevice_SWF_Paged::~PdfDevice_SWF_Paged() { ReleaseEngine(); }
 
-const std::string& PdfDevice_SWF_Paged::BlankGif() {
-    static const std::string gif = [] {
-        const unsigned char bytes[] = {
-            'G', 'I', 'F', '8', '9', 'a', 20, 0, 20, 0, 0x80, 0, 0,          // screen, 2 colours
-            0xFF, 0xFF, 0xFF, 0, 0, 0,                                     // white, black
-            0x21, 0xF9, 4, 1, 0, 0, 0, 0,                                  // colour 0 transparent
-            0x2C, 0, 0, 0, 0, 20, 0, 20, 0, 0,                              // one 20 x 20 image
-            2, 8, 0x84, 0x8F, 0xA9, 0xCB, 0xED, 0x0F, 0x63, 0x2B, 0,         // all colour 0
-            0x3B};
-        return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    }();
-    return gif;
-}
-
 void PdfDevice_SWF_Paged::WriteBlankGif(const fs::path& path) {
-    WholeFile::Write(path, BlankGif(), "PdfDevice_SWF_Paged::WriteBlankGif");
+    WholeFile::Write(path, BlankGif::Bytes(), "PdfDevice_SWF_Paged::WriteBlankGif");
 }
 
 void PdfDevice_SWF_Paged::ConvertPage(std::int32_t& pageIndex, bool firstPage) {
     if (!document_) throw V5R_EXCEPTION("PdfDevice_SWF_Paged::ConvertPage - no document");
     firstPage_ = firstPage;
-    pageIndex_ = pageIndex;
     steps_ = ZoomSteps();
     {
         PdfPageUse use(*document_, pageIndex);
         PdfPage& page = *use.get();
         spread_ = page.IsDoubleTruck();
+        // The index may name either half of a spread; its files are named from the left one.
+        pageIndex_ = pageIndex;
+        auto* pair = dynamic_cast<PdfDoubleTruck*>(&page);
+        if (spread_ && pair && pair->GetLeftPage()) pageIndex_ = pair->GetLeftPage()->GetPageIndex();
         SetHonourPageRotation(1);
         zoom_ = ComputeZoom(page);
         RenderAttached(page, zoom_);

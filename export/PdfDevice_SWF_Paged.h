@@ -41,7 +41,6 @@ public:
 
     // Writes the 58-byte transparent GIF that the link elements stretch.
     static void WriteBlankGif(const std::filesystem::path& path);
-    static const std::string& BlankGif();
 
 protected:
     // The zoom to render at and the ratios written into the page.

@@ -94,8 +94,8 @@ bool SectionTextExport::OpenAction(std::int32_t& page) {
 void SectionTextExport::WriteSection(const std::string& file, std::int32_t kind) {
     std::int32_t openPage = 0;
     const bool opens = OpenAction(openPage);
-    std::int32_t layout = 0, unused = 0;
-    if (const Book* book = section_.GetBook()) book->GetFlashLayout(layout, unused, unused, unused);
+    const Book* book = section_.GetBook();
+    const std::int32_t layout = book ? book->GetFlashPageLayout() : Book::kDefaultFlashPageLayout;
     WholeFile::Write(
         file,
         Record({section_.GetName(), std::to_string(section_.GetSectionType()),

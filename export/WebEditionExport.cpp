@@ -7,6 +7,7 @@
 #include "export/PdfDevice_SWF_1x.h"
 #include "export/PdfDevice_HTML.h"
 #include "export/PdfDevice_SWF_2x.h"
+#include "pdf/content/color/PdfColor.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr double kMaxZoom = 3.0;
 
-PdfDocument& DocumentOf(SectionPDF& section) {
+PdfDocument& SectionDocument(SectionPDF& section) {
     std::shared_ptr<PdfDocument> document = section.GetPdfDocument(false);
     if (!document) throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - no document");
     return *document;
@@ -58,7 +59,7 @@ PdfDevice_SWF_3x::Layout WebEditionExport::Layout3x() const {
 void WebEditionExport::Configure(PdfDevice_Convert& device, const std::string& outputFolder,
                                  const ZoomSizes& zoomSizes, const char* overlayMessage,
                                  const std::shared_ptr<v5r::TaskProgress>& progress) {
-    device.SetDocument(&DocumentOf(section_));
+    device.SetDocument(&SectionDocument(section_));
     device.SetOutputFolder(outputFolder);
     device.SetZoomSizes(zoomSizes);
     device.SetMaxZoom(kMaxZoom);
@@ -78,7 +79,7 @@ bool WebEditionExport::ExportPaged(PdfDevice_SWF_Paged& device, const std::strin
                                    std::int32_t last, const char* overlayMessage,
                                    const std::shared_ptr<v5r::TaskProgress>& progress) {
     Configure(device, outputFolder, zoomSizes, overlayMessage, progress);
-    PdfDocument& document = DocumentOf(section_);
+    PdfDocument& document = SectionDocument(section_);
     std::string lastSpread;
     return section_.ConvertPages(first, last, progress, [&](std::int32_t& pageIndex) {
         const std::int32_t start = pageIndex;
@@ -108,6 +109,11 @@ bool WebEditionExport::ExportHtmlPages(const std::string& outputFolder, const Zo
                                        const std::shared_ptr<v5r::TaskProgress>& progress) {
     PdfDevice_HTML device;
     Configure(device, outputFolder, zoomSizes, "", progress);
+    // The book's colour for the text on web links, drawn into the pieces.
+    if (const Book* book = section_.GetBook(); book && book->IsHtmlLinkColourOn()) {
+        const auto rgb = book->GetHtmlLinkColour();
+        device.SetLinkText(1, PackRGB(PdfRGB{rgb[0], rgb[1], rgb[2]}));
+    }
     return section_.ConvertPages(first, last, progress, [&](std::int32_t& pageIndex) {
         const std::int32_t start = pageIndex;
         device.ConvertPage(pageIndex, true);
@@ -142,7 +148,7 @@ bool WebEditionExport::ExportFlash3x(const std::string& outputFolder, const Zoom
     device.SetLayout(Layout3x());
     device.SetImagesMode(imagesMode);
     device.SetWebshotProgram(options_.webshotProgram);
-    PdfDocument& document = DocumentOf(section_);
+    PdfDocument& document = SectionDocument(section_);
     document.SetDoubleTruckMode('(');
     const char mode = document.GetDoubleTruckMode();
     return section_.ConvertPages(first, last, progress, [&](std::int32_t& pageIndex) {
@@ -172,7 +178,7 @@ bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::in
     if (!section_.Open(false))
         throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - cannot open " +
                             section_.GetPdfPath());
-    const std::int32_t pages = DocumentOf(section_).GetPageCount();
+    const std::int32_t pages = SectionDocument(section_).GetPageCount();
     if (last == -1 || last >= pages) last = pages - 1;
     if (first < 0) first = 0;
     const std::int32_t group = section_.GetGroupType();

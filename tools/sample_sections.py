@@ -204,6 +204,7 @@ def _missing_ad(page, rect, businesses):
     page.ps.append("0.6 setgray [4 3] 0 setdash 0.8 setlinewidth %.1f %.1f %.1f %.1f "
                    "rectstroke [] 0 setdash" % (x, y, w, h))
     _text(page, "Helvetica-Bold", 10, x + w / 2 - 40, y + h / 2, "AD SPACE", "0.6 setgray")
+    page.bead("** FILLER **", (x, y, x + w, y + h))
     for i, business in enumerate(businesses):
         left = x + 4 + 24 * i
         _ad_note(page, "** DISPLAY AD NOT FOUND **", (left, y + h - 24, left + 20, y + h - 4),
@@ -466,18 +467,36 @@ def _notes_page():
     return ps + ["showpage"]
 
 
+def _marker(title, rect, number):
+    """A bead of a marker thread, which tells the HTML web edition how to cut the pages."""
+    return "[/Title %s /Rect [%d %d %d %d] /Page %d /ARTICLE pdfmark" % (ps_text(title), *rect,
+                                                                         number)
+
+
+def _full_page(page_ps, number):
+    """A page without articles, shown whole in the HTML web edition."""
+    return page_ps[:-1] + [_marker("** FULL **", (0, 0, PAGE_WIDTH, PAGE_HEIGHT), number),
+                           "showpage"]
+
+
 def _postscript(title, headings, listings, communities, seed):
     layout = Layout(listings, title, seed)
     pages = layout.run(headings)
     plumbers = layout.heading_pages.get("Plumbers", FRONT_PAGES + 1)
     ps = ["<< /PageSize [612 792] >> setpagedevice", LATIN1_PROLOGUE]
-    ps += _cover(title, plumbers)
-    ps += _contents(headings, layout.heading_pages)
-    ps += _useful_numbers(communities)
+    ps += _full_page(_cover(title, plumbers), 1)
+    ps += _full_page(_contents(headings, layout.heading_pages), 2)
+    ps += _full_page(_useful_numbers(communities), 3)
+    # The running header above the columns of every listing page, and the paper the columns
+    # lie on (a patch of the margin); first on their page, so that its last bead is still the
+    # last heading's.
+    first = pages[0]
+    first.marks[:0] = [_marker("** ALL **", (0, TOP + 4, PAGE_WIDTH, PAGE_HEIGHT), first.number),
+                    _marker("** BACKGROUND **", (2, 380, 22, 400), first.number)]
     for page in pages:
         _page_head(page, title.upper(), "Y-%d" % (page.number - FRONT_PAGES))
         ps += page.ps + page.marks + ["showpage"]
-    ps += _notes_page()
+    ps += _full_page(_notes_page(), FRONT_PAGES + len(pages) + 1)
     return "\n".join(ps) + "\n", len(pages), layout.heading_pages
 
 

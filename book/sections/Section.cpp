@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "book/IsOutOfDate.h"
 #include "book/sections/ImageBMP.h"
 #include "book/sections/ImageGIF.h"
 #include "book/sections/ImagePDF.h"
-#include "book/IsOutOfDate.h"
 #include "support/core/Ascii.h"
+#include "support/core/V5R_Exception.h"
 
 namespace Kv {
 
@@ -46,12 +47,19 @@ bool Section::ExportPageRangeJpeg(std::int32_t, std::int32_t, const std::string&
     return false;
 }
 void Section::ExportCoverImage(const std::string&) {}
-void Section::ExportPopularHeadings(const std::string&, bool, std::shared_ptr<v5r::TaskProgress>) {}
+void Section::ExportPopularHeadings(const std::string&, bool, std::shared_ptr<v5r::TaskProgress>) {
+    throw V5R_EXCEPTION("Kv::Section::ExportPopularHeadings - section " + GetName() +
+                        " has no popular headings to export");
+}
 void Section::ExportSectionText(const std::string&, const std::string&, const std::string&, bool,
-                                std::int32_t, std::shared_ptr<v5r::TaskProgress>) {}
-bool Section::ExportWebEdition(const std::string&, std::int32_t, const std::vector<std::int32_t>&,
-                               std::int32_t, std::int32_t, std::shared_ptr<v5r::TaskProgress>) {
-    return false;
+                                std::int32_t, std::shared_ptr<v5r::TaskProgress>) {
+    throw V5R_EXCEPTION("Kv::Section::ExportSectionText - section " + GetName() +
+                        " has no section text to export");
+}
+bool Section::ExportWebEdition(const std::string&, std::int32_t, const ZoomSizeList&, std::int32_t,
+                               std::int32_t, std::shared_ptr<v5r::TaskProgress>) {
+    throw V5R_EXCEPTION("Kv::Section::ExportWebEdition - section " + GetName() +
+                        " has no PDF pages to publish");
 }
 
 bool Section::IsExportOutOfDate(const std::string&, bool) { return true; }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/PageLocation.h"
@@ -87,15 +88,20 @@ public:
     virtual bool ExportPageRangeJpeg(std::int32_t first, std::int32_t last, const std::string& path,
                                      const std::string& coverPath);
     virtual void ExportCoverImage(const std::string& path);
-    // Production exports into an export root; the progress may be empty.
+    // Production exports into an export root or output folder; the progress may be empty. A
+    // kind of section that has no such export throws V5R_EXCEPTION saying so.
+    // One rendition of every page per zoom size: (0, pixels) a page that many pixels wide, any
+    // other dimension that many pixels high.
+    using ZoomSizeList = std::vector<std::pair<std::int32_t, std::int32_t>>;
     virtual void ExportPopularHeadings(const std::string& exportRoot, bool force,
                                        std::shared_ptr<v5r::TaskProgress> progress);
     virtual void ExportSectionText(const std::string& exportRoot, const std::string& firstKey,
                                    const std::string& secondKey, bool force,
                                    std::int32_t webEditionKind,
                                    std::shared_ptr<v5r::TaskProgress> progress);
+    // True when every page of the range was published; last -1 is the last page.
     virtual bool ExportWebEdition(const std::string& outputFolder, std::int32_t webEditionKind,
-                                  const std::vector<std::int32_t>& pages, std::int32_t first,
+                                  const ZoomSizeList& zoomSizes, std::int32_t first,
                                   std::int32_t last, std::shared_ptr<v5r::TaskProgress> progress);
     virtual bool IsExportOutOfDate(const std::string& target, bool force);
     // The section's document, opened when needed; empty when there is none.

@@ -98,6 +98,33 @@ public:
     bool ExportPageRangeJpeg(std::int32_t first, std::int32_t last, const std::string& path,
                              const std::string& coverPath) override;
     void ExportCoverImage(const std::string& path) override;
+
+    // The production exports. Their work lives in the export layer above the sections, which
+    // installs it (once, before a section exports); without it they throw V5R_EXCEPTION.
+    struct ProductionExports {
+        std::function<bool(SectionPDF&, const std::string& outputFolder, std::int32_t kind,
+                           const ZoomSizeList& zoomSizes, std::int32_t first, std::int32_t last,
+                           const std::shared_ptr<v5r::TaskProgress>& progress)>
+            webEdition;
+        std::function<void(SectionPDF&, const std::string& exportRoot, const std::string& firstKey,
+                           const std::string& secondKey, bool force, std::int32_t kind,
+                           const std::shared_ptr<v5r::TaskProgress>& progress)>
+            sectionText;
+        std::function<void(SectionPDF&, const std::string& exportRoot, bool force,
+                           const std::shared_ptr<v5r::TaskProgress>& progress)>
+            popularHeadings;
+    };
+    // Safe from any thread.
+    static void InstallProductionExports(ProductionExports exports);
+    void ExportPopularHeadings(const std::string& exportRoot, bool force,
+                               std::shared_ptr<v5r::TaskProgress> progress) override;
+    void ExportSectionText(const std::string& exportRoot, const std::string& firstKey,
+                           const std::string& secondKey, bool force, std::int32_t webEditionKind,
+                           std::shared_ptr<v5r::TaskProgress> progress) override;
+    bool ExportWebEdition(const std::string& outputFolder, std::int32_t webEditionKind,
+                          const ZoomSizeList& zoomSizes, std::int32_t first, std::int32_t last,
+                          std::shared_ptr<v5r::TaskProgress> progress) override;
+
     // The two workers, reporting each page to the progress (which may be empty) and stopping
     // between pages on its cancel request with v5r::AbortException. A cancelled PDF export
     // writes nothing; a cancelled JPEG export keeps the pictures it finished.

@@ -196,8 +196,8 @@ public:
     // Page labels, read on first use. The label of a page without its "-LEFT" or "-RIGHT"
     // suffix; nonzero when the page has one.
     std::int32_t GetPageLabel(std::int32_t index, std::string& text);
-    // The label as shown: leading blanks removed, and for a spread its left page's label with
-    // "-DT" appended.
+    // The label as shown: leading blanks removed, and when a spread is asked for and the page
+    // pairs with its neighbour, the left page's label with "-DT" appended.
     std::string GetPageLabelText(std::int32_t index, bool isSpread);
     // True when the text holds "-DT" in any letter case.
     static bool IsDoubleTruckLabel(std::string_view text);

@@ -103,7 +103,9 @@ std::int32_t PdfDocument::GetPageLabel(std::int32_t index, std::string& text) {
 }
 
 std::string PdfDocument::GetPageLabelText(std::int32_t index, bool isSpread) {
-    if (isSpread && index != 0 && !IsRightPage(index - 1)) --index;
+    // Only a page that pairs with its neighbour has a spread, named by its left page.
+    isSpread = isSpread && IsDoubleTruck(index);
+    if (isSpread && IsRightPage(index)) --index;
     std::string label;
     GetPageLabel(index, label);
     const std::size_t first = label.find_first_not_of(' ');

@@ -122,7 +122,10 @@ TEST_F(FlashRunTest, Flash3xSectionXmlListsEveryPageWithItsSide) {
               "height=\"1035\" altOnly=\"false\" altFlip=\"true\" color=\"0xFFFFFF\" >");
     EXPECT_EQ(lines[1], "<p l=\"1\" f=\"r\" />");
     EXPECT_EQ(lines[2], "<p l=\"2\" f=\"l\" />");
-    EXPECT_EQ(lines[4], "<p l=\"../&lt;x&gt;4\" f=\"l\" />");
+    // A label that is no file name is written as the name its files have.
+    EXPECT_EQ(lines[4], "<p l=\"__x_4\" f=\"l\" />");
+    for (const char* file : {"__x_4.xml", "__x_4.jpg", "__x_4.swf"})
+        EXPECT_TRUE(fs::is_regular_file(Html(true) / file)) << file;
     EXPECT_EQ(lines[5], "</section>");
     // In the preview edition outside addresses keep their '&'.
     EXPECT_NE(web::ReadFile(Html(true) / "1.xml").find("dest=\"http://example.com/a?x=1&amp;y=2\""),
@@ -267,6 +270,67 @@ TEST_F(FlashRunTest, Kind4MakesThe3xEditionFromThe2xFiles) {
     EXPECT_FALSE(fs::exists(Html(false) / "1.swf"));
     EXPECT_TRUE(fs::is_regular_file(Html(false) / "section.xml"));
     EXPECT_TRUE(fs::is_regular_file(Html(false) / "1.asp"));
+}
+
+// Pages 1 and 2 pair as a spread; a range that starts on its right half still makes the spread
+// from its own two pages, and makes nothing of pages outside it.
+TEST_F(FlashRunTest, ARunFromTheRightHalfOfASpreadMakesTheSpreadOfItsOwnPages) {
+    const web::Outcome flash2 = Publish(3, false, {"--first", "2", "--last", "3"});
+    ASSERT_EQ(flash2.status, 0) << flash2.output;
+    const std::string spread = web::ReadFile(Html(false) / "2-DT.asp");
+    EXPECT_NE(spread.find("&m_url=images/2.swf&"), std::string::npos) << spread;
+    EXPECT_NE(spread.find("&m_url_right=images/3.swf&"), std::string::npos) << spread;
+    for (const char* swf : {"2.swf", "3.swf", "__x_4.swf"})
+        EXPECT_TRUE(fs::is_regular_file(Html(false) / "images" / swf)) << swf;
+    fs::remove_all(dir_ / "out");
+    const web::Outcome flash1 = Publish(2, false, {"--first", "2", "--last", "2"});
+    ASSERT_EQ(flash1.status, 0) << flash1.output;
+    EXPECT_EQ(web::ListTree(Html(false) / "images"), (std::vector<std::string>{"2.swf", "3.swf"}));
+    EXPECT_TRUE(fs::is_regular_file(Html(false) / "2-DT.asp"));
+    EXPECT_TRUE(fs::is_regular_file(Html(false) / "3.asp"));
+    EXPECT_FALSE(fs::exists(Html(false) / "__x_4.asp"));
+}
+
+// The scale cases of a 2.x spread page: fit page (-1) takes the window's width once, fit
+// width (-2) twice, in the page's own script and in the one that measures the window.
+TEST_F(FlashRunTest, A2xSpreadFitsThePageToOneWindowWidthAndItsWidthToTwo) {
+    ASSERT_EQ(Publish(3, true).status, 0);
+    const std::string page = web::ReadFile(Html(true) / "2-DT.htm");
+    const std::regex fitPage(R"(if \(m_zoom == -1\) \{[^}]*\})");
+    const std::regex fitWidth(R"(else if \(m_zoom == -2\) \{[^}]*\})");
+    int cases = 0;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), fitPage); it != std::sregex_iterator(); ++it) {
+        ++cases;
+        EXPECT_EQ(it->str().find("m_window_width*2"), std::string::npos) << it->str();
+        EXPECT_NE(it->str().find("(m_window_width-border2-0.1)"), std::string::npos) << it->str();
+    }
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), fitWidth); it != std::sregex_iterator(); ++it) {
+        ++cases;
+        EXPECT_NE(it->str().find("((m_window_width*2)-border2-m_scrollbar-0.1)"), std::string::npos) << it->str();
+    }
+    EXPECT_EQ(cases, 4);
+}
+
+// The transparent picture that the link elements of both generations stretch.
+TEST_F(FlashRunTest, BlankGifIsTheWholeTransparentSquare) {
+    const unsigned char expected[] = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x14, 0x00, 0x14, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+        0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+        0x00, 0x00, 0x14, 0x00, 0x14, 0x00, 0x00, 0x02, 0x11, 0x84, 0x8F, 0xA9, 0xCB, 0xED, 0x0F,
+        0xA3, 0x9C, 0xB4, 0xDA, 0x8B, 0xB3, 0xDE, 0xBC, 0xFB, 0xAF, 0x15, 0x00, 0x3B};
+    for (int kind : {2, 3}) {
+        ASSERT_EQ(Publish(kind, false, {"--last", "0"}).status, 0);
+        const fs::path gif = Html(false) / "blank.gif";
+        EXPECT_EQ(web::ReadFile(gif), std::string(reinterpret_cast<const char*>(expected), sizeof expected))
+            << kind;
+        // Every one of its 400 pixels decodes to the transparent colour.
+        const web::Outcome pixels = web::Run(
+            {"/usr/bin/python3", "-c",
+             "import sys; from PIL import Image; i = Image.open(sys.argv[1]); i.load(); "
+             "print(i.size, i.getcolors(), i.info.get('transparency'))",
+             gif.string()});
+        EXPECT_EQ(pixels.output, "(20, 20) [(400, 0)] 0\n") << kind;
+    }
 }
 
 TEST_F(FlashRunTest, ACancelledExportEndsAfterAWholePage) {

@@ -264,6 +264,34 @@ TEST_P(LinkElements, PagesRunWithoutScriptErrors) {
     }
 }
 
+// Every link of every preview page that leads to a page of the edition opens a page the
+// export wrote: links from a spread's pages to pages that pair with none open their own page.
+class PreviewLinks : public FlashEditionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PreviewLinks, EveryLinkBetweenPagesOpensAPageTheExportWrote) {
+    ASSERT_EQ(Publish(GetParam(), true).status, 0);
+    const fs::path html = Html(true);
+    std::map<std::string, std::vector<std::string>> opened;
+    for (const char* label : {"1", "2", "2-DT", "3", "__x_4"}) {
+        const std::string page = label + std::string(".htm");
+        const BrowserRun run = OpenInBrowser(html / page, dir_.path(), {"--dump-dom"});
+        const fs::path dom = dir_.Write("dom.html", run.dom);
+        const web::Outcome links = web::Run({kChecks, "links", dom.string(), html.string()});
+        ASSERT_EQ(links.status, 0) << links.output;
+        for (const std::string& line : Lines(links.output)) {
+            EXPECT_EQ(line.rfind("ok ", 0), 0u) << page << ": " << line;
+            opened[page].push_back(line.substr(line.find(' ') + 1));
+        }
+    }
+    // The pages' links into the edition, where they lead.
+    EXPECT_EQ(opened["1.htm"], (std::vector<std::string>{"3.htm", "__x_4.htm"}));
+    EXPECT_EQ(opened["3.htm"], std::vector<std::string>{"1.htm"});
+    EXPECT_EQ(opened["2-DT.htm"], std::vector<std::string>{"1.htm"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, PreviewLinks, ::testing::Values(2, 3),
+                         [](const auto& info) { return "Kind" + std::to_string(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(Generations, LinkElements,
                          ::testing::Values(Edition{2, false}, Edition{2, true}, Edition{3, false},
                                            Edition{3, true}),

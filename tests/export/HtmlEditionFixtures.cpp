@@ -62,7 +62,9 @@ std::string HtmlSectionPdf(bool perPageBackground) {
     pdf.Add(70, "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [" + RectText(kRightHalfLink) +
                     "] /A << /S /URI /URI (" + kRightHalfUri + ") >> >>");
     pdf.Add(3, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R /Annots [" + annots + "] /B [41 0 R 42 0 R 43 0 R 44 0 R] >>");
-    pdf.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R /B [40 0 R 45 0 R 50 0 R] >>");
+    pdf.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R /B [40 0 R 45 0 R 50 0 R] /Annots [71 0 R] >>");
+    pdf.Add(71, "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [" + RectText(kLeftHalfLink) +
+                    "] /Dest [6 0 R /XYZ 60 670 0] >>");
     pdf.Add(5, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /Annots [70 0 R] /B [46 0 R 47 0 R] >>");
     pdf.Add(6, "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /B [49 0 R 53 0 R 54 0 R 55 0 R 56 0 R 48 0 R] >>");
     // Header strip, then the page's own areas.

@@ -30,6 +30,8 @@ inline constexpr HtmlLink kHtmlLinks[] = {
     {{72, 470, 200, 490}, "https://example.org/b"},
     {{72, 440, 200, 460}, "go to page 2, /Fit"},
 };
+// The link on page index 1 (the spread's left half) to page index 3, which pairs with none.
+inline constexpr double kLeftHalfLink[4] = {420, 600, 520, 620};
 // The link on page index 2 (the spread's right half).
 inline constexpr double kRightHalfLink[4] = {100, 100, 200, 150};
 inline constexpr const char* kRightHalfUri = "http://example.com/right";

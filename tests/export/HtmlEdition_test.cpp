@@ -292,6 +292,90 @@ TEST_P(HtmlEdition, ClickingALinkAreaLeadsWhereThePdfLinkLeads) {
     EXPECT_EQ(spread.begin()->second, logged + web::kRightHalfUri);
 }
 
+// Every link of the preview pages and their pop-up pages that leads into the edition opens a
+// file the export wrote; from the spread's pages a page that pairs with none opens its own page.
+TEST_F(HtmlEditionTest, EveryLinkBetweenPagesOpensAFileTheExportWrote) {
+    ASSERT_EQ(Publish(true).status, 0);
+    const fs::path html = Html(true);
+    std::vector<fs::path> pages;
+    for (const char* label : kLabels) pages.push_back(html / (label + std::string(".htm")));
+    for (const std::string& file : web::ListTree(html)) {
+        if (file.rfind("images", 0) == 0 && EndsWith(file, ".htm")) pages.push_back(html / file);
+    }
+    std::map<std::string, std::vector<std::string>> opened;
+    for (const fs::path& page : pages) {
+        const web::Outcome run = Browse(page, "", dir_.path(), {"--dump-dom"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const fs::path dom = dir_.Write("dom.html", run.output);
+        const web::Outcome links = web::Run({kChecks, "links", dom.string(), page.parent_path().string()});
+        ASSERT_EQ(links.status, 0) << links.output;
+        for (const std::string& line : Lines(links.output)) {
+            EXPECT_EQ(line.rfind("ok ", 0), 0u) << page << ": " << line;
+            opened[page.filename().string()].push_back(line.substr(line.find(' ') + 1));
+        }
+    }
+    ASSERT_EQ(opened["1.htm"].size(), 3u);
+    EXPECT_EQ(opened["1.htm"][0], "3.htm");
+    EXPECT_TRUE(std::regex_match(opened["1.htm"][1], std::regex("images1/[0-9A-Z]{8}\\.htm"))) << opened["1.htm"][1];
+    EXPECT_EQ(opened["1.htm"][2], "2.htm");
+    EXPECT_EQ(opened["2.htm"], std::vector<std::string>{"4.htm"});
+    EXPECT_EQ(opened["2-DT.htm"], std::vector<std::string>{"4.htm"});
+}
+
+// A published page takes the highlight and the zoom from the server variables that the site's
+// include sets: asked for zoom 2, it shows the pieces of the third size.
+TEST_F(HtmlEditionTest, APublishedPageShowsTheZoomTheSiteSets) {
+    const fs::path out = dir_ / "site/book/section/out";
+    ASSERT_EQ(Publish(false, out.string()).status, 0);
+    const fs::path html = out / "html";
+    // The site's root, three folders above the pages.
+    const fs::path site = html / "../../..";
+    dir_.Write("site/book/page_inc1.inc", "<%\n\tintZoom = 2\n\tintTop = 40\n\tintLeft = 10\n%>\n");
+    fs::create_directories(site / "images");
+    fs::copy_file(html / "page.js", site / "page.js");
+    fs::copy_file(html / "skin.css", site / "images/skin.css");
+    const fs::path served = html / "1-served.htm";
+    ASSERT_EQ(web::Run({kChecks, "aspless", (html / "1.asp").string(), served.string()}).status, 0);
+    const web::Outcome run = Browse(served, "", dir_.path(), {"--dump-dom"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::regex source(R"re(<img src="(images[0-9]+)/[0-9A-Z]{8}\.(gif|jpg)")re");
+    std::set<std::string> folders;
+    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), source); it != std::sregex_iterator(); ++it)
+        folders.insert((*it)[1]);
+    EXPECT_EQ(folders, std::set<std::string>{"images2"}) << run.output;
+}
+
+// The book's colour for web links: the text under a web link is drawn in it in the pieces,
+// and without it keeps its own colour.
+TEST_F(HtmlEditionTest, TheBooksLinkColourColoursTheTextOnWebLinks) {
+    const auto redPixels = [&](const std::vector<std::string>& extra) {
+        fs::remove_all(dir_ / "out");
+        std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(),
+                                         "--out", (dir_ / "out").string(), "--kind", "7", "--preview",
+                                         "--zoom", "0:612"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        const web::Outcome outcome = web::Run(argv);
+        EXPECT_EQ(outcome.status, 0) << outcome.output;
+        // The whole-page piece of page index 2 (ids 004... and 005...), one pixel a point, in
+        // the link's area.
+        const web::Outcome count = web::Run(
+            {"/usr/bin/python3", "-c",
+             "import glob, os, sys; from PIL import Image\n"
+             "red = 0\n"
+             "for f in glob.glob(os.path.join(sys.argv[1], 'images0', '00[45]*.jpg')):\n"
+             "    i = Image.open(f).convert('RGB')\n"
+             "    if i.size == (612, 792):\n"
+             "        red += sum(1 for x in range(100, 200) for y in range(642, 692)\n"
+             "                   if i.getpixel((x, y))[0] > 180 and max(i.getpixel((x, y))[1:]) < 90)\n"
+             "print(red)\n",
+             Html(true).string()});
+        EXPECT_EQ(count.status, 0) << count.output;
+        return std::stoi(count.output);
+    };
+    EXPECT_EQ(redPixels({}), 0);
+    EXPECT_GE(redPixels({"--link-colour", "255,0,0"}), 20);
+}
+
 TEST_F(HtmlEditionTest, AReExportLeavesNoStalePieceOfItsPages) {
     ASSERT_EQ(Publish(true).status, 0);
     const fs::path html = Html(true);
@@ -347,8 +431,8 @@ TEST_F(HtmlEditionTest, APerPageBackgroundReplacesTheSharedOneOnEveryPage) {
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     const fs::path html = Html(true);
     EXPECT_TRUE(fs::is_regular_file(html / "bkg.gif"));
-    // The pages of a spread are rendered together and share the left page's background.
-    const std::pair<const char*, int> pages[] = {{"1", 0}, {"2", 1}, {"3", 1}, {"4", 3}, {"2-DT", 1}};
+    // Each half of a spread has its own page's background; the spread shows its left page's.
+    const std::pair<const char*, int> pages[] = {{"1", 0}, {"2", 1}, {"3", 2}, {"4", 3}, {"2-DT", 1}};
     for (const auto& [label, index] : pages) {
         const std::string name = "bkg" + std::to_string(index) + ".gif";
         const std::string page = web::ReadFile(html / (std::string(label) + ".htm"));

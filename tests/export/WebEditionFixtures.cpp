@@ -132,7 +132,10 @@ std::string SectionPdf() {
     }
     pdf.Add(3, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R /Annots [" + annots + "] /B [30 0 R] >>");
     pdf.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R >>");
-    pdf.Add(5, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /B [32 0 R] >>");
+    // The spread's right half links back to the first page, which pairs with no page.
+    pdf.Add(5, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /B [32 0 R] /Annots [50 0 R] >>");
+    pdf.Add(50, "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [" + RectText(kBackLink) +
+                    "] /Dest [3 0 R /XYZ 72 710 0] >>");
     pdf.Add(6, "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /B [31 0 R] >>");
     pdf.AddStream(7, "", "0.9 0.9 0.2 rg 50 600 250 120 re f 0 0 0 rg BT /F1 24 Tf 72 700 Td (Plumbers) Tj ET\n");
     pdf.AddStream(8, "", "0.2 0.5 0.9 rg 100 100 300 300 re f\n");

@@ -16,6 +16,8 @@ namespace varolis::testing::web {
 std::string SectionPdf();
 inline constexpr double kArticleBead[4] = {50, 600, 300, 720};
 inline constexpr double kAdBead[4] = {300, 300, 500, 500};
+// The link on page 2 (the right half of the spread of pages 1 and 2) to page 0.
+inline constexpr double kBackLink[4] = {400, 100, 500, 150};
 // The article "Listings" on page 2 around "Target".
 inline constexpr double kListingBead[4] = {90, 670, 300, 720};
 struct FixtureLink {

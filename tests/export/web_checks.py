@@ -4,8 +4,14 @@
   web_checks.py scripts PAGE OUTDIR   writes every script block of an HTML or ASP page as
                                       OUTDIR/NAME.N.js (ASP expressions become values first)
   web_checks.py aspless PAGE OUT      writes the page as the web site would serve it: its
-                                      include files put in (from the page's folder) and its ASP
-                                      blocks taken out, to open it in a browser
+                                      include files put in (from the page's folder), the server
+                                      variables that their ASP blocks set ("name = number")
+                                      written where the page writes them ("<%= name %>") and
+                                      the other ASP blocks taken out, to open it in a browser
+  web_checks.py links DOM FOLDER      prints "ok NAME" or "missing NAME" for every page of the
+                                      edition that an <a> of a DOM dump opens (its href, or the
+                                      page its display-ad handler opens), NAME relative to
+                                      FOLDER; addresses outside the edition are left out
   web_checks.py anchors DOM           prints id, href and onclick of every <a> of a DOM dump,
                                       one per line, tab-separated, and the count of script
                                       elements whose text holds "alert(9)"
@@ -23,6 +29,12 @@
                                       pixels that differ by more than 64 in a channel after a
                                       3x3 box blur of both, at the best alignment within one
                                       pixel; prints "MEAN SHARE"
+  web_checks.py blocks SHOT PAGE X Y W H
+                                      the coarse measure between the screenshot's area at (X, Y)
+                                      and the page picture's area at (0, 0), both W by H: the
+                                      largest channel difference between the means of any 8 by
+                                      8 block of the two, which text drawn a little differently
+                                      keeps low and a missing piece of the page does not
   web_checks.py side LEFT RIGHT OUT   writes the two pictures side by side (a spread)
   web_checks.py unmarked PAGE OUT    writes a copy of the page without the skin's link marks
   web_checks.py probe PAGE OUT X,Y... writes a copy of the page that logs to the console, for
@@ -37,12 +49,18 @@ import os
 import re
 import subprocess
 import sys
+import urllib.parse
 
 from PIL import Image, ImageChops
 
 
 def asp_values(text):
     text = re.sub(r'<%\s*=\s*Session\("Zoom"\)\s*%>', "1", text)
+    variables = {}
+    for block in re.findall(r"<%(?!=)(.*?)%>", text, flags=re.S):
+        for name, value in re.findall(r"^\s*(\w+)\s*=\s*(-?[0-9.]+)\s*$", block, flags=re.M):
+            variables[name] = value
+    text = re.sub(r"<%=\s*(\w+)\s*%>", lambda m: variables.get(m.group(1), m.group(0)), text)
     return re.sub(r"<%.*?%>", "", text, flags=re.S)
 
 
@@ -95,6 +113,21 @@ def anchors(dom):
     for row in parser.rows:
         print(row)
     print("injected\t%d" % parser.injected)
+
+
+def links(dom, folder):
+    parser = Anchors()
+    parser.feed(open(dom, encoding="utf-8").read())
+    outside = re.compile(r"^(?:[A-Za-z][A-Za-z0-9+.-]*:|#|this\.href$|\.\./\.\./\.\./)")
+    for row in parser.rows:
+        _, href, onclick = row.split("\t")
+        targets = re.findall(r"open_display_ad\('([^']+)'", onclick)
+        if href and not outside.match(href):
+            targets.append(href.split("?")[0])
+        for target in targets:
+            target = urllib.parse.unquote(target)
+            found = os.path.isfile(os.path.join(folder, target))
+            print("%s %s" % ("ok" if found else "missing", target))
 
 
 def rects(pdf):
@@ -180,6 +213,15 @@ def agree(shot, page, x, y, width, height):
     print("%.3f %.5f" % best)
 
 
+def blocks(shot, page, x, y, width, height):
+    with Image.open(shot) as screen, Image.open(page) as picture:
+        ours = screen.convert("RGB").crop((x, y, x + width, y + height))
+        theirs = picture.convert("RGB").crop((0, 0, width, height))
+        size = (width // 8, height // 8)
+        difference = ImageChops.difference(ours.resize(size, Image.BOX), theirs.resize(size, Image.BOX))
+        print(max(max(pixel) for pixel in difference.getdata()))
+
+
 def side(left, right, out):
     with Image.open(left) as a, Image.open(right) as b:
         joined = Image.new("RGB", (a.width + b.width, max(a.height, b.height)), (255, 255, 255))
@@ -221,12 +263,16 @@ def main(argv):
         aspless(argv[1], argv[2])
     elif command == "anchors":
         anchors(argv[1])
+    elif command == "links":
+        links(argv[1], argv[2])
     elif command == "rects":
         rects(argv[1])
     elif command == "pieces":
         pieces(argv[1])
     elif command == "agree":
         agree(argv[1], argv[2], *[int(v) for v in argv[3:7]])
+    elif command == "blocks":
+        blocks(argv[1], argv[2], *[int(v) for v in argv[3:7]])
     elif command == "side":
         side(argv[1], argv[2], argv[3])
     elif command == "unmarked":

@@ -123,6 +123,8 @@ TEST(PdfDocumentSpreads, ShowsLabelsWithoutHalfMarksAndSpreadsWithTheirMark) {
     EXPECT_EQ(document.GetPageLabelText(2, true), "12-DT");
     // An empty label gets no mark (page 6, 7-dt, is a right page).
     EXPECT_EQ(document.GetPageLabelText(7, true), "");
+    // A right page with no left page before it pairs with none: no spread, no mark.
+    EXPECT_EQ(document.GetPageLabelText(0, true), "11");
 
     std::string text = "old";
     EXPECT_EQ(document.GetPageLabel(static_cast<std::int32_t>(labels.size()), text), 0);

@@ -1,0 +1,214 @@
+// varolis-publish on a section of the sample catalogue's yellow pages, published through its
+// book so that the book's settings and the section's indexes reach the exports: the HTML
+// edition opened in headless Chromium, the section text with its index exports, the popular
+// headings under the book's code, and the command line's own answers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "book/sections/kvf/SectionKVF.h"
+#include "support/core/V5R_Exception.h"
+#include "tests/export/WebEditionFixtures.h"
+#include "tests/testing/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace web = varolis::testing::web;
+using varolis::testing::ScratchDir;
+using web::Lines;
+
+const std::string kBookChecks =
+    (varolis::testing::SourceDir() / "tests/export/web_checks.py").string();
+const fs::path kCatalogue = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_BKSINST.KVA";
+const char* const kBook = "Harbour City Yellow Pages";
+constexpr int kBookWidth = 800;
+constexpr int kBookWindowWidth = 780;
+constexpr int kBookWindowHeight = 580;
+
+class PublishThroughBook : public ::testing::Test {
+protected:
+    web::Outcome Publish(const std::string& section, const std::vector<std::string>& extra) {
+        std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM,
+                                         "--catalogue",
+                                         kCatalogue.string(),
+                                         "--book",
+                                         kBook,
+                                         "--section",
+                                         section};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return web::Run(argv);
+    }
+
+    web::Outcome Browse(const fs::path& page, const std::vector<std::string>& extra) {
+        std::vector<std::string> argv = {"chromium",
+                                         "--headless",
+                                         "--no-sandbox",
+                                         "--disable-gpu",
+                                         "--allow-file-access-from-files",
+                                         "--enable-logging=stderr",
+                                         "--v=0",
+                                         "--hide-scrollbars",
+                                         "--window-size=" + std::to_string(kBookWindowWidth) + "," +
+                                             std::to_string(kBookWindowHeight),
+                                         "--user-data-dir=" + (dir_ / "chromium").string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back("file://" + page.string() + "?zoom=0");
+        return web::Run(argv);
+    }
+
+    ScratchDir dir_;
+};
+
+bool HasSuffix(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The HTML edition of the whole section: every link between its pages opens a page it wrote,
+// and every single page shows in the browser what pdftoppm draws of the printed page (its
+// pieces, the running header and the paper behind them).
+TEST_F(PublishThroughBook, TheHtmlEditionOpensWithEveryLinkAndEveryPagesPieces) {
+    ASSERT_TRUE(fs::exists(kCatalogue)) << "the build makes the sample";
+    const fs::path out = dir_ / "out";
+    const web::Outcome outcome =
+        Publish("Linearised Listings",
+                {"--out", out.string(), "--kind", "7", "--preview", "--zoom", "0:800"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const fs::path html = out / "html preview pages";
+    // The first six pages of the printed book, and the spreads among them: the roman labels of
+    // the front matter have no number, so "iii" is a left-hand page and faces "Y-1".
+    const std::vector<std::pair<int, std::string>> printed = {
+        {1, "i.htm"},   {2, "ii.htm"},  {3, "iii.htm"},    {4, "Y-1.htm"},
+        {5, "Y-2.htm"}, {6, "Y-3.htm"}, {0, "iii-DT.htm"}, {0, "Y-2-DT.htm"}};
+    const fs::path pdf =
+        fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "yellow" / "yellow_lin.pdf";
+    int internal = 0;
+    for (const auto& [number, file] : printed) {
+        const fs::path page = html / file;
+        ASSERT_TRUE(fs::is_regular_file(page)) << file;
+        const web::Outcome dom = Browse(page, {"--dump-dom"});
+        ASSERT_EQ(dom.status, 0) << dom.output;
+        EXPECT_EQ(dom.output.find(":CONSOLE"), std::string::npos) << file << dom.output;
+        const fs::path dump = dir_.Write("dom.html", dom.output);
+        const web::Outcome links = web::Run({kBookChecks, "links", dump.string(), html.string()});
+        ASSERT_EQ(links.status, 0) << links.output;
+        for (const std::string& line : Lines(links.output)) {
+            EXPECT_EQ(line.rfind("ok ", 0), 0u) << file << ": " << line;
+            ++internal;
+        }
+        EXPECT_NE(dom.output.find("<img src=\"images0/"), std::string::npos)
+            << file << " shows no piece";
+        if (number == 0) continue;
+        // The browser's picture of the page against pdftoppm's of the printed page.
+        const std::string stem = (dir_ / ("peer" + std::to_string(number))).string();
+        const web::Outcome peer =
+            web::Run({"pdftoppm", "-png", "-singlefile", "-f", std::to_string(number), "-l",
+                      std::to_string(number), "-scale-to-x", std::to_string(kBookWidth),
+                      "-scale-to-y", std::to_string(kBookWidth * 792 / 612), pdf.string(), stem});
+        ASSERT_EQ(peer.status, 0) << peer.output;
+        const fs::path copy = html / "unmarked.htm";
+        ASSERT_EQ(web::Run({kBookChecks, "unmarked", page.string(), copy.string()}).status, 0)
+            << file;
+        const fs::path shot = dir_ / ("shot" + std::to_string(number) + ".png");
+        ASSERT_EQ(Browse(copy, {"--screenshot=" + shot.string()}).status, 0) << file;
+        const web::Outcome blocks =
+            web::Run({kBookChecks, "blocks", shot.string(), stem + ".png", "1", "1",
+                      std::to_string(kBookWindowWidth - 2), std::to_string(kBookWindowHeight - 2)});
+        ASSERT_EQ(blocks.status, 0) << blocks.output;
+        EXPECT_LE(std::stoi(blocks.output), 60) << file;
+    }
+    // The contents page links to every heading's page.
+    EXPECT_GE(internal, 20);
+}
+
+std::vector<std::string> RecordFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '|');) fields.push_back(field);
+    return fields;
+}
+
+// The section text of a section with indexes: its record from the book's settings, one line
+// per index, and each index's own export.
+TEST_F(PublishThroughBook, TheSectionTextListsTheBooksIndexesAndExportsEach) {
+    ASSERT_TRUE(fs::exists(kCatalogue)) << "the build makes the sample";
+    const fs::path root = dir_ / "text";
+    for (const auto& [layout, code] :
+         std::vector<std::pair<std::string, std::string>>{{"", "2"}, {"5", "5"}}) {
+        std::vector<std::string> argv = {"--section-text", root.string(), "--key1",
+                                         "BOOK",           "--key2",      "2026",
+                                         "--kind",         "3",           "--force"};
+        if (!layout.empty()) argv.insert(argv.end(), {"--page-layout", layout});
+        const web::Outcome outcome = Publish("Quick Reference", argv);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        const std::vector<std::string> section = Lines(web::ReadFile(root / "002section.out"));
+        ASSERT_EQ(section.size(), 1u);
+        const std::vector<std::string> fields = RecordFields(section[0]);
+        ASSERT_EQ(fields.size(), 14u) << section[0];
+        EXPECT_EQ(fields[3], "Quick Reference");
+        EXPECT_EQ(fields[4], "4") << "the section's type";
+        EXPECT_EQ(fields[9], "0") << "interactivity off";
+        EXPECT_EQ(fields[12], "0") << "facing pages not allowed";
+        EXPECT_EQ(fields[13], code) << "the book's page layout";
+    }
+    EXPECT_EQ(Lines(web::ReadFile(root / "002section_index.out")),
+              (std::vector<std::string>{"BOOK|2026|002|2", "BOOK|2026|002|5", "BOOK|2026|002|3"}));
+    // The two article indexes export their headings; the outline index has no text export.
+    std::vector<std::string> exports;
+    for (const std::string& file : web::ListTree(root)) {
+        if (file.rfind("002index", 0) == 0) exports.push_back(file);
+    }
+    EXPECT_EQ(exports, (std::vector<std::string>{"002index2.out", "002index5.out"}));
+    for (const std::string& file : exports)
+        EXPECT_GT(Lines(web::ReadFile(root / file)).size(), 10u) << file;
+}
+
+// The popular-headings page lies in the export folder named by the book's code and year.
+TEST_F(PublishThroughBook, ThePopularHeadingsGoUnderTheBooksCode) {
+    ASSERT_TRUE(fs::exists(kCatalogue)) << "the build makes the sample";
+    const fs::path root = dir_ / "site";
+    const web::Outcome outcome = Publish("Quick Reference", {"--popular-headings", root.string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    std::vector<std::string> pages;
+    for (const std::string& file : web::ListTree(root)) {
+        if (HasSuffix(file, "topcat.htm")) pages.push_back(file);
+    }
+    EXPECT_EQ(pages, std::vector<std::string>{"yel26htm/002/topcat/topcat.htm"})
+        << ::testing::PrintToString(web::ListTree(root));
+}
+
+TEST_F(PublishThroughBook, TheCommandLineAnswersHelpAndNamesWhatIsMissing) {
+    const web::Outcome help = web::Run({VAROLIS_PUBLISH_PROGRAM, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("usage: varolis-publish", 0), 0u) << help.output;
+    const web::Outcome book =
+        Publish("No Such Section", {"--out", (dir_ / "out").string(), "--kind", "7"});
+    EXPECT_EQ(book.status, 2);
+    EXPECT_NE(
+        book.output.find("varolis-publish: no section No Such Section in " + std::string(kBook)),
+        std::string::npos)
+        << book.output;
+    const web::Outcome both =
+        web::Run({VAROLIS_PUBLISH_PROGRAM, "--pdf", "a.pdf", "--catalogue", kCatalogue.string(),
+                  "--book", kBook, "--section", "x", "--out", "o", "--kind", "7"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.output.find("either --pdf or --catalogue, --book and --section"),
+              std::string::npos)
+        << both.output;
+}
+
+// A section whose pages are no PDF pages has none of the production exports, and says so.
+TEST(SectionExports, ASectionWithoutPdfPagesRefusesThem) {
+    Kv::SectionKVF section("Residence", "", 5, 0, 0, nullptr, "", "", {});
+    EXPECT_THROW(section.ExportWebEdition("out", 7, {{0, 800}}, 0, -1, nullptr), V5R_EXCEPTION);
+    EXPECT_THROW(section.ExportSectionText("root/", "a", "b", true, 7, nullptr), V5R_EXCEPTION);
+    EXPECT_THROW(section.ExportPopularHeadings("root/", true, nullptr), V5R_EXCEPTION);
+}
+
+}  // namespace
