@@ -57,7 +57,8 @@ protected:
         ASSERT_GE(index, 0);
         auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
         const wxRect item = strip.GetItemRect(index);
-        ClickAt(strip.ClientToScreen(item.GetPosition() + wxPoint(item.width / 2, item.height / 2)));
+        ClickAt(
+            strip.ClientToScreen(item.GetPosition() + wxPoint(item.width / 2, item.height / 2)));
         ASSERT_EQ(strip.GetCurSel(), index);
     }
 };

@@ -14,9 +14,9 @@ namespace {
 
 // The first residence record of the white pages' reverse-search table.
 ReverseListCtrl::Fields FirstResidence() {
-    std::ifstream flat(std::filesystem::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26" / "power" /
-                           "reverse.txt",
-                       std::ios::binary);
+    std::ifstream flat(
+        std::filesystem::path(VAROLIS_SAMPLE_DIR) / "books" / "WHP26" / "power" / "reverse.txt",
+        std::ios::binary);
     std::string line;
     std::getline(flat, line);
     return ReverseListCtrl::SplitRecord(line, 12);
@@ -46,6 +46,18 @@ TEST_F(WhitePagesReverseSearch, ALastNameOrAPhoneNumberListsTheBooksListings) {
     ASSERT_EQ(byPhone.size(), 1u) << "the number is the listing's";
     EXPECT_EQ(byPhone[0], record);
     EXPECT_EQ(Shown(0)[0], record[0] + ", " + record[1]);
+}
+
+TEST_F(WhitePagesReverseSearch, AWholeNumberTypedInOneGoFillsTheThreePhoneBoxes) {
+    const ReverseListCtrl::Fields record = FirstResidence();
+    ASSERT_EQ(record.size(), 12u);
+    Type(Pane::kAreaCode, record[2] + record[3] + record[4]);
+    const auto text = [this](int id) {
+        return dynamic_cast<wxTextCtrl*>(pane->FindWindow(id))->GetValue().utf8_string();
+    };
+    EXPECT_EQ(text(Pane::kAreaCode), record[2]);
+    EXPECT_EQ(text(Pane::kExchange), record[3]);
+    EXPECT_EQ(text(Pane::kLine), record[4]);
 }
 
 }  // namespace
