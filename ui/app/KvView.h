@@ -274,6 +274,7 @@ public:
     void SetUpSection();
     // The title view shows the word at the caret while the magnifier is on.
     void RefreshTitle();
+    void ShowBookName(const Kv::Book& book);
     // Draws the location's rectangles on the shown page (a spread's right page moved into the
     // spread) in a colour (0x00BBGGRR), or marks the word at its point.
     void OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb,

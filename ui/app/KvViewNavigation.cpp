@@ -64,6 +64,7 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     std::shared_ptr<Kv::Document> document = section->GetDocument(false);
     if (!document || document->GetPageCount() <= 0) return false;
     current_->SetPage(nullptr);
+    if (book != book_) ShowBookName(*book);
     book_ = book;
     section_ = section;
     sectionDocument_ = std::move(document);

@@ -7,6 +7,8 @@
 #include "book/PageLocation.h"
 #include "book/sections/Section.h"
 #include "pdf/content/page/Page.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvViewCtrl.h"
 #include "ui/controls/PageCtrl.h"
@@ -57,6 +59,12 @@ bool KvView::IsBookTabSelected() const {
     if (!tabs_) return true;
     const ViewTabs::Kind kind = tabs_->KindAt(tabs_->GetCurSel());
     return kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
+}
+
+// The document's title, which the frame shows, becomes the book's name.
+void KvView::ShowBookName(const Kv::Book& book) {
+    document_.SetTitle(book.GetName());
+    if (auto* frame = dynamic_cast<KvFrame*>(wxGetTopLevelParent(this))) frame->OnUpdateFrameTitle();
 }
 
 void KvView::RefreshTitle() {
