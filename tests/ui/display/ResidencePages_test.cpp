@@ -89,10 +89,10 @@ TEST_F(ResidencePages, ListingsReadAsTwoColumnsAtEveryZoom) {
         int button;
         const char* name;
     } steps[] = {
-        {0, "residence-first"},
+        {0, "residence-fit-page"},
         {KvView::kZoomIn, "residence-zoomed-in"},
         {KvView::kZoomIn, "residence-zoomed-in-twice"},
-        {KvView::kFitPage, "residence-fit-page"},
+        {KvView::kFitWidth, "residence-fit-width"},
     };
     int previousZoom = 0;
     for (const auto& step : steps) {
