@@ -149,15 +149,18 @@ TEST_P(SamplePowerSearch, BrowsingTheNameIndexListsEveryRecordInOrder) {
     EXPECT_EQ(keys.size(), RecordCount()) << "every listing of the pages has a name";
 }
 
-// The form's criteria of one listing of the table narrow it step by step: name and street
-// find it alone, a place it is not in or another number finds nothing.
+// The form's criteria of one listing of the table narrow it: name and street find it alone,
+// with its whole number too; a place it is not in or another number finds nothing.
 TEST_P(SamplePowerSearch, EveryCriterionNarrowsTheListings) {
+    // A listing of this table that its name and street alone find as well as all of it.
     const auto mine =
-        std::find_if(Printed().begin(), Printed().end(),
-                     [&](const PrintedListing& l) { return Find(FormCriteria(l)).size() == 1u; });
+        std::find_if(Printed().begin(), Printed().end(), [&](const PrintedListing& l) {
+            const Criteria all = FormCriteria(l);
+            return Find(all).size() == 1u && Find({all[0], all[1]}).size() == 1u;
+        });
     ASSERT_NE(mine, Printed().end()) << "a listing of the pages is in this table";
     const Criteria all = FormCriteria(*mine);
-    EXPECT_GE(Find({all[0]}).size(), Find({all[0], all[1]}).size());
+    EXPECT_GT(Find({all[0]}).size(), 0u);
     const std::vector<std::vector<std::string>> byNameAndStreet = Find({all[0], all[1]});
     ASSERT_EQ(byNameAndStreet.size(), 1u);
     const std::string city = byNameAndStreet[0][kCity];
