@@ -325,7 +325,6 @@ private:
     void ArrangeReverseSearchRow();
     void ArrangePageRow(const ToolbarInputs& in);
     void PlacePageBox(int left);
-    int PageBoxExtraWidth();
     void PlaceInRow(int id);
     void PlaceInRowUnlessNarrow(int id);
     std::map<int, MFC_Controls::SkinButtonCtrl*> toolbar_;
@@ -551,10 +550,6 @@ private:
     MFC_Controls::KvViewCtrl* title_ = nullptr;
     MFC_Controls::BannerWnd* banners_ = nullptr;
     wxTextCtrl* pageBox_ = nullptr;
-    // The section document whose page labels the page box was measured for, and the width of
-    // the widest of them.
-    std::weak_ptr<Kv::Document> measuredDocument_;
-    int widestLabel_ = 0;
     bool painted_ = false;
     KvOptions::ViewSettings settings_;
 };

@@ -63,7 +63,7 @@ bool KvView::IsBookTabSelected() const {
 
 // The document's title, which the frame shows, becomes the book's name.
 void KvView::ShowBookName(const Kv::Book& book) {
-    document_.SetTitle(book.GetName());
+    document_.SetTitle(book.GetTitle());
     if (auto* frame = dynamic_cast<KvFrame*>(wxGetTopLevelParent(this))) frame->OnUpdateFrameTitle();
 }
 

@@ -11,7 +11,6 @@
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/sections/BookImages.h"
-#include "book/sections/Document.h"
 #include "book/sections/Image.h"
 #include "book/sections/Section.h"
 #include "support/core/Ascii.h"
@@ -429,10 +428,7 @@ void KvView::ArrangePageRow(const ToolbarInputs& in) {
     PlaceInRowUnlessNarrow(kSpacerBeforePages);
     PlaceInRow(kPreviousPage);
     const int band = row_.x;
-    if (in.pageBox) {
-        PlaceInRow(kPageBand);
-        row_.x += PageBoxExtraWidth();
-    }
+    if (in.pageBox) PlaceInRow(kPageBand);
     PlaceInRow(kNextPage);
     if (in.pageBox) PlacePageBox(band);
     if (in.kind == ViewTabs::kTearPages) return;
@@ -444,25 +440,6 @@ void KvView::ArrangePageRow(const ToolbarInputs& in) {
     if (notes || highlights) PlaceInRowUnlessNarrow(kSpacerAfterNotes);
     if (!app_.IsCommentMode()) return;
     for (int id : {kCommentKind2, kCommentKind0, kCommentKind1}) PlaceInRow(id);
-}
-
-// The width the page box needs beyond its band so that the widest page label of the section
-// shows whole; measured once a section.
-int KvView::PageBoxExtraWidth() {
-    SkinButtonCtrl* band = GetButton(kPageBand);
-    if (!band || !sectionDocument_) return 0;
-    if (measuredDocument_.lock() != sectionDocument_) {
-        measuredDocument_ = sectionDocument_;
-        widestLabel_ = 0;
-        std::string label;
-        for (std::int32_t page = 0; page < sectionDocument_->GetPageCount(); ++page) {
-            if (!sectionDocument_->GetPageLabel(page, label)) continue;
-            widestLabel_ = std::max(widestLabel_,
-                                    pageBox_->GetTextExtent(wxString::FromUTF8(label)).GetWidth());
-        }
-    }
-    const int needed = pageBox_->GetSizeFromTextSize(widestLabel_).GetWidth() + 2;
-    return std::max(0, needed - band->GetBitmapSize().GetWidth());
 }
 
 // The box fills the band between the page buttons; it is as tall as the band, so it is centred

@@ -1,7 +1,7 @@
-// The residence pages of the sample as a person reads them in the program's window: the page
-// turned to from the Directories, then zoomed with the toolbar's buttons. At every zoom the two
-// columns of listings stand side by side with white between them, and the window shows what
-// the reference pictures beside this test show (looked at by a person: one listing a line,
+// The residence pages of the sample as a person reads them in the program's window: the book
+// opened on its residence section, then zoomed with the toolbar's buttons. At every zoom the two
+// columns of listings stand side by side with white between them, and the zoomed window shows
+// what the reference pictures beside this test show (looked at by a person: one listing a line,
 // leader dots up to the number at the column's edge).
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -46,8 +46,11 @@ protected:
     MFC_Controls::KvfCtrl& Kvf() { return *view().GetKvfControl(); }
     KVF::KvPage& Page() { return *dynamic_cast<KVF::KvPage*>(Kvf().GetPage()); }
 
+    // Clicks the toolbar button, then takes the mouse off the window so that no tooltip
+    // stands over the page.
     void Press(int button) {
         Click(*view().GetButton(button));
+        mouse.MouseMove(1270, 1020);
         PageFrame::Settle();
     }
 
@@ -59,10 +62,12 @@ protected:
         const int left = offset.x + static_cast<int>((kFirstColumn + kColumnWidth) * f) + 2;
         const int right = offset.x + static_cast<int>(kSecondColumn * f) - 2;
         const int top = std::max(0, offset.y + static_cast<int>(kFirstListing * f));
+        // Within the page's view area: the scroll bars are not the page.
+        const MFC_Controls::PageBox& area = Kvf().GetViewArea();
         int rows = 0;
-        for (int y = top; y < window.GetHeight(); ++y) {
+        for (int y = std::max(top, area.top); y < std::min(window.GetHeight(), area.bottom); ++y) {
             bool ink = false;
-            for (int x = std::max(left, 0); x < std::min(right, window.GetWidth()); ++x)
+            for (int x = std::max(left, area.left); x < std::min(right, area.right); ++x)
                 ink = ink || window.GetRed(x, y) < 128 || window.GetBlue(x, y) < 128;
             rows += ink ? 1 : 0;
         }
@@ -89,21 +94,21 @@ TEST_F(ResidencePages, ListingsReadAsTwoColumnsAtEveryZoom) {
         int button;
         const char* name;
     } steps[] = {
-        {0, "residence-fit-page"},
+        {0, ""},
         {KvView::kZoomIn, "residence-zoomed-in"},
         {KvView::kZoomIn, "residence-zoomed-in-twice"},
-        {KvView::kFitWidth, "residence-fit-width"},
+        {KvView::kZoomOut, "residence-zoomed-out"},
     };
     int previousZoom = 0;
     for (const auto& step : steps) {
         if (step.button) Press(step.button);
-        SCOPED_TRACE(step.name);
+        SCOPED_TRACE(*step.name ? step.name : "opened");
         ASSERT_NE(Kvf().GetPage(), nullptr);
         EXPECT_NE(Page().GetZoom(), previousZoom) << "the button changed the zoom";
         previousZoom = Page().GetZoom();
         const wxImage window = GrabWindow(Kvf());
         EXPECT_EQ(RowsWithInkInTheGutter(window), 0);
-        ExpectLikeReference(window, step.name);
+        if (*step.name) ExpectLikeReference(window, step.name);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <wx/tooltip.h>
 #include <wx/uiaction.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -96,8 +95,6 @@ TEST_F(Toolbar, ButtonsAbutInTheRowUnderTheLogoAndTheRightGroupEndsSixPixelsFrom
     int x = logo.GetWidth();
     for (int id : row) {
         if (id == KvView::kHelp) break;
-        // The page box reaches beyond its band to hold the section's widest page label.
-        if (id == KvView::kNextPage) x = std::max(x, view().GetPageBox()->GetRect().GetRight() + 2);
         const wxRect rect = view().GetButton(id)->GetRect();
         EXPECT_EQ(rect.x, x) << id;
         EXPECT_EQ(rect.y, (logo.GetHeight() - 21) / 2) << id;
