@@ -29,8 +29,9 @@ names where the publisher writes them so, backslashes in folder lines):
                                    and bitmaps, and GIF and BMP banners (tools/sample_pages.py)
   OUTPUT/books/WHP26/index/         the white pages' map-file indexes and their sections
                                    (tools/sample_indexes.py), from the placed listings
-  OUTPUT/books/WHP26/power/         the white pages' power-search database: flat file, field
-                                   indexes and schema (tools/sample_power_search.py)
+  OUTPUT/books/WHP26/power/         the white pages' reverse-search databases of residences and
+                                   of businesses: flat files, field indexes and a schema
+                                   (tools/sample_power_search.py)
   OUTPUT/books/WHP26/white/         the white pages' PDF (tools/sample_white.py: listing
                                    pages and blue pages) with its listings and their keyword
                                    and phone indexes (tools/make_free_text_index.py)
@@ -486,7 +487,7 @@ def main():
             placed = add_white_pages(white_book, title, white, communities, government)
             records += sample_indexes.make_indexes(white_book, communities, placed)
             records += white_section_records()
-            records += sample_power_search.make_database(white_book, placed)
+            records += sample_power_search.make_database(white_book, placed, communities)
             records += add_white_extras(white_book, government)
             records += sample_indexes.yellow_search_records()
         if name == "COM26":

@@ -47,7 +47,7 @@ def make_indexes(book_folder, communities, placed):
         listing = spot.listing
         if listing.is_residence():
             names.append((listing.name_key(), "%s|%d|%s||%d" % (
-                listing.street, spot.page + 1, _corners(spot.box), seq)))
+                listing.community, spot.page + 1, _corners(spot.box), seq)))
         else:
             business.append((listing.index_name(), "%d|%d|%s|" % (
                 seq, spot.page + 1, _corners(spot.box))))
@@ -62,8 +62,9 @@ def make_indexes(book_folder, communities, placed):
     spanish_records = [(_spanish(h).upper(), "%d|%s|%s" % (spot.page, _corners(spot.box),
                                                            _spanish(h)))
                        for h, spot in heading_pages.items()]
-    # The residential names come in the newer record layout (value 2): the street, the page,
-    # the corners, an empty display text, the sequence number.
+    # The residential names come in the newer record layout (value 2): the detail text, which
+    # in this aggregate section is the listing's community (the area a name search lists), the
+    # page, the corners, an empty display text, the sequence number.
     make_keyed_file.write_keyed_file(os.path.join(folder, "names.map"), _latin1(names), flag=2)
     for name, records in (("communities.map", places),
                           ("codes.map", codes), ("business.map", business),

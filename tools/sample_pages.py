@@ -21,6 +21,7 @@ import shutil
 import struct
 
 import sample_banners
+import sample_type
 
 # The smallest GIF: one white pixel.
 SMALLEST_GIF = bytes.fromhex("47494638396101000100800000ffffff00000021f90401000000002c00000000"
@@ -167,19 +168,36 @@ def make_pages(book_folder, headings):
 # The page-description residence section of the sample white pages: its header with the book's
 # private fonts (copies of Liberation fonts under names of at most 15 characters), its pages
 # of listings in two columns, a one-bit bitmap and the page-range name list of its pages.
+#
+# A font's character height is its size times its size factor times 2 at zoom 100, so that a
+# listing face of size 8 with the factor 0.5 is 8 units high and a listing line 11 units apart
+# holds it. The columns start at 24 and 324 and are 292 wide: a listing's name and address, a
+# run of leader dots and its phone number fit on one line, or the address and the number go on
+# an indented second line.
 RESIDENCE_HEADER = [
-    "1 9 1.0 libsans.ttf |Liberation Sans| FT",
-    "2 9 1.0 libsansb.ttf |Liberation Sans| FT",
+    "1 8 0.5 libsans.ttf |Liberation Sans| FT",
+    "2 8 0.5 libsansb.ttf |Liberation Sans| FT",
     "3 14 -1 libsansb.ttf |Liberation Sans| FT",
-    "600 2 20 40 320 0 0 0 260 20 10 10 20 20 PD",
+    "600 2 20 24 324 0 0 0 292 8 10 10 20 20 PD",
     "6 24 ID",
+    ". LD",
 ]
 PRIVATE_FONTS = {"libsans.ttf": "LiberationSans-Regular.ttf",
                  "libsansb.ttf": "LiberationSans-Bold.ttf"}
 FONT_FOLDERS = ["/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/liberation2",
                 "/usr/share/fonts/liberation-sans", "/usr/share/fonts/liberation"]
-LINES_PER_COLUMN = 60
+COLUMNS = ((1, 24), (2, 324))
+COLUMN_WIDTH = 292
+LISTING_SIZE = 8
+# Liberation Sans has the advance widths of Helvetica, whose metrics sample_type reads.
+LISTING_FONT = "Helvetica"
+LISTINGS_PER_COLUMN = 60
 LINE_STEP = 11
+FIRST_LINE = 60
+GIVEN_INDENT = 12
+SECOND_LINE_INDENT = 18
+# The room the leader dots need at least between the address and the number.
+LEADER_ROOM = 12
 CREST = ["16", "3", "crest", "0x81, 0x81, ", "0x42, 0x42, ", "0x3c, 0x3c, "]
 
 
@@ -195,20 +213,47 @@ def listing_text(listing, previous):
     return "%s|%s|%s" % (name, listing.street, listing.phone_text())
 
 
-def residence_line(x, y, listing):
-    """A listing line: an indented one for a name that starts with a blank."""
+def _fits(text, indent):
+    return sample_type.width(LISTING_FONT, LISTING_SIZE, text) + LEADER_ROOM <= (
+        COLUMN_WIDTH - indent)
+
+
+def _line_runs(column, x, y, text, phone):
+    """A listing line as three runs: the text from x, leader dots the page draws across the
+    gap, and the number at the right edge of the column that starts at column."""
+    right = column + COLUMN_WIDTH
+    return ["%d %d (f1:8) C(0) |%s| T" % (x, y, text),
+            "%d %d (f1:8) C(0) |...| T" % (right - 60, y),
+            "%d %d (f1:8) C(0) |%s| T" % (right, y, phone)]
+
+
+def residence_lines(column, y, listing):
+    """The record lines of a listing in the column that starts at column, from y: name,
+    address, leader dots and number on one line, or the name alone and the rest on an indented
+    second line when that does not fit; answers the lines and the y of the next listing."""
     name, address, phone = listing.split("|")
-    indent = 12 if name.startswith(" ") else 0
-    return "%d %d (f1:9) C(0) |%s %s %s| T" % (x + indent, y, name.strip(), address, phone)
+    indent = GIVEN_INDENT if name.startswith(" ") else 0
+    name = name.strip()
+    whole = "%s %s" % (name, address)
+    if _fits("%s... %s" % (whole, phone), indent):
+        return _line_runs(column, column + indent, y, whole, phone), y + LINE_STEP
+    return (["%d %d (f1:8) C(0) |%s| T" % (column + indent, y, name)]
+            + _line_runs(column, column + SECOND_LINE_INDENT, y + LINE_STEP, address, phone),
+            y + 2 * LINE_STEP)
 
 
 def residence_page(lines_of_page, title):
     lines = ["0 0 COL", "0 30 (f3:14) C(0) |%s| H1" % title]
-    for column, x in ((1, 40), (2, 320)):
+    lowest = 0
+    for column, x in COLUMNS:
         lines.append("%d 40 COL" % column)
-        part = lines_of_page[(column - 1) * LINES_PER_COLUMN:column * LINES_PER_COLUMN]
-        lines += [residence_line(x, 60 + LINE_STEP * n, line) for n, line in enumerate(part)]
-    lines.append("320 %d 1 1 C(3) |Crest.txt| IMG" % (70 + LINE_STEP * LINES_PER_COLUMN))
+        part = lines_of_page[(column - 1) * LISTINGS_PER_COLUMN:column * LISTINGS_PER_COLUMN]
+        y = FIRST_LINE
+        for listing in part:
+            records, y = residence_lines(x, y, listing)
+            lines += records
+        lowest = max(lowest, y)
+    lines.append("%d %d 1 1 C(3) |Crest.txt| IMG" % (COLUMNS[1][1], lowest))
     return lines
 
 
@@ -224,7 +269,7 @@ def make_residence_section(book_folder, listings, title):
     listings (tools/sample_listings.py) in book order; answers the page count."""
     section = os.path.join(book_folder, "s00")
     write_lines(os.path.join(section, "wp.fnt"), RESIDENCE_HEADER)
-    per_page = 2 * LINES_PER_COLUMN
+    per_page = 2 * LISTINGS_PER_COLUMN
     texts = [listing_text(listing, listings[i - 1] if i else None)
              for i, listing in enumerate(listings)]
     starts = range(0, len(listings), per_page)

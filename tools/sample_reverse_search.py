@@ -31,10 +31,9 @@ def _place(community, communities):
     return STATES[min(position, len(STATES) - 1)], "%05d" % (98100 + position * 7)
 
 
-def _fields(listing, communities, rng):
+def record_fields(listing, communities, direction="", unit=""):
+    """The twelve fields of a listing's record."""
     house, street = listing.street.split(" ", 1)
-    direction = rng.choice(DIRECTIONS) if rng.random() < 0.2 else ""
-    unit = str(rng.randrange(1, 30)) if rng.random() < 0.15 else ""
     state, zip_code = _place(listing.community, communities)
     area, exchange, line = listing.phone
     if listing.is_residence():
@@ -45,7 +44,15 @@ def _fields(listing, communities, rng):
             street.upper(), unit, listing.community.upper(), state, zip_code]
 
 
-def _write_database(folder, prefix, rows):
+def _fields(listing, communities, rng):
+    direction = rng.choice(DIRECTIONS) if rng.random() < 0.2 else ""
+    unit = str(rng.randrange(1, 30)) if rng.random() < 0.15 else ""
+    return record_fields(listing, communities, direction, unit)
+
+
+def write_table(folder, prefix, rows):
+    """Writes the flat file prefix.txt of the rows and its indexes under folder; answers the
+    field lines of the table."""
     lines, spans, offset = [], [], 0
     for row in rows:
         line = ("".join(field + "|" for field in row) + "\r\n").encode("latin-1")
@@ -70,6 +77,13 @@ def _write_database(folder, prefix, rows):
                                              [(v.encode("latin-1"), b"") for v in values])
             list_file = "power\\" + list_file
         field_lines.append("Field|%s|%d|%s|%s" % (name, number, search, list_file))
+    return field_lines
+
+
+def write_schema(folder, prefix, rows):
+    """Writes the table of the rows and its schema file prefix.sch under folder; answers the
+    database's book-file line."""
+    field_lines = write_table(folder, prefix, rows)
     schema = ["Table|%s|power\\%s.txt" % (prefix.title(), prefix)] + field_lines + ["*"]
     with open(os.path.join(folder, prefix + ".sch"), "wb") as f:
         f.write("".join(line + "\r\n" for line in schema).encode("latin-1"))
@@ -82,6 +96,6 @@ def make_databases(book_folder, listings, communities, seed):
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(seed)
     rows = [(listing.is_residence(), _fields(listing, communities, rng)) for listing in listings]
-    residence = _write_database(folder, "residence", [r for home, r in rows if home])
-    business = _write_database(folder, "business", [r for home, r in rows if not home])
+    residence = write_schema(folder, "residence", [r for home, r in rows if home])
+    business = write_schema(folder, "business", [r for home, r in rows if not home])
     return ["** Database **", residence, "** Database **", business]

@@ -51,9 +51,9 @@ TEST(BookDatabases, BothRecordKindsMakeDatabasesThatReadBackAfterASave) {
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0].name, "Reverse");
     EXPECT_TRUE(made[0].sectionLines.empty());
-    EXPECT_EQ(made[1].name, "Residents");
-    ASSERT_EQ(made[1].sectionLines.size(), 5u);
-    EXPECT_EQ(made[1].sectionLines[0], "Residents|0|power\\listings.txt");
+    EXPECT_EQ(made[1].name, "Businesses");
+    ASSERT_EQ(made[1].sectionLines.size(), 13u);
+    EXPECT_EQ(made[1].sectionLines[0], "Businesses|0|power\\business.txt");
     for (const Made& m : made) {
         EXPECT_EQ(m.tables, 1u) << m.name;
         EXPECT_TRUE(m.searchable) << m.name;

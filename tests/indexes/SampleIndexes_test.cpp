@@ -112,13 +112,13 @@ TEST_F(SampleIndexes, TheBookFileMakesMapFileIndexesThatValidate) {
 }
 
 TEST_F(SampleIndexes, NameSearchesGroupTheListingsOfANameByCommunity) {
-    // The name index is written in the newer record layout (street, page, corners, display
+    // The name index is written in the newer record layout (community, page, corners, display
     // text, sequence): the sequence numbers and pages below are read from that order.
     // Two Nina Collins in Harbour City and one in Saltford, whose listings come later.
     Found found = Search(Index(0, 0), "Collins, Nina");
     EXPECT_TRUE(found.exact);
-    EXPECT_EQ(found.texts, (std::vector<std::string>{"COLLINS, NINA|144 Mill Lane|313",
-                                                     "COLLINS, NINA|29 Fort Rd|2746"}));
+    EXPECT_EQ(found.texts, (std::vector<std::string>{"COLLINS, NINA|Harbour City|313",
+                                                     "COLLINS, NINA|Saltford|2746"}));
     EXPECT_EQ(found.counts, (std::vector<std::int32_t>{2, 1}));
     found = Search(Index(0, 0), "collins nina");
     EXPECT_FALSE(found.exact) << "found only in its normalised form";
@@ -140,11 +140,13 @@ TEST_F(SampleIndexes, KeywordSearchesOfTheWhitePagesMakeGroups) {
     EXPECT_TRUE(exact);
     ASSERT_EQ(hits.size(), 3u);
     std::vector<Kv::ResultGroup> groups;
-    EXPECT_EQ(names.AddWhitePageHits(hits, groups), 3);
+    // An item for each community the name is listed in.
+    EXPECT_EQ(names.AddWhitePageHits(hits, groups), 2);
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0].title, "(3) - COLLINS, NINA");
-    ASSERT_EQ(groups[0].items.size(), 3u);
-    EXPECT_EQ(groups[0].items[2].title, "29 Fort Rd");
+    EXPECT_EQ(groups[0].title, "(2) - COLLINS, NINA");
+    ASSERT_EQ(groups[0].items.size(), 2u);
+    EXPECT_EQ(groups[0].items[0].title, "Harbour City");
+    EXPECT_EQ(groups[0].items[1].title, "Saltford");
 }
 
 TEST_F(SampleIndexes, CommunityCodeBusinessAndHeadingSearches) {

@@ -77,9 +77,9 @@ TEST_F(SampleKVFSection, TheNameIndexFindsListingsOnTheSectionsPages) {
         std::int32_t page;
         double x, y;
     } cases[] = {
-        {"BAKER MARY", 1, 39.5, 59.5},
-        {"ABBOTT", 0, 39.5, 59.5},
-        {"ABBOTT ED", 0, 51.5, 70.5},
+        {"BAKER MARY", 1, 23.5, 59.5},
+        {"ABBOTT", 0, 23.5, 59.5},
+        {"ABBOTT ED", 0, 35.5, 70.5},
     };
     for (const auto& c : cases) {
         std::string query = c.query;

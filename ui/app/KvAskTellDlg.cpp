@@ -62,19 +62,23 @@ void KvAskTellDlg::LayOut() {
     if (!label || !ok) return;
     ShowMessageText(*label, text_);
 
+    // The text's rectangle starts where the label does; the label's place in the dialog is
+    // taken as it stands, since screen positions are not settled before the dialog shows.
     const wxRect labelRect = label->GetRect();
-    const wxRect textScreen = label->GetTextRect();
-    const wxRect text(ScreenToClient(textScreen.GetPosition()), textScreen.GetSize());
+    const wxRect text(labelRect.GetPosition(), label->GetTextRect().GetSize());
     const wxRect window = GetRect();
     const int extraWidth = std::max(0, text.width - labelRect.width);
     const int extraHeight = std::max(0, text.height - labelRect.height);
     SetSize(window.x, window.y, window.width + extraWidth, window.height + extraHeight);
     CentreOnParent();
 
-    const wxRect placed((window.width - text.width) / 2, text.y, text.width, text.height);
+    // Centred in the grown dialog: a word wider than the label (a long path) makes the dialog
+    // wider, and centring it in the former width would push its start out of sight.
+    const int width = window.width + extraWidth;
+    const wxRect placed((width - text.width) / 2, text.y, text.width, text.height);
     label->SetSize(placed);
 
-    frame_.x = (window.width - frame_.width) / 2;
+    frame_.x = (width - frame_.width) / 2;
     const wxRect around = wxRect(placed).Inflate(5);
     if (frame_.width < around.width) {
         frame_.x = around.x;

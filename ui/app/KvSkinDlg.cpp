@@ -1,8 +1,11 @@
 #include "ui/app/KvSkinDlg.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listbox.h>
+#include <wx/radiobut.h>
 #include <wx/statbmp.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -66,7 +69,10 @@ MFC_Controls::KvLabel* KvSkinDlg::ReplaceWithLabel(int id) {
 void KvSkinDlg::ApplyColors(wxWindow* window) {
     for (wxWindow* child : window->GetChildren()) {
         if (dynamic_cast<wxTextCtrl*>(child) || dynamic_cast<wxListBox*>(child)) continue;
-        if (dynamic_cast<wxStaticText*>(child)) {
+        // Check boxes, radio buttons and group boxes take the colours of the static texts, as
+        // their labels stand on the dialog's background.
+        if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child) ||
+            dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxStaticBox*>(child)) {
             child->SetForegroundColour(textColor);
             child->SetBackgroundColour(backgroundColor);
         }

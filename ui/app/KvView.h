@@ -534,7 +534,7 @@ private:
     // The tabs that depend on the book, the section list and the panes after a book switch.
     void SetUpBookTabs();
     // The text of an error thrown while a place was opened.
-    static std::string FailureText(const std::exception_ptr& error);
+    static std::string FailureText(const std::exception_ptr& error, const Kv::Book* book);
     // Shows the state again that was on screen before a failed change.
     void RestoreShown(const Kv::KvStateItem& before);
     std::unique_ptr<ViewTabs> tabs_;

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kNoSuchPage = 305;
 constexpr std::int32_t kHeadingIndexRole = 2;
+constexpr const char* kUnreadableData = "Unable to access data at:\n\n";
 constexpr double kZoomOutStep = 0.7518796992481203;
 
 // The index of the book the document asked for, else of the default book, else 0.
@@ -48,10 +49,21 @@ void KvView::StartOnRequestedSection() {
     if (!catalogue || catalogue->GetBookCount() == 0) return;
     const std::int32_t bookIndex = RequestedBook(*catalogue, document_.GetRequestedBook());
     Kv::Book* book = catalogue->GetBook(static_cast<std::size_t>(bookIndex));
-    if (!book || book->GetSectionCount() == 0) return;
+    if (!book) return;
+    // A catalog or a textbook may be empty still; a directory without sections is damaged.
+    const std::string& type = app_.GetBookTypeText();
+    if (book->GetSectionCount() == 0) {
+        if (type != "catalog" && type != "textbook") Tell(kUnreadableData + book->GetFolder());
+        return;
+    }
     const auto sectionIndex =
         static_cast<std::int32_t>(book->FindSectionByName(document_.GetRequestedSection()));
-    if (!OpenSection(nullptr, bookIndex, sectionIndex)) return;
+    try {
+        if (!OpenSection(nullptr, bookIndex, sectionIndex)) return;
+    } catch (...) {
+        Tell(FailureText(std::current_exception(), book));
+        return;
+    }
     Kv::KvStateItem& live = history_.Live();
     live.zoom = kFitPageZoom;
     if (GoToRequestedHeading()) return;
@@ -243,7 +255,7 @@ bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
             return true;
         }
     } catch (...) {
-        message = FailureText(std::current_exception());
+        message = FailureText(std::current_exception(), found.book);
     }
     RestoreShown(before);
     return false;

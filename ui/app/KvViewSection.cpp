@@ -8,6 +8,8 @@
 #include "book/sections/Document.h"
 #include "book/sections/Section.h"
 #include "pdf/content/page/Page.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvViewCtrl.h"
 #include "ui/controls/KvfCtrl.h"
@@ -66,6 +68,7 @@ bool KvView::IsBookTabSelected() const {
     return kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
 }
 
+// The document's title, which the frame shows, becomes the book's name.
 void KvView::RefreshTitle() {
     if (!book_ || book_->GetSectionCount() == 0) return;
     const wxSize size = GetClientSize();

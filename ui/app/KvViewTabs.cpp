@@ -38,6 +38,8 @@ constexpr const char* kNoSuchSection = "The section cannot be shown: it has no p
 constexpr std::int32_t kCoverPage = -2;
 constexpr double kNoZoomChosen = -4.0;
 const wxSize kTabItem(80, 24);
+constexpr const char* kUnreadableData = "Unable to access data at:\n\n";
+constexpr const char* kInternalError = "Internal Application Error";
 
 bool HasDatabase(Kv::Book& book) {
     const std::shared_ptr<Kv::BookImages> images = book.GetImages();
@@ -56,19 +58,21 @@ bool WantsDirectories(Kv::Archive& catalogue, const std::string& programFolder) 
 
 }  // namespace
 
-std::string KvView::FailureText(const std::exception_ptr& error) {
+// The program's own texts say what failed; a standard library's text ("vector::_M_range_check")
+// is no message for a user, so such a failure names the book whose data could not be read.
+std::string KvView::FailureText(const std::exception_ptr& error, const Kv::Book* book) {
+    const std::string unreadable =
+        book ? kUnreadableData + book->GetFolder() : std::string(kInternalError);
     try {
         std::rethrow_exception(error);
     } catch (const V5R_EXCEPTION& thrown) {
-        return thrown.what();
-    } catch (const std::exception& thrown) {
         return thrown.what();
     } catch (const std::string& thrown) {
         return thrown;
     } catch (const char* thrown) {
         return thrown ? thrown : "";
     } catch (...) {
-        return "Internal Application Error";
+        return unreadable;
     }
 }
 
@@ -261,7 +265,7 @@ void KvView::GoToSection(std::int32_t section, std::int32_t page) {
             message = kNoSuchSection;
         }
     } catch (...) {
-        message = FailureText(std::current_exception());
+        message = FailureText(std::current_exception(), book_);
     }
     if (!message.empty()) RestoreShown(before);
     history_.EndChange();
@@ -293,8 +297,9 @@ bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t b
     Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
     history_.BeginChange();
     std::string message;
+    Kv::Book* next = nullptr;
     try {
-        Kv::Book* next = catalogue->GetBook(static_cast<std::size_t>(book));
+        next = catalogue->GetBook(static_cast<std::size_t>(book));
         if (!next) throw V5R_EXCEPTION("The book is no longer in the catalogue.");
         app_.SelectCacheFolders(next->GetCode());
         const auto section = static_cast<std::int32_t>(next->FindSectionByName(sectionName));
@@ -305,7 +310,7 @@ bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t b
             message = kNoSuchSection;
         }
     } catch (...) {
-        message = FailureText(std::current_exception());
+        message = FailureText(std::current_exception(), next);
     }
     if (!message.empty()) {
         RestoreShown(before);

@@ -126,15 +126,30 @@ void ShadeForReverseSearch::OnInitPane() {
     enterClicksDefault = true;
 }
 
+// A phone box takes at most length digits; a full box hands the focus on to the next one, so
+// that a whole number typed in one go fills all three.
+void ShadeForReverseSearch::LimitPhoneBox(int id, unsigned length, int next) {
+    auto* box = dynamic_cast<wxTextCtrl*>(FindWindow(id));
+    if (!box) return;
+    box->SetMaxLength(length);
+    if (next == 0) return;
+    box->Bind(wxEVT_TEXT, [this, box, length, next](wxCommandEvent& event) {
+        event.Skip();
+        wxWindow* following = FindWindow(next);
+        if (following && box->HasFocus() && box->GetValue().length() == length)
+            following->SetFocus();
+    });
+}
+
 void ShadeForReverseSearch::BindControls() {
     for (int id : {kFirstName, kLastName, kStreetName}) KeepUpperCase(*FindWindow(id));
     const wxTextValidator digits(wxFILTER_DIGITS);
     for (int id : {kHouseNumber, kAreaCode, kExchange, kLine}) {
         FindWindow(id)->SetValidator(digits);
     }
-    dynamic_cast<wxTextCtrl*>(FindWindow(kAreaCode))->SetMaxLength(3);
-    dynamic_cast<wxTextCtrl*>(FindWindow(kExchange))->SetMaxLength(3);
-    dynamic_cast<wxTextCtrl*>(FindWindow(kLine))->SetMaxLength(4);
+    LimitPhoneBox(kAreaCode, 3, kExchange);
+    LimitPhoneBox(kExchange, 3, kLine);
+    LimitPhoneBox(kLine, 4, 0);
     rightMargin_ = FindWindow(kFirstName)->GetPosition().x;
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, kSearch);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClear(); }, kClear);

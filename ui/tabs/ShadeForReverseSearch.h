@@ -74,6 +74,7 @@ private:
     struct Fill;
 
     void BindControls();
+    void LimitPhoneBox(int id, unsigned length, int next);
     void SwitchKind(bool business);
     void FillFieldBox(Kv::DBTable* table, int number, int id);
     wxComboBox* RecreateCombo(int id, bool asList);

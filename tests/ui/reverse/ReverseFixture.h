@@ -41,6 +41,9 @@ class ReverseFixture : public SampleFrameTest {
 protected:
     // The country setting the test runs under ("USA" is the program's own).
     virtual std::string Country() const { return "USA"; }
+    // The book and section the frame opens on.
+    virtual std::string Book() const { return "KVF"; }
+    virtual std::string Section() const { return "Residence"; }
 
     void SetUp() override {
         builtIn_ = &UiResources::Module();
@@ -48,10 +51,10 @@ protected:
         scratch_.Write("extres/strings.txt", "205\t" + Country() + "\n");
         module_ = std::make_unique<Kv::ResourceModule>(scratch_.path() / "extres");
         UiResources::SetModule(module_.get());
-        frame = ShowSampleFrame(document, "KVF", "Residence", wxSize(1200, 900));
+        frame = ShowSampleFrame(document, Book(), Section(), wxSize(1200, 900));
         ASSERT_NE(frame, nullptr);
         const int tab = view().GetTabs()->IndexOf(ViewTabs::kReverseSearch);
-        ASSERT_GE(tab, 0) << "the residence pages have databases";
+        ASSERT_GE(tab, 0) << "the book has databases";
         view().SelectTab(tab);
         page_testing::PageFrame::Settle();
         auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());

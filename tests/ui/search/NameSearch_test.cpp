@@ -57,6 +57,13 @@ TEST_F(NameSearch, ATypedNameListsTheAreasOfItsHitsAndAnAreaChosenShowsItsListin
                            std::to_string(hit.GetTrailingNumber()) + ")");
     }
     EXPECT_EQ(Rows(areas), expected);
+    // The areas are the sample's communities (tools/sample/communities.txt).
+    for (const std::string& row : Rows(areas)) {
+        const std::string area = row.substr(0, row.rfind(" ("));
+        EXPECT_TRUE(area == "Harbour City" || area == "Northbank" || area == "Eastmere" ||
+                    area == "Saltford")
+            << row;
+    }
     EXPECT_EQ(pane.FindWindow(ShadeForNameSearch::kAreasCaption)->GetLabel().utf8_string(),
               exact ? "Exact match found in these areas:" : "Closest match found in these areas:");
     const std::size_t before = Reports(3).size();
