@@ -8,8 +8,8 @@
 #include "pdf/content/engine/PdfDevice.h"
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/content/font/PdfFontEncoding.h"
-#include "pdf/content/image/PdfImage.h"
 #include "pdf/content/font/PdfStandardFontMetrics.h"
+#include "pdf/content/image/PdfImage.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
 
@@ -55,6 +55,23 @@ bool ElementNumber(const PdfDirectObj& array, std::size_t index, double& out) {
     if (!element || !element->IsNumber()) return false;
     out = element->GetReal();
     return true;
+}
+
+// A copy of an array whose elements given by reference are replaced by the values they name,
+// and so on inside nested arrays down to `depth` levels.
+std::unique_ptr<PdfDirectObj> ResolvedArray(PdfEngine& engine, PdfDirectObj& array, int depth) {
+    auto copy = std::make_unique<PdfDirectObj>("[]");
+    for (const auto& element : array.GetElements()) {
+        PdfDirectObj& slot = copy->Append();
+        PdfDirectObj* value = Resolve(engine, element.get());
+        if (!value) continue;
+        if (value->GetKind() == PdfDirectObj::kArray && depth > 0) {
+            slot = *ResolvedArray(engine, *value, depth - 1);
+        } else {
+            slot = *value;
+        }
+    }
+    return copy;
 }
 
 // A rectangle from an array of four numbers, normalised; empty when the array is not one.
@@ -163,7 +180,7 @@ void PdfFont::ReadCharRange(PdfDirectObj& dict) {
     missingWidth_ = 0;
     PdfDirectObj* widths = Entry(*engine, dict, "/Widths");
     widths_ = widths && widths->GetKind() == PdfDirectObj::kArray
-                  ? std::make_unique<PdfDirectObj>(*widths)
+                  ? ResolvedArray(*engine, *widths, 0)
                   : nullptr;
 }
 
@@ -182,7 +199,7 @@ void PdfFont::AssignComposite(PdfEngine& engine, PdfDirectObj& dict) {
     }
     if (descendant && descendant->GetKind() == PdfDirectObj::kDict) {
         PdfDirectObj* w = Entry(engine, *descendant, "/W");
-        if (w && w->GetKind() == PdfDirectObj::kArray) widths_ = std::make_unique<PdfDirectObj>(*w);
+        if (w && w->GetKind() == PdfDirectObj::kArray) widths_ = ResolvedArray(engine, *w, 1);
         missingWidth_ = Integer(engine, *descendant, "/DW", 1000);
         ReadCidToGidMap(engine, *descendant);
         PdfDirectObj* descriptor = Entry(engine, *descendant, "/FontDescriptor");
@@ -441,6 +458,8 @@ std::int32_t PdfFont::BuiltInWidth(std::uint32_t code) const {
         return encoding_->GetMode() == v5r::FontEncoding::kStandard ? builtIn_->Width(narrow)
                                                                     : missingWidth_;
     }
+    // A code named .notdef keeps the width the metrics give its code.
+    if (*glyph == ".notdef") return builtIn_->Width(narrow);
     // Ligatures have no code of their own in the rows (the standard code of fi and fl is their
     // two characters, the ff ligatures have none): they are measured by name.
     if (const std::uint16_t width = builtIn_->LigatureWidth(*glyph)) return width;
@@ -459,13 +478,13 @@ std::int32_t PdfFont::CompositeWidth(std::uint32_t code) const {
     const PdfDirectObj& w = *widths_;
     const std::size_t count = w.GetElementCount();
     double first = 0;
+    // The ranges may come in any order: each is looked at.
     for (std::size_t i = 0; i + 1 < count && ElementNumber(w, i, first);) {
-        if (first > code) return missingWidth_;
         const PdfDirectObj* next = w.GetElements()[i + 1].get();
         if (next && next->GetKind() == PdfDirectObj::kArray) {
             const double index = code - first;
             double width = 0;
-            if (index < next->GetElementCount()) {
+            if (index >= 0 && index < next->GetElementCount()) {
                 return ElementNumber(*next, static_cast<std::size_t>(index), width) ? Metric(width)
                                                                                     : missingWidth_;
             }
@@ -475,7 +494,7 @@ std::int32_t PdfFont::CompositeWidth(std::uint32_t code) const {
         double last = 0;
         double width = 0;
         if (!ElementNumber(w, i + 1, last) || !ElementNumber(w, i + 2, width)) return missingWidth_;
-        if (code <= last) return Metric(width);
+        if (code >= first && code <= last) return Metric(width);
         i += 3;
     }
     return missingWidth_;

@@ -2,9 +2,7 @@
 // of the same file at 150 dpi: embedded Type 1 (URW), TrueType (Liberation) and compact fonts
 // (written by ghostscript), Identity-H composite fonts with their TrueType programs, standard
 // fonts drawn with substitutes, the eight text rendering modes and text clips.
-#include <ft2build.h>
 #include <gtest/gtest.h>
-#include FT_FREETYPE_H
 
 #include <cctype>
 #include <filesystem>
@@ -16,6 +14,7 @@
 
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
+#include "tests/pdf/devices/FontFixtures.h"
 #include "tests/pdf/devices/PeerRendering.h"
 #include "tests/pdf/devices/PictureCompare.h"
 #include "tests/pdf/devices/PixelDevice.h"
@@ -31,67 +30,16 @@ namespace fs = std::filesystem;
 namespace images = varolis::testing::images;
 using namespace raster_testing::pictures;
 using raster_testing::PixelDevice;
+using raster_testing::fonts::EmbeddedType1;
+using raster_testing::fonts::FontMetrics;
+using raster_testing::fonts::ReadFile;
+using raster_testing::fonts::SplitType1;
 using varolis::testing::PdfFixture;
 using varolis::testing::ScratchDir;
 
 const fs::path kType1Font = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 const fs::path kTrueTypeFont = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 const fs::path kCompositeFont = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Glyph widths of codes 32..126 in thousandths of an em, and glyph ids, through FreeType.
-class FontMetrics {
-public:
-    explicit FontMetrics(const fs::path& path) {
-        FT_Init_FreeType(&library_);
-        FT_New_Face(library_, path.c_str(), 0, &face_);
-    }
-    ~FontMetrics() {
-        if (face_) FT_Done_Face(face_);
-        FT_Done_FreeType(library_);
-    }
-    FontMetrics(const FontMetrics&) = delete;
-    FontMetrics& operator=(const FontMetrics&) = delete;
-
-    int Width(unsigned code) const {
-        if (FT_Load_Char(face_, code, FT_LOAD_NO_SCALE) != 0) return 0;
-        return static_cast<int>(face_->glyph->metrics.horiAdvance * 1000 / face_->units_per_EM);
-    }
-    unsigned GlyphId(unsigned code) const { return FT_Get_Char_Index(face_, code); }
-    std::string Widths() const {
-        std::string widths = "[";
-        for (unsigned code = 32; code <= 126; ++code) widths += std::to_string(Width(code)) + " ";
-        return widths + "]";
-    }
-
-private:
-    FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
-};
-
-// A Type 1 font file as a PDF embeds it (the URW files have their encrypted part in binary
-// already): the lengths of the clear part, the encrypted part and the closing zeros.
-struct EmbeddedType1 {
-    std::string data;
-    std::size_t clear = 0;
-    std::size_t binary = 0;
-    std::size_t trailer = 0;
-};
-
-EmbeddedType1 SplitType1(std::string file) {
-    EmbeddedType1 font;
-    const std::size_t eexec = file.find("eexec");
-    font.clear = file.find_first_not_of("\r\n", eexec + 5);
-    const std::size_t zeros = file.find(std::string(64, '0'), font.clear);
-    font.binary = zeros - font.clear;
-    font.trailer = file.size() - zeros;
-    font.data = std::move(file);
-    return font;
-}
 
 // Adds a font as objects from `number` on and answers its font dictionary's number.
 using FontMaker = std::function<void(PdfFixture&, int number)>;
@@ -186,8 +134,8 @@ void AddIdentityH(PdfFixture& f, int number, CidMap cidMap) {
           "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /LiberationSans "
           "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
           "/CIDToGIDMap " +
-              gidMap + " /DW 500 /W " + widths + " /FontDescriptor " +
-              std::to_string(number + 2) + " 0 R >>");
+              gidMap + " /DW 500 /W " + widths + " /FontDescriptor " + std::to_string(number + 2) +
+              " 0 R >>");
     f.Add(number + 2,
           "<< /Type /FontDescriptor /FontName /LiberationSans /Flags 32 "
           "/FontBBox [-550 -300 2000 1000] /ItalicAngle 0 /Ascent 905 /Descent -212 "
@@ -217,12 +165,16 @@ void AddStandard(PdfFixture& f, int number) {
 void AddNarrow(PdfFixture& f, int number) {
     const FontMetrics metrics(kType1Font);
     std::string widths = "[";
-    for (unsigned code = 32; code <= 126; ++code) widths += std::to_string(metrics.Width(code) * 82 / 100) + " ";
-    f.Add(number, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Narrow /FirstChar 32 /LastChar 126 "
-                  "/Widths " + widths + "] /FontDescriptor " + std::to_string(number + 1) + " 0 R >>");
-    f.Add(number + 1, "<< /Type /FontDescriptor /FontName /Helvetica-Narrow /Flags 32 "
-                      "/FontBBox [-139 -225 822 931] /ItalicAngle 0 /Ascent 718 /Descent -207 "
-                      "/CapHeight 718 /StemV 88 >>");
+    for (unsigned code = 32; code <= 126; ++code)
+        widths += std::to_string(metrics.Width(code) * 82 / 100) + " ";
+    f.Add(number,
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Narrow /FirstChar 32 /LastChar 126 "
+          "/Widths " +
+              widths + "] /FontDescriptor " + std::to_string(number + 1) + " 0 R >>");
+    f.Add(number + 1,
+          "<< /Type /FontDescriptor /FontName /Helvetica-Narrow /Flags 32 "
+          "/FontBBox [-139 -225 822 931] /ItalicAngle 0 /Ascent 718 /Descent -207 "
+          "/CapHeight 718 /StemV 88 >>");
 }
 
 // The hexadecimal CIDs of a text in a composite fixture font.
@@ -273,7 +225,8 @@ const std::vector<Fixture>& Fixtures() {
          "BT /F1 24 Tf 10 150 Td (Helvetica text) Tj /F2 24 Tf 0 -50 Td (Times text) Tj "
          "/F1 11 Tf 0 -40 Td (Standard fonts without programs.) Tj ET"},
         {"narrow font without a program", AddNarrow, "/F1 10 0 R",
-         "BT /F1 28 Tf 10 150 Td (Narrow Hamburgefonts) Tj /F1 14 Tf 0 -40 Td (Listings from A to Z, "
+         "BT /F1 28 Tf 10 150 Td (Narrow Hamburgefonts) Tj /F1 14 Tf 0 -40 Td (Listings from A to "
+         "Z, "
          "0123456789) Tj /F1 9 Tf 0 -30 Td (Small print of a condensed face: [a-z] {A-Z}) Tj ET",
          // pdftoppm finds the URW narrow face; ours is the sans substitute fitted to the widths,
          // whose letter shapes differ a little (unfitted, the mean is over 10).
