@@ -74,6 +74,33 @@ std::unique_ptr<PdfDirectObj> ResolvedArray(PdfEngine& engine, PdfDirectObj& arr
     return copy;
 }
 
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// The compact outlines (the "CFF " table) of an OpenType program that has them; false for
+// any other program, or a table directory that does not fit the program.
+bool CompactTableOf(const std::string& program, std::string& out) {
+    constexpr std::size_t kDirectory = 12;
+    constexpr std::size_t kRecord = 16;
+    if (program.size() < kDirectory || program.compare(0, 4, "OTTO") != 0) return false;
+    const std::uint32_t tables = BigEndian(program, 4, 2);
+    for (std::uint32_t i = 0; i < tables; ++i) {
+        const std::size_t record = kDirectory + i * kRecord;
+        if (record + kRecord > program.size()) return false;
+        if (program.compare(record, 4, "CFF ") != 0) continue;
+        const std::size_t offset = BigEndian(program, record + 8, 4);
+        const std::size_t length = BigEndian(program, record + 12, 4);
+        if (offset > program.size() || length > program.size() - offset) return false;
+        out = program.substr(offset, length);
+        return true;
+    }
+    return false;
+}
+
 // A rectangle from an array of four numbers, normalised; empty when the array is not one.
 v5r::Rect RectOf(PdfDirectObj* array) {
     double v[4] = {0, 0, 0, 0};
@@ -359,10 +386,18 @@ void PdfFont::CopyProgramData(PdfEngine& engine, PdfDirectObj& stream) {
             return;
         }
         program_ = data;
+        UnwrapOpenType();
     } catch (const V5R_EXCEPTION& e) {
         engine.Warn(std::string("PdfFont::LoadFontProgram() - ") + e.what());
         programKind_ = kNoProgram;
     }
+}
+
+void PdfFont::UnwrapOpenType() {
+    std::string cff;
+    if (!CompactTableOf(program_, cff)) return;
+    program_ = std::move(cff);
+    programKind_ = kCompactProgram;
 }
 
 bool PdfFont::DeclaredLengthsFit(PdfEngine& engine, PdfDirectObj& stream) const {

@@ -17,14 +17,12 @@
 #include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
+namespace font_choice_rendering {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace raster_testing::pictures;
-using raster_testing::fonts::EmbeddedType1;
-using raster_testing::fonts::FontMetrics;
-using raster_testing::fonts::ReadFile;
-using raster_testing::fonts::SplitType1;
+namespace fonts = raster_testing::fonts;
 using varolis::testing::PdfFixture;
 using varolis::testing::ScratchDir;
 
@@ -32,11 +30,11 @@ const fs::path kSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-R
 const fs::path kMono = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
 const fs::path kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 const fs::path kType1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
-const fs::path kOpenType = "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf";
+const fs::path kOpenType = "/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf";
 
 // A simple TrueType font dictionary (WinAnsi codes 32..126) whose program is object `program`.
 std::string TrueTypeDict(const fs::path& path, const std::string& name, int descriptor) {
-    const FontMetrics metrics(path);
+    const fonts::FontMetrics metrics(path);
     return "<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
            " /FirstChar 32 /LastChar 126 /Widths " + metrics.Widths() +
            " /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(descriptor) + " 0 R >>";
@@ -51,7 +49,7 @@ std::string Descriptor(const std::string& name, int flags, const std::string& pr
 }
 
 void AddProgram(PdfFixture& f, int number, const fs::path& path) {
-    const std::string program = ReadFile(path);
+    const std::string program = fonts::ReadFile(path);
     f.AddStream(number, "/Length1 " + std::to_string(program.size()), program);
 }
 
@@ -75,8 +73,8 @@ std::string DirectFonts(PdfFixture& f) {
 
 // A Type 1 font whose every width is an object of its own.
 std::string WidthsByReference(PdfFixture& f) {
-    const EmbeddedType1 font = SplitType1(ReadFile(kType1));
-    const FontMetrics metrics(kType1);
+    const fonts::EmbeddedType1 font = fonts::SplitType1(fonts::ReadFile(kType1));
+    const fonts::FontMetrics metrics(kType1);
     std::string widths = "[";
     for (unsigned code = 32; code <= 126; ++code) {
         const int number = 100 + static_cast<int>(code);
@@ -98,7 +96,7 @@ std::string WidthsByReference(PdfFixture& f) {
 // A composite font over the Sans program whose CIDs are the characters' codes, mapped to
 // glyphs by a /CIDToGIDMap stream, with the /W array `w` (its objects from 20 on, if any).
 std::string CompositeFont(PdfFixture& f, const std::string& w) {
-    const FontMetrics metrics(kSans);
+    const fonts::FontMetrics metrics(kSans);
     std::string gids(2 * 127, '\0');
     for (unsigned code = 32; code <= 126; ++code) {
         const unsigned gid = metrics.GlyphId(code);
@@ -121,7 +119,7 @@ std::string CompositeFont(PdfFixture& f, const std::string& w) {
 
 // The widths of codes first..last as the elements of a /W range array.
 std::string WidthList(unsigned first, unsigned last) {
-    const FontMetrics metrics(kSans);
+    const fonts::FontMetrics metrics(kSans);
     std::string list = "[";
     for (unsigned code = first; code <= last; ++code)
         list += std::to_string(metrics.Width(code)) + " ";
@@ -163,8 +161,8 @@ std::string NotdefSpace(PdfFixture& f) {
 
 // An OpenType program with compact outlines given as /FontFile2.
 std::string OpenTypeAsTrueType(PdfFixture& f) {
-    f.Add(10, TrueTypeDict(kOpenType, "NimbusRoman-Regular", 11));
-    f.Add(11, Descriptor("NimbusRoman-Regular", 34, "/FontFile2", 12));
+    f.Add(10, TrueTypeDict(kOpenType, "URWGothic-Book", 11));
+    f.Add(11, Descriptor("URWGothic-Book", 32, "/FontFile2", 12));
     AddProgram(f, 12, kOpenType);
     return "/F1 10 0 R";
 }
@@ -215,7 +213,7 @@ protected:
 TEST_P(FontChoiceRendering, MatchesThePeer) {
     const Fixture& fixture = Fixtures()[GetParam()];
     const fs::path file = scratch.Write("page.pdf", PageFile(fixture));
-    const Difference d =
+    const raster_testing::pictures::Difference d =
         RenderAgainstPeer(scratch.path(), file, SafeName(fixture.name), fixture.mutool);
     EXPECT_LT(d.meanChannel, 3.0);
     EXPECT_LT(d.farShare, 0.01);
@@ -228,3 +226,4 @@ INSTANTIATE_TEST_SUITE_P(Pages, FontChoiceRendering,
                          });
 
 }  // namespace
+}  // namespace font_choice_rendering

@@ -30,10 +30,7 @@ namespace fs = std::filesystem;
 namespace images = varolis::testing::images;
 using namespace raster_testing::pictures;
 using raster_testing::PixelDevice;
-using raster_testing::fonts::EmbeddedType1;
-using raster_testing::fonts::FontMetrics;
-using raster_testing::fonts::ReadFile;
-using raster_testing::fonts::SplitType1;
+namespace fonts = raster_testing::fonts;
 using varolis::testing::PdfFixture;
 using varolis::testing::ScratchDir;
 
@@ -45,8 +42,8 @@ const fs::path kCompositeFont = "/usr/share/fonts/truetype/liberation2/Liberatio
 using FontMaker = std::function<void(PdfFixture&, int number)>;
 
 void AddType1(PdfFixture& f, int number) {
-    const EmbeddedType1 font = SplitType1(ReadFile(kType1Font));
-    const FontMetrics metrics(kType1Font);
+    const fonts::EmbeddedType1 font = fonts::SplitType1(fonts::ReadFile(kType1Font));
+    const fonts::FontMetrics metrics(kType1Font);
     f.Add(number,
           "<< /Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular /FirstChar 32 "
           "/LastChar 126 /Widths " +
@@ -64,8 +61,8 @@ void AddType1(PdfFixture& f, int number) {
 
 // A TrueType font whose encoding is /WinAnsiEncoding or its own /Differences.
 void AddTrueTypeEncoded(PdfFixture& f, int number, const std::string& encoding) {
-    const std::string program = ReadFile(kTrueTypeFont);
-    const FontMetrics metrics(kTrueTypeFont);
+    const std::string program = fonts::ReadFile(kTrueTypeFont);
+    const fonts::FontMetrics metrics(kTrueTypeFont);
     f.Add(number,
           "<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif /FirstChar 32 "
           "/LastChar 126 /Widths " +
@@ -98,13 +95,13 @@ void AddTrueTypeUniNames(PdfFixture& f, int number) {
 enum class CidMap { kIdentity, kIdentityWithoutUnicode, kStream };
 
 // The CID of a character in a composite fixture font.
-unsigned CidOf(const FontMetrics& metrics, unsigned char c, CidMap map) {
+unsigned CidOf(const fonts::FontMetrics& metrics, unsigned char c, CidMap map) {
     return map == CidMap::kStream ? c : metrics.GlyphId(c);
 }
 
 void AddIdentityH(PdfFixture& f, int number, CidMap cidMap) {
-    const std::string program = ReadFile(kCompositeFont);
-    const FontMetrics metrics(kCompositeFont);
+    const std::string program = fonts::ReadFile(kCompositeFont);
+    const fonts::FontMetrics metrics(kCompositeFont);
     std::string widths = "[";
     std::string map;
     std::string gids(2 * 127, '\0');
@@ -163,7 +160,7 @@ void AddStandard(PdfFixture& f, int number) {
 // A narrow sans font without a program whose widths are Helvetica's at 82 %, as the narrow
 // faces have them: its substitute glyphs are fitted to those widths.
 void AddNarrow(PdfFixture& f, int number) {
-    const FontMetrics metrics(kType1Font);
+    const fonts::FontMetrics metrics(kType1Font);
     std::string widths = "[";
     for (unsigned code = 32; code <= 126; ++code)
         widths += std::to_string(metrics.Width(code) * 82 / 100) + " ";
@@ -179,7 +176,7 @@ void AddNarrow(PdfFixture& f, int number) {
 
 // The hexadecimal CIDs of a text in a composite fixture font.
 std::string Cids(const std::string& text, CidMap map) {
-    const FontMetrics metrics(kCompositeFont);
+    const fonts::FontMetrics metrics(kCompositeFont);
     std::string hex = "<";
     for (unsigned char c : text) {
         char id[8];
@@ -276,7 +273,8 @@ std::string PageFile(const Fixture& fixture) {
 TEST_P(GlyphRendering, MatchesPdftoppm) {
     const Fixture& fixture = Fixtures()[GetParam()];
     const fs::path file = scratch.Write("page.pdf", PageFile(fixture));
-    const Difference d = RenderAgainstPeer(scratch.path(), file, SafeName(fixture.name));
+    const raster_testing::pictures::Difference d =
+        RenderAgainstPeer(scratch.path(), file, SafeName(fixture.name));
     EXPECT_LT(d.meanChannel, fixture.meanLimit);
     EXPECT_LT(d.farShare, fixture.farLimit);
 }
@@ -303,9 +301,10 @@ TEST(GlyphRenderingCompact, GhostscriptPageMatchesPdftoppm) {
         varolis::testing::RunProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
                                       "-sDEVICE=pdfwrite", "-o", file.string(), source.string()}),
         0);
-    const std::string pdf = ReadFile(file);
+    const std::string pdf = fonts::ReadFile(file);
     ASSERT_NE(pdf.find("/FontFile3"), std::string::npos) << "ghostscript wrote no compact font";
-    const Difference d = RenderAgainstPeer(scratch.path(), file, "compact");
+    const raster_testing::pictures::Difference d =
+        RenderAgainstPeer(scratch.path(), file, "compact");
     EXPECT_LT(d.meanChannel, 3.0);
     EXPECT_LT(d.farShare, 0.01);
 }
