@@ -49,8 +49,8 @@ std::string TypesText(std::int32_t patternType, std::int32_t paintType) {
 // its step.
 bool TileRange(double start, double size, double low, double high, double step, double& first,
                double& last) {
-    first = std::min(0.0, std::floor((low - start - size) / step));
-    last = std::max(0.0, std::ceil((high - start) / step));
+    first = std::min(0.0, std::floor((low - start - size) / step) + 1);
+    last = std::max(0.0, std::ceil((high - start) / step) - 1);
     return std::isfinite(first) && std::isfinite(last);
 }
 
