@@ -5,8 +5,8 @@
 #include <istream>
 #include <string>
 
-// True for the bytes the C locale counts as white space (9 to 13 and 32).
-inline bool IsPdfWhiteSpace(int c) { return c == ' ' || (c >= 9 && c <= 13); }
+// True for the white-space bytes: NUL, 9 to 13 and 32.
+inline bool IsPdfWhiteSpace(int c) { return c == ' ' || c == 0 || (c >= 9 && c <= 13); }
 
 // True for the bytes that end a name or a keyword.
 bool IsPdfDelimiter(int c);

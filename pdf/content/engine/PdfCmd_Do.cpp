@@ -5,6 +5,7 @@
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/content/image/PdfImage.h"
 #include "pdf/document/PdfDirectObj.h"
+#include "pdf/document/PdfFetch.h"
 #include "pdf/document/PdfPath.h"
 #include "pdf/document/PdfTextReading.h"
 #include "support/core/V5R_Exception.h"
@@ -12,9 +13,7 @@
 namespace {
 
 // The unit square through the CTM.
-v5r::Rect ImagePlacement(const PdfMatrix& ctm) {
-    return ctm.TransformRect(v5r::Rect(0, 0, 1, 1));
-}
+v5r::Rect ImagePlacement(const PdfMatrix& ctm) { return ctm.TransformRect(v5r::Rect(0, 0, 1, 1)); }
 
 bool MissesClipBox(const v5r::Rect& box, const v5r::Rect& clipBox) {
     if (clipBox.IsEmpty()) return false;
@@ -24,7 +23,8 @@ bool MissesClipBox(const v5r::Rect& box, const v5r::Rect& clipBox) {
 // Transforms the image through the CTM and prepares it for the device unless it was prepared
 // for it already, then draws it at the placement box's top-left corner: an image mask in the
 // fill colour. A placement the image cannot take is logged and skipped for this pass.
-void PrepareAndDraw(PdfEngine& engine, PdfImage& image, PdfDevice*& preparedFor, const v5r::Rect& box) {
+void PrepareAndDraw(PdfEngine& engine, PdfImage& image, PdfDevice*& preparedFor,
+                    const v5r::Rect& box) {
     PdfDevice* device = engine.GetDevice();
     PdfGraphicsState& state = engine.GetState();
     if (preparedFor != device) {
@@ -35,8 +35,10 @@ void PrepareAndDraw(PdfEngine& engine, PdfImage& image, PdfDevice*& preparedFor,
             return;
         }
         preparedFor = device;
-        if (image.IsImageMask()) device->PrepareImage(image);
-        else device->PrepareImageKeyed(image);
+        if (image.IsImageMask())
+            device->PrepareImage(image);
+        else
+            device->PrepareImageKeyed(image);
         image.FreeRGB();
     }
     if (!image.IsImageMask()) {
@@ -44,7 +46,8 @@ void PrepareAndDraw(PdfEngine& engine, PdfImage& image, PdfDevice*& preparedFor,
         return;
     }
     const PdfColor& fill = state.fillColor;
-    const PdfRGB colour = state.fillSpace ? state.fillSpace->ColorToRGB(fill) : PdfRGB{fill[0], fill[0], fill[0]};
+    const PdfRGB colour =
+        state.fillSpace ? state.fillSpace->ColorToRGB(fill) : PdfRGB{fill[0], fill[0], fill[0]};
     device->DrawImageMask(image, box.x, box.y, PackRGB(colour));
 }
 
@@ -52,7 +55,9 @@ void PrepareAndDraw(PdfEngine& engine, PdfImage& image, PdfDevice*& preparedFor,
 
 PdfCmd_Do::PdfCmd_Do() = default;
 
-PdfCmd_Do::PdfCmd_Do(PdfEngine* engine, std::string name) : name_(std::move(name)) { SetEngine(engine); }
+PdfCmd_Do::PdfCmd_Do(PdfEngine* engine, std::string name) : name_(std::move(name)) {
+    SetEngine(engine);
+}
 
 PdfCmd_Do::~PdfCmd_Do() = default;
 
@@ -68,7 +73,8 @@ void PdfCmd_Do::Write(std::ostream& out) { out << ' ' << name_ << " Do\n"; }
 bool PdfCmd_Do::FindEntry() {
     if (entry_) return true;
     PdfDirectObj* dictionary = GetEngine()->GetXObjectResources();
-    entry_ = dictionary && dictionary->GetKind() == PdfDirectObj::kDict ? dictionary->Get(name_) : nullptr;
+    entry_ = dictionary && dictionary->GetKind() == PdfDirectObj::kDict ? dictionary->Get(name_)
+                                                                        : nullptr;
     return entry_ != nullptr;
 }
 
@@ -102,8 +108,10 @@ void PdfCmd_Do::Render() {
     GetPlacementBox();
     if (engine.GetFlags() & PdfEngine::kNoXObjects) return;
     if (MissesClipBox(*placement_, engine.GetClipBox())) return;
-    if (subtype_ == "/Form") engine.RenderForm(name_);
-    else DrawImage();
+    if (subtype_ == "/Form")
+        engine.RenderForm(name_);
+    else
+        DrawImage();
 }
 
 void PdfCmd_Do::DrawImage() {
@@ -153,18 +161,14 @@ void PdfCmd_Do::ComputePlacement() {
         placement_ = std::make_unique<v5r::Rect>(ImagePlacement(ctm));
         return;
     }
-    PdfDirectObj* box = xObject->Get("/BBox");
-    if (!box || box->GetKind() != PdfDirectObj::kArray || box->GetElementCount() < 4) {
+    const std::int32_t viewId = GetEngine()->GetViewId();
+    double corner[4];
+    if (!PdfFetchNumbers(xObject->Get("/BBox"), viewId, corner, 4)) {
         throw V5R_EXCEPTION("Invalid use of PdfDirectObj::operator[](int index)");
     }
-    double corner[4];
-    for (int i = 0; i < 4; ++i) corner[i] = (*box)[i].GetReal();
     PdfMatrix form;
-    PdfDirectObj* matrix = xObject->Get("/Matrix");
-    if (matrix && matrix->GetKind() == PdfDirectObj::kArray && matrix->GetElementCount() >= 6) {
-        form.Set((*matrix)[0].GetReal(), (*matrix)[1].GetReal(), (*matrix)[2].GetReal(),
-                 (*matrix)[3].GetReal(), (*matrix)[4].GetReal(), (*matrix)[5].GetReal());
-    }
+    if (double m[6]; PdfFetchNumbers(xObject->Get("/Matrix"), viewId, m, 6))
+        form.Set(m[0], m[1], m[2], m[3], m[4], m[5]);
     const v5r::Rect rect = v5r::Rect::FromCorners(corner[0], corner[1], corner[2], corner[3]);
     placement_ = std::make_unique<v5r::Rect>(form.Multiply(ctm).TransformRect(rect));
 }

@@ -24,13 +24,8 @@ void PdfCmd_w::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
 
 void PdfCmd_w::Render() {
     PdfGraphicsState& state = GetEngine()->GetState();
-    const v5r::Point origin = state.ctm.TransformPoint({0, 0});
-    const v5r::Point end = state.ctm.TransformPoint({width_, 0});
-    double width = std::hypot(end.x - origin.x, end.y - origin.y);
-    if (!std::isfinite(width)) width = 0;
-    if (width > 0 && width < 1) width = 1;
-    state.lineWidth = width;
-    state.lineWidthInt = static_cast<std::int32_t>(std::fabs(std::fmin(width + 0.5, 2147483647.0)));
+    state.userLineWidth = std::isfinite(width_) ? std::fabs(width_) : 0;
+    state.ScaleLineWidth();
 }
 
 void PdfCmd_w::Write(std::ostream& out) {
@@ -91,7 +86,8 @@ void PdfCmd_d::Render() {
     PdfGraphicsState& state = GetEngine()->GetState();
     state.dash = dash_;
     state.dashPhase = phase_;
-    if (!dash_.empty() && phase_ != 0) GetEngine()->Warn("PdfCmd_d::Render() - Line Dash Phase not supported");
+    if (!dash_.empty() && phase_ != 0)
+        GetEngine()->Warn("PdfCmd_d::Render() - Line Dash Phase not supported");
 }
 
 void PdfCmd_d::Write(std::ostream& out) {
@@ -170,12 +166,14 @@ void PdfCmd_Q::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
 
 void PdfCmd_Q::Render() {
     PdfEngine& engine = *GetEngine();
-    if (engine.GetSaveDepth() == 0) throw V5R_EXCEPTION("PdfCmd_Q::Render()");
-    if (engine.GetSaveDepth() <= engine.GetSaveBase()) return;
+    // A Q with no q of its own content to match is passed over.
+    if (engine.GetSaveDepth() == 0 || engine.GetSaveDepth() <= engine.GetSaveBase()) return;
     engine.PopGraphicsState();
 }
 
-PdfCmd_cm::PdfCmd_cm(PdfEngine* engine, const PdfMatrix& matrix) : matrix_(matrix) { SetEngine(engine); }
+PdfCmd_cm::PdfCmd_cm(PdfEngine* engine, const PdfMatrix& matrix) : matrix_(matrix) {
+    SetEngine(engine);
+}
 
 void PdfCmd_cm::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
     SetEngine(engine);
@@ -188,10 +186,12 @@ void PdfCmd_cm::Init(PdfEngine* engine, PdfOperands& operands, std::istream&) {
 void PdfCmd_cm::Render() {
     PdfGraphicsState& state = GetEngine()->GetState();
     state.ctm = matrix_.Multiply(state.ctm);
+    state.ScaleLineWidth();
 }
 
 void PdfCmd_cm::Write(std::ostream& out) {
-    for (double value : {matrix_.a(), matrix_.b(), matrix_.c(), matrix_.d(), matrix_.e(), matrix_.f()}) {
+    for (double value :
+         {matrix_.a(), matrix_.b(), matrix_.c(), matrix_.d(), matrix_.e(), matrix_.f()}) {
         WriteNumber(out, value);
     }
     out << " cm\n";

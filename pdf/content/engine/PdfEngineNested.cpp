@@ -6,66 +6,68 @@
 #include "pdf/content/engine/PdfDevice.h"
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/document/PdfDirectObj.h"
+#include "pdf/document/PdfFetch.h"
 #include "support/core/V5R_Exception.h"
 
 namespace {
 
 // Reads [a b c d e f] into a matrix; false unless the array holds six numbers.
-bool ReadMatrix(PdfDirectObj* array, PdfMatrix& out) {
-    if (!array || array->GetKind() != PdfDirectObj::kArray || array->GetElementCount() < 6) return false;
+bool ReadMatrix(PdfDirectObj* array, std::int32_t viewId, PdfMatrix& out) {
     double v[6];
-    for (int i = 0; i < 6; ++i) {
-        PdfDirectObj& element = (*array)[i];
-        if (!element.IsNumber()) return false;
-        v[i] = element.GetReal();
-    }
+    if (!PdfFetchNumbers(array, viewId, v, 6)) return false;
     out.Set(v[0], v[1], v[2], v[3], v[4], v[5]);
     return true;
 }
 
 // Reads [x0 y0 x1 y1] as a normalised rectangle; false unless the array holds four numbers.
-bool ReadBox(PdfDirectObj* array, v5r::Rect& out) {
-    if (!array || array->GetKind() != PdfDirectObj::kArray || array->GetElementCount() < 4) return false;
+bool ReadBox(PdfDirectObj* array, std::int32_t viewId, v5r::Rect& out) {
     double v[4];
-    for (int i = 0; i < 4; ++i) {
-        PdfDirectObj& element = (*array)[i];
-        if (!element.IsNumber()) return false;
-        v[i] = element.GetReal();
-    }
+    if (!PdfFetchNumbers(array, viewId, v, 4)) return false;
     out = v5r::Rect::FromCorners(v[0], v[1], v[2], v[3]);
     return true;
 }
 
-bool ReadNumber(PdfDirectObj* dictionary, const char* key, double& out) {
-    PdfDirectObj* value = dictionary->Get(key);
+bool ReadNumber(PdfDirectObj* dictionary, const char* key, std::int32_t viewId, double& out) {
+    PdfDirectObj* value = PdfFetchKey(dictionary, key, viewId);
     if (!value || !value->IsNumber()) return false;
     out = value->GetReal();
     return std::isfinite(out);
 }
 
-std::int32_t ReadInteger(PdfDirectObj* dictionary, const char* key) {
-    PdfDirectObj* value = dictionary->Get(key);
+std::int32_t ReadInteger(PdfDirectObj* dictionary, const char* key, std::int32_t viewId) {
+    PdfDirectObj* value = PdfFetchKey(dictionary, key, viewId);
     return value && value->IsNumber() ? value->GetInteger() : 0;
 }
 
 std::string TypesText(std::int32_t patternType, std::int32_t paintType) {
-    return "(PatternType:" + std::to_string(patternType) + " PaintType:" + std::to_string(paintType) + ")";
+    return "(PatternType:" + std::to_string(patternType) +
+           " PaintType:" + std::to_string(paintType) + ")";
 }
 
-// The tile index range covering [low, high] with tiles [start + k·step, start + size + k·step].
-bool TileRange(double start, double size, double low, double high, double step, double& first, double& last) {
-    first = std::min(0.0, std::floor((low - start) / step));
-    last = std::max(0.0, std::ceil((high - start - size) / step));
+// The tile index range covering [low, high] with tiles [start + k·step, start + size + k·step]:
+// every tile that begins below high and ends above low, however much a tile is larger than
+// its step.
+bool TileRange(double start, double size, double low, double high, double step, double& first,
+               double& last) {
+    first = std::min(0.0, std::floor((low - start - size) / step) + 1);
+    last = std::max(0.0, std::ceil((high - start) / step) - 1);
     return std::isfinite(first) && std::isfinite(last);
 }
 
 }  // namespace
 
 void PdfEngine::PushContext(PdfDevice* device, const PdfMatrix* matrix, const v5r::Rect* clip,
-                            PdfDirectObj* resources, PdfColorSpace* defaultSpace, std::uint16_t flags) {
-    contexts_.push_back(Context{device_, clipBox_,
-                                {colorSpaces_, xObjects_, extGStates_, fonts_, shadings_, patternResources_},
-                                defaultSpace_, flags_, matrixChanged_, saveBase_, saved_.size()});
+                            PdfDirectObj* resources, PdfColorSpace* defaultSpace,
+                            std::uint16_t flags) {
+    contexts_.push_back(
+        Context{device_,
+                clipBox_,
+                {colorSpaces_, xObjects_, extGStates_, fonts_, shadings_, patternResources_},
+                defaultSpace_,
+                flags_,
+                matrixChanged_,
+                saveBase_,
+                saved_.size()});
     device_ = device;
     PushGraphicsState();
     // A Q of the nested content cannot pop below this depth.
@@ -114,7 +116,8 @@ bool PdfEngine::EnterNested(PdfDirectObj* object, const std::string& what) {
     return true;
 }
 
-void PdfEngine::PlayNested(CmdList& list, const PdfMatrix& matrix, const v5r::Rect& clip, PdfDirectObj* resources) {
+void PdfEngine::PlayNested(CmdList& list, const PdfMatrix& matrix, const v5r::Rect& clip,
+                           PdfDirectObj* resources) {
     PushContext(device_, &matrix, &clip, resources, nullptr, 0);
     try {
         RenderCommands(list);
@@ -131,17 +134,19 @@ void PdfEngine::RenderForm(const std::string& name) {
     PdfDirectObj* entry = xObjects_ ? xObjects_->Get(name) : nullptr;
     if (!entry) throw V5R_EXCEPTION("PdfEngine::RenderForm()");
     PdfDirectObj* form = entry->GetRefObject(viewId_);
-    if (!form || form->GetKind() != PdfDirectObj::kStream) throw V5R_EXCEPTION("PdfEngine::RenderForm()");
+    if (!form || form->GetKind() != PdfDirectObj::kStream)
+        throw V5R_EXCEPTION("PdfEngine::RenderForm()");
     PdfMatrix formMatrix;
-    ReadMatrix(form->Get("/Matrix"), formMatrix);
+    ReadMatrix(form->Get("/Matrix"), viewId_, formMatrix);
     const PdfMatrix matrix = formMatrix.Multiply(state_.ctm);
     PdfDirectObj* resources = form->Get("/Resources");
     if (resources) resources = resources->GetRefObject(viewId_);
     v5r::Rect box;
-    if (!ReadBox(form->Get("/BBox"), box)) throw V5R_EXCEPTION("PdfEngine::RenderForm()");
+    if (!ReadBox(form->Get("/BBox"), viewId_, box)) throw V5R_EXCEPTION("PdfEngine::RenderForm()");
     const v5r::Rect deviceBox = matrix.TransformRect(box);
     if (clipBox_.IsEmpty()) return;
-    const v5r::Rect clip = deviceBox.Intersect(clipBox_.x, clipBox_.y, clipBox_.width, clipBox_.height);
+    const v5r::Rect clip =
+        deviceBox.Intersect(clipBox_.x, clipBox_.y, clipBox_.width, clipBox_.height);
     if (clip.IsEmpty()) return;
     if (!EnterNested(form, "PdfEngine::RenderForm() " + name)) return;
     std::unique_ptr<CmdList>& list = forms_[form];
@@ -171,19 +176,21 @@ void PdfEngine::GetPattern() {
     PdfDirectObj* entry = name && patternResources_ ? patternResources_->Get(*name) : nullptr;
     if (!entry) throw V5R_EXCEPTION("PdfPatternMgr::GetPattern()");
     PdfDirectObj* pattern = entry->GetRefObject(viewId_);
-    if (!pattern || (pattern->GetKind() != PdfDirectObj::kDict && pattern->GetKind() != PdfDirectObj::kStream)) {
+    if (!pattern || (pattern->GetKind() != PdfDirectObj::kDict &&
+                     pattern->GetKind() != PdfDirectObj::kStream)) {
         throw V5R_EXCEPTION("PdfPatternMgr::GetPattern()");
     }
-    const std::int32_t patternType = ReadInteger(pattern, "/PatternType");
-    const std::int32_t paintType = ReadInteger(pattern, "/PaintType");
-    if (patternType == 1 && pattern->GetKind() == PdfDirectObj::kStream) return FillTiling(pattern, paintType);
+    const std::int32_t patternType = ReadInteger(pattern, "/PatternType", viewId_);
+    const std::int32_t paintType = ReadInteger(pattern, "/PaintType", viewId_);
+    if (patternType == 1 && pattern->GetKind() == PdfDirectObj::kStream)
+        return FillTiling(pattern, paintType);
     if (patternType == 2) return FillShading(pattern);
     FillGrey(patternType, paintType, "unsupported pattern colorspace");
 }
 
 void PdfEngine::FillTiling(PdfDirectObj* pattern, std::int32_t paintType) {
     PdfMatrix patternMatrix;
-    ReadMatrix(pattern->Get("/Matrix"), patternMatrix);
+    ReadMatrix(pattern->Get("/Matrix"), viewId_, patternMatrix);
     const PdfMatrix placement = patternMatrix.Multiply(device_->GetPageToDeviceMatrix());
     const v5r::Rect region = state_.path->GetBounds();
     PdfDirectObj* resources = pattern->Get("/Resources");
@@ -192,8 +199,10 @@ void PdfEngine::FillTiling(PdfDirectObj* pattern, std::int32_t paintType) {
     double stepY = 0;
     v5r::Rect box;
     PdfMatrix inverse = placement;
-    if (!ReadNumber(pattern, "/XStep", stepX) || !ReadNumber(pattern, "/YStep", stepY) ||
-        !ReadBox(pattern->Get("/BBox"), box) || stepX == 0 || stepY == 0 || !inverse.Invert()) {
+    if (!ReadNumber(pattern, "/XStep", viewId_, stepX) ||
+        !ReadNumber(pattern, "/YStep", viewId_, stepY) ||
+        !ReadBox(pattern->Get("/BBox"), viewId_, box) || stepX == 0 || stepY == 0 ||
+        !inverse.Invert()) {
         return FillGrey(1, paintType, "complex pattern");
     }
     stepX = std::fabs(stepX);
@@ -221,8 +230,9 @@ void PdfEngine::FillTiling(PdfDirectObj* pattern, std::int32_t paintType) {
     const auto rows = static_cast<std::int64_t>(lastY - firstY);
     for (std::int64_t row = 0; row <= rows; ++row) {
         for (std::int64_t column = 0; column <= columns; ++column) {
-            const PdfMatrix cell = PdfMatrix(1, 0, 0, 1, (firstX + column) * stepX, (firstY + row) * stepY)
-                                       .Multiply(placement);
+            const PdfMatrix cell =
+                PdfMatrix(1, 0, 0, 1, (firstX + column) * stepX, (firstY + row) * stepY)
+                    .Multiply(placement);
             if (!EnterNested(pattern, "PdfPatternMgr::GetPattern()")) return;
             PlayNested(*list, cell, region, resources);
         }
@@ -232,7 +242,7 @@ void PdfEngine::FillTiling(PdfDirectObj* pattern, std::int32_t paintType) {
 
 void PdfEngine::FillShading(PdfDirectObj* pattern) {
     PdfMatrix patternMatrix;
-    ReadMatrix(pattern->Get("/Matrix"), patternMatrix);
+    ReadMatrix(pattern->Get("/Matrix"), viewId_, patternMatrix);
     const PdfMatrix placement = patternMatrix.Multiply(device_->GetPageToDeviceMatrix());
     const v5r::Rect region = state_.path->GetBounds();
     std::unique_ptr<CmdList>& list = patterns_[pattern];

@@ -24,7 +24,8 @@ std::string_view Unsigned(std::string_view token) {
 
 // "+5" and the like, which the object reader takes for a keyword.
 bool IsSignedNumber(std::string_view text) {
-    return text.size() > 1 && text[0] == '+' && (std::isdigit(static_cast<unsigned char>(text[1])) || text[1] == '.');
+    return text.size() > 1 && text[0] == '+' &&
+           (std::isdigit(static_cast<unsigned char>(text[1])) || text[1] == '.');
 }
 
 double ToNumber(std::string_view token) {
@@ -38,11 +39,15 @@ double ToNumber(std::string_view token) {
 // The numbers that the construction operators with operands take.
 int PointCount(std::int32_t type) {
     switch (type) {
-        case 54: return 6;
+        case 54:
+            return 6;
         case 56:
-        case 57: return 2;
-        case 55: return 0;
-        default: return 4;
+        case 57:
+            return 2;
+        case 55:
+            return 0;
+        default:
+            return 4;
     }
 }
 
@@ -62,7 +67,9 @@ void PdfEngine::FreeCommands(std::unique_ptr<CmdList>& list) { list.reset(); }
 void PdfEngine::ParseContents(std::unique_ptr<CmdList>& list, PdfDirectObj* contents, bool render) {
     if (!list) list = std::make_unique<CmdList>();
     PdfDirectObj* resolved = contents ? contents->GetRefObject(viewId_) : nullptr;
-    const std::int16_t kind = resolved ? resolved->GetKind() : 0;
+    const std::int16_t kind = resolved ? resolved->GetKind() : PdfDirectObj::kNull;
+    // A page without contents is an empty page.
+    if (kind == PdfDirectObj::kNull) return;
     if (kind == PdfDirectObj::kArray) return ParseContentArray(list, resolved, render);
     if (kind != PdfDirectObj::kStream) throw V5R_EXCEPTION("PdfEngine::ParseContents()");
     if (parsedStreams_ > 0) return;
@@ -72,7 +79,8 @@ void PdfEngine::ParseContents(std::unique_ptr<CmdList>& list, PdfDirectObj* cont
     ParseCmds(list, data, render);
 }
 
-void PdfEngine::ParseContentArray(std::unique_ptr<CmdList>& list, PdfDirectObj* contents, bool render) {
+void PdfEngine::ParseContentArray(std::unique_ptr<CmdList>& list, PdfDirectObj* contents,
+                                  bool render) {
     const std::size_t count = contents->GetElementCount();
     if (parsedStreams_ >= count) return;
     std::string block;
@@ -119,8 +127,8 @@ void PdfEngine::ParseCmds(std::unique_ptr<CmdList>& list, std::string_view data,
     operands_.clear();
 }
 
-void PdfEngine::TakeCommand(std::unique_ptr<CmdList>& list, std::unique_ptr<PdfCmd> command, std::istream& in,
-                            bool render) {
+void PdfEngine::TakeCommand(std::unique_ptr<CmdList>& list, std::unique_ptr<PdfCmd> command,
+                            std::istream& in, bool render) {
     command->Init(this, operands_, in);
     const bool draw = render && device_;
     if (command->IsPathConstructionOp()) {
@@ -133,7 +141,8 @@ void PdfEngine::TakeCommand(std::unique_ptr<CmdList>& list, std::unique_ptr<PdfC
     if (draw && IsAborted()) FreeCommands(list);
 }
 
-std::unique_ptr<PdfCmd> PdfEngine::ParsePath(std::istream& in, std::unique_ptr<PdfCmd> first, bool render) {
+std::unique_ptr<PdfCmd> PdfEngine::ParsePath(std::istream& in, std::unique_ptr<PdfCmd> first,
+                                             bool render) {
     auto members = std::make_unique<PdfCmd_PathPaint::Members>();
     std::unique_ptr<PdfCmd> current = std::move(first);
     const bool draw = render && device_;
@@ -157,7 +166,8 @@ std::unique_ptr<PdfCmd> PdfEngine::ParsePath(std::istream& in, std::unique_ptr<P
         auto keyword = std::make_unique<PdfDirectObj>();
         keyword->Read(in);
         while (keyword->GetKind() != PdfDirectObj::kKeyword || IsSignedNumber(keyword->GetText())) {
-            if (keyword->GetKind() == PdfDirectObj::kKeyword) keyword = std::make_unique<PdfDirectObj>(Unsigned(keyword->GetText()));
+            if (keyword->GetKind() == PdfDirectObj::kKeyword)
+                keyword = std::make_unique<PdfDirectObj>(Unsigned(keyword->GetText()));
             others.push_back(std::move(keyword));
             SkipWhiteSpaceAndComments(in);
             if (in.peek() == std::char_traits<char>::eof()) return nullptr;
@@ -167,7 +177,8 @@ std::unique_ptr<PdfCmd> PdfEngine::ParsePath(std::istream& in, std::unique_ptr<P
         PdfCmdFactory make = PdfEngineFindOperator(keyword->GetText());
         if (!make) throw V5R_EXCEPTION("PdfEngine::ParsePath()");
         current = make();
-        if (others.empty() && current->IsPathConstructionOp() && PointCount(current->GetType()) == count) {
+        if (others.empty() && current->IsPathConstructionOp() &&
+            PointCount(current->GetType()) == count) {
             current->SetEngineValues(this, numbers, in);
         } else {
             // Other operators keep their operands as read (and check their count).

@@ -1,5 +1,7 @@
 #include "pdf/content/engine/PdfGraphicsState.h"
 
+#include <cmath>
+
 PdfGraphicsState::PdfGraphicsState() : path(&ownPath) {}
 
 PdfGraphicsState::PdfGraphicsState(const PdfGraphicsState& other)
@@ -23,6 +25,7 @@ PdfGraphicsState::PdfGraphicsState(const PdfGraphicsState& other)
       miterLimit(other.miterLimit),
       lineWidth(other.lineWidth),
       lineWidthInt(other.lineWidthInt),
+      userLineWidth(other.userLineWidth),
       renderingIntent(other.renderingIntent),
       flatness(other.flatness),
       fillColor(other.fillColor),
@@ -63,6 +66,7 @@ void PdfGraphicsState::Reset() {
     miterLimit = 0;
     lineWidth = 1;
     lineWidthInt = 1;
+    userLineWidth = -1;
     renderingIntent = "RelativeColorimetric";
     flatness = 0;
     fillColor = PdfColor();
@@ -99,6 +103,7 @@ void PdfGraphicsState::Assign(const PdfGraphicsState& other) {
     miterLimit = other.miterLimit;
     lineWidth = other.lineWidth;
     lineWidthInt = other.lineWidthInt;
+    userLineWidth = other.userLineWidth;
     renderingIntent = other.renderingIntent;
     flatness = other.flatness;
     fillColor = other.fillColor;
@@ -115,4 +120,15 @@ void PdfGraphicsState::Assign(const PdfGraphicsState& other) {
     shadingFill = other.shadingFill;
     clipPending = other.clipPending;
     clipEvenOdd = other.clipEvenOdd;
+}
+
+void PdfGraphicsState::ScaleLineWidth() {
+    if (userLineWidth < 0) return;
+    const v5r::Point origin = ctm.TransformPoint({0, 0});
+    const v5r::Point end = ctm.TransformPoint({userLineWidth, 0});
+    double width = std::hypot(end.x - origin.x, end.y - origin.y);
+    if (!std::isfinite(width)) width = 0;
+    if (width > 0 && width < 1) width = 1;
+    lineWidth = width;
+    lineWidthInt = static_cast<std::int32_t>(std::fabs(std::fmin(width + 0.5, 2147483647.0)));
 }

@@ -27,6 +27,9 @@ public:
     void Reset();
     // What Q brings back from a saved copy.
     void Assign(const PdfGraphicsState& other);
+    // The device width of the user-space line width under the current matrix, as a stroke
+    // made now draws it; nothing changes while no width is set.
+    void ScaleLineWidth();
 
     PdfMatrix ctm;
     PdfMatrix textMatrix;
@@ -52,6 +55,8 @@ public:
     // Line width in device units, and rounded.
     double lineWidth = 1;
     std::int32_t lineWidthInt = 1;
+    // The width set with w, in user space; negative while none is set.
+    double userLineWidth = -1;
     std::string renderingIntent = "RelativeColorimetric";
     std::uint16_t flatness = 0;
     PdfColor fillColor;

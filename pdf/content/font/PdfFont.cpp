@@ -8,8 +8,8 @@
 #include "pdf/content/engine/PdfDevice.h"
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/content/font/PdfFontEncoding.h"
-#include "pdf/content/image/PdfImage.h"
 #include "pdf/content/font/PdfStandardFontMetrics.h"
+#include "pdf/content/image/PdfImage.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
 
@@ -55,6 +55,50 @@ bool ElementNumber(const PdfDirectObj& array, std::size_t index, double& out) {
     if (!element || !element->IsNumber()) return false;
     out = element->GetReal();
     return true;
+}
+
+// A copy of an array whose elements given by reference are replaced by the values they name,
+// and so on inside nested arrays down to `depth` levels.
+std::unique_ptr<PdfDirectObj> ResolvedArray(PdfEngine& engine, PdfDirectObj& array, int depth) {
+    auto copy = std::make_unique<PdfDirectObj>("[]");
+    for (const auto& element : array.GetElements()) {
+        PdfDirectObj& slot = copy->Append();
+        PdfDirectObj* value = Resolve(engine, element.get());
+        if (!value) continue;
+        if (value->GetKind() == PdfDirectObj::kArray && depth > 0) {
+            slot = *ResolvedArray(engine, *value, depth - 1);
+        } else {
+            slot = *value;
+        }
+    }
+    return copy;
+}
+
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// The compact outlines (the "CFF " table) of an OpenType program that has them; false for
+// any other program, or a table directory that does not fit the program.
+bool CompactTableOf(const std::string& program, std::string& out) {
+    constexpr std::size_t kDirectory = 12;
+    constexpr std::size_t kRecord = 16;
+    if (program.size() < kDirectory || program.compare(0, 4, "OTTO") != 0) return false;
+    const std::uint32_t tables = BigEndian(program, 4, 2);
+    for (std::uint32_t i = 0; i < tables; ++i) {
+        const std::size_t record = kDirectory + i * kRecord;
+        if (record + kRecord > program.size()) return false;
+        if (program.compare(record, 4, "CFF ") != 0) continue;
+        const std::size_t offset = BigEndian(program, record + 8, 4);
+        const std::size_t length = BigEndian(program, record + 12, 4);
+        if (offset > program.size() || length > program.size() - offset) return false;
+        out = program.substr(offset, length);
+        return true;
+    }
+    return false;
 }
 
 // A rectangle from an array of four numbers, normalised; empty when the array is not one.
@@ -163,7 +207,7 @@ void PdfFont::ReadCharRange(PdfDirectObj& dict) {
     missingWidth_ = 0;
     PdfDirectObj* widths = Entry(*engine, dict, "/Widths");
     widths_ = widths && widths->GetKind() == PdfDirectObj::kArray
-                  ? std::make_unique<PdfDirectObj>(*widths)
+                  ? ResolvedArray(*engine, *widths, 0)
                   : nullptr;
 }
 
@@ -182,7 +226,7 @@ void PdfFont::AssignComposite(PdfEngine& engine, PdfDirectObj& dict) {
     }
     if (descendant && descendant->GetKind() == PdfDirectObj::kDict) {
         PdfDirectObj* w = Entry(engine, *descendant, "/W");
-        if (w && w->GetKind() == PdfDirectObj::kArray) widths_ = std::make_unique<PdfDirectObj>(*w);
+        if (w && w->GetKind() == PdfDirectObj::kArray) widths_ = ResolvedArray(engine, *w, 1);
         missingWidth_ = Integer(engine, *descendant, "/DW", 1000);
         ReadCidToGidMap(engine, *descendant);
         PdfDirectObj* descriptor = Entry(engine, *descendant, "/FontDescriptor");
@@ -342,10 +386,18 @@ void PdfFont::CopyProgramData(PdfEngine& engine, PdfDirectObj& stream) {
             return;
         }
         program_ = data;
+        UnwrapOpenType();
     } catch (const V5R_EXCEPTION& e) {
         engine.Warn(std::string("PdfFont::LoadFontProgram() - ") + e.what());
         programKind_ = kNoProgram;
     }
+}
+
+void PdfFont::UnwrapOpenType() {
+    std::string cff;
+    if (!CompactTableOf(program_, cff)) return;
+    program_ = std::move(cff);
+    programKind_ = kCompactProgram;
 }
 
 bool PdfFont::DeclaredLengthsFit(PdfEngine& engine, PdfDirectObj& stream) const {
@@ -441,6 +493,8 @@ std::int32_t PdfFont::BuiltInWidth(std::uint32_t code) const {
         return encoding_->GetMode() == v5r::FontEncoding::kStandard ? builtIn_->Width(narrow)
                                                                     : missingWidth_;
     }
+    // A code named .notdef keeps the width the metrics give its code.
+    if (*glyph == ".notdef") return builtIn_->Width(narrow);
     // Ligatures have no code of their own in the rows (the standard code of fi and fl is their
     // two characters, the ff ligatures have none): they are measured by name.
     if (const std::uint16_t width = builtIn_->LigatureWidth(*glyph)) return width;
@@ -459,13 +513,13 @@ std::int32_t PdfFont::CompositeWidth(std::uint32_t code) const {
     const PdfDirectObj& w = *widths_;
     const std::size_t count = w.GetElementCount();
     double first = 0;
+    // The ranges may come in any order: each is looked at.
     for (std::size_t i = 0; i + 1 < count && ElementNumber(w, i, first);) {
-        if (first > code) return missingWidth_;
         const PdfDirectObj* next = w.GetElements()[i + 1].get();
         if (next && next->GetKind() == PdfDirectObj::kArray) {
             const double index = code - first;
             double width = 0;
-            if (index < next->GetElementCount()) {
+            if (index >= 0 && index < next->GetElementCount()) {
                 return ElementNumber(*next, static_cast<std::size_t>(index), width) ? Metric(width)
                                                                                     : missingWidth_;
             }
@@ -475,7 +529,7 @@ std::int32_t PdfFont::CompositeWidth(std::uint32_t code) const {
         double last = 0;
         double width = 0;
         if (!ElementNumber(w, i + 1, last) || !ElementNumber(w, i + 2, width)) return missingWidth_;
-        if (code <= last) return Metric(width);
+        if (code >= first && code <= last) return Metric(width);
         i += 3;
     }
     return missingWidth_;

@@ -144,6 +144,9 @@ private:
     void CopyProgramData(PdfEngine& engine, PdfDirectObj& stream);
     // The lengths a program stream declares, checked before its data is decoded.
     bool DeclaredLengthsFit(PdfEngine& engine, PdfDirectObj& stream) const;
+    // An OpenType program with compact outlines, whatever key embeds it, is read as the
+    // compact program it holds.
+    void UnwrapOpenType();
     void ReleaseGlyphImages();
     // A Type 3 glyph's image: its procedure run through the interpreter on a surface of the
     // device's own; none when the device cannot render groups or the code has no procedure.

@@ -1,6 +1,7 @@
 #include "pdf/content/font/PdfFontMgr.h"
 
 #include <cstdio>
+#include <sstream>
 
 #include "pdf/content/engine/PdfDevice.h"
 #include "pdf/content/engine/PdfEngine.h"
@@ -8,6 +9,7 @@
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfMatrix.h"
+#include "support/core/MD5.h"
 #include "support/core/V5R_Exception.h"
 
 namespace {
@@ -17,14 +19,24 @@ bool IsStillLoading(PdfEngine& engine, PdfDirectObj* entry) {
            !entry->IsRefObjectAvail();
 }
 
+// An indirect font dictionary is known by its object number; a direct one, which has none of
+// its own, by the digest of its text.
+std::string DictionaryKey(PdfDirectObj& dict) {
+    if (dict.GetObjectNumber() != 0) return std::to_string(dict.GetObjectNumber());
+    std::ostringstream text;
+    dict.Write(text);
+    const std::string written = text.str();
+    return "direct-" +
+           CMD5Checksum::GetMD5(written.data(), static_cast<std::uint32_t>(written.size()));
+}
+
 std::string KeyOf(PdfDirectObj& dict, const PdfMatrix& m, std::int32_t mode, double strokeWidth) {
     const PdfDocument* document = dict.GetDocument();
-    char key[256];
-    std::snprintf(key, sizeof key, "%ld:%ld:%.4f:%.4f:%.4f:%.4f:%d:%.4f",
-                  static_cast<long>(document ? document->GetSerialNumber() : 0),
-                  static_cast<long>(dict.GetObjectNumber()), m.a(), m.b(), m.c(), m.d(), mode,
-                  strokeWidth);
-    return key;
+    char rest[256];
+    std::snprintf(rest, sizeof rest, ":%.4f:%.4f:%.4f:%.4f:%d:%.4f", m.a(), m.b(), m.c(), m.d(),
+                  mode, strokeWidth);
+    return std::to_string(document ? document->GetSerialNumber() : 0) + ":" + DictionaryKey(dict) +
+           rest;
 }
 
 }  // namespace

@@ -108,8 +108,8 @@ void PdfPage::ExportJpeg(const std::string& path, double zoom, v5r::Rect region,
 
 void PdfPage::ExportGif(const std::string& path, double zoom, v5r::Rect region,
                         PdfColorSpace_Indexed* palette, bool dither) {
-    PdfPageExport::ExportPageGif(OwningDocument("PdfDocument::ExportPageGif()"), path, zoom,
-                                 index_, region, palette, dither);
+    PdfPageExport::ExportPageGif(OwningDocument("PdfDocument::ExportPageGif()"), path, zoom, index_,
+                                 region, palette, dither);
 }
 
 bool PdfPage::IsOddPage() {
@@ -144,10 +144,6 @@ void PdfPage::Init(Form form, std::unique_ptr<PdfDirectObj> owned, PdfDirectObj*
     } catch (...) {
         SetPageObjects(objects);
         throw;
-    }
-    if (!objects.contents) {
-        SetPageObjects(objects);
-        throw V5R_EXCEPTION("PdfPage::Init()");
     }
     if (form == Form::kLoad) {
         AttachPageObjects(objects);
@@ -313,7 +309,8 @@ std::string PdfPage::AnnotationText(const PdfNewAnnotation& values) {
 void PdfPage::AddAnnotation(const PdfNewAnnotation& values) {
     const std::string text = AnnotationText(values);
     PdfDirectObj* contents = GetPageObjects().contents;
-    PdfXrefTable* table = contents ? contents->GetTable() : nullptr;
+    PdfDirectObj* owner = contents ? contents : dictionary_;
+    PdfXrefTable* table = owner ? owner->GetTable() : nullptr;
     if (!table || !dictionary_) throw V5R_EXCEPTION("PdfPage::AddAnnotation()");
     PdfDirectObj* annots = AnnotsForAppend(*table);
     std::int32_t number = 0;

@@ -7,16 +7,15 @@
 #include "pdf/content/engine/PdfCmd_Do.h"
 #include "pdf/content/engine/PdfCmd_PathPaint.h"
 #include "tests/pdf/content/ContentPage.h"
-#include "tests/testing/Thrown.h"
 
 namespace {
 
 using varolis::testing::ContentPage;
-using varolis::testing::ThrownText;
 
 std::size_t CountOf(const std::string& text, const std::string& part) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 
@@ -27,12 +26,15 @@ TEST(PdfEngine, DrawsPathsColoursAndClips) {
         const char* lines;
     };
     const Case cases[] = {
-        {"1 0 0 rg 10 10 50 50 re f", "fill nonzero rgb 255 0 0 M 10 10 L 60 10 L 60 60 L 10 60 L 10 10 Z\n"},
+        {"1 0 0 rg 10 10 50 50 re f",
+         "fill nonzero rgb 255 0 0 M 10 10 L 60 10 L 60 60 L 10 60 L 10 10 Z\n"},
         {"0 0 1 RG 2 w 0 0 m 100 100 l S", "stroke rgb 0 0 255 width 2 M 0 0 L 100 100\n"},
-        {"0.5 G 0 0 m 10 0 l 10 10 l s", "stroke rgb 127 127 127 width 1 M 0 0 L 10 0 L 10 10 L 0 0 Z\n"},
+        {"0.5 G 0 0 m 10 0 l 10 10 l s",
+         "stroke rgb 127 127 127 width 1 M 0 0 L 10 0 L 10 10 L 0 0 Z\n"},
         {"10 10 50 50 re W* n", "clip evenodd M 10 10 L 60 10 L 60 60 L 10 60 L 10 10 Z\n"},
-        {"0 0 10 10 re W f", "fill nonzero rgb 0 0 0 M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"
-                             "clip nonzero M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"},
+        {"0 0 10 10 re W f",
+         "fill nonzero rgb 0 0 0 M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"
+         "clip nonzero M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"},
         {"q 2 0 0 2 0 0 cm 0 0 10 10 re f Q 0 0 10 10 re f*",
          "fill nonzero rgb 0 0 0 M 0 0 L 20 0 L 20 20 L 0 20 L 0 0 Z\n"
          "fill evenodd rgb 0 0 0 M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"},
@@ -40,7 +42,8 @@ TEST(PdfEngine, DrawsPathsColoursAndClips) {
          "fill nonzero rgb 0 0 0 M 0 0 C 1 2 3 4 5 6 C 5 6 7 8 9 10 C 11 12 13 14 13 14\n"
          "stroke rgb 0 0 0 width 1 M 0 0 C 1 2 3 4 5 6 C 5 6 7 8 9 10 C 11 12 13 14 13 14\n"},
         // Outside the page: skipped unless it clips.
-        {"500 500 10 10 re f 500 500 10 10 re W n", "clip nonzero M 500 500 L 510 500 L 510 510 L 500 510 L 500 500 Z\n"},
+        {"500 500 10 10 re f 500 500 10 10 re W n",
+         "clip nonzero M 500 500 L 510 500 L 510 510 L 500 510 L 500 500 Z\n"},
         {"0 0 0 1 k 0 0 5 5 re f", "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"},
     };
     for (const Case& c : cases) {
@@ -53,14 +56,16 @@ TEST(PdfEngine, DrawsPathsColoursAndClips) {
 TEST(PdfEngine, ANoPaintingFlagStillClips) {
     ContentPage page("0 0 10 10 re W f 0 0 5 5 re S");
     ASSERT_TRUE(page.Open());
-    EXPECT_EQ(page.Render(PdfEngine::kNoPathPainting), "clip nonzero M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n");
+    EXPECT_EQ(page.Render(PdfEngine::kNoPathPainting),
+              "clip nonzero M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n");
 }
 
 TEST(PdfEngine, APassBeginsAndEndsThePageAndRestoresItsSaves) {
     ContentPage page("q q 0 0 5 5 re f");
     ASSERT_TRUE(page.Open());
     EXPECT_EQ(page.Render(0, true),
-              "begin\nclip-rect 0 0 200 200\nsave\nsave\nfill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
+              "begin\nclip-rect 0 0 200 200\nsave\nsave\nfill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 "
+              "L 0 5 L 0 0 Z\n"
               "restore\nrestore\nsave\nrestore\nend\n");
 }
 
@@ -88,8 +93,10 @@ TEST(PdfEngine, UnknownOperatorsAreLoggedAndSkippedWithTheirOperands) {
     ASSERT_TRUE(page.Open());
     page.device().SetWarnings(1);
     EXPECT_EQ(page.Render(), "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n");
-    EXPECT_EQ(page.device().GetMessageCount("PdfEngine::ParseCmds() - Unsupported op code (foo)"), 1);
-    EXPECT_EQ(page.device().GetMessageCount("PdfEngine::ParseCmds() - Unsupported op code (bar)"), 1);
+    EXPECT_EQ(page.device().GetMessageCount("PdfEngine::ParseCmds() - Unsupported op code (foo)"),
+              1);
+    EXPECT_EQ(page.device().GetMessageCount("PdfEngine::ParseCmds() - Unsupported op code (bar)"),
+              1);
 }
 
 TEST(PdfEngine, RenderFlagsLeaveOutWhatTheyName) {
@@ -98,8 +105,9 @@ TEST(PdfEngine, RenderFlagsLeaveOutWhatTheyName) {
         const char* lines;
     };
     const Case cases[] = {
-        {0, "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
-            "fill nonzero rgb 0 0 0 M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n"},
+        {0,
+         "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
+         "fill nonzero rgb 0 0 0 M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n"},
         {PdfEngine::kNoXObjects, "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"},
         {PdfEngine::kTextOnly, ""},
     };
@@ -126,8 +134,9 @@ TEST(PdfEngine, StrokesReachIntoTheClipBoxByTheirWidth) {
 TEST(PdfEngine, AClipOutsideAPathGoesToTheNextPaintingCommand) {
     ContentPage page("W* 0 0 5 5 re n 0 0 1 1 re f");
     ASSERT_TRUE(page.Open());
-    EXPECT_EQ(page.Render(), "clip evenodd M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
-                             "fill nonzero rgb 0 0 0 M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n");
+    EXPECT_EQ(page.Render(),
+              "clip evenodd M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
+              "fill nonzero rgb 0 0 0 M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n");
 }
 
 TEST(PdfEngine, PageColourSpacesComeFromTheDefaultResources) {
@@ -135,15 +144,20 @@ TEST(PdfEngine, PageColourSpacesComeFromTheDefaultResources) {
                      "/ColorSpace << /DefaultRGB /DeviceGray /CS0 [/Lab] >>");
     ASSERT_TRUE(page.Open());
     page.device().SetWarnings(1);
-    EXPECT_EQ(page.Render(), "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
-                             "fill nonzero rgb 255 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n");
-    EXPECT_EQ(page.device().GetMessageCount("PdfEngine::CreatePdfColorSpace() - Unsupported colorspace = /Lab"), 1);
+    EXPECT_EQ(page.Render(),
+              "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
+              "fill nonzero rgb 255 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n");
+    EXPECT_EQ(page.device().GetMessageCount(
+                  "PdfEngine::CreatePdfColorSpace() - Unsupported colorspace = /Lab"),
+              1);
 }
 
-TEST(PdfEngine, OneQTooManyFailsAtRenderTime) {
-    ContentPage page("q Q Q");
+TEST(PdfEngine, AQWithoutItsQIsPassedOver) {
+    ContentPage page("Q 2 w q 1 0 0 rg Q Q 0 0 5 5 re f 0 0 m 1 0 l S");
     ASSERT_TRUE(page.Open());
-    EXPECT_EQ(ThrownText([&] { page.Render(); }), "PdfCmd_Q::Render()");
+    EXPECT_EQ(page.Render(),
+              "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
+              "stroke rgb 0 0 0 width 2 M 0 0 L 1 0\n");
 }
 
 TEST(PdfEngine, AnAbortFreesTheListAndTheNextRenderParsesAgain) {
@@ -159,7 +173,9 @@ TEST(PdfEngine, AnAbortFreesTheListAndTheNextRenderParsesAgain) {
 
 TEST(PdfEngine, StreamsOfAContentArrayStaySeparate) {
     ContentPage page("");
-    page.fixture().Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents [10 0 R 11 0 R 12 0 R] >>");
+    page.fixture().Add(
+        3,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents [10 0 R 11 0 R 12 0 R] >>");
     page.fixture().AddStream(10, "", "1 0 0 rg 0 0 5");
     page.fixture().AddStream(11, "", "5 re");
     page.fixture().AddStream(12, "", "f");
@@ -180,7 +196,8 @@ TEST(PdfEngine, GraphicsStateSaveAndRestore) {
 class PdfEngineNested : public ::testing::Test {
 protected:
     static std::string Form(const std::string& resources = "") {
-        return "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << " + resources + " >>";
+        return "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << " + resources +
+               " >>";
     }
 };
 
@@ -189,8 +206,9 @@ TEST_F(PdfEngineNested, AFormDrawnTwiceIsDrawnAtBothPlaces) {
     ContentPage page("/Fm0 Do q 1 0 0 1 50 0 cm /Fm0 Do Q", "/XObject << /Fm0 10 0 R >>");
     page.fixture().AddStream(10, Form(), "0 0 10 10 re f");
     ASSERT_TRUE(page.Open());
-    const std::string expected = "fill nonzero rgb 0 0 0 M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"
-                                 "fill nonzero rgb 0 0 0 M 50 0 L 60 0 L 60 10 L 50 10 L 50 0 Z\n";
+    const std::string expected =
+        "fill nonzero rgb 0 0 0 M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"
+        "fill nonzero rgb 0 0 0 M 50 0 L 60 0 L 60 10 L 50 10 L 50 0 Z\n";
     EXPECT_EQ(page.Render(), expected);
     EXPECT_EQ(page.Render(), expected);
     EXPECT_EQ(page.device().GetEngine()->GetFormCacheSize(), 1u);
@@ -199,11 +217,13 @@ TEST_F(PdfEngineNested, AFormDrawnTwiceIsDrawnAtBothPlaces) {
 // A nested form reusing the name /Fm0 for another object draws that other object.
 TEST_F(PdfEngineNested, FormsAreCachedByObjectNotByName) {
     ContentPage page("/Fm0 Do", "/XObject << /Fm0 10 0 R >>");
-    page.fixture().AddStream(10, Form("/XObject << /Fm0 11 0 R >>"), "1 0 0 rg 0 0 10 10 re f /Fm0 Do");
+    page.fixture().AddStream(10, Form("/XObject << /Fm0 11 0 R >>"),
+                             "1 0 0 rg 0 0 10 10 re f /Fm0 Do");
     page.fixture().AddStream(11, Form(), "0 0 1 rg 20 20 10 10 re f");
     ASSERT_TRUE(page.Open());
-    EXPECT_EQ(page.Render(), "fill nonzero rgb 255 0 0 M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"
-                             "fill nonzero rgb 0 0 255 M 20 20 L 30 20 L 30 30 L 20 30 L 20 20 Z\n");
+    EXPECT_EQ(page.Render(),
+              "fill nonzero rgb 255 0 0 M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"
+              "fill nonzero rgb 0 0 255 M 20 20 L 30 20 L 30 30 L 20 30 L 20 20 Z\n");
     EXPECT_EQ(page.device().GetEngine()->GetFormCacheSize(), 2u);
 }
 
@@ -215,10 +235,13 @@ TEST_F(PdfEngineNested, AFormThatDrawsItselfEnds) {
     for (const Case& c : {Case{"directly", 1}, Case{"through another", 2}}) {
         ContentPage page("/Fm0 Do", "/XObject << /Fm0 10 0 R >>");
         if (c.forms == 1) {
-            page.fixture().AddStream(10, Form("/XObject << /Fm0 10 0 R >>"), "0 0 5 5 re f /Fm0 Do");
+            page.fixture().AddStream(10, Form("/XObject << /Fm0 10 0 R >>"),
+                                     "0 0 5 5 re f /Fm0 Do");
         } else {
-            page.fixture().AddStream(10, Form("/XObject << /Fm1 11 0 R >>"), "0 0 5 5 re f /Fm1 Do");
-            page.fixture().AddStream(11, Form("/XObject << /Fm0 10 0 R >>"), "0 0 6 6 re f /Fm0 Do");
+            page.fixture().AddStream(10, Form("/XObject << /Fm1 11 0 R >>"),
+                                     "0 0 5 5 re f /Fm1 Do");
+            page.fixture().AddStream(11, Form("/XObject << /Fm0 10 0 R >>"),
+                                     "0 0 6 6 re f /Fm0 Do");
         }
         ASSERT_TRUE(page.Open());
         page.device().SetWarnings(1);
@@ -232,7 +255,8 @@ TEST_F(PdfEngineNested, AQAtTheBaseOfAFormKeepsTheCallersStates) {
     ContentPage page("q 3 w /Fm0 Do 0 0 m 10 0 l S Q", "/XObject << /Fm0 10 0 R >>");
     page.fixture().AddStream(10, Form(), "Q Q 5 w 0 0 m 5 0 l S");
     ASSERT_TRUE(page.Open());
-    EXPECT_EQ(page.Render(), "stroke rgb 0 0 0 width 5 M 0 0 L 5 0\nstroke rgb 0 0 0 width 3 M 0 0 L 10 0\n");
+    EXPECT_EQ(page.Render(),
+              "stroke rgb 0 0 0 width 5 M 0 0 L 5 0\nstroke rgb 0 0 0 width 3 M 0 0 L 10 0\n");
 }
 
 TEST_F(PdfEngineNested, AMissingXObjectIsLoggedWhateverTheWarningsSwitch) {
@@ -254,22 +278,27 @@ TEST_F(PdfEngineNested, ATilingPatternCoversThePathWithCells) {
     const std::string lines = page.Render();
     EXPECT_EQ(CountOf(lines, "fill pattern /P0"), 1u);
     EXPECT_EQ(CountOf(lines, "fill nonzero"), 50u);
-    EXPECT_NE(lines.find("fill nonzero rgb 0 0 0 M 90 80 L 95 80 L 95 85 L 90 85 L 90 80 Z\n"), std::string::npos);
+    EXPECT_NE(lines.find("fill nonzero rgb 0 0 0 M 90 80 L 95 80 L 95 85 L 90 85 L 90 80 Z\n"),
+              std::string::npos);
     // The cells of the second pass reuse one parsed cell and are placed each on its own.
     EXPECT_EQ(page.Render(), lines);
 }
 
 // Steps of 0, or so small that the cells would be countless, give the grey fill.
 TEST_F(PdfEngineNested, TilingStepsThatCannotTileFillGrey) {
-    for (const char* steps : {"/XStep 0 /YStep 20", "/XStep 10 /YStep 0", "/XStep 0.001 /YStep 0.001"}) {
+    for (const char* steps :
+         {"/XStep 0 /YStep 20", "/XStep 10 /YStep 0", "/XStep 0.001 /YStep 0.001"}) {
         ContentPage page("/Pattern cs /P0 scn 0 0 100 100 re f", "/Pattern << /P0 10 0 R >>");
         page.fixture().AddStream(10, TilingPattern(steps), "0 0 5 5 re f");
         ASSERT_TRUE(page.Open());
         page.device().SetWarnings(1);
-        EXPECT_EQ(page.Render(), "fill pattern /P0 M 0 0 L 100 0 L 100 100 L 0 100 L 0 0 Z\n"
-                                 "fill nonzero rgb 192 192 192 M 0 0 L 100 0 L 100 100 L 0 100 L 0 0 Z\n")
+        EXPECT_EQ(page.Render(),
+                  "fill pattern /P0 M 0 0 L 100 0 L 100 100 L 0 100 L 0 0 Z\n"
+                  "fill nonzero rgb 192 192 192 M 0 0 L 100 0 L 100 100 L 0 100 L 0 0 Z\n")
             << steps;
-        EXPECT_EQ(page.device().GetMessageCount("Gray fill used for complex pattern (PatternType:1 PaintType:1)"), 1)
+        EXPECT_EQ(page.device().GetMessageCount(
+                      "Gray fill used for complex pattern (PatternType:1 PaintType:1)"),
+                  1)
             << steps;
     }
 }
@@ -285,7 +314,8 @@ TEST_F(PdfEngineNested, APatternPaintedWithItselfEnds) {
 }
 
 TEST_F(PdfEngineNested, AnUnsupportedPatternTypeFillsGrey) {
-    ContentPage page("/Pattern cs /P0 scn 0 0 5 5 re f", "/Pattern << /P0 << /PatternType 3 /PaintType 2 >> >>");
+    ContentPage page("/Pattern cs /P0 scn 0 0 5 5 re f",
+                     "/Pattern << /P0 << /PatternType 3 /PaintType 2 >> >>");
     ASSERT_TRUE(page.Open());
     page.device().SetWarnings(1);
     EXPECT_EQ(CountOf(page.Render(), "fill nonzero rgb 192 192 192"), 1u);

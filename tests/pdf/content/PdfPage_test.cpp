@@ -80,7 +80,7 @@ TEST(PdfPage, BoxesFallBackAndClipToTheMediaBox) {
     EXPECT_EQ(plain.page.GetZoom(), 2.0);
 }
 
-TEST(PdfPage, BadBoxesAndMissingContentsAreRefusedWithTheirTexts) {
+TEST(PdfPage, BadBoxesAreRefusedWithTheirTexts) {
     PdfPage page;
     const struct {
         const char* dictionary;
@@ -89,7 +89,6 @@ TEST(PdfPage, BadBoxesAndMissingContentsAreRefusedWithTheirTexts) {
         {"<< /Contents [] >>", kShortArray},
         {"<< /MediaBox [0 0 612] /Contents [] >>", kShortArray},
         {"<< /MediaBox [0 0 (a) 9] /Contents [] >>", "PdfDirectObj::GetPdfUnit()"},
-        {"<< /MediaBox [0 0 612 792] >>", "PdfPage::Init()"},
     };
     for (const auto& c : cases) {
         PdfDirectObj dictionary(c.dictionary);
@@ -102,8 +101,8 @@ TEST(PdfPage, BadBoxesAndMissingContentsAreRefusedWithTheirTexts) {
 
 // Eight pages. Page 0 carries an inline /Annots array with a link and a note titled Left;
 // page 3 carries three beads of one article listed out of order (one twice) and a filler
-// bead; the "** EVEN **" thread starts on page 3. Page 4 has a short /MediaBox, page 6 no
-// /Contents.
+// bead; the "** EVEN **" thread starts on page 3. Page 4 has a short /MediaBox, page 6 (an
+// empty page) no /Contents.
 std::string Book() {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R /Threads [30 0 R 31 0 R 32 0 R] >>");
@@ -217,7 +216,7 @@ TEST_F(PdfPageBook, ViewRectanglesAreRecomputedOncePerTransform) {
 
 TEST_F(PdfPageBook, BrokenPagesAreRefusedAndTheRingStaysWhole) {
     EXPECT_EQ(ThrownText([&] { document.GetPage(4); }), kShortArray);
-    EXPECT_EQ(ThrownText([&] { document.GetPage(6); }), "PdfPage::Init()");
+    EXPECT_EQ(document.GetPage(6)->GetPageIndex(), 6);
     for (std::int32_t index : {-1, 8}) {
         EXPECT_EQ(ThrownText([&] { document.GetPage(index); }), "PdfDocument::GetPage()");
     }

@@ -2,9 +2,7 @@
 // of the same file at 150 dpi: embedded Type 1 (URW), TrueType (Liberation) and compact fonts
 // (written by ghostscript), Identity-H composite fonts with their TrueType programs, standard
 // fonts drawn with substitutes, the eight text rendering modes and text clips.
-#include <ft2build.h>
 #include <gtest/gtest.h>
-#include FT_FREETYPE_H
 
 #include <cctype>
 #include <filesystem>
@@ -16,6 +14,7 @@
 
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
+#include "tests/pdf/devices/FontFixtures.h"
 #include "tests/pdf/devices/PeerRendering.h"
 #include "tests/pdf/devices/PictureCompare.h"
 #include "tests/pdf/devices/PixelDevice.h"
@@ -31,6 +30,7 @@ namespace fs = std::filesystem;
 namespace images = varolis::testing::images;
 using namespace raster_testing::pictures;
 using raster_testing::PixelDevice;
+namespace fonts = raster_testing::fonts;
 using varolis::testing::PdfFixture;
 using varolis::testing::ScratchDir;
 
@@ -38,67 +38,12 @@ const fs::path kType1Font = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regula
 const fs::path kTrueTypeFont = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 const fs::path kCompositeFont = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Glyph widths of codes 32..126 in thousandths of an em, and glyph ids, through FreeType.
-class FontMetrics {
-public:
-    explicit FontMetrics(const fs::path& path) {
-        FT_Init_FreeType(&library_);
-        FT_New_Face(library_, path.c_str(), 0, &face_);
-    }
-    ~FontMetrics() {
-        if (face_) FT_Done_Face(face_);
-        FT_Done_FreeType(library_);
-    }
-    FontMetrics(const FontMetrics&) = delete;
-    FontMetrics& operator=(const FontMetrics&) = delete;
-
-    int Width(unsigned code) const {
-        if (FT_Load_Char(face_, code, FT_LOAD_NO_SCALE) != 0) return 0;
-        return static_cast<int>(face_->glyph->metrics.horiAdvance * 1000 / face_->units_per_EM);
-    }
-    unsigned GlyphId(unsigned code) const { return FT_Get_Char_Index(face_, code); }
-    std::string Widths() const {
-        std::string widths = "[";
-        for (unsigned code = 32; code <= 126; ++code) widths += std::to_string(Width(code)) + " ";
-        return widths + "]";
-    }
-
-private:
-    FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
-};
-
-// A Type 1 font file as a PDF embeds it (the URW files have their encrypted part in binary
-// already): the lengths of the clear part, the encrypted part and the closing zeros.
-struct EmbeddedType1 {
-    std::string data;
-    std::size_t clear = 0;
-    std::size_t binary = 0;
-    std::size_t trailer = 0;
-};
-
-EmbeddedType1 SplitType1(std::string file) {
-    EmbeddedType1 font;
-    const std::size_t eexec = file.find("eexec");
-    font.clear = file.find_first_not_of("\r\n", eexec + 5);
-    const std::size_t zeros = file.find(std::string(64, '0'), font.clear);
-    font.binary = zeros - font.clear;
-    font.trailer = file.size() - zeros;
-    font.data = std::move(file);
-    return font;
-}
-
 // Adds a font as objects from `number` on and answers its font dictionary's number.
 using FontMaker = std::function<void(PdfFixture&, int number)>;
 
 void AddType1(PdfFixture& f, int number) {
-    const EmbeddedType1 font = SplitType1(ReadFile(kType1Font));
-    const FontMetrics metrics(kType1Font);
+    const fonts::EmbeddedType1 font = fonts::SplitType1(fonts::ReadFile(kType1Font));
+    const fonts::FontMetrics metrics(kType1Font);
     f.Add(number,
           "<< /Type /Font /Subtype /Type1 /BaseFont /NimbusSans-Regular /FirstChar 32 "
           "/LastChar 126 /Widths " +
@@ -116,8 +61,8 @@ void AddType1(PdfFixture& f, int number) {
 
 // A TrueType font whose encoding is /WinAnsiEncoding or its own /Differences.
 void AddTrueTypeEncoded(PdfFixture& f, int number, const std::string& encoding) {
-    const std::string program = ReadFile(kTrueTypeFont);
-    const FontMetrics metrics(kTrueTypeFont);
+    const std::string program = fonts::ReadFile(kTrueTypeFont);
+    const fonts::FontMetrics metrics(kTrueTypeFont);
     f.Add(number,
           "<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif /FirstChar 32 "
           "/LastChar 126 /Widths " +
@@ -150,13 +95,13 @@ void AddTrueTypeUniNames(PdfFixture& f, int number) {
 enum class CidMap { kIdentity, kIdentityWithoutUnicode, kStream };
 
 // The CID of a character in a composite fixture font.
-unsigned CidOf(const FontMetrics& metrics, unsigned char c, CidMap map) {
+unsigned CidOf(const fonts::FontMetrics& metrics, unsigned char c, CidMap map) {
     return map == CidMap::kStream ? c : metrics.GlyphId(c);
 }
 
 void AddIdentityH(PdfFixture& f, int number, CidMap cidMap) {
-    const std::string program = ReadFile(kCompositeFont);
-    const FontMetrics metrics(kCompositeFont);
+    const std::string program = fonts::ReadFile(kCompositeFont);
+    const fonts::FontMetrics metrics(kCompositeFont);
     std::string widths = "[";
     std::string map;
     std::string gids(2 * 127, '\0');
@@ -186,8 +131,8 @@ void AddIdentityH(PdfFixture& f, int number, CidMap cidMap) {
           "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /LiberationSans "
           "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
           "/CIDToGIDMap " +
-              gidMap + " /DW 500 /W " + widths + " /FontDescriptor " +
-              std::to_string(number + 2) + " 0 R >>");
+              gidMap + " /DW 500 /W " + widths + " /FontDescriptor " + std::to_string(number + 2) +
+              " 0 R >>");
     f.Add(number + 2,
           "<< /Type /FontDescriptor /FontName /LiberationSans /Flags 32 "
           "/FontBBox [-550 -300 2000 1000] /ItalicAngle 0 /Ascent 905 /Descent -212 "
@@ -215,19 +160,23 @@ void AddStandard(PdfFixture& f, int number) {
 // A narrow sans font without a program whose widths are Helvetica's at 82 %, as the narrow
 // faces have them: its substitute glyphs are fitted to those widths.
 void AddNarrow(PdfFixture& f, int number) {
-    const FontMetrics metrics(kType1Font);
+    const fonts::FontMetrics metrics(kType1Font);
     std::string widths = "[";
-    for (unsigned code = 32; code <= 126; ++code) widths += std::to_string(metrics.Width(code) * 82 / 100) + " ";
-    f.Add(number, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Narrow /FirstChar 32 /LastChar 126 "
-                  "/Widths " + widths + "] /FontDescriptor " + std::to_string(number + 1) + " 0 R >>");
-    f.Add(number + 1, "<< /Type /FontDescriptor /FontName /Helvetica-Narrow /Flags 32 "
-                      "/FontBBox [-139 -225 822 931] /ItalicAngle 0 /Ascent 718 /Descent -207 "
-                      "/CapHeight 718 /StemV 88 >>");
+    for (unsigned code = 32; code <= 126; ++code)
+        widths += std::to_string(metrics.Width(code) * 82 / 100) + " ";
+    f.Add(number,
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Narrow /FirstChar 32 /LastChar 126 "
+          "/Widths " +
+              widths + "] /FontDescriptor " + std::to_string(number + 1) + " 0 R >>");
+    f.Add(number + 1,
+          "<< /Type /FontDescriptor /FontName /Helvetica-Narrow /Flags 32 "
+          "/FontBBox [-139 -225 822 931] /ItalicAngle 0 /Ascent 718 /Descent -207 "
+          "/CapHeight 718 /StemV 88 >>");
 }
 
 // The hexadecimal CIDs of a text in a composite fixture font.
 std::string Cids(const std::string& text, CidMap map) {
-    const FontMetrics metrics(kCompositeFont);
+    const fonts::FontMetrics metrics(kCompositeFont);
     std::string hex = "<";
     for (unsigned char c : text) {
         char id[8];
@@ -273,7 +222,8 @@ const std::vector<Fixture>& Fixtures() {
          "BT /F1 24 Tf 10 150 Td (Helvetica text) Tj /F2 24 Tf 0 -50 Td (Times text) Tj "
          "/F1 11 Tf 0 -40 Td (Standard fonts without programs.) Tj ET"},
         {"narrow font without a program", AddNarrow, "/F1 10 0 R",
-         "BT /F1 28 Tf 10 150 Td (Narrow Hamburgefonts) Tj /F1 14 Tf 0 -40 Td (Listings from A to Z, "
+         "BT /F1 28 Tf 10 150 Td (Narrow Hamburgefonts) Tj /F1 14 Tf 0 -40 Td (Listings from A to "
+         "Z, "
          "0123456789) Tj /F1 9 Tf 0 -30 Td (Small print of a condensed face: [a-z] {A-Z}) Tj ET",
          // pdftoppm finds the URW narrow face; ours is the sans substitute fitted to the widths,
          // whose letter shapes differ a little (unfitted, the mean is over 10).
@@ -323,7 +273,8 @@ std::string PageFile(const Fixture& fixture) {
 TEST_P(GlyphRendering, MatchesPdftoppm) {
     const Fixture& fixture = Fixtures()[GetParam()];
     const fs::path file = scratch.Write("page.pdf", PageFile(fixture));
-    const Difference d = RenderAgainstPeer(scratch.path(), file, SafeName(fixture.name));
+    const raster_testing::pictures::Difference d =
+        RenderAgainstPeer(scratch.path(), file, SafeName(fixture.name));
     EXPECT_LT(d.meanChannel, fixture.meanLimit);
     EXPECT_LT(d.farShare, fixture.farLimit);
 }
@@ -350,9 +301,10 @@ TEST(GlyphRenderingCompact, GhostscriptPageMatchesPdftoppm) {
         varolis::testing::RunProgram({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
                                       "-sDEVICE=pdfwrite", "-o", file.string(), source.string()}),
         0);
-    const std::string pdf = ReadFile(file);
+    const std::string pdf = fonts::ReadFile(file);
     ASSERT_NE(pdf.find("/FontFile3"), std::string::npos) << "ghostscript wrote no compact font";
-    const Difference d = RenderAgainstPeer(scratch.path(), file, "compact");
+    const raster_testing::pictures::Difference d =
+        RenderAgainstPeer(scratch.path(), file, "compact");
     EXPECT_LT(d.meanChannel, 3.0);
     EXPECT_LT(d.farShare, 0.01);
 }

@@ -220,7 +220,7 @@ std::string Pages(const std::string& mediaBox) {
           "<< /Type /Page /Parent 2 0 R /Contents 10 0 R /B [20 0 R] /MediaBox [0 0 100 100] >>");
     f.AddStream(9, "", "");
     f.Add(5, "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /MediaBox [0 0 100 100] >>");
-    f.AddStream(11, "", "0 0 1 rg 0 0 50 50 re f Q");
+    f.AddStream(11, "", "0 0 1 rg 0 0 50 50 re f 0 0 cm");
     f.AddStream(10, "", "0 0 1 rg 0 0 100 100 re f");
     f.Add(20, "<< /T 30 0 R /P 4 0 R /N 20 0 R /V 20 0 R /R [0 0 50 100] >>");
     f.Add(30, "<< /Type /Thread /F 20 0 R /I << /Title (** Knockout **) >> >>");
