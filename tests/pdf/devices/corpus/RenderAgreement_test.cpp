@@ -219,9 +219,9 @@ TEST_P(RenderAgreement, FilesOfTheShardMatchTheManifest) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, RenderAgreement, ::testing::Range(0, kShards));
 
-// The shards hold every file to its line; the README's figure (files that agree of the files
-// both peers render) must be the manifest's, so a changed manifest changes the README too.
-TEST(RenderAgreementFigure, TheReadmeGivesTheManifestsFigure) {
+// The shards hold every file to its line; the figure in docs/FIGURES.md (files that agree of the
+// files both peers render) must be the manifest's, so a changed manifest changes it too.
+TEST(RenderAgreementFigure, TheFiguresGiveTheManifestsFigure) {
     CorpusManifest manifest(kManifestFolder, kManifest);
     int rated = 0;
     int agreeing = 0;
@@ -230,10 +230,11 @@ TEST(RenderAgreementFigure, TheReadmeGivesTheManifestsFigure) {
         ++rated;
         if (OutcomeAndCause(outcome).first == "agree") ++agreeing;
     }
-    const std::string readme = ScratchDir::Read(varolis::testing::SourceDir() / "README.md");
+    const std::string figures =
+        ScratchDir::Read(varolis::testing::SourceDir() / "docs" / "FIGURES.md");
     const std::string figure = "**" + std::to_string(agreeing) + " of the " +
                                std::to_string(rated) + " files that both peers render agree";
-    EXPECT_NE(readme.find(figure), std::string::npos) << "README.md should say " << figure;
+    EXPECT_NE(figures.find(figure), std::string::npos) << "docs/FIGURES.md should say " << figure;
 }
 
 // Every file that does not agree says why, with a cause the renderer leaves out by design and
