@@ -288,8 +288,8 @@ void TPTreeCtrl::ReopenView(const TearPageViewAdjustment& adjustment) {
     const bool hasPage =
         brochure && at.page >= 0 &&
         static_cast<std::size_t>(at.page) < TearPageModel::PageNames(*brochure).size();
-    if (!hasPage || !view->OpenBookSection(view->GetDocument().GetHeldTearPages(), at.presentation,
-                                           brochure->GetName(), at.page)) {
+    if (!hasPage || !view->OpenBookSection(view->GetDocument().GetHeldTearPages(),
+                                           at.presentation, brochure->GetName(), at.page)) {
         ShowHelpInstead(*view);
         return;
     }
