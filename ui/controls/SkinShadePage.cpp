@@ -28,11 +28,11 @@ void SkinShadePage::SetBkColor(const wxColour& colour) {
 }
 
 // The pane's own key handling comes first: its key hooks are bound after this one and run
-// before it, and Return anywhere but in the query field or on the default button goes on to
-// the control that has the focus. A disabled default button is never clicked.
+// before it. Escape, and Return anywhere but in the query field or on the default button, go
+// on to the control that has the focus (a label editor cancels or takes its edit). A disabled
+// default button is never clicked.
 void SkinShadePage::OnCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
-    if (key == WXK_ESCAPE) return;
     const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
     if (!enter || !enterClicksDefault) {
         event.Skip();

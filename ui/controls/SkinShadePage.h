@@ -1,7 +1,8 @@
 #pragma once
 // A pane: a child window made from a window description of the resource module, opened and
-// closed by its pane header (SkinShadeCtrl). Escape does nothing in it; with the Enter switch
-// on, Enter in the query field or on the default button clicks the default button.
+// closed by its pane header (SkinShadeCtrl). Escape does nothing to the pane: it goes on to
+// the control that has the focus. With the Enter switch on, Enter in the query field or on the
+// default button clicks the default button.
 
 #include <wx/panel.h>
 

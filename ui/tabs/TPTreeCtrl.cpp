@@ -340,6 +340,13 @@ void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
     model_->Remove(place);
     SaveCatalogue();
     ReopenView(adjustment);
+    // The view's tear page, where the removal moved it, at the removed item's level; the item
+    // before the removed one when the view left the tear pages.
+    if (std::optional<TearPagePlace> viewed = ViewedPlace()) {
+        viewed->level = place.level;
+        RefillAt(*viewed);
+        return;
+    }
     TearPagePlace next = place;
     int& index = place.level == 0   ? next.presentation
                  : place.level == 1 ? next.brochure
@@ -347,6 +354,15 @@ void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
     index = TearPageViewAdjustment::StepBack(index, siblings);
     if (index < 0 && next.level > 0) --next.level;
     RefillAt(next);
+}
+
+std::optional<TearPagePlace> TPTreeCtrl::ViewedPlace() const {
+    KvView* view = KvApp::Get().GetView();
+    if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) {
+        return std::nullopt;
+    }
+    const Kv::KvStateItem shown = view->GetHistory().GetCurrent();
+    return TearPagePlace{2, shown.bookIndex, shown.sectionIndex, shown.pageIndex};
 }
 
 void TPTreeCtrl::OnDuplicate() {
@@ -357,8 +373,15 @@ void TPTreeCtrl::OnDuplicate() {
     wxBusyCursor wait;
     std::string name = UiResources::LoadString(kCopyOf) + " " + ItemName(contextItem_);
     if (place.level < 2) name = TearPageModel::RecordName(name);
+    const std::optional<TearPagePlace> viewed = ViewedPlace();
     model_->Duplicate(place, name);
     SaveCatalogue();
+    // A page's copy goes in right after it: a page of its brochure that the view shows further
+    // on is now one place later, and the view keeps to it.
+    if (place.level == 2 && viewed && viewed->presentation == place.presentation &&
+        viewed->brochure == place.brochure && viewed->page > place.page) {
+        if (KvView* view = KvApp::Get().GetView()) view->SetPage(viewed->page + 1);
+    }
     RefillAt(place);
 }
 

@@ -111,6 +111,8 @@ private:
     // that it keeps nothing of what is removed; the answer says where it goes back to. A view
     // that shows the help page over such a tear page goes to the help page alone.
     TearPageViewAdjustment AdjustViewForRemoval(const TearPagePlace& removed);
+    // The tear page the main view is on, when it is on one of the catalogue's.
+    std::optional<TearPagePlace> ViewedPlace() const;
     // After the removal: the view shows the adjusted tear page, or the help page when that
     // cannot be shown.
     void ReopenView(const TearPageViewAdjustment& adjustment);

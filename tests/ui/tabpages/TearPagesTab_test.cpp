@@ -7,12 +7,15 @@
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "book/Archive.h"
+#include "book/sections/Document.h"
+#include "book/sections/SectionPDF.h"
 #include "platform/shell/UserFolders.h"
 #include "support/core/Paths.h"
 #include "tests/ui/app/SampleFrame.h"
@@ -152,6 +155,59 @@ protected:
         Click(*view().FindWindow(KvView::kPageExport));
         ASSERT_TRUE(PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }));
     }
+    // A click on the item's label opens its tear page in the view.
+    void ClickLabel(const std::string& label) {
+        const HTREEITEM item = Item(label);
+        ASSERT_NE(item, 0u) << label;
+        wxRect rect;
+        ASSERT_TRUE(tree().GetItemPartRect(item, rect, true)) << label;
+        ClickAt(tree().ClientToScreen(rect.GetPosition() + wxPoint(6, rect.height / 2)));
+    }
+    // What the view shows: "presentation/brochure/page name" when the page control shows the
+    // page that the view names, else what differs.
+    std::string Shown() {
+        if (view().GetCurrentCatalogue() != document->GetTearPages()) return "catalogue";
+        auto* brochure = dynamic_cast<Kv::SectionPDF*>(view().GetSection());
+        if (!brochure || !view().GetCurrentBook()) return "nothing";
+        const std::vector<std::string> names = TearPageModel::PageNames(*brochure);
+        const std::int32_t index = view().GetPageIndex();
+        if (index < 0 || static_cast<std::size_t>(index) >= names.size()) return "no page";
+        const std::string named = view().GetCurrentBook()->GetTitle() + "/" + brochure->GetName() +
+                                  "/" + names[static_cast<std::size_t>(index)];
+        Kv::Page* shown = view().GetCurrentPageControl()->GetPage();
+        if (shown != brochure->GetDocument(false)->GetPage(index)) {
+            return named + " named, another page shown";
+        }
+        return named;
+    }
+    // The item menu (Save As..., Delete, Rename, Duplicate) opened with a right click on the
+    // item and answered with Duplicate once it has opened.
+    void Duplicate(const std::string& label) {
+        const HTREEITEM item = Item(label);
+        ASSERT_NE(item, 0u) << label;
+        wxRect rect;
+        ASSERT_TRUE(tree().GetItemPartRect(item, rect, true)) << label;
+        bool opened = false;
+        const auto open = [&](wxMenuEvent& event) {
+            opened = true;
+            event.Skip();
+        };
+        tree().Bind(wxEVT_MENU_OPEN, open);
+        wxTimer answer;
+        answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!opened) return;
+            answer.Stop();
+            for (int key : {WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN}) mouse.Char(key);
+        });
+        answer.Start(20);
+        mouse.MouseMove(tree().ClientToScreen(rect.GetPosition() + wxPoint(6, rect.height / 2)));
+        Pump();
+        const std::string copy = "Copy of " + label;
+        mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+        PumpUntil([&] { return Item(copy) != 0; }, copy + " in the tree");
+        answer.Stop();
+        tree().Unbind(wxEVT_MENU_OPEN, open);
+    }
     // The saved tear pages as the next start reads them.
     std::string ReadBack() {
         Kv::Archive again(v5r::ResolvePathNoCase((folder_ / "_bksinst.kva").string()), false);
@@ -211,6 +267,57 @@ TEST_F(TearPagesTab, ThePresentationListFollowsTheExportAndTheTree) {
         << "the question to be asked";
     EXPECT_EQ(ReadBack(), "Q{Leaflet[Cover]}");
     EXPECT_EQ(Presentations(), (std::vector<std::string>{"Show All", "Q"}));
+}
+
+// Escape in the label editor closes it and leaves the name as it was, also once the tree has
+// the focus again.
+TEST_F(TearPagesTab, EscapeInTheLabelEditorLeavesTheNameAsItWas) {
+    ClickTab(ViewTabs::kTearPages);
+    SelectItem("Back");
+    mouse.Char(WXK_F2);
+    ASSERT_TRUE(PumpUntil([&] { return tree().GetLabelEditor() != nullptr; }, "the label editor"));
+    mouse.Text("Renamed");
+    PumpUntil([&] { return tree().GetLabelEditor()->GetValue() == wxS("Renamed"); },
+              "the typed name in the editor");
+    mouse.Char(WXK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return tree().GetLabelEditor() == nullptr; },
+                          "Escape to close the label editor"));
+    SelectItem("Front");
+    EXPECT_EQ(Item("Renamed"), 0u);
+    EXPECT_NE(Item("Back"), 0u);
+    EXPECT_EQ(varolis::testing::Outline(*document->GetTearPages()), "P{Brochure[Front,Back]}");
+    EXPECT_EQ(ReadBack(), "P{Brochure[Front,Back]}");
+}
+
+// A page duplicated before the one the view shows moves that one a place on: the view keeps
+// showing it under its new place, and a click on the copy shows the copy.
+TEST_F(TearPagesTab, ADuplicatedPageLeavesTheViewOnThePageItShows) {
+    ClickTab(ViewTabs::kTearPages);
+    ClickLabel("Back");
+    ASSERT_TRUE(PumpUntil([&] { return Shown() == "P/Brochure/Back"; }, "the view on Back"));
+    Duplicate("Front");
+    EXPECT_EQ(ReadBack(), "P{Brochure[Front,Copy of Front,Back]}");
+    EXPECT_EQ(Shown(), "P/Brochure/Back");
+    ClickLabel("Copy of Front");
+    EXPECT_TRUE(
+        PumpUntil([&] { return Shown() == "P/Brochure/Copy of Front"; }, "the view on the copy"));
+}
+
+// After a Delete the tree selects the page the view shows, where the removal moved it.
+TEST_F(TearPagesTab, AfterADeleteTheTreeSelectsThePageTheViewShows) {
+    ClickTab(ViewTabs::kTearPages);
+    Duplicate("Front");
+    ClickLabel("Back");
+    ASSERT_TRUE(PumpUntil([&] { return Shown() == "P/Brochure/Back"; }, "the view on Back"));
+    SelectItem("Front");
+    ModalAnswers::Instance().ExpectAnswered(wxID_YES);
+    mouse.Char(WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }))
+        << "the question to be asked";
+    EXPECT_EQ(ReadBack(), "P{Brochure[Copy of Front,Back]}");
+    EXPECT_EQ(Shown(), "P/Brochure/Back");
+    ASSERT_NE(tree().GetSelectedItem(), 0u);
+    EXPECT_EQ(tree().GetItemText(tree().GetSelectedItem()), "Back");
 }
 
 }  // namespace
