@@ -363,24 +363,37 @@ void V5R_FreeTextIndex::SpreadRects(Hits& hits, std::size_t n, std::size_t wordI
 }
 
 // The phrases of the first, rarest, word: the places of its occurrences, in position order.
+// They are read from the summaries of the occurrences' blocks where those are usable, so that
+// a frequent word costs no decoded blocks; a block without one is read record by record.
 void V5R_FreeTextIndex::CollectPhrases(const Term& term, int limit, Phrases& phrases,
                                        bool& tooMany) {
     const std::size_t most = static_cast<std::size_t>(std::max(limit, 0));
     int record = 0;
     if (!Find(static_cast<int>(term.key.size()), term.key.data(), record)) return;
     ReadAheadOccurrences ahead(*this, term.key, record, static_cast<int>(most) + 1);
-    for (; IsValidRecord(record); ++record) {
-        const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
-        if (!StartsWith(r, term.key)) break;
-        Candidate c = PlaceOf(r, static_cast<std::uint32_t>(term.index));
-        c.row = static_cast<std::uint32_t>(phrases.candidates.size());
+    const auto wordIndex = static_cast<std::uint32_t>(term.index);
+    // Adds the phrase of one occurrence; false once there are too many.
+    auto add = [&](std::uint32_t found, std::uint32_t keyPosition, std::uint32_t dataOffset) {
+        const Candidate c{keyPosition - wordIndex, dataOffset,
+                          static_cast<std::uint32_t>(phrases.candidates.size())};
         phrases.candidates.push_back(c);
         phrases.records.resize(phrases.records.size() + phrases.words, 0);
-        phrases.Record(c, term.index) = record;
-        if (phrases.candidates.size() > most) {
-            tooMany = true;
-            break;
+        phrases.Record(c, term.index) = static_cast<int>(found);
+        tooMany = phrases.candidates.size() > most;
+        return !tooMany;
+    };
+    for (bool more = true; more && IsValidRecord(record);) {
+        const V5R_OccurrenceSummaries::Summary summary = SummaryOf(record);
+        if (summary->Usable() && static_cast<std::uint32_t>(record) <= summary->Last()) {
+            more = summary->Walk(static_cast<std::uint32_t>(record), term.key, add);
+            record = static_cast<int>(summary->Last()) + 1;
+            continue;
         }
+        const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
+        if (!StartsWith(r, term.key)) break;
+        const Candidate place = PlaceOf(r, 0);
+        more = add(static_cast<std::uint32_t>(record), place.position, place.dataOffset);
+        ++record;
     }
     // A whole word's occurrences come in position order already.
     auto byPosition = [](const Candidate& a, const Candidate& b) {
@@ -445,6 +458,7 @@ void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
                     static_cast<std::uint32_t>(record), term.key,
                     [&](std::uint32_t found, std::uint32_t keyPosition, std::uint32_t dataOffset) {
                         if (placed(keyPosition) && dataOffset == from->dataOffset) keep(found);
+                        return true;
                     });
                 record = static_cast<int>(summary->Last()) + 1;
                 continue;
