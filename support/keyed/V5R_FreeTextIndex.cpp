@@ -372,13 +372,14 @@ void V5R_FreeTextIndex::CollectPhrases(const Term& term, int limit, Phrases& phr
     if (!Find(static_cast<int>(term.key.size()), term.key.data(), record)) return;
     ReadAheadOccurrences ahead(*this, term.key, record, static_cast<int>(most) + 1);
     const auto wordIndex = static_cast<std::uint32_t>(term.index);
+    // The word's occurrence record of each row, its row of records made once at the end.
+    std::vector<int> records;
+    records.reserve(phrases.candidates.capacity());
     // Adds the phrase of one occurrence; false once there are too many.
     auto add = [&](std::uint32_t found, std::uint32_t keyPosition, std::uint32_t dataOffset) {
-        const Candidate c{keyPosition - wordIndex, dataOffset,
-                          static_cast<std::uint32_t>(phrases.candidates.size())};
-        phrases.candidates.push_back(c);
-        phrases.records.resize(phrases.records.size() + phrases.words, 0);
-        phrases.Record(c, term.index) = static_cast<int>(found);
+        phrases.candidates.push_back(
+            {keyPosition - wordIndex, dataOffset, static_cast<std::uint32_t>(records.size())});
+        records.push_back(static_cast<int>(found));
         tooMany = phrases.candidates.size() > most;
         return !tooMany;
     };
@@ -395,6 +396,9 @@ void V5R_FreeTextIndex::CollectPhrases(const Term& term, int limit, Phrases& phr
         more = add(static_cast<std::uint32_t>(record), place.position, place.dataOffset);
         ++record;
     }
+    phrases.records.assign(records.size() * phrases.words, 0);
+    for (std::size_t row = 0; row < records.size(); ++row)
+        phrases.records[row * phrases.words + term.index] = records[row];
     // A whole word's occurrences come in position order already.
     auto byPosition = [](const Candidate& a, const Candidate& b) {
         return a.position < b.position;
