@@ -363,25 +363,42 @@ void V5R_FreeTextIndex::SpreadRects(Hits& hits, std::size_t n, std::size_t wordI
 }
 
 // The phrases of the first, rarest, word: the places of its occurrences, in position order.
+// They are read from the summaries of the occurrences' blocks where those are usable, so that
+// a frequent word costs no decoded blocks; a block without one is read record by record.
 void V5R_FreeTextIndex::CollectPhrases(const Term& term, int limit, Phrases& phrases,
                                        bool& tooMany) {
     const std::size_t most = static_cast<std::size_t>(std::max(limit, 0));
     int record = 0;
     if (!Find(static_cast<int>(term.key.size()), term.key.data(), record)) return;
     ReadAheadOccurrences ahead(*this, term.key, record, static_cast<int>(most) + 1);
-    for (; IsValidRecord(record); ++record) {
+    const auto wordIndex = static_cast<std::uint32_t>(term.index);
+    // The word's occurrence record of each row, its row of records made once at the end.
+    std::vector<int> records;
+    records.reserve(phrases.candidates.capacity());
+    // Adds the phrase of one occurrence; false once there are too many.
+    auto add = [&](std::uint32_t found, std::uint32_t keyPosition, std::uint32_t dataOffset) {
+        phrases.candidates.push_back(
+            {keyPosition - wordIndex, dataOffset, static_cast<std::uint32_t>(records.size())});
+        records.push_back(static_cast<int>(found));
+        tooMany = phrases.candidates.size() > most;
+        return !tooMany;
+    };
+    for (bool more = true; more && IsValidRecord(record);) {
+        const V5R_OccurrenceSummaries::Summary summary = SummaryOf(record);
+        if (summary->Usable() && static_cast<std::uint32_t>(record) <= summary->Last()) {
+            more = summary->Walk(static_cast<std::uint32_t>(record), term.key, add);
+            record = static_cast<int>(summary->Last()) + 1;
+            continue;
+        }
         const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
         if (!StartsWith(r, term.key)) break;
-        Candidate c = PlaceOf(r, static_cast<std::uint32_t>(term.index));
-        c.row = static_cast<std::uint32_t>(phrases.candidates.size());
-        phrases.candidates.push_back(c);
-        phrases.records.resize(phrases.records.size() + phrases.words, 0);
-        phrases.Record(c, term.index) = record;
-        if (phrases.candidates.size() > most) {
-            tooMany = true;
-            break;
-        }
+        const Candidate place = PlaceOf(r, 0);
+        more = add(static_cast<std::uint32_t>(record), place.position, place.dataOffset);
+        ++record;
     }
+    phrases.records.assign(records.size() * phrases.words, 0);
+    for (std::size_t row = 0; row < records.size(); ++row)
+        phrases.records[row * phrases.words + term.index] = records[row];
     // A whole word's occurrences come in position order already.
     auto byPosition = [](const Candidate& a, const Candidate& b) {
         return a.position < b.position;
@@ -445,6 +462,7 @@ void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
                     static_cast<std::uint32_t>(record), term.key,
                     [&](std::uint32_t found, std::uint32_t keyPosition, std::uint32_t dataOffset) {
                         if (placed(keyPosition) && dataOffset == from->dataOffset) keep(found);
+                        return true;
                     });
                 record = static_cast<int>(summary->Last()) + 1;
                 continue;

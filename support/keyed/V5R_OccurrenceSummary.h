@@ -35,8 +35,9 @@ public:
     std::size_t Footprint() const;
 
     // Visits records record, record + 1, ... of the block while their keys start with word,
-    // as visit(record, position word of the key, listing offset); false when a record that
-    // does not start with word ended the walk, true when the block ended first.
+    // as visit(record, position word of the key, listing offset), until visit returns false;
+    // false when a record that does not start with word or visit ended the walk, true when
+    // the block ended first.
     template <typename Visit>
     bool Walk(std::uint32_t record, const std::string& word, Visit visit) const {
         std::size_t p = record - first_;
@@ -49,7 +50,9 @@ public:
             for (; p < r.end; ++p) {
                 const Place& place = places_[p];
                 if (!stemCovers && !KeyStartsWith(r, place.position, word)) return false;
-                visit(first_ + static_cast<std::uint32_t>(p), place.position, place.dataOffset);
+                if (!visit(first_ + static_cast<std::uint32_t>(p), place.position,
+                           place.dataOffset))
+                    return false;
             }
         }
         return true;
