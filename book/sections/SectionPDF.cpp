@@ -214,15 +214,17 @@ std::shared_ptr<PdfArticle> SectionPDF::GetArticleAt(const PageLocation& locatio
     const std::int32_t pageIndex = location.GetPageIndex();
     if (pageIndex < 0 || pageIndex >= pdf_->GetPageCount()) return nullptr;
     PdfPage* page = pdf_->GetPage(pageIndex);
-    if (PdfBead* bead = page->GetBeadAt(v5r::Point{location.GetX(), location.GetY()})) {
+    if (PdfBead* bead = page->GetArticleBeadAt(v5r::Point{location.GetX(), location.GetY()})) {
         return std::make_shared<PdfArticle>(bead->GetArticle());
     }
     if (!searchEarlier) return nullptr;
     for (std::int32_t earlier = pageIndex - 1; earlier >= 0; --earlier) {
         PdfPage* before = pdf_->GetPage(earlier);
-        const std::int32_t beads = before->GetBeadCount();
-        if (beads > 0)
-            return std::make_shared<PdfArticle>(before->GetBead(beads - 1)->GetArticle());
+        for (std::int32_t i = before->GetBeadCount() - 1; i >= 0; --i) {
+            PdfBead* bead = before->GetBead(i);
+            if (bead && !bead->IsMarkerThread())
+                return std::make_shared<PdfArticle>(bead->GetArticle());
+        }
     }
     return nullptr;
 }

@@ -238,7 +238,7 @@ void PdfCtrl::DrawLinkFrames(cairo_t* cr) {
     for (std::int32_t i = 0; i < count; ++i) {
         PdfLink* link = page_->GetLink(i);
         if (!link) continue;
-        const char style = device_.GetLinkFrameStyle(page_->HasBeadAt(link->GetRect().GetCenter()));
+        const char style = device_.GetLinkFrameStyle(page_->HasArticleAt(link->GetRect().GetCenter()));
         if (style == '.') continue;
         const v5r::Rect rect = device_.PageToDeviceRect(link->GetRect());
         SetSource(cr, PdfDevice::LinkFrameColor(link->GetActionType()));

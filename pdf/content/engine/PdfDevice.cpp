@@ -313,7 +313,7 @@ PdfRGB PdfDevice::LinkFrameColor(std::int32_t action) {
 }
 
 void PdfDevice::DrawLinkFrame(PdfLink& link) {
-    const bool inside = page_ && page_->HasBeadAt(link.GetRect().GetCenter());
+    const bool inside = page_ && page_->HasArticleAt(link.GetRect().GetCenter());
     const char style = GetLinkFrameStyle(inside);
     if (style == '.') return;
     PdfGraphicsState& state = engine_->GetState();

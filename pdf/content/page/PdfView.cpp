@@ -402,6 +402,14 @@ PdfBead* PdfView::GetBeadAt(v5r::Point point) {
     return nullptr;
 }
 
+PdfBead* PdfView::GetArticleBeadAt(v5r::Point point) {
+    EnsureBeads();
+    for (const auto& bead : beads_)
+        if (!bead->IsMarkerThread() && bead->GetRect().Contains(point.x, point.y))
+            return bead.get();
+    return nullptr;
+}
+
 PdfLink* PdfView::GetLinkAtView(v5r::Point point) {
     EnsureLinks();
     for (const auto& link : links_)
@@ -457,9 +465,8 @@ bool PdfView::HasNoteInRect(const v5r::Rect& rect, const std::string& author) {
 bool PdfView::HasNoteByAuthor(std::string author) {
     EnsureNotes();
     author = Upper(std::move(author));
-    return std::any_of(notes_.begin(), notes_.end(), [&](auto& note) {
-        return author.empty() || note->GetTitle() == author;
-    });
+    return std::any_of(notes_.begin(), notes_.end(),
+                       [&](auto& note) { return author.empty() || note->GetTitle() == author; });
 }
 
 void PdfView::AddDevice(PdfDevice* device) {

@@ -32,7 +32,8 @@ fs::path CatalogueWithoutDefaultBook(const ScratchDir& dir) {
     fs::create_directories(books);
     for (const auto& entry : fs::directory_iterator(sample)) {
         if (entry.path().filename() == "_BKSINST.KVA") continue;
-        fs::create_symlink(entry.path(), books / entry.path().filename());
+        // Copied: a book folder that links out of its catalogue is refused.
+        fs::copy(entry.path(), books / entry.path().filename(), fs::copy_options::recursive);
     }
     std::string text = ScratchDir::Read(sample / "_BKSINST.KVA");
     const std::string marker = "** DefaultBookCode **\r\nyel\r\n";
