@@ -222,7 +222,7 @@ std::shared_ptr<PdfArticle> SectionPDF::GetArticleAt(const PageLocation& locatio
         PdfPage* before = pdf_->GetPage(earlier);
         for (std::int32_t i = before->GetBeadCount() - 1; i >= 0; --i) {
             PdfBead* bead = before->GetBead(i);
-            if (bead && !bead->IsMarkerThread())
+            if (bead && !bead->IsCutMarker())
                 return std::make_shared<PdfArticle>(bead->GetArticle());
         }
     }

@@ -32,6 +32,8 @@ constexpr std::array<std::string_view, 12> kMarkerTitles = {
 constexpr std::string_view kDisplayAd = "** DISPLAY AD **";
 constexpr std::string_view kInColumnAd = "** INCOLUMN AD **";
 constexpr std::string_view kFiller = "** FILLER **";
+constexpr std::string_view kFullPage = "** FULL **";
+constexpr std::string_view kBackground = "** BACKGROUND **";
 
 double CornerAt(PdfDirectObj& rect, int index) {
     PdfDirectObj* value = PdfFetch(&rect[index], kDocumentView);
@@ -121,6 +123,12 @@ bool PdfBead::IsAd() {
 }
 
 bool PdfBead::IsFiller() { return GetArticle().GetTitleUpper() == kFiller; }
+
+bool PdfBead::IsCutMarker() {
+    if (IsMarkerThread() || IsFiller()) return true;
+    const std::string& title = GetArticle().GetTitleUpper();
+    return title == kFullPage || title == kBackground;
+}
 
 bool PdfBead::IsMarkerThread() {
     if (!markerClassified_) {

@@ -52,6 +52,9 @@ public:
     bool IsAd();
     bool IsFiller();
     bool IsMarkerThread();
+    // A marker thread, or an area that tells the web edition how to cut its page ("** FULL **",
+    // "** FILLER **", "** BACKGROUND **"): no article to the reader.
+    bool IsCutMarker();
 
 private:
     void ResolveArticle();

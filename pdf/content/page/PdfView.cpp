@@ -405,7 +405,7 @@ PdfBead* PdfView::GetBeadAt(v5r::Point point) {
 PdfBead* PdfView::GetArticleBeadAt(v5r::Point point) {
     EnsureBeads();
     for (const auto& bead : beads_)
-        if (!bead->IsMarkerThread() && bead->GetRect().Contains(point.x, point.y))
+        if (!bead->IsCutMarker() && bead->GetRect().Contains(point.x, point.y))
             return bead.get();
     return nullptr;
 }

@@ -81,8 +81,8 @@ public:
     bool HasLinkAt(v5r::Point point) { return GetLinkAt(point) != nullptr; }
     PdfLink* GetLinkAt(v5r::Point point);
     bool HasBeadAt(v5r::Point point) { return GetBeadAt(point) != nullptr; }
-    // The first bead of an article that holds the point; the marker threads that cut a page for
-    // its web edition are no articles to the reader.
+    // The first bead of an article that holds the point; the markers that tell the web edition
+    // how to cut a page are no articles to the reader.
     PdfBead* GetArticleBeadAt(v5r::Point point);
     bool HasArticleAt(v5r::Point point) { return GetArticleBeadAt(point) != nullptr; }
     PdfBead* GetBeadAt(v5r::Point point);
