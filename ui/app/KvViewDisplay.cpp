@@ -335,13 +335,9 @@ void KvView::GoToLocation(const Kv::PageLocation& location) {
 }
 
 // The book's pages may follow app links: a book on the disk by its folder, a book served over
-// http by its host.
+// http by its origin.
 void KvView::TrustBookPages() {
-    if (!book_) return;
-    const std::string& folder = book_->GetFolder();
-    const std::optional<platform::inet::UrlParts> served = platform::inet::ParseUrl(folder);
-    if (!served) return web_->AddTrustedFolder(folder);
-    if (!web_->IsTrustedOrigin(folder)) web_->AddTrustedHost(served->host);
+    if (book_) web_->AddTrustedFolder(book_->GetFolder());
 }
 
 void KvView::ShowHtmlPage(const std::string& address) {
