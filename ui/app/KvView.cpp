@@ -78,7 +78,16 @@ int KvView::OnOptions() {
     if (!catalogue) return KvSkinDlg::IDCANCEL;
     KvOptions dialog(nullptr, *catalogue, settings_);
     const int result = dialog.ShowModal();
-    if (result == KvSkinDlg::IDOK) settings_.magnifierSize = dialog.GetChosenSize();
+    if (result != KvSkinDlg::IDOK) return result;
+    if (dialog.GetChosenSize() != settings_.magnifierSize) {
+        settings_.magnifierSize = dialog.GetChosenSize();
+        current_->Refresh(false);
+    }
+    if (settings_.magnifierAlwaysOn) {
+        SetTitleViewLook(true);
+        if (MFC_Controls::SkinButtonCtrl* button = GetButton(kTitleViewButton)) button->Refresh();
+    }
+    RefreshTitle();
     return result;
 }
 

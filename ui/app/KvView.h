@@ -503,7 +503,10 @@ private:
     void OnHtmlUrl(RegisteredMessageEvent& event);
     void OnHtmlApp(RegisteredMessageEvent& event);
     bool OpenBookFile(const std::string& file, const std::string& query);
-    bool GoToAppBook(const std::string& code);
+    // Where an app link's book was found: opened (or its upgrade started), in no catalogue, or
+    // the parent catalogue's book list could not be loaded.
+    enum class AppBook { kFound, kNotFound, kUnreachable };
+    AppBook GoToAppBook(const std::string& code);
 
     MFC_Controls::KvfCtrl* kvf_ = nullptr;
     MFC_Controls::HtmlCtrl* web_ = nullptr;

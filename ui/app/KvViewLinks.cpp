@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <optional>
 
 #include "book/Archive.h"
 #include "book/Book.h"
@@ -28,10 +29,20 @@
 namespace {
 
 constexpr int kMessageBox = 392;
+constexpr int kNoConnection = 171;
 constexpr int kBookNotFound = 485;
 constexpr int kPublisherPhone = 279;
 constexpr int kDefaultPhone = 260;
 constexpr std::int32_t kHeadingRole = 2;
+
+// The index of the catalogue's book whose code is the text, compared without regard to case.
+std::optional<std::size_t> BookWithCode(Kv::Archive& catalogue, const std::string& code) {
+    const std::string wanted = v5r::AsciiUpperCopy(code);
+    for (std::size_t i = 0; i < catalogue.GetBookCount(); ++i) {
+        if (v5r::AsciiUpperCopy(catalogue.GetBook(i)->GetCode()) == wanted) return i;
+    }
+    return std::nullopt;
+}
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     const std::size_t length = std::char_traits<char>::length(prefix);
@@ -136,22 +147,35 @@ std::string KvView::GetLinkParam(const std::string& query, const std::string& ke
     return query.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-bool KvView::GoToAppBook(const std::string& code) {
+KvView::AppBook KvView::GoToAppBook(const std::string& code) {
     Kv::Archive* catalogue = document_.GetCatalogue();
-    if (!catalogue) return false;
-    const std::string wanted = v5r::AsciiUpperCopy(code);
-    for (std::size_t i = 0; i < catalogue->GetBookCount(); ++i) {
-        Kv::Book* book = catalogue->GetBook(i);
-        if (v5r::AsciiUpperCopy(book->GetCode()) != wanted) continue;
-        if (book->IsNewerAppRequired(app_.GetProgramVersion())) {
+    if (!catalogue) return AppBook::kNotFound;
+    const std::string sectionName = section_ ? section_->GetName() : "";
+    if (const auto index = BookWithCode(*catalogue, code)) {
+        if (catalogue->GetBook(*index)->IsNewerAppRequired(app_.GetProgramVersion())) {
             app_.RunUpgrade(catalogue);
-            return true;
+        } else {
+            OpenBookSection(nullptr, static_cast<std::int32_t>(*index), sectionName, kBookCover);
         }
-        OpenBookSection(nullptr, static_cast<std::int32_t>(i), section_ ? section_->GetName() : "",
-                        kBookCover);
-        return true;
+        return AppBook::kFound;
     }
-    return false;
+    const std::shared_ptr<Kv::Archive> parent = catalogue->GetParentArchive();
+    if (!parent) return AppBook::kNotFound;
+    std::optional<std::size_t> index;
+    try {
+        index = BookWithCode(*parent, code);
+    } catch (...) {
+        return AppBook::kUnreachable;
+    }
+    if (!index) return AppBook::kNotFound;
+    const v5r::Version version = app_.GetProgramVersion();
+    if (parent->IsNewerAppRequired(version) ||
+        parent->GetBook(*index)->IsNewerAppRequired(version)) {
+        app_.RunUpgrade(parent.get());
+        return AppBook::kFound;
+    }
+    OpenBookSection(parent, static_cast<std::int32_t>(*index), sectionName, kBookCover);
+    return AppBook::kFound;
 }
 
 void KvView::GoToAppLink(const std::string& text) {
@@ -167,7 +191,14 @@ void KvView::GoToAppLink(const std::string& text) {
     }
     wxBusyCursor wait;
     history_.BeginChange();
-    if (!book.empty() && !GoToAppBook(book)) {
+    const AppBook found = book.empty() ? AppBook::kFound : GoToAppBook(book);
+    if (found == AppBook::kUnreachable) {
+        Tell(UiResources::LoadString(kNoConnection));
+        history_.EndChange();
+        UpdateButtons();
+        return;
+    }
+    if (found == AppBook::kNotFound) {
         const std::string phone = UiResources::LoadString(kPublisherPhone);
         const bool none = phone.empty() || phone == "NONE";
         Tell(WithValue(UiResources::LoadString(kBookNotFound),

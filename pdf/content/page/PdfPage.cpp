@@ -300,6 +300,7 @@ std::string PdfPage::AnnotationText(const PdfNewAnnotation& values) {
     std::string text = "<< /Type /Annot /Subtype /" + values.subtype + " /Rect [" + Number(r.x) +
                        " " + Number(r.y) + " " + Number(r.x + r.width) + " " +
                        Number(r.y + r.height) + "]";
+    if (values.subtype == "Link") text += " /C [0 0 1] /Border [0 0 1]";
     if (!values.title.empty()) text += " /T " + PdfLiteralString(values.title);
     if (!values.contents.empty()) text += " /Contents " + PdfLiteralString(values.contents);
     if (!values.uri.empty()) text += " /A << /S /URI /URI " + PdfLiteralString(values.uri) + " >>";

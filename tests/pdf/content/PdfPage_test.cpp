@@ -242,7 +242,8 @@ TEST_F(PdfPageBook, AddedAnnotationsTakeValuesAndMoveInlineAnnotsIntoAnObject) {
     PdfDirectObj* added = PdfFetch(&(*annots)[2], 0);
     std::vector<std::string> keys;
     for (const auto& [key, value] : added->GetEntries()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"/A", "/Rect", "/Subtype", "/T", "/Type"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"/A", "/Border", "/C", "/Rect", "/Subtype", "/T",
+                                              "/Type"}));
     EXPECT_EQ(PdfFetchKey(added, "/T", 0)->GetText(), values.title);
     EXPECT_EQ(PdfFetchKey(PdfFetchKey(added, "/A", 0), "/URI", 0)->GetText(), values.uri);
     ASSERT_EQ(page->GetLinkCount(), 2);

@@ -11,8 +11,10 @@
 #include "book/Archive.h"
 #include "indexes/Libraries.h"
 #include "tests/ui/app/ChoiceEvents.h"
+#include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/WindowWaits.h"
+#include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -21,6 +23,9 @@
 #include "ui/app/KvView.h"
 #include "ui/controls/KvCascadeCB.h"
 #include "ui/controls/KvCascadeLB.h"
+#include "ui/controls/KvViewCtrl.h"
+#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/SkinButtonCtrl.h"
 
 namespace {
 
@@ -167,6 +172,52 @@ TEST_F(Options, OkWithTheSliderAtTheViewsSizeKeepsTheStoredSize) {
     EXPECT_EQ(Default("KVVIEW_STATE"), "0");
     EXPECT_FALSE(view.magnifierAlwaysOn);
     EXPECT_TRUE(view.magnifierOn);
+}
+
+TEST_F(Options, AlwaysOnChosenInTheWindowShowsTheWordAtTheCaretMagnified) {
+    StoreStart();
+    KvApp& app = KvApp::Get();
+    app.StoreArgs(KvCommandLine::Parse({"-d", kSample, "-b", "yel", "-s", "Yellow Pages"}));
+    KvDoc document(app);
+    ASSERT_TRUE(document.OnOpenDocument(""));
+    auto* frame = new KvFrame(app, document);
+    frame->SetPosition(wxPoint(0, 0));
+    frame->SetClientSize(wxSize(1024, 768));
+    frame->Show();
+    page_testing::PageFrame::Settle();
+    KvView& view = *frame->GetView();
+    MFC_Controls::KvViewCtrl& title = *view.GetTitleView();
+    ASSERT_FALSE(view.GetSettings().magnifierOn);
+    wxUIActionSimulator mouse;
+    const auto click = [&mouse](const wxPoint& at) {
+        mouse.MouseMove(at);
+        page_testing::PageFrame::Settle();
+        mouse.MouseClick();
+        page_testing::PageFrame::Settle();
+    };
+    // Clicks down the page until one lands on a word.
+    const wxRect page = view.GetPageControl()->GetScreenRect();
+    std::string word;
+    for (int step = 1; step < 32 && word.empty(); ++step) {
+        click(wxPoint(page.GetLeft() + page.GetWidth() * (1 + step % 3) / 5,
+                      page.GetTop() + page.GetHeight() * step / 32));
+        view.GetPageControl()->GetCaretWordText(word);
+    }
+    ASSERT_FALSE(word.empty());
+    EXPECT_FALSE(title.IsShown());
+
+    ModalAnswers::Instance().ExpectShown([](wxDialog& dialog) {
+        dynamic_cast<KvOptions&>(dialog).GetAlwaysOnBox()->SetValue(true);
+        ModalAnswers::Click(dialog, KvSkinDlg::IDOK);
+    });
+    const wxRect options = view.GetButton(KvView::kOptions)->GetScreenRect();
+    click(options.GetPosition() + wxPoint(options.width / 2, options.height / 2));
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    EXPECT_TRUE(title.IsShown());
+    EXPECT_EQ(title.GetText(), " " + word);
+    frame->Destroy();
+    page_testing::PageFrame::Settle();
+    StoreStart();
 }
 
 TEST_F(Options, ASizeOffTheSliderLeavesItAtTheStartAndTheSampleEmpty) {

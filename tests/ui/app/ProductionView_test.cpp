@@ -67,6 +67,23 @@ void ExpectUrlPrompt(const char* url) {
     });
 }
 
+// The colour and border of the file's link annotation to the URL, as qpdf reads them: "[C]
+// [Border]".
+std::string LinkFrameOf(const fs::path& pdf, const std::string& url) {
+    const std::string script =
+        "import json,sys\n"
+        "objects=json.load(sys.stdin)['qpdf'][1]\n"
+        "for o in objects.values():\n"
+        "    v=o.get('value')\n"
+        "    if isinstance(v,dict) and isinstance(v.get('/A'),dict) and "
+        "v['/A'].get('/URI')==sys.argv[1]:\n"
+        "        print(json.dumps(v.get('/C')),json.dumps(v.get('/Border')),end='')\n";
+    return varolis::testing::RunTool("qpdf --json=2 --json-key=qpdf " +
+                                     varolis::testing::ShellQuote(pdf.string()) + " | python3 -c " +
+                                     varolis::testing::ShellQuote(script) + " " +
+                                     varolis::testing::ShellQuote("u:" + url));
+}
+
 TEST(ProductionView, TheLoggingButtonsChooseWhatAClickOrADragLogs) {
     varolis::testing::CopiedSample sample;
     ASSERT_TRUE(sample.Open());
@@ -125,7 +142,10 @@ TEST(ProductionView, TheLoggingButtonsChooseWhatAClickOrADragLogs) {
     ASSERT_NE(url, std::string::npos) << lines;
     ASSERT_NE(ras, std::string::npos) << lines;
     EXPECT_LT(url, ras);
-    EXPECT_NE(lines.find("https://example.com/logged"), std::string::npos);
+    EXPECT_NE(
+        lines.find("/C [0 0 1] /Border [0 0 1] /A << /S /URI /URI (https://example.com/logged) >>"),
+        std::string::npos)
+        << lines;
     EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf), original);
 }
 
@@ -160,6 +180,8 @@ TEST(ProductionView, EscapeInContinuousUrlModeAsksForTheUrlOfThePlacedLinks) {
                                         varolis::testing::ShellQuote(sample.YellowPdf().string()))
                   .find("https://example.com/continued"),
               std::string::npos);
+    EXPECT_EQ(LinkFrameOf(sample.YellowPdf(), "https://example.com/continued"),
+              "[0, 0, 1] [0, 0, 1]");
 }
 
 TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {
@@ -194,6 +216,7 @@ TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {
         varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(pdf.string()))
             .find("https://example.com/from-the-view"),
         std::string::npos);
+    EXPECT_EQ(LinkFrameOf(pdf, "https://example.com/from-the-view"), "[0, 0, 1] [0, 0, 1]");
 }
 
 // Ctrl+Shift and the letter typed into the page; a message the key shows is answered.

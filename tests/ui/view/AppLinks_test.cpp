@@ -1,0 +1,131 @@
+// App links on the guide's links page of a copy of the sample catalogue, clicked with the mouse:
+// a link to a book that only the parent catalogue holds opens it from there, and a parent
+// catalogue that cannot be read says the connection is missing.
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "book/Book.h"
+#include "book/sections/Section.h"
+#include "tests/testing/ScratchDir.h"
+#include "tests/ui/app/SampleFrame.h"
+#include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ModalAnswers.h"
+#include "ui/app/CommandLine.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/KvLabel.h"
+#include "ui/controls/PdfCtrl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using page_testing::PageFrame;
+using varolis::testing::ModalAnswers;
+using varolis::testing::ScratchDir;
+
+// The row of the links page (tools/sample_guide.py) with the app link to the page-description
+// book.
+constexpr int kBookRow = 2;
+
+// Replaces the only occurrence of the text in the file by one of the same length.
+void ReplaceOnce(const fs::path& file, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::string bytes = ScratchDir::Read(file);
+    const std::size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << file;
+    ASSERT_EQ(bytes.find(from, at + 1), std::string::npos) << from << " in " << file;
+    bytes.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class AppLinks : public varolis::testing::SampleFrameTest {
+protected:
+    AppLinks() { fs::copy(VAROLIS_SAMPLE_DIR, sample, fs::copy_options::recursive); }
+    void TearDown() override {
+        ModalAnswers::Instance().Clear();
+        SampleFrameTest::TearDown();
+    }
+    // The book link of the links page leads to the earlier book of the parent catalogue (code
+    // OLD, its folder OLD25 without the year).
+    void LinkToTheParentsBook() {
+        ReplaceOnce(sample / "books" / "Guide" / "COM26" / "guide" / "links.pdf", "app:book=KVF&",
+                    "app:book=OLD&");
+    }
+    // The catalogue names a parent catalogue file that is not there.
+    void LoseTheParentCatalogue() {
+        const fs::path catalogue = sample / "books" / "_BKSINST.KVA";
+        std::string text = ScratchDir::Read(catalogue);
+        const std::string head = "** Parent Archive **\r\n";
+        const std::size_t start = text.find(head);
+        ASSERT_NE(start, std::string::npos);
+        const std::size_t from = start + head.size();
+        text.replace(from, text.find("\r\n", from) - from, (scratch / "gone.kva").string());
+        std::ofstream(catalogue, std::ios::binary | std::ios::trunc) << text;
+    }
+    void OpenTheLinksPage() {
+        KvApp& app = KvApp::Get();
+        app.StoreArgs(
+            KvCommandLine::Parse({"-d", sample.string(), "-b", "COM", "-s", "Guide Links"}));
+        document = std::make_unique<KvDoc>(app);
+        ASSERT_TRUE(document->OnOpenDocument(""));
+        frame = new KvFrame(app, *document);
+        frame->SetPosition(wxPoint(0, 0));
+        frame->SetClientSize(wxSize(1024, 768));
+        frame->Show();
+        frame->Raise();
+        PageFrame::Settle();
+        varolis::testing::SettleBanners(view());
+    }
+    // Clicks the link of the row on the page shown (tools/sample_guide.py places the rows).
+    void Follow(int row) {
+        MFC_Controls::PdfCtrl& pdf = *view().GetPageControl();
+        const v5r::Point client = pdf.PageToDevicePoint({236, 700.0 - 30 * row + 5});
+        ClickAt(
+            pdf.ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y))));
+    }
+    // What the program's message box said, answered with OK.
+    void CatchTold() {
+        ModalAnswers::Instance().ExpectShown([this](wxDialog& dialog) {
+            if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096))) {
+                told = label->GetText();
+            }
+            ModalAnswers::Click(dialog, 1);
+        });
+    }
+    std::string BookCode() { return view().GetSection()->GetBook()->GetCode(); }
+
+    ScratchDir scratch;
+    const fs::path sample = scratch / "sample";
+    std::string told;
+};
+
+TEST_F(AppLinks, ABookOnlyTheParentCatalogueHoldsOpensFromIt) {
+    LinkToTheParentsBook();
+    OpenTheLinksPage();
+    CatchTold();
+    Follow(kBookRow);
+    EXPECT_EQ(told, "");
+    EXPECT_EQ(BookCode(), "OLD");
+}
+
+TEST_F(AppLinks, AParentCatalogueThatCannotBeReadSaysTheConnectionIsMissing) {
+    LinkToTheParentsBook();
+    LoseTheParentCatalogue();
+    OpenTheLinksPage();
+    CatchTold();
+    Follow(kBookRow);
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    EXPECT_EQ(told,
+              "This operation requires a connection to the Internet.\n\nYour computer may not be "
+              "connected to the Internet or it may be temporarily unavailable.");
+    EXPECT_EQ(BookCode(), "COM");
+    EXPECT_EQ(view().GetSection()->GetName(), "Guide Links");
+}
+
+}  // namespace
