@@ -62,7 +62,8 @@ protected:
         const std::size_t views = Reports(0).size();
         const std::int32_t before = ShownPage();
         wxRect label;
-        ASSERT_TRUE(tree.GetItemPartRect(row, label, true));
+        ASSERT_TRUE(varolis::testing::PumpUntil([&] { return tree.GetItemPartRect(row, label, true); },
+                                                "the chosen row scrolled into view"));
         ClickAt(tree.ClientToScreen(label.GetPosition() + wxPoint(4, label.height / 2)));
         EXPECT_EQ(ShownPage(), target.GetPageIndex());
         EXPECT_FALSE(Outlines().empty());

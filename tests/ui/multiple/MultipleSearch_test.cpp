@@ -3,6 +3,9 @@
 // results, and a chosen result moves the view to it, outlines it and (categories and
 // businesses) reports the page view.
 #include <wx/listctrl.h>
+#include <wx/settings.h>
+
+#include <chrono>
 
 #include "book/sections/Index.h"
 #include "resources/ResourceModule.h"
@@ -233,10 +236,18 @@ TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart
     if (expanded(other)) ClickItem(tree, other);
     ASSERT_FALSE(expanded(other));
     ClickItem(tree, other);
-    EXPECT_TRUE(expanded(other));
+    EXPECT_TRUE(varolis::testing::PumpUntil([&] { return expanded(other); }, "the name opened"));
     EXPECT_TRUE(expanded(first)) << "opening a name leaves the others as they are";
+    // A second press on the same row within the double-click time is a double click: the next
+    // click comes once that time has passed, as a person's does.
+    const auto opened = std::chrono::steady_clock::now();
+    const auto doubleClick =
+        std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC));
+    varolis::testing::PumpUntil(
+        [&] { return std::chrono::steady_clock::now() - opened >= doubleClick; },
+        "the double-click time after the last click");
     ClickItem(tree, other);
-    EXPECT_FALSE(expanded(other));
+    EXPECT_TRUE(varolis::testing::PumpUntil([&] { return !expanded(other); }, "the name closed"));
     EXPECT_TRUE(expanded(first));
 }
 
