@@ -145,14 +145,7 @@ void KvfCtrl::SetCaretAt(double x, double y, bool pageSpace) {
 std::int32_t KvfCtrl::Print(std::int32_t) {
     if (!page_) return 0;
     KvfPrintout printout(*page_);
-    bool done = false;
-    if (printJob_) {
-        done = printJob_(printout);
-    } else {
-        wxPrinter printer(&printSetup_);
-        done = printer.Print(nullptr, &printout, true);
-        if (done) printSetup_ = printer.GetPrintDialogData();
-    }
+    const bool done = RunPrinter(printout);
     // The sheet drew the page at another zoom and offset: the screen draws it anew.
     Refresh(false);
     return done && printout.IsPrinted() ? 1 : 0;

@@ -50,10 +50,6 @@ public:
     // printer is asked for in the toolkit's print dialog, which starts from the choices of the
     // job before.
     std::int32_t Print(std::int32_t kind) override;
-    // Runs the print job instead of the toolkit's printer and its dialog (a run into a file,
-    // say); true when the job printed. An empty function restores the printer.
-    using PrintJob = std::function<bool(wxPrintout&)>;
-    void SetPrintJob(PrintJob job) { printJob_ = std::move(job); }
 
     const KVF::PageItem* GetSelectedItem() const { return selected_; }
     // Where unsupported links are told; the support log when unset.
@@ -82,8 +78,6 @@ private:
     std::int32_t originY_ = 0;
     const KVF::PageItem* selected_ = nullptr;
     std::function<void(const std::string&)> tell_;
-    wxPrintDialogData printSetup_;
-    PrintJob printJob_;
 };
 
 }  // namespace MFC_Controls

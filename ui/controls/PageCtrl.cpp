@@ -2,6 +2,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
+#include <wx/print.h>
 
 #include <algorithm>
 #include <cstring>
@@ -334,6 +335,14 @@ void PageCtrl::DrawItem(cairo_t* cr) {
     BoxPath(cr, view);
     cairo_clip(cr);
     DrawPage(cr);
+}
+
+bool PageCtrl::RunPrinter(wxPrintout& printout) {
+    if (printJob_) return printJob_(printout);
+    wxPrinter printer(&printSetup_);
+    const bool done = printer.Print(nullptr, &printout, true);
+    if (done) printSetup_ = printer.GetPrintDialogData();
+    return done;
 }
 
 }  // namespace MFC_Controls

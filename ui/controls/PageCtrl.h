@@ -9,9 +9,12 @@
 // (x, y) lies at client (view left + x - horizontal position, view top + y - vertical
 // position).
 
+#include <wx/cmndata.h>
 #include <wx/control.h>
 #include <wx/scrolbar.h>
 #include <wx/weakref.h>
+
+class wxPrintout;
 
 #include <cairo.h>
 
@@ -131,6 +134,10 @@ public:
     // Prints what the control shows; 1 when a sheet was printed, else 0. Kinds of printing
     // are the page kinds' own; the base prints nothing.
     virtual std::int32_t Print(std::int32_t) { return 0; }
+    // Runs the print job instead of the toolkit's printer and its dialog (a run into a file,
+    // say); true when the job printed. An empty function restores the printer.
+    using PrintJob = std::function<bool(wxPrintout&)>;
+    void SetPrintJob(PrintJob job) { printJob_ = std::move(job); }
 
     // Zoom setting: < 0 fit page, 0 fit width, > 0 the scale.
     void SetZoom(double zoom);
@@ -209,6 +216,9 @@ protected:
     void UpdateDevicePlacement();
     // Sends "PAGECTRL_MESSAGE_SCROLL_V5R" to the parent.
     void SendScrollMessage();
+    // Prints through the installed job, else the toolkit's printer, whose dialog starts from the
+    // choices of the job before; whether the printout was printed.
+    bool RunPrinter(wxPrintout& printout);
 
     NoteTarget noteTarget_;
 
@@ -249,6 +259,8 @@ private:
     bool notesUnsaved_ = false;
     // Wheel rotation not yet turned into whole notches (touchpads send small deltas).
     int wheelRest_ = 0;
+    wxPrintDialogData printSetup_;
+    PrintJob printJob_;
 };
 
 }  // namespace MFC_Controls

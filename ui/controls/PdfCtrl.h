@@ -130,10 +130,6 @@ public:
     // printer is asked for in the toolkit's print dialog, which starts from the choices of the
     // job before.
     std::int32_t Print(std::int32_t kind) override;
-    // Runs the print jobs instead of the toolkit's printer and its dialog (a run into a file,
-    // say); true when the job printed. An empty function restores the printer.
-    using PrintJob = std::function<bool(wxPrintout&)>;
-    void SetPrintJob(PrintJob job) { printJob_ = std::move(job); }
 
     // The view's highlighter switch and where its highlights go.
     void SetHighlighter(bool on) { highlighter_ = on; }
@@ -316,8 +312,6 @@ private:
     LinkTipWindow* linkTip_ = nullptr;
     bool linkTips_ = false;
     Kv::PageViewLog* pageViewLog_ = nullptr;
-    wxPrintDialogData printSetup_;
-    PrintJob printJob_;
     std::unique_ptr<PdfDocument> workDocument_;
     ProductionHost* host_ = nullptr;
     std::optional<wxPoint> bandStart_;

@@ -39,14 +39,7 @@ std::int32_t PdfCtrl::PrintKioskStrip() {
 }
 
 std::int32_t PdfCtrl::RunPrintJob(PdfPrintout& printout) {
-    bool done = false;
-    if (printJob_) {
-        done = printJob_(printout);
-    } else {
-        wxPrinter printer(&printSetup_);
-        done = printer.Print(nullptr, &printout, true);
-        if (done) printSetup_ = printer.GetPrintDialogData();
-    }
+    const bool done = RunPrinter(printout);
     // The print device bound the same page; the screen device's engine works its matrix out
     // again at the next paint.
     if (PdfEngine* engine = device_.GetEngine()) engine->InvalidateMatrix();

@@ -9,6 +9,7 @@
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Peers.h"
 #include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/WindowWaits.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ fs::path WriteLinearBook(const ScratchDir& scratch, std::size_t imageBytes) {
     return linear;
 }
 
-// Lets the toolkit run until the condition holds or the deadline passes.
-bool RunUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    return condition();
-}
-
 struct ReadCharacter {
     explicit ReadCharacter(char value) { PdfDocument::SetReadCharacter(value); }
     ~ReadCharacter() { PdfDocument::SetReadCharacter('2'); }
@@ -88,8 +79,8 @@ TEST(PdfCtrlDownload, APaintWhileThePageDownloadsTakesUnderASecondAndThePageFoll
     EXPECT_GT(document.GetReaderCount(), 0) << "the paint waited for the download";
     EXPECT_EQ(control.GetRenderCount(), 0);
 
-    ASSERT_TRUE(RunUntil([&] { return control.GetRenderCount() == 1; }, 60s))
-        << "the page was never rendered once its image was in";
+    ASSERT_TRUE(varolis::testing::PumpUntil([&] { return control.GetRenderCount() == 1; },
+                                            "the page rendered once its image was in", 60s));
     EXPECT_EQ(document.GetReaderCount(), 0);
     const auto d = PaintedAgainstPdftoppm(control, book, 1, "download_page");
     EXPECT_LT(d.meanChannel, 3.0);
