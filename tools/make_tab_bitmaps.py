@@ -236,6 +236,7 @@ def main(folder):
     title(folder / "463.png", "Catalog", 225, 18)
     divider(folder / "389.png", 234, 8)
     title(folder / "216.png", "Search this Book", 234, 22)
+    title(folder / "518.png", "Note Manager", 234, 22)
     bookmark_button(folder / "513.png", "Table of Contents", False)
     bookmark_button(folder / "512.png", "Table of Contents", True)
     tree_pictures(folder / "343.png")

@@ -102,8 +102,6 @@ bool KvApp::InitInstance(const KvCommandLine& commandLine) {
     return true;
 }
 
-void KvApp::SetBookTypeText(const std::string& type) { bookTypeText_ = Lower(type); }
-
 void KvApp::StoreArgs(const KvCommandLine& commandLine) {
     if (commandLine.path) preferences_.SetArgsPath(*commandLine.path);
     if (commandLine.book) preferences_.SetArgsBook(*commandLine.book);

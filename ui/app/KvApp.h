@@ -63,8 +63,6 @@ public:
     const std::string& GetShrinkSetting() const { return shrinkSetting_; }
     // The client type string 292 gives ("directory", "catalog", "textbook"), lower case.
     const std::string& GetBookTypeText() const { return bookTypeText_; }
-    // Chooses another client type, as another string 292 would, for the next view made.
-    void SetBookTypeText(const std::string& type);
     const v5r::Version& GetProgramVersion() const { return programVersion_; }
     const std::string& GetCacheRoot() const { return cacheRoot_; }
     const std::string& GetRoamingFolder() const { return roamingFolder_; }

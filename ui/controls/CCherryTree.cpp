@@ -114,6 +114,22 @@ std::intptr_t CCherryTree::GetItemData(HTREEITEM item) const {
     return node ? node->data : 0;
 }
 
+bool CCherryTree::SetItemImage(HTREEITEM item, int image, int selectedImage) {
+    Node* node = Find(item);
+    if (!node) return false;
+    node->image = image;
+    node->selectedImage = selectedImage;
+    return true;
+}
+
+bool CCherryTree::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
+    const Node* node = Find(item);
+    if (!node) return false;
+    image = node->image;
+    selectedImage = node->selectedImage;
+    return true;
+}
+
 HTREEITEM CCherryTree::GetRootItem() const { return roots_.empty() ? 0 : roots_.front(); }
 
 HTREEITEM CCherryTree::GetParentItem(HTREEITEM item) const {

@@ -65,6 +65,8 @@ public:
     static constexpr unsigned TVHT_ONITEMLABEL = 0x4;
     static constexpr unsigned TVHT_ONITEMINDENT = 0x8;
     static constexpr unsigned TVHT_ONITEMBUTTON = 0x10;
+    // The state icon: a flag callers may ask for, which HitTest never reports.
+    static constexpr unsigned TVHT_ONITEMSTATEICON = 0x40;
     static constexpr unsigned TVHT_ABOVE = 0x100;
     static constexpr unsigned TVHT_BELOW = 0x200;
     static constexpr unsigned TVHT_TORIGHT = 0x400;
@@ -96,6 +98,10 @@ public:
     std::string GetItemText(HTREEITEM item) const;
     bool SetItemData(HTREEITEM item, std::intptr_t value);
     std::intptr_t GetItemData(HTREEITEM item) const;
+    // The item's image numbers, normal and selected (0 for a new item). The tree keeps them
+    // for its owner; it has no image list and draws no image.
+    bool SetItemImage(HTREEITEM item, int image, int selectedImage);
+    bool GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
     HTREEITEM GetRootItem() const;
     HTREEITEM GetParentItem(HTREEITEM item) const;
     HTREEITEM GetChildItem(HTREEITEM item) const;
@@ -177,6 +183,8 @@ private:
         std::vector<HTREEITEM> children;
         unsigned state = 0;
         std::intptr_t data = 0;
+        int image = 0;
+        int selectedImage = 0;
         std::unique_ptr<TreeItemData> look;
         bool hasPosition = false;
         TreeItemPositionInfo position;

@@ -114,6 +114,8 @@ public:
     virtual void AddHighlightRect(const v5r::Rect&, std::uint32_t, const std::string&) {}
     virtual void ScrollToCaretWord(double, double, bool) {}
     virtual void CentreCaretWord() {}
+    // Puts the text caret again on the word it stands on; nothing for pages without words.
+    virtual void RefreshCaretWord() {}
     virtual v5r::Point PageToWindow(v5r::Point point) = 0;
     virtual v5r::Point WindowToPage(v5r::Point point) = 0;
     virtual v5r::Rect PageToDeviceRect(const v5r::Rect& rect) = 0;

@@ -554,6 +554,13 @@ void PdfCtrl::ScrollToCaretWord(double x, double y, bool pageSpace) {
     Refresh(false);
 }
 
+void PdfCtrl::RefreshCaretWord() {
+    v5r::Rect word;
+    if (!HasSelection() || !device_.GetCaretWordRect(word)) return;
+    device_.SetCaretAt(word.GetCenter());
+    Refresh(false);
+}
+
 void PdfCtrl::CentreCaretWord() {
     v5r::Rect rect;
     if (!(HasSelection() && device_.GetCaretWordRect(rect))) {

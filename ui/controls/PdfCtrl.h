@@ -106,6 +106,7 @@ public:
                           const std::string& key) override;
     void ScrollToCaretWord(double x, double y, bool pageSpace) override;
     void CentreCaretWord() override;
+    void RefreshCaretWord() override;
     v5r::Point PageToWindow(v5r::Point point) override;
     v5r::Point WindowToPage(v5r::Point point) override;
     v5r::Rect PageToDeviceRect(const v5r::Rect& rect) override;

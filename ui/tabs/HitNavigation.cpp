@@ -4,6 +4,7 @@
 #include "book/PageLocation.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/PdfCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace Tabs {
@@ -37,6 +38,7 @@ void HitNavigation::GoToGroup(const std::vector<Kv::PageLocation>& group) {
     history.BeginChange();
     view->GoToLocation(group.front());
     view->ClearPageOutlines();
+    if (auto* page = view->GetPageControl()) page->RefreshCaretWord();
     Outline(group);
     history.EndChange();
 }

@@ -34,8 +34,9 @@ public:
     static void Report(const Kv::PageLocation& location, const PageViewReport& report);
     // Reports, then moves and outlines the location.
     static void GoTo(const Kv::PageLocation& location, const PageViewReport& report);
-    // Moves to the first location of the group and outlines every one of them, inside one
-    // view change (no report).
+    // Moves to the first location of the group, clears the page's outlines, puts the text caret
+    // again on its word and outlines every location of the group, inside one view change (no
+    // report).
     static void GoToGroup(const std::vector<Kv::PageLocation>& group);
     // Outlines more locations on the shown page, as a facing page's group.
     static void Outline(const std::vector<Kv::PageLocation>& group);

@@ -21,6 +21,8 @@ constexpr int kCollapsedPicture = 525;
 constexpr int kExpandedPicture = 527;
 constexpr int kLeafPicture = 526;
 constexpr int kTreeFontPoints = 8;
+constexpr int kOpenGroupImage = 0;
+constexpr int kClosedGroupImage = 1;
 
 }  // namespace
 
@@ -164,6 +166,17 @@ void SearchPane::UpperCaseAsTyped(wxTextCtrl& box) {
 
 void SearchPane::Toggle(MFC_Controls::CCherryTree& tree, MFC_Controls::HTREEITEM item) {
     tree.Expand(item, MFC_Controls::CCherryTree::Expand::kToggle);
+}
+
+}  // namespace Tabs
+
+namespace Tabs {
+
+void SearchPane::ToggleGroup(MFC_Controls::CCherryTree& tree, MFC_Controls::HTREEITEM item) {
+    const bool expanded = tree.GetItemState(item, MFC_Controls::CCherryTree::TVIS_EXPANDED) != 0;
+    Toggle(tree, item);
+    const int image = expanded ? kClosedGroupImage : kOpenGroupImage;
+    tree.SetItemImage(item, image, image);
 }
 
 }  // namespace Tabs

@@ -57,6 +57,8 @@ public:
     static void UpperCaseAsTyped(wxTextCtrl& box);
     // Expands a collapsed item, collapses an expanded one.
     static void Toggle(MFC_Controls::CCherryTree& tree, MFC_Controls::HTREEITEM item);
+    // Toggles a group of a name tree: expanded, it gets image 0; collapsed, image 1.
+    static void ToggleGroup(MFC_Controls::CCherryTree& tree, MFC_Controls::HTREEITEM item);
 
 protected:
     // The pane's own initialisation, once its controls exist.

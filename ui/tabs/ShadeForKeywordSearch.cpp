@@ -76,7 +76,9 @@ void KeywordSearchPane::InitPane() {
     alternateGap_ = tree->GetPosition().y - alternate->GetRect().GetBottom() - 1;
     alternate->Hide();
     BindActivation(*tree,
-                   MFC_Controls::CCherryTree::TVHT_ONITEMLABEL | MFC_Controls::CCherryTree::TVHT_ONITEMICON,
+                   MFC_Controls::CCherryTree::TVHT_ONITEMLABEL |
+                       MFC_Controls::CCherryTree::TVHT_ONITEMICON |
+                       MFC_Controls::CCherryTree::TVHT_ONITEMSTATEICON,
                    [this](MFC_Controls::HTREEITEM item) {
                        SearchGuard::Run(Results(), [this, item] { results_->Activate(item); });
                    });

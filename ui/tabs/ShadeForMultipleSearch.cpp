@@ -332,7 +332,7 @@ void ShadeForMultipleSearch::ActivateCategory(long row) {
 void ShadeForMultipleSearch::ActivateBusiness(MFC_Controls::HTREEITEM item) {
     PartState& state = parts_[kBusiness];
     if (item == 0 || !state.index) return;
-    if (business_->ItemHasChildren(item)) return Toggle(*business_, item);
+    if (business_->ItemHasChildren(item)) return ToggleGroup(*business_, item);
     const std::intptr_t i = business_->GetItemData(item);
     if (i < 0 || static_cast<std::size_t>(i) >= state.hits.size()) return;
     wxBusyCursor wait;
@@ -353,7 +353,7 @@ void ShadeForMultipleSearch::ActivateBusiness(MFC_Controls::HTREEITEM item) {
 void ShadeForMultipleSearch::ActivateKeyword(MFC_Controls::HTREEITEM item) {
     if (!keywords_ || item == 0) return;
     // A name opens and closes on its own, as a business does.
-    if (keywords_->Tree().ItemHasChildren(item)) return Toggle(keywords_->Tree(), item);
+    if (keywords_->Tree().ItemHasChildren(item)) return ToggleGroup(keywords_->Tree(), item);
     wxBusyCursor wait;
     SearchGuard::Run(Results(), [this, item] { keywords_->Activate(item); });
 }

@@ -168,7 +168,7 @@ bool TPBrochureExportPropSheet::AddToBrochure() {
     const bool append = position == kAppend;
     const auto place = [&](Kv::Page* added, const std::string& name) {
         if (append) position = kAppend;
-        TearPageModel::PlacePage(position, brochure, added, name);
+        model.PlacePage(position, brochure, added, name);
     };
     if (Kv::Image* image = form.PdfCover(); image && (form.IsCover() || form.AddsCover())) {
         cover = OpenCover(*image);

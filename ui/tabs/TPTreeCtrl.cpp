@@ -396,13 +396,25 @@ void TPTreeCtrl::OnCopyHere(bool move) {
     std::string name = UiResources::LoadString(kCopyOf) + " " + ItemName(draggedItem_);
     if (source.level < 2) name = TearPageModel::RecordName(name);
     const ViewChange change;
-    // A copy removes nothing: the view stays where it is.
+    // A copy removes nothing: the view stays on its page, which pages copied before it move on.
     const TearPageViewAdjustment adjustment =
         move ? AdjustViewForRemoval(source) : TearPageViewAdjustment{};
+    const std::optional<TearPagePlace> viewed = move ? std::nullopt : ViewedPlace();
     model_->Drop(source, target, move, name);
     SaveCatalogue();
     ReopenView(adjustment);
+    if (viewed) KeepViewAfterCopy(*viewed);
     RefillAt(source);
+}
+
+void TPTreeCtrl::KeepViewAfterCopy(const TearPagePlace& viewed) {
+    KvView* view = KvApp::Get().GetView();
+    Kv::SectionPDF* brochure = model_->Brochure(viewed.presentation, viewed.brochure);
+    if (!view || !brochure || view->GetSection() != brochure ||
+        view->GetHistory().Live().displayKind != KvView::kShowsPage) {
+        return;
+    }
+    view->SetPage(model_->PageAfterDrop(*brochure, viewed.page));
 }
 
 // ---- Save As ----
@@ -589,11 +601,30 @@ void TPTreeCtrl::RunCommand(int id) {
 // ---- mouse and keys ----
 
 void TPTreeCtrl::OnLeftDown(wxMouseEvent& event) {
+    if (replaying_) {
+        event.Skip();
+        return;
+    }
     unsigned flags = 0;
     const HTREEITEM item = HitTest(event.GetPosition(), &flags);
     pressItem_ = item && (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) ? item : 0;
     pressPoint_ = event.GetPosition();
-    event.Skip();
+    heldPress_.reset();
+    if (!pressItem_ || editor_) {
+        event.Skip();
+        return;
+    }
+    SetFocus();
+    heldPress_ = event;
+}
+
+void TPTreeCtrl::ReplayHeldPress() {
+    if (!heldPress_) return;
+    wxMouseEvent press = *heldPress_;
+    heldPress_.reset();
+    replaying_ = true;
+    ProcessWindowEvent(press);
+    replaying_ = false;
 }
 
 void TPTreeCtrl::OnRightDown(wxMouseEvent& event) {
@@ -624,6 +655,7 @@ void TPTreeCtrl::OnMotion(wxMouseEvent& event) {
 }
 
 void TPTreeCtrl::BeginDrag(HTREEITEM item, const wxPoint& point) {
+    heldPress_.reset();
     draggedItem_ = item;
     dropTarget_ = 0;
     pressItem_ = 0;
@@ -647,9 +679,11 @@ void TPTreeCtrl::EndDrag() {
 void TPTreeCtrl::OnLeftUp(wxMouseEvent& event) {
     pressItem_ = 0;
     if (!dragging_) {
+        ReplayHeldPress();
         event.Skip();
         return;
     }
+    heldPress_.reset();
     const HTREEITEM target = dropTarget_;
     EndDrag();
     dropTarget_ = 0;

@@ -1,10 +1,12 @@
 #pragma once
 // The tree of the tear pages: presentations, their brochures and the brochures' pages. The user
 // renames (F2 or the item menu), duplicates and deletes (the Delete key or the item menu) items,
-// and copies or moves them by dragging one onto another and choosing from the drop menu. The
-// drag is drawn inside the tree: the target's label framed and the dragged label beside the
-// cursor. Every change is written back to the tear-pages catalogue at once; a failed write is
-// told to the user and leaves the earlier files as they were.
+// and copies or moves them by dragging one onto another and choosing from the drop menu. A
+// press on an item selects it (and tells the owner of the click) only when the button comes up
+// without a drag, so a drag leaves the selection as it was. The drag is drawn inside the tree:
+// the target's label framed and the dragged label beside the cursor. Every change is written
+// back to the tear-pages catalogue at once; a failed write is told to the user and leaves the
+// earlier files as they were.
 
 #include <wx/timer.h>
 
@@ -113,6 +115,9 @@ private:
     TearPageViewAdjustment AdjustViewForRemoval(const TearPagePlace& removed);
     // The tear page the main view is on, when it is on one of the catalogue's.
     std::optional<TearPagePlace> ViewedPlace() const;
+    // After pages were copied: a view that shows a page of a brochure they went into shows it
+    // again where they moved it, with the brochure's new page count.
+    void KeepViewAfterCopy(const TearPagePlace& viewed);
     // After the removal: the view shows the adjusted tear page, or the help page when that
     // cannot be shown.
     void ReopenView(const TearPageViewAdjustment& adjustment);
@@ -134,6 +139,8 @@ private:
     void EndLabelEdit(bool accept);
 
     void OnLeftDown(wxMouseEvent& event);
+    // Hands the held press on to the tree's own handling.
+    void ReplayHeldPress();
     void OnRightDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
@@ -158,6 +165,10 @@ private:
 
     HTREEITEM pressItem_ = 0;
     wxPoint pressPoint_;
+    // A press on an item held back until the button comes up without a drag, then handled as
+    // the tree's own press; true while it is handed on.
+    std::optional<wxMouseEvent> heldPress_;
+    bool replaying_ = false;
     bool dragging_ = false;
     HTREEITEM draggedItem_ = 0;
     HTREEITEM dropTarget_ = 0;

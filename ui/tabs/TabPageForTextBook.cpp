@@ -1,5 +1,6 @@
 #include "ui/tabs/TabPageForTextBook.h"
 
+#include <wx/listctrl.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -10,7 +11,6 @@
 #include "indexes/IndexKVFreeText.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/SkinShadeCtrl.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/HitFields.h"
 #include "ui/tabs/HitNavigation.h"
@@ -18,8 +18,6 @@
 #include "ui/tabs/SearchGuard.h"
 #include "ui/tabs/SearchPane.h"
 #include "ui/tabs/ShadeBtnForSmartBookmark.h"
-#include "ui/tabs/ShadeForNotes.h"
-#include "ui/tabs/ViewSectionFacts.h"
 
 namespace Tabs::Textbook {
 
@@ -28,6 +26,8 @@ namespace {
 using Catalog::ShadeBtnForSmartBookmark;
 
 constexpr int kSearchHeaderBitmap = 216;
+constexpr int kNotesHeaderBitmap = 518;
+constexpr int kTextColour = 176;
 constexpr int kFirstButtonId = 20000;
 constexpr std::int32_t kTermRole = 1;
 constexpr std::int32_t kTextRole = 8;
@@ -36,6 +36,10 @@ constexpr std::int32_t kListingKind = 6;
 constexpr int kPageWord = 125;
 constexpr int kEntryIndent = 21;
 constexpr int kSide = 10;
+// The list ends this far above the bottom when the export button stands under it; the button
+// reaches this close to the right edge.
+constexpr int kExportRoom = 32;
+constexpr int kExportRight = 9;
 constexpr std::intptr_t kNoHit = -1;
 
 Kv::Section* ViewSection() {
@@ -57,16 +61,15 @@ void CentreAt(wxWindow* window, int cx, int top) {
 
 int BottomOf(const wxWindow* window) { return window ? window->GetRect().GetBottom() + 1 : 0; }
 
-}  // namespace
-
-// The panes join here under the search part: notes.
-const std::vector<PaneRow>& TabPageForTextBook::PaneTable() {
-    static const std::vector<PaneRow> rows = {
-        {&View::ViewSectionFacts::Notes, [] { return new Catalog::ShadeForNotes(); },
-         {523, 521, 520, 522}, 315, PaneRow::Opens::kAlways, "STICKY_NOTES", PaneRow::Role::kNotes},
-    };
-    return rows;
+void ShowBitmap(wxWindow* window, int bitmapId) {
+    auto* picture = dynamic_cast<wxStaticBitmap*>(window);
+    if (!picture) return;
+    const wxBitmap bitmap = UiResources::LoadBitmap(bitmapId);
+    picture->SetBitmap(bitmap);
+    if (bitmap.IsOk()) picture->SetSize(bitmap.GetWidth(), bitmap.GetHeight());
 }
+
+}  // namespace
 
 TabPageForTextBook::TabPageForTextBook() : TabPage(kTemplate) {}
 
@@ -76,10 +79,6 @@ TabPageForTextBook::~TabPageForTextBook() {
 }
 
 void TabPageForTextBook::OnInitPage() {
-    if (wxWindow* anchor = FindWindow(kAnchorId)) anchor->Hide();
-    if (auto* header = dynamic_cast<wxStaticBitmap*>(FindWindow(kSearchHeader))) {
-        header->SetBitmap(UiResources::LoadBitmap(kSearchHeaderBitmap));
-    }
     results_ = ResultsLine(FindWindow(kResultsLine));
     tree_ = SearchPane::MakeResultTreeOn(*this, kResultTree);
     if (!tree_) return;
@@ -92,6 +91,12 @@ void TabPageForTextBook::OnInitPage() {
     }
     if (wxWindow* button = FindWindow(kSearchButton)) {
         button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Search(); });
+    }
+    notes_.Attach(*this);
+    // The sort buttons' texts stand on the page as its static texts do.
+    for (int id : {Catalog::NotesList::kByPage, Catalog::NotesList::kByTitle}) {
+        wxWindow* button = FindWindow(id);
+        if (button) button->SetForegroundColour(UiResources::LoadColor(kTextColour));
     }
     Bind(wxEVT_SIZE, &TabPageForTextBook::OnSizeLayout, this);
     CreateControls();
@@ -122,25 +127,21 @@ void TabPageForTextBook::MakeBookmarkButtons(Kv::Section& section) {
 void TabPageForTextBook::CreateControls() {
     if (!HasWindow() || !tree_) return;
     fill_.Stop();
-    BeginShades();
+    Kv::Section* section = ViewSection();
+    index_ = section ? FirstSearchIndex(*section) : nullptr;
+    ShowBitmap(FindWindow(kSearchHeader), kSearchHeaderBitmap);
+    ShowBitmap(FindWindow(kNotesHeader), kNotesHeaderBitmap);
     DestroyButtons();
-    notesPosition_ = 0;
-    index_ = nullptr;
-    if (Kv::Section* section = ViewSection()) {
-        index_ = FirstSearchIndex(*section);
-        MakeBookmarkButtons(*section);
-        View::ViewSectionFacts facts = View::ViewSectionFacts::Of(*section);
-        facts.ReadSwitches();
-        notesPosition_ = AddRows(PaneTable(), facts).notes;
-    }
+    if (section) MakeBookmarkButtons(*section);
+    notes_.SortByPage();
+    notes_.Refresh();
     if (auto* box = dynamic_cast<wxTextCtrl*>(FindWindow(kQueryBox))) box->ChangeValue(wxString());
     tree_->DeleteAllItems();
     hits_.clear();
     results_.Idle();
-    StackShades();
+    const wxSize size = GetClientSize();
+    LayoutShades(size.GetWidth(), size.GetHeight());
 }
-
-void TabPageForTextBook::RefreshNotes() { Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
 
 void TabPageForTextBook::LayoutShades(int cx, int cy) {
     wxWindow* query = FindWindow(kQueryBox);
@@ -160,17 +161,33 @@ void TabPageForTextBook::LayoutShades(int cx, int cy) {
     wxWindow* line = FindWindow(kResultsLine);
     if (line) line->SetSize(kSide, BottomOf(button) + 5, width, line->GetSize().GetHeight());
     const int treeTop = BottomOf(line) + 3;
-    const int treeBottom = GetShades().empty() ? cy - kSide : split - 5;
+    const int treeBottom = LayoutNotes(cx, cy, split);
     tree_->SetSize(kSide, treeTop, width, std::max(treeBottom - treeTop, 0));
-    int top = split + 6;
-    for (MFC_Controls::SkinShadeCtrl* shade : GetShades()) {
-        CentreAt(shade, cx, top);
-        shade->Refresh();
-        top = BottomOf(shade);
+}
+
+int TabPageForTextBook::LayoutNotes(int cx, int cy, int split) {
+    wxWindow* header = FindWindow(kNotesHeader);
+    wxWindow* label = FindWindow(Catalog::NotesList::kSortLabel);
+    wxWindow* byPage = FindWindow(Catalog::NotesList::kByPage);
+    wxWindow* byTitle = FindWindow(Catalog::NotesList::kByTitle);
+    wxListCtrl* list = notes_.GetList();
+    const bool shown =
+        Catalog::NotesList::PartShown() && header && label && byPage && byTitle && list;
+    for (wxWindow* window : {header, label, byPage, byTitle, static_cast<wxWindow*>(list)}) {
+        if (window) window->Show(shown);
     }
-    for (MFC_Controls::SkinShadeCtrl* shade : GetShades()) {
-        shade->SetAvailableHeight(std::max(cy - kSide - top, 0));
-    }
+    if (!shown) return cy - kSide;
+    CentreAt(header, cx, split + 6);
+    label->Move(kSide, BottomOf(header) + 3);
+    byPage->Move(label->GetRect().GetRight() + 1 + 5, label->GetPosition().y);
+    byTitle->Move(byPage->GetRect().GetRight() + 1 + 3, label->GetPosition().y);
+    const bool exportShown = Catalog::NotesList::ExportShown();
+    const int listTop = BottomOf(byTitle) + 3;
+    const int listBottom = cy - (exportShown ? kExportRoom : kSide);
+    list->SetSize(kSide, listTop, std::max(cx - 2 * kSide, 0), std::max(listBottom - listTop, 0));
+    notes_.SizeColumns();
+    if (exportShown) notes_.PlaceExport(list->GetRect(), cx - kExportRight);
+    return split - 5;
 }
 
 void TabPageForTextBook::Search() {
@@ -214,7 +231,8 @@ void TabPageForTextBook::FillTermTree(Kv::Index& index, bool exact, bool tooMany
         const bool single = exact && hits_.size() == 1;
         const bool named = single && HitFields(index, hits_.front())[0] == query;
         if (!exact) results_.AfterIdle(ResultsLine::kAlternate);
-        if (exact) results_.AfterIdle(named ? ResultsLine::kExactMatch : ResultsLine::kExactMatches);
+        if (exact)
+            results_.AfterIdle(named ? ResultsLine::kExactMatch : ResultsLine::kExactMatches);
         if (named) GoToTerm(index, hits_.front());
         if (tooMany && hits_.size() > 1) ResultsLine::TellTooMany();
     };
@@ -249,7 +267,8 @@ void TabPageForTextBook::SearchText(const std::string& query) {
         hits_ = text->FindByKind(asked, &exact, &tooMany, kListingKind, "");
         if (!hits_.empty()) {
             std::vector<Kv::ResultGroup> groups;
-            matches = text->AddListingHits(hits_, groups, *section, UiResources::LoadString(kPageWord));
+            matches =
+                text->AddListingHits(hits_, groups, *section, UiResources::LoadString(kPageWord));
             keywords_->AddListingGroups(MFC_Controls::TVI_ROOT, kEntryIndent, groups);
             tree_->Refresh();
             tree_->Update();
@@ -265,10 +284,11 @@ void TabPageForTextBook::ActivateItem(MFC_Controls::HTREEITEM item) {
         SearchGuard::Run(results_, [this, item] { keywords_->Activate(item); });
         return;
     }
-    if (tree_->ItemHasChildren(item)) return SearchPane::Toggle(*tree_, item);
+    if (tree_->ItemHasChildren(item)) return SearchPane::ToggleGroup(*tree_, item);
     const std::intptr_t i = tree_->GetItemData(item);
     if (i < 0 || static_cast<std::size_t>(i) >= hits_.size()) return;
-    SearchGuard::Run(results_, [this, i] { GoToTerm(*index_, hits_[static_cast<std::size_t>(i)]); });
+    SearchGuard::Run(results_,
+                     [this, i] { GoToTerm(*index_, hits_[static_cast<std::size_t>(i)]); });
 }
 
 void TabPageForTextBook::GoToTerm(Kv::Index& index, const Kv::IndexHit& hit) {

@@ -1,10 +1,12 @@
 #pragma once
-// The tab of textbooks, top to bottom: the section's smart bookmarks as picture buttons, a
-// search part over one index of the section (its first of role 1, a term index whose hits
-// name their chapter, or of role 8, the free-text index) and the panes of the pane table (the
-// notes pane). Term hits are listed under their chapters; free-text hits as listing groups
-// with their pages. Choosing a hit moves the view to it. The buttons, the search index and the
-// panes are rebuilt on every section change.
+// The tab of textbooks, without collapsible panes, top to bottom: the section's smart bookmarks
+// as picture buttons, a search part over one index of the section (its first of role 1, a term
+// index whose hits name their chapter, or of role 8, the free-text index) and, in the lower
+// half when the notes or highlights switch is on, a notes part under its header picture: the
+// section's sticky notes and highlights with their sort buttons and export button. Term hits
+// are listed under their chapters; free-text hits as listing groups with their pages. Choosing
+// a hit moves the view to it. The buttons and the search index are rebuilt, and the notes
+// listed anew, on every section change.
 
 #include <memory>
 #include <vector>
@@ -12,7 +14,7 @@
 #include "book/sections/IndexHit.h"
 #include "book/sections/Section.h"
 #include "ui/controls/CCherryTree.h"
-#include "ui/tabs/PaneRow.h"
+#include "ui/tabs/NotesList.h"
 #include "ui/tabs/ResultsLine.h"
 #include "ui/tabs/SteppedFill.h"
 #include "ui/tabs/TabPage.h"
@@ -38,18 +40,17 @@ public:
     static constexpr int kSearchButton = 1042;
     static constexpr int kResultsLine = 1057;
     static constexpr int kResultTree = 1078;
-
-    // The rows in stacking order.
-    static const std::vector<PaneRow>& PaneTable();
+    static constexpr int kNotesHeader = 1061;
 
     TabPageForTextBook();
     ~TabPageForTextBook() override;
 
-    // Rebuilds the search index choice, the bookmark buttons and the panes for the view's
-    // section, empties the query and the results and lays the page out.
+    // Rebuilds the search index choice, the header pictures and the bookmark buttons for the
+    // view's section, lists its notes by page, empties the query and the results and lays the
+    // page out.
     void CreateControls();
-    // The notes pane, when there is one, lists the section's notes anew.
-    void RefreshNotes();
+    // Lists the section's notes anew.
+    void RefreshNotes() { notes_.Refresh(); }
     void LayoutShades(int cx, int cy) override;
 
     // The search, as the Search button and Enter in the query box run it.
@@ -65,6 +66,7 @@ public:
         return buttons_;
     }
     const std::vector<Kv::IndexHit>& GetHits() const { return hits_; }
+    const Catalog::NotesList& Notes() const { return notes_; }
 
 protected:
     void OnInitPage() override;
@@ -72,6 +74,8 @@ protected:
 private:
     void DestroyButtons();
     void MakeBookmarkButtons(Kv::Section& section);
+    // The notes part from the split line down; the result tree's bottom.
+    int LayoutNotes(int cx, int cy, int split);
     void SearchTerms(Kv::Index& index, const std::string& query);
     void SearchText(const std::string& query);
     void FillTermTree(Kv::Index& index, bool exact, bool tooMany, const std::string& query);
@@ -86,7 +90,7 @@ private:
     std::vector<Kv::IndexHit> hits_;
     std::vector<Kv::Section::SmartBookmark> bookmarks_;
     std::vector<Catalog::ShadeBtnForSmartBookmark*> buttons_;
-    int notesPosition_ = 0;
+    Catalog::NotesList notes_;
     MFC_Controls::HTREEITEM chapter_ = 0;
     std::string chapterName_;
 };

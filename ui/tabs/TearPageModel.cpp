@@ -113,15 +113,25 @@ int TearPageModel::FindPresentation(const std::string& name) {
 void TearPageModel::PlacePage(int& position, Kv::SectionPDF& target, Kv::Page* page,
                               const std::string& name) {
     if (position == kAppend) {
+        placed_.push_back({&target, static_cast<int>(PageNames(target).size())});
         target.AppendPage(page, name);
         position = 0;
     } else if (position == kFront) {
+        placed_.push_back({&target, 0});
         target.InsertPageBefore(page, 0, name);
         position = 0;
     } else {
+        placed_.push_back({&target, position + 1});
         target.InsertPageAfter(page, position, name);
         ++position;
     }
+}
+
+int TearPageModel::PageAfterDrop(const Kv::SectionPDF& brochure, int page) const {
+    for (const PlacedPage& placed : placed_) {
+        if (placed.brochure == &brochure && placed.index <= page) ++page;
+    }
+    return page;
 }
 
 TearPagePlace TearPageModel::Complete(TearPagePlace place) {
@@ -178,12 +188,14 @@ void TearPageModel::Duplicate(const TearPagePlace& place, const std::string& new
         return;
     }
     if (Kv::Page* page = PageOf(*brochure, place.page)) {
+        placed_.push_back({brochure, place.page + 1});
         brochure->InsertPageAfter(page, place.page, newName);
     }
 }
 
 void TearPageModel::Drop(const TearPagePlace& source, const TearPagePlace& target, bool move,
                          const std::string& copyName) {
+    placed_.clear();
     if (source.level == 2) DropPage(source, target, move, copyName);
     if (source.level == 1) DropBrochure(source, target, move, copyName);
     if (source.level == 0) DropPresentation(source, target, move);

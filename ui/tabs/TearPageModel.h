@@ -67,8 +67,7 @@ public:
     int FindPresentation(const std::string& name);
     // Places one page: position -2 appends, -1 puts it first, else after that position;
     // after -1 and -2 the position is 0, else it names the page just placed.
-    static void PlacePage(int& position, Kv::SectionPDF& target, Kv::Page* page,
-                          const std::string& name);
+    void PlacePage(int& position, Kv::SectionPDF& target, Kv::Page* page, const std::string& name);
 
     // The place completed downwards with first children.
     TearPagePlace Complete(TearPagePlace place);
@@ -78,6 +77,9 @@ public:
     // Copy Here and Move Here of the tree's drop menu.
     void Drop(const TearPagePlace& source, const TearPagePlace& target, bool move,
               const std::string& copyName);
+    // Where the page of the brochure at that index stands once the last Drop placed its
+    // pages, the index it had before it.
+    int PageAfterDrop(const Kv::SectionPDF& brochure, int page) const;
     void Remove(const TearPagePlace& place);
 
     // Writes the catalogue, its books and their brochures' files; each file is replaced whole
@@ -103,8 +105,15 @@ private:
     // Removes the brochure, keeping its file until the next save.
     void RemoveBrochure(Kv::Book& presentation, int index);
 
+    // A page the last Drop placed: its brochure and the index it took.
+    struct PlacedPage {
+        const Kv::SectionPDF* brochure;
+        int index;
+    };
+
     Kv::Archive& catalogue_;
     v5r::Version version_;
+    std::vector<PlacedPage> placed_;
     std::vector<std::unique_ptr<Kv::Book>> removed_;
     // Declared after removed_ so they go first: a brochure names its presentation.
     std::vector<std::unique_ptr<Kv::SectionGroup>> removedBrochures_;

@@ -67,6 +67,26 @@ protected:
         ASSERT_TRUE(tree.GetItemPartRect(item, rect, true));
         ClickAt(tree.ClientToScreen(wxPoint(rect.x + 4, rect.y + rect.height / 2)));
     }
+    static bool Expanded(CCherryTree& tree, HTREEITEM item) {
+        return tree.GetItemState(item, CCherryTree::TVIS_EXPANDED) != 0;
+    }
+    // The item's image, when its selected image is the same.
+    static int Image(CCherryTree& tree, HTREEITEM item) {
+        int image = -1;
+        int selected = -2;
+        if (!tree.GetItemImage(item, image, selected) || image != selected) return -1;
+        return image;
+    }
+    // A second press on the same row within the double-click time is a double click: the next
+    // click comes once that time has passed, as a person's does.
+    static void WaitOutDoubleClick() {
+        const auto since = std::chrono::steady_clock::now();
+        const auto doubleClick =
+            std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC));
+        varolis::testing::PumpUntil(
+            [&] { return std::chrono::steady_clock::now() - since >= doubleClick; },
+            "the double-click time after the last click");
+    }
 
 private:
     varolis::testing::ScratchDir scratch_;
@@ -130,6 +150,20 @@ TEST_F(MultipleSearch, CategoriesAndBusinessesAreCountedShownByTheirLabelsAndCho
     ExpectShown(businesses->GetHitTarget(businessHits[static_cast<std::size_t>(tree.GetItemData(heading))]), 3,
                 before);
     EXPECT_EQ(wxWindow::FindFocus(), view().GetPageControl()) << "the keys go to the page shown";
+    // A business closes on a click on its name and takes the closed image; the next click
+    // opens it again with the open image.
+    const HTREEITEM business = tree.GetParentItem(heading);
+    ASSERT_TRUE(Expanded(tree, business));
+    EXPECT_EQ(Image(tree, business), 0);
+    ClickItem(tree, business);
+    EXPECT_TRUE(varolis::testing::PumpUntil([&] { return !Expanded(tree, business); },
+                                            "the business closed"));
+    EXPECT_EQ(Image(tree, business), 1);
+    WaitOutDoubleClick();
+    ClickItem(tree, business);
+    EXPECT_TRUE(varolis::testing::PumpUntil([&] { return Expanded(tree, business); },
+                                            "the business opened"));
+    EXPECT_EQ(Image(tree, business), 0);
 
     Click(*pane.GetCountLabel(ShadeForMultipleSearch::kCategory));
     auto& list = dynamic_cast<wxListCtrl&>(*pane.GetResultControl(ShadeForMultipleSearch::kCategory));
@@ -238,17 +272,12 @@ TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart
     ClickItem(tree, other);
     EXPECT_TRUE(varolis::testing::PumpUntil([&] { return expanded(other); }, "the name opened"));
     EXPECT_TRUE(expanded(first)) << "opening a name leaves the others as they are";
-    // A second press on the same row within the double-click time is a double click: the next
-    // click comes once that time has passed, as a person's does.
-    const auto opened = std::chrono::steady_clock::now();
-    const auto doubleClick =
-        std::chrono::milliseconds(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC));
-    varolis::testing::PumpUntil(
-        [&] { return std::chrono::steady_clock::now() - opened >= doubleClick; },
-        "the double-click time after the last click");
+    EXPECT_EQ(Image(tree, other), 0);
+    WaitOutDoubleClick();
     ClickItem(tree, other);
     EXPECT_TRUE(varolis::testing::PumpUntil([&] { return !expanded(other); }, "the name closed"));
     EXPECT_TRUE(expanded(first));
+    EXPECT_EQ(Image(tree, other), 1);
 }
 
 }  // namespace

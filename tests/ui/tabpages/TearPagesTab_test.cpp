@@ -1,7 +1,8 @@
 // The Tear Pages tab of the program's frame on the sample catalogue, driven with the mouse and
 // the keys: a page torn into a brochure while the tab is hidden is listed when the tab shows
 // again, so the Delete key deletes the page the user picked and named; the presentation list
-// follows the presentations the export adds and the tree deletes.
+// follows the presentations the export adds and the tree deletes; pages copied into the
+// brochure the view shows leave the view on its page.
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -180,6 +181,49 @@ protected:
         }
         return named;
     }
+    // Drags the item onto the other with the mouse and, once the drop menu (Copy Here, Move
+    // Here, Cancel) has opened, chooses the entry the keys reach.
+    void DragWithMenu(const std::string& from, const std::string& to,
+                      const std::vector<int>& keys) {
+        const HTREEITEM source = Item(from);
+        const HTREEITEM target = Item(to);
+        ASSERT_NE(source, 0u) << from;
+        ASSERT_NE(target, 0u) << to;
+        wxRect start;
+        wxRect end;
+        ASSERT_TRUE(tree().GetItemPartRect(source, start, true)) << from;
+        ASSERT_TRUE(tree().GetItemPartRect(target, end, true)) << to;
+        bool opened = false;
+        const auto open = [&](wxMenuEvent& event) {
+            opened = true;
+            event.Skip();
+        };
+        tree().Bind(wxEVT_MENU_OPEN, open);
+        wxTimer answer;
+        answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!opened) return;
+            answer.Stop();
+            for (int key : keys) mouse.Char(key);
+        });
+        answer.Start(20);
+        mouse.MouseMove(tree().ClientToScreen(start.GetPosition() + wxPoint(6, start.height / 2)));
+        Pump();
+        mouse.MouseDown();
+        Pump();
+        const wxPoint onTarget =
+            tree().ClientToScreen(end.GetPosition() + wxPoint(6, end.height / 2));
+        // Motions the toolkit finds queued together reach the tree as one: the drag starts on
+        // the first, the drop target is taken from the next.
+        mouse.MouseMove(onTarget + wxPoint(0, 8));
+        PumpUntil([&] { return tree().IsDragging(); }, "the drag from " + from + " to start");
+        mouse.MouseMove(onTarget);
+        PumpUntil([&] { return tree().GetDropItem() == target; }, to + " as the drop target");
+        mouse.MouseUp();
+        PumpUntil([&] { return opened && !answer.IsRunning(); }, "the drop menu to be answered");
+        PumpUntil([&] { return !tree().IsDragging() && Item(from) != 0; },
+                  "the tree after the drop");
+        tree().Unbind(wxEVT_MENU_OPEN, open);
+    }
     // The item menu (Save As..., Delete, Rename, Duplicate) opened with a right click on the
     // item and answered with Duplicate once it has opened.
     void Duplicate(const std::string& label) {
@@ -301,6 +345,26 @@ TEST_F(TearPagesTab, ADuplicatedPageLeavesTheViewOnThePageItShows) {
     ClickLabel("Copy of Front");
     EXPECT_TRUE(
         PumpUntil([&] { return Shown() == "P/Brochure/Copy of Front"; }, "the view on the copy"));
+}
+
+// Copy Here of a page onto a page before the one the view shows, in the brochure the view
+// shows: the view stays on its page, now a place further on, and the copy is there to show.
+TEST_F(TearPagesTab, CopyHereIntoTheViewedBrochureLeavesTheViewOnItsPage) {
+    TearViewPage("P", "Other", "Extra");
+    ClickTab(ViewTabs::kTearPages);
+    ClickLabel("Back");
+    ASSERT_TRUE(PumpUntil([&] { return Shown() == "P/Brochure/Back"; }, "the view on Back"));
+    ASSERT_EQ(ReadBack(), "P{Brochure[Front,Back]Other[Extra]}");
+    DragWithMenu("Extra", "Front", {WXK_DOWN, WXK_RETURN});
+    ASSERT_TRUE(PumpUntil([&] { return ReadBack() == "P{Brochure[Front,Extra,Back]Other[Extra]}"; },
+                          "the copy saved"));
+    EXPECT_EQ(Shown(), "P/Brochure/Back");
+    EXPECT_EQ(view().GetSectionDocument()->GetPageCount(), 3);
+    ClickLabel("Front");
+    ASSERT_TRUE(PumpUntil([&] { return Shown() == "P/Brochure/Front"; }, "the view on Front"));
+    // The copy, second in the brochure, is the page after the first.
+    Click(*view().FindWindow(KvView::kNextPage));
+    EXPECT_TRUE(PumpUntil([&] { return Shown() == "P/Brochure/Extra"; }, "the view on the copy"));
 }
 
 // After a Delete the tree selects the page the view shows, where the removal moved it.

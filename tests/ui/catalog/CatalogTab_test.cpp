@@ -1,4 +1,5 @@
-// The Catalog tab, shown for books of the catalog client type, on the sample's books: a smart
+// The Catalog tab, shown for books of the catalog client type (the test program's resource
+// folder names it, as a client's build does), on the sample's books: a smart
 // bookmark found in the section's own index becomes a button that shows its page; the open
 // pane stands under its header inside the tab with the other headers after it; a section
 // without a popular-headings page shows an empty page; resizing the window rebuilds the panes
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "book/sections/Index.h"
-#include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/search/SearchFixture.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/SkinShadePage.h"
@@ -31,14 +31,12 @@ bool WaitForPage(const std::function<bool()>& condition) {
 
 class CatalogTab : public SearchFixture {
 protected:
+    // The book on the frame, which shows its Catalog tab.
     void OpenAsCatalog(const std::string& book, const std::string& section) {
-        clientType_ = KvApp::Get().GetBookTypeText();
-        KvApp::Get().SetBookTypeText("CATALOG");
         Open(book, section);
-    }
-    void TearDown() override {
-        SearchFixture::TearDown();
-        KvApp::Get().SetBookTypeText(clientType_);
+        ASSERT_EQ(view().GetTabs()->KindAt(view().GetTabs()->GetCurSel()), ViewTabs::kCatalog)
+            << "the book type read from the program's resources: "
+            << KvApp::Get().GetBookTypeText();
     }
     TabPageForCatalog& Tab() {
         auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
@@ -46,14 +44,10 @@ protected:
         EXPECT_GE(index, 0);
         return dynamic_cast<TabPageForCatalog&>(*strip.GetPage(index));
     }
-
-private:
-    std::string clientType_;
 };
 
 TEST_F(CatalogTab, ABookmarkFoundInTheSectionsIndexBecomesAButtonThatShowsItsPage) {
     OpenAsCatalog("TXT", "Science");
-    ASSERT_EQ(view().GetTabs()->KindAt(view().GetTabs()->GetCurSel()), ViewTabs::kCatalog);
     ASSERT_EQ(section().GetSmartBookmarks().size(), 1u);
     Kv::Index& terms = *section().FindIndexByRole(1);
     const std::vector<Kv::IndexHit> hits = terms.Search("CONTENTS", nullptr, nullptr);
