@@ -1,0 +1,56 @@
+#pragma once
+// Reads what showing a place of an online catalogue needs (the book file, the section's PDF
+// and the page) on a worker thread, so that the window goes on painting and answering keys
+// and menus while a slow server sends it; the window's thread then shows the place from what
+// is read.
+//
+// Threads: Start and Finish run on the window's thread. While the worker runs, it alone
+// touches the book and section it reads and the document it opens; the window touches none of
+// them (the view starts no other place meanwhile). The worker ends by posting the
+// continuation to the owner's event queue; that hand-over makes the window's thread the owner
+// of the document again. The destructor waits for the worker, so the catalogue it reads is
+// never deleted under it.
+
+#include <wx/event.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace Kv {
+class Archive;
+}
+
+class BookLoader {
+public:
+    struct Place {
+        // The catalogue: held when it is not the document's own, so it lives while read.
+        std::shared_ptr<Kv::Archive> held;
+        Kv::Archive* catalogue = nullptr;
+        std::int32_t book = 0;
+        // The section by name, or by index when the name is empty.
+        std::string sectionName;
+        std::int32_t section = 0;
+        // The page; one before the first reads the first.
+        std::int32_t page = 0;
+    };
+
+    explicit BookLoader(wxEvtHandler& owner) : owner_(owner) {}
+    ~BookLoader();
+    BookLoader(const BookLoader&) = delete;
+    BookLoader& operator=(const BookLoader&) = delete;
+
+    bool IsBusy() const { return worker_.joinable(); }
+    // Starts reading the place; then runs on the window's thread once it is read, or once the
+    // reading failed (then shows the failure as the window would have without the worker).
+    // False, and nothing started, while an earlier place is still read.
+    bool Start(Place place, std::function<void()> then);
+
+private:
+    static void Read(const Place& place);
+
+    wxEvtHandler& owner_;
+    std::thread worker_;
+};
