@@ -7,6 +7,8 @@
 #include "book/Book.h"
 #include "book/sections/Document.h"
 #include "book/sections/Section.h"
+#include "pdf/content/page/PdfPageReader.h"
+#include "pdf/document/PdfDocument.h"
 
 BookLoader::~BookLoader() {
     if (worker_.joinable()) worker_.join();
@@ -14,9 +16,31 @@ BookLoader::~BookLoader() {
 
 bool BookLoader::Start(Place place, std::function<void()> then) {
     if (IsBusy()) return false;
-    worker_ = std::thread([this, place = std::move(place), then = std::move(then)]() mutable {
+    Run([place = std::move(place)] { Read(place); }, std::move(then));
+    return true;
+}
+
+bool BookLoader::StartPageRead(const std::shared_ptr<PdfDocument>& document, std::int32_t index,
+                               std::function<void()> then) {
+    if (IsBusy()) return false;
+    // Counted before the worker starts, so no wait of the window's thread sees it not yet
+    // running; the reader always ends the count itself. The continuation holds the document,
+    // so its last owner lets it go on the window's thread.
+    document->BeginAsyncRead();
+    try {
+        Run([raw = document.get(), index] { PdfPageReader::RunReader(raw, index); },
+            [document, then = std::move(then)] { then(); });
+    } catch (...) {
+        document->EndAsyncRead();
+        throw;
+    }
+    return true;
+}
+
+void BookLoader::Run(std::function<void()> work, std::function<void()> then) {
+    worker_ = std::thread([this, work = std::move(work), then = std::move(then)]() mutable {
         try {
-            Read(place);
+            work();
         } catch (...) {
             // The window's thread meets the failure again when it shows the place and tells
             // the user as it always does.
@@ -26,7 +50,6 @@ bool BookLoader::Start(Place place, std::function<void()> then) {
             then();
         });
     });
-    return true;
 }
 
 void BookLoader::Read(const Place& place) {

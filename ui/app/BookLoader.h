@@ -1,15 +1,17 @@
 #pragma once
 // Reads what showing a place of an online catalogue needs (the book file, the section's PDF
-// and the page) on a worker thread, so that the window goes on painting and answering keys
-// and menus while a slow server sends it; the window's thread then shows the place from what
-// is read.
+// and the page, or one more page of a section shown) on a worker thread, so that the window
+// goes on painting and answering keys and menus while a slow server sends it; the window's
+// thread then shows the place from what is read.
 //
-// Threads: Start and Finish run on the window's thread. While the worker runs, it alone
+// Threads: the calls run on the window's thread. While a place is read, the worker alone
 // touches the book and section it reads and the document it opens; the window touches none of
-// them (the view starts no other place meanwhile). The worker ends by posting the
-// continuation to the owner's event queue; that hand-over makes the window's thread the owner
-// of the document again. The destructor waits for the worker, so the catalogue it reads is
-// never deleted under it.
+// them (the view starts no other place meanwhile). A page of a document the window shows is
+// read as the page ring's background readers read it: counted with BeginAsyncRead before the
+// worker starts, published object by object, so the window may go on drawing the document's
+// other pages. The worker ends by posting the continuation to the owner's event queue; that
+// hand-over makes the window's thread the owner of the document again. The destructor waits
+// for the worker, so the catalogue and document it reads are never deleted under it.
 
 #include <wx/event.h>
 
@@ -19,6 +21,7 @@
 #include <string>
 #include <thread>
 
+class PdfDocument;
 namespace Kv {
 class Archive;
 }
@@ -47,9 +50,14 @@ public:
     // reading failed (then shows the failure as the window would have without the worker).
     // False, and nothing started, while an earlier place is still read.
     bool Start(Place place, std::function<void()> then);
+    // Starts reading the objects of the page of a linearised document; then runs on the
+    // window's thread once the reader ended (loaded or not). False while a read runs.
+    bool StartPageRead(const std::shared_ptr<PdfDocument>& document, std::int32_t index,
+                       std::function<void()> then);
 
 private:
     static void Read(const Place& place);
+    void Run(std::function<void()> work, std::function<void()> then);
 
     wxEvtHandler& owner_;
     std::thread worker_;

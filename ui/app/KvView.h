@@ -26,6 +26,7 @@
 #include "ui/app/ViewTabs.h"
 
 class BookLoader;
+class PdfDocument;
 class wxMenu;
 class wxStaticText;
 class wxTextCtrl;
@@ -543,6 +544,11 @@ private:
     void EnterSection(std::int32_t section, std::int32_t page);
     // Whether places of the catalogue are read on the loader's worker before they show.
     static bool ReadsInBackground(Kv::Archive* catalogue);
+    // A page turn inside the section, inside one view change; a page of an online section
+    // whose objects are not in yet is read on the loader's worker first.
+    void TurnToPage(std::int32_t page);
+    // The section's linearised online document when the page's objects are still to be read.
+    std::shared_ptr<PdfDocument> PageToRead(std::int32_t page) const;
     std::unique_ptr<BookLoader> loader_;
     // The tabs that depend on the book, the section list and the panes after a book switch.
     void SetUpBookTabs();

@@ -300,6 +300,9 @@ bool KvView::OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_
     if (!sameBook) {
         v5r::SetProgressCallback(target->IsOnline() ? &KvView::DownloadProgressCallback : nullptr);
         if (!ReadsInBackground(target)) return SwitchBook(catalogue, book, sectionName, page);
+        // The worker downloads into the cache folders of the book it reads.
+        if (book >= 0 && static_cast<std::size_t>(book) < target->GetBookCount())
+            app_.SelectCacheFolders(target->GetBook(static_cast<std::size_t>(book))->GetCode());
         return loader_->Start({catalogue, target, book, sectionName, 0, page},
                               [this, catalogue, book, sectionName, page] {
                                   SwitchBook(catalogue, book, sectionName, page);
