@@ -4,9 +4,9 @@
 // goes on painting and answering keys and menus while a slow server sends it; the window's
 // thread then shows the place from what is read.
 //
-// Threads: the calls run on the window's thread. While a place is read, the worker alone
-// touches the book and section it reads and the document it opens; the window touches none of
-// them (the view starts no other place meanwhile). A page of a document the window shows is
+// Threads: the calls run on the window's thread. While a place is read, the worker alone opens
+// the section it reads and that section's document; the view opens no other place and turns
+// no page meanwhile (KvView::IsReadingPlace). A page of a document the window shows is
 // read as the page ring's background readers read it: counted with BeginAsyncRead before the
 // worker starts, published object by object, so the window may go on drawing the document's
 // other pages. The worker ends by posting the continuation to the owner's event queue; that
