@@ -66,6 +66,7 @@ set(VAROLIS_UNITY_ALONE
   tools/PictureFile.cpp
   ui/app/CDlgPrintSetDlg.cpp
   ui/app/KvApp.cpp
+  ui/app/KvAppUpgrade.cpp
   ui/app/KvAskTellDlg.cpp
   ui/app/KvDoc.cpp
   ui/app/KvUpgradeDlg.cpp

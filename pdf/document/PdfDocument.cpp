@@ -9,8 +9,8 @@
 #include "pdf/document/PdfPageLabels.h"
 #include "pdf/document/PdfTextReading.h"
 #include "support/core/Paths.h"
-#include "support/core/V5R_Exception.h"
 #include "support/core/ProcessSetting.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 
@@ -153,7 +153,9 @@ PdfDocument::~PdfDocument() {
     pages_.reset();
 }
 
-void PdfDocument::SetPageServerMaker(PageServerMaker maker) { pageServerMaker.Set(std::move(maker)); }
+void PdfDocument::SetPageServerMaker(PageServerMaker maker) {
+    pageServerMaker.Set(std::move(maker));
+}
 
 PdfPage* PdfDocument::GetPage(std::int32_t index) {
     if (!initialized_ || index < 0 || index >= GetPageCount()) {
@@ -285,14 +287,27 @@ void PdfDocument::ClearReaderBusy() {
     readersDone_.notify_all();
 }
 
-void PdfDocument::WaitForReaders() const {
-    std::unique_lock<std::mutex> lock(readerMutex_);
-    readersDone_.wait(lock, [this] { return readerCount_ <= 0; });
+void PdfDocument::WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done,
+                            const StopCheck& stop) const {
+    if (!stop) return readersDone_.wait(lock, done);
+    while (!readersDone_.wait_for(lock, kWaitSlice, done)) {
+        // The check may take locks of its own.
+        lock.unlock();
+        if (stop()) throw v5r::AbortException();
+        lock.lock();
+    }
 }
 
-void PdfDocument::WaitWhileReaderBusy() const {
+void PdfDocument::WaitForReaders(const StopCheck& stop) const {
     std::unique_lock<std::mutex> lock(readerMutex_);
-    readersDone_.wait(lock, [this] { return !readerBusy_ || readerCount_ <= 0; });
+    WaitUntil(
+        lock, [this] { return readerCount_ <= 0; }, stop);
+}
+
+void PdfDocument::WaitWhileReaderBusy(const StopCheck& stop) const {
+    std::unique_lock<std::mutex> lock(readerMutex_);
+    WaitUntil(
+        lock, [this] { return !readerBusy_ || readerCount_ <= 0; }, stop);
 }
 
 void PdfDocument::NotifyObjectLoaded() {
@@ -306,8 +321,8 @@ void PdfDocument::NotifyObjectLoaded() {
 // The table is tested without the reader mutex (the mutex is never held while the table lock
 // is taken). A reader counts every object it publishes after publishing it, so an object that
 // arrives after the test has moved the count the waiter read before it.
-void PdfDocument::WaitForObject(std::int32_t objectNumber) {
-    if (!AwaitObject(objectNumber)) throw V5R_EXCEPTION("PdfDocument::WaitForObject()");
+void PdfDocument::WaitForObject(std::int32_t objectNumber, const StopCheck& stop) {
+    if (!AwaitObject(objectNumber, stop)) throw V5R_EXCEPTION("PdfDocument::WaitForObject()");
 }
 
 bool PdfDocument::AwaitObject(std::int32_t objectNumber, const StopCheck& stop) {
@@ -332,14 +347,8 @@ std::uint64_t PdfDocument::GetObjectLoads() const {
 
 void PdfDocument::WaitForObjectLoads(std::uint64_t loads, const StopCheck& stop) const {
     std::unique_lock<std::mutex> lock(readerMutex_);
-    const auto arrived = [&] { return readerLoads_ != loads || readerCount_ <= 0; };
-    if (!stop) return readersDone_.wait(lock, arrived);
-    while (!readersDone_.wait_for(lock, kWaitSlice, arrived)) {
-        // The check may take locks of its own.
-        lock.unlock();
-        if (stop()) throw v5r::AbortException();
-        lock.lock();
-    }
+    WaitUntil(
+        lock, [&] { return readerLoads_ != loads || readerCount_ <= 0; }, stop);
 }
 
 std::int64_t PdfDocument::FileLength() { return stream_.rdbuf()->GetFileSize(); }
@@ -921,7 +930,7 @@ std::size_t PdfDocument::FindKid(PdfKidIndex& index, PdfDirectObj& kids, std::in
         bool isPage = typeName == "/Page";
         if (!isPage && typeName != "/Pages") throw V5R_EXCEPTION("PdfDocument::Traverse()");
         const PdfKidIndex::Kid& added = index.Add(KidKey(kids[static_cast<int>(i)]), isPage,
-                                                   isPage ? 1 : IntegerOf(kid, "/Count", 0));
+                                                  isPage ? 1 : IntegerOf(kid, "/Count", 0));
         if (added.end > page) return i;
     }
     throw V5R_EXCEPTION("PdfDocument::Traverse()");

@@ -258,18 +258,23 @@ public:
     void BeginAsyncRead();
     void EndAsyncRead();
     void ClearReaderBusy();
-    // Blocks until no background reader runs.
-    void WaitForReaders() const;
-    // Blocks while the reader-busy flag is set and a reader runs.
-    void WaitWhileReaderBusy() const;
-    // Returns once the object is loaded; blocks while a reader runs that may still load it and
-    // throws "PdfDocument::WaitForObject()" when none does.
-    void WaitForObject(std::int32_t objectNumber);
-    // Asked between the waits of AwaitObject and WaitForObjectLoads, at most kWaitSlice apart;
-    // true stops the wait with v5r::AbortException. A caller on the window's thread passes
-    // one, so that a page still downloading never holds it beyond a key press.
+    // Asked between the waits below, at most kWaitSlice apart; true stops the wait with
+    // v5r::AbortException. A caller on the window's thread passes one, so that a page still
+    // downloading never holds it beyond a key press. Without one a wait lasts until the
+    // readers end, which their reads' deadlines bound.
     using StopCheck = std::function<bool()>;
     static constexpr std::chrono::milliseconds kWaitSlice{20};
+    // Blocks until no background reader runs.
+    void WaitForReaders(const StopCheck& stop = {}) const;
+    // Blocks while the reader-busy flag is set and a reader runs.
+    void WaitWhileReaderBusy(const StopCheck& stop = {}) const;
+    // Returns once the object is loaded; blocks while a reader runs that may still load it and
+    // throws "PdfDocument::WaitForObject()" when none does.
+    void WaitForObject(std::int32_t objectNumber, const StopCheck& stop = {});
+    // The check the page reads of the document pass to the waits above while a background
+    // reader brings the page (none by default). Set and read on the owner thread.
+    void SetPageWaitStop(StopCheck stop) { pageWaitStop_ = std::move(stop); }
+    const StopCheck& GetPageWaitStop() const { return pageWaitStop_; }
     // As WaitForObject, but false instead of the exception when no reader runs and the object
     // is not loaded.
     bool AwaitObject(std::int32_t objectNumber, const StopCheck& stop = {});
@@ -306,6 +311,9 @@ private:
     enum class CacheSetting { kDefault, kNone, kManager };
     enum class ProgressSetting { kDefault, kNone, kOwn };
 
+    // Waits on the reader condition until done holds, asking the stop check between slices.
+    void WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done,
+                   const StopCheck& stop) const;
     void ResolveCaches();
     bool SniffLinearization(std::istream& in);
     void OpenRoads();
@@ -378,6 +386,7 @@ private:
     std::unordered_map<std::int32_t, PdfKidIndex> kidIndexes_;
     mutable std::mutex readerMutex_;
     mutable std::condition_variable readersDone_;
+    StopCheck pageWaitStop_;
     std::int32_t readerCount_ = 0;
     bool readerBusy_ = false;
     // Objects published by readers, counted so a waiter cannot miss one between its test of

@@ -9,6 +9,7 @@
 #include "book/sections/BannerMgr.h"
 #include "book/sections/PageViewLog.h"
 #include "book/sections/Section.h"
+#include "ui/app/BookLoader.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
@@ -64,6 +65,7 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
         OnIdleStep();
     });
     app_.SetView(this);
+    loader_ = std::make_unique<BookLoader>(*this);
     StartOnRequestedSection();
     CreateTabs();
     UpdateControlStates();
@@ -92,6 +94,8 @@ int KvView::OnOptions() {
 }
 
 KvView::~KvView() {
+    // The worker reads the catalogue's books: it ends before anything else goes.
+    loader_.reset();
     bannerTimer_.Stop();
     tabs_.reset();
     if (MFC_Controls::ViewServices::Get() == this) MFC_Controls::ViewServices::Install(nullptr);

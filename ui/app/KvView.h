@@ -25,6 +25,8 @@
 #include "ui/app/ViewServices.h"
 #include "ui/app/ViewTabs.h"
 
+class BookLoader;
+class PdfDocument;
 class wxMenu;
 class wxStaticText;
 class wxTextCtrl;
@@ -180,13 +182,17 @@ public:
     KvDoc& GetDocument() const { return document_; }
     Kv::Book* GetCurrentBook() const { return book_; }
     // Shows the section of the live book at the page (negative: its first page); a section
-    // that cannot be shown is reported and the view stays where it was.
+    // that cannot be shown is reported and the view stays where it was. A section of an
+    // online catalogue is read on a worker first and shown once it is in.
     void GoToSection(std::int32_t section, std::int32_t page);
     // Shows the page of the section of that name in the book of the catalogue (null: the
     // document's), switching the book when it is another; a place that cannot be shown is
-    // reported and the view stays where it was. False then.
+    // reported and the view stays where it was. False then. Another book or section of an
+    // online catalogue is read on a worker first: true then means it shows once it is in.
     bool OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
                          const std::string& sectionName, std::int32_t page);
+    // While a place of an online catalogue is read before it shows; no other place opens then.
+    bool IsReadingPlace() const;
 
     // Page display and links: covers, facing pages, the optimal zoom, page-description pages,
     // the web control and links of every kind (KvViewDisplay.cpp, KvViewLinks.cpp).
@@ -534,6 +540,16 @@ private:
     void LayoutTabStrip(const wxRect& pageFrame);
     bool SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,
                     const std::string& sectionName, std::int32_t page);
+    // GoToSection's change, with the section's document read already or local.
+    void EnterSection(std::int32_t section, std::int32_t page);
+    // Whether places of the catalogue are read on the loader's worker before they show.
+    static bool ReadsInBackground(Kv::Archive* catalogue);
+    // A page turn inside the section, inside one view change; a page of an online section
+    // whose objects are not in yet is read on the loader's worker first.
+    void TurnToPage(std::int32_t page);
+    // The section's linearised online document when the page's objects are still to be read.
+    std::shared_ptr<PdfDocument> PageToRead(std::int32_t page) const;
+    std::unique_ptr<BookLoader> loader_;
     // The tabs that depend on the book, the section list and the panes after a book switch.
     void SetUpBookTabs();
     // The text of an error thrown while a place was opened.

@@ -6,7 +6,12 @@
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/PageLocation.h"
+#include "book/sections/PdfDocumentProxy.h"
 #include "book/sections/Section.h"
+#include "pdf/content/page/PdfPageReader.h"
+#include "pdf/document/PdfDocument.h"
+#include "support/core/V5R_Exception.h"
+#include "ui/app/BookLoader.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvViewCtrl.h"
@@ -119,10 +124,34 @@ void KvView::UpdateButtons() {
 
 void KvView::OnPreviousPage() {
     if (shownPage_ <= 0 || history_.Live().pageIndex < 0) return;
-    history_.BeginChange();
-    SetPage(shownPage_ - 1);
-    history_.EndChange();
-    UpdateButtons();
+    TurnToPage(shownPage_ - 1);
+}
+
+void KvView::TurnToPage(std::int32_t page) {
+    if (IsReadingPlace()) return;
+    auto turn = [this, page] {
+        history_.BeginChange();
+        SetPage(page);
+        history_.EndChange();
+        UpdateButtons();
+    };
+    const std::shared_ptr<PdfDocument> document = PageToRead(page);
+    if (!document) return turn();
+    loader_->StartPageRead(document, page, std::move(turn));
+}
+
+std::shared_ptr<PdfDocument> KvView::PageToRead(std::int32_t page) const {
+    if (page < 0 || !ReadsInBackground(GetCurrentCatalogue())) return nullptr;
+    const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());
+    if (!proxy) return nullptr;
+    const std::shared_ptr<PdfDocument>& document = proxy->GetPdfDocument();
+    if (!document || !document->IsLinearRoad() || page >= document->GetPageCount()) return nullptr;
+    try {
+        return PdfPageReader(*document).PageLoaded(page) ? nullptr : document;
+    } catch (const V5R_EXCEPTION&) {
+        // Hint tables that do not reach the page: the window's thread reads it as before.
+        return nullptr;
+    }
 }
 
 std::int32_t KvView::NextPageIndex() const {
@@ -142,10 +171,7 @@ void KvView::OnNextPage() {
     }
     const std::int32_t next = NextPageIndex();
     if (!sectionDocument_ || next >= sectionDocument_->GetPageCount()) return;
-    history_.BeginChange();
-    SetPage(next);
-    history_.EndChange();
-    UpdateButtons();
+    TurnToPage(next);
 }
 
 void KvView::GoToTypedLabel(const std::string& typed) {
@@ -168,10 +194,7 @@ void KvView::GoToTypedLabel(const std::string& typed) {
         }
     }
     if (target == shownPage_) return;
-    history_.BeginChange();
-    SetPage(target);
-    history_.EndChange();
-    UpdateButtons();
+    TurnToPage(target);
 }
 
 void KvView::ChangeZoom(double zoom) {

@@ -12,6 +12,7 @@
 #include "support/core/Ascii.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/V5R_HttpProtocol.h"
+#include "ui/app/BookLoader.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
@@ -248,12 +249,27 @@ void KvView::RestoreShown(const Kv::KvStateItem& before) {
     SetPage(before.pageIndex);
 }
 
+bool KvView::ReadsInBackground(Kv::Archive* catalogue) {
+    return catalogue && catalogue->IsOnline();
+}
+
+bool KvView::IsReadingPlace() const { return loader_ && loader_->IsBusy(); }
+
 void KvView::GoToSection(std::int32_t section, std::int32_t page) {
-    if (!book_ || book_->GetSectionCount() == 0) return;
+    if (!book_ || book_->GetSectionCount() == 0 || IsReadingPlace()) return;
     if (section == history_.GetCurrent().sectionIndex && section_) {
         SetPage(page);
         return;
     }
+    const Kv::KvStateItem& live = history_.GetCurrent();
+    Kv::Archive* catalogue = GetCurrentCatalogue();
+    if (!ReadsInBackground(catalogue)) return EnterSection(section, page);
+    loader_->Start({live.GetHeldCatalogue(), catalogue, live.bookIndex, {}, section, page},
+                   [this, section, page] { EnterSection(section, page); });
+}
+
+void KvView::EnterSection(std::int32_t section, std::int32_t page) {
+    if (!book_ || book_->GetSectionCount() == 0) return;
     const Kv::KvStateItem before = history_.GetCurrent();
     history_.BeginChange();
     std::string message;
@@ -280,15 +296,31 @@ bool KvView::OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_
     if (!target) return false;
     const Kv::KvStateItem live = history_.GetCurrent();
     const bool sameBook = target == GetCurrentCatalogue() && book == live.bookIndex && book_;
-    if (!sameBook && ListFillLock::IsHeld()) return false;
+    if (IsReadingPlace() || (!sameBook && ListFillLock::IsHeld())) return false;
     if (!sameBook) {
         v5r::SetProgressCallback(target->IsOnline() ? &KvView::DownloadProgressCallback : nullptr);
-        return SwitchBook(catalogue, book, sectionName, page);
+        if (!ReadsInBackground(target)) return SwitchBook(catalogue, book, sectionName, page);
+        // The worker downloads into the cache folders of the book it reads.
+        if (book >= 0 && static_cast<std::size_t>(book) < target->GetBookCount())
+            app_.SelectCacheFolders(target->GetBook(static_cast<std::size_t>(book))->GetCode());
+        return loader_->Start({catalogue, target, book, sectionName, 0, page},
+                              [this, catalogue, book, sectionName, page] {
+                                  SwitchBook(catalogue, book, sectionName, page);
+                              });
     }
     const auto section = static_cast<std::int32_t>(book_->FindSectionByName(sectionName));
-    GoToSection(section, page);
-    if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages) ChooseStartTab();
-    return history_.GetCurrent().sectionIndex == section;
+    const auto enter = [this, section, page] {
+        EnterSection(section, page);
+        if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages) ChooseStartTab();
+        return history_.GetCurrent().sectionIndex == section;
+    };
+    if (section == live.sectionIndex && section_) {
+        SetPage(page);
+        if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages) ChooseStartTab();
+        return true;
+    }
+    if (!ReadsInBackground(target)) return enter();
+    return loader_->Start({live.GetHeldCatalogue(), target, book, {}, section, page}, enter);
 }
 
 bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,

@@ -43,7 +43,8 @@ PdfDirectObj InheritedEntries(PdfDirectObj& page, std::int32_t index) {
 }
 
 void AwaitReference(PdfDocument& document, PdfDirectObj* value) {
-    if (value && value->GetKind() == PdfDirectObj::kRef) document.WaitForObject(value->GetRefNum());
+    if (value && value->GetKind() == PdfDirectObj::kRef)
+        document.WaitForObject(value->GetRefNum(), document.GetPageWaitStop());
 }
 
 // The references of a value, or the value itself when it is one.
@@ -105,13 +106,13 @@ PdfPage* PdfPageRing::Pair(PdfPage* page) {
     const v5r::Rect box = page->GetCropBox();
     if (box.width > box.height) return page;
     // The neighbour is read once the page's own reader is done, and the spread once both are.
-    document_.WaitForReaders();
+    document_.WaitForReaders(document_.GetPageWaitStop());
     PdfPage* left = nullptr;
     PdfPage* right = nullptr;
     const bool paired =
         mode == '*' ? FindNotePair(page, left, right) : FindGeometryPair(page, left, right);
     if (!paired) return page;
-    document_.WaitForReaders();
+    document_.WaitForReaders(document_.GetPageWaitStop());
     return GetDoubleTruck(left, right);
 }
 
@@ -302,7 +303,8 @@ PdfPage* PdfPageRing::ReadOnCallerThread(std::int32_t index) {
 }
 
 PdfPage* PdfPageRing::ReadInBackground(std::int32_t index) {
-    document_.WaitForReaders();
+    const PdfDocument::StopCheck& stop = document_.GetPageWaitStop();
+    document_.WaitForReaders(stop);
     JoinReaders();
     PdfPageReader reader(document_);
     const bool background =
@@ -318,9 +320,10 @@ PdfPage* PdfPageRing::ReadInBackground(std::int32_t index) {
         document_.EndAsyncRead();
         throw;
     }
-    document_.WaitWhileReaderBusy();
+    // A stop from here on leaves the reader running; it is joined before the next one starts.
+    document_.WaitWhileReaderBusy(stop);
     const std::int32_t number = reader.PageObjectNumber(index);
-    document_.WaitForObject(number);
+    document_.WaitForObject(number, stop);
     PdfDirectObj* object = document_.GetXrefTable().FetchObject(number, 0);
     if (!object || object->GetKind() != PdfDirectObj::kDict) throw V5R_EXCEPTION("PdfPage::Init()");
     AwaitFirstObjects(*object);

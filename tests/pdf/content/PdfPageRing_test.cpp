@@ -3,7 +3,6 @@
 // page reader against a throttled nginx and when it fails.
 
 #include "pdf/content/page/PdfPageRing.h"
-#include "pdf/content/page/PdfPageUse.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageReader.h"
+#include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/NginxServer.h"
@@ -161,8 +161,10 @@ TEST_F(RingTest, LoopsOfKidsAreRefused) {
 }
 
 // Pages inherit their boxes and rotation from the root node; pages 1 and 2 share a large
-// image that page 0 does not use, so it lies in the shared-objects section.
-std::string LinearBook(const ScratchDir& scratch, std::size_t imageBytes) {
+// image and their contents (padded with `contentsPadding` blanks), which page 0 does not use,
+// so they lie in the shared-objects section.
+std::string LinearBook(const ScratchDir& scratch, std::size_t imageBytes,
+                       std::size_t contentsPadding = 0) {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     // Keys renamed after linearising, so qpdf does not push them down into the pages.
@@ -175,7 +177,7 @@ std::string LinearBook(const ScratchDir& scratch, std::size_t imageBytes) {
               "<< /Type /Page /Parent 2 0 R /Contents 7 0 R /Resources << /XObject << /Im 9 0 R >> "
               ">> /Annots [8 0 R] >>");
     f.AddStream(6, "", "0 0 m 10 10 l S\n");
-    f.AddStream(7, "", "q 10 0 0 10 0 0 cm /Im Do Q\n");
+    f.AddStream(7, "", "q 10 0 0 10 0 0 cm /Im Do Q\n" + std::string(contentsPadding, ' '));
     f.Add(8, "<< /Type /Annot /Subtype /Link /Rect [1 1 5 5] /Dest [3 0 R /Fit] >>");
     f.AddStream(9,
                 "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
@@ -329,8 +331,9 @@ TEST_F(LinearRoads, ARenderSleepsUntilObjectsThatArriveLateAreIn) {
     EXPECT_GE(passes, 2u);
     EXPECT_LE(passes, loads + 2) << loads << " objects arrived during the render";
     const auto lastPass = std::find(lines.rbegin(), lines.rend(), "begin").base();
-    EXPECT_TRUE(std::any_of(lastPass, lines.end(),
-                            [](const std::string& line) { return line.rfind("image at", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(lastPass, lines.end(), [](const std::string& line) {
+        return line.rfind("image at", 0) == 0;
+    }));
     device.AttachPage(nullptr);
     document.WaitForReaders();
 }
@@ -368,6 +371,31 @@ TEST_F(LinearRoads, ARenderWaitingForObjectsEndsWhenItsDeviceAbandonsIt) {
     device.AttachPage(nullptr);
     document.WaitForReaders();
     EXPECT_TRUE(document.GetXrefTable().IsObjectLoaded(image));
+}
+
+// At 10 kB/s the 60 kB of contents pages 1 and 2 share take seconds after page 1's object. A
+// page read waiting for them ends when the document's page wait stop says so, as a key press
+// does on the window's thread, while the reader goes on; the page reads whole afterwards.
+TEST_F(LinearRoads, APageReadWaitingForItsObjectsEndsWhenItsStopSaysSo) {
+    NginxServer::Options options;
+    options.limitRate = 10'000;
+    NginxServer server(options);
+    server.Put("book.pdf", LinearBook(scratch, 100, 60'000));
+    PdfDocument::SetReadCharacter('2');
+    PdfDocument document;
+    ASSERT_TRUE(document.Init(server.Url("book.pdf"), false, 3));
+    int asked = 0;
+    document.SetPageWaitStop([&] { return ++asked > 1; });
+    EXPECT_THROW(document.GetPage(1), v5r::AbortException);
+    EXPECT_EQ(asked, 2);
+    EXPECT_GT(document.GetReaderCount(), 0) << "the page read waited for the download";
+
+    document.SetPageWaitStop({});
+    PdfPage* page = document.GetPage(1);
+    const std::int32_t contents = page->GetPageObjects().dictionary->Get("/Contents")->GetRefNum();
+    EXPECT_TRUE(document.GetXrefTable().IsObjectLoaded(contents));
+    EXPECT_EQ(page->GetLinkCount(), 1);
+    document.WaitForReaders();
 }
 
 // The page object of page 1 is overwritten on disk after opening: the reader fails, logs the

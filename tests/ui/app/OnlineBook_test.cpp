@@ -1,0 +1,228 @@
+// The program's window on an online catalogue served from 127.0.0.1, where one book's pages
+// come from a server sending 1 kB a second: while that book downloads after a click on a link
+// to it, the window paints, answers Escape and shows the download's progress; the book's page
+// shows once it is in.
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "book/Book.h"
+#include "book/sections/Section.h"
+#include "support/core/MachineInfo.h"
+#include "tests/testing/InProcessHttpServer.h"
+#include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
+#include "tests/testing/ScratchDir.h"
+#include "tests/ui/app/SampleFrame.h"
+#include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/StillBannerClock.h"
+#include "tests/ui/testing/WindowWaits.h"
+#include "ui/app/CommandLine.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/BannerWnd.h"
+#include "ui/controls/PdfCtrl.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using varolis::testing::HttpConnection;
+using varolis::testing::HttpRequest;
+using varolis::testing::InProcessHttpServer;
+using varolis::testing::PdfFixture;
+using varolis::testing::PumpUntil;
+using varolis::testing::ServeOptions;
+
+// A page of 300 x 300 points: the fast book's carries a link to the slow book over its middle,
+// the slow book's a black square there, its contents padded to more than the 20000 bytes a
+// download must have for its progress to show.
+std::string BookPdf(bool slow) {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    f.Add(3, std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R") +
+                 (slow ? "" : " /Annots [5 0 R]") + " >>");
+    f.AddStream(
+        4, "",
+        slow ? "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' ') : "0 0 m 1 1 l S\n");
+    f.Add(5,
+          "<< /Type /Annot /Subtype /Link /Rect [50 50 250 250] /Border [0 0 0] "
+          "/A << /S /URI /URI (app:book=SLOW) >> >>");
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+std::string BookFile() { return "** Section4.0 **\r\nPages|1|pages\\book.pdf|1\r\n"; }
+
+// A server of the files at their paths; a file given ServeOptions of a trickle comes slowly.
+class FileServer {
+public:
+    void Put(const std::string& path, std::string content, ServeOptions options = {}) {
+        files_[path] = varolis::testing::ServeContent(std::move(content), std::move(options));
+    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+
+private:
+    void Serve(const HttpRequest& request, HttpConnection& connection) {
+        const auto found = files_.find(request.target);
+        if (found != files_.end()) return found->second(request, connection);
+        connection.Send(varolis::testing::HttpReply(404, {}, "", request.method == "HEAD"));
+    }
+
+    // Filled before the test's first request, then only read by the connection threads.
+    std::map<std::string, InProcessHttpServer::Handler> files_;
+    InProcessHttpServer server_{[this](const HttpRequest& request, HttpConnection& connection) {
+        Serve(request, connection);
+    }};
+};
+
+// 100 bytes every 100 ms.
+ServeOptions OneKilobyteASecond() {
+    ServeOptions slow;
+    slow.trickleBytes = 100;
+    slow.tricklePause = 100ms;
+    return slow;
+}
+
+// The catalogue's text with its books (name, folder).
+std::string Catalogue(const std::vector<std::pair<std::string, std::string>>& books) {
+    std::string text = "4.0.0\r\n\r\n4.0.0\r\n\r\n** Name **\r\nOnline\r\n** Books **\r\n";
+    for (const auto& [name, folder] : books) text += name + "\r\n" + folder + "\r\n";
+    return text + "** Official2 **\r\nTRUE\r\n";
+}
+
+class OnlineBook : public varolis::testing::SampleFrameTest {
+protected:
+    void Open(const std::string& book) {
+        KvApp& app = KvApp::Get();
+        app.SetBannerClock(std::make_shared<varolis::testing::StillBannerClock>());
+        app.StoreArgs(KvCommandLine::Parse(
+            {"-d", server.Url("/cat/_bksinst.kva"), "-b", book, "-s", "Pages"}));
+        document = std::make_unique<KvDoc>(app);
+        ASSERT_TRUE(document->OnOpenDocument(""));
+        frame = new KvFrame(app, *document);
+        frame->SetPosition(wxPoint(0, 0));
+        frame->SetClientSize(wxSize(1024, 768));
+        frame->Show();
+        frame->Raise();
+        page_testing::PageFrame::Settle();
+    }
+    void TearDown() override {
+        if (frame) {
+            PumpUntil([this] { return !view().IsReadingPlace(); }, "the book read to its end",
+                      120s);
+        }
+        SampleFrameTest::TearDown();
+    }
+    std::string BookCode() { return view().GetSection()->GetBook()->GetCode(); }
+    MFC_Controls::PdfCtrl& pdf() { return *view().GetPageControl(); }
+    // Clicks the page at a point in page units.
+    void ClickPage(double x, double y) {
+        const v5r::Point client = pdf().PageToDevicePoint({x, y});
+        ClickAt(
+            pdf().ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y))));
+    }
+    // The colour in the middle of the page as the screen shows it.
+    wxColour MiddleOfThePage() {
+        const wxImage picture = varolis::testing::GrabWindow(pdf());
+        const v5r::Point middle = pdf().PageToDevicePoint({150, 150});
+        return varolis::testing::PixelAt(picture, static_cast<int>(middle.x),
+                                         static_cast<int>(middle.y));
+    }
+
+    int Progress() { return view().GetBannerStrip()->GetProgressPos(); }
+    // While the download runs: its progress on the bar beyond where it stood before, Escape
+    // answered, the page shown before painted again.
+    void ExpectAnswersWhileReading(int progressBefore) {
+        PumpUntil([&] { return Progress() > progressBefore || !view().IsReadingPlace(); },
+                  "the download's progress on the bar");
+        EXPECT_GT(Progress(), progressBefore);
+        EXPECT_LT(Progress(), 100);
+
+        v5r::MachineInfo_for_Windows machine;
+        machine.IsEscapePressed();
+        mouse.KeyDown(WXK_ESCAPE);
+        PumpUntil([&] { return machine.IsEscapePressed(); }, "Escape handled");
+        mouse.KeyUp(WXK_ESCAPE);
+        PumpUntil([&] { return !machine.IsEscapePressed(); }, "Escape released");
+
+        EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+        EXPECT_TRUE(view().IsReadingPlace()) << "the download ended before the window was tried";
+    }
+
+    FileServer server;
+};
+
+TEST_F(OnlineBook, TheWindowAnswersWhileABookDownloadsAndShowsItsPageOnceItIsIn) {
+    server.Put("/cat/_bksinst.kva", Catalogue({{"Fast Book", "FAST05"}, {"Slow Book", "SLOW05"}}));
+    server.Put("/cat/FAST05/FAST05.kvb", BookFile());
+    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+    server.Put("/cat/FAST05/pages/book.pdf", BookPdf(false));
+    server.Put("/cat/SLOW05/pages/book.pdf", BookPdf(true), OneKilobyteASecond());
+    Open("FAST");
+    ASSERT_EQ(BookCode(), "FAST");
+    EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+
+    const int progress = Progress();
+    ClickPage(150, 150);
+    ASSERT_TRUE(view().IsReadingPlace()) << "the link should start reading the slow book";
+    ExpectAnswersWhileReading(progress);
+    EXPECT_EQ(BookCode(), "FAST");
+
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the slow book read", 120s));
+    EXPECT_EQ(BookCode(), "SLOW");
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+}
+
+// Two pages, linearised: the first blank, the second the black square with its long contents,
+// which arrive only when that page is read.
+std::string LinearBookPdf() {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    f.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R >>");
+    f.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>");
+    f.AddStream(5, "", "0 0 m 1 1 l S\n");
+    f.AddStream(6, "", "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' '));
+    f.SetTrailer("/Root 1 0 R");
+    varolis::testing::ScratchDir scratch;
+    const auto plain = scratch.Write("plain.pdf", f.Build());
+    const auto linear = scratch / "linear.pdf";
+    varolis::testing::RunTool("qpdf --linearize --object-streams=disable --stream-data=preserve " +
+                              varolis::testing::ShellQuote(plain.string()) + " " +
+                              varolis::testing::ShellQuote(linear.string()) + " || test $? = 3");
+    return varolis::testing::ScratchDir::Read(linear);
+}
+
+TEST_F(OnlineBook, TheWindowAnswersWhileAPageDownloadsAndShowsItOnceItIsIn) {
+    VAROLIS_REQUIRE_PROGRAMS("qpdf");
+    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+    server.Put("/cat/SLOW05/pages/book.pdf", LinearBookPdf(), OneKilobyteASecond());
+    Open("SLOW");
+    ASSERT_EQ(view().GetPageIndex(), 0);
+    EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+
+    const int progress = Progress();
+    mouse.Char(WXK_F6);
+    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
+              "the next page asked for");
+    ASSERT_TRUE(view().IsReadingPlace()) << "the next page should be read on the worker";
+    ExpectAnswersWhileReading(progress);
+    EXPECT_EQ(view().GetPageIndex(), 0);
+
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
+    EXPECT_EQ(view().GetPageIndex(), 1);
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "ui/app/BookLoader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "book/sections/Document.h"
+#include "book/sections/Section.h"
+#include "pdf/content/page/PdfPageReader.h"
+#include "pdf/document/PdfDocument.h"
+
+BookLoader::~BookLoader() {
+    if (worker_.joinable()) worker_.join();
+}
+
+bool BookLoader::Start(Place place, std::function<void()> then) {
+    if (IsBusy()) return false;
+    Run([place = std::move(place)] { Read(place); }, std::move(then));
+    return true;
+}
+
+bool BookLoader::StartPageRead(const std::shared_ptr<PdfDocument>& document, std::int32_t index,
+                               std::function<void()> then) {
+    if (IsBusy()) return false;
+    // Counted before the worker starts, so no wait of the window's thread sees it not yet
+    // running; the reader always ends the count itself. The continuation holds the document,
+    // so its last owner lets it go on the window's thread.
+    document->BeginAsyncRead();
+    try {
+        Run([raw = document.get(), index] { PdfPageReader::RunReader(raw, index); },
+            [document, then = std::move(then)] { then(); });
+    } catch (...) {
+        document->EndAsyncRead();
+        throw;
+    }
+    return true;
+}
+
+void BookLoader::Run(std::function<void()> work, std::function<void()> then) {
+    worker_ = std::thread([this, work = std::move(work), then = std::move(then)]() mutable {
+        try {
+            work();
+        } catch (...) {
+            // The window's thread meets the failure again when it shows the place and tells
+            // the user as it always does.
+        }
+        owner_.CallAfter([this, then = std::move(then)] {
+            worker_.join();
+            then();
+        });
+    });
+}
+
+void BookLoader::Read(const Place& place) {
+    Kv::Book* book = place.catalogue->GetBook(static_cast<std::size_t>(place.book));
+    if (!book) return;
+    const std::size_t index = place.sectionName.empty()
+                                  ? static_cast<std::size_t>(place.section)
+                                  : book->FindSectionByName(place.sectionName);
+    if (index >= book->GetSectionCount()) return;
+    auto* section = dynamic_cast<Kv::Section*>(book->GetSection(index));
+    if (!section) return;
+    const std::shared_ptr<Kv::Document> document = section->GetDocument(false);
+    if (!document) return;
+    const std::int32_t count = document->GetPageCount();
+    if (count > 0) document->GetPage(std::clamp(place.page, 0, count - 1));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Reads what showing a place of an online catalogue needs (the book file, the section's PDF
+// and the page, or one more page of a section shown) on a worker thread, so that the window
+// goes on painting and answering keys and menus while a slow server sends it; the window's
+// thread then shows the place from what is read.
+//
+// Threads: the calls run on the window's thread. While a place is read, the worker alone opens
+// the section it reads and that section's document; the view opens no other place and turns
+// no page meanwhile (KvView::IsReadingPlace). A page of a document the window shows is
+// read as the page ring's background readers read it: counted with BeginAsyncRead before the
+// worker starts, published object by object, so the window may go on drawing the document's
+// other pages. The worker ends by posting the continuation to the owner's event queue; that
+// hand-over makes the window's thread the owner of the document again. The destructor waits
+// for the worker, so the catalogue and document it reads are never deleted under it.
+
+#include <wx/event.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class PdfDocument;
+namespace Kv {
+class Archive;
+}
+
+class BookLoader {
+public:
+    struct Place {
+        // The catalogue: held when it is not the document's own, so it lives while read.
+        std::shared_ptr<Kv::Archive> held;
+        Kv::Archive* catalogue = nullptr;
+        std::int32_t book = 0;
+        // The section by name, or by index when the name is empty.
+        std::string sectionName;
+        std::int32_t section = 0;
+        // The page; one before the first reads the first.
+        std::int32_t page = 0;
+    };
+
+    explicit BookLoader(wxEvtHandler& owner) : owner_(owner) {}
+    ~BookLoader();
+    BookLoader(const BookLoader&) = delete;
+    BookLoader& operator=(const BookLoader&) = delete;
+
+    bool IsBusy() const { return worker_.joinable(); }
+    // Starts reading the place; then runs on the window's thread once it is read, or once the
+    // reading failed (then shows the failure as the window would have without the worker).
+    // False, and nothing started, while an earlier place is still read.
+    bool Start(Place place, std::function<void()> then);
+    // Starts reading the objects of the page of a linearised document; then runs on the
+    // window's thread once the reader ended (loaded or not). False while a read runs.
+    bool StartPageRead(const std::shared_ptr<PdfDocument>& document, std::int32_t index,
+                       std::function<void()> then);
+
+private:
+    static void Read(const Place& place);
+    void Run(std::function<void()> work, std::function<void()> then);
+
+    wxEvtHandler& owner_;
+    std::thread worker_;
+};
