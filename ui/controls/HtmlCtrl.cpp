@@ -132,6 +132,8 @@ bool Inside(const std::filesystem::path& file, const std::filesystem::path& fold
 
 HtmlCtrl::~HtmlCtrl() {
     *alive_ = nullptr;
+    if (view_ && processWatch_ != 0)
+        g_signal_handler_disconnect(view_->GetNativeBackend(), processWatch_);
     if (tester_.joinable()) tester_.join();
 }
 
@@ -143,6 +145,7 @@ bool HtmlCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const
     sizer->Add(view_, 1, wxEXPAND);
     SetSizer(sizer);
     WatchNavigationKinds(view_->GetNativeBackend());
+    WatchWebProcess();
     view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &HtmlCtrl::OnNavigating, this);
     view_->Bind(wxEVT_WEBVIEW_NAVIGATED, &HtmlCtrl::OnCommitted, this);
     view_->Bind(wxEVT_WEBVIEW_LOADED, &HtmlCtrl::OnLoaded, this);
@@ -168,7 +171,26 @@ void HtmlCtrl::Navigate(const std::string& address) {
     const wxString url = local ? wxFileName::FileNameToURL(wxFileName(wxString::FromUTF8(address)))
                                : wxString::FromUTF8(address);
     ownAddress_ = url.utf8_string();
+    shownAddress_ = ownAddress_;
     view_->LoadURL(url);
+}
+
+// WebKit draws pages in a process of its own; when that process ends (it crashed, or the system
+// took it for memory) the view shows nothing until it loads again.
+void HtmlCtrl::WatchWebProcess() {
+    void* backend = view_->GetNativeBackend();
+    if (!backend || !G_IS_OBJECT(backend)) return;
+    if (g_signal_lookup("web-process-terminated", G_OBJECT_TYPE(backend)) == 0) return;
+    processWatch_ = g_signal_connect(backend, "web-process-terminated",
+                                     G_CALLBACK(&HtmlCtrl::OnWebProcessEnded), this);
+}
+
+// The page's failed load is reported in the same turn, so the page loads again after it.
+void HtmlCtrl::OnWebProcessEnded(void*, guint, gpointer self) {
+    auto* control = static_cast<HtmlCtrl*>(self);
+    control->CallAfter([alive = control->alive_, address = control->shownAddress_] {
+        if (*alive && !address.empty()) (*alive)->Navigate(address);
+    });
 }
 
 std::string HtmlCtrl::DecodeURL(const std::string& text) {
@@ -330,6 +352,7 @@ void HtmlCtrl::OnCommitted(wxWebViewEvent& event) {
 void HtmlCtrl::OnLoaded(wxWebViewEvent& event) {
     const std::string url = event.GetURL().utf8_string();
     if (IsStartPage(url)) return;
+    shownAddress_ = url;
     ownAddress_.clear();
     topLoadPending_ = false;
     OnDocumentComplete(url);

@@ -79,6 +79,8 @@ private:
     void OnCommitted(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnError(wxWebViewEvent& event);
+    void WatchWebProcess();
+    static void OnWebProcessEnded(void* webView, unsigned reason, void* self);
     void TestReachability(const std::string& address);
     void Reached(const std::string& address, bool answered);
 
@@ -88,6 +90,10 @@ private:
     // Between a top page load the program started or approved and its commit or failure: its
     // redirects go on untested.
     bool topLoadPending_ = false;
+    // The top page last asked for or committed: what shows again when the web process ends.
+    std::string shownAddress_;
+    // The connection to the web view's "web-process-terminated" signal; 0 when not connected.
+    unsigned long processWatch_ = 0;
     std::string lastAppText_;
     std::vector<std::filesystem::path> trustedFolders_;
     std::vector<std::string> trustedOrigins_;

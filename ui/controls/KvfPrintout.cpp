@@ -1,11 +1,7 @@
 #include "ui/controls/KvfPrintout.h"
 
-#include <cairo.h>
-#include <wx/dc.h>
-
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "book/sections/kvf/KvPage.h"
 #include "platform/gdi/Brush.h"
@@ -31,45 +27,12 @@ void FillFrame(gdi::DeviceContext& dc, const gdi::RectL& inner, std::int32_t m) 
 
 }  // namespace
 
-KvfPrintout::KvfPrintout(KVF::KvPage& page) : wxPrintout(wxS("Page ???")), page_(page) {}
+KvfPrintout::KvfPrintout(KVF::KvPage& page) : SheetPrintout(wxS("Page ???")), page_(page) {}
 
-void KvfPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
-    *minPage = 1;
-    *maxPage = 1;
-    *pageFrom = 1;
-    *pageTo = 1;
-}
-
-bool KvfPrintout::OnPrintPage(int page) {
-    wxDC* dc = GetDC();
-    // The toolkit's printer context hands out its Cairo context as the handle.
-    cairo_t* job = dc && page == 1 ? static_cast<cairo_t*>(dc->GetHandle()) : nullptr;
-    if (!job) return false;
-    int dpi = 0;
-    int dpiY = 0;
-    GetPPIPrinter(&dpi, &dpiY);
-    int width = 0;
-    int height = 0;
-    GetPageSizePixels(&width, &height);
-    std::unique_ptr<gdi::DeviceContext> printer =
-        gdi::DeviceContext::CreatePrinterOn(job, width, height, dpi);
-    if (!printer || dpi <= 0) return false;
-    cairo_save(job);
-    try {
-        PrintSheet(*printer, dpi, width, height);
-        printed_ = true;
-    } catch (const std::exception&) {
-        // The job runs inside the toolkit's print callbacks, which must not be unwound.
-        printed_ = false;
-    }
-    cairo_restore(job);
-    return printed_;
-}
-
-void KvfPrintout::PrintSheet(gdi::DeviceContext& dc, std::int32_t dotsPerInch, std::int32_t width,
+bool KvfPrintout::PrintSheet(gdi::DeviceContext& dc, std::int32_t dotsPerInch, std::int32_t width,
                              std::int32_t height) {
     const v5r::Rect box = page_.GetPageRect();
-    if (!(box.width > 0) || !(box.height > 0)) return;
+    if (!(box.width > 0) || !(box.height > 0)) return true;
     const std::int32_t m = dotsPerInch / kFrameDivisor;
     const double aw = width - 2 * m;
     const double ah = height - 2 * m;
@@ -106,6 +69,7 @@ void KvfPrintout::PrintSheet(gdi::DeviceContext& dc, std::int32_t dotsPerInch, s
     const std::int32_t drawing = dc.SaveDC();
     page_.Draw(dc);
     dc.RestoreDC(drawing);
+    return true;
 }
 
 }  // namespace MFC_Controls

@@ -1,12 +1,10 @@
 #include "ui/controls/PdfPrintout.h"
 
+#include <cairo.h>
 #include <wx/dc.h>
 #include <wx/strconv.h>
 
-#include <cairo.h>
-
 #include <cmath>
-#include <exception>
 
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/content/page/PdfPage.h"
@@ -24,42 +22,11 @@ constexpr std::uint16_t kPrintFlags = PdfEngine::kNoViewUpdate;
 
 }  // namespace
 
-PdfPrintout::PdfPrintout(const wxString& title, PdfPage& page) : wxPrintout(title), page_(page) {}
+PdfPrintout::PdfPrintout(const wxString& title, PdfPage& page)
+    : SheetPrintout(title), page_(page) {}
 
-void PdfPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
-    *minPage = 1;
-    *maxPage = 1;
-    *pageFrom = 1;
-    *pageTo = 1;
-}
-
-bool PdfPrintout::OnPrintPage(int page) {
-    wxDC* dc = GetDC();
-    // The toolkit's printer context and a graphics context on Cairo both hand out their Cairo
-    // context as the handle.
-    job_ = dc && page == 1 ? static_cast<cairo_t*>(dc->GetHandle()) : nullptr;
-    if (!job_) return false;
-    int dpi = 0;
-    int dpiY = 0;
-    GetPPIPrinter(&dpi, &dpiY);
-    int width = 0;
-    int height = 0;
-    GetPageSizePixels(&width, &height);
-    std::unique_ptr<gdi::DeviceContext> printer = gdi::DeviceContext::CreatePrinterOn(job_, width, height, dpi);
-    if (!printer) return false;
-    cairo_save(job_);
-    try {
-        printed_ = PrintSheet(*printer, dpi, width, height);
-    } catch (const std::exception&) {
-        // The job runs inside the toolkit's print callbacks, which must not be unwound; a page
-        // the engine cannot draw leaves the sheet as far as it got.
-        printed_ = false;
-    }
-    cairo_restore(job_);
-    return printed_;
-}
-
-void PdfPrintout::RenderPage(gdi::DeviceContext& dc, double scale, double x, double y, const PrintBox& clip) {
+void PdfPrintout::RenderPage(gdi::DeviceContext& dc, double scale, double x, double y,
+                             const PrintBox& clip) {
     PdfDevice_for_DType_Win device;
     device.AttachPage(&page_);
     device.SetDC(&dc);
@@ -67,7 +34,8 @@ void PdfPrintout::RenderPage(gdi::DeviceContext& dc, double scale, double x, dou
     device.SetOrigin(x, y);
     const std::int32_t saved = dc.SaveDC();
     LayWords(dc, device, clip);
-    device.SetClipRect(v5r::Rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+    device.SetClipRect(
+        v5r::Rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
     struct Release {
         PdfDevice_for_DType_Win& device;
         gdi::DeviceContext& dc;
@@ -94,6 +62,7 @@ void PdfPrintout::LayWords(gdi::DeviceContext& dc, PdfDevice& printer, const Pri
     dc.LogicalToDevice(right, bottom);
     // Printer pixels of one logical unit: the words are drawn straight on the job.
     const double unit = (right - left) / std::max(1, clip.right - clip.left);
+    cairo_t* job_ = GetJob();
     cairo_save(job_);
     cairo_rectangle(job_, left, top, right - left, bottom - top);
     cairo_clip(job_);

@@ -10,6 +10,9 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
@@ -304,6 +307,45 @@ TEST_F(HtmlCtrlTest, TheOwnNavigationMarkIsGoneAfterALoadError) {
     html_->Navigate(ClosedAddress("gone.html"));
     ASSERT_TRUE(WaitFor([&] { return errors_ > 0; }));
     EXPECT_FALSE(html_->IsOwnNavigation());
+}
+
+// The web processes this program started: WebKit runs every page in a child process.
+std::vector<pid_t> WebProcesses() {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const std::size_t close = line.rfind(')');
+        const std::size_t open = line.find('(');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == getpid() &&
+            line.substr(open + 1, close - open - 1).rfind("WebKitWebProces", 0) == 0)
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+TEST_F(HtmlCtrlTest, APageWhoseWebProcessEndsIsLoadedAgain) {
+    server_.Put("page.html", LinkPage("https://example.invalid/"));
+    Load(server_.Url("page.html"));
+    const std::vector<pid_t> processes = WebProcesses();
+    ASSERT_FALSE(processes.empty()) << "no web process runs the page";
+    const std::size_t before = loaded_.size();
+    for (const pid_t process : processes) kill(process, SIGKILL);
+    ASSERT_TRUE(WaitFor([&] {
+        return std::find(loaded_.begin() + static_cast<std::ptrdiff_t>(before), loaded_.end(),
+                         server_.Url("page.html")) != loaded_.end();
+    })) << "the page was not loaded again after its web process ended";
+    ClickLink(0);
+    ASSERT_TRUE(WaitFor([&] { return !apps_.empty(); })) << "the loaded page answers no click";
+    EXPECT_EQ(apps_.front(), "book=Yellow Pages&page=3");
 }
 
 }  // namespace
