@@ -43,6 +43,23 @@ std::vector<std::string> Labels(const std::vector<NoteRow>& rows) {
     return labels;
 }
 
+// Chooses the path in the toolkit's file dialog. The chooser may still be reading its folder
+// when the path is set, and that reading puts a name of its own back: the path is set again
+// until the dialog keeps it.
+void ChoosePath(wxDialog& dialog, const std::filesystem::path& path) {
+    auto& chooser = dynamic_cast<wxFileDialog&>(dialog);
+    const wxString wanted = wxString::FromUTF8(path.string());
+    chooser.SetPath(wanted);
+    varolis::testing::PumpUntil(
+        [&] {
+            PageFrame::Settle();
+            if (chooser.GetPath() == wanted) return true;
+            chooser.SetPath(wanted);
+            return false;
+        },
+        "the file dialog to keep the chosen path");
+}
+
 TEST(NoteRowOrder, PageOrderFollowsNumbersDashesAndLetters) {
     struct Case {
         std::vector<NoteRow> rows;
@@ -50,11 +67,16 @@ TEST(NoteRowOrder, PageOrderFollowsNumbersDashesAndLetters) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {{Row("iv", "a"), Row("2", "a"), Row("10", "a"), Row("3-1", "a"), Row("3", "a")}, false,
+        {{Row("iv", "a"), Row("2", "a"), Row("10", "a"), Row("3-1", "a"), Row("3", "a")},
+         false,
          {"iv/a", "2/a", "3-1/a", "3/a", "10/a"}},
         {{Row("b", "x"), Row("A-1", "x")}, false, {"A-1/x", "b/x"}},
-        {{Row("5", "pear"), Row("5", "Apple"), Row("5", "fig")}, false, {"5/Apple", "5/fig", "5/pear"}},
-        {{Row("5", "pear"), Row("5", "Apple"), Row("5", "fig")}, true, {"5/Apple", "5/fig", "5/pear"}},
+        {{Row("5", "pear"), Row("5", "Apple"), Row("5", "fig")},
+         false,
+         {"5/Apple", "5/fig", "5/pear"}},
+        {{Row("5", "pear"), Row("5", "Apple"), Row("5", "fig")},
+         true,
+         {"5/Apple", "5/fig", "5/pear"}},
         {{Row("3-2", "a"), Row("3-10", "a"), Row("2-9", "a")}, false, {"2-9/a", "3-2/a", "3-10/a"}},
         {{Row("9", "b"), Row("1", "B"), Row("4", "a")}, true, {"4/a", "1/B", "9/b"}},
     };
@@ -66,10 +88,21 @@ TEST(NoteRowOrder, PageOrderFollowsNumbersDashesAndLetters) {
 }
 
 TEST(NoteRowOrder, BothOrdersAreStrictWeakOrders) {
-    const std::vector<NoteRow> rows = {
-        Row("iv", "a"), Row("2", "a"), Row("10", "b"), Row("3-1", "a"), Row("3", "A"), Row("3", "a"),
-        Row("A-1", "z"), Row("b", "z"), Row("0", "m"), Row("", "m"), Row("-4", "q"), Row("3-1", "a"),
-        Row("501 (missing)", "g"), Row("Y-10", "k"), Row("y-2", "k")};
+    const std::vector<NoteRow> rows = {Row("iv", "a"),
+                                       Row("2", "a"),
+                                       Row("10", "b"),
+                                       Row("3-1", "a"),
+                                       Row("3", "A"),
+                                       Row("3", "a"),
+                                       Row("A-1", "z"),
+                                       Row("b", "z"),
+                                       Row("0", "m"),
+                                       Row("", "m"),
+                                       Row("-4", "q"),
+                                       Row("3-1", "a"),
+                                       Row("501 (missing)", "g"),
+                                       Row("Y-10", "k"),
+                                       Row("y-2", "k")};
     for (auto before : {NoteRowOrder::PageBefore, NoteRowOrder::TitleBefore}) {
         for (const NoteRow& a : rows) {
             EXPECT_FALSE(before(a, a)) << a.label;
@@ -117,7 +150,8 @@ protected:
         auto& strip = dynamic_cast<Tabs::ViewTabStrip&>(*view().GetTabs());
         auto& tab = dynamic_cast<Tabs::View::TabPageForView&>(*strip.GetPage(ViewTabs::kView));
         EXPECT_GT(tab.GetNotesPosition(), 0);
-        MFC_Controls::SkinShadeCtrl* header = tab.GetShades().at(static_cast<std::size_t>(tab.GetNotesPosition() - 1));
+        MFC_Controls::SkinShadeCtrl* header =
+            tab.GetShades().at(static_cast<std::size_t>(tab.GetNotesPosition() - 1));
         if (!header->GetCheck()) ClickAt(Centre(*header));
         EXPECT_TRUE(header->GetCheck());
         return dynamic_cast<ShadeForNotes&>(*header->GetPane());
@@ -126,21 +160,23 @@ protected:
         std::vector<std::string> shown;
         wxListCtrl& list = *pane.GetList();
         for (long item = 0; item < list.GetItemCount(); ++item)
-            shown.push_back((list.GetItemText(item, 0) + wxS("/") + list.GetItemText(item, 1)).utf8_string());
+            shown.push_back(
+                (list.GetItemText(item, 0) + wxS("/") + list.GetItemText(item, 1)).utf8_string());
         return shown;
     }
     void ClickRow(ShadeForNotes& pane, long item) {
         wxRect rect;
         ASSERT_TRUE(pane.GetList()->GetItemRect(item, rect));
-        ClickAt(pane.GetList()->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
+        ClickAt(pane.GetList()->ClientToScreen(
+            wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
     }
 };
 
 TEST_F(NotesPane, ListsSortsAndMovesTheViewToANote) {
     AddNotes();
     ShadeForNotes& pane = Pane();
-    EXPECT_EQ(Shown(pane), (std::vector<std::string>{"i/Apple", "Y-1/Mango", "Y-1/Zebra", "Y-2/Apple",
-                                                     "501 (missing)/Ghost"}));
+    EXPECT_EQ(Shown(pane), (std::vector<std::string>{"i/Apple", "Y-1/Mango", "Y-1/Zebra",
+                                                     "Y-2/Apple", "501 (missing)/Ghost"}));
     ClickAt(Centre(*pane.FindWindow(ShadeForNotes::kByTitle)));
     EXPECT_EQ(Shown(pane), (std::vector<std::string>{"i/Apple", "Y-2/Apple", "501 (missing)/Ghost",
                                                      "Y-1/Mango", "Y-1/Zebra"}));
@@ -166,8 +202,7 @@ TEST_F(NotesPane, ExportsTheListedNotesThreeLinesEach) {
         ModalAnswers::Click(dialog, MFC_Controls::KvAnnotationExport::IDOK);
     });
     ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
-        dynamic_cast<wxFileDialog&>(dialog).SetPath(wxString::FromUTF8(target.string()));
-        PageFrame::Settle();
+        ChoosePath(dialog, target);
         dialog.EndModal(wxID_OK);
     });
     // The toolkit's file dialog on GTK passes the modal hook twice: in its own ShowModal and
@@ -185,7 +220,8 @@ TEST_F(NotesPane, ExportsTheListedNotesThreeLinesEach) {
               "Y-1 Highlight\r\nMango\r\n\r\n"
               "Y-1 Sticky Note\r\nstripes\r\n\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
-                            std::filesystem::directory_iterator()), 1)
+                            std::filesystem::directory_iterator()),
+              1)
         << "no temporary file is left beside the export";
 }
 
@@ -202,8 +238,7 @@ TEST_F(NotesPane, AnExistingTextFileIsReplacedOnlyWhenTheUserAgrees) {
             ModalAnswers::Click(dialog, MFC_Controls::KvAnnotationExport::IDOK);
         });
         ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
-            dynamic_cast<wxFileDialog&>(dialog).SetPath(wxString::FromUTF8(target.string()));
-            PageFrame::Settle();
+            ChoosePath(dialog, target);
             dialog.EndModal(wxID_OK);
         });
         ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
