@@ -11,12 +11,7 @@
 // tests; mutool loops on one file), whose own use counts with its child's.
 //
 //   bench_render_corpus [folder] [--all]     (--all also prints every page's figures)
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -24,25 +19,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/testing/Process.h"
+#include "bench/ProcessRun.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using varolis::bench::Measure;
+using varolis::bench::Run;
 
 constexpr double kTimeBound = 3;
 constexpr double kMemoryBound = 2;
 constexpr const char kSeconds[] = "120";
-
-// One process's run: whether it succeeded, its CPU and wall seconds, its peak memory in MB.
-struct Run {
-    bool ok = false;
-    double cpu = 0;
-    double wall = 0;
-    double megabytes = 0;
-};
 
 struct Tool {
     std::string name;
@@ -63,25 +51,6 @@ std::vector<std::string> Poppler(const std::string& file, const std::string& pre
 
 std::vector<std::string> MuPdf(const std::string& file, const std::string& prefix) {
     return {"mutool", "draw", "-q", "-r", "150", "-c", "rgb", "-o", prefix + ".ppm", file, "1"};
-}
-
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
-
-Run Measure(std::vector<std::string> argv) {
-    argv.insert(argv.begin(), {"timeout", kSeconds});
-    const Clock::time_point start = Clock::now();
-    const pid_t pid = varolis::testing::StartProgram(argv);
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0) {
-        if (errno != EINTR) return {};
-    }
-    Run run;
-    run.wall = std::chrono::duration<double>(Clock::now() - start).count();
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    run.megabytes = static_cast<double>(usage.ru_maxrss) / 1024;
-    return run;
 }
 
 // The page's figures when ours is over a bound (or when every page is asked for), else empty.
@@ -140,7 +109,7 @@ int main(int argc, char** argv) {
     for (const fs::path& file : files) {
         std::vector<Run> runs;
         for (Tool& tool : tools) {
-            runs.push_back(Measure(tool.command(file.string(), prefix)));
+            runs.push_back(Measure(tool.command(file.string(), prefix), kSeconds));
             tool.cpu += runs.back().cpu;
             tool.wall += runs.back().wall;
             if (!runs.back().ok) ++tool.failures;

@@ -65,14 +65,8 @@ bool ScanTwoIntegers(const std::string& text, std::int64_t& first, std::int64_t&
     return r2.ec == std::errc();
 }
 
-struct EntryLine {
-    std::int32_t offset = 0;
-    std::uint16_t generation = 0;
-    bool isFree = false;
-};
-
 // An entry line: "%d %d %c", the numbers clamped to their fields.
-EntryLine ParseEntryLine(const std::string& line) {
+PdfXrefLine ParseEntryLine(const std::string& line) {
     const char* p = SkipBlanks(line.data(), line.data() + line.size());
     const char* end = line.data() + line.size();
     std::int64_t offset = 0;
@@ -82,7 +76,8 @@ EntryLine ParseEntryLine(const std::string& line) {
     auto r2 = std::from_chars(p, end, generation);
     p = SkipBlanks(r2.ptr, end);
     char type = p < end ? *p : 0;
-    EntryLine fields;
+    PdfXrefLine fields;
+    fields.present = !line.empty();
     fields.offset = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(offset, 0, std::numeric_limits<std::int32_t>::max()));
     fields.generation = static_cast<std::uint16_t>(std::clamp<std::int64_t>(generation, 0, 65535));
@@ -118,6 +113,11 @@ std::vector<ReadSpan> JoinIntoSpans(std::vector<WantedObject> wanted) {
         spans.back().objects.push_back(object);
     }
     return spans;
+}
+
+void AddView(PdfXrefEntry& entry, std::int32_t viewId) {
+    const auto place = std::lower_bound(entry.views.begin(), entry.views.end(), viewId);
+    if (place == entry.views.end() || *place != viewId) entry.views.insert(place, viewId);
 }
 
 std::int64_t StreamSize(std::istream& in) {
@@ -214,8 +214,8 @@ void PdfXrefTable::ReadSection(std::istream& in, bool main) {
             std::string line = ReadLine(in, 255);
             Lock lock(lock_);
             PdfXrefEntry& entry = entries_[static_cast<std::size_t>(k)];
-            if (!entry.line.empty()) continue;
-            entry.line = std::move(line);
+            if (entry.line.present) continue;
+            entry.line = ParseEntryLine(line);
             entry.parsed = entry.modified = entry.isNew = false;
         }
         SkipWhiteSpace(in);
@@ -296,7 +296,7 @@ void PdfXrefTable::ReadMainXrefSection(std::int32_t first, std::int32_t count) {
         Lock lock(lock_);
         if (static_cast<std::size_t>(k) >= entries_.size()) break;
         PdfXrefEntry& entry = entries_[k];
-        entry.line = std::move(line);
+        entry.line = ParseEntryLine(line);
         if (!entry.object) entry.parsed = entry.modified = entry.isNew = false;
     }
 }
@@ -304,24 +304,21 @@ void PdfXrefTable::ReadMainXrefSection(std::int32_t first, std::int32_t count) {
 void PdfXrefTable::ParseLocked(PdfXrefEntry& entry) {
     if (entry.parsed) return;
     entry.parsed = true;
-    if (entry.line.empty()) return;
-    EntryLine fields = ParseEntryLine(entry.line);
-    entry.offset = fields.offset;
-    entry.generation = fields.generation;
-    entry.isFree = fields.isFree;
+    if (!entry.line.present) return;
+    entry.offset = entry.line.offset;
+    entry.generation = entry.line.generation;
+    entry.isFree = entry.line.isFree;
 }
 
 std::int64_t PdfXrefTable::ObjectEndLocked(std::int64_t offset, std::int64_t fileLength) {
     if (boundaries_.empty()) {
-        // Lines are read here without parsing their entries: parsing stays on first use.
+        // Lines are read here without taking them as their entries': that stays on first use.
         for (std::size_t n = 1; n < entries_.size(); ++n) {
             const PdfXrefEntry& entry = entries_[n];
-            EntryLine fields;
+            PdfXrefLine fields = entry.line;
             if (entry.parsed) {
-                fields = EntryLine{entry.offset, entry.generation, entry.isFree};
-            } else if (!entry.line.empty()) {
-                fields = ParseEntryLine(entry.line);
-            } else {
+                fields = PdfXrefLine{entry.offset, entry.generation, entry.isFree, true};
+            } else if (!entry.line.present) {
                 continue;
             }
             if (!fields.isFree && fields.offset > 0) boundaries_.push_back(fields.offset);
@@ -414,13 +411,17 @@ bool PdfXrefTable::IsShared(std::int32_t n) {
 void PdfXrefTable::AddViewRef(std::int32_t viewId, std::int32_t n) {
     if (viewId == 0) return;
     Lock lock(lock_);
-    if (PdfXrefEntry* entry = EntryAt(n)) entry->views.insert(viewId);
+    if (PdfXrefEntry* entry = EntryAt(n)) AddView(*entry, viewId);
 }
 
 int PdfXrefTable::RemoveViewRef(std::int32_t n, std::int32_t viewId) {
     Lock lock(lock_);
     PdfXrefEntry* entry = EntryAt(n);
-    return entry ? static_cast<int>(entry->views.erase(viewId)) : 0;
+    if (!entry) return 0;
+    const auto found = std::lower_bound(entry->views.begin(), entry->views.end(), viewId);
+    if (found == entry->views.end() || *found != viewId) return 0;
+    entry->views.erase(found);
+    return 1;
 }
 
 std::int32_t PdfXrefTable::GetEntryCount() {
@@ -471,7 +472,7 @@ PdfDirectObj* PdfXrefTable::FetchObject(std::int32_t n, std::int32_t viewId) {
     }
     Lock lock(lock_);
     PdfXrefEntry& entry = entries_[n];
-    if (viewId != 0 && entry.object) entry.views.insert(viewId);
+    if (viewId != 0 && entry.object) AddView(entry, viewId);
     return entry.object.get();
 }
 
@@ -507,7 +508,7 @@ std::int32_t PdfXrefTable::Publish(std::int32_t n, std::unique_ptr<PdfDirectObj>
                                    std::int64_t position, std::int32_t viewId) {
     Lock lock(lock_);
     PdfXrefEntry& entry = entries_[n];
-    if (viewId != 0) entry.views.insert(viewId);
+    if (viewId != 0) AddView(entry, viewId);
     if (!entry.object) entry.object = std::move(object);
     entry.modified = entry.isNew = false;
     if (entry.offset == 0 && position > 0 && position <= std::numeric_limits<std::int32_t>::max()) {
@@ -516,8 +517,7 @@ std::int32_t PdfXrefTable::Publish(std::int32_t n, std::unique_ptr<PdfDirectObj>
     return n;
 }
 
-void PdfXrefTable::PrefetchObjects(const std::vector<std::int32_t>& numbers,
-                                   std::int32_t viewId) {
+void PdfXrefTable::PrefetchObjects(const std::vector<std::int32_t>& numbers, std::int32_t viewId) {
     if (!document_ || document_->IsLinearRoad() || !document_->IsUrl()) return;
     PdfDocument::StreamUse use(*document_);
     std::istream* in = use.Stream();
@@ -650,7 +650,7 @@ void PdfXrefTable::LinearizedFailsafe(std::int32_t n, std::int32_t window, std::
     auto lineMissing = [&](std::int32_t k) {
         Lock lock(lock_);
         PdfXrefEntry* entry = EntryAt(k);
-        return !entry || (entry->line.empty() && !entry->parsed);
+        return !entry || (!entry->line.present && !entry->parsed);
     };
     if (lineMissing(n)) ReadMainXrefSection(low, window);
     if (n >= GetEntryCount()) throw V5R_EXCEPTION("PdfXrefTable::FetchObject()");

@@ -2,16 +2,17 @@
 // The cross-reference table of one document: one entry per object number with the object's
 // place in the file and, once loaded, the object itself.
 //
-// Entry lines are kept raw and parsed on first use, so opening a large file parses nothing it
-// does not need. Loaded objects are tagged with the views (pages) that use them so a page's
-// objects can be released with the page. Every entry access takes the table's recursive
+// An entry's line is read into its raw fields and taken as the entry's own on first use, so a
+// line read again (a newer section, the main section of a linearised file) can stand apart
+// from an entry the program has changed. An entry is kept small: a huge document has one per
+// object, and most are never loaded. Loaded objects are tagged with the views (pages) that use them
+// so a page's objects can be released with the page. Every entry access takes the table's recursive
 // lock; the lock is never held while the file is read.
 
 #include <cstdint>
 #include <istream>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,18 +20,28 @@
 
 class PdfDocument;
 
+// The fields of a section's line for an object: "offset generation type".
+struct PdfXrefLine {
+    std::int32_t offset = 0;
+    std::uint16_t generation = 0;
+    bool isFree = false;
+    // Whether a section gave the entry a line at all.
+    bool present = false;
+};
+
 struct PdfXrefEntry {
     bool parsed = false;
     bool isFree = true;
     bool modified = false;
     bool isNew = false;
-    std::string line;
-    std::int32_t offset = 0;
     std::uint16_t generation = 0;
-    std::unique_ptr<PdfDirectObj> object;
-    std::set<std::int32_t> views;
+    std::int32_t offset = 0;
+    PdfXrefLine line;
     std::int32_t mark = 0;
     std::int32_t useCount = 0;
+    std::unique_ptr<PdfDirectObj> object;
+    // The views (pages) that use the loaded object, sorted, each once.
+    std::vector<std::int32_t> views;
 };
 
 class PdfXrefTable {
