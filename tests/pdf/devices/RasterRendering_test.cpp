@@ -107,7 +107,7 @@ const Fixture kFixtures[] = {
      "0.9 0.9 0.5 rg 0 0 200 200 re f /Pattern cs /P1 scn 0 0 200 200 re f"},
     {"shading within its box under a turning matrix",
      "/Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB /BBox [0 0 80 60] "
-     "/Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0.6 0] "
+     "/Coords [0 0 80 60] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0.6 0] "
      "/C1 [1 1 0] /N 1 >> /Extend [true true] >> >>",
      "0.5 g 0 0 200 200 re f q 0.8 0.6 -0.6 0.8 100 20 cm /Sh1 sh Q"},
     {"radial shading",
