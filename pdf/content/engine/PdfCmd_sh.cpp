@@ -145,6 +145,7 @@ void PdfCmd_sh::PaintShading() {
         state.fillSpace = space_.get();
         state.fillPattern = nullptr;
         state.fillEvenOdd = 0;
+        if (boxed_) engine.ClipToRect(box_);
         if (background_) {
             state.fillColor = *background_;
             engine.GetDevice()->FillPath();
@@ -251,12 +252,16 @@ void PdfCmd_sh::ReadBackground(PdfDirectObj* background) {
 void PdfCmd_sh::ReadArea(PdfDirectObj* box) {
     const PdfMatrix& ctm = GetEngine()->GetState().ctm;
     double corners[4];
-    if (ReadNumbers(box, 4, corners)) {
-        area_ = v5r::Rect::FromCorners(corners[0], corners[1], corners[2], corners[3]);
-    } else {
-        PdfMatrix inverse = ctm;
-        if (!inverse.Invert()) throw V5R_EXCEPTION("PdfCmd_sh::InitShade");
-        area_ = inverse.TransformRect(*clipArea_);
+    boxed_ = ReadNumbers(box, 4, corners);
+    if (boxed_) box_ = v5r::Rect::FromCorners(corners[0], corners[1], corners[2], corners[3]);
+    PdfMatrix inverse = ctm;
+    const bool invertible = inverse.Invert();
+    if (!invertible && !boxed_) throw V5R_EXCEPTION("PdfCmd_sh::InitShade");
+    area_ = box_;
+    if (invertible) {
+        // The box bounds what is painted: the strips or rings need reach no further.
+        const v5r::Rect clip = inverse.TransformRect(*clipArea_);
+        area_ = boxed_ ? clip.Intersect(box_.x, box_.y, box_.width, box_.height) : clip;
     }
     deviceArea_ = ctm.TransformRect(area_);
 }

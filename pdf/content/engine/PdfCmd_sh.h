@@ -62,7 +62,8 @@ public:
     // The clip area in device space; null before the first render.
     const v5r::Rect* GetClipArea() const { return clipArea_.get(); }
     std::int32_t GetShadingType() const { return type_; }
-    // The area in user space and in device space, as the last InitShade read them.
+    // The area in user space and in device space, as the last InitShade read them: the clip
+    // area, within the /BBox when there is one.
     const v5r::Rect& GetArea() const { return area_; }
     const v5r::Rect& GetDeviceArea() const { return deviceArea_; }
     const PdfColor* GetBackground() const { return background_.get(); }
@@ -122,6 +123,9 @@ private:
     std::unique_ptr<PdfColor> background_;
     v5r::Rect area_;
     v5r::Rect deviceArea_;
+    // The /BBox, when there is one: it clips what is painted.
+    bool boxed_ = false;
+    v5r::Rect box_;
     std::array<double, 6> coords_{};
     std::array<double, 2> domain_{0, 1};
     // One function, or one per colour component (at most four are read).

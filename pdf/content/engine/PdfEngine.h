@@ -91,6 +91,9 @@ public:
     // The save-stack depth at which the running nested content (or the page) began.
     std::size_t GetSaveBase() const { return saveBase_; }
     void DrawLinks();
+    // Clips the device to a rectangle of the current user space, until the graphics state
+    // saved last is restored.
+    void ClipToRect(const v5r::Rect& box);
 
     void PushContext(PdfDevice* device, const PdfMatrix* matrix, const v5r::Rect* clip,
                      PdfDirectObj* resources, PdfColorSpace* defaultSpace, std::uint16_t flags);
@@ -227,9 +230,10 @@ private:
     // Marks a form or pattern as being played; false (with a warning) when it is already
     // being played or contexts are nested too deep.
     bool EnterNested(PdfDirectObj* object, const std::string& what);
-    // Plays a list in a context of its own, then leaves the nested content entered last.
+    // Plays a list in a context of its own, then leaves the nested content entered last. With
+    // a box (in the list's own space), nothing is painted outside it.
     void PlayNested(CmdList& list, const PdfMatrix& matrix, const v5r::Rect& clip,
-                    PdfDirectObj* resources);
+                    PdfDirectObj* resources, const v5r::Rect* box = nullptr);
     void FillGrey(std::int32_t patternType, std::int32_t paintType, const char* reason);
     void FillTiling(PdfDirectObj* pattern, std::int32_t paintType);
     void FillShading(PdfDirectObj* pattern);

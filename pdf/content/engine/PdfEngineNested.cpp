@@ -7,6 +7,7 @@
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfFetch.h"
+#include "pdf/document/PdfPath.h"
 #include "support/core/V5R_Exception.h"
 
 namespace {
@@ -117,9 +118,10 @@ bool PdfEngine::EnterNested(PdfDirectObj* object, const std::string& what) {
 }
 
 void PdfEngine::PlayNested(CmdList& list, const PdfMatrix& matrix, const v5r::Rect& clip,
-                           PdfDirectObj* resources) {
+                           PdfDirectObj* resources, const v5r::Rect* box) {
     PushContext(device_, &matrix, &clip, resources, nullptr, 0);
     try {
+        if (box) ClipToRect(*box);
         RenderCommands(list);
     } catch (...) {
         PopContext();
@@ -128,6 +130,31 @@ void PdfEngine::PlayNested(CmdList& list, const PdfMatrix& matrix, const v5r::Re
     }
     PopContext();
     active_.pop_back();
+}
+
+void PdfEngine::ClipToRect(const v5r::Rect& box) {
+    PdfPath path;
+    const v5r::Point corners[4] = {{box.x, box.y},
+                                   {box.x + box.width, box.y},
+                                   {box.x + box.width, box.y + box.height},
+                                   {box.x, box.y + box.height}};
+    for (int k = 0; k < 4; ++k) {
+        const v5r::Point p = state_.ctm.TransformPoint(corners[k]);
+        if (k == 0) {
+            path.MoveTo(p.x, p.y);
+        } else {
+            path.LineTo(p.x, p.y);
+        }
+    }
+    path.ClosePath();
+    PdfPath* previous = state_.path;
+    state_.path = &path;
+    state_.clipPending = 1;
+    state_.clipEvenOdd = 0;
+    state_.paintingCmd = nullptr;
+    device_->ClipPath();
+    state_.path = previous;
+    state_.clipPending = 0;
 }
 
 void PdfEngine::RenderForm(const std::string& name) {
@@ -159,7 +186,7 @@ void PdfEngine::RenderForm(const std::string& name) {
             throw;
         }
     }
-    PlayNested(*list, matrix, clip, resources);
+    PlayNested(*list, matrix, clip, resources, &box);
 }
 
 void PdfEngine::FillGrey(std::int32_t patternType, std::int32_t paintType, const char* reason) {

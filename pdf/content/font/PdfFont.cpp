@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "pdf/content/engine/PdfDevice.h"
 #include "pdf/content/engine/PdfEngine.h"
@@ -99,6 +100,35 @@ bool CompactTableOf(const std::string& program, std::string& out) {
         return true;
     }
     return false;
+}
+
+// A compact font format program by its header: major version 1, a header of at least four
+// bytes and an offset size of 1 to 4. No Type 1 ("%!", 0x80) or TrueType program (0, 't')
+// begins so.
+bool IsBareCompactProgram(const std::string& program) {
+    if (program.size() < 4) return false;
+    const auto byte = [&program](std::size_t at) { return static_cast<std::uint8_t>(program[at]); };
+    return byte(0) == 1 && byte(2) >= 4 && byte(3) >= 1 && byte(3) <= 4;
+}
+
+// Cuts a Type 1 program to the segments its own markers bound: the clear text up to "eexec"
+// and the white space after it, then the encrypted part, then the trailer of zeros through
+// the last "cleartomark". A program in the segmented file layout keeps the segments its
+// headers give. False when the program has no clear text before its "eexec" or nothing after
+// it.
+bool CutToType1Segments(std::string& program) {
+    constexpr std::string_view kEexec = "eexec";
+    constexpr std::string_view kMark = "cleartomark";
+    constexpr std::string_view kSegmented = "\x80\x01";
+    if (program.starts_with(kSegmented)) return true;
+    if (!program.starts_with("%!")) return false;
+    const std::size_t eexec = program.find(kEexec);
+    if (eexec == std::string::npos) return false;
+    const std::size_t encrypted = program.find_first_not_of(" \t\r\n", eexec + kEexec.size());
+    if (encrypted == std::string::npos) return false;
+    const std::size_t mark = program.rfind(kMark);
+    if (mark != std::string::npos && mark > encrypted) program.resize(mark + kMark.size());
+    return true;
 }
 
 // A rectangle from an array of four numbers, normalised; empty when the array is not one.
@@ -374,7 +404,12 @@ void PdfFont::CopyProgramData(PdfEngine& engine, PdfDirectObj& stream) {
         programKind_ = kNoProgram;
         return;
     }
-    if (!DeclaredLengthsFit(engine, stream)) {
+    // A Type 1 program carries its own segment markers, so lengths that cannot be right are
+    // passed over for them.
+    const bool type1 = programKind_ == kType1Program;
+    std::string fault = DeclaredLengthsFault(engine, stream);
+    if (!fault.empty() && !type1) {
+        engine.Warn(fault);
         programKind_ = kNoProgram;
         return;
     }
@@ -386,36 +421,51 @@ void PdfFont::CopyProgramData(PdfEngine& engine, PdfDirectObj& stream) {
             return;
         }
         program_ = data;
-        UnwrapOpenType();
+        if (type1 && fault.empty() && DeclaredLengths(engine, stream) > program_.size())
+            fault = "PdfFont::LoadFontProgram() - Invalid font program length (" + name_ + ")";
+        if (!fault.empty() && !CutToType1Segments(program_)) {
+            engine.Warn(fault);
+            program_.clear();
+            programKind_ = kNoProgram;
+            return;
+        }
+        ReadCompactOutlines();
     } catch (const V5R_EXCEPTION& e) {
         engine.Warn(std::string("PdfFont::LoadFontProgram() - ") + e.what());
         programKind_ = kNoProgram;
     }
 }
 
-void PdfFont::UnwrapOpenType() {
+void PdfFont::ReadCompactOutlines() {
     std::string cff;
+    if (IsBareCompactProgram(program_)) {
+        programKind_ = kCompactProgram;
+        return;
+    }
     if (!CompactTableOf(program_, cff)) return;
     program_ = std::move(cff);
     programKind_ = kCompactProgram;
 }
 
-bool PdfFont::DeclaredLengthsFit(PdfEngine& engine, PdfDirectObj& stream) const {
+double PdfFont::DeclaredLengths(PdfEngine& engine, PdfDirectObj& stream) {
     double total = 0;
     for (const char* key : {"/Length1", "/Length2", "/Length3"}) {
         PdfDirectObj* value = Entry(engine, stream, key);
+        total += value && value->IsNumber() ? value->GetReal() : 0;
+    }
+    return total;
+}
+
+std::string PdfFont::DeclaredLengthsFault(PdfEngine& engine, PdfDirectObj& stream) const {
+    for (const char* key : {"/Length1", "/Length2", "/Length3"}) {
+        PdfDirectObj* value = Entry(engine, stream, key);
         const double length = value && value->IsNumber() ? value->GetReal() : 0;
-        if (!(length >= 0)) {
-            engine.Warn("PdfFont::LoadFontProgram() - Invalid font program length (" + name_ + ")");
-            return false;
-        }
-        total += length;
+        if (!(length >= 0))
+            return "PdfFont::LoadFontProgram() - Invalid font program length (" + name_ + ")";
     }
-    if (total > static_cast<double>(kMaxProgramSize)) {
-        engine.Warn("PdfFont::LoadFontProgram() - Font program too large (" + name_ + ")");
-        return false;
-    }
-    return true;
+    if (DeclaredLengths(engine, stream) > static_cast<double>(kMaxProgramSize))
+        return "PdfFont::LoadFontProgram() - Font program too large (" + name_ + ")";
+    return {};
 }
 
 void PdfFont::LoadFontProgram(PdfEngine& engine) {

@@ -142,11 +142,14 @@ private:
     // Copies the first loaded program of the descriptor; false when none is loaded yet.
     bool CopyProgram(PdfEngine& engine, PdfDirectObj& descriptor);
     void CopyProgramData(PdfEngine& engine, PdfDirectObj& stream);
-    // The lengths a program stream declares, checked before its data is decoded.
-    bool DeclaredLengthsFit(PdfEngine& engine, PdfDirectObj& stream) const;
-    // An OpenType program with compact outlines, whatever key embeds it, is read as the
-    // compact program it holds.
-    void UnwrapOpenType();
+    // What is wrong with the lengths a program stream declares, checked before its data is
+    // decoded: the warning text, empty when they may be right.
+    std::string DeclaredLengthsFault(PdfEngine& engine, PdfDirectObj& stream) const;
+    // The sum of the declared lengths (0 when one is not a number).
+    static double DeclaredLengths(PdfEngine& engine, PdfDirectObj& stream);
+    // A compact program, bare or as the outlines of an OpenType program, is read as the
+    // compact program it is, whatever key embeds it.
+    void ReadCompactOutlines();
     void ReleaseGlyphImages();
     // A Type 3 glyph's image: its procedure run through the interpreter on a surface of the
     // device's own; none when the device cannot render groups or the code has no procedure.

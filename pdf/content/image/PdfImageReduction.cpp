@@ -69,14 +69,18 @@ std::vector<PdfImageReduction::Block> PdfImageReduction::Deal(std::int32_t sourc
         }
         return blocks;
     }
+    // Each source row gives the whole share of target rows; the remainder gathers row by row
+    // and gives one row more whenever it reaches a source row's worth.
+    const std::int32_t share = target / source;
+    const std::int32_t rest = target % source;
     std::int32_t next = 0;
     for (std::int32_t i = 0; i < source && next < target; ++i) {
-        std::int32_t count = 0;
-        while (accumulator < target) {
+        std::int32_t count = share;
+        accumulator += rest;
+        if (accumulator >= source) {
+            accumulator -= source;
             ++count;
-            accumulator += source;
         }
-        accumulator -= target;
         count = std::min(count, target - next);
         blocks.push_back({i, 1, next, count});
         next += count;

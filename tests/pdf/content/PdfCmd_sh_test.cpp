@@ -453,7 +453,11 @@ TEST(PdfCmdSh, AFormWithAShadingDrawnTwiceFollowsEachPlace) {
     const std::string twice =
         "fill nonzero rgb 0 255 0 M 0 100 L 0 150 L 50 150 L 50 100 L 0 100 Z\n"
         "fill nonzero rgb 255 0 0 M -1.5 100 L 1.5 100 L 1.5 150 L -1.5 150 L -1.5 100 Z\n";
-    const std::string expected = "clip nonzero M 0 0 L 50 0 L 50 50 L 0 50 L 0 0 Z\n" + once +
+    // Each placement first clips to the form's box.
+    const std::string expected = "clip nonzero M 0 0 L 100 0 L 100 100 L 0 100 L 0 0 Z\n"
+                                 "clip nonzero M 0 0 L 50 0 L 50 50 L 0 50 L 0 0 Z\n" +
+                                 once +
+                                 "clip nonzero M 0 100 L 100 100 L 100 200 L 0 200 L 0 100 Z\n"
                                  "clip nonzero M 0 100 L 50 100 L 50 150 L 0 150 L 0 100 Z\n" +
                                  twice;
     EXPECT_EQ(page.Render(), expected);

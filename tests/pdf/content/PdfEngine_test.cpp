@@ -107,6 +107,7 @@ TEST(PdfEngine, RenderFlagsLeaveOutWhatTheyName) {
     const Case cases[] = {
         {0,
          "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"
+         "clip nonzero M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n"
          "fill nonzero rgb 0 0 0 M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n"},
         {PdfEngine::kNoXObjects, "fill nonzero rgb 0 0 0 M 0 0 L 5 0 L 5 5 L 0 5 L 0 0 Z\n"},
         {PdfEngine::kTextOnly, ""},
@@ -201,13 +202,15 @@ protected:
     }
 };
 
-// The same form at two places: its paths are rebuilt for the second placement.
+// The same form at two places: its box clip and paths are rebuilt for the second placement.
 TEST_F(PdfEngineNested, AFormDrawnTwiceIsDrawnAtBothPlaces) {
     ContentPage page("/Fm0 Do q 1 0 0 1 50 0 cm /Fm0 Do Q", "/XObject << /Fm0 10 0 R >>");
     page.fixture().AddStream(10, Form(), "0 0 10 10 re f");
     ASSERT_TRUE(page.Open());
     const std::string expected =
+        "clip nonzero M 0 0 L 100 0 L 100 100 L 0 100 L 0 0 Z\n"
         "fill nonzero rgb 0 0 0 M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"
+        "clip nonzero M 50 0 L 150 0 L 150 100 L 50 100 L 50 0 Z\n"
         "fill nonzero rgb 0 0 0 M 50 0 L 60 0 L 60 10 L 50 10 L 50 0 Z\n";
     EXPECT_EQ(page.Render(), expected);
     EXPECT_EQ(page.Render(), expected);
@@ -222,7 +225,9 @@ TEST_F(PdfEngineNested, FormsAreCachedByObjectNotByName) {
     page.fixture().AddStream(11, Form(), "0 0 1 rg 20 20 10 10 re f");
     ASSERT_TRUE(page.Open());
     EXPECT_EQ(page.Render(),
+              "clip nonzero M 0 0 L 100 0 L 100 100 L 0 100 L 0 0 Z\n"
               "fill nonzero rgb 255 0 0 M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"
+              "clip nonzero M 0 0 L 100 0 L 100 100 L 0 100 L 0 0 Z\n"
               "fill nonzero rgb 0 0 255 M 20 20 L 30 20 L 30 30 L 20 30 L 20 20 Z\n");
     EXPECT_EQ(page.device().GetEngine()->GetFormCacheSize(), 2u);
 }
@@ -256,6 +261,7 @@ TEST_F(PdfEngineNested, AQAtTheBaseOfAFormKeepsTheCallersStates) {
     page.fixture().AddStream(10, Form(), "Q Q 5 w 0 0 m 5 0 l S");
     ASSERT_TRUE(page.Open());
     EXPECT_EQ(page.Render(),
+              "clip nonzero M 0 0 L 100 0 L 100 100 L 0 100 L 0 0 Z\n"
               "stroke rgb 0 0 0 width 5 M 0 0 L 5 0\nstroke rgb 0 0 0 width 3 M 0 0 L 10 0\n");
 }
 
@@ -355,7 +361,9 @@ TEST(PdfEngineRetry, AnObjectNotLoadedYetIsDrawnByTheLastPass) {
     opened->SetAsync(true);
     page.device().SetWarnings(1);
     const std::string lines = page.Render();
-    EXPECT_EQ(lines, "fill nonzero rgb 0 0 0 M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n");
+    EXPECT_EQ(lines,
+              "clip nonzero M 0 0 L 10 0 L 10 10 L 0 10 L 0 0 Z\n"
+              "fill nonzero rgb 0 0 0 M 0 0 L 1 0 L 1 1 L 0 1 L 0 0 Z\n");
     EXPECT_NE(page.device().GetRenderFlags() & PdfEngine::kRetried, 0);
     EXPECT_EQ(std::count(page.device().GetLog().begin(), page.device().GetLog().end(),
                          "PdfEngine::Render() - Acrobat Hint Table bug"),

@@ -159,8 +159,9 @@ TEST(PdfImageInit, ExplicitMaskIsRefused) {
     EXPECT_EQ(Thrown(decoded), "");
 }
 
-// The output rows of a resampling take 4, 3 and 3 source rows (10 to 3) and each source row
-// gives 4, 3 and 3 output rows (3 to 10); columns the same.
+// The output rows of a resampling take 4, 3 and 3 source rows (10 to 3); each source row gives
+// 3, 3 and 4 output rows (3 to 10), the row left over going where the remainder has gathered to
+// a whole row; columns the same.
 TEST(PdfImageMakeRGB, DealsRowsWithAnAccumulator) {
     std::string column;
     for (int y = 0; y < 10; ++y) column.push_back(static_cast<char>(y * 10));
@@ -175,8 +176,8 @@ TEST(PdfImageMakeRGB, DealsRowsWithAnAccumulator) {
     small.Init();
     small.image.MakeRGB(10, 1);
     EXPECT_EQ(Rows(Pixels(small.image)),
-              "0,0,0 0,0,0 0,0,0 0,0,0 100,100,100 100,100,100 100,100,100 200,200,200 200,200,200 "
-              "200,200,200 ");
+              "0,0,0 0,0,0 0,0,0 100,100,100 100,100,100 100,100,100 200,200,200 200,200,200 "
+              "200,200,200 200,200,200 ");
 }
 
 TEST(PdfImageMakeRGB, NegativeWidthMirrorsEachRow) {
@@ -264,12 +265,15 @@ TEST(PdfImageTransform, MaskPolarityFollowsDecode) {
                      std::string("\x50", 1));
     inverted.Init();
     inverted.image.Transform(1, 1, PdfMatrix(4, 0, 0, -1, 0, 1));
-    // Four samples over five pixels: the first sample gives pixels 0 and 1, the second pixel 2.
+    // Four samples over five pixels: the first sample gives pixel 0, the second pixel 1, the
+    // last pixels 3 and 4.
     ASSERT_EQ(plain.image.GetRGBWidth(), 5);
     EXPECT_EQ(plain.image.GetPixel(0, 0), (PdfRGB{0, 0, 0}));
-    EXPECT_EQ(plain.image.GetPixel(2, 0), (PdfRGB{255, 255, 255}));
+    EXPECT_EQ(plain.image.GetPixel(1, 0), (PdfRGB{255, 255, 255}));
+    EXPECT_EQ(plain.image.GetPixel(4, 0), (PdfRGB{255, 255, 255}));
     EXPECT_EQ(inverted.image.GetPixel(0, 0), (PdfRGB{255, 255, 255}));
-    EXPECT_EQ(inverted.image.GetPixel(2, 0), (PdfRGB{0, 0, 0}));
+    EXPECT_EQ(inverted.image.GetPixel(1, 0), (PdfRGB{0, 0, 0}));
+    EXPECT_EQ(inverted.image.GetPixel(4, 0), (PdfRGB{0, 0, 0}));
 }
 
 // A placement far larger than any screen is refused instead of allocating its buffer.

@@ -31,6 +31,33 @@ inline Bytes Op(std::initializer_list<int> numbers, int op) {
     return bytes;
 }
 
+// A DICT real number operand (operator byte 30) from its decimal text: digits, '.', 'E',
+// 'E-' and '-' as nibbles, ended by 0xF.
+inline Bytes Real(const std::string& text) {
+    std::vector<std::uint8_t> nibbles;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            nibbles.push_back(static_cast<std::uint8_t>(c - '0'));
+        } else if (c == '.') {
+            nibbles.push_back(0xA);
+        } else if (c == 'E' && i + 1 < text.size() && text[i + 1] == '-') {
+            nibbles.push_back(0xC);
+            ++i;
+        } else if (c == 'E') {
+            nibbles.push_back(0xB);
+        } else if (c == '-') {
+            nibbles.push_back(0xE);
+        }
+    }
+    nibbles.push_back(0xF);
+    if (nibbles.size() % 2) nibbles.push_back(0xF);
+    Bytes bytes = {30};
+    for (std::size_t i = 0; i < nibbles.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
+    return bytes;
+}
+
 inline Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes bytes;
     for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
@@ -83,6 +110,42 @@ public:
                                 Long(static_cast<std::int32_t>(privateAt)), {18}});
         return Join({{1, 0, 4, 4}, nameIndex, Index({top}), stringIndex, globalIndex, charset,
                      charStringIndex, privateDict, localIndex});
+    }
+
+    // A CID-keyed program of the same parts: the charset gives each glyph's CID, and one font
+    // dictionary (fontDict, then its Private DICT) serves every glyph. spec.topDict must
+    // begin with ROS.
+    static Bytes BuildCidKeyed(const CffSpec& spec, const Bytes& fontDict) {
+        std::vector<Bytes> stringEntries;
+        for (const auto& s : spec.strings) stringEntries.emplace_back(s.begin(), s.end());
+        const Bytes nameIndex = Index({Bytes(spec.name.begin(), spec.name.end())});
+        const Bytes stringIndex = Index(stringEntries);
+        const Bytes globalIndex = Index(spec.globalSubrs);
+        Bytes charset = {0};
+        for (const std::uint16_t cid : spec.charset) {
+            charset.push_back(static_cast<std::uint8_t>(cid >> 8));
+            charset.push_back(static_cast<std::uint8_t>(cid & 0xFF));
+        }
+        const Bytes charStringIndex = Index(spec.charStrings);
+        const Bytes fdSelect(spec.charStrings.size() + 1, 0);
+        // Top DICT: the given entries, then charset, CharStrings, FDArray and FDSelect with
+        // 5-byte offsets; the font dictionary ends with Private, so both sizes are known first.
+        const std::size_t topSize = spec.topDict.size() + 6 + 6 + 7 + 7;
+        const std::size_t charsetAt =
+            4 + nameIndex.size() + 11 + topSize + stringIndex.size() + globalIndex.size();
+        const std::size_t charStringsAt = charsetAt + charset.size();
+        const std::size_t fdSelectAt = charStringsAt + charStringIndex.size();
+        const std::size_t fdArrayAt = fdSelectAt + fdSelect.size();
+        const std::size_t privateAt = fdArrayAt + 11 + fontDict.size() + 11;
+        const Bytes top = Join({spec.topDict, Long(static_cast<std::int32_t>(charsetAt)), {15},
+                                Long(static_cast<std::int32_t>(charStringsAt)), {17},
+                                Long(static_cast<std::int32_t>(fdArrayAt)), {12, 36},
+                                Long(static_cast<std::int32_t>(fdSelectAt)), {12, 37}});
+        const Bytes fd =
+            Join({fontDict, Long(static_cast<std::int32_t>(spec.privateDict.size())),
+                  Long(static_cast<std::int32_t>(privateAt)), {18}});
+        return Join({{1, 0, 4, 4}, nameIndex, Index({top}), stringIndex, globalIndex, charset,
+                     charStringIndex, fdSelect, Index({fd}), spec.privateDict});
     }
 
     static Bytes Index(const std::vector<Bytes>& entries) {

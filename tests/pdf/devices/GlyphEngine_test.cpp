@@ -35,7 +35,8 @@ std::string ReadFile(const char* path) {
 // A page of text in a standard font (drawn with a substitute face) and, as /F2, a TrueType
 // font with the program and the declared lengths given.
 // The first line lies under a URI link.
-std::string TextPage(const std::string& program, const std::string& declaredLengths) {
+std::string TextPage(const std::string& program, const std::string& declaredLengths,
+                     const std::string& programKey = "/FontFile2") {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
@@ -46,7 +47,8 @@ std::string TextPage(const std::string& program, const std::string& declaredLeng
     f.Add(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     f.Add(11, "<< /Type /Font /Subtype /TrueType /BaseFont /Declared /FirstChar 32 /LastChar 126 "
               "/FontDescriptor 12 0 R >>");
-    f.Add(12, "<< /Type /FontDescriptor /FontName /Declared /Flags 32 /FontFile2 13 0 R >>");
+    f.Add(12,
+          "<< /Type /FontDescriptor /FontName /Declared /Flags 32 " + programKey + " 13 0 R >>");
     f.AddStream(13, declaredLengths, program);
     f.SetTrailer("/Root 1 0 R");
     return f.Build();
@@ -162,22 +164,33 @@ TEST_F(GlyphEngine, LinkTextTakesTheLinkColour) {
 }
 
 // Declared lengths are checked before the program is decoded and copied: a font whose
-// lengths cannot be is drawn with a substitute, with a warning.
+// lengths cannot be is drawn with a substitute, with a warning. A Type 1 program is passed over
+// for its own markers, and refused only when it has none.
 TEST(GlyphPrograms, ImpossibleDeclaredLengthsAreRefused) {
     struct Case {
         const char* lengths;
+        const char* key;
+        const char* program;
         const char* warning;
     };
     const Case cases[] = {
-        {"/Length1 99999999999", "PdfFont::LoadFontProgram() - Font program too large (/Declared)"},
-        {"/Length1 20 /Length2 40000000", "PdfFont::LoadFontProgram() - Font program too large (/Declared)"},
-        {"/Length1 -5", "PdfFont::LoadFontProgram() - Invalid font program length (/Declared)"},
+        {"/Length1 99999999999", "/FontFile2", "not really a TrueType program",
+         "PdfFont::LoadFontProgram() - Font program too large (/Declared)"},
+        {"/Length1 20 /Length2 40000000", "/FontFile2", "not really a TrueType program",
+         "PdfFont::LoadFontProgram() - Font program too large (/Declared)"},
+        {"/Length1 -5", "/FontFile2", "not really a TrueType program",
+         "PdfFont::LoadFontProgram() - Invalid font program length (/Declared)"},
+        {"/Length1 99999999999", "/FontFile", "%!PS-AdobeFont-1.0: no encrypted part",
+         "PdfFont::LoadFontProgram() - Font program too large (/Declared)"},
+        {"/Length1 10 /Length2 2000", "/FontFile", "not a Type 1 program, but eexec",
+         "PdfFont::LoadFontProgram() - Invalid font program length (/Declared)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lengths);
+        SCOPED_TRACE(std::string(c.key) + " " + c.lengths);
         ScratchDir scratch;
         PdfDocument document;
-        ASSERT_TRUE(document.Init(scratch.Write("t.pdf", TextPage("not really a TrueType program", c.lengths)).string(), false, 3));
+        ASSERT_TRUE(document.Init(
+            scratch.Write("t.pdf", TextPage(c.program, c.lengths, c.key)).string(), false, 3));
         PixelDevice device(200, 200);
         device.SetWarnings(1);
         device.AttachPage(document.GetPage(0));

@@ -99,6 +99,17 @@ const Fixture kFixtures[] = {
      "/Coords [20 20 180 180] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0.6 0] "
      "/C1 [1 1 0] /N 1 >> /Extend [false false] >> >> >>",
      "/Pattern cs /P1 scn 10 10 m 190 30 l 100 190 l h f"},
+    // Only the box shows, and past the axis's end (not extended) nothing is painted.
+    {"diagonal axial shading pattern within its box",
+     "/Pattern << /P1 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
+     "/BBox [40 40 160 160] /Coords [60 60 140 140] /Function << /FunctionType 2 /Domain [0 1] "
+     "/C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true false] >> >> >>",
+     "0.9 0.9 0.5 rg 0 0 200 200 re f /Pattern cs /P1 scn 0 0 200 200 re f"},
+    {"shading within its box under a turning matrix",
+     "/Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB /BBox [0 0 80 60] "
+     "/Coords [0 0 80 60] /Function << /FunctionType 2 /Domain [0 1] /C0 [0 0.6 0] "
+     "/C1 [1 1 0] /N 1 >> /Extend [true true] >> >>",
+     "0.5 g 0 0 200 200 re f q 0.8 0.6 -0.6 0.8 100 20 cm /Sh1 sh Q"},
     {"radial shading",
      "/Shading << /Sh1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 100 0 100 100 80] "
      "/Function << "

@@ -1,7 +1,8 @@
 // Pages that are valid or only untidy, and values given by reference, rendered by the raster
 // device against a peer at 150 dpi: a page without contents, a Q without its q, NUL bytes
 // between tokens, a line width set before a scaling matrix, form boxes and matrices given by
-// reference, and a tiling cell larger than its step. Each page draws enough that losing it, or
+// reference, a tiling cell larger than its step, and a turned form that paints beyond its box.
+// Each page draws enough that losing it, or
 // drawing it the wrong way, differs on far more than the allowed share of pixels.
 #include <gtest/gtest.h>
 
@@ -79,6 +80,12 @@ const std::vector<Page>& Pages() {
          {{"/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 100 100] "
            "/XStep 20 /YStep 20 /Resources << >>",
            "0 0.5 0 rg 0 0 10 10 re f"}}},
+        // Only what falls inside the box shows, turned with the form.
+        {"form painting beyond its box",
+         "/Resources << /XObject << /Fm1 10 0 R >> >> /Contents 4 0 R",
+         "0.9 0.9 0.5 rg 0 0 200 200 re f q 0.8 0.6 -0.6 0.8 100 20 cm /Fm1 Do Q",
+         {{"/Type /XObject /Subtype /Form /BBox [0 0 100 100]",
+           "0 0 1 rg -50 -50 200 200 re f 1 0 0 rg 50 50 m 150 150 l 150 -50 l f"}}},
     };
     return pages;
 }
