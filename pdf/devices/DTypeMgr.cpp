@@ -190,7 +190,7 @@ dt::DtId DTypeMgr::LoadEmbedded(const FontRequest& font) {
             break;
         case FontRequest::Program::kCompact: {
             if (!font.encoding) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
-            CffConverter converter(*font.encoding, font.bytes);
+            CffConverter converter(*font.encoding, font.bytes, font.composite);
             entry.buffer = converter.Convert();
             const auto& m = converter.Matrix();
             entry.matrix = {m[0], m[2], m[1], m[3]};
