@@ -223,10 +223,12 @@ std::uint32_t UnicodeOfCode(const PdfFont& font, std::string_view name, std::uin
 // then through the program's own maps. The program may have no glyph for the result.
 std::uint32_t ProgramCode(dt::Handle engine, PdfFont& font, std::uint32_t code) {
     if (font.HasGlyphIndexCodes()) return dt::kGlyphIndexCode + (font.GetGlyphIndex(code) & 0xFFFF);
-    // The converted program of a composite font names each glyph after its CID; its
-    // encoding reaches only the CIDs below 256.
+    // The converted program of a composite font names each glyph after its CID, which in a
+    // program keyed by name is the glyph index (the font's /CIDToGIDMap, where it has one,
+    // gives it); its encoding reaches only the CIDs below 256.
     if (font.IsComposite() && font.GetProgramKind() == PdfFont::kCompactProgram) {
-        const std::int64_t named = dt::f_chr_nam(engine, ("cid" + std::to_string(code)).c_str());
+        const std::string name = "cid" + std::to_string(font.GetGlyphIndex(code));
+        const std::int64_t named = dt::f_chr_nam(engine, name.c_str());
         if (named >= 0) return static_cast<std::uint32_t>(named);
     }
     const PdfFontEncoding* encoding = font.GetEncoding();

@@ -1,8 +1,9 @@
 // Text pages whose codes reach their glyphs in the less common ways, rendered by the raster
 // device against both peers at 150 dpi: a TrueType program whose glyph names disagree with
 // its Unicode map, a symbol TrueType program whose map sends codes to glyph 0, a composite
-// font over a compact program keyed by name, and a symbolic compact font that names no
-// encoding and so uses the program's own.
+// font over a compact program keyed by name (its CIDs glyph indexes, as they are or through
+// a glyph map), and a symbolic compact font that names no encoding and so uses the
+// program's own.
 //
 // Every glyph of the made fonts is a row of up to four bars, the bits of a number, so that a
 // glyph chosen wrongly or left out differs from the right one by whole bars. At 48 points and
@@ -124,8 +125,9 @@ void SymbolMapToGlyphZero(PdfFixture& f) {
     f.AddStream(12, "/Length1 " + std::to_string(program.size()), program);
 }
 
-// Glyphs t, e and s of a program keyed by name, reached by CIDs 1 to 3.
-void CompositeOverNamedProgram(PdfFixture& f) {
+// Glyphs t, e and s of a program keyed by name, reached by their glyph indexes as CIDs
+// (`map` is the /CIDToGIDMap entry).
+void CompositeOverNamedProgram(PdfFixture& f, const std::string& map) {
     CffSpec spec;
     spec.charset = {85, 70, 84};  // standard strings "t", "e", "s"
     spec.charStrings = {CompactBars(0), CompactBars(0b0011), CompactBars(0b0100),
@@ -135,10 +137,24 @@ void CompositeOverNamedProgram(PdfFixture& f) {
           "/DescendantFonts [13 0 R] >>");
     f.Add(13,
           "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Bars /CIDSystemInfo << /Registry "
-          "(Adobe) /Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity /DW 900 "
-          "/FontDescriptor 11 0 R >>");
+          "(Adobe) /Ordering (Identity) /Supplement 0 >> /CIDToGIDMap " +
+              map + " /DW 900 /FontDescriptor 11 0 R >>");
     f.Add(11, Descriptor(4, "/FontFile3"));
     f.AddStream(12, "/Subtype /CIDFontType0C", Text(CffBuilder::Build(spec)));
+}
+
+void CompositeOverNamedProgramByIdentity(PdfFixture& f) {
+    CompositeOverNamedProgram(f, "/Identity");
+}
+
+// CIDs 't', 'e' and 's' mapped to glyphs 1 to 3 by a /CIDToGIDMap stream.
+void CompositeOverNamedProgramByMap(PdfFixture& f) {
+    std::string map(2 * 128, '\0');
+    map[2 * 't' + 1] = 1;
+    map[2 * 'e' + 1] = 2;
+    map[2 * 's' + 1] = 3;
+    f.AddStream(14, "", map);
+    CompositeOverNamedProgram(f, "14 0 R");
 }
 
 // Glyphs named g1 to g3 at 'A' to 'C' of the program's own encoding (format 0), g3 at 'D'
@@ -158,6 +174,9 @@ struct Fixture {
     const char* name;
     std::function<void(PdfFixture&)> font;
     std::string text;
+    // pdftoppm takes the CIDs of a bare compact program as glyph indexes even where a glyph
+    // map is given: such a page is held to mutool alone.
+    bool pdftoppm = true;
 };
 
 const std::vector<Fixture>& Fixtures() {
@@ -165,8 +184,10 @@ const std::vector<Fixture>& Fixtures() {
         {"TrueType glyph names shifted against its Unicode map", ShiftedGlyphNames,
          "(\xF6\x84\xFC\xE4\xE4\xFC)"},
         {"symbol TrueType map sending codes to glyph 0", SymbolMapToGlyphZero, "(A B AC)"},
-        {"composite font over a program keyed by name", CompositeOverNamedProgram,
+        {"composite font over a program keyed by name", CompositeOverNamedProgramByIdentity,
          "<0001000200030001>"},
+        {"composite font over a program keyed by name with a glyph map",
+         CompositeOverNamedProgramByMap, "<0074006500730074>", false},
         {"symbolic compact font without an encoding", SymbolicCompactWithoutEncoding, "(ABCDCBA)"},
     };
     return fixtures;
@@ -191,10 +212,11 @@ protected:
     ScratchDir scratch;
 };
 
-TEST_P(GlyphChoiceRendering, MatchesBothPeers) {
+TEST_P(GlyphChoiceRendering, MatchesThePeers) {
     const Fixture& fixture = Fixtures()[GetParam()];
     const fs::path file = scratch.Write("page.pdf", PageFile(fixture));
     for (const bool mutool : {false, true}) {
+        if (!mutool && !fixture.pdftoppm) continue;
         SCOPED_TRACE(mutool ? "mutool" : "pdftoppm");
         const raster_testing::pictures::Difference d = RenderAgainstPeer(
             scratch.path(), file, SafeName(fixture.name) + (mutool ? "-mutool" : ""), mutool);
