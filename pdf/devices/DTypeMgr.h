@@ -43,6 +43,8 @@ public:
         bool type3 = false;
         // A composite font, whose CIDs reach a converted compact program's glyphs.
         bool composite = false;
+        // A font that names no encoding: a compact program's glyphs keep the program's codes.
+        bool programEncoding = false;
         // False when the embedded program is known to be damaged.
         bool usable = true;
         // Descriptor /Flags and /AvgWidth.

@@ -117,6 +117,7 @@ DTypeMgr::FontRequest RequestFor(PdfFont& font, bool substitute) {
     request.encoding = font.GetEncoding();
     request.type3 = font.IsType3();
     request.composite = font.IsComposite();
+    request.programEncoding = font.UsesProgramEncoding();
     request.flags = font.GetFlags();
     request.avgWidth = font.GetAvgWidth();
     request.baseName = font.GetBaseName();
@@ -219,8 +220,9 @@ std::uint32_t UnicodeOfCode(const PdfFont& font, std::string_view name, std::uin
 
 // The engine code of an embedded program's code: by glyph index in a composite font whose
 // CIDs are glyph indexes, by the CID's glyph name in a composite font's converted compact
-// program; in a simple font through a TrueType program's Unicode map, then by glyph name,
-// then through the program's own maps. The program may have no glyph for the result.
+// program; in a simple font that names no encoding through the program's own encoding,
+// in another through a TrueType program's Unicode map, then by glyph name, then through the
+// program's own maps. The program may have no glyph for the result.
 std::uint32_t ProgramCode(dt::Handle engine, PdfFont& font, std::uint32_t code) {
     if (font.HasGlyphIndexCodes()) return dt::kGlyphIndexCode + (font.GetGlyphIndex(code) & 0xFFFF);
     // The converted program of a composite font names each glyph after its CID, which in a
@@ -234,7 +236,10 @@ std::uint32_t ProgramCode(dt::Handle engine, PdfFont& font, std::uint32_t code) 
     const PdfFontEncoding* encoding = font.GetEncoding();
     const bool trueType = font.GetProgramKind() == PdfFont::kTrueTypeProgram;
     const bool symbolicTrueType = trueType && (font.GetFlags() & kSymbolic) != 0;
-    if (!encoding || font.IsIdentityH() || symbolicTrueType || code > 0xFFFF) return code;
+    if (!encoding || font.IsIdentityH() || symbolicTrueType || font.UsesProgramEncoding() ||
+        code > 0xFFFF) {
+        return code;
+    }
     const std::string name = encoding->GlyphName(static_cast<std::uint16_t>(code));
     const std::uint32_t unicode = trueType ? UnicodeOfCode(font, name, code) : 0;
     // A TrueType program's Unicode map goes before its glyph names, which are what tools that

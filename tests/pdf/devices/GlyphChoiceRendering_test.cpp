@@ -3,7 +3,7 @@
 // its Unicode map, a symbol TrueType program whose map sends codes to glyph 0, a composite
 // font over a compact program keyed by name (its CIDs glyph indexes, as they are or through
 // a glyph map), and a symbolic compact font that names no encoding and so uses the
-// program's own.
+// program's own, whether or not its descriptor lists a /CharSet.
 //
 // Every glyph of the made fonts is a row of up to four bars, the bits of a number, so that a
 // glyph chosen wrongly or left out differs from the right one by whole bars. At 48 points and
@@ -158,16 +158,25 @@ void CompositeOverNamedProgramByMap(PdfFixture& f) {
 }
 
 // Glyphs named g1 to g3 at 'A' to 'C' of the program's own encoding (format 0), g3 at 'D'
-// as well through a supplement.
-void SymbolicCompactWithoutEncoding(PdfFixture& f) {
+// as well through a supplement; `descriptorEntries` go into the font descriptor.
+void SymbolicCompactWithoutEncoding(PdfFixture& f, const std::string& descriptorEntries) {
     CffSpec spec;
     spec.strings = {"g1", "g2", "g3"};
     spec.charset = {391, 392, 393};
     spec.charStrings = {CompactBars(0), CompactBars(0b0011), CompactBars(0b1100),
                         CompactBars(0b1001)};
     spec.encoding = {0x80, 3, 'A', 'B', 'C', 1, 'D', 0x01, 0x89};
-    SimpleFont(f, "/Type1", "", 4, "/FontFile3");
+    SimpleFont(f, "/Type1", "", 4, descriptorEntries + " /FontFile3");
     f.AddStream(12, "/Subtype /Type1C", Text(CffBuilder::Build(spec)));
+}
+
+void SymbolicCompactWithoutEncodingOrCharSet(PdfFixture& f) {
+    SymbolicCompactWithoutEncoding(f, "");
+}
+
+// A /CharSet lists the glyphs, which gives them no codes.
+void SymbolicCompactWithCharSet(PdfFixture& f) {
+    SymbolicCompactWithoutEncoding(f, "/CharSet (/g1/g2/g3)");
 }
 
 struct Fixture {
@@ -188,7 +197,10 @@ const std::vector<Fixture>& Fixtures() {
          "<0001000200030001>"},
         {"composite font over a program keyed by name with a glyph map",
          CompositeOverNamedProgramByMap, "<0074006500730074>", false},
-        {"symbolic compact font without an encoding", SymbolicCompactWithoutEncoding, "(ABCDCBA)"},
+        {"symbolic compact font without an encoding", SymbolicCompactWithoutEncodingOrCharSet,
+         "(ABCDCBA)"},
+        {"symbolic compact font without an encoding but with a CharSet", SymbolicCompactWithCharSet,
+         "(ABCDCBA)"},
     };
     return fixtures;
 }
