@@ -59,9 +59,9 @@ int ConvertCffToType1(const v5r::FontEncoding& encoding, const std::uint8_t* pro
     return 1;
 }
 
-CffConverter::CffConverter(const v5r::FontEncoding& encoding,
-                           std::span<const std::uint8_t> program)
-    : encoding_(encoding), program_(program) {
+CffConverter::CffConverter(const v5r::FontEncoding& encoding, std::span<const std::uint8_t> program,
+                           bool cidFont)
+    : encoding_(encoding), program_(program), byCid_(cidFont || program_.CidKeyed()) {
     std::set<std::string> taken;
     for (std::size_t glyph = 0; glyph < program_.CharStrings().size(); ++glyph) {
         std::string name = GlyphName(glyph);
@@ -86,11 +86,14 @@ CffConverter::CffConverter(const v5r::FontEncoding& encoding,
     }
 }
 
+std::uint32_t CffConverter::Cid(std::size_t glyph) const {
+    return program_.CidKeyed() ? program_.GlyphKey(glyph) : static_cast<std::uint32_t>(glyph);
+}
+
 std::string CffConverter::GlyphName(std::size_t glyph) const {
     if (glyph == 0) return ".notdef";
-    const std::uint32_t key = program_.GlyphKey(glyph);
-    if (program_.CidKeyed()) return "cid" + std::to_string(key);
-    const std::string name = Token(program_.String(key));
+    if (byCid_) return "cid" + std::to_string(Cid(glyph));
+    const std::string name = Token(program_.String(program_.GlyphKey(glyph)));
     return name.empty() ? "g" + std::to_string(glyph) : name;
 }
 
@@ -163,13 +166,24 @@ void CffConverter::WriteFontInfo() {
     Write("end readonly def\n");
 }
 
+std::vector<int> CffConverter::BuiltInCodes(std::size_t glyph) const {
+    if (program_.HasOwnEncoding()) {
+        const std::vector<std::uint8_t>& codes = program_.EncodedCodes(glyph);
+        return {codes.begin(), codes.end()};
+    }
+    const auto& table = cff_tables::kStandardEncoding;
+    const auto found = std::find(table.begin() + 1, table.end(), names_[glyph]);
+    if (found == table.end()) return {};
+    return {static_cast<int>(found - table.begin())};
+}
+
 std::map<int, std::string> CffConverter::CodeNames() const {
     std::map<int, std::string> codes;
     std::vector<std::size_t> heldBack;
     for (std::size_t glyph = 0; glyph < names_.size(); ++glyph) {
         int code = 0;
-        if (program_.CidKeyed()) {
-            code = static_cast<int>(std::min<std::uint32_t>(program_.GlyphKey(glyph), kEncodingSize));
+        if (byCid_) {
+            code = static_cast<int>(std::min<std::uint32_t>(Cid(glyph), kEncodingSize));
         } else {
             code = encoding_.CodeFromGlyphName(names_[glyph], 1);
         }
@@ -180,14 +194,21 @@ std::map<int, std::string> CffConverter::CodeNames() const {
             heldBack.push_back(glyph);
         }
     }
-    if (program_.CidKeyed()) return codes;
+    if (byCid_) return codes;
     for (const std::size_t glyph : heldBack) {
-        const auto& table = cff_tables::kStandardEncoding;
-        const auto found = std::find(table.begin() + 1, table.end(), names_[glyph]);
-        if (found == table.end()) continue;
-        int code = static_cast<int>(found - table.begin());
-        for (int free = 1; codes.count(code) && free < kEncodingSize; ++free) code = free;
-        if (!codes.count(code)) codes[code] = names_[glyph];
+        const std::vector<int> builtIn = BuiltInCodes(glyph);
+        bool placed = false;
+        for (const int code : builtIn) {
+            if (codes.count(code)) continue;
+            codes[code] = names_[glyph];
+            placed = true;
+        }
+        if (placed || builtIn.empty()) continue;
+        for (int free = 1; free < kEncodingSize; ++free) {
+            if (codes.count(free)) continue;
+            codes[free] = names_[glyph];
+            break;
+        }
     }
     return codes;
 }

@@ -21,9 +21,10 @@ class FontEncoding;
 
 // The converted program replaces out; matrix, when given, receives the six FontMatrix
 // values. Codes follow the font's encoding: a glyph gets the code whose name it bears, or
-// else its StandardEncoding code (the first free code when that one is taken); a CID-keyed
-// program gives each glyph its CID as code. Answers 1. A damaged program, or a result
-// larger than CffConverter::kMaxOutput, throws V5R_EXCEPTION.
+// else the codes the program's own encoding gives it (StandardEncoding's unless the program
+// has one of its own; the first free code when those are taken); a CID-keyed program gives
+// each glyph its CID as code. Answers 1. A damaged program, or a result larger than
+// CffConverter::kMaxOutput, throws V5R_EXCEPTION.
 int ConvertCffToType1(const v5r::FontEncoding& encoding, const std::uint8_t* program,
                       std::size_t length, std::vector<std::uint8_t>& out,
                       std::array<double, 6>* matrix);
@@ -32,7 +33,11 @@ class CffConverter {
 public:
     static constexpr std::size_t kMaxOutput = 16 << 20;
 
-    CffConverter(const v5r::FontEncoding& encoding, std::span<const std::uint8_t> program);
+    // A program of a composite font (cidFont) has its glyphs named after their CIDs ("cid"
+    // and the number): a CID-keyed program's own CIDs, a name-keyed program's glyph indexes,
+    // which such a font's CIDs are. Glyph 0 stays ".notdef".
+    CffConverter(const v5r::FontEncoding& encoding, std::span<const std::uint8_t> program,
+                 bool cidFont = false);
 
     std::vector<std::uint8_t> Convert();
     const std::array<double, 6>& Matrix() const { return matrix_; }
@@ -48,6 +53,9 @@ private:
     void WriteTrailer();
 
     std::map<int, std::string> CodeNames() const;
+    // The codes the program's own encoding gives a glyph.
+    std::vector<int> BuiltInCodes(std::size_t glyph) const;
+    std::uint32_t Cid(std::size_t glyph) const;
     std::string GlyphName(std::size_t glyph) const;
     std::string TopString(int op) const;
     double TopNumber(int op, double fallback) const;
@@ -64,6 +72,7 @@ private:
 
     const v5r::FontEncoding& encoding_;
     CffProgram program_;
+    bool byCid_ = false;
     std::vector<std::string> names_;
     std::array<double, 6> matrix_{0.001, 0, 0, 0.001, 0, 0};
     std::vector<std::uint8_t> out_;

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kCharset = 15;
+constexpr int kEncoding = 16;
 constexpr int kCharStrings = 17;
 constexpr int kPrivate = 18;
 constexpr int kSubrs = 19;
@@ -77,6 +78,9 @@ CffProgram::CffProgram(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
         fontDicts_.push_back(ReadFontDict(top_));
     }
     ReadCharset(Find(top_, kCharset) ? OffsetOf(top_, kCharset) : 0);
+    // Offsets 0 and 1 stand for the predefined Standard and Expert encodings.
+    if (!cidKeyed_ && Find(top_, kEncoding) && OffsetOf(top_, kEncoding) > 1)
+        ReadEncoding(OffsetOf(top_, kEncoding));
 }
 
 const std::vector<CffProgram::Operand>* CffProgram::Find(const Dict& dict, int op) {
@@ -223,6 +227,41 @@ void CffProgram::ReadFdSelect(std::size_t offset) {
     }
     for (const std::uint8_t fd : fdSelect_) {
         if (fd >= fontDicts_.size()) Fail("FDSelect names a missing font dictionary");
+    }
+}
+
+void CffProgram::ReadEncoding(std::size_t offset) {
+    const std::size_t glyphs = charStrings_.size();
+    encoding_.assign(glyphs, {});
+    const std::uint32_t format = ReadBigEndian(bytes_, offset, 1);
+    const std::uint32_t count = ReadBigEndian(bytes_, offset + 1, 1);
+    std::size_t at = offset + 2;
+    std::size_t g = 1;
+    if ((format & 0x7F) == 0) {
+        for (std::uint32_t k = 0; k < count; ++k, ++g, ++at) {
+            const auto code = static_cast<std::uint8_t>(ReadBigEndian(bytes_, at, 1));
+            if (g < glyphs) encoding_[g].push_back(code);
+        }
+    } else if ((format & 0x7F) == 1) {
+        for (std::uint32_t r = 0; r < count; ++r, at += 2) {
+            const std::uint32_t first = ReadBigEndian(bytes_, at, 1);
+            const std::uint32_t left = ReadBigEndian(bytes_, at + 1, 1);
+            for (std::uint32_t k = 0; k <= left && first + k < 256; ++k, ++g) {
+                if (g < glyphs) encoding_[g].push_back(static_cast<std::uint8_t>(first + k));
+            }
+        }
+    } else {
+        Fail("unknown encoding format");
+    }
+    if ((format & 0x80) == 0) return;
+    // Supplements give further codes to glyphs named by their SIDs.
+    const std::uint32_t supplements = ReadBigEndian(bytes_, at, 1);
+    for (std::uint32_t k = 0; k < supplements; ++k) {
+        const auto code = static_cast<std::uint8_t>(ReadBigEndian(bytes_, at + 1 + 3 * k, 1));
+        const std::uint32_t sid = ReadBigEndian(bytes_, at + 2 + 3 * k, 2);
+        const auto named = std::find(charset_.begin() + 1, charset_.end(), sid);
+        if (named != charset_.end())
+            encoding_[static_cast<std::size_t>(named - charset_.begin())].push_back(code);
     }
 }
 

@@ -37,6 +37,12 @@ public:
     // SID of the glyph for a name-keyed program, CID for a CID-keyed one.
     std::uint32_t GlyphKey(std::size_t glyph) const { return charset_[glyph]; }
     const Entries& CharStrings() const { return charStrings_; }
+    // A name-keyed program whose Top DICT gives an encoding of its own rather than a
+    // predefined one: the codes it gives each glyph (supplements included), else none.
+    bool HasOwnEncoding() const { return !encoding_.empty(); }
+    const std::vector<std::uint8_t>& EncodedCodes(std::size_t glyph) const {
+        return encoding_[glyph];
+    }
     const Entries& GlobalSubrs() const { return globalSubrs_; }
     const FontDict& FontDictOf(std::size_t glyph) const;
     const FontDict& FirstFontDict() const { return fontDicts_.front(); }
@@ -53,6 +59,7 @@ private:
     FontDict ReadFontDict(const Dict& dict) const;
     void ReadCharset(std::size_t offset);
     void ReadFdSelect(std::size_t offset);
+    void ReadEncoding(std::size_t offset);
     std::size_t OffsetOf(const Dict& dict, int op, std::size_t position = 0) const;
 
     std::span<const std::uint8_t> bytes_;
@@ -65,4 +72,5 @@ private:
     bool cidKeyed_ = false;
     std::vector<FontDict> fontDicts_;
     std::vector<std::uint8_t> fdSelect_;
+    std::vector<std::vector<std::uint8_t>> encoding_;
 };

@@ -8,6 +8,7 @@
 
 #include "pdf/devices/CffConverter.h"
 #include "pdf/devices/SubstituteFontFiles.h"
+#include "support/core/FontEncoding.h"
 #include "support/core/V5R_Exception.h"
 
 namespace dt = platform::dtype;
@@ -189,8 +190,10 @@ dt::DtId DTypeMgr::LoadEmbedded(const FontRequest& font) {
             format = dt::kFormatTrueType;
             break;
         case FontRequest::Program::kCompact: {
-            if (!font.encoding) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
-            CffConverter converter(*font.encoding, font.bytes);
+            const v5r::FontEncoding none;
+            const v5r::FontEncoding* encoding = font.programEncoding ? &none : font.encoding;
+            if (!encoding) throw V5R_EXCEPTION("DTypeMgr::Instance()->GetFontEmb()");
+            CffConverter converter(*encoding, font.bytes, font.composite);
             entry.buffer = converter.Convert();
             const auto& m = converter.Matrix();
             entry.matrix = {m[0], m[2], m[1], m[3]};

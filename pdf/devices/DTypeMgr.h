@@ -41,6 +41,10 @@ public:
         // The font's encoding, used when a compact program is converted.
         const v5r::FontEncoding* encoding = nullptr;
         bool type3 = false;
+        // A composite font, whose CIDs reach a converted compact program's glyphs.
+        bool composite = false;
+        // A font that names no encoding: a compact program's glyphs keep the program's codes.
+        bool programEncoding = false;
         // False when the embedded program is known to be damaged.
         bool usable = true;
         // Descriptor /Flags and /AvgWidth.

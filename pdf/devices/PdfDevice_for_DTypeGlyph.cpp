@@ -116,6 +116,8 @@ DTypeMgr::FontRequest RequestFor(PdfFont& font, bool substitute) {
     request.bytes = {reinterpret_cast<const std::uint8_t*>(program.data()), program.size()};
     request.encoding = font.GetEncoding();
     request.type3 = font.IsType3();
+    request.composite = font.IsComposite();
+    request.programEncoding = font.UsesProgramEncoding();
     request.flags = font.GetFlags();
     request.avgWidth = font.GetAvgWidth();
     request.baseName = font.GetBaseName();
@@ -207,31 +209,66 @@ std::uint32_t UnicodeOfGlyphName(std::string_view name) {
     return value <= 0x10FFFF ? value : 0;
 }
 
-// The engine code of a font's code: by glyph name in a program that names its glyphs, else
-// through the character map (Unicode for substitutes and plain TrueType programs).
-std::uint32_t EngineCode(dt::Handle engine, PdfFont& font, bool substitute, std::uint32_t code) {
-    if (substitute) return WinAnsiToUnicode(font.GetWinAnsiChar(code) & 0xFF);
+// The Unicode value of a simple font's code: the one its glyph name spells, else the one of
+// its standard code; 0 when neither gives one.
+std::uint32_t UnicodeOfCode(const PdfFont& font, std::string_view name, std::uint32_t code) {
+    const std::uint32_t spelled = name.size() > 1 ? UnicodeOfGlyphName(name.substr(1)) : 0;
+    if (spelled != 0) return spelled;
+    const std::uint16_t standard = font.GetWinAnsiChar(code);
+    return standard <= 0xFF ? WinAnsiToUnicode(standard) : 0;
+}
+
+// The engine code of an embedded program's code: by glyph index in a composite font whose
+// CIDs are glyph indexes, by the CID's glyph name in a composite font's converted compact
+// program; in a simple font that names no encoding through the program's own encoding,
+// in another through a TrueType program's Unicode map, then by glyph name, then through the
+// program's own maps. The program may have no glyph for the result.
+std::uint32_t ProgramCode(dt::Handle engine, PdfFont& font, std::uint32_t code) {
     if (font.HasGlyphIndexCodes()) return dt::kGlyphIndexCode + (font.GetGlyphIndex(code) & 0xFFFF);
-    // The converted program of a CID-keyed compact font names each glyph after its CID; its
-    // encoding reaches only the CIDs below 256.
+    // The converted program of a composite font names each glyph after its CID, which in a
+    // program keyed by name is the glyph index (the font's /CIDToGIDMap, where it has one,
+    // gives it); its encoding reaches only the CIDs below 256.
     if (font.IsComposite() && font.GetProgramKind() == PdfFont::kCompactProgram) {
-        const std::int64_t named = dt::f_chr_nam(engine, ("cid" + std::to_string(code)).c_str());
+        const std::string name = "cid" + std::to_string(font.GetGlyphIndex(code));
+        const std::int64_t named = dt::f_chr_nam(engine, name.c_str());
         if (named >= 0) return static_cast<std::uint32_t>(named);
     }
     const PdfFontEncoding* encoding = font.GetEncoding();
-    const bool symbolicTrueType = font.GetProgramKind() == PdfFont::kTrueTypeProgram &&
-                                  (font.GetFlags() & kSymbolic) != 0;
-    if (!encoding || font.IsIdentityH() || symbolicTrueType || code > 0xFFFF) return code;
+    const bool trueType = font.GetProgramKind() == PdfFont::kTrueTypeProgram;
+    const bool symbolicTrueType = trueType && (font.GetFlags() & kSymbolic) != 0;
+    if (!encoding || font.IsIdentityH() || symbolicTrueType || font.UsesProgramEncoding() ||
+        code > 0xFFFF) {
+        return code;
+    }
     const std::string name = encoding->GlyphName(static_cast<std::uint16_t>(code));
+    const std::uint32_t unicode = trueType ? UnicodeOfCode(font, name, code) : 0;
+    // A TrueType program's Unicode map goes before its glyph names, which are what tools that
+    // subset or convert fonts most often leave wrong.
+    if (unicode != 0) {
+        const std::int64_t mapped = dt::f_chr_uni(engine, unicode);
+        if (mapped >= 0) return static_cast<std::uint32_t>(mapped);
+    }
     if (name.size() > 1) {
         const std::int64_t named = dt::f_chr_nam(engine, name.c_str() + 1);
         if (named >= 0) return static_cast<std::uint32_t>(named);
     }
-    if (font.GetProgramKind() != PdfFont::kTrueTypeProgram) return code;
-    const std::uint32_t unicode =
-        name.size() > 1 ? UnicodeOfGlyphName(std::string_view(name).substr(1)) : 0;
-    if (unicode != 0) return unicode;
-    return WinAnsiToUnicode(font.GetWinAnsiChar(code) & 0xFF);
+    return trueType ? unicode : code;
+}
+
+// The engine code of a font's code. A substitute face is reached through the code's Unicode
+// value. A code that an embedded TrueType program has no glyph for draws its glyph 0, as
+// TrueType readers do (a symbol font's map may even name glyph 0 for a code); before that, a
+// symbol font's code is tried in the 0xF000 page.
+std::uint32_t EngineCode(dt::Handle engine, PdfFont& font, bool substitute, std::uint32_t code) {
+    if (substitute) return WinAnsiToUnicode(font.GetWinAnsiChar(code) & 0xFF);
+    const std::uint32_t programCode = ProgramCode(engine, font, code);
+    if (font.GetProgramKind() != PdfFont::kTrueTypeProgram || font.HasGlyphIndexCodes() ||
+        dt::f_chr_adv(engine, programCode) >= 0) {
+        return programCode;
+    }
+    const bool symbolic = (font.GetFlags() & kSymbolic) != 0;
+    if (symbolic && code < 0x100 && dt::f_chr_adv(engine, code + 0xF000) >= 0) return code + 0xF000;
+    return dt::kGlyphIndexCode;
 }
 
 // The horizontal scale that makes a substitute glyph as wide as the font it stands for says

@@ -114,6 +114,10 @@ std::int64_t f_chr_nam(Handle handle, const char* name) {
     return handle && name ? handle->GlyphCodeByName(name) : kFailure;
 }
 
+std::int64_t f_chr_uni(Handle handle, std::uint32_t unicode) {
+    return handle ? handle->GlyphCodeByUnicode(unicode) : kFailure;
+}
+
 double f_chr_adv(Handle handle, std::uint32_t code) {
     return handle ? handle->GlyphAdvance(code) : kFailure;
 }

@@ -102,13 +102,17 @@ constexpr std::uint32_t kGlyphIndexCode = 0x80000000u;
 // The glyph of a glyph name in the selected typeface's font, as a glyph-index code; -1 when
 // the font names no such glyph.
 std::int64_t f_chr_nam(Handle handle, const char* name);
+// The glyph of a Unicode value in the Unicode map of the selected typeface's font, as a
+// glyph-index code; -1 when the font has no Unicode map or no glyph there.
+std::int64_t f_chr_uni(Handle handle, std::uint32_t unicode);
 // The advance width of the code's glyph in the selected typeface's font, in ems and before the
 // typeface's matrix; negative when the font has no glyph for the code.
 double f_chr_adv(Handle handle, std::uint32_t code);
 
 // A character code is looked up in the font's own character map; a TrueType font without a
 // glyph there is also tried through its symbol map (the code, and the code in the 0xF000
-// page) and its Macintosh map.
+// page) and its Macintosh map. A code that no map takes to a glyph other than glyph 0 has
+// no glyph; glyph 0 is reached by its glyph-index code.
 // Renders the glyph of the code with the selected typeface into the engine's bitmap.
 int f_chr_out(Handle handle, std::uint32_t code, int, int, GlyphRecord* record);
 // Draws the glyph with its pen position at (x, y) on the selected surface and style.

@@ -195,13 +195,15 @@ bool DTypeEngine::FillShape(const std::uint8_t* shape, double x, double y, bool 
     return SurfacePainter(bitsPerPixel_, surface_, clip, style_).Fill(library_, outline);
 }
 
-FT_UInt DTypeEngine::GlyphIndex(FT_Face face, int format, std::uint32_t code) {
+std::optional<FT_UInt> DTypeEngine::GlyphIndex(FT_Face face, int format, std::uint32_t code) {
     if (code >= kGlyphIndexCode) {
         const std::uint32_t index = code - kGlyphIndexCode;
-        return index < static_cast<std::uint32_t>(face->num_glyphs) ? index : 0;
+        if (index >= static_cast<std::uint32_t>(face->num_glyphs)) return std::nullopt;
+        return index;
     }
     FT_UInt index = FT_Get_Char_Index(face, code);
-    if (index != 0 || format != kFormatTrueType) return index;
+    if (index != 0) return index;
+    if (format != kFormatTrueType) return std::nullopt;
     const FT_CharMap selected = face->charmap;
     for (FT_Int i = 0; i < face->num_charmaps && index == 0; ++i) {
         const FT_CharMap map = face->charmaps[i];
@@ -214,6 +216,7 @@ FT_UInt DTypeEngine::GlyphIndex(FT_Face face, int format, std::uint32_t code) {
         if (index == 0 && symbol && code < 0x100) index = FT_Get_Char_Index(face, 0xF000 | code);
     }
     if (selected) FT_Set_Charmap(face, selected);
+    if (index == 0) return std::nullopt;
     return index;
 }
 
@@ -227,13 +230,25 @@ std::int64_t DTypeEngine::GlyphCodeByName(const char* name) {
     return std::int64_t{kGlyphIndexCode} + index;
 }
 
+std::int64_t DTypeEngine::GlyphCodeByUnicode(std::uint32_t unicode) {
+    const Typeface* typeface = typefaces_.Find(typeface_);
+    if (!typeface || unicode == 0) return kFailure;
+    const FT_Face face = fonts_.Find(typeface->font)->face;
+    const FT_CharMap selected = face->charmap;
+    FT_UInt index = 0;
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) index = FT_Get_Char_Index(face, unicode);
+    if (selected) FT_Set_Charmap(face, selected);
+    if (index == 0) return kFailure;
+    return std::int64_t{kGlyphIndexCode} + index;
+}
+
 double DTypeEngine::GlyphAdvance(std::uint32_t code) {
     const Typeface* typeface = typefaces_.Find(typeface_);
     if (!typeface) return kFailure;
     const Font& font = *fonts_.Find(typeface->font);
-    const FT_UInt index = GlyphIndex(font.face, font.format, code);
-    if (index == 0 || font.face->units_per_EM == 0 ||
-        FT_Load_Glyph(font.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) {
+    const std::optional<FT_UInt> index = GlyphIndex(font.face, font.format, code);
+    if (!index || font.face->units_per_EM == 0 ||
+        FT_Load_Glyph(font.face, *index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) {
         return kFailure;
     }
     return static_cast<double>(font.face->glyph->metrics.horiAdvance) / font.face->units_per_EM;
@@ -243,9 +258,8 @@ bool DTypeEngine::LoadGlyph(std::uint32_t code, double x, double y, OutlineBuild
     const Typeface* typeface = typefaces_.Find(typeface_);
     if (!typeface) return false;
     const Font& font = *fonts_.Find(typeface->font);
-    const FT_UInt index = GlyphIndex(font.face, font.format, code);
-    if (index == 0 ||
-        FT_Load_Glyph(font.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+    const std::optional<FT_UInt> index = GlyphIndex(font.face, font.format, code);
+    if (!index || FT_Load_Glyph(font.face, *index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         font.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         return false;
     }

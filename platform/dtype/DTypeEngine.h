@@ -42,6 +42,9 @@ public:
     bool FillShape(const std::uint8_t* shape, double x, double y, bool evenOdd);
     // The glyph-index code of a glyph name in the selected typeface's font, or -1.
     std::int64_t GlyphCodeByName(const char* name);
+    // The glyph-index code of a Unicode value in the Unicode map of the selected typeface's
+    // font, or -1 when the font has no such map or no glyph there.
+    std::int64_t GlyphCodeByUnicode(std::uint32_t unicode);
     // The unscaled advance of the code's glyph in ems, or -1.
     double GlyphAdvance(std::uint32_t code);
     bool RenderGlyph(std::uint32_t code, GlyphRecord& record);
@@ -71,9 +74,10 @@ private:
     FT_Face OpenFace(const Font& source) const;
     static bool HasFormat(FT_Face face, int format);
     static void SelectCharmap(FT_Face face);
-    // The glyph index of a code: glyph-index codes as they are, else the selected map, then
-    // a TrueType font's symbol and Macintosh maps; 0 when none has it.
-    static FT_UInt GlyphIndex(FT_Face face, int format, std::uint32_t code);
+    // The glyph index of a code: a glyph-index code's own index (glyph 0 included) when the
+    // font has that glyph, else the code through the selected map, then a TrueType font's
+    // symbol and Macintosh maps; none when no map gives it a glyph other than glyph 0.
+    static std::optional<FT_UInt> GlyphIndex(FT_Face face, int format, std::uint32_t code);
     // Fills the glyph outline through the painter, stroked with the typeface's pen when it
     // has a thickness.
     bool RenderOutline(FT_Outline& outline, GlyphRecord& record);

@@ -501,6 +501,7 @@ void PdfFont::LoadEncoding(PdfDirectObj& dict) {
         differences = Entry(engine, *encoding, "/Differences");
     }
     identityH_ = base && base->GetText() == "/Identity-H";
+    encodingNamed_ = base || differences;
     // A Latin face drawn by a substitute has no built-in encoding of its own to fall back on:
     // its codes are the standard code table's.
     PdfDirectObj standardName("/StandardEncoding");

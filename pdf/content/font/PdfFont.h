@@ -100,6 +100,13 @@ public:
     bool IsComposite() const { return composite_; }
     bool IsType3() const { return type3_; }
     bool IsIdentityH() const { return identityH_; }
+    // A simple font with an embedded Type 1 or compact program whose dictionary names no
+    // encoding (no base encoding, no /Differences): its codes are the program's own, whatever
+    // a /CharSet lists.
+    bool UsesProgramEncoding() const {
+        return !encodingNamed_ && !composite_ && !type3_ &&
+               (programKind_ == kType1Program || programKind_ == kCompactProgram);
+    }
     std::size_t GetCodeLength() const { return composite_ ? 2 : 1; }
     std::uint32_t GetFirstChar() const { return firstChar_; }
     std::uint32_t GetLastChar() const { return lastChar_; }
@@ -210,6 +217,7 @@ private:
     std::int32_t programKind_ = kNoProgram;
     std::string program_;
     bool identityH_ = false;
+    bool encodingNamed_ = false;
     bool composite_ = false;
     bool type3_ = false;
     double widthScale_ = 1000;

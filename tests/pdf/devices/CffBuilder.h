@@ -1,7 +1,7 @@
 #pragma once
 // Writes small name-keyed compact font format programs for tests: a name, custom strings,
-// a format 0 charset, charstrings, global and local subroutines and Private DICT entries,
-// every offset computed.
+// a format 0 charset, an encoding of the program's own, charstrings, global and local
+// subroutines and Private DICT entries, every offset computed.
 
 #include <cstdint>
 #include <string>
@@ -74,6 +74,7 @@ struct CffSpec {
     Bytes privateDict;                   // entries besides Subrs
     Bytes topDict;                       // entries besides charset, CharStrings, Private
     int predefinedCharset = -1;          // 0, 1 or 2 instead of the charset above
+    Bytes encoding;                      // the program's own encoding, when not empty
 };
 
 class CffBuilder {
@@ -99,17 +100,38 @@ public:
         const Bytes localIndex = spec.localSubrs.empty() ? Bytes{} : Index(spec.localSubrs);
         // Top DICT: the given entries, then charset, CharStrings and Private with 5-byte
         // offsets, so that its size is known before the offsets are.
-        const std::size_t topSize = spec.topDict.size() + 6 + 6 + 11;
+        const std::size_t encodingEntry = spec.encoding.empty() ? 0 : 6;
+        const std::size_t topSize = spec.topDict.size() + 6 + encodingEntry + 6 + 11;
         const std::size_t topIndexSize = 2 + 1 + 4 * 2 + topSize;
         const std::size_t charsetAt = 4 + nameIndex.size() + topIndexSize + stringIndex.size() + globalIndex.size();
-        const std::size_t charStringsAt = charsetAt + charset.size();
+        const std::size_t encodingAt = charsetAt + charset.size();
+        const std::size_t charStringsAt = encodingAt + spec.encoding.size();
         const std::size_t privateAt = charStringsAt + charStringIndex.size();
-        const Bytes top = Join({spec.topDict, Long(static_cast<std::int32_t>(spec.predefinedCharset >= 0 ? static_cast<std::size_t>(spec.predefinedCharset) : charsetAt)), {15},
-                                Long(static_cast<std::int32_t>(charStringsAt)), {17},
-                                Long(static_cast<std::int32_t>(privateDict.size())),
-                                Long(static_cast<std::int32_t>(privateAt)), {18}});
-        return Join({{1, 0, 4, 4}, nameIndex, Index({top}), stringIndex, globalIndex, charset,
-                     charStringIndex, privateDict, localIndex});
+        const Bytes encoding = spec.encoding.empty()
+                                   ? Bytes{}
+                                   : Join({Long(static_cast<std::int32_t>(encodingAt)), {16}});
+        const Bytes top =
+            Join({spec.topDict,
+                  Long(static_cast<std::int32_t>(
+                      spec.predefinedCharset >= 0 ? static_cast<std::size_t>(spec.predefinedCharset)
+                                                  : charsetAt)),
+                  {15},
+                  encoding,
+                  Long(static_cast<std::int32_t>(charStringsAt)),
+                  {17},
+                  Long(static_cast<std::int32_t>(privateDict.size())),
+                  Long(static_cast<std::int32_t>(privateAt)),
+                  {18}});
+        return Join({{1, 0, 4, 4},
+                     nameIndex,
+                     Index({top}),
+                     stringIndex,
+                     globalIndex,
+                     charset,
+                     spec.encoding,
+                     charStringIndex,
+                     privateDict,
+                     localIndex});
     }
 
     // A CID-keyed program of the same parts: the charset gives each glyph's CID, and one font

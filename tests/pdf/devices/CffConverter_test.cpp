@@ -187,6 +187,52 @@ TEST(CffConverter, CodesFollowTheFontEncodingThenStandardEncoding) {
         << parts.clear;
 }
 
+TEST(CffConverter, GlyphsTheFontEncodingLacksTakeTheProgramsOwnCodes) {
+    struct Case {
+        const char* what;
+        Bytes encoding;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"format 0", {0, 3, 'A', 'B', 'C'}, "dup 65 /g1 put\ndup 66 /g2 put\ndup 67 /g3 put\n"},
+        {"format 1 ranges",
+         {1, 2, 'x', 1, 'A', 0},
+         "dup 65 /g3 put\ndup 90 /Z put\ndup 120 /g1 put\ndup 121 /g2 put\n"},
+        {"format 0 with a supplement giving g3 a second code",
+         {0x80, 3, 'A', 'B', 'C', 1, 'D', 0x01, 0x89},
+         "dup 67 /g3 put\ndup 68 /g3 put\n"},
+        {"a code the font encoding holds goes to the next free one",
+         {0, 3, 'Z', 'B', 'C'},
+         "dup 0 /.notdef put\ndup 1 /g1 put\ndup 66 /g2 put\ndup 67 /g3 put\ndup 90 /Z put\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CffSpec spec = ThreeGlyphs();
+        spec.strings = {"g1", "g2", "g3"};
+        spec.charset = {391, 392, 393, 59};  // g1, g2, g3, Z
+        spec.charStrings.insert(spec.charStrings.end(), 2, Bytes{14});
+        spec.encoding = c.encoding;
+        v5r::FontEncoding encoding;
+        encoding.SetMode(v5r::FontEncoding::kNone, std::make_unique<v5r::FontEncoding::Differences>(
+                                                       v5r::FontEncoding::Differences{{90, "Z"}}));
+        const Type1Parts parts = Convert(spec, encoding);
+        EXPECT_NE(parts.clear.find(c.expected), std::string::npos) << parts.clear;
+    }
+}
+
+TEST(CffConverter, ACompositeFontsProgramKeyedByNameNamesGlyphsByIndex) {
+    const Bytes program = CffBuilder::Build(ThreeGlyphs());
+    v5r::FontEncoding encoding;
+    encoding.SetMode(v5r::FontEncoding::kWinAnsi);
+    CffConverter converter(encoding, program, true);
+    const Type1Parts parts = Decrypt(converter.Convert());
+    EXPECT_NE(parts.clear.find("dup 0 /.notdef put\ndup 1 /cid1 put\ndup 2 /cid2 put\n"),
+              std::string::npos)
+        << parts.clear;
+    EXPECT_NE(parts.secret.find("/cid1 15 RD "), std::string::npos);
+    EXPECT_EQ(parts.secret.find("/A "), std::string::npos);
+}
+
 TEST(CffConverter, PredefinedIsoAdobeCharsetNamesGlyphsByStandardString) {
     CffSpec spec = ThreeGlyphs();
     spec.predefinedCharset = 0;
@@ -200,6 +246,7 @@ TEST(CffConverter, DamagedProgramsThrowInsteadOfReadingPastTheirEnd) {
     CffSpec spec = ThreeGlyphs();
     spec.localSubrs = {Join({Op({10, 20}, 5), {11}})};
     spec.privateDict = Op({-10, 10}, 6);
+    spec.encoding = {0x81, 1, 'A', 1, 1, 'C', 0, 35};
     const Bytes program = CffBuilder::Build(spec);
     v5r::FontEncoding encoding;
     int failures = 0;

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/dtype/IdTable.h"
+#include "tests/pdf/devices/TrueTypeBuilder.h"
 #include "tests/platform/dtype/DTypeTesting.h"
 
 namespace {
@@ -150,6 +151,39 @@ TEST(DTypeFonts, MemoryFontsAreKeptAndGlyphsWithoutInkHaveNoBitmap) {
     EXPECT_EQ(glyph.width, 0);
     ASSERT_EQ(dt::f_chr_out(engine.get(), 0xE000F, 0, 0, &glyph), 0);
     EXPECT_EQ(glyph.bitmap, nullptr);
+}
+
+// A TrueType program whose glyph names disagree with its Unicode map, and whose glyph 0 has
+// ink: each way of reaching a glyph answers the glyph it names.
+TEST(DTypeFonts, GlyphsAreReachedByUnicodeValueByNameAndGlyphZeroByIndexOnly) {
+    const truetype_testing::Glyph square{500, {{{100, 0}, {100, 400}, {400, 400}, {400, 0}}}};
+    truetype_testing::TrueTypeSpec spec;
+    spec.glyphs = {square, square, square};
+    spec.maps = {{3, 1, {{0x00F6, 1}, {0x00E4, 2}}}};
+    spec.names = {".notdef", "adieresis", "odieresis"};
+    const std::string program = truetype_testing::TrueTypeBuilder::Build(spec);
+    const std::vector<std::uint8_t> bytes(program.begin(), program.end());
+    Engine engine;
+    const dt::Handle h = engine.get();
+    int keep = 0;
+    const dt::DtId font =
+        dt::f_new_fnt_mem(h, dt::kFormatTrueType, bytes.data(), bytes.size(), &keep);
+    ASSERT_GE(font, 0);
+    ASSERT_EQ(dt::f_set_phy(h, 0, dt::f_new_phy(h, font, 20, 20, 0, 0, 0, 0), 0), 0);
+    const std::int64_t glyph = dt::kGlyphIndexCode;
+    EXPECT_EQ(dt::f_chr_uni(h, 0x00F6), glyph + 1);
+    EXPECT_EQ(dt::f_chr_nam(h, "odieresis"), glyph + 2);
+    EXPECT_EQ(dt::f_chr_uni(h, 'A'), -1);
+    EXPECT_EQ(dt::f_chr_uni(h, 0), -1);
+    dt::GlyphRecord record{};
+    ASSERT_EQ(dt::f_chr_out(h, dt::kGlyphIndexCode, 0, 0, &record), 0);
+    EXPECT_NE(record.bitmap, nullptr) << "glyph 0 by its index";
+    ASSERT_EQ(dt::f_chr_out(h, 'A', 0, 0, &record), 0);
+    EXPECT_EQ(record.bitmap, nullptr) << "a code no map takes anywhere";
+    ASSERT_EQ(dt::f_chr_out(h, dt::kGlyphIndexCode + 3, 0, 0, &record), 0);
+    EXPECT_EQ(record.bitmap, nullptr) << "a glyph index past the last glyph";
+    EXPECT_GT(dt::f_chr_adv(h, dt::kGlyphIndexCode), 0);
+    EXPECT_LT(dt::f_chr_adv(h, 'A'), 0);
 }
 
 TEST(DTypeFonts, FailuresAnswerMinusOne) {
