@@ -4,10 +4,13 @@
 // contents page; the notes pane under the search lists the section's highlights.
 #include <wx/listctrl.h>
 
+#include <memory>
+
 #include "book/StickyNote.h"
 #include "book/StickyNoteList.h"
 #include "book/sections/Index.h"
 #include "tests/ui/search/SearchFixture.h"
+#include "tests/ui/testing/ResourceOverride.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/tabs/HitFields.h"
 #include "ui/tabs/ShadeBtnForSmartBookmark.h"
@@ -24,13 +27,17 @@ using Tabs::Textbook::TabPageForTextBook;
 
 class TextbookTab : public SearchFixture {
 protected:
+    // The publisher's resource module turns the highlights on, which the notes pane lists.
     void SetUp() override {
         clientType_ = KvApp::Get().GetBookTypeText();
         KvApp::Get().SetBookTypeText("TEXTBOOK");
+        highlights_ = std::make_unique<varolis::testing::ResourceOverride>(
+            varolis::testing::ResourceOverride::Strings{"351\tYES\n"});
         Open("TXT", "Science");
     }
     void TearDown() override {
         SearchFixture::TearDown();
+        highlights_.reset();
         KvApp::Get().SetBookTypeText(clientType_);
     }
 
@@ -87,6 +94,7 @@ protected:
 
 private:
     std::string clientType_;
+    std::unique_ptr<varolis::testing::ResourceOverride> highlights_;
 };
 
 TEST_F(TextbookTab, ATermListsItsHitsUnderTheirChaptersAndAChosenTermShowsItsPage) {
@@ -159,7 +167,7 @@ TEST_F(TextbookTab, TheContentsButtonGoesToTheContentsPage) {
 TEST_F(TextbookTab, TheNotesPaneListsTheSectionsHighlightsAndARowShowsItsPage) {
     ASSERT_NE(view().GetNotes(), nullptr);
     const auto& panes = Tab().GetPanes();
-    ASSERT_EQ(panes.size(), 1u) << "highlights are on by default";
+    ASSERT_EQ(panes.size(), 1u) << "the highlights are on";
     auto& notes = dynamic_cast<Tabs::Catalog::ShadeForNotes&>(*panes[0]);
     EXPECT_TRUE(notes.IsShown());
     EXPECT_GT(notes.GetPosition().y, Tree().GetRect().GetBottom());
