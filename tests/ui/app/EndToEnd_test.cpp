@@ -101,6 +101,8 @@ std::string ProfileText(const fs::path& config) {
 // with the facing button at 326, and the close button ending 6 pixels from the right edge.
 const wxRect kSectionList(18, 147, 215, 25);
 const wxRect kPageLabel(610, 14, 80, 28);
+// The next-page button, right of the page label box.
+const wxPoint kNextPage(672, 28);
 
 // What the window shows of the place: the section list and the page label.
 struct Place {
@@ -135,8 +137,9 @@ wxImage StillPicture(const wxRect& rect) {
     return last;
 }
 
-// Starts the program on the sample's yellow pages and waits for its first paint and for its
-// window to stand still on the screen; the window's rectangle, empty when it did not show.
+// Starts the program on the sample's yellow pages, waits for its first paint and for its window
+// to stand still on the screen, and turns from the cover to the first page; the window's
+// rectangle, empty when it did not show or did not turn.
 wxRect StartOnYellowPages(const ScratchDir& dir, const std::string& name, pid_t& pid) {
     const std::string painted = (dir / (name + ".txt")).string();
     pid = varolis::testing::StartProgram({VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel",
@@ -146,6 +149,16 @@ wxRect StartOnYellowPages(const ScratchDir& dir, const std::string& name, pid_t&
     if (!WaitFor([&] { return fs::exists(painted); }, std::chrono::seconds(180))) return {};
     wxRect window;
     if (!WaitFor([&] { return !(window = varolis::testing::ShownWindowOf(pid)).IsEmpty(); },
+                 std::chrono::seconds(30))) {
+        return {};
+    }
+    StillPicture(window);
+    // The program starts on the book's cover; the next-page button turns to the first page,
+    // whose label the box then shows.
+    const wxRect label(window.GetPosition() + kPageLabel.GetPosition(), kPageLabel.GetSize());
+    const wxImage onCover = varolis::testing::GrabScreen(label);
+    ClickAt(window.x + kNextPage.x, window.y + kNextPage.y);
+    if (!WaitFor([&] { return !Alike(varolis::testing::GrabScreen(label), onCover); },
                  std::chrono::seconds(30))) {
         return {};
     }
