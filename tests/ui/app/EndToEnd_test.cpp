@@ -162,6 +162,8 @@ wxRect StartOnYellowPages(const ScratchDir& dir, const std::string& name, pid_t&
                  std::chrono::seconds(30))) {
         return {};
     }
+    // The pointer leaves the button, whose hover look and tooltip would differ between starts.
+    wxUIActionSimulator().MouseMove(window.x + kSectionList.x, window.GetBottom() - 20);
     StillPicture(window);
     return window;
 }
