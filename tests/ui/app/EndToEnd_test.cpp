@@ -96,11 +96,12 @@ std::string ProfileText(const fs::path& config) {
 }
 
 // Without a window manager the window stands centred on the screen at 1088 x 870. In it: the
-// View tab's section list at (18, 147), 215 x 25; the page label box with the page-turn buttons
-// beside it at (610, 14), 80 x 28; the toolbar row laid out from the logo's right edge (236),
+// View tab's section list at (18, 147), 215 x 25; the inside of the page label box at (626, 20),
+// 36 x 16, between the page-turn buttons (whose looks follow the pointer and the focus); the
+// toolbar row laid out from the logo's right edge (236),
 // with the facing button at 326, and the close button ending 6 pixels from the right edge.
 const wxRect kSectionList(18, 147, 215, 25);
-const wxRect kPageLabel(610, 14, 80, 28);
+const wxRect kPageLabel(626, 20, 36, 16);
 // The next-page button, right of the page label box.
 const wxPoint kNextPage(672, 28);
 
