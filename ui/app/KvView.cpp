@@ -28,7 +28,6 @@ namespace {
 constexpr int kBackground = 178;
 constexpr int kLightFrame = 177;
 constexpr int kPageFrame = 1025;
-constexpr int kTitleTextSize = 18;
 // The left column of the tab strip and the banner strip, and the tab strip's top.
 constexpr int kColumnWidth = 252;
 constexpr int kTabStripTop = 65;
@@ -43,7 +42,9 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     : wxPanel(parent, wxID_ANY), app_(app), document_(document) {
     SetBackgroundColour(UiResources::LoadColor(kBackground));
     const kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
-    settings_.magnifierSize = preferences.GetMagnifierFontSize();
+    // A stored size the options cannot offer keeps the first one.
+    const int magnifierSize = preferences.GetMagnifierFontSize();
+    if (KvOptions::PositionOf(magnifierSize)) settings_.magnifierSize = magnifierSize;
     settings_.magnifierAlwaysOn = preferences.GetMagnifierState();
     settings_.magnifierOn = settings_.magnifierAlwaysOn;
     settings_.saveWindow = preferences.GetSaveWindowOnExit();
@@ -83,6 +84,8 @@ int KvView::OnOptions() {
     if (result != KvSkinDlg::IDOK) return result;
     if (dialog.GetChosenSize() != settings_.magnifierSize) {
         settings_.magnifierSize = dialog.GetChosenSize();
+        const wxSize size = GetClientSize();
+        Layout(size.GetWidth(), size.GetHeight());
         current_->Refresh(false);
     }
     if (settings_.magnifierAlwaysOn) {
@@ -164,10 +167,11 @@ void KvView::Layout(int cx, int cy) {
     LayoutTabStrip(frame);
     PlaceBorders(frame);
     int top = frame.GetTop();
+    // The title view's text is as tall as its box: the magnifier size chosen in the options.
     if (title_->IsShown()) {
         title_->SetSize(frame.GetLeft() + 10, frame.GetTop() + 10, frame.GetWidth() - 19,
-                        kTitleTextSize + 2);
-        top = frame.GetTop() + kTitleTextSize + 12;
+                        settings_.magnifierSize + 2);
+        top = frame.GetTop() + settings_.magnifierSize + 12;
     }
     pdf_->SetSize(frame.GetLeft() + 10, top + 10, frame.GetWidth() - 19,
                   frame.GetBottom() + 1 - 9 - (top + 10));

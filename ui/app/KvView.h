@@ -217,6 +217,13 @@ public:
     // Applies a zoom (-2 the section's optimal one) to the page control and the live state.
     void SetZoom(double zoom);
     double GetSectionDefaultZoom();
+    // The zoom the user chose last, kept in the preferences as the text the "Saved on Exit"
+    // default zoom reads.
+    void StoreZoomScale(double zoom);
+    // The zoom the preferences give a directory's page shown afresh: the options' default zoom,
+    // for "Saved on Exit" the zoom stored last (a scale above the largest counts as the
+    // largest).
+    double GetPreferredZoom() const;
     // Opens any link text; wrap lets the catalogue's redirector wrap web addresses. True when
     // something was started.
     bool OpenLink(const std::string& link, bool wrap);
@@ -297,7 +304,7 @@ public:
     // after another (production), else the book's link styles.
     void ApplyLinkStyle(bool production);
     // The newly entered section's page-control settings (KvViewSection.cpp): its knockout
-    // colour and its text layer; then the toolbar for it.
+    // colour, its render flags and its text layer; then the toolbar for it.
     void SetUpSection();
     // The title view shows the word at the caret while the magnifier is on.
     void RefreshTitle();
@@ -520,7 +527,8 @@ private:
     std::shared_ptr<Kv::Document> shownDocument_;
     // The section whose page or cover is shown; null forces the next SetPage to show anew.
     Kv::Section* shownSection_ = nullptr;
-    bool zoomReset_ = false;
+    // Set while a cover shows and at the start: the next page takes its zoom afresh.
+    bool zoomReset_ = true;
     bool forcedFacing_ = false;
     FileQuestion askOpenFile_;
     PageViewSender pageViewSender_;
@@ -562,6 +570,7 @@ private:
 
     void CreateToolbar();
     void CreateChildren();
+    // The requested book and section, on the requested heading, else on the book's cover.
     void StartOnRequestedSection();
     // Shows the first hit of the heading the document asked for in the section's heading
     // index; false when there is none.

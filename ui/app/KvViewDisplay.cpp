@@ -4,6 +4,10 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "book/Book.h"
 #include "book/sections/BookImages.h"
@@ -190,6 +194,7 @@ void KvView::ApplyPageZoom(std::int32_t page) {
     if (!zoomReset_) return SetZoom(live.zoom);
     zoomReset_ = false;
     SetFacingPages(false);
+    if (app_.GetBookTypeText() == "directory") return SetZoom(GetPreferredZoom());
     if (section_->GetZoomKind() == 0) return SetZoom(kOptimalZoom);
     const double zoom = GetSectionDefaultZoom();
     if (zoom != -3) return SetZoom(zoom);
@@ -245,10 +250,36 @@ double KvView::GetSectionDefaultZoom() {
     return (width / ratio) * (kDesignPageWidth / pageWidth);
 }
 
+void KvView::StoreZoomScale(double zoom) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.20g", zoom);
+    app_.GetPreferences().SetZoomScale(text.data());
+}
+
+double KvView::GetPreferredZoom() const {
+    const kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
+    switch (preferences.GetZoomLevel()) {
+        case 0:
+            return kFitPageZoom;
+        case 1:
+            return kFitWidthZoom;
+        case 3:
+            break;
+        default:
+            return kOptimalZoom;
+    }
+    // A text that is no number reads as 0, fit width.
+    const double stored = std::strtod(preferences.GetZoomScale().c_str(), nullptr);
+    if (stored > 0 && std::isfinite(stored)) return std::min(stored, kMaxScale);
+    if (stored == kFitPageZoom || stored == kFitWidthZoom) return stored;
+    return kOptimalZoom;
+}
+
 void KvView::OnOptimalZoom() {
     if (history_.Live().zoom == kOptimalZoom) return;
     history_.BeginChange();
     SetZoom(kOptimalZoom);
+    StoreZoomScale(kOptimalZoom);
     history_.EndChange();
     UpdateButtons();
 }
@@ -298,7 +329,7 @@ void KvView::OnFacing() {
     SetFacingPages(on);
     if (on) {
         SetZoom(kFitWidthZoom);
-        app_.GetPreferences().SetZoomScale("0");
+        StoreZoomScale(kFitWidthZoom);
     }
     current_->GetScrollPosition(history_.Live().scrollX, history_.Live().scrollY);
     history_.EndChange();

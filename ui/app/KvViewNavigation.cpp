@@ -72,7 +72,7 @@ void KvView::StartOnRequestedSection() {
     Kv::KvStateItem& live = history_.Live();
     live.zoom = kFitPageZoom;
     if (GoToRequestedHeading()) return;
-    SetPage(-1);
+    SetPage(kBookCover);
 }
 
 bool KvView::GoToRequestedHeading() {
@@ -202,6 +202,7 @@ void KvView::ChangeZoom(double zoom) {
     if (live.zoom == zoom) return;
     history_.BeginChange();
     SetZoom(zoom);
+    StoreZoomScale(zoom);
     history_.EndChange();
     UpdateButtons();
 }

@@ -11,6 +11,7 @@
 
 #include "book/Book.h"
 #include "book/sections/Document.h"
+#include "book/sections/PdfDocumentProxy.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfBead.h"
@@ -215,10 +216,12 @@ void KvView::TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
 }
 
 void KvView::TagDoubleTrucks() {
-    PdfPage* shown = pdf_->GetShownPage();
-    if (!shown || !shown->GetDocument()) return;
-    const std::string path = shown->GetDocument()->GetPath();
-    if (shown->GetDocument()->IsUrl()) {
+    // The section's file, whatever shows: the program starts on the book's cover.
+    auto* proxy = dynamic_cast<Kv::PdfDocumentProxy*>(sectionDocument_.get());
+    PdfDocument* section = proxy ? proxy->GetPdfDocument().get() : nullptr;
+    if (!section) return;
+    const std::string path = section->GetPath();
+    if (section->IsUrl()) {
         Warn(this, "This book was opened from a web address, so its PDF files cannot be changed.");
         return;
     }

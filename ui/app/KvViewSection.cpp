@@ -49,6 +49,7 @@ void KvView::SetUpSection() {
     } else {
         control.SetKnockout(0, kWhite);
     }
+    control.SetDeviceFlag(section_->GetAlternateRenderFlags());
     if (section_->HasArticles()) {
         control.EnableTextLayer();
     } else {

@@ -66,8 +66,8 @@ protected:
         view().GetPageControl()->SetLinkFrameStyle('.', '.');
         auto* section = dynamic_cast<Kv::SectionPDF*>(view().GetSection());
         ASSERT_NE(section, nullptr);
-        const auto d = page_testing::PaintedAgainstPdftoppm(*view().GetPageControl(), section->GetPdfPath(),
-                                                            page, name);
+        const auto d = page_testing::PaintedAgainstPdftoppm(*view().GetPageControl(),
+                                                            section->GetPdfPath(), page, name);
         EXPECT_LT(d.meanChannel, 3.0) << name;
         EXPECT_LT(d.farShare, 0.01) << name;
     }
@@ -87,7 +87,7 @@ TEST_F(View, StartsOnTheFirstPageOfTheDefaultSectionLaidOutBesideTheColumn) {
     EXPECT_EQ(area.GetRight(), client.GetWidth() + 1 - 9 - 1);
     EXPECT_EQ(area.GetBottom(), client.GetHeight() + 1 - 9 - 1);
     EXPECT_FALSE(view().GetButton(KvView::kPreviousPage)->IsEnabled());
-    EXPECT_FALSE(view().GetButton(KvView::kBack)->IsEnabled());
+    EXPECT_TRUE(view().GetButton(KvView::kBack)->IsEnabled()) << "the book's cover came first";
     ExpectPageLikePdftoppm(0, "view_start");
 }
 
@@ -124,7 +124,8 @@ TEST_F(View, ATypedPageLabelTurnsToItsPage) {
 TEST_F(View, AnUnknownPageLabelIsReportedAndLeavesThePage) {
     std::string told;
     ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
-        if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096))) told = label->GetText();
+        if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096)))
+            told = label->GetText();
         ModalAnswers::Click(dialog, 1);
     });
     TypeLabel("nowhere");
@@ -159,7 +160,11 @@ TEST_F(View, BackAndForwardRetraceThePagesShown) {
     ExpectPageLikePdftoppm(1, "view_back");
     ClickButton(KvView::kBack);
     EXPECT_EQ(view().GetPageIndex(), 0);
+    ClickButton(KvView::kBack);
+    EXPECT_EQ(view().GetHistory().Live().pageIndex, KvView::kBookCover) << "the start";
     EXPECT_FALSE(view().GetButton(KvView::kBack)->IsEnabled());
+    ClickButton(KvView::kForward);
+    EXPECT_EQ(view().GetPageIndex(), 0);
     ClickButton(KvView::kForward);
     EXPECT_EQ(view().GetPageIndex(), 1);
     ClickButton(KvView::kForward);

@@ -27,6 +27,7 @@ struct CopiedSample {
     }
     bool Open() {
         KvApp& app = KvApp::Get();
+        StoreDefaultZoom(0);
         app.StoreArgs(KvCommandLine::Parse(
             {"-d", (scratch / "sample").string(), "-b", "yel", "-s", "Yellow Pages"}));
         document = std::make_unique<KvDoc>(app);
@@ -37,6 +38,10 @@ struct CopiedSample {
         frame->Show();
         page_testing::PageFrame::Settle();
         SettleBanners(*frame->GetView());
+        // From the book's cover to the first page, unless the production mode went elsewhere.
+        KvView& view = *frame->GetView();
+        if (view.GetHistory().Live().pageIndex < 0) view.OnNextPage();
+        page_testing::PageFrame::Settle();
         return true;
     }
     ~CopiedSample() {

@@ -96,11 +96,14 @@ std::string ProfileText(const fs::path& config) {
 }
 
 // Without a window manager the window stands centred on the screen at 1088 x 870. In it: the
-// View tab's section list at (18, 147), 215 x 25; the page label box with the page-turn buttons
-// beside it at (610, 14), 80 x 28; the toolbar row laid out from the logo's right edge (236),
+// View tab's section list at (18, 147), 215 x 25; the inside of the page label box at (626, 20),
+// 36 x 16, between the page-turn buttons (whose looks follow the pointer and the focus); the
+// toolbar row laid out from the logo's right edge (236),
 // with the facing button at 326, and the close button ending 6 pixels from the right edge.
 const wxRect kSectionList(18, 147, 215, 25);
-const wxRect kPageLabel(610, 14, 80, 28);
+const wxRect kPageLabel(626, 20, 36, 16);
+// The next-page button, right of the page label box.
+const wxPoint kNextPage(672, 28);
 
 // What the window shows of the place: the section list and the page label.
 struct Place {
@@ -135,8 +138,9 @@ wxImage StillPicture(const wxRect& rect) {
     return last;
 }
 
-// Starts the program on the sample's yellow pages and waits for its first paint and for its
-// window to stand still on the screen; the window's rectangle, empty when it did not show.
+// Starts the program on the sample's yellow pages, waits for its first paint and for its window
+// to stand still on the screen, and turns from the cover to the first page; the window's
+// rectangle, empty when it did not show or did not turn.
 wxRect StartOnYellowPages(const ScratchDir& dir, const std::string& name, pid_t& pid) {
     const std::string painted = (dir / (name + ".txt")).string();
     pid = varolis::testing::StartProgram({VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel",
@@ -149,6 +153,18 @@ wxRect StartOnYellowPages(const ScratchDir& dir, const std::string& name, pid_t&
                  std::chrono::seconds(30))) {
         return {};
     }
+    StillPicture(window);
+    // The program starts on the book's cover; the next-page button turns to the first page,
+    // whose label the box then shows.
+    const wxRect label(window.GetPosition() + kPageLabel.GetPosition(), kPageLabel.GetSize());
+    const wxImage onCover = varolis::testing::GrabScreen(label);
+    ClickAt(window.x + kNextPage.x, window.y + kNextPage.y);
+    if (!WaitFor([&] { return !Alike(varolis::testing::GrabScreen(label), onCover); },
+                 std::chrono::seconds(30))) {
+        return {};
+    }
+    // The pointer leaves the button, whose hover look and tooltip would differ between starts.
+    wxUIActionSimulator().MouseMove(window.x + kSectionList.x, window.GetBottom() - 20);
     StillPicture(window);
     return window;
 }

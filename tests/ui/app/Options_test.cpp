@@ -195,6 +195,10 @@ TEST_F(Options, AlwaysOnChosenInTheWindowShowsTheWordAtTheCaretMagnified) {
         mouse.MouseClick();
         page_testing::PageFrame::Settle();
     };
+    // From the book's cover to the first page.
+    const wxRect next = view.GetButton(KvView::kNextPage)->GetScreenRect();
+    click(next.GetPosition() + wxPoint(next.width / 2, next.height / 2));
+    ASSERT_EQ(view.GetHistory().Live().pageIndex, 0);
     // Clicks down the page until one lands on a word.
     const wxRect page = view.GetPageControl()->GetScreenRect();
     std::string word;

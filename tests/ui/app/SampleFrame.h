@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "book/sections/BannerMgr.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/StillBannerClock.h"
 #include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
-#include "book/sections/BannerMgr.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 
@@ -28,11 +28,19 @@ inline void SettleBanners(KvView& view) {
     page_testing::PageFrame::Settle();
 }
 
-// Opens the sample's document on the book and section into document and shows the frame on it,
-// at the origin with the client size when one is given; the frame, null when the catalogue
-// does not open. The banners do not rotate, so the window always shows the same ones.
-inline KvFrame* ShowSampleFrame(std::unique_ptr<KvDoc>& document, const std::string& book,
-                                const std::string& section, wxSize client = wxDefaultSize) {
+// The default zoom of the options stored in the profile, as the options dialog stores it:
+// 0 fit page, 1 fit width, 2 the section's default, 3 the zoom saved on exit.
+inline void StoreDefaultZoom(int level) {
+    KvApp::Get().GetPreferences().WriteProfileString("DEFAULTS", "ZOOM_LEVEL",
+                                                     std::to_string(level));
+}
+
+// Opens the sample's document on the book and section into document and shows the frame on it
+// as the program starts, on the book's cover, at the origin with the client size when one is
+// given; the frame, null when the catalogue does not open. The banners do not rotate, so the
+// window always shows the same ones.
+inline KvFrame* StartSampleFrame(std::unique_ptr<KvDoc>& document, const std::string& book,
+                                 const std::string& section, wxSize client = wxDefaultSize) {
     KvApp& app = KvApp::Get();
     app.SetBannerClock(std::make_shared<StillBannerClock>());
     app.StoreArgs(KvCommandLine::Parse({"-d", VAROLIS_SAMPLE_DIR, "-b", book, "-s", section}));
@@ -47,6 +55,19 @@ inline KvFrame* ShowSampleFrame(std::unique_ptr<KvDoc>& document, const std::str
     frame->Raise();
     page_testing::PageFrame::Settle();
     SettleBanners(*frame->GetView());
+    return frame;
+}
+
+// The same frame turned from the cover to the section's first page at fit page, where the
+// tests of what a page shows begin.
+inline KvFrame* ShowSampleFrame(std::unique_ptr<KvDoc>& document, const std::string& book,
+                                const std::string& section, wxSize client = wxDefaultSize) {
+    StoreDefaultZoom(0);
+    KvFrame* frame = StartSampleFrame(document, book, section, client);
+    if (!frame) return nullptr;
+    KvView& view = *frame->GetView();
+    if (view.GetHistory().Live().pageIndex < 0) view.OnNextPage();
+    page_testing::PageFrame::Settle();
     return frame;
 }
 

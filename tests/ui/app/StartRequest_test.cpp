@@ -57,7 +57,7 @@ TEST(StartRequest, AnAbsoluteCatalogueFileOnTheCommandLineIsOpened) {
     const std::string catalogue = std::string(VAROLIS_SAMPLE_DIR) + "/books/_BKSINST.KVA";
     // Without the catalogue the program would stop at a message box: the run is ended then.
     const int status = varolis::testing::RunProgram(
-        {"timeout", "120", VAROLIS_PROGRAM, catalogue, "-b", "yel", "-s", "Yellow Pages",
+        {"timeout", "120", VAROLIS_PROGRAM, catalogue, "-b", "WHP", "-s", "Residential",
          "--first-paint-quit", "--screenshot=" + shot},
         dir / "program.log");
     ASSERT_EQ(status, 0) << ScratchDir::Read(dir / "program.log");

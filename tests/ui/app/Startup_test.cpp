@@ -15,14 +15,15 @@ using varolis::testing::ScratchDir;
 wxImage FirstWindow(const ScratchDir& dir, const std::vector<std::string>& extra = {}) {
     const std::string shot = (dir / "first-window.png").string();
     // A book and section asked for on the command line: the welcome dialog of a first start
-    // is not wanted then.
+    // is not wanted then. The white pages start on their cover, which the page control draws,
+    // so the first paint shows it whole.
     std::vector<std::string> argv = {VAROLIS_PROGRAM,
                                      "-d",
                                      VAROLIS_SAMPLE_DIR,
                                      "-b",
-                                     "yel",
+                                     "WHP",
                                      "-s",
-                                     "Yellow Pages",
+                                     "Residential",
                                      "--first-paint-quit",
                                      "--screenshot=" + shot,
                                      "--timings=" + (dir / "t.txt").string()};

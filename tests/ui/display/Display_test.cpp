@@ -185,6 +185,8 @@ TEST_F(Display, TheNextPageAfterASpreadFollowsItsRightPage) {
 
 TEST_F(Display, APdfBookCoverShowsAtFitPageAndTheNextPageTakesTheOptimalZoom) {
     Open("WHP", "White Pages");
+    // The options' default zoom "Section Default": the page after a cover takes the section's.
+    KvApp::Get().GetPreferences().SetZoomLevel(2);
     view().GetHistory().BeginChange();
     ASSERT_TRUE(view().SetPage(KvView::kBookCover));
     view().GetHistory().EndChange();

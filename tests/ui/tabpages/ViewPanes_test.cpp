@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/ui/search/SearchFixture.h"
+#include "tests/ui/testing/ResourceOverride.h"
 #include "ui/controls/SkinShadePage.h"
 
 namespace {
@@ -11,7 +12,11 @@ namespace {
 using search_testing::PageFrame;
 using search_testing::SearchFixture;
 
-class ViewPanes : public SearchFixture {};
+// The sample publisher's resource module turns notes on, which the Note Manager pane lists.
+class ViewPanes : public SearchFixture {
+protected:
+    varolis::testing::ResourceOverride notes_{varolis::testing::ResourceOverride::SampleFolder()};
+};
 
 TEST_F(ViewPanes, EachSectionShowsThePanesItsIndexesAndTypeCallFor) {
     const struct {

@@ -2,21 +2,28 @@
 // tooltips, the row they stand in, the right-aligned group at the window's edge, and the
 // title-view and tabs-pane buttons clicked with the mouse.
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ResourceOverride.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
+#include "ui/app/KvOptions.h"
+#include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/BannerWnd.h"
 #include "ui/controls/HtmlCtrl.h"
@@ -89,35 +96,34 @@ protected:
                                            KvView::kTitleViewButton};
 };
 
+// The View tab's row under the program's own strings: notes, highlights and the optimal size
+// off, the small skin.
+const std::vector<int> kViewRow = {KvView::kBack,
+                                   KvView::kForward,
+                                   KvView::kOptions,
+                                   KvView::kSpacerAfterHistory,
+                                   KvView::kFacing,
+                                   KvView::kSpacerAfterFacing,
+                                   KvView::kFitPage,
+                                   KvView::kFitWidth,
+                                   KvView::kZoomIn,
+                                   KvView::kZoomOut,
+                                   KvView::kSpacerAfterZoom,
+                                   KvView::kTabsPane,
+                                   KvView::kTitleViewButton,
+                                   KvView::kPrint,
+                                   KvView::kSpacerBeforeExport,
+                                   KvView::kPageExport,
+                                   KvView::kSpacerBeforePages,
+                                   KvView::kPreviousPage,
+                                   KvView::kPageBand,
+                                   KvView::kNextPage,
+                                   KvView::kHelp,
+                                   KvView::kClose};
+
 TEST_F(Toolbar, EachTabShowsItsButtonsInOneRowLeftToRight) {
     using V = KvView;
-    // The sample's strings: notes off, highlights on, optimal off, the small skin.
-    const std::vector<int> viewRow = {V::kBack,
-                                      V::kForward,
-                                      V::kOptions,
-                                      V::kSpacerAfterHistory,
-                                      V::kFacing,
-                                      V::kSpacerAfterFacing,
-                                      V::kFitPage,
-                                      V::kFitWidth,
-                                      V::kZoomIn,
-                                      V::kZoomOut,
-                                      V::kSpacerAfterZoom,
-                                      V::kTabsPane,
-                                      V::kTitleViewButton,
-                                      V::kPrint,
-                                      V::kSpacerBeforeExport,
-                                      V::kPageExport,
-                                      V::kSpacerBeforePages,
-                                      V::kPreviousPage,
-                                      V::kPageBand,
-                                      V::kNextPage,
-                                      V::kSpacerBeforeNotes,
-                                      V::kAddHighlight,
-                                      V::kSpacerAfterNotes,
-                                      V::kHelp,
-                                      V::kClose};
-    EXPECT_EQ(ShownRow(), viewRow);
+    EXPECT_EQ(ShownRow(), kViewRow);
     ClickTab(ViewTabs::kDirectories);
     EXPECT_EQ(ShownRow(),
               (std::vector<int>{V::kBack, V::kForward, V::kOptions, V::kHelp, V::kClose}));
@@ -144,7 +150,34 @@ TEST_F(Toolbar, EachTabShowsItsButtonsInOneRowLeftToRight) {
                                       V::kClose};
     EXPECT_EQ(ShownRow(), tearRow);
     ClickTab(ViewTabs::kView);
-    EXPECT_EQ(ShownRow(), viewRow);
+    EXPECT_EQ(ShownRow(), kViewRow);
+}
+
+// The frame started under the sample publisher's resource module, which turns notes and
+// highlights on.
+class SamplePublisherToolbar : public Toolbar {
+protected:
+    void SetUp() override {
+        sample_ = std::make_unique<varolis::testing::ResourceOverride>(
+            varolis::testing::ResourceOverride::SampleFolder());
+        Toolbar::SetUp();
+    }
+    void TearDown() override {
+        Toolbar::TearDown();
+        sample_.reset();
+    }
+
+private:
+    std::unique_ptr<varolis::testing::ResourceOverride> sample_;
+};
+
+TEST_F(SamplePublisherToolbar, TheSampleTurnsTheNoteAndHighlightButtonsOnBetweenTwoSpacers) {
+    std::vector<int> row = kViewRow;
+    const auto next = std::find(row.begin(), row.end(), KvView::kNextPage);
+    ASSERT_NE(next, row.end());
+    row.insert(next + 1, {KvView::kSpacerBeforeNotes, KvView::kAddNote, KvView::kAddHighlight,
+                          KvView::kSpacerAfterNotes});
+    EXPECT_EQ(ShownRow(), row);
 }
 
 TEST_F(Toolbar, ButtonsAbutInTheRowUnderTheLogoAndTheRightGroupEndsSixPixelsFromTheEdge) {
@@ -387,6 +420,31 @@ TEST_F(Toolbar, TheTabsPaneButtonFoldsTheTabStripAwayAndBack) {
     EXPECT_EQ(strip().GetSize().GetWidth(), 252);
     EXPECT_TRUE(view().GetBannerStrip()->IsShown());
     EXPECT_EQ(view().GetPageArea().GetLeft(), left);
+}
+
+// Options chosen through the dialog; the profile keeps the magnifier off for the other tests.
+class ToolbarOptions : public Toolbar {
+protected:
+    void TearDown() override {
+        varolis::testing::ModalAnswers::Instance().Clear();
+        Toolbar::TearDown();
+        KvApp::Get().GetPreferences().WriteProfileString("DEFAULTS", "KVVIEW_STATE", "0");
+    }
+};
+
+TEST_F(ToolbarOptions, AlwaysOnChosenInTheOptionsGivesTheTitleViewButtonItsOnLook) {
+    MFC_Controls::SkinButtonCtrl& button = *view().GetButton(KvView::kTitleViewButton);
+    const wxPoint away = frame->GetScreenPosition() + wxPoint(600, 500);
+    mouse.MouseMove(away);
+    EXPECT_TRUE(ShowsBitmap(button, 158)) << "the magnifier starts off";
+    varolis::testing::ModalAnswers::Instance().ExpectShown([](wxDialog& dialog) {
+        dynamic_cast<KvOptions&>(dialog).GetAlwaysOnBox()->SetValue(true);
+        varolis::testing::ModalAnswers::Click(dialog, KvSkinDlg::IDOK);
+    });
+    Click(*view().GetButton(KvView::kOptions));
+    EXPECT_EQ(varolis::testing::ModalAnswers::Instance().Pending(), 0u);
+    mouse.MouseMove(away);
+    EXPECT_TRUE(ShowsBitmap(button, 178)) << "the magnifier is on";
 }
 
 }  // namespace
