@@ -9,8 +9,8 @@
 #include "pdf/document/PdfPageLabels.h"
 #include "pdf/document/PdfTextReading.h"
 #include "support/core/Paths.h"
-#include "support/core/V5R_Exception.h"
 #include "support/core/ProcessSetting.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 
@@ -153,7 +153,9 @@ PdfDocument::~PdfDocument() {
     pages_.reset();
 }
 
-void PdfDocument::SetPageServerMaker(PageServerMaker maker) { pageServerMaker.Set(std::move(maker)); }
+void PdfDocument::SetPageServerMaker(PageServerMaker maker) {
+    pageServerMaker.Set(std::move(maker));
+}
 
 PdfPage* PdfDocument::GetPage(std::int32_t index) {
     if (!initialized_ || index < 0 || index >= GetPageCount()) {
@@ -399,6 +401,7 @@ bool PdfDocument::Init(const std::string& path, bool forceNonLinear, std::int16_
     forcedNonLinear_ = forceNonLinear;
     OpenRoads();
 
+    ReadOpenAction();
     if (PdfDirectObj* version = Resolved(catalog_, "/Version", PdfDirectObj::kDocumentView)) {
         if (version->GetKind() == PdfDirectObj::kName && version->GetText().size() > 1) {
             std::string text = version->GetText().substr(1);
@@ -921,7 +924,7 @@ std::size_t PdfDocument::FindKid(PdfKidIndex& index, PdfDirectObj& kids, std::in
         bool isPage = typeName == "/Page";
         if (!isPage && typeName != "/Pages") throw V5R_EXCEPTION("PdfDocument::Traverse()");
         const PdfKidIndex::Kid& added = index.Add(KidKey(kids[static_cast<int>(i)]), isPage,
-                                                   isPage ? 1 : IntegerOf(kid, "/Count", 0));
+                                                  isPage ? 1 : IntegerOf(kid, "/Count", 0));
         if (added.end > page) return i;
     }
     throw V5R_EXCEPTION("PdfDocument::Traverse()");
@@ -1008,6 +1011,7 @@ void PdfDocument::Close() {
     outlineHint_.reset();
     threadHint_.reset();
     outlineRoot_.reset();
+    openAction_.reset();
     labels_.reset();
     parity_ = '+';
     initialized_ = false;
@@ -1024,6 +1028,17 @@ void PdfDocument::Close() {
     trailer_.Clear();
     linearization_.reset();
     linearized_ = linearRoad_ = false;
+}
+
+// An open action that cannot be read leaves the document without one: the pages are still good.
+void PdfDocument::ReadOpenAction() {
+    PdfDirectObj* action = catalog_ ? catalog_->Get("/OpenAction") : nullptr;
+    if (!action) return;
+    try {
+        openAction_ = std::make_unique<PdfLink>(action);
+    } catch (const V5R_EXCEPTION&) {
+        openAction_.reset();
+    }
 }
 
 void PdfDocument::TakeSerialNumber() { serial_ = ++serialCounter; }

@@ -490,6 +490,7 @@ private:
     void PlaceDisplayControls(const wxRect& area);
     void UsePageControl(MFC_Controls::PageCtrl* control);
     bool TakeCover(std::int32_t& page);
+    bool FollowOpenAction();
     void ApplyPageZoom(std::int32_t page);
     void ShowPageArea(std::int32_t kind);
     void TrustBookPages();
