@@ -26,6 +26,7 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/PdfCtrl.h"
+#include "ui/controls/SkinButtonCtrl.h"
 
 namespace {
 
