@@ -1,7 +1,7 @@
 # Writes every resource file under ROOT into OUTPUT as a table of byte arrays named by their
 # path relative to ROOT.
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/strings.txt ${ROOT}/bitmaps/*.png
-     ${ROOT}/dialogs/*.xrc ${ROOT}/menus/*.xrc)
+     ${ROOT}/cursors/*.png ${ROOT}/dialogs/*.xrc ${ROOT}/menus/*.xrc)
 list(SORT files)
 set(body "#include \"resources/BuiltinResources.h\"\n\nnamespace Kv {\nnamespace {\n")
 set(table "")

@@ -167,6 +167,10 @@ std::optional<std::string> ResourceModule::GetBitmap(int id) const {
     return GetFile("bitmaps/" + std::to_string(id) + ".png", false, IsPng);
 }
 
+std::optional<std::string> ResourceModule::GetCursor(int id) const {
+    return GetFile("cursors/" + std::to_string(id) + ".png", false, IsPng);
+}
+
 std::optional<std::string> ResourceModule::GetDialog(int id, bool builtinOnly) const {
     return GetFile(DialogName(id), builtinOnly, IsText);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The program's resource module: the string table, bitmaps, dialog descriptions (XRC) and
-// menus by number. The built-in copy is compiled into the program and is enough to run; a
+// The program's resource module: the string table, bitmaps, cursors, dialog descriptions (XRC)
+// and menus by number. The built-in copy is compiled into the program and is enough to run; a
 // folder "extres" beside the program overrides it entry by entry:
 //   extres/strings.txt        number<TAB>text lines, UTF-8 (\n, \t and \\ escaped)
 //   extres/bitmaps/<n>.png    bitmaps
+//   extres/cursors/<n>.png    cursors (numbered apart from the bitmaps)
 //   extres/dialogs/IDD_<n>.xrc, extres/menus/IDR_<n>.xrc
 // An override entry that is missing falls back to the built-in one; one that is damaged (a
 // malformed string line, text that is not UTF-8, a bitmap that is not a PNG file) falls back
@@ -30,6 +31,8 @@ public:
     std::optional<std::string> GetString(int id) const;
     // PNG file bytes.
     std::optional<std::string> GetBitmap(int id) const;
+    // PNG file bytes of a cursor's picture.
+    std::optional<std::string> GetCursor(int id) const;
     // XRC text of dialog IDD_<id>, from the override folder unless builtinOnly.
     std::optional<std::string> GetDialog(int id, bool builtinOnly = false) const;
     // XRC text of menu IDR_<id>, from the override folder unless builtinOnly.

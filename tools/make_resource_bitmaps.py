@@ -61,30 +61,6 @@ def banner(path, width, height):
     surface.write_to_png(str(path))
 
 
-def hand(path, size):
-    """The link cursor: a pointing hand drawn as an outlined glove shape."""
-    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
-    ctx = cairo.Context(surface)
-    s = size / 32
-    ctx.move_to(10 * s, 2 * s)
-    ctx.line_to(13 * s, 2 * s)
-    ctx.line_to(13 * s, 12 * s)
-    ctx.line_to(24 * s, 14 * s)
-    ctx.line_to(24 * s, 26 * s)
-    ctx.line_to(20 * s, 30 * s)
-    ctx.line_to(11 * s, 30 * s)
-    ctx.line_to(5 * s, 20 * s)
-    ctx.line_to(7 * s, 18 * s)
-    ctx.line_to(10 * s, 21 * s)
-    ctx.close_path()
-    ctx.set_source_rgb(*WHITE)
-    ctx.fill_preserve()
-    ctx.set_source_rgb(0, 0, 0)
-    ctx.set_line_width(1.5 * s)
-    ctx.stroke()
-    surface.write_to_png(str(path))
-
-
 NOTE_TITLE = (236 / 255, 232 / 255, 0)
 NOTE_BODY = (254 / 255, 253 / 255, 171 / 255)
 
@@ -174,7 +150,6 @@ def main(folder):
     folder.mkdir(parents=True, exist_ok=True)
     icon(folder / "128.png", 48)
     banner(folder / "159.png", 236, 57)
-    hand(folder / "331.png", 32)
     note_button(folder / "508.png", "bar", False)
     note_button(folder / "511.png", "bar", True)
     note_button(folder / "510.png", "cross", False)

@@ -7,6 +7,8 @@
 
 #include "pdf/content/page/Page.h"
 
+class PdfLink;
+
 namespace Kv {
 
 class Document {
@@ -27,6 +29,8 @@ public:
     // Spread modes: 0 none, 1 neighbours of matching size, 2 pairs marked by notes.
     virtual std::int32_t GetSpreadMode() { return 0; }
     virtual std::int32_t SetSpreadMode(std::int32_t) { return 1; }
+    // The action the document asks to be performed when it opens; null when it asks none.
+    virtual PdfLink* GetOpenAction() { return nullptr; }
 };
 
 }  // namespace Kv

@@ -29,6 +29,8 @@ Page* PdfDocumentProxy::GetPage(std::int32_t pageIndex) {
     return document_->GetPage(pageIndex);
 }
 
+PdfLink* PdfDocumentProxy::GetOpenAction() { return document_->GetOpenAction(); }
+
 std::int32_t PdfDocumentProxy::GetSpreadMode() {
     const char mode = document_->GetDoubleTruckMode();
     if (mode == '(') return 0;

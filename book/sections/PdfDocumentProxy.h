@@ -26,6 +26,7 @@ public:
     // notes: the document's mode characters '(', ')' and '*'.
     std::int32_t GetSpreadMode() override;
     std::int32_t SetSpreadMode(std::int32_t mode) override;
+    PdfLink* GetOpenAction() override;
 
     const std::shared_ptr<PdfDocument>& GetPdfDocument() const { return document_; }
 

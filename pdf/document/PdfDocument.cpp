@@ -408,6 +408,7 @@ bool PdfDocument::Init(const std::string& path, bool forceNonLinear, std::int16_
     forcedNonLinear_ = forceNonLinear;
     OpenRoads();
 
+    ReadOpenAction();
     if (PdfDirectObj* version = Resolved(catalog_, "/Version", PdfDirectObj::kDocumentView)) {
         if (version->GetKind() == PdfDirectObj::kName && version->GetText().size() > 1) {
             std::string text = version->GetText().substr(1);
@@ -1017,6 +1018,7 @@ void PdfDocument::Close() {
     outlineHint_.reset();
     threadHint_.reset();
     outlineRoot_.reset();
+    openAction_.reset();
     labels_.reset();
     parity_ = '+';
     initialized_ = false;
@@ -1033,6 +1035,17 @@ void PdfDocument::Close() {
     trailer_.Clear();
     linearization_.reset();
     linearized_ = linearRoad_ = false;
+}
+
+// An open action that cannot be read leaves the document without one: the pages are still good.
+void PdfDocument::ReadOpenAction() {
+    PdfDirectObj* action = catalog_ ? catalog_->Get("/OpenAction") : nullptr;
+    if (!action) return;
+    try {
+        openAction_ = std::make_unique<PdfLink>(action);
+    } catch (const V5R_EXCEPTION&) {
+        openAction_.reset();
+    }
 }
 
 void PdfDocument::TakeSerialNumber() { serial_ = ++serialCounter; }

@@ -169,6 +169,8 @@ public:
     // The page and rectangle a go-to link leads to; false when it names no page of the document.
     // A link to the right half of a spread leads to the spread, the rectangle in its coordinates.
     bool GetLinkDestination(PdfLink& link, PdfPage*& page, v5r::Rect& rect);
+    // The catalogue's /OpenAction, read when the document opens; null when it has none.
+    PdfLink* GetOpenAction() const { return openAction_.get(); }
     // Installed once at start-up, before documents serve pages.
     static void SetPageServerMaker(PageServerMaker maker);
 
@@ -342,6 +344,7 @@ private:
     // The page tree changed: what was learnt of it is forgotten and pages served move.
     void PageTreeChanged();
     void TakeSerialNumber();
+    void ReadOpenAction();
 
     std::string path_;
     std::string version_ = "1.3";
@@ -366,6 +369,7 @@ private:
     std::unique_ptr<PdfGenericHint> outlineHint_;
     std::unique_ptr<PdfGenericHint> threadHint_;
     std::unique_ptr<PdfOutlineItem> outlineRoot_;
+    std::unique_ptr<PdfLink> openAction_;
     CacheSetting cacheSetting_ = CacheSetting::kDefault;
     CacheSetting altCacheSetting_ = CacheSetting::kDefault;
     V5R_CacheMgr* cacheMgr_ = nullptr;

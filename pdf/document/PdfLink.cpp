@@ -69,7 +69,7 @@ PdfLink& PdfLink::operator=(const PdfLink& other) {
 
 PdfLink::~PdfLink() = default;
 
-PdfDocument* PdfLink::Document() const { return object_ ? object_->GetDocument() : nullptr; }
+PdfDocument* PdfLink::GetDocument() const { return object_ ? object_->GetDocument() : nullptr; }
 
 void PdfLink::ReadRect() {
     rect_ = {};
@@ -178,7 +178,7 @@ void PdfLink::SetURI(const std::string& text) {
     // folder is refused and the link does nothing.
     const std::string rest = text.substr(2);
     const std::size_t query = rest.find('?');
-    PdfDocument* document = Document();
+    PdfDocument* document = GetDocument();
     std::string resolved;
     if (!document ||
         !PdfFileSpec::ResolveRelative(document->GetPath(), rest.substr(0, query), resolved)) {
@@ -228,14 +228,14 @@ std::int32_t PdfLink::GetDestPageNumber() {
     if (!parsed_) Parse();
     if (!destPage_) return 0;
     if (destPage_->GetKind() == PdfDirectObj::kInteger) return destPage_->GetInteger();
-    PdfDocument* document = Document();
+    PdfDocument* document = GetDocument();
     if (destPage_->GetKind() != PdfDirectObj::kRef || !document) return 0;
     return document->GetPageNumber(destPage_->GetRefNum());
 }
 
 bool PdfLink::GetDestPageIndex(std::int32_t& pageIndex, v5r::Rect& rect) {
     if (!parsed_) Parse();
-    PdfDocument* document = Document();
+    PdfDocument* document = GetDocument();
     if (kind_ != kGoTo || !destPage_ || !document) return false;
     const std::int32_t index = destPage_->GetKind() == PdfDirectObj::kInteger
                                    ? destPage_->GetInteger()

@@ -56,6 +56,8 @@ public:
     const v5r::Rect& GetDeviceRect() const { return deviceRect_; }
     void UpdateDeviceRect(const PdfMatrix& matrix) { deviceRect_ = matrix.TransformRect(rect_); }
     PdfDirectObj* GetObject() const { return object_; }
+    // The document the link object belongs to; null for a link made from text.
+    PdfDocument* GetDocument() const;
 
     // True when an array, or when none of /Rect, /A, /D, /F and /Dest is a reference to an
     // object not loaded yet.
@@ -67,7 +69,6 @@ private:
     void ParseAction(PdfDirectObj* action);
     void ParseDestination(PdfDirectObj* destination);
     void SetURI(const std::string& text);
-    PdfDocument* Document() const;
 
     PdfDirectObj* object_ = nullptr;
     std::unique_ptr<PdfDirectObj> owned_;

@@ -206,6 +206,7 @@ public:
     // What the page area shows (the live state's view kind).
     static constexpr std::int32_t kShowsWebPage = 0;
     static constexpr std::int32_t kShowsPage = 1;
+    static constexpr std::int32_t kShowsResultList = 3;
     void BeginChange() override { history_.BeginChange(); }
     void EndChange() override { history_.EndChange(); }
     void ShowHtmlPage(const std::string& address) override;
@@ -503,6 +504,7 @@ private:
     void PlaceDisplayControls(const wxRect& area);
     void UsePageControl(MFC_Controls::PageCtrl* control);
     bool TakeCover(std::int32_t& page);
+    bool FollowOpenAction();
     void ApplyPageZoom(std::int32_t page);
     void ShowPageArea(std::int32_t kind);
     void TrustBookPages();
@@ -542,6 +544,7 @@ private:
     void ChooseStartTab();
     void ResetTabStates();
     void SaveTabState();
+    void ShowAppLinkTab(const Kv::KvStateItem& before);
     void OnTabChanging();
     void OnTabChanged();
     void ShowTab(int index);

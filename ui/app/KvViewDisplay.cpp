@@ -15,6 +15,7 @@
 #include "book/sections/PdfDocumentProxy.h"
 #include "book/sections/Section.h"
 #include "pdf/document/PdfDocument.h"
+#include "pdf/document/PdfLink.h"
 #include "platform/inet/Inet.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
@@ -117,7 +118,10 @@ bool KvView::ShowCurrentPage() {
     }
     UsePageControl(shownDocument_->IsPageDescription() ? static_cast<MFC_Controls::PageCtrl*>(kvf_)
                                                        : pdf_);
-    if (live.pageIndex == kOpeningPage) live.pageIndex = 0;
+    if (live.pageIndex == kOpeningPage) {
+        if (FollowOpenAction()) return true;
+        live.pageIndex = 0;
+    }
     if (live.pageIndex >= 0) {
         shown = shownDocument_->GetPage(live.pageIndex);
         if (!shown) return false;
@@ -136,6 +140,28 @@ bool KvView::ShowCurrentPage() {
     current_->Refresh(false);
     ShowPageArea(kShowsPage);
     EndProductionLogging(live.pageIndex);
+    return true;
+}
+
+// A document that asks to open at one of its pages opens there: the page control follows the
+// action and reports the page through OnPageGoTo. Other actions (addresses, other files,
+// programs) are not performed when a document merely opens.
+bool KvView::FollowOpenAction() {
+    if (current_ != pdf_) return false;
+    PdfLink* action = shownDocument_->GetOpenAction();
+    try {
+        if (!action || action->GetActionType() != PdfLink::kGoTo) return false;
+        current_->FollowLink(*action);
+    } catch (const V5R_EXCEPTION&) {
+        return false;
+    }
+    if (!current_->GetPage()) return false;
+    zoomReset_ = false;
+    current_->SetLabel(wxString::FromUTF8(TrimmedLabel(shownPage_)));
+    current_->RequestFocus();
+    current_->Refresh(false);
+    ShowPageArea(kShowsPage);
+    EndProductionLogging(history_.Live().pageIndex);
     return true;
 }
 

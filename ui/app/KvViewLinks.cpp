@@ -190,6 +190,7 @@ void KvView::GoToAppLink(const std::string& text) {
         return;
     }
     wxBusyCursor wait;
+    const Kv::KvStateItem before = history_.GetCurrent();
     history_.BeginChange();
     const AppBook found = book.empty() ? AppBook::kFound : GoToAppBook(book);
     if (found == AppBook::kUnreachable) {
@@ -233,8 +234,30 @@ void KvView::GoToAppLink(const std::string& text) {
         current_->ScrollTo(x, y);
         current_->GetScrollPosition(history_.Live().scrollX, history_.Live().scrollY);
     }
+    ShowAppLinkTab(before);
     history_.EndChange();
     UpdateButtons();
+}
+
+// The link's place shows in the Catalog tab, else the Textbook tab, else the View tab. The tab
+// left keeps what it showed before the link.
+void KvView::ShowAppLinkTab(const Kv::KvStateItem& before) {
+    if (!tabs_) return;
+    for (ViewTabs::Kind kind : {ViewTabs::kCatalog, ViewTabs::kTextBook, ViewTabs::kView}) {
+        const int index = tabs_->IndexOf(kind);
+        if (index < 0) continue;
+        const int left = history_.Live().tabIndex;
+        if (index == left) return;
+        Kv::KvStateItem reached = history_.GetCurrent();
+        reached.tabIndex = index;
+        if (reached.displayKind == kShowsResultList) reached.displayKind = kShowsPage;
+        tabStates_[kind] = reached;
+        SelectTab(index);
+        const ViewTabs::Kind leftKind = tabs_->KindAt(left);
+        if (leftKind != ViewTabs::kKindCount && before.tabIndex == left)
+            tabStates_[leftKind] = before;
+        return;
+    }
 }
 
 void KvView::OnPageGoTo(RegisteredMessageEvent&) {

@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 
+#include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskStrDlg.h"
 #include "ui/app/KvAskTellDlg.h"
@@ -29,17 +30,22 @@ ProductionTool ViewProductionHost::CurrentTool() {
     if (modes.Get(ProductionModes::kMode4)) return ProductionTool::kUrlLogging;
     if (modes.Get(ProductionModes::kMode5)) {
         if (loggingChoice_ == 2) return ProductionTool::kComment;
-        return loggingChoice_ == 1 ? ProductionTool::kUrlLogging : ProductionTool::kRasterizeLogging;
+        return loggingChoice_ == 1 ? ProductionTool::kUrlLogging
+                                   : ProductionTool::kRasterizeLogging;
     }
     if (modes.Get(ProductionModes::kDisplayAdLinking)) return ProductionTool::kDisplayAdLinking;
     return ProductionTool::kNone;
 }
 
+bool ViewProductionHost::ToolsOn() { return app_.Production().Get(ProductionModes::kTools); }
+
 bool ViewProductionHost::AskYesNo(const std::string& question) {
     return KvAskTellDlg(kMessageBox, parent_).AskYesNo(question) == KvSkinDlg::IDYES;
 }
 
-void ViewProductionHost::Tell(const std::string& text) { KvAskTellDlg(kMessageBox, parent_).Tell(text); }
+void ViewProductionHost::Tell(const std::string& text) {
+    KvAskTellDlg(kMessageBox, parent_).Tell(text);
+}
 
 bool ViewProductionHost::AskUrl(std::string& url) {
     return KvAskStrDlg(kPromptDialog, parent_).Ask("Enter URL:", url) == KvSkinDlg::IDOK;
@@ -53,8 +59,8 @@ bool ViewProductionHost::AskComment(std::string& comment) {
 }
 
 bool ViewProductionHost::AskJpegPath(std::string& path) {
-    wxFileDialog dialog(parent_, wxString(), wxString(), wxString(), wxS("JPEG Images (*.jpg)|*.jpg"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(parent_, wxString(), wxString(), wxString(),
+                        wxS("JPEG Images (*.jpg)|*.jpg"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return false;
     path = dialog.GetPath().utf8_string();
     if (!path.ends_with(".jpg")) path += ".jpg";
@@ -64,6 +70,12 @@ bool ViewProductionHost::AskJpegPath(std::string& path) {
 std::string ViewProductionHost::ProductionLogPath() { return app_.Production().logPath; }
 
 std::string ViewProductionHost::CommentPath() { return app_.Production().commentPath; }
+
+std::string ViewProductionHost::SecondaryPdfPath() {
+    KvView* view = app_.GetView();
+    const Kv::Section* section = view ? view->GetSection() : nullptr;
+    return section ? section->GetAlternateProductionFile() : std::string();
+}
 
 std::string ViewProductionHost::ProductionPaneText() {
     KvView* view = app_.GetView();

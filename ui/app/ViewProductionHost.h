@@ -14,6 +14,8 @@ public:
     ViewProductionHost(KvApp& app, wxWindow* parent) : app_(app), parent_(parent) {}
 
     MFC_Controls::ProductionTool CurrentTool() override;
+    bool ToolsOn() override;
+    int CommentKind() override { return loggingChoice_; }
     bool AskYesNo(const std::string& question) override;
     void Tell(const std::string& text) override;
     bool AskUrl(std::string& url) override;
@@ -21,13 +23,16 @@ public:
     bool AskComment(std::string& comment) override;
     std::string ProductionLogPath() override;
     std::string CommentPath() override;
+    // The section's alternate production file.
+    std::string SecondaryPdfPath() override;
     std::int32_t ProductionPosition() override { return position_; }
     // The name chosen in the view's production pane.
     std::string ProductionPaneText() override;
     // Outlines the ad in blue and moves the production pane to its next entry.
     void DisplayAdLinked(const v5r::Rect& bead) override;
 
-    // The logging choice of production mode 5: 0 rasterize areas, 1 links, 2 comments.
+    // The logging choice of production mode 5: 0 rasterize areas, 1 links, 2 comments; -1
+    // before any was chosen.
     void SetLoggingChoice(int choice) { loggingChoice_ = choice; }
     int GetLoggingChoice() const { return loggingChoice_; }
     // The production pane's chosen row: its page (from 1) and its note's ordinal.
@@ -40,7 +45,7 @@ public:
 private:
     KvApp& app_;
     wxWindow* parent_;
-    int loggingChoice_ = 0;
+    int loggingChoice_ = -1;
     std::int32_t page_ = 0;
     std::int32_t position_ = 0;
 };

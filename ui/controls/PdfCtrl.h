@@ -39,6 +39,7 @@
 class PdfDocument;
 class PdfPage;
 class PdfDoubleTruck;
+class PdfDevice_for_DType_Image;
 
 namespace Kv {
 class PageViewLog;
@@ -137,9 +138,6 @@ public:
     bool IsHighlighterOn() const { return highlighter_; }
     // A rectangle of client pixels drawn as a dotted outline over the page; empty for none.
     void SetRubberBand(const wxRect& rect);
-    // The link tooltip shows the address of the link under the mouse (with the production
-    // tools); off by default.
-    void SetLinkTips(bool on) { linkTips_ = on; }
     // The page-view log that a followed go-to link reports to; none by default.
     void SetPageViewLog(Kv::PageViewLog* log) { pageViewLog_ = log; }
     // Whether the following page or spread is rendered ahead at idle (on by default).
@@ -148,7 +146,9 @@ public:
     void SetGiveWay(bool on) { giveWay_ = on; }
     // Called on the window's thread as a render of the shown page starts, with the page's
     // index, before the render asks for presses; a test's hold on the render. None by default.
-    void SetRenderStartHook(std::function<void(std::int32_t pageIndex)> hook) { renderStartHook_ = std::move(hook); }
+    void SetRenderStartHook(std::function<void(std::int32_t pageIndex)> hook) {
+        renderStartHook_ = std::move(hook);
+    }
 
     // Production work on an area dragged over the shown page (client pixels). The exports
     // render from the control's own second copy of the shown file, so the page on screen is
@@ -187,8 +187,17 @@ public:
     std::int32_t GetRenderAheadCount() const { return rendersAhead_; }
     // How many renders, of the page shown or ahead, were abandoned for a press.
     std::int32_t GetAbandonedCount() const { return abandoned_; }
-    // The link tooltip while it shows; null otherwise.
+    // The link tooltip, made when a link's address first shows with the production tools on;
+    // null before.
     LinkTipWindow* GetLinkTip() const { return linkTip_; }
+    // The cursor resource ids over the page: the link hand, and the production tools' cross
+    // hairs for the online display-ad export, rasterizing and placing links.
+    static constexpr int kHandCursor = 331;
+    static constexpr int kDisplayAdCursor = 332;
+    static constexpr int kRasterizeCursor = 333;
+    static constexpr int kLinkCursor = 334;
+    // The cross hairs' hot spot in their pictures.
+    static const wxPoint kCrossHairHotSpot;
     PdfPage* GetShownPage() const { return page_; }
 
     // The address a URI link is sent as: the map-service head replaced by the map link base.
@@ -246,13 +255,24 @@ private:
     void EndDrag();
     void DragTo(v5r::Point point);
     void StoreHighlightNote(const Drag& drag, const std::string& text);
-    void UpdateLinkTip(v5r::Point client);
+    // The cursor for the mouse at the point, and the link tip with the production tools on.
+    void UpdateCursor(v5r::Point client);
+    void UpdateLinkTip(v5r::Point client, int toolCursor);
+    // The cursor id of the production tool on (0 for none) and whether the links under the
+    // mouse still show theirs.
+    int ToolCursor(bool& linksShow);
     // The area in page space cut to the page box; throws with the operation's name when
     // nothing of the page is left.
     v5r::Rect AreaOnPage(const wxRect& area, const v5r::Rect& box, const char* operation);
     // The page of the second copy of the shown file with the shown page's index.
     PdfDocument& WorkDocument();
     void RasterizeOnPage(PdfPage& page, const v5r::Rect& clip, double zoom);
+    // Attaches the page to the device at the zoom, clips it to the area (page space) and
+    // renders it; answers the clip in device pixels.
+    static v5r::Rect PrepareRaster(PdfDevice_for_DType_Image& device, PdfPage& page,
+                                   const v5r::Rect& clip, double zoom);
+    // The work document opened, for editing, on the section's secondary file.
+    PdfDocument& SecondaryDocument(const std::string& path);
     // Renders the shown page again after its content changed.
     void ReloadShownPage();
 
@@ -311,7 +331,6 @@ private:
     std::unique_ptr<Drag> drag_;
     wxRect rubberBand_;
     LinkTipWindow* linkTip_ = nullptr;
-    bool linkTips_ = false;
     Kv::PageViewLog* pageViewLog_ = nullptr;
     std::unique_ptr<PdfDocument> workDocument_;
     ProductionHost* host_ = nullptr;

@@ -2,6 +2,8 @@
 // PDF file, and the area rasterized into the page's own file.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "pdf/content/engine/PdfEngine.h"
@@ -55,7 +57,8 @@ v5r::Rect PdfCtrl::AreaOnPage(const wxRect& area, const v5r::Rect& box, const ch
         throw V5R_EXCEPTION(Failure(operation, "The area holds nothing of the page"));
     }
     const v5r::Rect clip = Cut(device_.DeviceToPageRect(FromClient(area)), box);
-    if (!HoldsSomething(clip)) throw V5R_EXCEPTION(Failure(operation, "The area holds nothing of the page"));
+    if (!HoldsSomething(clip))
+        throw V5R_EXCEPTION(Failure(operation, "The area holds nothing of the page"));
     return clip;
 }
 
@@ -98,7 +101,8 @@ void PdfCtrl::ExportPageImage(const wxRect& area, const std::string& path) {
 }
 
 void PdfCtrl::ExportPageRect(const wxRect& area, const std::string& path) {
-    const v5r::Rect clip = AreaOnPage(area, page_ ? page_->GetPageRect() : v5r::Rect(), "ExportPageRect");
+    const v5r::Rect clip =
+        AreaOnPage(area, page_ ? page_->GetPageRect() : v5r::Rect(), "ExportPageRect");
     PdfPageUse work(WorkDocument(), page_->GetPageIndex());
     work.get()->ExportPdf(path, clip);
 }
@@ -117,8 +121,8 @@ void PdfCtrl::RasterizeRect(const wxRect& area) {
     PdfPage* left = spread->GetLeftPage();
     PdfPage* right = spread->GetRightPage();
     const v5r::Rect leftPart = Cut(whole, Reduced(left->GetPageRect()));
-    const v5r::Rect rightPart =
-        spread->SpreadToRightRect(Cut(whole, spread->RightToSpreadRect(Reduced(right->GetPageRect()))));
+    const v5r::Rect rightPart = spread->SpreadToRightRect(
+        Cut(whole, spread->RightToSpreadRect(Reduced(right->GetPageRect()))));
     if (!HoldsSomething(leftPart) && !HoldsSomething(rightPart)) {
         throw V5R_EXCEPTION(Failure("RasterizeRect", "The area holds nothing of the page"));
     }
@@ -127,10 +131,61 @@ void PdfCtrl::RasterizeRect(const wxRect& area) {
     ReloadShownPage();
 }
 
+PdfDocument& PdfCtrl::SecondaryDocument(const std::string& path) {
+    if (!workDocument_) workDocument_ = std::make_unique<PdfDocument>();
+    if (!workDocument_->Init(path, true, kWorkRingSize)) {
+        throw V5R_EXCEPTION(Failure("RasterizeRect", "The secondary file cannot be opened: ") +
+                            path);
+    }
+    // The shown page's index names one page of the secondary file, also under a spread.
+    workDocument_->SetDoubleTruckMode('(');
+    return *workDocument_;
+}
+
+// The picture comes from the section's secondary file when it has one (the page with the shown
+// page's index), else from the page edited itself; the edited page's content under the area
+// gives way to it.
 void PdfCtrl::RasterizeOnPage(PdfPage& page, const v5r::Rect& clip, double zoom) {
     PdfDocument* document = page.GetDocument();
     if (!document) throw V5R_EXCEPTION(Failure("RasterizeRect", "The page has no document"));
-    PdfDevice_for_DType_Image device;
+    const std::string secondary = host_ ? host_->SecondaryPdfPath() : std::string();
+    std::optional<PdfPageUse> source;
+    if (!secondary.empty()) source.emplace(SecondaryDocument(secondary), page_->GetPageIndex());
+    PdfDevice_for_DType_Image pictureDevice;
+    const v5r::Rect pictureClip =
+        PrepareRaster(pictureDevice, source ? *source->get() : page, clip, zoom);
+    PdfImage* image = pictureDevice.GetResultImage();
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) {
+        pictureDevice.DetachPage();
+        throw V5R_EXCEPTION(Failure("RasterizeRect", "The area gave no picture"));
+    }
+    image->MakeRGB(std::max(1, image->GetWidth() / 2), std::max(1, image->GetHeight() / 2));
+    std::unique_ptr<PdfDevice_for_DType_Image> editDevice;
+    PdfDevice_for_DType_Image* edit = &pictureDevice;
+    v5r::Rect deviceClip = pictureClip;
+    if (source) {
+        editDevice = std::make_unique<PdfDevice_for_DType_Image>();
+        edit = editDevice.get();
+        deviceClip = PrepareRaster(*edit, page, clip, zoom);
+    }
+    PdfEngine::CmdList* commands = edit->GetCommands();
+    if (!commands) {
+        edit->DetachPage();
+        pictureDevice.DetachPage();
+        throw V5R_EXCEPTION(Failure("RasterizeRect", "The page gave no content"));
+    }
+    PdfEngine::RemoveCommandsInRect(*commands, deviceClip);
+    const v5r::Rect placed(deviceClip.x / zoom, deviceClip.y / zoom, deviceClip.width / zoom,
+                           deviceClip.height / zoom);
+    edit->GetEngine()->InsertImage(*image, placed, "/MaximumCompression", "");
+    edit->GetEngine()->WriteContents();
+    edit->DetachPage();
+    if (edit != &pictureDevice) pictureDevice.DetachPage();
+    document->Save();
+}
+
+v5r::Rect PdfCtrl::PrepareRaster(PdfDevice_for_DType_Image& device, PdfPage& page,
+                                 const v5r::Rect& clip, double zoom) {
     device.SetHonourPageRotation(0);
     device.AttachPage(&page);
     device.SetZoom(zoom);
@@ -139,20 +194,7 @@ void PdfCtrl::RasterizeOnPage(PdfPage& page, const v5r::Rect& clip, double zoom)
     deviceClip.Normalize();
     device.SetClipRect(deviceClip);
     device.Render(kRenderNoViewUpdate);
-    PdfImage* image = device.GetResultImage();
-    PdfEngine::CmdList* commands = device.GetCommands();
-    if (!image || !commands || image->GetWidth() <= 0 || image->GetHeight() <= 0) {
-        device.DetachPage();
-        throw V5R_EXCEPTION(Failure("RasterizeRect", "The area gave no picture"));
-    }
-    image->MakeRGB(std::max(1, image->GetWidth() / 2), std::max(1, image->GetHeight() / 2));
-    PdfEngine::RemoveCommandsInRect(*commands, deviceClip);
-    const v5r::Rect placed(deviceClip.x / zoom, deviceClip.y / zoom, deviceClip.width / zoom,
-                           deviceClip.height / zoom);
-    device.GetEngine()->InsertImage(*image, placed, "/MaximumCompression", "");
-    device.GetEngine()->WriteContents();
-    device.DetachPage();
-    document->Save();
+    return deviceClip;
 }
 
 void PdfCtrl::ReloadShownPage() {

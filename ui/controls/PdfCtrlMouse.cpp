@@ -20,7 +20,6 @@ namespace MFC_Controls {
 
 namespace {
 
-constexpr int kHandCursor = 331;
 constexpr std::size_t kNoteTextLength = 75;
 
 // The first count characters of UTF-8 text and "..." when it is longer.
@@ -57,8 +56,9 @@ void PdfCtrl::DoLinkAction(PdfLink& link) {
     wxBusyCursor wait;
     switch (link.GetActionType()) {
         case PdfLink::kGoTo: {
-            if (!page_ || !page_->GetDocument()) return;
-            PdfDocument* document = page_->GetDocument();
+            // A document's open action is followed before the control shows a page of it.
+            PdfDocument* document = page_ ? page_->GetDocument() : link.GetDocument();
+            if (!document) return;
             const double zoom = link.GetDestZoom();
             const std::int32_t kind = link.GetDestKind();
             std::int32_t index = 0;
@@ -114,7 +114,8 @@ void PdfCtrl::OnLeftDown(wxMouseEvent& event) {
     if (highlighter_) {
         drag_ = std::make_unique<Drag>();
         if (!device_.GetTextLayer()) return;
-        if (device_.IsArticleAt(point.x, point.y) && device_.IsValidWord(device_.FindWordAt(point))) {
+        if (device_.IsArticleAt(point.x, point.y) &&
+            device_.IsValidWord(device_.FindWordAt(point))) {
             drag_->start = point;
             CaptureMouse();
             return;
@@ -161,12 +162,7 @@ void PdfCtrl::OnMotion(wxMouseEvent& event) {
         return;
     }
     if (!page_) return;
-    if (highlighter_) {
-        const bool overBead = page_->HasBeadAt(device_.DeviceToPagePoint(point));
-        SetCursor(overBead ? wxCursor(wxCURSOR_CROSS) : wxCursor(wxCURSOR_IBEAM));
-        return;
-    }
-    UpdateLinkTip(point);
+    UpdateCursor(point);
 }
 
 void PdfCtrl::OnLeave(wxMouseEvent& event) {
@@ -174,20 +170,75 @@ void PdfCtrl::OnLeave(wxMouseEvent& event) {
     event.Skip();
 }
 
-void PdfCtrl::UpdateLinkTip(v5r::Point client) {
+const wxPoint PdfCtrl::kCrossHairHotSpot(15, 15);
+
+int PdfCtrl::ToolCursor(bool& linksShow) {
+    linksShow = true;
+    if (!host_ || !host_->ToolsOn()) return 0;
+    switch (host_->CurrentTool()) {
+        case ProductionTool::kOnlineDisplayAd:
+            linksShow = false;
+            return kDisplayAdCursor;
+        case ProductionTool::kRasterize: {
+            const int kind = host_->CommentKind();
+            if (kind == 1) return kLinkCursor;
+            linksShow = false;
+            return kind == 2 ? kHandCursor : kRasterizeCursor;
+        }
+        case ProductionTool::kRasterizeLogging:
+            linksShow = false;
+            return kRasterizeCursor;
+        case ProductionTool::kComment:
+        case ProductionTool::kDisplayAdLinking:
+            linksShow = false;
+            return kHandCursor;
+        case ProductionTool::kUrl:
+        case ProductionTool::kContinuousUrl:
+        case ProductionTool::kUrlLogging:
+            return kLinkCursor;
+        case ProductionTool::kNone:
+            break;
+    }
+    return 0;
+}
+
+void PdfCtrl::UpdateCursor(v5r::Point client) {
+    bool linksShow = true;
+    const int tool = ToolCursor(linksShow);
+    if (!linksShow) {
+        SetCursor(
+            UiResources::LoadCursor(tool, tool == kHandCursor ? wxPoint() : kCrossHairHotSpot));
+        HideLinkTip();
+        return;
+    }
+    if (highlighter_ && tool == 0) {
+        const bool overBead = page_->HasBeadAt(device_.DeviceToPagePoint(client));
+        SetCursor(overBead ? wxCursor(wxCURSOR_CROSS) : wxCursor(wxCURSOR_IBEAM));
+        HideLinkTip();
+        return;
+    }
+    UpdateLinkTip(client, tool);
+}
+
+void PdfCtrl::UpdateLinkTip(v5r::Point client, int toolCursor) {
     PdfLink* link = LinkAtClient(client);
     if (!link) {
-        SetCursor(wxNullCursor);
+        SetCursor(toolCursor ? UiResources::LoadCursor(toolCursor, kCrossHairHotSpot)
+                             : wxNullCursor);
         HideLinkTip();
         return;
     }
     SetCursor(UiResources::LoadCursor(kHandCursor));
-    if (linkTips_) {
+    const bool web = link->GetActionType() == PdfLink::kURI;
+    if (web && host_ && host_->ToolsOn()) {
         if (!linkTip_) linkTip_ = new LinkTipWindow(this);
-        const wxPoint screen = ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y)));
-        linkTip_->ShowAt(link->GetActionType() == PdfLink::kURI ? link->GetURI() : std::string(), screen);
+        const wxPoint screen =
+            ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y)));
+        linkTip_->ShowAt(link->GetURI(), screen);
+    } else {
+        HideLinkTip();
     }
-    if (link->GetActionType() == PdfLink::kURI) {
+    if (web) {
         RegisteredMessageEvent message(PAGECTRL_MESSAGE_FLYOVER_V5R, this);
         message.text = link->GetURI();
         RegisteredMessages::SendToParent(this, message);
@@ -260,7 +311,8 @@ void PdfCtrl::StoreHighlightNote(const Drag& drag, const std::string& text) {
     note->SetKind(Kv::StickyNote::kHighlight);
     note->SetTitle(text);
     note->SetText(Shortened(text, kNoteTextLength));
-    note->SetColor(static_cast<std::uint32_t>(dragColor_[0]) | static_cast<std::uint32_t>(dragColor_[1]) << 8 |
+    note->SetColor(static_cast<std::uint32_t>(dragColor_[0]) |
+                   static_cast<std::uint32_t>(dragColor_[1]) << 8 |
                    static_cast<std::uint32_t>(dragColor_[2]) << 16);
     noteTarget_.notes->Add(note);
     SaveNotes();

@@ -16,6 +16,7 @@
 #include "support/core/V5R_Exception.h"
 #include "ui/controls/PageAreaCuts.h"
 #include "ui/controls/PdfCtrl.h"
+#include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
 
@@ -24,7 +25,8 @@ namespace {
 using page_areas::Cut;
 using page_areas::Reduced;
 
-constexpr const char* kLocalOnly = "URL placement function requires LOCAL or LAN access (ie. not HTTP)";
+constexpr const char* kLocalOnly =
+    "URL placement function requires LOCAL or LAN access (ie. not HTTP)";
 constexpr const char* kWebBook =
     "This book was opened from a web address, so its PDF files cannot be changed. Open the book "
     "from a local or LAN folder to use the production tools.";
@@ -35,8 +37,10 @@ constexpr const char* kTextTitle = "** TEXT **";
 bool StartsWithNoCase(const std::string& text, const char* head) {
     const std::string prefix(head);
     if (text.size() < prefix.size()) return false;
-    return std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 bool IsWebAddress(const std::string& path) {
@@ -105,7 +109,11 @@ bool PdfCtrl::StartProductionTool(v5r::Point point) {
     if (tool == ProductionTool::kContinuousUrl) linksPending_ = true;
     bandTool_ = tool;
     bandStart_ = wxPoint(static_cast<int>(point.x), static_cast<int>(point.y));
-    SetCursor(wxCursor(wxCURSOR_CROSS));
+    bool linksShow = true;
+    const int cursor = ToolCursor(linksShow);
+    SetCursor(cursor ? UiResources::LoadCursor(
+                           cursor, cursor == kHandCursor ? wxPoint() : kCrossHairHotSpot)
+                     : wxCursor(wxCURSOR_CROSS));
     if (!HasCapture()) CaptureMouse();
     return true;
 }
@@ -180,7 +188,8 @@ bool PdfCtrl::ReopenForEditing(bool always) {
     const bool linear = document->IsLinearRoad();
     const std::string path = document->GetPath();
     if (linear && !MakeBackup(path)) {
-        host_->Tell("The backup copy " + path + ".bak could not be made, so the PDF was not changed.");
+        host_->Tell("The backup copy " + path +
+                    ".bak could not be made, so the PDF was not changed.");
         return false;
     }
     if (!linear && !always) return true;
@@ -189,7 +198,8 @@ bool PdfCtrl::ReopenForEditing(bool always) {
     aheadDevice_.reset();
     SetPage(nullptr);
     pictures_.Clear();
-    if (!document->Init(path, true, ring)) throw V5R_EXCEPTION("PdfCtrl::ReopenForEditing() - " + path);
+    if (!document->Init(path, true, ring))
+        throw V5R_EXCEPTION("PdfCtrl::ReopenForEditing() - " + path);
     SetPage(document->GetPage(index));
     return true;
 }
@@ -249,7 +259,9 @@ void PdfCtrl::PlaceEmptyLink(const wxRect& band) {
     for (std::int32_t i = 0; i < page_->GetBeadCount(); ++i) {
         PdfBead* bead = page_->GetBead(i);
         if (!bead || !HoldsSomething(Cut(rect, bead->GetRect()))) continue;
-        if (!host_->AskYesNo("This link intersects with an article, do you still want to add this link?")) return;
+        if (!host_->AskYesNo(
+                "This link intersects with an article, do you still want to add this link?"))
+            return;
         break;
     }
     page_->AddAnnotation(LinkOver(rect, ""));
@@ -285,7 +297,8 @@ void PdfCtrl::LogLink(const wxRect& band) {
     if (!host_->AskUrl(url)) return;
     const v5r::Rect rect = BandOnPage(band);
     for (const PagePart& part : PartsOf(rect)) {
-        WriteProductionLogLine(part.index, "URL", rect, PdfPage::AnnotationText(LinkOver(part.rect, url)));
+        WriteProductionLogLine(part.index, "URL", rect,
+                               PdfPage::AnnotationText(LinkOver(part.rect, url)));
     }
     AddHighlightAt(rect, 0xFF0000, "", true);
     InvalidateBand(band, 2);
@@ -308,13 +321,14 @@ void PdfCtrl::WriteComment() {
     out << "Page: " << page_->GetPageIndex() + 1 << " - " << comment << "\n";
 }
 
-void PdfCtrl::WriteProductionLogLine(std::int32_t pageIndex, const std::string& tag, const v5r::Rect& rect,
-                                     const std::string& text) {
+void PdfCtrl::WriteProductionLogLine(std::int32_t pageIndex, const std::string& tag,
+                                     const v5r::Rect& rect, const std::string& text) {
     const std::string path = host_ ? host_->ProductionLogPath() : std::string();
     if (path.empty()) return;
     char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "%04d|%s|%.02f|%.02f|%.02f|%.02f|", static_cast<int>(pageIndex),
-                  tag.c_str(), rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
+    std::snprintf(numbers, sizeof numbers, "%04d|%s|%.02f|%.02f|%.02f|%.02f|",
+                  static_cast<int>(pageIndex), tag.c_str(), rect.x, rect.y, rect.x + rect.width,
+                  rect.y + rect.height);
     std::ofstream out(path, std::ios::app | std::ios::binary);
     out << numbers << text << "|\n";
 }
@@ -326,15 +340,18 @@ void PdfCtrl::LinkDisplayAd(v5r::Point point) {
     const v5r::Point at = device_.DeviceToPagePoint(point);
     PdfBead* bead = page_->GetBeadAt(at);
     if (!bead) {
-        host_->Tell("There is not a ** DISPLAY AD ** article at this point.  Please select the appropriate display "
-                    "ad or check the pdf to ensure the file is articled correctly");
+        host_->Tell(
+            "There is not a ** DISPLAY AD ** article at this point.  Please select the appropriate "
+            "display "
+            "ad or check the pdf to ensure the file is articled correctly");
         return;
     }
     std::string title;
     bead->GetArticleTitle(title, true);
     if (title != kDisplayAdTitle) {
         host_->Tell("The article you chose is labled \"" + title +
-                    "\".  You must choose a ** Display Ad ** article or check the pdf to correct the article "
+                    "\".  You must choose a ** Display Ad ** article or check the pdf to correct "
+                    "the article "
                     "title.");
         return;
     }
@@ -342,8 +359,9 @@ void PdfCtrl::LinkDisplayAd(v5r::Point point) {
     const auto cx = static_cast<float>(box.x + box.width / 2);
     const auto cy = static_cast<float>(box.y + box.height / 2);
     if (page_->HasNoteInRect(box, kTextTitle) &&
-        !host_->AskYesNo("This ad already has an annotation associated.  Would you still like to associate this "
-                         "annotation to this ad?")) {
+        !host_->AskYesNo(
+            "This ad already has an annotation associated.  Would you still like to associate this "
+            "annotation to this ad?")) {
         return;
     }
     const std::int32_t missing = page_->CountNotes(kNotFoundTitle);
@@ -364,8 +382,8 @@ void PdfCtrl::LinkDisplayAd(v5r::Point point) {
     }
     v5r::Rect client = device_.PageToDeviceRect(box);
     client.Normalize();
-    RefreshRect(wxRect(static_cast<int>(client.x), static_cast<int>(client.y), static_cast<int>(client.width),
-                       static_cast<int>(client.height)),
+    RefreshRect(wxRect(static_cast<int>(client.x), static_cast<int>(client.y),
+                       static_cast<int>(client.width), static_cast<int>(client.height)),
                 false);
     host_->DisplayAdLinked(box);
 }

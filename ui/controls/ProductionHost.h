@@ -27,6 +27,10 @@ public:
     virtual ~ProductionHost() = default;
 
     virtual ProductionTool CurrentTool() = 0;
+    // Whether the production tools are switched on (with or without a tool).
+    virtual bool ToolsOn() = 0;
+    // The comment kind chosen by the host's logging buttons: 0, 1 or 2; -1 before any.
+    virtual int CommentKind() = 0;
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& question) = 0;
     virtual void Tell(const std::string& text) = 0;
@@ -39,6 +43,9 @@ public:
     // The book's production log and comment file, inside the book's folder; empty for none.
     virtual std::string ProductionLogPath() = 0;
     virtual std::string CommentPath() = 0;
+    // The secondary PDF file of the shown section, whose pages give rasterizing its pictures;
+    // empty when the section has none.
+    virtual std::string SecondaryPdfPath() = 0;
     // The index of the production pane's current display ad and its current article text.
     virtual std::int32_t ProductionPosition() = 0;
     virtual std::string ProductionPaneText() = 0;

@@ -9,7 +9,9 @@
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "support/streams/Log.h"
 #include "ui/controls/ColorText.h"
@@ -19,6 +21,13 @@ namespace UiResources {
 namespace {
 
 const Kv::ResourceModule* installed = nullptr;
+
+// The cursors made from the module set, by id and hot spot. Kept to the end of the process:
+// the toolkit's cursors must not outlive its display, which closes before statics go.
+std::map<std::tuple<int, int, int>, wxCursor>& LoadedCursors() {
+    static auto* cursors = new std::map<std::tuple<int, int, int>, wxCursor>();
+    return *cursors;
+}
 
 wxXmlResource& Xrc() {
     static wxXmlResource* resource = [] {
@@ -68,7 +77,10 @@ bool LoadWindow(Window* window, wxWindow* parent, int id) {
 
 }  // namespace
 
-void SetModule(const Kv::ResourceModule* module) { installed = module; }
+void SetModule(const Kv::ResourceModule* module) {
+    installed = module;
+    LoadedCursors().clear();
+}
 
 const Kv::ResourceModule& Module() {
     static const Kv::ResourceModule builtin;
@@ -95,13 +107,23 @@ wxBitmap LoadBitmap(int id) {
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
-wxCursor LoadCursor(int id) {
-    const wxBitmap bitmap = LoadBitmap(id);
-    if (!bitmap.IsOk()) return wxCursor(wxCURSOR_HAND);
-    wxImage image = bitmap.ConvertToImage();
-    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 0);
-    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 0);
-    return wxCursor(image);
+wxCursor LoadCursor(int id, const wxPoint& hotSpot) {
+    const std::tuple<int, int, int> key(id, hotSpot.x, hotSpot.y);
+    if (auto found = LoadedCursors().find(key); found != LoadedCursors().end())
+        return found->second;
+    wxCursor cursor(wxCURSOR_HAND);
+    if (const std::optional<std::string> bytes = Module().GetCursor(id)) {
+        wxLogNull quiet;
+        wxMemoryInputStream stream(bytes->data(), bytes->size());
+        wxImage image(stream, wxBITMAP_TYPE_PNG);
+        if (image.IsOk()) {
+            image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, hotSpot.x);
+            image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, hotSpot.y);
+            cursor = wxCursor(image);
+        }
+    }
+    LoadedCursors().emplace(key, cursor);
+    return cursor;
 }
 
 bool LoadDialog(wxDialog* dialog, wxWindow* parent, int id) {

@@ -30,8 +30,10 @@ wxString LoadText(int id);
 wxColour LoadColor(int id);
 // A null bitmap when missing or unreadable.
 wxBitmap LoadBitmap(int id);
-// The bitmap as a cursor with its hot spot at the top left; the hand cursor when missing.
-wxCursor LoadCursor(int id);
+// The cursor with its hot spot at the point of its picture; the hand cursor when missing.
+// Loaded once per id and hot spot for the module set: the same cursor object is handed out
+// again, on the windows' thread.
+wxCursor LoadCursor(int id, const wxPoint& hotSpot = wxPoint(0, 0));
 // Loads dialog IDD_<id> into the object; a description that the toolkit cannot read falls back
 // to the built-in one with a line in the support log. False when neither loads.
 bool LoadDialog(wxDialog* dialog, wxWindow* parent, int id);

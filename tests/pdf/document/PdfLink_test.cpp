@@ -225,3 +225,35 @@ TEST(PdfLink, MapsItsRectangleToTheDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The catalogue's /OpenAction as the document keeps it: a destination array, an action
+// (also through a reference), none at all, and one whose object is missing.
+TEST(PdfLink, TheDocumentKeepsItsOpenAction) {
+    struct Case {
+        const char* catalogue;
+        bool kept;
+        std::int32_t kind;
+        std::int32_t page;
+    };
+    for (const Case& c :
+         {Case{"/OpenAction [5 0 R /FitH 500]", true, PdfLink::kGoTo, 2},
+          Case{"/OpenAction 30 0 R", true, PdfLink::kGoTo, 1},
+          Case{"/OpenAction << /S /URI /URI (https://example.com/) >>", true, PdfLink::kURI, 0},
+          Case{"", false, 0, 0}, Case{"/OpenAction 40 0 R", true, PdfLink::kNone, 0}}) {
+        SCOPED_TRACE(c.catalogue);
+        PdfFixture fixture = ThreePageFixture(c.catalogue);
+        fixture.Add(30, "<< /S /GoTo /D [4 0 R /Fit] >>");
+        OpenedFixture opened(fixture);
+        PdfLink* action = opened.document().GetOpenAction();
+        ASSERT_EQ(action != nullptr, c.kept);
+        if (!action) continue;
+        EXPECT_EQ(action->GetActionType(), c.kind);
+        EXPECT_EQ(action->GetDestPageNumber(), c.page);
+        opened.document().Close();
+        EXPECT_EQ(opened.document().GetOpenAction(), nullptr);
+    }
+}
+
+}  // namespace

@@ -25,11 +25,11 @@ struct CopiedSample {
         std::filesystem::copy(VAROLIS_SAMPLE_DIR, scratch / "sample",
                               std::filesystem::copy_options::recursive);
     }
-    bool Open() {
+    bool Open(const std::string& section = "Yellow Pages") {
         KvApp& app = KvApp::Get();
         StoreDefaultZoom(0);
         app.StoreArgs(KvCommandLine::Parse(
-            {"-d", (scratch / "sample").string(), "-b", "yel", "-s", "Yellow Pages"}));
+            {"-d", (scratch / "sample").string(), "-b", "yel", "-s", section}));
         document = std::make_unique<KvDoc>(app);
         if (!document->OnOpenDocument("")) return false;
         frame = new KvFrame(app, *document);

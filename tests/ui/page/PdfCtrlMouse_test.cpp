@@ -1,7 +1,7 @@
 // The page control under the mouse and keys, as a person uses it: a click puts the caret on the
 // word under it, the highlighter drag stores a highlight note in the book's notes file, each
 // kind of link does what it should, a file link that leaves the book folder is refused, the
-// link tip follows the mouse, and the arrows move the caret.
+// link tip follows the mouse while the production tools are on, and the arrows move the caret.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
@@ -13,6 +13,7 @@
 #include "tests/testing/PdfFixture.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/page/TestPdfs.h"
+#include "tests/ui/production/ScriptedHost.h"
 #include "ui/controls/LinkTipWindow.h"
 
 namespace {
@@ -25,12 +26,14 @@ struct Word {
 };
 
 std::vector<Word> WordsOf(const fs::path& file) {
-    const std::string html = varolis::testing::RunTool("pdftotext -bbox -f 1 -l 1 " +
-                                                       varolis::testing::ShellQuote(file.string()) + " -");
-    const std::regex word(R"rx(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)rx");
+    const std::string html = varolis::testing::RunTool(
+        "pdftotext -bbox -f 1 -l 1 " + varolis::testing::ShellQuote(file.string()) + " -");
+    const std::regex word(
+        R"rx(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)rx");
     std::vector<Word> words;
     for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
-        words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+        words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                         std::stod((*it)[4])});
     }
     return words;
 }
@@ -61,9 +64,12 @@ protected:
     // The screen point of a point of pdftotext's space on the first page.
     wxPoint Screen(double x, double yFromTop) {
         const v5r::Point client = control().PageToDevicePoint({x, 792 - yFromTop});
-        return control().ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y)));
+        return control().ClientToScreen(
+            wxPoint(static_cast<int>(client.x), static_cast<int>(client.y)));
     }
-    wxPoint Centre(const Word& word) { return Screen((word.xMin + word.xMax) / 2, (word.yMin + word.yMax) / 2); }
+    wxPoint Centre(const Word& word) {
+        return Screen((word.xMin + word.xMax) / 2, (word.yMin + word.yMax) / 2);
+    }
     void Click(const wxPoint& at) {
         mouse.MouseMove(at);
         PageFrame::Settle();
@@ -93,7 +99,8 @@ TEST_F(PdfCtrlMouse, AClickPutsTheCaretOnTheWordUnderIt) {
     // beside the word turns pink, the line above stays white.
     const wxPoint oak = control().ScreenToClient(Centre(Find(words, "Oak")));
     const Word& above = Find(words, "Abbott");
-    const wxPoint line = control().ScreenToClient(Screen(above.xMin, (above.yMin + above.yMax) / 2));
+    const wxPoint line =
+        control().ScreenToClient(Screen(above.xMin, (above.yMin + above.yMax) / 2));
     EXPECT_EQ(varolis::testing::PixelAt(picture, oak.x, oak.y - 7), wxColour(255, 192, 192));
     EXPECT_EQ(varolis::testing::PixelAt(picture, line.x - 3, line.y), *wxWHITE);
 }
@@ -181,7 +188,8 @@ TEST_F(PdfCtrlMouse, AMapLinkArrivesWithTheMapLinkBase) {
     Click(Screen(242, 792 - 735));
     ASSERT_EQ(frame->Count(PAGECTRL_MESSAGE_URL_V5R), 1u);
     EXPECT_EQ(frame->messages.back().text, "https://maps.example.org/find?q=Main+Street");
-    EXPECT_EQ(control().MapLinkAddress("https://other.example.org/geomaps"), "https://other.example.org/geomaps");
+    EXPECT_EQ(control().MapLinkAddress("https://other.example.org/geomaps"),
+              "https://other.example.org/geomaps");
 }
 
 TEST_F(PdfCtrlMouse, LinksToOtherFilesGoToTheParentAndAFileOutsideTheBookIsRefused) {
@@ -202,8 +210,15 @@ TEST_F(PdfCtrlMouse, LinksToOtherFilesGoToTheParentAndAFileOutsideTheBookIsRefus
     EXPECT_EQ(outcome, "The link names a file outside the book's folder; it is not opened.");
 }
 
-TEST_F(PdfCtrlMouse, TheLinkTipFollowsTheMouseOverAWebLink) {
-    control().SetLinkTips(true);
+TEST_F(PdfCtrlMouse, WithTheProductionToolsOnTheLinkTipFollowsTheMouseOverAWebLink) {
+    mouse.MouseMove(Screen(220, 792 - 735));
+    PageFrame::Settle();
+    EXPECT_EQ(control().GetLinkTip(), nullptr) << "no tip without the production tools";
+    mouse.MouseMove(Screen(300, 792 - 400));
+    PageFrame::Settle();
+    ScriptedHost host;
+    host.toolsOn = true;
+    control().SetProductionHost(&host);
     const wxPoint first = Screen(220, 792 - 735);
     mouse.MouseMove(first);
     PageFrame::Settle();
@@ -211,16 +226,19 @@ TEST_F(PdfCtrlMouse, TheLinkTipFollowsTheMouseOverAWebLink) {
     EXPECT_TRUE(control().GetLinkTip()->IsShown());
     EXPECT_EQ(control().GetLinkTip()->GetText(), kMapLink);
     EXPECT_EQ(control().GetLinkTip()->GetPosition(),
-              first + wxPoint(MFC_Controls::LinkTipWindow::kOffset, MFC_Controls::LinkTipWindow::kOffset));
+              first + wxPoint(MFC_Controls::LinkTipWindow::kOffset,
+                              MFC_Controls::LinkTipWindow::kOffset));
     const wxPoint second = Screen(260, 792 - 740);
     mouse.MouseMove(second);
     PageFrame::Settle();
     EXPECT_EQ(control().GetLinkTip()->GetPosition(),
-              second + wxPoint(MFC_Controls::LinkTipWindow::kOffset, MFC_Controls::LinkTipWindow::kOffset));
+              second + wxPoint(MFC_Controls::LinkTipWindow::kOffset,
+                               MFC_Controls::LinkTipWindow::kOffset));
     EXPECT_GE(frame->Count(PAGECTRL_MESSAGE_FLYOVER_V5R), 2u);
     mouse.MouseMove(Screen(300, 792 - 400));
     PageFrame::Settle();
     EXPECT_FALSE(control().GetLinkTip()->IsShown());
+    control().SetProductionHost(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace page_testing {
 class ScriptedHost : public MFC_Controls::ProductionHost {
 public:
     MFC_Controls::ProductionTool CurrentTool() override { return tool; }
+    bool ToolsOn() override { return toolsOn; }
+    int CommentKind() override { return commentKind; }
     bool AskYesNo(const std::string& question) override {
         asked.push_back(question);
         return yes;
@@ -23,6 +25,7 @@ public:
     bool AskComment(std::string& comment) override { return Next(comment); }
     std::string ProductionLogPath() override { return logPath; }
     std::string CommentPath() override { return commentPath; }
+    std::string SecondaryPdfPath() override { return secondaryPdf; }
     std::int32_t ProductionPosition() override { return 0; }
     std::string ProductionPaneText() override { return {}; }
     void DisplayAdLinked(const v5r::Rect& bead) override { linked.push_back(bead); }
@@ -35,6 +38,8 @@ public:
     }
 
     MFC_Controls::ProductionTool tool = MFC_Controls::ProductionTool::kNone;
+    bool toolsOn = false;
+    int commentKind = -1;
     bool yes = true;
     std::deque<std::string> answers;
     std::vector<std::string> asked;
@@ -42,6 +47,7 @@ public:
     std::vector<v5r::Rect> linked;
     std::string logPath;
     std::string commentPath;
+    std::string secondaryPdf;
 };
 
 }  // namespace page_testing

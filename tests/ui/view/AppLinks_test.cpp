@@ -1,6 +1,8 @@
 // App links on the guide's links page of a copy of the sample catalogue, clicked with the mouse:
 // a link to a book that only the parent catalogue holds opens it from there, and a parent
-// catalogue that cannot be read says the connection is missing.
+// catalogue that cannot be read says the connection is missing. An app link followed from the
+// Reverse Search tab (the logo button's link, set by the resource module) shows its page in the
+// View tab, and the Reverse Search tab keeps its list.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
@@ -21,6 +23,8 @@
 #include "ui/app/KvView.h"
 #include "ui/controls/KvLabel.h"
 #include "ui/controls/PdfCtrl.h"
+#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/UiResources.h"
 
 namespace {
 
@@ -126,6 +130,49 @@ TEST_F(AppLinks, AParentCatalogueThatCannotBeReadSaysTheConnectionIsMissing) {
               "connected to the Internet or it may be temporarily unavailable.");
     EXPECT_EQ(BookCode(), "COM");
     EXPECT_EQ(view().GetSection()->GetName(), "Guide Links");
+}
+
+class AppLinkTab : public varolis::testing::SampleFrameTest {
+protected:
+    void SetUp() override {
+        builtIn = &UiResources::Module();
+        fs::create_directories(scratch / "extres");
+        scratch.Write("extres/strings.txt", "143\tapp:pageLabel=2\n");
+        module = std::make_unique<Kv::ResourceModule>(scratch / "extres");
+        UiResources::SetModule(module.get());
+        frame = varolis::testing::ShowSampleFrame(document, "KVF", "Residence", wxSize(1200, 900));
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override {
+        SampleFrameTest::TearDown();
+        UiResources::SetModule(builtIn);
+    }
+
+    ScratchDir scratch;
+    std::unique_ptr<Kv::ResourceModule> module;
+    const Kv::ResourceModule* builtIn = nullptr;
+};
+
+TEST_F(AppLinkTab, ALinkFollowedFromTheReverseSearchTabShowsItsPageInTheViewTab) {
+    ViewTabs& tabs = *view().GetTabs();
+    const int reverse = tabs.IndexOf(ViewTabs::kReverseSearch);
+    ASSERT_GE(reverse, 0) << "the book has databases";
+    std::int32_t target = -1;
+    ASSERT_TRUE(view().GetSection()->GetDocument(false)->FindPageByLabel("2", target));
+    ASSERT_NE(view().GetHistory().GetCurrent().pageIndex, target);
+    view().SelectTab(reverse);
+    page_testing::PageFrame::Settle();
+    ASSERT_EQ(tabs.GetCurSel(), reverse);
+    wxWindow* logo = view().GetButton(KvView::kLogo);
+    ASSERT_NE(logo, nullptr);
+    ASSERT_TRUE(logo->IsShownOnScreen());
+    Click(*logo);
+    EXPECT_EQ(tabs.GetCurSel(), tabs.IndexOf(ViewTabs::kView));
+    EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, tabs.IndexOf(ViewTabs::kView));
+    EXPECT_EQ(view().GetHistory().GetCurrent().pageIndex, target);
+    EXPECT_EQ(view().GetPageIndex(), target);
+    EXPECT_TRUE(view().GetCurrentPageControl()->IsShownOnScreen());
+    EXPECT_EQ(view().GetTabState(ViewTabs::kReverseSearch).displayKind, KvView::kShowsResultList);
 }
 
 }  // namespace
