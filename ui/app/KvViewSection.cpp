@@ -59,6 +59,7 @@ void KvView::SetUpSection() {
         logoBook_ = book_;
         SetLogoButton(false);
     }
+    MeasureSectionLabels();
     UpdateControlStates();
 }
 

@@ -11,6 +11,7 @@
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvView.h"
 #include "ui/app/ViewTabs.h"
+#include "ui/controls/BannerWnd.h"
 #include "ui/tabs/TabCtrl.h"
 
 namespace varolis::testing {
@@ -18,23 +19,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Counts the paint events of every window of the program.
+// Counts the paint events of every window of the program, but for those that only repaint the
+// banner strip's area: the strip shows its banners and logos in turn, on its own clock.
 class PaintCounter : public wxEventFilter {
 public:
-    PaintCounter() { wxEvtHandler::AddFilter(this); }
+    explicit PaintCounter(wxWindow& strip) : strip_(strip) { wxEvtHandler::AddFilter(this); }
     ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
     PaintCounter(const PaintCounter&) = delete;
     PaintCounter& operator=(const PaintCounter&) = delete;
     int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == wxEVT_PAINT) ++paints;
+        if (event.GetEventType() != wxEVT_PAINT) return Event_Skip;
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!window) return Event_Skip;
+        wxRect painted = window->GetUpdateRegion().GetBox();
+        painted.SetPosition(window->ClientToScreen(painted.GetPosition()));
+        if (!strip_.GetScreenRect().Contains(painted)) ++paints;
         return Event_Skip;
     }
     int paints = 0;
+
+private:
+    wxWindow& strip_;
 };
 
 // The paints of the program over a number of frames of every shown window.
-int PaintsOverFrames(int frames) {
-    PaintCounter counter;
+int PaintsOverFrames(wxWindow& strip, int frames) {
+    PaintCounter counter(strip);
     for (int i = 0; i < frames; ++i) Pump();
     return counter.paints;
 }
@@ -42,9 +52,9 @@ int PaintsOverFrames(int frames) {
 // Waits until a frame passes without a paint: what the last click changed has been painted.
 // A window that keeps painting never gets there; the wait ends at its deadline and the count
 // that follows tells.
-void WaitForAFrameWithoutPaint() {
+void WaitForAFrameWithoutPaint(wxWindow& strip) {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline && PaintsOverFrames(1) > 0) {
+    while (Clock::now() < deadline && PaintsOverFrames(strip, 1) > 0) {
     }
 }
 
@@ -73,8 +83,9 @@ TEST_F(IdleWindow, PaintsNothingWhileNobodyTouchesIt) {
         ClickTab(tab.kind);
         // The mouse rests outside the window, so no hover repaints a button.
         mouse.MouseMove(1900, 1150);
-        WaitForAFrameWithoutPaint();
-        EXPECT_EQ(PaintsOverFrames(8), 0);
+        wxWindow& strip = *view().GetBannerStrip();
+        WaitForAFrameWithoutPaint(strip);
+        EXPECT_EQ(PaintsOverFrames(strip, 8), 0);
     }
 }
 
