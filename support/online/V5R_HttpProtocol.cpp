@@ -18,6 +18,7 @@ std::int32_t Clamp32(std::int64_t value) {
 
 constinit v5r::ProcessSetting<int> V5R_HttpProtocol::batch_ranges{1};
 std::atomic<int> V5R_HttpProtocol::head_ok{0};
+std::atomic<int> V5R_HttpProtocol::requestsInProgress_{0};
 
 void V5R_HttpProtocol::SetDefaultProgressCallback(ProgressCallback callback) {
     defaultCallback = callback;

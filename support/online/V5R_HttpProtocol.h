@@ -55,11 +55,24 @@ public:
     // failure of kind Cancelled when it next waits for its server. Any thread may call it,
     // the progress callback too.
     static void CancelReads();
+    // Whether a reader of the process is opening its URL or reading from its server now; any
+    // thread may ask.
+    static bool IsRequestInProgress() { return requestsInProgress_.load() > 0; }
 
 protected:
+    // Counts a request of a reader as under way for as long as it lives.
+    class RequestInProgress {
+    public:
+        RequestInProgress() { ++requestsInProgress_; }
+        ~RequestInProgress() { --requestsInProgress_; }
+        RequestInProgress(const RequestInProgress&) = delete;
+        RequestInProgress& operator=(const RequestInProgress&) = delete;
+    };
+
     void Progress(std::int64_t code, std::int64_t value, std::int64_t total) const;
 
 private:
+    static std::atomic<int> requestsInProgress_;
     int reportProgress_ = 1;
     ProgressCallback callback_ = nullptr;
 };

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/inet/Inet.h"
-#include "support/online/NetworkFailure.h"
 #include "support/core/StringUtils.h"
+#include "support/online/NetworkFailure.h"
 
 namespace inet = platform::inet;
 using v5r::StartsWithNoCase;
@@ -173,6 +173,7 @@ void V5R_HttpProtocol_for_Windows::SetDeadline(std::chrono::milliseconds base,
 
 int V5R_HttpProtocol_for_Windows::open(const char* url, int mode) {
     if (mode != 1 || !url) return -1;
+    const RequestInProgress underWay;
     auto parts = inet::ParseUrl(url);
     if (!parts) return -1;
     EndRangeMode();
@@ -289,7 +290,8 @@ void V5R_HttpProtocol_for_Windows::EndOnTransferError(const inet::Error& error, 
     std::string text = std::string(error.what()).substr(0, 255);
     CloseReply(false);
     Progress(0, 0, 0);
-    v5r::EndOnNetworkFailure(FailureKindOf(error.kind()), "Error: " + std::to_string(error.code()) + "\n\n" + text +
+    v5r::EndOnNetworkFailure(FailureKindOf(error.kind()),
+                             "Error: " + std::to_string(error.code()) + "\n\n" + text +
                                  "\nV5R_HttpProtocol_for_Windows::" + where + "\n");
 }
 
@@ -744,6 +746,7 @@ std::int64_t V5R_HttpProtocol_for_Windows::ReadPlain(char* buffer, std::int64_t 
 std::int64_t V5R_HttpProtocol_for_Windows::read(char* buffer, std::int64_t count) {
     if (!open_ || !buffer || count < 0) return -1;
     if (count == 0) return 0;
+    const RequestInProgress underWay;
     if (index_ > 0) return ReadRange(buffer, count);
     // Reading before the first announced range is reached gives up on the batch.
     if (index_ == 0) EndRangeMode();

@@ -373,6 +373,8 @@ private:
     void ArrangeReverseSearchRow();
     void ArrangePageRow(const ToolbarInputs& in);
     void PlacePageBox(int left);
+    void MeasureSectionLabels();
+    wxFont PageBoxFontFor(int width) const;
     void PlaceInRow(int id);
     void PlaceInRowUnlessNarrow(int id);
     std::map<int, MFC_Controls::SkinButtonCtrl*> toolbar_;
@@ -509,6 +511,7 @@ private:
     void ShowPageArea(std::int32_t kind);
     void TrustBookPages();
     std::string TrimmedLabel(std::int32_t page);
+    std::string TrimmedLabel(Kv::Document& document, std::int32_t page) const;
     void LogPageView(std::int32_t page);
     void OnPageGoTo(RegisteredMessageEvent& event);
     void OnPageGoToR(RegisteredMessageEvent& event);
@@ -627,6 +630,9 @@ private:
     MFC_Controls::KvViewCtrl* title_ = nullptr;
     MFC_Controls::BannerWnd* banners_ = nullptr;
     wxTextCtrl* pageBox_ = nullptr;
+    // The widest of the section's labels in the box's full-size font: the box's font is made
+    // small enough for it.
+    std::string widestLabel_;
     bool painted_ = false;
     KvOptions::ViewSettings settings_;
 };

@@ -196,10 +196,12 @@ bool KvView::TakeCover(std::int32_t& page) {
     return false;
 }
 
-std::string KvView::TrimmedLabel(std::int32_t page) {
+std::string KvView::TrimmedLabel(std::int32_t page) { return TrimmedLabel(*shownDocument_, page); }
+
+std::string KvView::TrimmedLabel(Kv::Document& document, std::int32_t page) const {
     std::string label;
     if (page < 0) return label;
-    if (!shownDocument_->GetPageLabel(page, label)) label = std::to_string(page + 1);
+    if (!document.GetPageLabel(page, label)) label = std::to_string(page + 1);
     if (label.find(' ') == std::string::npos || !section_->IsStripPageLabel()) return label;
     const std::size_t dash = label.find('-');
     return dash == std::string::npos ? label : label.substr(dash + 1);

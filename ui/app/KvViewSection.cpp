@@ -60,6 +60,7 @@ void KvView::SetUpSection() {
         logoBook_ = book_;
         SetLogoButton(false);
     }
+    MeasureSectionLabels();
     UpdateControlStates();
 }
 

@@ -1,6 +1,7 @@
 // KvView: the toolbar of skinned buttons, which of them the selected tab shows and where they
 // stand in the row, and the commands of the logo, cart, help, title-view, tabs-pane and close
 // buttons.
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -42,6 +43,9 @@ constexpr int kNotesSwitch = 303;
 constexpr int kTitleViewSetting = 339;
 constexpr int kHighlightsSwitch = 351;
 constexpr int kPageBoxSwitch = 368;
+// The padding the toolkit keeps around the text of a frameless entry, on each side.
+constexpr int kPageBoxPadding = 2;
+constexpr int kSmallestPageBoxPoints = 6;
 constexpr int kHandCursor = 331;
 constexpr int kLogoBitmap = 159;
 // A back button bitmap this wide or wider makes the skin large.
@@ -145,8 +149,10 @@ void KvView::CreateToolbar() {
         button->SetLabel(tooltip);
     }
     SetTitleViewLook(settings_.magnifierOn);
+    // Without the toolkit's frame the entry keeps only a thin padding, and a label fills the
+    // narrow band between the page buttons.
     pageBox_ = new wxTextCtrl(this, kPageBox, wxString(), wxDefaultPosition, wxSize(36, 19),
-                              wxTE_PROCESS_ENTER | wxTE_CENTRE);
+                              wxTE_PROCESS_ENTER | wxTE_CENTRE | wxBORDER_NONE);
     pageBox_->Bind(wxEVT_TEXT_ENTER,
                    [this](wxCommandEvent&) { GoToTypedLabel(pageBox_->GetValue().utf8_string()); });
     pageBox_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
@@ -531,14 +537,48 @@ void KvView::ArrangePageRow(const ToolbarInputs& in) {
     for (int id : {kCommentKind2, kCommentKind0, kCommentKind1}) PlaceInRow(id);
 }
 
-// The box fills the band between the page buttons; it is as tall as the band, so it is centred
-// on it rather than set lower.
+// The box fills the band between the page buttons, in a font small enough for the section's
+// widest label, as tall as its text; it is centred on the band, which is too low to set it
+// lower.
 void KvView::PlacePageBox(int left) {
     const wxRect band = GetButton(kPageBand)->GetRect();
     const int right = GetButton(kNextPage)->GetPosition().x;
-    const int height = pageBox_->GetSize().GetHeight();
-    pageBox_->SetSize(left + 1, band.y + (band.height - height) / 2, right - left - 2, height);
+    const int width = right - left - 2;
+    pageBox_->SetFont(PageBoxFontFor(width));
+    const int height = std::min(band.height, pageBox_->GetCharHeight() + 2 * kPageBoxPadding);
+    pageBox_->SetSize(left + 1, band.y + (band.height - height) / 2, width, height);
     pageBox_->Show();
+}
+
+void KvView::MeasureSectionLabels() {
+    widestLabel_.clear();
+    if (!sectionDocument_) return;
+    const wxFont full = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    int widest = -1;
+    for (std::int32_t page = 0; page < sectionDocument_->GetPageCount(); ++page) {
+        const std::string label = TrimmedLabel(*sectionDocument_, page);
+        int width = 0;
+        pageBox_->GetTextExtent(wxString::FromUTF8(label), &width, nullptr, nullptr, nullptr,
+                                &full);
+        if (width <= widest) continue;
+        widest = width;
+        widestLabel_ = label;
+    }
+}
+
+// The toolkit's font for controls, made smaller step by step until the widest label fits the
+// width inside the box's padding, but no smaller than can be read.
+wxFont KvView::PageBoxFontFor(int width) const {
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const wxString widest = wxString::FromUTF8(widestLabel_);
+    const int room = width - 2 * kPageBoxPadding - 2;
+    while (font.GetPointSize() > kSmallestPageBoxPoints) {
+        int needed = 0;
+        pageBox_->GetTextExtent(widest, &needed, nullptr, nullptr, nullptr, &font);
+        if (needed <= room) break;
+        font.SetPointSize(font.GetPointSize() - 1);
+    }
+    return font;
 }
 
 void KvView::PlaceInRow(int id) {

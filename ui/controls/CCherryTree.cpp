@@ -602,13 +602,16 @@ HTREEITEM CCherryTree::HitTest(const wxPoint& point, unsigned* flags) const {
 }
 
 void CCherryTree::EnsureVisible(HTREEITEM item) {
+    bool expanded = false;
     for (HTREEITEM up = GetParentItem(item); up; up = GetParentItem(up)) {
         Node* node = Find(up);
         if (!(node->state & TVIS_EXPANDED)) {
             node->state |= TVIS_EXPANDED;
-            visibleDirty_ = true;
+            expanded = true;
         }
     }
+    // Rows opened under the expanded parents move the rows below them.
+    if (expanded) ItemsChanged();
     const int row = RowOf(item);
     if (row < topRow_) ScrollToRow(row);
     if (row >= topRow_ + RowsInView()) ScrollToRow(row - RowsInView() + 1);

@@ -8,6 +8,7 @@
 
 #include "book/sections/kvf/KvPage.h"
 #include "platform/gdi/DeviceContext.h"
+#include "support/online/V5R_HttpProtocol.h"
 #include "support/streams/Log.h"
 #include "ui/controls/KvfPrintout.h"
 #include "ui/controls/RegisteredMessages.h"
@@ -160,7 +161,9 @@ void KvfCtrl::DrawPage(cairo_t* cr) {
     {
         auto dc = gdi::DeviceContext::CreateForSurface(surface);
         cairo_t* paint = cairo_create(surface);
-        cairo_set_source_rgb(paint, 1, 1, 1);
+        const KVF::RgbColour& background = page_->GetBackground();
+        cairo_set_source_rgb(paint, background.red / 255.0, background.green / 255.0,
+                             background.blue / 255.0);
         cairo_paint(paint);
         cairo_destroy(paint);
         page_->Draw(*dc);
@@ -246,6 +249,8 @@ void KvfCtrl::OnLeftDown(wxMouseEvent& event) {
 }
 
 void KvfCtrl::OnMotion(wxMouseEvent& event) {
+    // While a page or index is read from a server, the cursor stays the one that says so.
+    if (V5R_HttpProtocol::IsRequestInProgress()) return;
     std::string link;
     const wxPoint at = ToPageImage(event.GetPosition());
     if (!page_ || !page_->LinkAt(at.x, at.y, link)) {

@@ -218,8 +218,20 @@ void TabCtrl::Redraw() {
     Update();
 }
 
+// The page stands over the strip, and a repaint of the page repaints the strip beneath it too:
+// only a repaint that reaches beyond the page is the strip's own.
+bool TabCtrl::PaintReachesBeyondPage() const {
+    if (!current_ || !current_->HasWindow() || !current_->IsShown()) return true;
+    wxRect page = current_->GetRect();
+    page.Offset(-GetPosition());
+    wxRegion beyond(GetUpdateRegion());
+    beyond.Subtract(page);
+    return !beyond.IsEmpty();
+}
+
 void TabCtrl::OnPaint(wxPaintEvent&) {
     if (!current_) ShowSelectedPage();
+    const bool own = PaintReachesBeyondPage();
     {
         std::unique_ptr<gdi::DeviceContext> dc = buffer_.Begin(GetClientSize());
         const wxSize client = GetClientSize();
@@ -242,7 +254,7 @@ void TabCtrl::OnPaint(wxPaintEvent&) {
         DrawScrollArrows(*dc);
     }
     buffer_.Present(*this);
-    if (selected_ >= 0 && current_) current_->OnTabStripPainted();
+    if (own && selected_ >= 0 && current_) current_->OnTabStripPainted();
 }
 
 void TabCtrl::DrawScrollArrows(gdi::DeviceContext& dc) const {

@@ -71,6 +71,7 @@ private:
     };
 
     void OnPaint(wxPaintEvent& event);
+    bool PaintReachesBeyondPage() const;
     void OnSize(wxSizeEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     // ShowCurrentPage without the strip's redraw.

@@ -57,6 +57,7 @@ KvPage* KVFDocument::GetPage(std::int32_t pageIndex) {
     slot.loaded = false;
     slot.page->Load(settings_.kind, settings_.prefix, settings_.headerPath, settings_.fontFolder,
                     number, settings_.firstOffset);
+    slot.page->SetBackground(settings_.colour);
     slot.loaded = true;
     ++cursor_;
     return slot.page.get();

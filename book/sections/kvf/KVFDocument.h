@@ -28,7 +28,8 @@ public:
         // The number of the first page, and the page count.
         std::int16_t firstOffset = 0;
         std::int16_t pageCount = 0;
-        // The section record's colour; kept, not drawn.
+        // The section record's colour: the background the page controls fill before the page
+        // draws itself.
         RgbColour colour{255, 255, 255};
     };
 

@@ -61,6 +61,9 @@ public:
     std::int32_t GetPageIndex() override { return number_ - firstOffset_; }
 
     std::int32_t GetPageNumber() const { return number_; }
+    // The colour the page lies on, its section's; white unless set. Loading keeps it.
+    void SetBackground(const RgbColour& colour) { background_ = colour; }
+    const RgbColour& GetBackground() const { return background_; }
     std::int32_t GetKind() const { return kind_; }
     std::int32_t GetZoom() const { return zoom_; }
     std::int32_t GetWidth() const { return width_; }
@@ -210,6 +213,7 @@ private:
     void Finish();
 
     std::int32_t number_ = 0;
+    RgbColour background_{255, 255, 255};
     std::int32_t zoom_ = 100;
     std::int32_t kind_ = 0;
     std::string prefix_;

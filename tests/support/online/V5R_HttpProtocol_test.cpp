@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -7,8 +8,8 @@
 #include <vector>
 
 #include "platform/inet/Inet.h"
-#include "support/online/NetworkFailure.h"
 #include "support/core/V5R_Exception.h"
+#include "support/online/NetworkFailure.h"
 #include "support/online/V5R_HttpProtocol_for_Windows.h"
 #include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/NginxServer.h"
@@ -306,7 +307,6 @@ TEST(V5R_HttpProtocol, TenFilesOfOneHostShareOneConnection) {
     for (const auto& request : requests) EXPECT_EQ(request.connection, requests[0].connection);
 }
 
-
 struct Misbehaviour {
     const char* name;
     ServeOptions options;
@@ -535,7 +535,9 @@ TEST_F(Failures, AServerTricklingBytesFailsInBoundedTime) {
 
 // 11 bytes every 190 ms: above a low-speed floor of 10 bytes in 400 ms, yet 2,000 bytes would
 // take 35 s.
-ServeOptions Trickle() { return {.trickleBytes = 11, .tricklePause = std::chrono::milliseconds(190)}; }
+ServeOptions Trickle() {
+    return {.trickleBytes = 11, .tricklePause = std::chrono::milliseconds(190)};
+}
 
 TEST_F(Failures, AServerTricklingAboveTheLowSpeedFloorFailsAtADeadlineForTheBytesAsked) {
     std::string content = Pattern(2000);
@@ -683,6 +685,37 @@ TEST_F(Failures, CredentialsComeFromThePromptAndNeverShowInMessages) {
     } catch (const V5R_EXCEPTION& error) {
         EXPECT_EQ(std::string(error.what()).find("hunter2"), std::string::npos) << error.what();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A request is under way while a reader waits for its server's HEAD reply and over once open
+// has returned.
+TEST(V5R_HttpProtocol, ARequestIsInProgressWhileAReaderWaitsForItsServer) {
+    std::atomic<bool> asked{false};
+    std::atomic<bool> answer{false};
+    InProcessHttpServer server([&](const HttpRequest&, HttpConnection& connection) {
+        asked = true;
+        while (!answer && connection.Wait(std::chrono::milliseconds(5))) {
+        }
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n");
+    });
+    ASSERT_FALSE(V5R_HttpProtocol::IsRequestInProgress());
+    int opened = -2;
+    std::thread reading([&] {
+        V5R_HttpProtocol_for_Windows reader;
+        opened = reader.open(server.Url("/slow").c_str(), 1);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!asked && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(asked) << "the server was asked";
+    EXPECT_TRUE(V5R_HttpProtocol::IsRequestInProgress());
+    answer = true;
+    reading.join();
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(V5R_HttpProtocol::IsRequestInProgress());
 }
 
 }  // namespace

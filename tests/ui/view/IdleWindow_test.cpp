@@ -1,0 +1,93 @@
+// The program's window on the sample left alone: once it has painted what a tab shows, it
+// paints nothing more while nobody touches it, whichever tab's panes are open. Idle is measured
+// in frames of the toolkit's frame clock, not in time: a window that invalidates itself while
+// it paints is painted again in the very next frame, however slow the machine.
+#include <gtest/gtest.h>
+#include <wx/eventfilter.h>
+
+#include <chrono>
+
+#include "tests/ui/app/SampleFrame.h"
+#include "tests/ui/testing/WindowWaits.h"
+#include "ui/app/KvView.h"
+#include "ui/app/ViewTabs.h"
+#include "ui/controls/BannerWnd.h"
+#include "ui/tabs/TabCtrl.h"
+
+namespace varolis::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Counts the paint events of every window of the program, but for those that only repaint the
+// banner strip's area: the strip shows its banners and logos in turn, on its own clock.
+class PaintCounter : public wxEventFilter {
+public:
+    explicit PaintCounter(wxWindow& strip) : strip_(strip) { wxEvtHandler::AddFilter(this); }
+    ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() != wxEVT_PAINT) return Event_Skip;
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!window) return Event_Skip;
+        wxRect painted = window->GetUpdateRegion().GetBox();
+        painted.SetPosition(window->ClientToScreen(painted.GetPosition()));
+        if (!strip_.GetScreenRect().Contains(painted)) ++paints;
+        return Event_Skip;
+    }
+    int paints = 0;
+
+private:
+    wxWindow& strip_;
+};
+
+// The paints of the program over a number of frames of every shown window.
+int PaintsOverFrames(wxWindow& strip, int frames) {
+    PaintCounter counter(strip);
+    for (int i = 0; i < frames; ++i) Pump();
+    return counter.paints;
+}
+
+// Waits until a frame passes without a paint: what the last click changed has been painted.
+// A window that keeps painting never gets there; the wait ends at its deadline and the count
+// that follows tells.
+void WaitForAFrameWithoutPaint(wxWindow& strip) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline && PaintsOverFrames(strip, 1) > 0) {
+    }
+}
+
+class IdleWindow : public YellowPagesFrame {
+protected:
+    // Clicks the tab of the kind on the tab strip.
+    void ClickTab(ViewTabs::Kind kind) {
+        const int index = view().GetTabs()->IndexOf(kind);
+        ASSERT_GE(index, 0);
+        auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
+        const wxRect item = strip.GetItemRect(index);
+        ClickAt(
+            strip.ClientToScreen(item.GetPosition() + wxPoint(item.width / 2, item.height / 2)));
+        ASSERT_EQ(strip.GetCurSel(), index);
+    }
+};
+
+TEST_F(IdleWindow, PaintsNothingWhileNobodyTouchesIt) {
+    const struct {
+        ViewTabs::Kind kind;
+        const char* name;
+    } tabs[] = {{ViewTabs::kView, "View tab, search pane open"},
+                {ViewTabs::kDirectories, "Directories tab, title pane open"}};
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.name);
+        ClickTab(tab.kind);
+        // The mouse rests outside the window, so no hover repaints a button.
+        mouse.MouseMove(1900, 1150);
+        wxWindow& strip = *view().GetBannerStrip();
+        WaitForAFrameWithoutPaint(strip);
+        EXPECT_EQ(PaintsOverFrames(strip, 8), 0);
+    }
+}
+
+}  // namespace
+}  // namespace varolis::testing
