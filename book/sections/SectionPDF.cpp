@@ -106,21 +106,42 @@ void SectionPDF::MakeEmptyDocument() {
 void SectionPDF::ReleaseDocument() {
     document_.reset();
     pdf_.reset();
+    stamp_.reset();
     opened_ = false;
 }
 
+std::optional<SectionPDF::FileStamp> SectionPDF::StampOfFile() const {
+    if (pdfPath_.empty() || v5r::IsUrl(pdfPath_)) return std::nullopt;
+    const fs::path path = v5r::ResolvePathNoCase(pdfPath_);
+    std::error_code error;
+    FileStamp stamp;
+    stamp.size = fs::file_size(path, error);
+    if (error) return std::nullopt;
+    stamp.time = fs::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return stamp;
+}
+
+bool SectionPDF::FileChanged() const {
+    // Edits not yet saved keep their document.
+    return stamp_ && !pdf_->DiffersFromFile() && StampOfFile() != stamp_;
+}
+
 bool SectionPDF::Open(bool classicRead) {
+    if (opened_ && FileChanged()) Unload();
     if (opened_) return true;
     if (pdfPath_.empty()) return false;
     auto pdf = std::make_shared<PdfDocument>();
     if (!incrementalAccess_) pdf->SetReadMode('4');
     const std::string path = v5r::IsUrl(pdfPath_) ? pdfPath_ : v5r::ResolvePathNoCase(pdfPath_);
+    const std::optional<FileStamp> stamp = StampOfFile();
     if (!pdf->Init(path, classicRead, kPageRingSize)) return false;
     pdf->SetPageParity(IsFacingModeFlipped() ? ',' : '+');
     auto proxy = std::make_shared<PdfDocumentProxy>(pdf);
     pdf_ = std::move(pdf);
     const std::int32_t answer = proxy->SetSpreadMode(classicRead ? 0 : 2);
     document_ = std::move(proxy);
+    stamp_ = stamp;
     opened_ = true;
     return answer != 0;
 }
@@ -309,6 +330,7 @@ bool SectionPDF::SaveDocument(const std::string& pdfPath, const std::string& pdf
     }
     if (pdf_->IsFileAvailable()) {
         pdf_->Save();
+        if (stamp_) stamp_ = StampOfFile();
         return true;
     }
     pdf_->SaveAs(pdfPath_, true);

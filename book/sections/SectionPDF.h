@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,8 @@ public:
     ~SectionPDF() override;
 
     // True when the document is open; false when there is no path or the file cannot be
-    // opened. A damaged file throws the document's V5R_EXCEPTION and stays closed.
+    // opened. A damaged file throws the document's V5R_EXCEPTION and stays closed. A document
+    // read from a local file whose size or modification time changed since is read again.
     bool Open(bool classicRead);
     std::shared_ptr<PdfDocument> GetPdfDocument(bool classicRead);
     std::shared_ptr<Document> GetDocument(bool classicRead) override;
@@ -169,6 +172,17 @@ public:
     bool IsOpened() const { return opened_; }
 
 private:
+    // A local file as it was when the document read it: size and modification time.
+    struct FileStamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // The file's stamp; none for a URL or a file that cannot be read.
+    std::optional<FileStamp> StampOfFile() const;
+    // True when the open document, without edits of its own, was read from a file that has
+    // changed since.
+    bool FileChanged() const;
     void MakeEmptyDocument();
     // Opens the document; its page count, 0 when it cannot be opened.
     std::int32_t OpenedPageCount();
@@ -206,6 +220,8 @@ private:
     std::string pdfFileName_;
     bool opened_ = false;
     std::shared_ptr<PdfDocument> pdf_;
+    // The file as the open document read or last wrote it; none for a new or online document.
+    std::optional<FileStamp> stamp_;
     bool defaultSection_ = false;
     bool aggregate_ = false;
     bool incrementalAccess_ = true;

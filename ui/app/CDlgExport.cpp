@@ -51,7 +51,7 @@ void CDlgExport::OnInitDialog() {
     std::string folder = KvApp::Get().GetPreferences().GetTearPageExportPath();
     std::error_code error;
     if (folder.empty() || !std::filesystem::exists(folder, error))
-        folder = platform::shell::DesktopFolder().string();
+        folder = platform::shell::ExportFolder().string();
     dynamic_cast<wxTextCtrl*>(Control(kFileName))
         ->ChangeValue(wxString::FromUTF8((std::filesystem::path(folder) / "export.csv").string()));
     dynamic_cast<wxRadioButton*>(Control(kNone))->SetValue(true);

@@ -581,6 +581,9 @@ private:
     // Shows the first hit of the heading the document asked for in the section's heading
     // index; false when there is none.
     bool GoToRequestedHeading();
+    // The section's document, opened; throws V5R_EXCEPTION naming the file of a PDF section
+    // that cannot be opened.
+    std::shared_ptr<Kv::Document> OpenSectionDocument(Kv::Section& section);
     bool OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                      std::int32_t sectionIndex);
     bool ShowCurrentPage();

@@ -8,6 +8,7 @@
 #include "book/PageLocation.h"
 #include "book/sections/PdfDocumentProxy.h"
 #include "book/sections/Section.h"
+#include "book/sections/SectionPDF.h"
 #include "pdf/content/page/PdfPageReader.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
@@ -87,6 +88,20 @@ bool KvView::GoToRequestedHeading() {
     return true;
 }
 
+// A PDF file that cannot be read, or whose data is damaged, is told with the program's own text
+// naming the file rather than with the reader's.
+std::shared_ptr<Kv::Document> KvView::OpenSectionDocument(Kv::Section& section) {
+    auto* pdf = dynamic_cast<Kv::SectionPDF*>(&section);
+    if (!pdf) return section.GetDocument(false);
+    try {
+        std::shared_ptr<Kv::Document> document = pdf->GetDocument(false);
+        if (document && pdf->IsOpened()) return document;
+    } catch (...) {
+        // Told below with the file's name.
+    }
+    throw V5R_EXCEPTION(kUnreadableData + pdf->GetPdfPath());
+}
+
 bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                          std::int32_t sectionIndex) {
     Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
@@ -95,7 +110,7 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     auto* section =
         dynamic_cast<Kv::Section*>(book->GetSection(static_cast<std::size_t>(sectionIndex)));
     if (!section) return false;
-    std::shared_ptr<Kv::Document> document = section->GetDocument(false);
+    std::shared_ptr<Kv::Document> document = OpenSectionDocument(*section);
     if (!document || document->GetPageCount() <= 0) return false;
     current_->SetPage(nullptr);
     const bool newBook = book != book_;

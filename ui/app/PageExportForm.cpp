@@ -7,7 +7,6 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -106,7 +105,7 @@ void PageExportForm::InitFileFields() {
     std::string folder = preferences.GetTearPageExportPath();
     std::error_code error;
     if (folder.empty() || !fs::exists(folder, error))
-        folder = platform::shell::DesktopFolder().string();
+        folder = platform::shell::ExportFolder().string();
     SetText(kFolder, folder);
 }
 
@@ -224,10 +223,9 @@ void PageExportForm::OnTypeChanged() {
         for (int id : {kFrom, kTo, kFromLabel, kToLabel, kTotal}) {
             if (wxWindow* control = Control(id)) control->Show();
         }
-        std::string last;
-        document_->GetPageLabel(document_->GetPageCount() - 1, last);
-        last.erase(std::remove(last.begin(), last.end(), ' '), last.end());
-        SetText(kTotal, Formatted(kTotalPages, last));
+        // The count, not the last page's label: a section that ends on a cover or an
+        // insert ("B-1") would otherwise claim a label as its size.
+        SetText(kTotal, Formatted(kTotalPages, std::to_string(document_->GetPageCount())));
     }
     SetText(kDescription, description);
 }
@@ -267,18 +265,17 @@ bool PageExportForm::ConfirmSpan(std::int32_t first, std::int32_t last) {
     return ask.ShowModal() == wxID_YES;
 }
 
-bool PageExportForm::WritesOneFile(bool jpeg) const {
-    return !jpeg || IsPage() || IsCover();
-}
+bool PageExportForm::WritesOneFile(bool jpeg) const { return !jpeg || IsPage() || IsCover(); }
 
-bool PageExportForm::ValidateFile(bool valid) {
+bool PageExportForm::ValidateFile() {
     const std::string name = Text(kFileName);
     if (name.empty()) {
         Tell(UiResources::LoadString(kNoName));
-        valid = false;
-    } else if (name.find_first_of("?\\/:*\"<>|") != std::string::npos) {
+        return false;
+    }
+    if (name.find_first_of("?\\/:*\"<>|") != std::string::npos) {
         Tell(UiResources::LoadString(kBadName));
-        valid = false;
+        return false;
     }
     const std::string folder = Text(kFolder);
     std::error_code error;
@@ -286,7 +283,6 @@ bool PageExportForm::ValidateFile(bool valid) {
         Tell(UiResources::LoadString(kBadFolder));
         return false;
     }
-    if (!valid) return false;
     const bool jpeg = IsJpeg();
     // The question names the file the export writes; pictures of several pages never replace
     // a file, each takes a free name.
@@ -300,7 +296,8 @@ bool PageExportForm::ValidateFile(bool valid) {
 
 bool PageExportForm::ValidateFileExport() {
     if (Chosen() == wxNOT_FOUND) return false;
-    return ValidateFile(!IsRange() || ValidateRange());
+    if (IsRange() && !ValidateRange()) return false;
+    return ValidateFile();
 }
 
 bool PageExportForm::ExportChosen(const std::string& folder, const std::string& name, bool jpeg,

@@ -86,11 +86,11 @@ public:
     // Asks the long-range warning for a span of more than kMaxQuietRange pages; false unless the
     // user answered Yes.
     bool ConfirmSpan(std::int32_t first, std::int32_t last);
-    // Tells every fault of the name and folder; when they and the earlier checks (valid) are
-    // sound, asks before replacing the file that will be written. False when something is
-    // wrong or the user declined.
-    bool ValidateFile(bool valid);
-    // Every check of a file export: a chosen type, the range, the name and folder.
+    // Tells the first fault of the name and folder; when they are sound, asks before replacing
+    // the file that will be written. False when something is wrong or the user declined.
+    bool ValidateFile();
+    // Every check of a file export in turn: a chosen type, the range, the name and folder;
+    // the first that fails is told and ends the checks.
     bool ValidateFileExport();
     // Writes the chosen pages to the file (or files); the format, folder and cover box are kept
     // in the settings first. False when the user declined the range warning.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "book/Book.h"
 #include "book/sections/BookImages.h"
@@ -40,6 +41,10 @@ constexpr int kProvinceText = 238;
 constexpr int kPostalCodeText = 239;
 constexpr int kPowerSearchId = 7;
 constexpr int kDirectionGap = 10;
+// Pixels kept free between two controls of a row drawn together.
+constexpr int kColumnGap = 2;
+// The gap between Search and Clear in dialog units, as the template has it.
+constexpr int kButtonGap = 10;
 // A step of the fill gives the event loop back after this long, or at the end of a block.
 constexpr auto kStepTime = std::chrono::milliseconds(40);
 constexpr const char* kDirections[] = {"N", "S", "E", "W", "NE", "NW", "SE", "SW"};
@@ -151,10 +156,17 @@ void ShadeForReverseSearch::BindControls() {
     LimitPhoneBox(kExchange, 3, kLine);
     LimitPhoneBox(kLine, 4, 0);
     rightMargin_ = FindWindow(kFirstName)->GetPosition().x;
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, kSearch);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClear(); }, kClear);
-    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnResidence(); }, kResidence);
-    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnBusiness(); }, kBusiness);
+    templateRoom_ = std::max(GetClientSize().GetWidth() - 2 * rightMargin_, 1);
+    for (wxWindow* control : GetChildren())
+        templateRects_.emplace_back(control->GetId(), control->GetRect());
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, kSearch);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnClear(); }, kClear);
+    Bind(
+        wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnResidence(); }, kResidence);
+    Bind(
+        wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnBusiness(); }, kBusiness);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         LayOut();
         event.Skip();
@@ -170,7 +182,9 @@ bool ShadeForReverseSearch::Business() const {
     return business && business->GetValue();
 }
 
-Kv::DBTable* ShadeForReverseSearch::ChosenTable() const { return Business() ? business_ : residence_; }
+Kv::DBTable* ShadeForReverseSearch::ChosenTable() const {
+    return Business() ? business_ : residence_;
+}
 
 wxString ShadeForReverseSearch::Text(int id) const {
     const auto* entry = dynamic_cast<const wxTextEntry*>(FindWindow(id));
@@ -208,7 +222,8 @@ void ShadeForReverseSearch::SwitchKind(bool business) {
 void ShadeForReverseSearch::FillFieldBox(Kv::DBTable* table, int number, int id) {
     const std::int32_t position = table->FindFieldPosition(number);
     Kv::IndexKVMapIndex* list =
-        position < 0 ? nullptr : table->GetFields()[static_cast<std::size_t>(position)].second.get();
+        position < 0 ? nullptr
+                     : table->GetFields()[static_cast<std::size_t>(position)].second.get();
     wxComboBox* box = RecreateCombo(id, list != nullptr);
     if (!box || !list) return;
     wxArrayString texts;
@@ -226,8 +241,8 @@ wxComboBox* ShadeForReverseSearch::RecreateCombo(int id, bool asList) {
     const wxFont font = old->GetFont();
     old->Destroy();
     const long style = asList ? wxCB_DROPDOWN | wxCB_SORT : wxCB_DROPDOWN;
-    auto* box = new wxComboBox(this, id, wxString(), rect.GetPosition(), rect.GetSize(), 0, nullptr,
-                               style);
+    auto* box =
+        new wxComboBox(this, id, wxString(), rect.GetPosition(), rect.GetSize(), 0, nullptr, style);
     box->SetFont(font);
     KeepUpperCase(*box);
     return box;
@@ -250,14 +265,76 @@ void ShadeForReverseSearch::LayOut() {
     wxWindow* street = FindWindow(kStreetName);
     if (!name || !street) return;
     const int right = GetClientSize().GetWidth() - rightMargin_;
+    ScaleColumns(right);
     const int left = FindWindow(Business() ? kFirstNameLabel : kLastNameLabel)->GetPosition().x;
     name->SetSize(left, name->GetPosition().y, std::max(right - left, 10), name->GetSize().y);
     if (country_ != "canada") {
         const int streetLeft = street->GetPosition().x;
         street->SetSize(streetLeft, street->GetPosition().y, std::max(right - streetLeft, 10),
                         street->GetSize().y);
-        return;
+    } else {
+        PlaceStreetColumn(right);
     }
+    FitToMargin(right);
+    PlaceButtons(right);
+}
+
+// A pane narrower than the template draws the template's columns together: each control keeps
+// its row and its place in proportion, and its width (for a label or a radio button the width
+// its text needs) as far as the next control of its row or the right margin allows.
+void ShadeForReverseSearch::ScaleColumns(int right) {
+    const double factor = std::min(1.0, static_cast<double>(right - rightMargin_) / templateRoom_);
+    std::vector<int> lefts;
+    for (const auto& [id, rect] : templateRects_) {
+        lefts.push_back(rightMargin_ +
+                        static_cast<int>(std::lround((rect.x - rightMargin_) * factor)));
+    }
+    for (std::size_t i = 0; i < templateRects_.size(); ++i) {
+        const auto& [id, rect] = templateRects_[i];
+        wxWindow* control = FindWindow(id);
+        if (!control) continue;
+        int limit = right;
+        for (std::size_t j = 0; j < templateRects_.size(); ++j) {
+            const wxRect& other = templateRects_[j].second;
+            const bool sameRow = other.y < rect.GetBottom() && rect.y < other.GetBottom();
+            if (sameRow && lefts[j] > lefts[i]) limit = std::min(limit, lefts[j] - kColumnGap);
+        }
+        const bool text =
+            dynamic_cast<wxStaticText*>(control) || dynamic_cast<wxRadioButton*>(control);
+        const int wanted = text ? control->GetBestSize().GetWidth() : rect.width;
+        const int width = std::max(std::min(wanted, limit - lefts[i]), 10);
+        control->SetSize(lefts[i], control->GetPosition().y, width, control->GetSize().y);
+    }
+}
+
+// Whatever still runs past the right margin ends at it.
+void ShadeForReverseSearch::FitToMargin(int right) {
+    for (wxWindow* control : GetChildren()) {
+        const int id = control->GetId();
+        if (id == kSearch || id == kClear) continue;
+        const wxRect rect = control->GetRect();
+        if (rect.GetRight() < right) continue;
+        control->SetSize(rect.x, rect.y, std::max(right - rect.x, 10), rect.height);
+    }
+}
+
+// Search and Clear share the row between the margins, centred, each at most as wide as the
+// template makes it.
+void ShadeForReverseSearch::PlaceButtons(int right) {
+    wxWindow* search = FindWindow(kSearch);
+    wxWindow* clear = FindWindow(kClear);
+    if (!search || !clear) return;
+    const int gap = ConvertDialogToPixels(wxSize(kButtonGap, 0)).x;
+    const int room = right - rightMargin_;
+    const int width = std::max(std::min(search->GetSize().x, (room - gap) / 2), 10);
+    const int left = rightMargin_ + std::max((room - 2 * width - gap) / 2, 0);
+    const int top = search->GetPosition().y;
+    search->SetSize(left, top, width, search->GetSize().y);
+    clear->SetSize(left + width + gap, top, width, clear->GetSize().y);
+}
+
+void ShadeForReverseSearch::PlaceStreetColumn(int right) {
+    wxWindow* street = FindWindow(kStreetName);
     // The street name in the left column with the direction beside it; the street box gives
     // up width where the direction box would otherwise run past the right margin.
     const int column = rightMargin_;
@@ -298,7 +375,8 @@ std::vector<Criterion> ShadeForReverseSearch::BuildCriteria() {
 void ShadeForReverseSearch::OnSearch() {
     if (!view_ || fill_ || !view_->GetListingFlags().searchIdle) return;
     Kv::DBTable* table = ChosenTable();
-    auto* index = table ? dynamic_cast<Kv::IndexPowerSearch*>(table->FindIndex(kPowerSearchId)) : nullptr;
+    auto* index =
+        table ? dynamic_cast<Kv::IndexPowerSearch*>(table->FindIndex(kPowerSearchId)) : nullptr;
     view_->GetResultList()->DeleteAllRows();
     view_->GetDataList()->DeleteAllRows();
     view_->SetResultCountText(wxS("0"));
@@ -378,20 +456,22 @@ void ShadeForReverseSearch::FillStep() {
             fill.index->PrefetchRecords(fill.hits, static_cast<std::int32_t>(fill.next),
                                         static_cast<std::int32_t>(end));
         }
-        list.AddRecordRow(fill.index->GetRecordText(fill.hits[fill.next]), static_cast<long>(fill.next),
-                          fill.country);
+        list.AddRecordRow(fill.index->GetRecordText(fill.hits[fill.next]),
+                          static_cast<long>(fill.next), fill.country);
         ++fill.next;
     } while (fill.next < total && fill.next % kBlock != 0 && fill.next != kFirstPaint &&
              std::chrono::steady_clock::now() - start < kStepTime);
     view_->SetSearchProgress(static_cast<int>(fill.next * 100 / total));
     const bool blockDone = fill.next % kBlock == 0 || fill.next == total;
-    view_->SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total) : CountText(fill.next, total));
+    view_->SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total)
+                                        : CountText(fill.next, total));
     RefreshFilledRows(list, first, fill.next);
     if (fill.next == total) return EndSearch(*fill.index);
     CallAfter(&ShadeForReverseSearch::FillStep);
 }
 
-void ShadeForReverseSearch::RefreshFilledRows(ReverseListCtrl& list, std::size_t from, std::size_t to) {
+void ShadeForReverseSearch::RefreshFilledRows(ReverseListCtrl& list, std::size_t from,
+                                              std::size_t to) {
     // Rows outside the visible ones are painted when scrolled to; repainting the whole list for
     // them would cost more than adding them.
     const long top = list.GetTopItem();

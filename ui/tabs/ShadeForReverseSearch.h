@@ -5,9 +5,12 @@
 // user can scroll, switch tabs or close while rows come in; Escape, the pane's end and a reset
 // of the view's search-idle flag stop the fill.
 
+#include <wx/gdicmn.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/sections/IndexHit.h"
@@ -79,6 +82,11 @@ private:
     void FillFieldBox(Kv::DBTable* table, int number, int id);
     wxComboBox* RecreateCombo(int id, bool asList);
     void LayOut();
+    // Canada's street column: the street name at the left margin, the direction beside it.
+    void PlaceStreetColumn(int right);
+    void ScaleColumns(int right);
+    void FitToMargin(int right);
+    void PlaceButtons(int right);
     Kv::DBTable* ChosenTable() const;
     bool Business() const;
     wxString Text(int id) const;
@@ -97,6 +105,9 @@ private:
     Kv::ListingAbbreviations abbreviations_;
     std::string country_;
     int rightMargin_ = 0;
+    // The controls' places in the template, and its width between the margins.
+    std::vector<std::pair<int, wxRect>> templateRects_;
+    int templateRoom_ = 1;
     std::unique_ptr<Fill> fill_;
 };
 

@@ -123,13 +123,9 @@ bool TPBrochureExportTab1::SelectExact(wxComboBox& box, const wxString& text) {
     return true;
 }
 
+// The names the user gave stay for every other type: a heading alone brings its own.
 void TPBrochureExportTab1::UpdateNameFields() {
-    if (!form_.IsHeading()) {
-        presentations_->ChangeValue(wxString());
-        brochures_->ChangeValue(wxString());
-        form_.SetText(kPageName, std::string());
-        return;
-    }
+    if (!form_.IsHeading()) return;
     const wxString label = wxString::FromUTF8(form_.HeadingText(false));
     presentations_->ChangeValue(label);
     if (SelectExact(*presentations_, label)) OnPresentationChanged();
@@ -216,17 +212,18 @@ void TPBrochureExportTab1::UpdatePositionEnabled() {
     positions_->Enable((location == kBefore || location == kAfter) && !positions_->IsEmpty());
 }
 
+// Tells the first fault only, so that one Save never stacks up message boxes.
 bool TPBrochureExportTab1::Validate() {
     if (form_.Chosen() == wxNOT_FOUND) return false;
-    bool valid = !form_.IsRange() || form_.ValidateRange();
-    for (const auto& [text, message] : {std::pair{PresentationText(), kNoPresentation},
-                                        std::pair{BrochureText(), kNoBrochure},
-                                        std::pair{PageName(), kNoPageName}}) {
+    if (form_.IsRange() && !form_.ValidateRange()) return false;
+    for (const auto& [text, message] :
+         {std::pair{PresentationText(), kNoPresentation}, std::pair{BrochureText(), kNoBrochure},
+          std::pair{PageName(), kNoPageName}}) {
         if (!text.empty()) continue;
         form_.Tell(UiResources::LoadString(message));
-        valid = false;
+        return false;
     }
-    return valid;
+    return true;
 }
 
 TPBrochureExportTab2::TPBrochureExportTab2(wxWindow* parent)

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/shell/UserFolders.h"
+#include "tests/testing/ScopedVariable.h"
+#include "tests/testing/ScratchDir.h"
 
 namespace {
+
+using varolis::testing::ScopedVariable;
 
 TEST(OpenLink, OnlyWebAndMailAddressesGoOut) {
     for (const char* address :
@@ -24,18 +30,53 @@ TEST(OpenLink, OnlyWebAndMailAddressesGoOut) {
 }
 
 TEST(UserFolders, DocumentsFollowTheUserDirectorySetting) {
-    const char* old = std::getenv("XDG_DOCUMENTS_DIR");
-    const std::string saved = old ? old : "";
-    setenv("XDG_DOCUMENTS_DIR", "/srv/papers", 1);
-    EXPECT_EQ(platform::shell::DocumentsFolder(), "/srv/papers");
-    setenv("XDG_DOCUMENTS_DIR", "relative/papers", 1);
-    const char* home = std::getenv("HOME");
-    ASSERT_NE(home, nullptr);
-    EXPECT_EQ(platform::shell::DocumentsFolder(), std::filesystem::path(home) / "Documents");
-    if (old)
-        setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DOCUMENTS_DIR");
+    const varolis::testing::ScratchDir config;
+    const ScopedVariable noDirsFile("XDG_CONFIG_HOME", config.path().string());
+    {
+        const ScopedVariable documents("XDG_DOCUMENTS_DIR", "/srv/papers");
+        EXPECT_EQ(platform::shell::DocumentsFolder(), "/srv/papers");
+    }
+    const ScopedVariable documents("XDG_DOCUMENTS_DIR", "relative/papers");
+    EXPECT_EQ(platform::shell::DocumentsFolder(), platform::shell::UserHomeFolder() / "Documents");
+}
+
+// The user-dirs.dirs file xdg-user-dirs writes names the folders when the environment does
+// not: "$HOME/..." and absolute paths count; other lines and relative paths do not.
+TEST(UserFolders, TheUserDirsFileNamesTheDesktopAndDocuments) {
+    const varolis::testing::ScratchDir config;
+    const ScopedVariable dirsFile("XDG_CONFIG_HOME", config.path().string());
+    const ScopedVariable home("HOME", "/home/ana");
+    const ScopedVariable desktop("XDG_DESKTOP_DIR", std::nullopt);
+    const ScopedVariable documents("XDG_DOCUMENTS_DIR", std::nullopt);
+    const struct {
+        const char* file;
+        const char* desktop;
+        const char* documents;
+    } cases[] = {
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+         "XDG_DOCUMENTS_DIR=\"/srv/papers\"\n",
+         "/home/ana/Schreibtisch", "/srv/papers"},
+        {"XDG_DESKTOP_DIR=\"$HOME/\"\n", "/home/ana/", "/home/ana/Documents"},
+        {"XDG_DESKTOP_DIR=\"relative\"\nXDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\n", "/home/ana/Desktop",
+         "/home/ana/Documents"},
+        {"", "/home/ana/Desktop", "/home/ana/Documents"},
+    };
+    for (const auto& c : cases) {
+        config.Write("user-dirs.dirs", c.file);
+        EXPECT_EQ(platform::shell::DesktopFolder(), c.desktop) << c.file;
+        EXPECT_EQ(platform::shell::DocumentsFolder(), c.documents) << c.file;
+    }
+}
+
+// An export offers the desktop when there is one, else the home folder.
+TEST(UserFolders, AnExportOffersTheDesktopWhenItExistsElseHome) {
+    const varolis::testing::ScratchDir home;
+    const ScopedVariable homeVariable("HOME", home.path().string());
+    const ScopedVariable dirsFile("XDG_CONFIG_HOME", (home / "config").string());
+    const ScopedVariable desktop("XDG_DESKTOP_DIR", std::nullopt);
+    EXPECT_EQ(platform::shell::ExportFolder(), home.path());
+    std::filesystem::create_directories(home / "Desktop");
+    EXPECT_EQ(platform::shell::ExportFolder(), home / "Desktop");
 }
 
 TEST(OpenLink, AnInstalledLauncherGetsTheArgumentVectorAndRefusedAddressesNeverReachIt) {
@@ -49,8 +90,8 @@ TEST(OpenLink, AnInstalledLauncherGetsTheArgumentVectorAndRefusedAddressesNeverR
     EXPECT_TRUE(platform::shell::OpenLocalFile("/srv/book/notes.txt"));
     EXPECT_FALSE(platform::shell::OpenLocalFile("notes.txt"));
     platform::shell::SetLauncher({});
-    const std::vector<std::vector<std::string>> expected = {
-        {"xdg-open", "https://example.com/a b"}, {"xdg-open", "/srv/book/notes.txt"}};
+    const std::vector<std::vector<std::string>> expected = {{"xdg-open", "https://example.com/a b"},
+                                                            {"xdg-open", "/srv/book/notes.txt"}};
     EXPECT_EQ(started, expected);
 }
 

@@ -18,18 +18,19 @@
 
 namespace varolis::testing {
 
-// The catalogue is copied when made and opened by Open; production modes are switched off,
-// expected dialogs forgotten and the frame destroyed when it goes.
+// The catalogue is copied when made and opened by Open, on the yellow pages unless another
+// book and section are named; production modes are switched off, expected dialogs forgotten
+// and the frame destroyed when it goes.
 struct CopiedSample {
     CopiedSample() {
         std::filesystem::copy(VAROLIS_SAMPLE_DIR, scratch / "sample",
                               std::filesystem::copy_options::recursive);
     }
-    bool Open(const std::string& section = "Yellow Pages") {
+    bool Open(const std::string& book = "yel", const std::string& section = "Yellow Pages") {
         KvApp& app = KvApp::Get();
         StoreDefaultZoom(0);
-        app.StoreArgs(KvCommandLine::Parse(
-            {"-d", (scratch / "sample").string(), "-b", "yel", "-s", section}));
+        app.StoreArgs(
+            KvCommandLine::Parse({"-d", (scratch / "sample").string(), "-b", book, "-s", section}));
         document = std::make_unique<KvDoc>(app);
         if (!document->OnOpenDocument("")) return false;
         frame = new KvFrame(app, *document);

@@ -71,7 +71,7 @@ TEST(RasterizeFromSecondary, TheAreaTakesTheSecondaryFilesPicture) {
                 questions.push_back(box->GetMessage().utf8_string());
         });
     }
-    ASSERT_TRUE(sample.Open("Quick Reference"));
+    ASSERT_TRUE(sample.Open("yel", "Quick Reference"));
     varolis::testing::PumpUntil(
         [] {
             wxTheApp->ProcessIdle();

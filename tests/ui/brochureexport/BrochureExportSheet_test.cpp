@@ -11,25 +11,33 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "book/Archive.h"
 #include "platform/shell/UserFolders.h"
 #include "support/core/Paths.h"
 #include "tests/testing/Peers.h"
+#include "tests/testing/ScopedVariable.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/tearpages/ExportCheck.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/tabs/TPBrochureExportPropSheet.h"
 #include "ui/tabs/TPBrochureExportTab.h"
 
 namespace {
+
+using varolis::testing::ScopedVariable;
 
 namespace fs = std::filesystem;
 using page_testing::PageFrame;
@@ -131,6 +139,29 @@ protected:
         ClickOn(*sheet.FindWindow(TPBrochureExportPropSheet::IDOK));
     }
 
+    // Chooses the type as a user does: the list opened with a click and walked with the arrow
+    // keys until it shows the text, then closed with Enter.
+    void PickType(wxWindow& page, const wxString& type) {
+        auto* types = dynamic_cast<wxChoice*>(page.FindWindow(MFC_Controls::PageExportForm::kType));
+        ASSERT_NE(types, nullptr);
+        const int wanted = types->FindString(type, true);
+        ASSERT_NE(wanted, wxNOT_FOUND) << type;
+        types->SetFocus();
+        Pump();
+        while (types->GetSelection() != wanted) {
+            const int before = types->GetSelection();
+            sim_.Char(wanted > before ? WXK_DOWN : WXK_UP);
+            ASSERT_TRUE(varolis::testing::PumpUntil([&] { return types->GetSelection() != before; },
+                                                    "the type list to move on"));
+        }
+        Pump();
+        ASSERT_EQ(types->GetStringSelection(), type);
+    }
+    static std::string Value(wxWindow& page, int id) {
+        auto* entry = dynamic_cast<wxTextEntry*>(page.FindWindow(id));
+        return entry ? entry->GetValue().utf8_string() : std::string();
+    }
+
     fs::path folder_;
     std::unique_ptr<KvDoc> document_;
     KvFrame* frame_ = nullptr;
@@ -180,22 +211,95 @@ TEST_F(BrochureExportSheetTest, TheCoverGoesInAloneOrInFrontOfThePage) {
     EXPECT_EQ(Reread(), "Covers{Jackets[Jacket,Harbour City White Pages Cover,Front]}");
 }
 
-TEST_F(BrochureExportSheetTest, EmptyNamesAreRefusedAndNothingIsWritten) {
+// One Save tells one fault, the first, however many fields are empty.
+TEST_F(BrochureExportSheetTest, EmptyNamesAreRefusedWithOneMessageAndNothingIsWritten) {
     std::vector<std::string> told;
     RunSheet([&](TPBrochureExportPropSheet& sheet) {
-        for (int i = 0; i < 3; ++i) {
-            ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog& dialog) {
-                told.push_back(dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string());
-            });
-        }
+        ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog& dialog) {
+            told.push_back(dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string());
+        });
         Tear(sheet, wxS("Page"), "", "", "");
+        EXPECT_TRUE(sheet.IsModal());
+        ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog& dialog) {
+            told.push_back(dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string());
+        });
+        Tear(sheet, wxS("Page"), "Trip", "Day one", "");
         EXPECT_TRUE(sheet.IsModal());
     });
     EXPECT_EQ(told, (std::vector<std::string>{
                         "You need to pick a presentation from the list or create a new one.",
-                        "You need to pick a brochure from the list or create a new one.",
                         "You need to enter a page name."}));
     EXPECT_FALSE(fs::exists(folder_));
+}
+
+// The names typed first stay when the type is changed afterwards with the keyboard, and Save
+// tears the page with them.
+TEST_F(BrochureExportSheetTest, NamesTypedStayWhenTheTypeChangesAndSaveTearsWithThem) {
+    RunSheet([&](TPBrochureExportPropSheet& sheet) {
+        sheet.Pages().SetSelection(TPBrochureExportPropSheet::kBrochurePage);
+        Pump();
+        TPBrochureExportTab1& page = sheet.BrochurePage();
+        PickType(page, wxS("Page"));
+        TypeInto(*page.FindWindow(TPBrochureExportTab1::kPresentation), "Trip");
+        TypeInto(*page.FindWindow(TPBrochureExportTab1::kBrochure), "Day one");
+        TypeInto(*page.FindWindow(TPBrochureExportTab1::kPageName), "Front");
+        PickType(page, wxS("Page Range"));
+        PickType(page, wxS("Page"));
+        EXPECT_EQ(Value(page, TPBrochureExportTab1::kPresentation), "Trip");
+        EXPECT_EQ(Value(page, TPBrochureExportTab1::kBrochure), "Day one");
+        EXPECT_EQ(Value(page, TPBrochureExportTab1::kPageName), "Front");
+        ClickOn(*sheet.FindWindow(TPBrochureExportPropSheet::IDOK));
+        EXPECT_FALSE(sheet.IsModal()) << "Save refused the names";
+    });
+    EXPECT_EQ(Reread(), "Trip{Day one[Front]}");
+}
+
+// The total under a page range is the section's page count, whatever its last page's label.
+TEST_F(BrochureExportSheetTest, APageRangeShowsTheSectionsPageCount) {
+    const std::int32_t count = frame_->GetView()->GetSectionDocument()->GetPageCount();
+    RunSheet([&](TPBrochureExportPropSheet& sheet) {
+        for (const int tab :
+             {TPBrochureExportPropSheet::kBrochurePage, TPBrochureExportPropSheet::kFilePage}) {
+            sheet.Pages().SetSelection(static_cast<std::size_t>(tab));
+            Pump();
+            wxWindow& page = *sheet.Pages().GetCurrentPage();
+            PickType(page, wxS("Page Range"));
+            wxWindow* total = page.FindWindow(MFC_Controls::PageExportForm::kTotal);
+            ASSERT_TRUE(total->IsShownOnScreen());
+            EXPECT_EQ(total->GetLabel().utf8_string(),
+                      "Total Pages in Section: " + std::to_string(count));
+        }
+    });
+}
+
+// Without a saved export folder the File page offers the user's desktop folder as the
+// user-dirs file names it, or the home folder when there is no desktop; Save writes there.
+TEST_F(BrochureExportSheetTest, TheFilePageOffersTheDesktopOrHomeAndWritesThere) {
+    const varolis::testing::ScratchDir home;
+    const fs::path desktop = home / "Schreibtisch";
+    fs::create_directories(home / "config");
+    const ScopedVariable homeVariable("HOME", home.path().string());
+    const ScopedVariable config("XDG_CONFIG_HOME", (home / "config").string());
+    const ScopedVariable desktopVariable("XDG_DESKTOP_DIR", std::nullopt);
+    KvApp::Get().GetPreferences().SetTearPageExportPath("");
+    const auto exportPage = [&](const std::string& name, const fs::path& offered) {
+        RunSheet([&](TPBrochureExportPropSheet& sheet) {
+            sheet.Pages().SetSelection(TPBrochureExportPropSheet::kFilePage);
+            Pump();
+            wxWindow& page = *sheet.Pages().GetCurrentPage();
+            EXPECT_EQ(Value(page, MFC_Controls::PageExportForm::kFolder), offered.string());
+            PickType(page, wxS("Page"));
+            TypeInto(*page.FindWindow(MFC_Controls::PageExportForm::kFileName), name);
+            ClickOn(*sheet.FindWindow(TPBrochureExportPropSheet::IDOK));
+            EXPECT_FALSE(sheet.IsModal()) << "Save refused the folder";
+        });
+        EXPECT_TRUE(fs::exists(offered / (name + ".pdf")));
+        KvApp::Get().GetPreferences().SetTearPageExportPath("");
+    };
+    exportPage("at-home", home.path());
+    home.Write("config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    fs::create_directories(desktop);
+    exportPage("on-the-desktop", desktop);
 }
 
 TEST_F(BrochureExportSheetTest, TheFilePageWritesARangeToOnePdf) {

@@ -4,16 +4,17 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "book/Archive.h"
 #include "book/sections/Section.h"
-#include "book/sections/kvf/KVFDocument.h"
 #include "book/sections/kvf/KvPage.h"
 #include "tests/testing/ImageFixtures.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
@@ -33,17 +34,18 @@ using varolis::testing::ModalAnswers;
 using varolis::testing::SampleFrameTest;
 using varolis::testing::ScratchDir;
 
-// The yellow pages' page-description pages: the first has a web link and a picture link.
-KVF::KVFDocument::Settings YellowDescriptionPages() {
-    KVF::KVFDocument::Settings settings;
-    const fs::path folder = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "s00";
-    settings.prefix = folder.string() + "/";
-    settings.headerPath = (folder / "wp.fnt").string();
-    settings.fontFolder = folder.string() + "/";
-    settings.firstOffset = 1;
-    settings.pageCount = 2;
-    return settings;
-}
+// A copy of the sample whose yellow pages list their page-description pages (the first has a
+// web link and a picture link) as a section of their own, "Page Descriptions".
+struct DescribedYellowPages : varolis::testing::CopiedSample {
+    DescribedYellowPages() {
+        const fs::path book = scratch / "sample" / "books" / "yel26";
+        std::ofstream(book / "YEL26.KVB", std::ios::binary | std::ios::app)
+            << "** Section0 **\r\nPage Descriptions\r\n2\r\ns00\\pages.lst\r\n\r\n"
+               "RGB(255,255,255)\r\ns00\\wp.fnt\r\n";
+        std::ofstream(book / "s00" / "pages.lst", std::ios::binary)
+            << "Business\r\n2\r\n1|A\r\n1|M\r\n2|N\r\n2|Z\r\n";
+    }
+};
 
 class PageDescriptionSection : public SampleFrameTest {
 protected:
@@ -130,10 +132,12 @@ TEST_F(PageDescriptionSection, APdfSectionEnteredAfterItKeepsItsTextLayer) {
 }
 
 TEST_F(PageDescriptionSection, ALinkOfAnotherKindIsToldInQuotationMarksAndNotOpened) {
-    Open("KVF", "Residence");
-    KVF::KVFDocument yellow(YellowDescriptionPages());
-    MFC_Controls::KvfCtrl& kvf = *view().GetKvfControl();
-    kvf.SetPage(yellow.GetPage(0));
+    DescribedYellowPages sample;
+    ASSERT_TRUE(sample.Open("yel", "Page Descriptions"));
+    KvView& shown = *sample.frame->GetView();
+    MFC_Controls::KvfCtrl& kvf = *shown.GetKvfControl();
+    ASSERT_EQ(shown.GetCurrentPageControl(), &kvf);
+    ASSERT_EQ(shown.GetPageIndex(), 0);
     page_testing::Grab(kvf);
     auto* page = dynamic_cast<KVF::KvPage*>(kvf.GetPage());
     ASSERT_NE(page, nullptr);
@@ -152,8 +156,7 @@ TEST_F(PageDescriptionSection, ALinkOfAnotherKindIsToldInQuotationMarksAndNotOpe
         wxPoint((other->rect[0] + other->rect[2]) / 2 + page->GetDrawOffset().x,
                 (other->rect[1] + other->rect[3]) / 2 + page->GetDrawOffset().y)));
     EXPECT_EQ(told, "\"Unsupported file type in link:\n\n\"" + other->target);
-    ModalAnswers::Instance().Clear();
-    kvf.SetPage(nullptr);
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u) << "the link was not told";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "tests/ui/reverse/ReverseFixture.h"
+#include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 
 namespace varolis::testing {
 namespace {
@@ -58,6 +60,30 @@ TEST_F(WhitePagesReverseSearch, AWholeNumberTypedInOneGoFillsTheThreePhoneBoxes)
     EXPECT_EQ(text(Pane::kAreaCode), record[2]);
     EXPECT_EQ(text(Pane::kExchange), record[3]);
     EXPECT_EQ(text(Pane::kLine), record[4]);
+}
+
+// Every box, label and button of the form lies whole inside the pane, for residences and for
+// businesses.
+TEST_F(WhitePagesReverseSearch, TheFormsControlsLieInsideThePane) {
+    const auto expectInside = [this](const char* kind) {
+        Pump();
+        const wxRect pane(wxPoint(0, 0), this->pane->GetClientSize());
+        for (wxWindow* control : this->pane->GetChildren()) {
+            if (!control->IsShown()) continue;
+            EXPECT_TRUE(pane.Contains(control->GetRect()))
+                << kind << ": control " << control->GetId() << " at "
+                << control->GetRect().GetLeft() << "," << control->GetRect().GetTop() << " "
+                << control->GetRect().GetWidth() << "x" << control->GetRect().GetHeight()
+                << " outside the pane's " << pane.GetWidth() << "x" << pane.GetHeight();
+        }
+        for (const int id : {Pane::kCity, Pane::kZip, Pane::kClear})
+            EXPECT_TRUE(this->pane->FindWindow(id)->IsShownOnScreen()) << kind << " " << id;
+    };
+    ClickId(Pane::kBusiness);
+    expectInside("business");
+    ClickId(Pane::kResidence);
+    expectInside("residence");
+    SaveForInspection(GrabWindow(*pane), "reverse-form");
 }
 
 }  // namespace

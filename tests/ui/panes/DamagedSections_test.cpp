@@ -1,0 +1,129 @@
+// Damaged section files on a copy of the sample, opened from the Directories tab's title pane:
+// a section file cut short or overwritten is a failed open of that section, told in the
+// program's own words naming the file, and a file put back whole while the program runs opens;
+// neither ends the program.
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "book/Book.h"
+#include "book/sections/Document.h"
+#include "book/sections/Section.h"
+#include "tests/ui/app/CopiedSample.h"
+#include "tests/ui/testing/ModalAnswers.h"
+#include "ui/controls/KvLabel.h"
+#include "ui/tabs/ShadeForTitleSearch.h"
+#include "ui/tabs/TabCtrl.h"
+#include "ui/tabs/TabPage.h"
+
+namespace varolis::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Tabs::Directories::ShadeForTitleSearch;
+
+// The sample copied with the white pages' file cut short and the community guide's file
+// overwritten with text, opened on the yellow pages with the Directories tab's title pane
+// at hand.
+class DamagedSections : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path books = sample.scratch / "sample" / "books";
+        white = books / "WHP26" / "white" / "white.pdf";
+        whole = ScratchDir::Read(white);
+        fs::resize_file(white, whole.size() / 3);
+        guide = books / "Guide" / "COM26" / "guide" / "guide.pdf";
+        std::ofstream(guide, std::ios::binary | std::ios::trunc)
+            << std::string(4096, 'x') << "\nnot a PDF file\n";
+        ASSERT_TRUE(sample.Open());
+        ShowTitles();
+    }
+
+    // Clicks the Directories tab unless it is shown; the title pane's installed list.
+    void ShowTitles() {
+        KvView& view = *sample.frame->GetView();
+        auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view.GetTabs()->GetStrip());
+        const int tab = view.GetTabs()->IndexOf(ViewTabs::kDirectories);
+        ASSERT_GE(tab, 0);
+        if (strip.GetCurSel() != tab) {
+            const wxRect item = strip.GetItemRect(tab);
+            ClickAt(
+                strip.ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2)));
+        }
+        installed = nullptr;
+        for (MFC_Controls::SkinShadePage* pane : strip.GetPage(tab)->GetPanes()) {
+            if (auto* titles = dynamic_cast<ShadeForTitleSearch*>(pane))
+                installed =
+                    dynamic_cast<wxListCtrl*>(titles->FindWindow(ShadeForTitleSearch::kInstalled));
+        }
+        ASSERT_NE(installed, nullptr);
+        ASSERT_TRUE(installed->IsShownOnScreen());
+    }
+
+    void ClickAt(const wxPoint& screen) {
+        mouse.MouseMove(screen.x, screen.y);
+        page_testing::PageFrame::Settle();
+        mouse.MouseClick();
+        page_testing::PageFrame::Settle();
+    }
+    // Clicks the book's title in the installed list and waits for the click's work to be done.
+    void OpenByTitle(const std::string& title) {
+        ShowTitles();
+        const long item = installed->FindItem(-1, wxString::FromUTF8(title));
+        ASSERT_GE(item, 0) << title;
+        wxRect rect;
+        ASSERT_TRUE(installed->GetItemRect(item, rect));
+        ClickAt(installed->ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2)));
+        page_testing::PageFrame::Settle();
+    }
+    // The next open is told in a message box; its text goes to the list.
+    void ExpectTold() {
+        ModalAnswers::Instance().ExpectShown([this](wxDialog& dialog) {
+            auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096));
+            told.push_back(label ? label->GetText() : std::string("(no text)"));
+            ModalAnswers::Click(dialog, 1);
+        });
+    }
+    std::string ShownBook() { return sample.frame->GetView()->GetCurrentBook()->GetCode(); }
+
+    CopiedSample sample;
+    fs::path white;
+    fs::path guide;
+    std::string whole;
+    wxListCtrl* installed = nullptr;
+    std::vector<std::string> told;
+    wxUIActionSimulator mouse;
+};
+
+TEST_F(DamagedSections, ADamagedOrChangedSectionFileIsAFailedOrANewOpenNeverTheEnd) {
+    const std::string unreadable = "Unable to access data at:\n\n";
+    ExpectTold();
+    OpenByTitle("Harbour City White Pages");
+    ASSERT_EQ(ModalAnswers::Instance().Pending(), 0u) << "the cut white pages were not told";
+    EXPECT_EQ(ShownBook(), "yel") << "the yellow pages stay";
+    ExpectTold();
+    OpenByTitle("Harbour City Community Guide");
+    ASSERT_EQ(ModalAnswers::Instance().Pending(), 0u) << "the guide's garbage was not told";
+    EXPECT_EQ(ShownBook(), "yel");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], unreadable + white.string());
+    EXPECT_EQ(told[1], unreadable + guide.string());
+
+    OpenByTitle("Harbour City Yellow Pages");
+    EXPECT_EQ(ShownBook(), "yel");
+    std::ofstream(white, std::ios::binary | std::ios::trunc) << whole;
+    OpenByTitle("Harbour City White Pages");
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    EXPECT_EQ(told.size(), 2u) << told.back();
+    EXPECT_EQ(ShownBook(), "WHP") << "the white pages put back whole open";
+    EXPECT_GT(sample.frame->GetView()->GetSectionDocument()->GetPageCount(), 1);
+}
+
+}  // namespace
+}  // namespace varolis::testing
