@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "book/sections/Section.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/ChoiceEvents.h"
 #include "tests/ui/app/SampleFrame.h"
