@@ -55,6 +55,7 @@ void BookLoader::Run(std::function<void()> work, std::function<void()> then) {
 void BookLoader::Read(const Place& place) {
     Kv::Book* book = place.catalogue->GetBook(static_cast<std::size_t>(place.book));
     if (!book) return;
+    if (place.programVersion && book->IsNewerAppRequired(*place.programVersion)) return;
     const std::size_t index = place.sectionName.empty()
                                   ? static_cast<std::size_t>(place.section)
                                   : book->FindSectionByName(place.sectionName);

@@ -18,8 +18,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+
+#include "support/core/Version.h"
 
 class PdfDocument;
 namespace Kv {
@@ -38,6 +41,9 @@ public:
         std::int32_t section = 0;
         // The page; one before the first reads the first.
         std::int32_t page = 0;
+        // When set, the book's file is read first, and nothing more when the book asks for a
+        // newer program than this version.
+        std::optional<v5r::Version> programVersion;
     };
 
     explicit BookLoader(wxEvtHandler& owner) : owner_(owner) {}

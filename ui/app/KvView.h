@@ -191,6 +191,11 @@ public:
     // online catalogue is read on a worker first: true then means it shows once it is in.
     bool OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
                          const std::string& sectionName, std::int32_t page);
+    // As OpenBookSection, but a book that asks for a newer program runs the upgrade instead of
+    // showing (false then). The book's file is read for the check on the loader's worker when
+    // the catalogue is online, so the answer then comes once it is in.
+    bool OpenBookSectionOrUpgrade(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                                  const std::string& sectionName, std::int32_t page);
     // While a place of an online catalogue is read before it shows; no other place opens then.
     bool IsReadingPlace() const;
 
@@ -554,6 +559,16 @@ private:
     void LayoutTabStrip(const wxRect& pageFrame);
     bool SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,
                     const std::string& sectionName, std::int32_t page);
+    // OpenBookSection's change to another book; with upgradeCheck, a book that asks for a newer
+    // program runs the upgrade instead.
+    bool OpenPlace(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                   const std::string& sectionName, std::int32_t page, bool upgradeCheck);
+    bool OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive& target,
+                       std::int32_t book, const std::string& sectionName, std::int32_t page,
+                       bool upgradeCheck);
+    // Whether the catalogue's book asks for a newer program than this one (runs the upgrade
+    // then); a book file that cannot be read answers false, and showing it tells why.
+    bool UpgradeIfTooOld(Kv::Archive& catalogue, std::int32_t book);
     // GoToSection's change, with the section's document read already or local.
     void EnterSection(std::int32_t section, std::int32_t page);
     // Whether places of the catalogue are read on the loader's worker before they show.

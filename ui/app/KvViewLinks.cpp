@@ -152,11 +152,8 @@ KvView::AppBook KvView::GoToAppBook(const std::string& code) {
     if (!catalogue) return AppBook::kNotFound;
     const std::string sectionName = section_ ? section_->GetName() : "";
     if (const auto index = BookWithCode(*catalogue, code)) {
-        if (catalogue->GetBook(*index)->IsNewerAppRequired(app_.GetProgramVersion())) {
-            app_.RunUpgrade(catalogue);
-        } else {
-            OpenBookSection(nullptr, static_cast<std::int32_t>(*index), sectionName, kBookCover);
-        }
+        OpenBookSectionOrUpgrade(nullptr, static_cast<std::int32_t>(*index), sectionName,
+                                 kBookCover);
         return AppBook::kFound;
     }
     const std::shared_ptr<Kv::Archive> parent = catalogue->GetParentArchive();
@@ -169,12 +166,11 @@ KvView::AppBook KvView::GoToAppBook(const std::string& code) {
     }
     if (!index) return AppBook::kNotFound;
     const v5r::Version version = app_.GetProgramVersion();
-    if (parent->IsNewerAppRequired(version) ||
-        parent->GetBook(*index)->IsNewerAppRequired(version)) {
+    if (parent->IsNewerAppRequired(version)) {
         app_.RunUpgrade(parent.get());
         return AppBook::kFound;
     }
-    OpenBookSection(parent, static_cast<std::int32_t>(*index), sectionName, kBookCover);
+    OpenBookSectionOrUpgrade(parent, static_cast<std::int32_t>(*index), sectionName, kBookCover);
     return AppBook::kFound;
 }
 

@@ -264,7 +264,7 @@ void KvView::GoToSection(std::int32_t section, std::int32_t page) {
     const Kv::KvStateItem& live = history_.GetCurrent();
     Kv::Archive* catalogue = GetCurrentCatalogue();
     if (!ReadsInBackground(catalogue)) return EnterSection(section, page);
-    loader_->Start({live.GetHeldCatalogue(), catalogue, live.bookIndex, {}, section, page},
+    loader_->Start({live.GetHeldCatalogue(), catalogue, live.bookIndex, {}, section, page, {}},
                    [this, section, page] { EnterSection(section, page); });
 }
 
@@ -291,23 +291,24 @@ void KvView::EnterSection(std::int32_t section, std::int32_t page) {
 
 bool KvView::OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
                              const std::string& sectionName, std::int32_t page) {
+    return OpenPlace(std::move(catalogue), book, sectionName, page, false);
+}
+
+bool KvView::OpenBookSectionOrUpgrade(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                                      const std::string& sectionName, std::int32_t page) {
+    return OpenPlace(std::move(catalogue), book, sectionName, page, true);
+}
+
+bool KvView::OpenPlace(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                       const std::string& sectionName, std::int32_t page, bool upgradeCheck) {
     SaveTabState();
     Kv::Archive* target = catalogue ? catalogue.get() : document_.GetCatalogue();
     if (!target) return false;
     const Kv::KvStateItem live = history_.GetCurrent();
     const bool sameBook = target == GetCurrentCatalogue() && book == live.bookIndex && book_;
     if (IsReadingPlace() || (!sameBook && ListFillLock::IsHeld())) return false;
-    if (!sameBook) {
-        v5r::SetProgressCallback(target->IsOnline() ? &KvView::DownloadProgressCallback : nullptr);
-        if (!ReadsInBackground(target)) return SwitchBook(catalogue, book, sectionName, page);
-        // The worker downloads into the cache folders of the book it reads.
-        if (book >= 0 && static_cast<std::size_t>(book) < target->GetBookCount())
-            app_.SelectCacheFolders(target->GetBook(static_cast<std::size_t>(book))->GetCode());
-        return loader_->Start({catalogue, target, book, sectionName, 0, page},
-                              [this, catalogue, book, sectionName, page] {
-                                  SwitchBook(catalogue, book, sectionName, page);
-                              });
-    }
+    if (!sameBook) return OpenOtherBook(catalogue, *target, book, sectionName, page, upgradeCheck);
+    if (upgradeCheck && UpgradeIfTooOld(*target, book)) return false;
     const auto section = static_cast<std::int32_t>(book_->FindSectionByName(sectionName));
     const auto enter = [this, section, page] {
         EnterSection(section, page);
@@ -320,7 +321,41 @@ bool KvView::OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_
         return true;
     }
     if (!ReadsInBackground(target)) return enter();
-    return loader_->Start({live.GetHeldCatalogue(), target, book, {}, section, page}, enter);
+    return loader_->Start({live.GetHeldCatalogue(), target, book, {}, section, page, {}}, enter);
+}
+
+bool KvView::OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive& target,
+                           std::int32_t book, const std::string& sectionName, std::int32_t page,
+                           bool upgradeCheck) {
+    v5r::SetProgressCallback(target.IsOnline() ? &KvView::DownloadProgressCallback : nullptr);
+    if (!ReadsInBackground(&target)) {
+        if (upgradeCheck && UpgradeIfTooOld(target, book)) return false;
+        return SwitchBook(held, book, sectionName, page);
+    }
+    // The worker downloads into the cache folders of the book it reads.
+    if (book >= 0 && static_cast<std::size_t>(book) < target.GetBookCount())
+        app_.SelectCacheFolders(target.GetBook(static_cast<std::size_t>(book))->GetCode());
+    std::optional<v5r::Version> version;
+    if (upgradeCheck) version = app_.GetProgramVersion();
+    // The worker reads the book's file before anything else, so the check in the
+    // continuation finds it read.
+    return loader_->Start({held, &target, book, sectionName, 0, page, version},
+                          [this, held, catalogue = &target, book, sectionName, page, upgradeCheck] {
+                              if (upgradeCheck && UpgradeIfTooOld(*catalogue, book)) return;
+                              SwitchBook(held, book, sectionName, page);
+                          });
+}
+
+bool KvView::UpgradeIfTooOld(Kv::Archive& catalogue, std::int32_t book) {
+    if (book < 0 || static_cast<std::size_t>(book) >= catalogue.GetBookCount()) return false;
+    Kv::Book* chosen = catalogue.GetBook(static_cast<std::size_t>(book));
+    try {
+        if (!chosen || !chosen->IsNewerAppRequired(app_.GetProgramVersion())) return false;
+    } catch (const V5R_EXCEPTION&) {
+        return false;
+    }
+    app_.RunUpgrade(&catalogue);
+    return true;
 }
 
 bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,

@@ -30,7 +30,8 @@ void ShowDirectoryHelpPage(const wxWindow& pane) {
     if (!pane.IsShownOnScreen()) return;
     KvApp& app = KvApp::Get();
     KvView* view = app.GetView();
-    const std::filesystem::path page = std::filesystem::path(app.GetProgramFolder()) / "xtr" / "mapus.htm";
+    const std::filesystem::path page =
+        std::filesystem::path(app.GetProgramFolder()) / "xtr" / "mapus.htm";
     std::error_code error;
     if (!view || !std::filesystem::is_regular_file(page, error)) return;
     view->BeginChange();
@@ -46,14 +47,14 @@ bool OpenDirectory(const std::shared_ptr<Kv::Archive>& catalogue, std::size_t bo
     Kv::Book* chosen = target ? target->GetBook(book) : nullptr;
     if (!view || !chosen) return false;
     const v5r::Version& version = app.GetProgramVersion();
-    if ((checkCatalogue && target->IsNewerAppRequired(version)) || chosen->IsNewerAppRequired(version)) {
+    if (checkCatalogue && target->IsNewerAppRequired(version)) {
         app.RunUpgrade(target);
         return false;
     }
     Kv::KvStateHistory& history = view->GetHistory();
     history.BeginChange();
-    const bool opened = view->OpenBookSection(catalogue, static_cast<std::int32_t>(book), sectionName,
-                                              KvView::kOpeningPage);
+    const bool opened = view->OpenBookSectionOrUpgrade(catalogue, static_cast<std::int32_t>(book),
+                                                       sectionName, KvView::kOpeningPage);
     history.EndChange();
     return opened;
 }

@@ -21,15 +21,18 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/StillBannerClock.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
+#include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/BannerWnd.h"
+#include "ui/controls/KvLabel.h"
 #include "ui/controls/PdfCtrl.h"
 
 namespace {
@@ -93,6 +96,14 @@ ServeOptions OneKilobyteASecond() {
     return slow;
 }
 
+// 1 byte every 100 ms: a book file takes seconds.
+ServeOptions TenBytesASecond() {
+    ServeOptions slow;
+    slow.trickleBytes = 1;
+    slow.tricklePause = 100ms;
+    return slow;
+}
+
 // The catalogue's text with its books (name, folder).
 std::string Catalogue(const std::vector<std::pair<std::string, std::string>>& books) {
     std::string text = "4.0.0\r\n\r\n4.0.0\r\n\r\n** Name **\r\nOnline\r\n** Books **\r\n";
@@ -140,14 +151,17 @@ protected:
     }
 
     int Progress() { return view().GetBannerStrip()->GetProgressPos(); }
-    // While the download runs: its progress on the bar beyond where it stood before, Escape
-    // answered, the page shown before painted again.
+    // While the download runs: its progress on the bar beyond where it stood before, and the
+    // window answering as below.
     void ExpectAnswersWhileReading(int progressBefore) {
         PumpUntil([&] { return Progress() > progressBefore || !view().IsReadingPlace(); },
                   "the download's progress on the bar");
         EXPECT_GT(Progress(), progressBefore);
         EXPECT_LT(Progress(), 100);
-
+        ExpectAnswersWhileReading();
+    }
+    // While the read runs: Escape answered, the page shown before painted again.
+    void ExpectAnswersWhileReading() {
         v5r::MachineInfo_for_Windows machine;
         machine.IsEscapePressed();
         mouse.KeyDown(WXK_ESCAPE);
@@ -223,6 +237,45 @@ TEST_F(OnlineBook, TheWindowAnswersWhileAPageDownloadsAndShowsItOnceItIsIn) {
     ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
     EXPECT_EQ(view().GetPageIndex(), 1);
     EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+}
+
+// The book's file asks for a newer program: it is read on the worker like the book itself, and
+// only once it is in does the window ask whether to upgrade; answered No, it stays on the book
+// it showed (No is the question's second button).
+TEST_F(OnlineBook, ABookThatAsksForANewerProgramIsCheckedOnceItsFileIsInWhileTheWindowAnswers) {
+    server.Put("/cat/_bksinst.kva", Catalogue({{"Fast Book", "FAST05"}, {"Slow Book", "SLOW05"}}));
+    server.Put("/cat/FAST05/FAST05.kvb", BookFile());
+    server.Put("/cat/SLOW05/SLOW05.kvb", "** MinimumAppVersion **\r\n99.0.0\r\n" + BookFile(),
+               TenBytesASecond());
+    server.Put("/cat/FAST05/pages/book.pdf", BookPdf(false));
+    server.Put("/cat/SLOW05/pages/book.pdf", BookPdf(true));
+    KvApp& app = KvApp::Get();
+    // A test that ends early leaves no answer for the dialogs of the next.
+    struct ClearAnswers {
+        ~ClearAnswers() { varolis::testing::ModalAnswers::Instance().Clear(); }
+    } clear;
+    Open("FAST");
+    ASSERT_EQ(BookCode(), "FAST");
+
+    std::string told;
+    varolis::testing::ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
+        if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096)))
+            told = label->GetText();
+        varolis::testing::ModalAnswers::Click(dialog, KvSkinDlg::IDCANCEL);
+    });
+    ClickPage(150, 150);
+    ASSERT_TRUE(view().IsReadingPlace()) << "the link should start reading the book's file";
+    ExpectAnswersWhileReading();
+    EXPECT_EQ(varolis::testing::ModalAnswers::Instance().Pending(), 1u)
+        << "the check should wait for the book's file";
+
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the book file read", 120s));
+    PumpUntil([] { return varolis::testing::ModalAnswers::Instance().Pending() == 0; },
+              "the question whether to upgrade");
+    EXPECT_EQ(told, app.LoadString(135));
+    EXPECT_FALSE(app.IsUpgradePending());
+    EXPECT_EQ(BookCode(), "FAST");
+    EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
 }
 
 }  // namespace
