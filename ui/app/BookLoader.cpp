@@ -1,6 +1,7 @@
 #include "ui/app/BookLoader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "book/Archive.h"
@@ -10,14 +11,29 @@
 #include "pdf/content/page/PdfPageReader.h"
 #include "pdf/document/PdfDocument.h"
 
+namespace {
+
+constexpr std::chrono::milliseconds kWaitingStep{20};
+
+}  // namespace
+
 BookLoader::~BookLoader() {
-    if (worker_.joinable()) worker_.join();
+    if (!worker_.joinable()) return;
+    while (!finished_.load()) {
+        if (waiting_) waiting_();
+        std::this_thread::sleep_for(kWaitingStep);
+    }
+    worker_.join();
+}
+
+bool BookLoader::StartWork(std::function<void()> work, std::function<void()> then) {
+    if (IsBusy()) return false;
+    Run(std::move(work), std::move(then));
+    return true;
 }
 
 bool BookLoader::Start(Place place, std::function<void()> then) {
-    if (IsBusy()) return false;
-    Run([place = std::move(place)] { Read(place); }, std::move(then));
-    return true;
+    return StartWork([place = std::move(place)] { Read(place); }, std::move(then));
 }
 
 bool BookLoader::StartPageRead(const std::shared_ptr<PdfDocument>& document, std::int32_t index,
@@ -38,6 +54,7 @@ bool BookLoader::StartPageRead(const std::shared_ptr<PdfDocument>& document, std
 }
 
 void BookLoader::Run(std::function<void()> work, std::function<void()> then) {
+    finished_ = false;
     worker_ = std::thread([this, work = std::move(work), then = std::move(then)]() mutable {
         try {
             work();
@@ -49,6 +66,7 @@ void BookLoader::Run(std::function<void()> work, std::function<void()> then) {
             worker_.join();
             then();
         });
+        finished_ = true;
     });
 }
 

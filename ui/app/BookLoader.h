@@ -11,10 +11,13 @@
 // worker starts, published object by object, so the window may go on drawing the document's
 // other pages. The worker ends by posting the continuation to the owner's event queue; that
 // hand-over makes the window's thread the owner of the document again. The destructor waits
-// for the worker, so the catalogue and document it reads are never deleted under it.
+// for the worker, so the catalogue and document it reads are never deleted under it; while it
+// waits it runs the owner's waiting step every few milliseconds on the window's thread, so a
+// worker that needs the window's thread (a network failure ends the program there) is served.
 
 #include <wx/event.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,7 +49,9 @@ public:
         std::optional<v5r::Version> programVersion;
     };
 
-    explicit BookLoader(wxEvtHandler& owner) : owner_(owner) {}
+    // waiting runs on the window's thread while the destructor waits for the worker.
+    BookLoader(wxEvtHandler& owner, std::function<void()> waiting)
+        : owner_(owner), waiting_(std::move(waiting)) {}
     ~BookLoader();
     BookLoader(const BookLoader&) = delete;
     BookLoader& operator=(const BookLoader&) = delete;
@@ -60,11 +65,17 @@ public:
     // window's thread once the reader ended (loaded or not). False while a read runs.
     bool StartPageRead(const std::shared_ptr<PdfDocument>& document, std::int32_t index,
                        std::function<void()> then);
+    // Runs the work on the worker, then the continuation on the window's thread. False while a
+    // read runs.
+    bool StartWork(std::function<void()> work, std::function<void()> then);
 
 private:
     static void Read(const Place& place);
     void Run(std::function<void()> work, std::function<void()> then);
 
     wxEvtHandler& owner_;
+    std::function<void()> waiting_;
     std::thread worker_;
+    // Set by the worker as its last step.
+    std::atomic<bool> finished_{false};
 };

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,9 @@ public:
     // The network-failure handler's end: the message on the user-interface thread, the
     // clean-up of a normal exit, and the status kNetworkFailureStatus.
     void EndOnNetworkFailure(const std::string& message);
+    // On the user-interface thread: ends the program as above when a reader thread met a
+    // network failure whose end is still queued (the thread waits for it).
+    void EndOnPendingNetworkFailure();
 
     // The user's locale for text, the "C" locale for numbers.
     static void SetUpLocale();
@@ -221,6 +226,9 @@ private:
     KvFrame* frame_ = nullptr;
     KvCommandLine commandLine_;
     bool cleanedUp_ = false;
+    // The message of a network failure a reader thread met, until the program ends on it.
+    std::mutex pendingFailureLock_;
+    std::optional<std::string> pendingFailure_;
     bool firstPaintSeen_ = false;
     std::exception_ptr storedException_;
     std::chrono::system_clock::time_point toolkitReady_;

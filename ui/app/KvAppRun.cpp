@@ -110,6 +110,10 @@ void KvApp::InstallNetworkFailureHandler() {
 
 void KvApp::EndOnNetworkFailure(const std::string& message) {
     if (!wxIsMainThread()) {
+        {
+            std::lock_guard<std::mutex> lock(pendingFailureLock_);
+            if (!pendingFailure_) pendingFailure_ = message;
+        }
         CallAfter([this, message] { EndOnNetworkFailure(message); });
         // The program ends on the user-interface thread; this reader waits for it.
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(60));
@@ -119,6 +123,15 @@ void KvApp::EndOnNetworkFailure(const std::string& message) {
     RunExitSteps();
     std::fflush(nullptr);
     std::exit(kNetworkFailureStatus);
+}
+
+void KvApp::EndOnPendingNetworkFailure() {
+    std::optional<std::string> message;
+    {
+        std::lock_guard<std::mutex> lock(pendingFailureLock_);
+        message = pendingFailure_;
+    }
+    if (message) EndOnNetworkFailure(*message);
 }
 
 int KvApp::OnExit() {

@@ -66,7 +66,8 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
         OnIdleStep();
     });
     app_.SetView(this);
-    loader_ = std::make_unique<BookLoader>(*this);
+    loader_ =
+        std::make_unique<BookLoader>(*this, [] { KvApp::Get().EndOnPendingNetworkFailure(); });
     StartOnRequestedSection();
     CreateTabs();
     UpdateControlStates();
