@@ -149,13 +149,22 @@ void PdfImageReduction::FoldRows() {
     gathered_ = 0;
     if (inkBegin_ >= inkEnd_) return;
     // The blocks are in column order: the first one reaching past inkBegin_ starts the run.
-    const auto first = std::partition_point(columns_.begin(), columns_.end(), [this](const Block& b) {
-        return b.source + b.sourceCount <= inkBegin_;
-    });
-    for (auto column = first; column != columns_.end() && column->source < inkEnd_; ++column) {
-        const auto index = static_cast<std::size_t>(column - columns_.begin());
+    const auto first = std::partition_point(
+        columns_.begin(), columns_.end(),
+        [this](const Block& b) { return b.source + b.sourceCount <= inkBegin_; });
+    auto column = first;
+    for (; column != columns_.end() && column->source < inkEnd_; ++column) {
         const std::uint16_t* pixel =
             columnInk_.data() + static_cast<std::size_t>(column->source) * 3;
+        std::uint64_t* sum = ink_.data() + 3 * static_cast<std::size_t>(column - columns_.begin());
+        // Pages are drawn at four times their size, so most blocks are four columns wide;
+        // each value is below 2^16, so their sums fit 32 bits.
+        if (column->sourceCount == 4) {
+            sum[0] += std::uint32_t{pixel[0]} + pixel[3] + pixel[6] + pixel[9];
+            sum[1] += std::uint32_t{pixel[1]} + pixel[4] + pixel[7] + pixel[10];
+            sum[2] += std::uint32_t{pixel[2]} + pixel[5] + pixel[8] + pixel[11];
+            continue;
+        }
         std::uint64_t red = 0;
         std::uint64_t green = 0;
         std::uint64_t blue = 0;
@@ -164,12 +173,13 @@ void PdfImageReduction::FoldRows() {
             green += pixel[1];
             blue += pixel[2];
         }
-        std::uint64_t* sum = ink_.data() + 3 * index;
         sum[0] += red;
         sum[1] += green;
         sum[2] += blue;
-        blockBegin_ = std::min(blockBegin_, index);
-        blockEnd_ = std::max(blockEnd_, index + 1);
+    }
+    if (column != first) {
+        blockBegin_ = std::min(blockBegin_, static_cast<std::size_t>(first - columns_.begin()));
+        blockEnd_ = std::max(blockEnd_, static_cast<std::size_t>(column - columns_.begin()));
     }
     std::fill(columnInk_.begin() + static_cast<std::ptrdiff_t>(inkBegin_) * 3,
               columnInk_.begin() + static_cast<std::ptrdiff_t>(inkEnd_) * 3, 0);
