@@ -12,6 +12,7 @@
 #include "pdf/document/PdfLink.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "tests/ui/page/TestPdfs.h"
 #include "tests/ui/production/ScriptedHost.h"
 #include "ui/controls/LinkTipWindow.h"
@@ -236,8 +237,8 @@ TEST_F(PdfCtrlMouse, WithTheProductionToolsOnTheLinkTipFollowsTheMouseOverAWebLi
                                MFC_Controls::LinkTipWindow::kOffset));
     EXPECT_GE(frame->Count(PAGECTRL_MESSAGE_FLYOVER_V5R), 2u);
     mouse.MouseMove(Screen(300, 792 - 400));
-    PageFrame::Settle();
-    EXPECT_FALSE(control().GetLinkTip()->IsShown());
+    varolis::testing::PumpUntil([&] { return !control().GetLinkTip()->IsShown(); },
+                                "the link tip to go once the mouse left the link");
     control().SetProductionHost(nullptr);
 }
 
