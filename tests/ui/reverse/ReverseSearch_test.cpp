@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -18,8 +19,9 @@ namespace {
 // The first record of the sample's residence table whose fields pass the test.
 template <typename Test>
 ReverseListCtrl::Fields SampleRecord(Test test) {
-    std::ifstream flat(std::filesystem::path(VAROLIS_SAMPLE_DIR) / "books" / "KVF26" / "power" /
-                       "residence.txt", std::ios::binary);
+    std::ifstream flat(
+        std::filesystem::path(VAROLIS_SAMPLE_DIR) / "books" / "KVF26" / "power" / "residence.txt",
+        std::ios::binary);
     for (std::string line; std::getline(flat, line);) {
         ReverseListCtrl::Fields fields = ReverseListCtrl::SplitRecord(line, 12);
         if (test(fields)) return fields;
@@ -37,7 +39,8 @@ class ReverseSearch : public ReverseFixture {};
 
 TEST_F(ReverseSearch, NameAddressAndPhoneQueriesListTheRowsTheDatabaseAnswers) {
     const ReverseListCtrl::Fields record = SampleRecord([](const ReverseListCtrl::Fields& f) {
-        return f[1].find(' ') == std::string::npos && !f[1].empty() && f[7].find(' ') != std::string::npos;
+        return f[1].find(' ') == std::string::npos && !f[1].empty() &&
+               f[7].find(' ') != std::string::npos;
     });
     ASSERT_FALSE(record.empty());
     const Query queries[] = {
@@ -128,7 +131,17 @@ TEST_F(ReverseSearch, EscapeStopsTheFillAndKeepsTheRowsAdded) {
     const long added = results().GetRowCount();
     EXPECT_LT(added, static_cast<long>(expected.size()));
     EXPECT_EQ(results().GetItemCount(), added);
-    EXPECT_EQ(view().GetResultCountText(), wxString::Format(wxS("%ld of %zu"), added, expected.size()));
+    // The search itself gives way in steps too: on a slow machine Escape may stop it before it
+    // found every listing, and the count then tells of those it found.
+    long shown = -1;
+    unsigned long found = 0;
+    ASSERT_EQ(std::sscanf(view().GetResultCountText().utf8_string().c_str(), "%ld of %lu", &shown,
+                          &found),
+              2)
+        << view().GetResultCountText().utf8_string();
+    EXPECT_EQ(shown, added);
+    EXPECT_GE(found, static_cast<unsigned long>(added));
+    EXPECT_LE(found, expected.size());
     EXPECT_TRUE(view().GetListingFlags().searchIdle);
     EXPECT_TRUE(pane->FindWindow(Pane::kSearch)->IsEnabled());
 }
@@ -147,9 +160,8 @@ std::vector<ReverseListCtrl::Fields> SortedBy(std::vector<ReverseListCtrl::Field
         const auto padded = [&](const std::string& text) {
             return number && text.size() < 15 ? std::string(15 - text.size(), '0') + text : text;
         };
-        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-            return padded(a[k]) < padded(b[k]);
-        });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const auto& a, const auto& b) { return padded(a[k]) < padded(b[k]); });
     }
     return rows;
 }
@@ -163,7 +175,8 @@ TEST_P(ReverseSearchIn, EachColumnHeaderSortsByItsKeysAndKeepsTheSelection) {
     EXPECT_EQ(column.GetText(), canada ? wxS("Province") : wxS("State"));
     results().GetColumn(4, column);
     EXPECT_EQ(column.GetText(), canada ? wxS("Postal Code") : wxS("Zip"));
-    EXPECT_EQ(pane->FindWindow(Pane::kStateLabel)->GetLabel(), canada ? wxS("Province:") : wxS("State:"));
+    EXPECT_EQ(pane->FindWindow(Pane::kStateLabel)->GetLabel(),
+              canada ? wxS("Province:") : wxS("State:"));
 
     const std::vector<ReverseListCtrl::Fields> found = Expected({{0, "B"}});
     ASSERT_GT(found.size(), 20u);
@@ -173,7 +186,8 @@ TEST_P(ReverseSearchIn, EachColumnHeaderSortsByItsKeysAndKeepsTheSelection) {
     ASSERT_EQ(Rows(data()), found);
     results().SetFocus();
     const std::vector<long> chosen = {3, 7};
-    for (long row : chosen) results().SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    for (long row : chosen)
+        results().SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     std::vector<ReverseListCtrl::Fields> selected;
     for (long row : chosen) selected.push_back(data().GetRow(row));
 

@@ -120,13 +120,18 @@ protected:
         EXPECT_EQ(live().displayKind, KvView::kShowsWebPage);
         ASSERT_TRUE(view().GetWebControl()->IsShownOnScreen());
         EXPECT_FALSE(view().GetPageControl()->IsShownOnScreen());
-        const wxImage shown = WebArea();
-        varolis::testing::SaveForInspection(shown, name);
         const wxImage cover(wxString::FromUTF8(kSectionCover.string()), wxBITMAP_TYPE_BMP);
         ASSERT_TRUE(cover.IsOk());
-        EXPECT_GT(ShareOf(shown, kCoverBackground), 0.9)
-            << "the cover page's background does not show";
-        EXPECT_TRUE(Contains(shown, cover)) << "the cover picture does not show";
+        // WebKit's own process draws the picture after the page's background; a busy machine
+        // may keep it waiting.
+        wxImage shown;
+        const bool drawn = varolis::testing::PumpUntil(
+            [&] {
+                shown = WebArea();
+                return ShareOf(shown, kCoverBackground) > 0.9 && Contains(shown, cover);
+            },
+            "the cover picture on its background", std::chrono::seconds(120));
+        if (!drawn) varolis::testing::SaveForInspection(shown, name);
     }
 };
 
