@@ -71,8 +71,10 @@ TEST_F(PageBox, ShowsTheLongestLabelsOfTheSectionsWhole) {
         if (!c.shown) ASSERT_TRUE(pages.GetPageLabel(pages.GetPageCount() - 1, label));
         TypeIntoBox(c.typed);
         ASSERT_TRUE(PumpUntil([&] { return Box() == label; }, "the page turned to"));
-        // The mouse leaves the box, so no hover changes its look.
+        // The mouse leaves the box, so no hover changes its look, and the focus goes to the page,
+        // so no blinking text caret does.
         mouse.MouseMove(1900, 1150);
+        view().GetPageControl()->SetFocus();
         // The box is the toolkit's own entry: its picture is taken once every window has had a
         // frame.
         Pump();

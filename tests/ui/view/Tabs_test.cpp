@@ -15,6 +15,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -42,7 +43,8 @@ protected:
         return dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
     }
     TabPageForView& viewTab() {
-        return dynamic_cast<TabPageForView&>(*strip().GetPage(view().GetTabs()->IndexOf(ViewTabs::kView)));
+        return dynamic_cast<TabPageForView&>(
+            *strip().GetPage(view().GetTabs()->IndexOf(ViewTabs::kView)));
     }
     void ClickCentre(const wxRect& rect) {
         ClickAt(strip().ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
@@ -60,7 +62,8 @@ protected:
             ClickCentre(strip().GetScrollArrowRect(item.GetLeft() >= 0));
         }
         const wxRect item = strip().GetItemRect(index);
-        ASSERT_TRUE(item.GetLeft() >= 0 && item.GetRight() < row) << "tab " << index << " out of reach";
+        ASSERT_TRUE(item.GetLeft() >= 0 && item.GetRight() < row)
+            << "tab " << index << " out of reach";
         ClickCentre(item);
     }
     void Key(int key) {
@@ -69,7 +72,8 @@ protected:
     }
     void ClickRow(MFC_Controls::KvCascadeLB& list, int row) {
         const int height = list.GetItemHeight();
-        ClickAt(list.ClientToScreen(wxPoint(list.GetClientSize().GetWidth() / 2, row * height + height / 2 + 1)));
+        ClickAt(list.ClientToScreen(
+            wxPoint(list.GetClientSize().GetWidth() / 2, row * height + height / 2 + 1)));
     }
     // Opens the section combo from the keyboard and clicks down the cascade to the section:
     // the branch holding it on each level, then its own item.
@@ -161,8 +165,9 @@ TEST_F(ViewTabs_, EachTabKeepsItsOwnViewStateAndGetsItBackWhenClickedAgain) {
 }
 
 TEST_F(ViewTabs_, TheDirectoriesTabHidesThePageAndZoomButtonsAndTheViewTabShowsThem) {
-    const std::vector<int> pageButtons = {KvView::kFitPage, KvView::kFitWidth, KvView::kZoomIn,
-                                          KvView::kZoomOut, KvView::kPreviousPage, KvView::kNextPage};
+    const std::vector<int> pageButtons = {KvView::kFitPage,      KvView::kFitWidth,
+                                          KvView::kZoomIn,       KvView::kZoomOut,
+                                          KvView::kPreviousPage, KvView::kNextPage};
     ClickTab(ViewTabs::kDirectories);
     for (int id : pageButtons) EXPECT_FALSE(view().GetButton(id)->IsShown()) << id;
     EXPECT_FALSE(view().GetPageBox()->IsShown());
@@ -242,7 +247,8 @@ TEST_F(ViewTabs_, ABookWithADatabaseGetsTheReverseSearchTabAndLosesItWhenTheView
     EXPECT_EQ(view().GetTabs()->IndexOf(ViewTabs::kReverseSearch), -1);
     EXPECT_EQ(view().GetTabs()->GetCount(), 3);
     Click(*view().GetButton(KvView::kBack));
-    EXPECT_EQ(view().GetCurrentBook(), &book);
+    EXPECT_TRUE(varolis::testing::PumpUntil([&] { return view().GetCurrentBook() == &book; },
+                                            "the view back on the book with the database"));
 }
 
 TEST_F(ViewTabs_, ABookThatCannotBeOpenedIsReportedAndTheViewStaysOnWhatItShowed) {
