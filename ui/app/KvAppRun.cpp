@@ -118,6 +118,10 @@ void KvApp::EndOnNetworkFailure(const std::string& message) {
         // The program ends on the user-interface thread; this reader waits for it.
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(60));
     }
+    {
+        std::lock_guard<std::mutex> lock(pendingFailureLock_);
+        pendingFailure_.reset();
+    }
     if (frame_) frame_->Hide();
     ShowTell(message);
     RunExitSteps();

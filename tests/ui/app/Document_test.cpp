@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "book/Archive.h"
+#include "indexes/Libraries.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
@@ -132,6 +133,8 @@ TEST(ErrorGuard, AnErrorInAHandlerIsReportedAndTheExitStepsRun) {
         "at 1-xxx-xxx-xxxx.\n");
     EXPECT_EQ(ScratchDir::Read(dir / "production.log"), "INCOMPLETE|3|10\n");
     app.Production().ClearAll();
+    // The exit steps stopped the libraries; the tests after this one open books again.
+    Kv::Libraries::Start();
 }
 
 TEST(ErrorGuard, AnUnknownExceptionIsAnInternalApplicationError) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 namespace varolis::testing {
@@ -17,9 +18,27 @@ void ModalAnswers::ExpectAnswered(int result, Step look) {
     entries_.push_back({false, result, std::move(look)});
 }
 
+namespace {
+
+// The texts a dialog shows: its message, or its labels and its program-drawn labels' words.
+std::string TextsOf(wxWindow& window) {
+    std::string texts;
+    if (auto* message = dynamic_cast<wxMessageDialog*>(&window))
+        texts += "\"" + message->GetMessage().utf8_string() + "\" ";
+    for (wxWindow* child : window.GetChildren()) {
+        const std::string label = child->GetLabel().utf8_string();
+        if (!label.empty()) texts += "\"" + label + "\" ";
+        texts += TextsOf(*child);
+    }
+    return texts;
+}
+
+}  // namespace
+
 int ModalAnswers::Enter(wxDialog* dialog) {
     if (entries_.empty()) {
-        ADD_FAILURE() << "an unexpected modal dialog opened: " << dialog->GetTitle().utf8_string();
+        ADD_FAILURE() << "an unexpected modal dialog opened: " << dialog->GetTitle().utf8_string()
+                      << " " << TextsOf(*dialog);
         return wxID_CANCEL;
     }
     Entry entry = std::move(entries_.front());
