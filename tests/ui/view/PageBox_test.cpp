@@ -13,6 +13,7 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/PageCtrl.h"
 
 namespace varolis::testing {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(PageBox, ShowsTheLongestLabelsOfTheSectionsWhole) {
         // The mouse leaves the box, so no hover changes its look, and the focus goes to the page,
         // so no blinking text caret does.
         mouse.MouseMove(1900, 1150);
-        view().GetPageControl()->SetFocus();
+        view().GetCurrentPageControl()->SetFocus();
         // The box is the toolkit's own entry: its picture is taken once every window has had a
         // frame.
         Pump();
@@ -91,8 +92,12 @@ TEST_F(PageBox, ShowsTheLongestLabelsOfTheSectionsWhole) {
             ADD_FAILURE() << "no reference; the box is in " << shown;
             continue;
         }
-        const PictureDifference difference = ComparePictures(box, expected);
-        EXPECT_TRUE(difference.sameSize) << shown;
+        ASSERT_EQ(box.GetSize(), expected.GetSize()) << shown;
+        // The toolkit draws the entry's frame by its focus and hover state: the text inside it
+        // is compared.
+        const wxRect inside = wxRect(box.GetSize()).Deflate(3);
+        const PictureDifference difference =
+            ComparePictures(box.GetSubImage(inside), expected.GetSubImage(inside));
         EXPECT_LT(difference.meanDifference, 4.0) << shown;
     }
 }
