@@ -188,15 +188,7 @@ const std::vector<Fixture>& Fixtures() {
 }
 
 std::string PageFile(const Fixture& fixture) {
-    PdfFixture f;
-    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
-    const std::string fonts = fixture.fonts(f);
-    f.Add(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << " + fonts +
-                 " >> >> /Contents 4 0 R >>");
-    f.AddStream(4, "", fixture.content);
-    f.SetTrailer("/Root 1 0 R");
-    return f.Build();
+    return raster_testing::fonts::OnePageWithFonts(fixture.fonts, fixture.content);
 }
 
 class FontChoiceRendering : public ::testing::TestWithParam<std::size_t> {
@@ -204,7 +196,8 @@ protected:
     void SetUp() override {
         VAROLIS_REQUIRE_PROGRAMS("pdftoppm", "mutool");
         for (const fs::path& font : {kSerif, kMono, kSans, kType1, kOpenType}) {
-            if (!fs::exists(font)) GTEST_SKIP() << font << " is not installed";
+            VAROLIS_REQUIRE_PEER(fs::exists(font),
+                                 font << " (fonts-liberation2, fonts-urw-base35)");
         }
     }
     ScratchDir scratch;

@@ -8,8 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+
+#include "tests/testing/PdfFixture.h"
 
 namespace raster_testing::fonts {
 
@@ -66,6 +69,22 @@ inline EmbeddedType1 SplitType1(std::string file) {
     font.trailer = file.size() - zeros;
     font.data = std::move(file);
     return font;
+}
+
+// A file of one 200 x 200 page showing the content with the fonts the callback adds to the file;
+// the callback gives the page's /Font entries.
+inline std::string OnePageWithFonts(
+    const std::function<std::string(varolis::testing::PdfFixture&)>& fonts,
+    const std::string& content) {
+    varolis::testing::PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
+    const std::string entries = fonts(f);
+    f.Add(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << " + entries +
+                 " >> >> /Contents 4 0 R >>");
+    f.AddStream(4, "", content);
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
 }
 
 }  // namespace raster_testing::fonts

@@ -132,22 +132,14 @@ const std::vector<Fixture>& Fixtures() {
 }
 
 std::string PageFile(const Fixture& fixture) {
-    PdfFixture f;
-    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>");
-    const std::string fonts = fixture.fonts(f);
-    f.Add(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << " + fonts +
-                 " >> >> /Contents 4 0 R >>");
-    f.AddStream(4, "", fixture.content);
-    f.SetTrailer("/Root 1 0 R");
-    return f.Build();
+    return raster_testing::fonts::OnePageWithFonts(fixture.fonts, fixture.content);
 }
 
 class FontProgramRendering : public ::testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
         VAROLIS_REQUIRE_PROGRAMS("pdftoppm");
-        if (!fs::exists(kType1)) GTEST_SKIP() << kType1 << " is not installed";
+        VAROLIS_REQUIRE_PEER(fs::exists(kType1), kType1 << " (fonts-urw-base35)");
     }
     ScratchDir scratch;
 };
