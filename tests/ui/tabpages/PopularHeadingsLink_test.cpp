@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/webview.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/tabs/ShadeForPopularHeadings.h"
@@ -30,6 +32,15 @@ using varolis::testing::PumpUntil;
 bool WaitForWeb(const std::function<bool()>& condition) {
     for (int round = 0; round < 10 && !condition(); ++round) PumpUntil(condition);
     return condition();
+}
+
+// Whether WebKit's process has drawn the link's green block where the test clicks: a load
+// reported done may still wait for its first paint on a busy machine.
+bool LinkDrawn(const wxWebView& web) {
+    const wxImage pixel = varolis::testing::GrabScreen(
+        wxRect(web.GetScreenRect().GetTopLeft() + wxPoint(60, 40), wxSize(1, 1)));
+    return pixel.IsOk() && std::abs(pixel.GetRed(0, 0) - 0x88) < 8 &&
+           std::abs(pixel.GetGreen(0, 0) - 0xcc) < 8 && std::abs(pixel.GetBlue(0, 0) - 0x88) < 8;
 }
 
 class PopularHeadingsLink : public varolis::testing::SampleFrameTest {
@@ -80,8 +91,8 @@ TEST_F(PopularHeadingsLink, ALinkToAnotherSectionOpensItOnceTheWebControlIsDone)
     ASSERT_TRUE(pane->IsShownOnScreen());
     wxWebView& web = *pane->GetHtml()->GetWebView();
     ASSERT_TRUE(WaitForWeb([&] {
-        return web.GetCurrentURL().EndsWith(wxS("popular.htm")) && !web.IsBusy();
-    })) << "the popular-headings page to load";
+        return web.GetCurrentURL().EndsWith(wxS("popular.htm")) && !web.IsBusy() && LinkDrawn(web);
+    })) << "the popular-headings page to load and show its link";
     ClickAt(web.GetScreenRect().GetTopLeft() + wxPoint(60, 40));
     ASSERT_TRUE(WaitForWeb([&] { return view().GetSection()->GetName() == "Front Matter"; }))
         << "the link's section to open";
@@ -97,8 +108,8 @@ TEST_F(PopularHeadingsLink, ALinkToAnotherBookOpensItOnceTheWebControlIsDone) {
     ASSERT_NE(pane, nullptr);
     wxWebView& web = *pane->GetHtml()->GetWebView();
     ASSERT_TRUE(WaitForWeb([&] {
-        return web.GetCurrentURL().EndsWith(wxS("popular.htm")) && !web.IsBusy();
-    })) << "the popular-headings page to load";
+        return web.GetCurrentURL().EndsWith(wxS("popular.htm")) && !web.IsBusy() && LinkDrawn(web);
+    })) << "the popular-headings page to load and show its link";
     ClickAt(web.GetScreenRect().GetTopLeft() + wxPoint(60, 40));
     ASSERT_TRUE(WaitForWeb([&] { return view().GetCurrentBook()->GetTitle() != title; }))
         << "the link's book to open";
