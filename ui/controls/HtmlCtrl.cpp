@@ -353,15 +353,21 @@ void HtmlCtrl::OnLoaded(wxWebViewEvent& event) {
     const std::string url = event.GetURL().utf8_string();
     if (IsStartPage(url)) return;
     shownAddress_ = url;
-    ownAddress_.clear();
-    topLoadPending_ = false;
+    EndOwnLoad(url);
     OnDocumentComplete(url);
 }
 
 void HtmlCtrl::OnError(wxWebViewEvent& event) {
-    if (IsStartPage(event.GetURL().utf8_string())) return;
-    ownAddress_.clear();
+    const std::string url = event.GetURL().utf8_string();
+    if (IsStartPage(url)) return;
+    EndOwnLoad(url);
+}
+
+// A page asked for earlier may end its load after the program asked for the next one, before
+// WebKit decides on that one: only the end of the asked-for page itself takes its mark away.
+void HtmlCtrl::EndOwnLoad(const std::string& url) {
     topLoadPending_ = false;
+    if (!ownAddress_.empty() && SameAddress(url, ownAddress_)) ownAddress_.clear();
 }
 
 }  // namespace MFC_Controls

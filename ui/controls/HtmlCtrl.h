@@ -79,6 +79,7 @@ private:
     void OnCommitted(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnError(wxWebViewEvent& event);
+    void EndOwnLoad(const std::string& url);
     void WatchWebProcess();
     static void OnWebProcessEnded(void* webView, unsigned reason, void* self);
     void TestReachability(const std::string& address);

@@ -309,6 +309,29 @@ TEST_F(HtmlCtrlTest, TheOwnNavigationMarkIsGoneAfterALoadError) {
     EXPECT_FALSE(html_->IsOwnNavigation());
 }
 
+// The program asks for a page outside any trusted folder (a picture page it wrote to the
+// temporary folder) while the page it asked for before still ends its load: that end, a load
+// or a failure, comes before WebKit's decision on the new page, which is the program's own all
+// the same and shows.
+TEST_F(HtmlCtrlTest, APageAskedForWhileTheEarlierOneEndsItsLoadStillShows) {
+    local_.Write("first.html", "<html><body>first</body></html>");
+    local_.Write("second.html", "<html><body>second</body></html>");
+    const std::string first = FileUrl(local_.path() / "first.html");
+    const std::string second = FileUrl(local_.path() / "second.html");
+    for (const wxEventType ending : {wxEVT_WEBVIEW_LOADED, wxEVT_WEBVIEW_ERROR}) {
+        Load(first);
+        decisions_.clear();
+        html_->Navigate(second);
+        wxWebView& view = *html_->GetWebView();
+        wxWebViewEvent late(ending, view.GetId(), wxString::FromUTF8(first), wxString());
+        late.SetEventObject(&view);
+        view.HandleWindowEvent(late);
+        EXPECT_TRUE(Allowed(second)) << "after the earlier page's " << ending;
+        EXPECT_TRUE(WaitFor([&] { return loaded_.back() == second; }))
+            << "after the earlier page's " << ending;
+    }
+}
+
 // The web processes this program started: WebKit runs every page in a child process.
 std::vector<pid_t> WebProcesses() {
     std::vector<pid_t> found;
