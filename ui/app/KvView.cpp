@@ -183,41 +183,6 @@ wxRect KvView::GetPageArea() const { return current_->GetRect(); }
 
 void KvView::Tell(const std::string& text) { KvAskTellDlg(kMessageBox, this).Tell(text); }
 
-void KvView::OnButton(wxCommandEvent& event) {
-    switch (event.GetId()) {
-        case kBack:
-            OnBack();
-            break;
-        case kForward:
-            OnForward();
-            break;
-        case kFitPage:
-            OnFitPage();
-            break;
-        case kFitWidth:
-            OnFitWidth();
-            break;
-        case kZoomIn:
-            OnZoomIn();
-            break;
-        case kZoomOut:
-            OnZoomOut();
-            break;
-        case kPreviousPage:
-            OnPreviousPage();
-            break;
-        case kNextPage:
-            OnNextPage();
-            break;
-        case kPrint:
-            OnPrint();
-            break;
-        default:
-            if (!OnToolbarCommand(event.GetId())) event.Skip();
-            break;
-    }
-}
-
 void KvView::OnPrint() {
     if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch)
         return PrintListings();
@@ -228,9 +193,15 @@ void KvView::OnPrint() {
 
 void KvView::OnCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
-    if (key == WXK_F1) return OnHelp();
-    if (key == WXK_F5 && GetButton(kPreviousPage)->IsShown()) return OnPreviousPage();
-    if (key == WXK_F6 && GetButton(kNextPage)->IsShown()) return OnNextPage();
+    if (key == WXK_F1) {
+        RunCommand(kHelp);
+        return;
+    }
+    const int button = key == WXK_F5 ? kPreviousPage : key == WXK_F6 ? kNextPage : 0;
+    if (button != 0 && GetButton(button)->IsShown()) {
+        RunCommand(button);
+        return;
+    }
     event.Skip();
 }
 

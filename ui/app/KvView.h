@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "book/KvStateHistory.h"
 #include "ui/app/KvOptions.h"
@@ -358,7 +359,6 @@ private:
         bool smallScreen = false;
     };
     bool WantsButton(int id, int setUp, bool notes, bool highlights);
-    bool OnToolbarCommand(int id);
     void ShowButton(int id, bool show);
     void SetTitleViewLook(bool on);
     // A skinned button's looks: normal, hover, pressed.
@@ -462,7 +462,19 @@ public:
     std::unique_ptr<wxMenu> MakeViewMenu();
     // Pops the view menu up under its button and runs the chosen entry.
     void OnViewMenu();
-    void RunViewMenuCommand(int id);
+    // The view's commands (KvViewCommandTable.cpp), one entry each: its toolbar button (0 for
+    // none), its view-menu entry (0 for none), what it does and when it can run (null: always).
+    struct Command {
+        int id;
+        int menuId;
+        void (*run)(KvView&);
+        bool (*enabled)(KvView&);
+    };
+    static const std::vector<Command>& Commands();
+    // Runs the command of a button or menu id if it can run now; false for an id of no command.
+    bool RunCommand(int id);
+    // Whether the command of a button or menu id can run now; false for an id of no command.
+    bool IsCommandEnabled(int id);
     // The highlighter on or off; on a cover the user is told that highlights cannot go there.
     void OnAddHighlight();
     bool IsHighlightMode() const { return highlightMode_; }
@@ -618,12 +630,23 @@ private:
     // button, print and listing export, back and forward.
     void UpdateButtonStates();
     bool IsCoverShown();
+    // Which of the page buttons and the page box can be used.
+    struct PageTurns {
+        bool previous = false;
+        bool box = false;
+        bool next = false;
+    };
+    PageTurns GetPageTurns();
     void UpdatePageButtons();
-    void UpdateZoomButtons();
+    bool IsPageShown() const;
+    bool CanZoomIn();
+    bool CanZoomOut();
+    bool CanExportPage();
     void UpdatePageExportButton();
     void UpdateListingButtons();
     // Set while an image cover shows in the web control, which still counts as a cover.
     bool coverInWebControl_ = false;
+    static const Command* FindCommand(int id);
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);

@@ -24,11 +24,10 @@ constexpr int kPageExportSwitch = 271;
 
 void KvView::UpdateButtonStates() {
     UpdatePageButtons();
-    UpdateZoomButtons();
+    for (int id : {kFacing, kFitPage, kFitWidth, kOptimal, kZoomIn, kZoomOut, kBack, kForward})
+        GetButton(id)->Enable(IsCommandEnabled(id));
     UpdatePageExportButton();
     UpdateListingButtons();
-    GetButton(kBack)->Enable(history_.GetCurrentIndex() > 0);
-    GetButton(kForward)->Enable(history_.GetCurrentIndex() + 1 < history_.GetCount());
 }
 
 bool KvView::IsCoverShown() {
@@ -39,49 +38,48 @@ bool KvView::IsCoverShown() {
 
 // A cover leads on to the pages; on a page the buttons stop at the section's ends; a web page
 // has no pages to turn.
-void KvView::UpdatePageButtons() {
-    if (!book_ || book_->GetSectionCount() == 0 || !sectionDocument_) return;
-    bool previous = false;
-    bool box = false;
-    bool next = false;
+KvView::PageTurns KvView::GetPageTurns() {
+    PageTurns turns;
+    if (!book_ || book_->GetSectionCount() == 0 || !sectionDocument_) return turns;
     if (IsCoverShown()) {
-        box = next = true;
+        turns.box = turns.next = true;
     } else if (history_.Live().displayKind != kShowsWebPage) {
         Kv::Page* shown = current_->GetPage();
         const std::int32_t index = shown ? shown->GetPageIndex() : shownPage_;
-        previous = index > 0;
-        box = true;
-        next = NextPageIndex() < sectionDocument_->GetPageCount();
+        turns.previous = index > 0;
+        turns.box = true;
+        turns.next = NextPageIndex() < sectionDocument_->GetPageCount();
     }
-    GetButton(kPreviousPage)->Enable(previous);
-    pageBox_->Enable(box);
-    GetButton(kNextPage)->Enable(next);
+    return turns;
 }
 
-void KvView::UpdateZoomButtons() {
-    const bool shown = current_ && current_->IsShown();
-    for (int id : {kFacing, kFitPage, kFitWidth, kOptimal}) GetButton(id)->Enable(shown);
-    const double zoom = history_.Live().zoom;
-    GetButton(kZoomIn)->Enable(shown && zoom < kMaxScale);
-    GetButton(kZoomOut)->Enable(shown && (zoom == kFitWidthZoom || zoom == kOptimalZoom ||
-                                          zoom > current_->GetFitPageScale()));
+void KvView::UpdatePageButtons() {
+    if (!book_ || book_->GetSectionCount() == 0 || !sectionDocument_) return;
+    const PageTurns turns = GetPageTurns();
+    GetButton(kPreviousPage)->Enable(turns.previous);
+    pageBox_->Enable(turns.box);
+    GetButton(kNextPage)->Enable(turns.next);
 }
 
 // A page can always be exported; a cover only when the book's cover is a PDF.
-void KvView::UpdatePageExportButton() {
-    if (v5r::AsciiUpperCopy(UiResources::LoadString(kPageExportSwitch)) == "OFF") return;
-    bool enable = history_.Live().displayKind == kShowsPage;
+bool KvView::CanExportPage() {
     if (IsCoverShown()) {
         const std::shared_ptr<Kv::BookImages> images = book_ ? book_->GetImages() : nullptr;
-        enable = images && images->cover && images->cover->GetKind() == Kv::Image::kPdfCover;
+        return images && images->cover && images->cover->GetKind() == Kv::Image::kPdfCover;
     }
-    GetButton(kPageExport)->Enable(enable);
+    return history_.Live().displayKind == kShowsPage;
+}
+
+void KvView::UpdatePageExportButton() {
+    if (v5r::AsciiUpperCopy(UiResources::LoadString(kPageExportSwitch)) == "OFF") return;
+    GetButton(kPageExport)->Enable(IsCommandEnabled(kPageExport));
 }
 
 // On the Reverse Search tab print and export act on the chosen listings; elsewhere print
 // prints the page.
 void KvView::UpdateListingButtons() {
-    const bool reverseSearch = tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch;
+    const bool reverseSearch =
+        tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch;
     if (!reverseSearch || !resultList_) {
         GetButton(kPrint)->Enable();
         return;

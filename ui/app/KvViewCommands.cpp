@@ -60,16 +60,9 @@ std::unique_ptr<wxMenu> KvView::MakeViewMenu() {
     if (!pageDescription) menu->AppendSeparator();
     menu->Append(ItemId(kMenuZoomIn), wxS("Zoom In"));
     menu->Append(ItemId(kMenuZoomOut), wxS("Zoom Out"));
-    const bool pageShown = current_ && current_->IsShown();
-    menu->Enable(ItemId(kMenuZoomIn), pageShown && zoom < kMaxScale);
-    menu->Enable(ItemId(kMenuZoomOut),
-                 pageShown && (zoom == kFitWidthZoom || zoom == kOptimalZoom ||
-                               zoom > current_->GetFitPageScale()));
-    if (history_.Live().displayKind == kShowsWebPage) {
-        for (const int id :
-             {kMenuFacing, kMenuFitPage, kMenuFitWidth, kMenuOptimal, kMenuZoomIn, kMenuZoomOut}) {
-            if (menu->FindItem(ItemId(id))) menu->Enable(ItemId(id), false);
-        }
+    for (const int id :
+         {kMenuFacing, kMenuFitPage, kMenuFitWidth, kMenuOptimal, kMenuZoomIn, kMenuZoomOut}) {
+        if (menu->FindItem(ItemId(id))) menu->Enable(ItemId(id), IsCommandEnabled(id));
     }
     return menu;
 }
@@ -82,35 +75,7 @@ void KvView::OnViewMenu() {
     const wxRect place = button->GetRect();
     const int chosen = GetPopupMenuSelectionFromUser(*menu, place.GetBottomLeft());
     button->Enable();
-    if (chosen != wxID_NONE) RunViewMenuCommand(chosen + kMenuIdBase);
-}
-
-void KvView::RunViewMenuCommand(int id) {
-    switch (id) {
-        case kMenuFacing:
-            OnFacing();
-            break;
-        case kMenuFitPage:
-            OnFitPage();
-            break;
-        case kMenuFitWidth:
-            OnFitWidth();
-            break;
-        case kMenuOptimal:
-            OnOptimalZoom();
-            break;
-        case kMenuZoomIn:
-            OnZoomIn();
-            break;
-        case kMenuZoomOut:
-            OnZoomOut();
-            break;
-        case kMenuDeleteHighlight:
-            DeleteHighlightAt(true);
-            break;
-        default:
-            break;
-    }
+    if (chosen != wxID_NONE) RunCommand(chosen + kMenuIdBase);
 }
 
 void KvView::OnAddHighlight() {

@@ -42,7 +42,7 @@ void KvView::OnPageContextMenu(const wxPoint& point) {
     rightClick_ = point;
     std::unique_ptr<wxMenu> menu = MakeViewMenu();
     const int chosen = current_->GetPopupMenuSelectionFromUser(*menu, point);
-    if (chosen != wxID_NONE) RunViewMenuCommand(chosen + kMenuIdBase);
+    if (chosen != wxID_NONE) RunCommand(chosen + kMenuIdBase);
     // The point belongs to this menu only: the toolbar's menu must not offer to delete a
     // highlight the user is not pointing at.
     rightClick_.reset();

@@ -239,61 +239,6 @@ void KvView::OnPageExport() {
     if (pdf_) pdf_->SetFocus();
 }
 
-bool KvView::OnToolbarCommand(int id) {
-    switch (id) {
-        case kOptions:
-            OnOptions();
-            return true;
-        case kFacing:
-            OnFacing();
-            return true;
-        case kOptimal:
-            OnOptimalZoom();
-            return true;
-        case kLogo:
-            OnLogo();
-            return true;
-        case kCart:
-            OnCart();
-            return true;
-        case kHelp:
-            OnHelp();
-            return true;
-        case kTitleViewButton:
-            OnToggleTitleView();
-            return true;
-        case kTabsPane:
-            OnToggleTabsPane();
-            return true;
-        case kClose:
-            OnClose();
-            return true;
-        case kAddNote:
-            OnAddNote();
-            return true;
-        case kAddHighlight:
-            OnAddHighlight();
-            return true;
-        case kViewMenu:
-            OnViewMenu();
-            return true;
-        case kPageExport:
-            OnPageExport();
-            return true;
-        case kCommentKind0:
-            SetCommentKind(0);
-            return true;
-        case kCommentKind1:
-            SetCommentKind(1);
-            return true;
-        case kCommentKind2:
-            SetCommentKind(2);
-            return true;
-        default:
-            return false;
-    }
-}
-
 void KvView::SetTitleViewLook(bool on) {
     SkinButtonCtrl* button = GetButton(kTitleViewButton);
     if (!button || skinned_.count(kTitleViewButton) == 0) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include <memory>
 #include <string>
 
 #include "book/Archive.h"
@@ -42,23 +43,54 @@ protected:
         return text;
     }
     std::string MenuNow() { return Entries(*view().MakeViewMenu()); }
-
 };
 
 TEST_F(ViewCommands, TheViewMenuChecksTheLiveZoomAndRunsTheChosenEntry) {
     ASSERT_TRUE(view().SetPage(0));
-    view().RunViewMenuCommand(KvView::kMenuFitPage);
+    view().RunCommand(KvView::kMenuFitPage);
     const bool facing = view().GetSection()->IsFacingPagesAllowed();
     const std::string head = facing ? "Facing|-|" : "";
     EXPECT_EQ(MenuNow(), head + "Fit Page*|Fit Width|-|Zoom In|Zoom Out~");
-    view().RunViewMenuCommand(KvView::kMenuFitWidth);
+    view().RunCommand(KvView::kMenuFitWidth);
     EXPECT_EQ(view().GetHistory().Live().zoom, KvView::kFitWidthZoom);
     EXPECT_EQ(MenuNow(), head + "Fit Page|Fit Width*|-|Zoom In|Zoom Out");
-    view().RunViewMenuCommand(KvView::kMenuZoomIn);
+    view().RunCommand(KvView::kMenuZoomIn);
     EXPECT_GT(view().GetHistory().Live().zoom, 0.0);
     EXPECT_EQ(MenuNow(), head + "Fit Page|Fit Width|-|Zoom In|Zoom Out");
     // The program's own strings leave the optimal size out of the menu.
     EXPECT_EQ(MenuNow().find("Optimal"), std::string::npos);
+}
+
+// A toolbar button and its view-menu entry run one command: on the book's cover, on a page at
+// its fit, zoomed in, and on a web page, each button is enabled exactly when its entry is.
+TEST_F(ViewCommands, EveryButtonIsEnabledExactlyWhenItsMenuEntryIs) {
+    const auto expectAgreement = [&](const std::string& where) {
+        PageFrame::Settle();
+        const std::unique_ptr<wxMenu> menu = view().MakeViewMenu();
+        int compared = 0;
+        for (const KvView::Command& command : KvView::Commands()) {
+            if (command.id == 0 || command.menuId == 0) continue;
+            wxMenuItem* entry = menu->FindItem(command.menuId - KvView::kMenuIdBase);
+            if (!entry) continue;
+            EXPECT_EQ(view().GetButton(command.id)->IsEnabled(), entry->IsEnabled())
+                << where << ": " << entry->GetItemLabelText().utf8_string();
+            ++compared;
+        }
+        EXPECT_GE(compared, 4) << where;
+    };
+    expectAgreement("the cover");
+    Click(*view().GetButton(KvView::kNextPage));
+    ASSERT_GE(view().GetHistory().Live().pageIndex, 0);
+    Click(*view().GetButton(KvView::kFitPage));
+    ASSERT_EQ(view().GetHistory().Live().zoom, KvView::kFitPageZoom);
+    ASSERT_FALSE(view().GetButton(KvView::kZoomOut)->IsEnabled());
+    expectAgreement("a page at its fit");
+    Click(*view().GetButton(KvView::kZoomIn));
+    ASSERT_TRUE(view().GetButton(KvView::kZoomOut)->IsEnabled());
+    expectAgreement("a page zoomed in");
+    Click(*view().GetButton(KvView::kHelp));
+    ASSERT_EQ(view().GetHistory().Live().displayKind, KvView::kShowsWebPage);
+    expectAgreement("a web page");
 }
 
 TEST_F(ViewCommands, OnAWebPageEveryZoomEntryIsGrayed) {
