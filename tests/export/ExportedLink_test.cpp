@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "pdf/content/page/PdfPage.h"
@@ -14,6 +15,11 @@
 #include "tests/testing/NullDevice.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
+
+void PrintTo(ExportedLink::Kind kind, std::ostream* out) {
+    static const char* const names[] = {"kNone", "kAddress", "kPage"};
+    *out << names[static_cast<int>(kind)];
+}
 
 namespace {
 
