@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "export/ExportedLink.h"
 #include "export/LinkTarget.h"
 #include "export/PdfDevice_Null.h"
-#include "export/PdfDevice_SWF_Paged.h"
 #include "export/WebText.h"
 #include "pdf/content/page/PdfDoubleTruck.h"
 #include "pdf/content/page/PdfPage.h"
@@ -37,9 +37,9 @@ v5r::Rect Normalized(v5r::Rect rect) {
 }  // namespace
 
 v5r::Rect FlashLinkElement::DeviceRect(std::int32_t linkIndex) {
-    PdfLink* link = device_.GetExportedPage().GetLink(linkIndex);
+    PdfLink* link = c_.page.GetLink(linkIndex);
     if (!link) return {};
-    return Normalized(device_.PageToDeviceRect(link->GetRect()));
+    return Normalized(c_.mapping.PageToDeviceRect(link->GetRect()));
 }
 
 std::string FlashLinkElement::LinkPosition(std::int32_t linkIndex, const v5r::Rect& pageArea) {
@@ -47,7 +47,7 @@ std::string FlashLinkElement::LinkPosition(std::int32_t linkIndex, const v5r::Re
     if (r.Intersect(pageArea.x, pageArea.y, pageArea.width, pageArea.height).IsEmpty()) return {};
     const double top = r.y - pageArea.y;
     const double left = r.x - pageArea.x;
-    if (device_.GetVersion() == 2) {
+    if (c_.version == 2) {
         return "STYLE=\\\"position:absolute; top:\",Math.round((" + Fixed("%.2f", top) +
                "*m_scale)-0.5),\"px; left:\"," + Fixed("%.2f", left) + "*m_scale,\"px\\\"";
     }
@@ -57,7 +57,7 @@ std::string FlashLinkElement::LinkPosition(std::int32_t linkIndex, const v5r::Re
 
 std::string FlashLinkElement::Tail(std::int32_t id, const std::string& position,
                                    const v5r::Rect& r) const {
-    const bool two = device_.GetVersion() == 2;
+    const bool two = c_.version == 2;
     const std::string height = two ? "Math.round((" + Fixed("%.2f", r.height + 1) + "*m_scale)+0.5)"
                                    : "(" + Fixed("%.2f", r.height) + "*m_scale)";
     return " " + position + "><img id=img" + std::to_string(id) + " src=blank.gif width=\",(" +
@@ -66,7 +66,7 @@ std::string FlashLinkElement::Tail(std::int32_t id, const std::string& position,
 }
 
 std::string FlashLinkElement::MouseHandlers(const std::string& className) const {
-    if (device_.GetVersion() == 2)
+    if (c_.version == 2)
         return " onmouseOver=\\\"on_mouse_enter_tip(m_skin_tip_" + className +
                ");\\\" onmouseOut=\\\"on_mouse_out_tip();\\\"";
     return " onmousemove=\\\"on_mouse_move_tip(m_skin_tip_" + className +
@@ -74,31 +74,26 @@ std::string FlashLinkElement::MouseHandlers(const std::string& className) const 
 }
 
 std::string FlashLinkElement::LinkElement(std::int32_t linkIndex, const v5r::Rect& pageArea) {
-    PdfLink* link = device_.GetExportedPage().GetLink(linkIndex);
+    PdfLink* link = c_.page.GetLink(linkIndex);
     if (!link) return {};
     const std::string position = LinkPosition(linkIndex, pageArea);
     if (position.empty()) return {};
     const v5r::Rect r = DeviceRect(linkIndex);
     const std::int32_t id = linkIndex + 1;
-    switch (link->GetActionType()) {
-        case PdfLink::kURI: return OutsideLink(*link, id, position, r);
-        case PdfLink::kGoTo: return BookLink(*link, id, position, r);
-        default: return {};
-    }
+    const ExportedLink exported = ExportedLink::Classify(*link, c_.document, c_.log);
+    if (exported.kind == ExportedLink::Kind::kAddress) return OutsideLink(*link, id, position, r);
+    if (exported.kind == ExportedLink::Kind::kPage)
+        return BookLink(*link, exported.target, id, position, r);
+    return {};
 }
 
 std::string FlashLinkElement::OutsideLink(PdfLink& link, std::int32_t id,
                                           const std::string& position, const v5r::Rect& r) {
     const std::string& uri = link.GetURI();
-    if (!webtext::IsWebLink(uri)) {
-        device_.LogMessage("Link to an address that is not http, https or mailto left out");
-        return {};
-    }
     const v5r::Rect box = link.GetRect();
-    const std::string className = LinkTarget::IsInArticleAt(device_.GetExportedPage(), box.GetCenter())
-                                      ? "link_external_1"
-                                      : "link_external_2";
-    const bool wrapped = device_.IsPublishMode() && !webtext::IsMailLink(uri);
+    const std::string className =
+        LinkTarget::IsInArticleAt(c_.page, box.GetCenter()) ? "link_external_1" : "link_external_2";
+    const bool wrapped = c_.publish && !webtext::IsMailLink(uri);
     const std::string href =
         wrapped ? "\\'\",m_url_wrapper,\"" + InScript(webtext::EscapeAmpersands(uri)) + "\\'"
                 : "\\\"" + InScript(uri) + "\\\"";
@@ -106,18 +101,13 @@ std::string FlashLinkElement::OutsideLink(PdfLink& link, std::int32_t id,
            MouseHandlers(className) + " href=" + href + " target=_blank" + Tail(id, position, r);
 }
 
-std::string FlashLinkElement::BookLink(PdfLink& link, std::int32_t id, const std::string& position,
-                                       const v5r::Rect& r) {
-    PdfDocument& document = device_.GetDocument();
-    std::int32_t target = 0;
-    if (!LinkTarget::PageIndex(link, document, target)) {
-        device_.LogMessage("Link with no destination encountered");
-        return {};
-    }
-    const double zoom = device_.GetExportZoom();
+std::string FlashLinkElement::BookLink(PdfLink& link, std::int32_t target, std::int32_t id,
+                                       const std::string& position, const v5r::Rect& r) {
+    PdfDocument& document = c_.document;
+    const double zoom = c_.zoom;
     PdfPageUse use(document, target);
     PdfPage& targetPage = *use.get();
-    const v5r::Point point = LinkTarget::Point(link, targetPage, device_.GetVersion() == 2 ? zoom : 1);
+    const v5r::Point point = LinkTarget::Point(link, targetPage, c_.version == 2 ? zoom : 1);
     if (LinkTarget::IsDisplayAdAt(targetPage, point)) {
         const Ad ad = DisplayAdTarget(target, point);
         char numbers[200];
@@ -130,9 +120,9 @@ std::string FlashLinkElement::BookLink(PdfLink& link, std::int32_t id, const std
                " href=this.href onclick=\\\"open_display_ad(\\'" + file + "\\', " + numbers +
                ");return false\\\" onfocus=\\\"this.blur()\\\"" + Tail(id, position, r);
     }
-    const std::string extension = device_.PageExtension();
+    const std::string extension = c_.pageExtension;
     std::string href;
-    if (device_.IsPublishMode()) {
+    if (c_.publish) {
         v5r::Rect word = LinkTarget::WordRect(targetPage, point, 1);
         const double width = std::fabs(
             targetPage.GetRotationMatrix().TransformRect(targetPage.GetPageRect()).width);
@@ -151,30 +141,30 @@ std::string FlashLinkElement::BookLink(PdfLink& link, std::int32_t id, const std
     std::snprintf(query, sizeof query,
                   "?m_highlight_top=%0.2f&m_highlight_left=%0.2f&m_highlight_width=%0.2f&m_highlight_height=%0.2f",
                   word.y, word.x, word.width, word.height);
-    href = webtext::UrlComponent(LinkTarget::PageFileLabel(document, target, device_.IsSpread()) +
-                                 extension) +
-           query;
+    href =
+        webtext::UrlComponent(LinkTarget::PageFileLabel(document, target, c_.spread) + extension) +
+        query;
     return "document.write(\"<span class=link_internal><a id=lnk" + std::to_string(id) +
            MouseHandlers("link_internal") + " href=\\\"" + InScript(href) + "\\\"" +
            Tail(id, position, r);
 }
 
 FlashLinkElement::Ad FlashLinkElement::DisplayAdTarget(std::int32_t target, v5r::Point point) {
-    PdfDocument& document = device_.GetDocument();
+    PdfDocument& document = c_.document;
     PdfPageUse use(document, target);
     PdfPage* targetPage = use.get();
     const bool sideMarked = LinkTarget::IsSideMarked(*targetPage);
     const bool right = document.IsRightPage(target);
     Ad result;
-    result.file = LinkTarget::PageFileLabel(document, target, sideMarked) + device_.PageExtension();
-    const double exportWidth = device_.GetExportedPage().GetPageRect().width;
+    result.file = LinkTarget::PageFileLabel(document, target, sideMarked) + c_.pageExtension;
+    const double exportWidth = c_.page.GetPageRect().width;
     // 1.x measures through its own device; 2.x through a null device on the ad page at the
     // width of the page being exported.
     const auto map = [&](PdfPage& on, const v5r::Rect& rect, double scale) {
-        if (device_.GetVersion() == 1) return Normalized(device_.PageToDeviceRect(rect));
+        if (c_.version == 1) return Normalized(c_.mapping.PageToDeviceRect(rect));
         PdfDevice_Null null;
         null.AttachPage(&on);
-        null.SetZoom(device_.GetExportZoom() * scale);
+        null.SetZoom(c_.zoom * scale);
         const v5r::Rect mapped = Normalized(null.PageToDeviceRect(rect));
         null.DetachPage();
         return mapped;

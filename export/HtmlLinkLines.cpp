@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "export/ExportedLink.h"
 #include "export/HtmlPageCut.h"
 #include "export/LinkTarget.h"
 #include "export/PdfDevice_Null.h"
@@ -54,19 +55,15 @@ std::string HtmlLinkLines::SpanLine(std::int32_t index, const v5r::Rect& area) c
     if (!link) return {};
     const v5r::Rect r = DeviceRect(*link);
     if (!Meets(r, area)) return {};
-    switch (link->GetActionType()) {
-        case PdfLink::kURI: return OutsideLink(*link, index, r);
-        case PdfLink::kGoTo: return SectionLink(*link, index, r);
-        default: return {};
-    }
+    const ExportedLink exported = ExportedLink::Classify(*link, c_.document, c_.log);
+    if (exported.kind == ExportedLink::Kind::kAddress) return OutsideLink(*link, index, r);
+    if (exported.kind == ExportedLink::Kind::kPage)
+        return SectionLink(*link, exported.target, index, r);
+    return {};
 }
 
 std::string HtmlLinkLines::OutsideLink(PdfLink& link, std::int32_t index, const v5r::Rect& r) const {
     const std::string& uri = link.GetURI();
-    if (!webtext::IsWebLink(uri)) {
-        c_.log.LogMessage("Link to an address that is not http, https or mailto left out");
-        return {};
-    }
     const std::string className =
         LinkTarget::IsInArticleAt(c_.page, link.GetRect().GetCenter()) ? "link_external_1" : "link_external_2";
     const std::string head = "document.write(\"<span class=" + className + "><a id=lnk" + std::to_string(c_.firstId + index);
@@ -77,12 +74,8 @@ std::string HtmlLinkLines::OutsideLink(PdfLink& link, std::int32_t index, const 
     return head + " href=\\\"" + InScript(uri) + "\\\"" + tail;
 }
 
-std::string HtmlLinkLines::SectionLink(PdfLink& link, std::int32_t index, const v5r::Rect& r) const {
-    std::int32_t target = 0;
-    if (!LinkTarget::PageIndex(link, c_.document, target)) {
-        c_.log.LogMessage("Link with no destination encountered");
-        return {};
-    }
+std::string HtmlLinkLines::SectionLink(PdfLink& link, std::int32_t target, std::int32_t index,
+                                       const v5r::Rect& r) const {
     const std::string up = c_.deeper ? "../" : "";
     PdfPageUse use(c_.document, target);
     PdfPage& targetPage = *use.get();

@@ -49,7 +49,8 @@ public:
 
 private:
     std::string OutsideLink(PdfLink& link, std::int32_t index, const v5r::Rect& r) const;
-    std::string SectionLink(PdfLink& link, std::int32_t index, const v5r::Rect& r) const;
+    std::string SectionLink(PdfLink& link, std::int32_t target, std::int32_t index,
+                            const v5r::Rect& r) const;
 
     Context c_;
 };

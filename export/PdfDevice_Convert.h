@@ -11,14 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "export/PdfClipKeepingDevice.h"
 #include "export/ZoomSteps.h"
-#include "pdf/content/engine/PdfDevice.h"
 
 class PdfDevice_for_DType_Image;
 class PdfDocument;
 class PdfPage;
 
-class PdfDevice_Convert : public PdfDevice {
+class PdfDevice_Convert : public PdfClipKeepingDevice {
 public:
     // Above this size a page's Flash file is reported as large.
     static constexpr std::uintmax_t kLargeSwfBytes = 307200;
@@ -53,17 +53,9 @@ public:
     virtual std::int32_t GetMissingImageCount() { return missingImages_; }
 
     // The keyed preparation gives the image a private copy of its RGB pixels; its release
-    // frees it. The other preparations do nothing.
+    // frees it.
     void PrepareImageKeyed(PdfImage& image) override;
     void ReleaseImageKeyed(PdfImage& image) override;
-    void PrepareImage(PdfImage&) override {}
-    void ReleaseImage(PdfImage&) override {}
-    void DrawImageMask(PdfImage&, double, double, std::uint32_t) override {}
-    void InitFont(PdfFont&) override {}
-    void ReleaseFont(PdfFont&) override {}
-    void StrokePath() override {}
-    void FillPath() override {}
-    void DrawLinkFrame(PdfLink&) override {}
 
     const std::string& GetOutputFolder() const { return outputFolder_; }
     const std::string& GetTemplatesFolder() const { return templatesFolder_; }

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "export/ClipStack.h"
 #include "export/HtmlPageCut.h"
 #include "export/PdfDevice_Convert.h"
 
@@ -34,15 +33,6 @@ public:
     // pages converted. Throws "PdfDevice_HTML::ConvertPage - Possible missing image(s)" when a
     // piece has no owner, after all passes.
     void ConvertPage(std::int32_t& pageIndex, bool firstPage) override;
-
-    v5r::Rect& GetDeviceRect(v5r::Rect& out) override { return out = deviceRect_; }
-    v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = deviceRect_; }
-    void SetClipRect(v5r::Rect rect) override { deviceRect_ = rect; }
-    void SaveState() override { clips_.Save(); }
-    void RestoreState() override { clips_.Restore(); }
-    void ClipPath() override {}
-    void DrawImage(PdfImage&, double, double) override {}
-    std::int32_t GetKind() override { return kTextKind; }
 
     // The piece files of one page at the main zoom, as its page file places them.
     struct Piece {
@@ -88,8 +78,6 @@ private:
     bool IsRotated(PdfPage& page) const;
 
     HtmlPageCut cut_;
-    ClipStack clips_;
-    v5r::Rect deviceRect_;
     std::vector<double> zooms_;
     std::vector<double> ratios_;
     std::int32_t mainZoom_ = 0;

@@ -20,8 +20,6 @@ public:
     PdfDevice_SWF_2x() : PdfDevice_SWF_Paged(2) {}
     ~PdfDevice_SWF_2x() override { ReleaseEngine(); }
 
-    void DrawImage(PdfImage&, double, double) override {}
-
     // The size control of one half or page of the private document.
     void ProbeDisplayAds(PdfPage& page);
     void ReduceSwf(const std::filesystem::path& swf, PdfPage& page);

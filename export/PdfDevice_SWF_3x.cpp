@@ -8,12 +8,13 @@
 #include <system_error>
 #include <vector>
 
+#include "export/ExportedLink.h"
 #include "export/LinkTarget.h"
 #include "export/PdfDevice_Null.h"
 #include "export/WebText.h"
 #include "export/WholeFile.h"
-#include "pdf/content/page/PdfDoubleTruck.h"
 #include "pdf/content/image/PdfImage.h"
+#include "pdf/content/page/PdfDoubleTruck.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
@@ -151,12 +152,6 @@ void PdfDevice_SWF_3x::ConvertPage(std::int32_t& pageIndex, bool firstPage) {
     document_->CleanRAM();
 }
 
-void PdfDevice_SWF_3x::ClipPath() {
-    v5r::Rect bounds;
-    if (GetEngine() && ClipStack::CurrentPathBounds(*GetEngine(), bounds))
-        clips_.Clip(bounds.ToIntRect());
-}
-
 void PdfDevice_SWF_3x::BeginPage() {
     PdfDevice_Convert::BeginPage();
     pageLabel_ = PageLabel(pageIndex_);
@@ -166,8 +161,7 @@ void PdfDevice_SWF_3x::BeginPage() {
     CreateFolder(HtmlFolder());
     if (imagesMode_) CreateFolder(swfFolder);
     missingImages_ = 0;
-    deviceRect_ = v5r::Rect();
-    clips_.Clear();
+    ClearClip();
     if (firstPage_) CopyTemplates();
 }
 
@@ -287,19 +281,15 @@ std::string PdfDevice_SWF_3x::MakeHotspot(std::int32_t linkIndex, const v5r::Rec
     const v5r::Rect met =
         rect.Intersect(pageViewRect.x, pageViewRect.y, pageViewRect.width, pageViewRect.height);
     if (met.IsEmpty()) return {};
-    switch (link->GetActionType()) {
-        case PdfLink::kURI: return UrlHotspot(*link, rect);
-        case PdfLink::kGoTo: return GoToHotspot(*link, rect);
-        default: return {};
-    }
+    const ExportedLink exported = ExportedLink::Classify(*link, *document_, *this);
+    if (exported.kind == ExportedLink::Kind::kAddress) return UrlHotspot(*link, rect);
+    if (exported.kind == ExportedLink::Kind::kPage)
+        return GoToHotspot(*link, exported.target, rect);
+    return {};
 }
 
 std::string PdfDevice_SWF_3x::UrlHotspot(PdfLink& link, const v5r::Rect& rect) {
     const std::string& uri = link.GetURI();
-    if (!webtext::IsWebLink(uri)) {
-        LogMessage("Link to an address that is not http, https or mailto left out");
-        return {};
-    }
     const bool mail = webtext::IsMailLink(uri);
     const std::string dest = IsPublishMode() && !mail ? webtext::EscapeAmpersands(uri) : uri;
     const std::string box = Format("<url x=\"%0.1f\" y=\"%0.1f\" w=\"%0.1f\" h=\"%0.1f\"", rect.x,
@@ -310,12 +300,8 @@ std::string PdfDevice_SWF_3x::UrlHotspot(PdfLink& link, const v5r::Rect& rect) {
     return box + thumb + " dest=\"" + webtext::Xml(dest) + "\" />";
 }
 
-std::string PdfDevice_SWF_3x::GoToHotspot(PdfLink& link, const v5r::Rect& rect) {
-    std::int32_t target = 0;
-    if (!LinkTarget::PageIndex(link, *document_, target)) {
-        LogMessage("Link with no destination encountered");
-        return {};
-    }
+std::string PdfDevice_SWF_3x::GoToHotspot(PdfLink& link, std::int32_t target,
+                                          const v5r::Rect& rect) {
     PdfPageUse use(*document_, target);
     const v5r::Point point = LinkTarget::Point(link, *use.get(), 1);
     const bool ad = LinkTarget::IsDisplayAdAt(*use.get(), point);

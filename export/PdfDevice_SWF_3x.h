@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "export/ClipStack.h"
 #include "export/PdfDevice_Convert.h"
 #include "support/core/Rect.h"
 
@@ -71,14 +70,6 @@ public:
     std::int32_t GetPreviewPixelHeight() const { return previewHeight_; }
     const ZoomSteps& GetZoomSteps() const { return zoom_; }
 
-    v5r::Rect& GetDeviceRect(v5r::Rect& out) override { return out = deviceRect_; }
-    v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = deviceRect_; }
-    void SetClipRect(v5r::Rect rect) override { deviceRect_ = rect; }
-    void SaveState() override { clips_.Save(); }
-    void RestoreState() override { clips_.Restore(); }
-    void ClipPath() override;
-    void DrawImage(PdfImage&, double, double) override {}
-    std::int32_t GetKind() override { return kTextKind; }
     void BeginPage() override;
     void EndPage() override;
 
@@ -88,7 +79,7 @@ private:
     void WritePageXml();
     std::string AttributesLine() const;
     std::string UrlHotspot(PdfLink& link, const v5r::Rect& rect);
-    std::string GoToHotspot(PdfLink& link, const v5r::Rect& rect);
+    std::string GoToHotspot(PdfLink& link, std::int32_t target, const v5r::Rect& rect);
     // The page's own files: its preview and Flash file names follow its label.
     std::filesystem::path PageFile(const std::string& suffix) const;
 
@@ -100,8 +91,6 @@ private:
     std::string pageLabel_;
     std::string fileLabel_;
     std::filesystem::path swfPath_;
-    v5r::Rect deviceRect_;
-    ClipStack clips_;
     bool largeSwf_ = false;
     std::int32_t previewWidth_ = 0;
     std::int32_t previewHeight_ = 0;

@@ -70,12 +70,6 @@ void PdfDevice_SWF_Paged::ConvertPage(std::int32_t& pageIndex, bool firstPage) {
     document_->CleanRAM();
 }
 
-void PdfDevice_SWF_Paged::ClipPath() {
-    v5r::Rect bounds;
-    if (GetEngine() && ClipStack::CurrentPathBounds(*GetEngine(), bounds))
-        clips_.Clip(bounds.ToIntRect());
-}
-
 void PdfDevice_SWF_Paged::CopyTemplates() {
     const std::string suffix = version_ == 2 ? "_2x" : "_1x";
     if (!CopyTemplate("page" + suffix, HtmlFolder()))
@@ -91,8 +85,7 @@ void PdfDevice_SWF_Paged::BeginPage() {
     CreateFolder(HtmlFolder());
     CreateFolder(ImagesFolder());
     missingImages_ = 0;
-    clip_ = v5r::Rect();
-    clips_.Clear();
+    ClearClip();
     if (CopiesTemplates()) CopyTemplates();
     WriteBlankGif(HtmlFolder() / "blank.gif");
     NameSwfFiles();
@@ -129,7 +122,8 @@ v5r::Rect PdfDevice_SWF_Paged::DeviceBox(PdfPage& page) {
 
 void PdfDevice_SWF_Paged::EndPage() {
     bodyPart_ = FlashPageFile::FlashBlock(FlashVariables());
-    FlashLinkElement elements(*this);
+    FlashLinkElement elements({*document_, *page_, *this, version_, zoom_, IsPublishMode(), spread_,
+                               PageExtension(), *this});
     std::vector<std::string> lines;
     const v5r::Rect area = page_->GetViewRect();
     const std::int32_t links = page_->GetLinkCount();

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "export/ClipStack.h"
 #include "export/PdfDevice_Convert.h"
 #include "support/core/Rect.h"
 
@@ -18,22 +17,10 @@ public:
 
     void ConvertPage(std::int32_t& pageIndex, bool firstPage) override;
 
-    v5r::Rect& GetDeviceRect(v5r::Rect& out) override { return out = clip_; }
-    v5r::Rect& GetClipBox(v5r::Rect& out) override { return out = clip_; }
-    void SetClipRect(v5r::Rect rect) override { clip_ = rect; }
-    void SaveState() override { clips_.Save(); }
-    void RestoreState() override { clips_.Restore(); }
-    void ClipPath() override;
-    std::int32_t GetKind() override { return kTextKind; }
     void BeginPage() override;
     void EndPage() override;
 
-    // 1 or 2: the generation of the page files and link elements.
-    std::int32_t GetVersion() const { return version_; }
-    PdfDocument& GetDocument() const { return *document_; }
-    PdfPage& GetExportedPage() const { return *page_; }
     bool IsSpread() const { return spread_; }
-    double GetExportZoom() const { return zoom_; }
     const std::filesystem::path& GetSwfPath() const { return swfPath_; }
     const std::filesystem::path& GetRightSwfPath() const { return rightSwfPath_; }
     const std::filesystem::path& GetPageFilePath() const { return pageFile_; }
@@ -79,6 +66,4 @@ private:
     std::filesystem::path pageFile_;
     std::string stylePart_;
     std::string bodyPart_;
-    v5r::Rect clip_;
-    ClipStack clips_;
 };

@@ -1,0 +1,23 @@
+#include "export/ExportedLink.h"
+
+#include "export/LinkTarget.h"
+#include "export/WebText.h"
+#include "pdf/content/engine/PdfDevice.h"
+#include "pdf/document/PdfLink.h"
+
+ExportedLink ExportedLink::Classify(PdfLink& link, PdfDocument& document, PdfDevice& log) {
+    switch (link.GetActionType()) {
+        case PdfLink::kURI:
+            if (webtext::IsWebLink(link.GetURI())) return {Kind::kAddress};
+            log.LogMessage("Link to an address that is not http, https or mailto left out");
+            return {};
+        case PdfLink::kGoTo: {
+            std::int32_t target = 0;
+            if (LinkTarget::PageIndex(link, document, target)) return {Kind::kPage, target};
+            log.LogMessage("Link with no destination encountered");
+            return {};
+        }
+        default:
+            return {};
+    }
+}
