@@ -2,9 +2,12 @@
 // opened on its residence section, then zoomed with the toolbar's buttons. At every zoom the two
 // columns of listings stand side by side with white between them, and the zoomed window shows
 // what the reference pictures beside this test show (looked at by a person: one listing a line,
-// leader dots up to the number at the column's edge).
+// leader dots up to the number at the column's edge). Opened as a new user opens them, at the
+// section's own zoom, the right column is always within reach: the page fits the view, or the
+// horizontal bar scrolls to its end; zoomed out past the smallest step, the whole page shows.
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/scrolbar.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvfCtrl.h"
 #include "ui/controls/SkinButtonCtrl.h"
@@ -27,6 +31,9 @@ using varolis::testing::GrabWindow;
 using varolis::testing::SaveForInspection;
 
 const fs::path kReferences = fs::path(VAROLIS_UI_REFERENCE_DIR);
+
+// The right edge of the second column, where its phone numbers end.
+constexpr int kSecondColumnEnd = 616;
 
 // The columns of the residence pages' header: where they start and how wide they are, in page
 // units at zoom 100.
@@ -110,6 +117,108 @@ TEST_F(ResidencePages, ListingsReadAsTwoColumnsAtEveryZoom) {
         EXPECT_EQ(RowsWithInkInTheGutter(window), 0);
         if (*step.name) ExpectLikeReference(window, step.name);
     }
+}
+
+// The residence pages as a new user first sees them: the options' default zoom, the section's
+// own, and the window at the smallest size the frame takes.
+class ResidencePagesAsOpened : public ResidencePages {
+protected:
+    void SetUp() override {
+        varolis::testing::StoreDefaultZoom(2);
+        frame = varolis::testing::StartSampleFrame(document, "KVF", "Residence", wxSize(1024, 768));
+        ASSERT_NE(frame, nullptr);
+        if (view().GetHistory().Live().pageIndex < 0) Press(KvView::kNextPage);
+        ASSERT_EQ(view().GetCurrentPageControl(), view().GetKvfControl());
+        ASSERT_NE(Kvf().GetPage(), nullptr);
+    }
+
+    // Scrolls to the right end with a click at the end of the horizontal bar, when it shows.
+    void ScrollToTheRightEnd() {
+        wxScrollBar& bar = *Kvf().GetHorizontalBar();
+        if (!bar.IsShown()) return;
+        const wxRect place = bar.GetScreenRect();
+        ClickAt(wxPoint(place.GetRight() - 2, place.y + place.height / 2));
+        mouse.MouseMove(1270, 1020);
+        varolis::testing::PumpUntil(
+            [&bar] { return bar.GetThumbPosition() + bar.GetThumbSize() >= bar.GetRange(); },
+            "the horizontal bar's thumb at its right end");
+        PageFrame::Settle();
+    }
+
+    // The first window row of the listings inside the view area.
+    int ListingsTop() {
+        const double f = Page().GetZoom() * 0.01;
+        return std::max(Kvf().GetViewArea().top,
+                        Page().GetDrawOffset().y + static_cast<int>(kFirstListing * f));
+    }
+
+    // The window rows of the listings with ink in the last digits of the second column's phone
+    // numbers; -1 when that column's right edge lies outside the view area.
+    int RowsInkedAtTheSecondColumnsEnd(const wxImage& window) {
+        const double f = Page().GetZoom() * 0.01;
+        const int end = Page().GetDrawOffset().x + static_cast<int>(kSecondColumnEnd * f);
+        const MFC_Controls::PageBox& area = Kvf().GetViewArea();
+        if (end > area.right) return -1;
+        int rows = 0;
+        for (int y = ListingsTop(); y < area.bottom; ++y) {
+            bool ink = false;
+            for (int x = end - static_cast<int>(12 * f); x < end; ++x)
+                ink = ink || window.GetRed(x, y) < 128;
+            rows += ink ? 1 : 0;
+        }
+        return rows;
+    }
+
+    // What a column full of listings inks at its end: every line ends in a phone number whose
+    // digits take more than a third of the line's height.
+    int RowsOfAFullColumnsEnd() { return (Kvf().GetViewArea().bottom - ListingsTop()) / 3; }
+};
+
+TEST_F(ResidencePagesAsOpened, TheRightColumnCanBeReachedAndReadAtEveryZoom) {
+    EXPECT_EQ(view().GetHistory().Live().zoom, KvView::kOptimalZoom);
+    // The section asks for no zoom: page-description pages open at 115 %.
+    EXPECT_DOUBLE_EQ(Kvf().GetZoom(), 1.15);
+    const struct {
+        int button;
+        const char* name;
+    } steps[] = {
+        {0, "residence-opened"},
+        {KvView::kZoomIn, "residence-zoomed-in-right-end"},
+        {KvView::kZoomIn, "residence-zoomed-in-twice-right-end"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.button) Press(step.button);
+        const MFC_Controls::PageLayout& layout = Kvf().GetLayout();
+        EXPECT_EQ(Kvf().GetHorizontalBar()->IsShown(), layout.imageWidth > layout.viewArea.Width())
+            << "a bar exactly when the page is wider than the view";
+        ScrollToTheRightEnd();
+        const wxImage window = GrabWindow(Kvf());
+        EXPECT_GE(RowsInkedAtTheSecondColumnsEnd(window), RowsOfAFullColumnsEnd());
+        ExpectLikeReference(window, step.name);
+    }
+}
+
+TEST_F(ResidencePagesAsOpened, TheToolbarZoomsInStepsAndOutToTheWholePage) {
+    for (const int shown : {KvView::kZoomIn, KvView::kZoomOut})
+        EXPECT_TRUE(view().GetButton(shown)->IsShown()) << shown;
+    for (const int hidden :
+         {KvView::kFacing, KvView::kFitPage, KvView::kFitWidth, KvView::kOptimal})
+        EXPECT_FALSE(view().GetButton(hidden)->IsShown()) << hidden;
+    Press(KvView::kZoomIn);
+    ASSERT_TRUE(Kvf().GetHorizontalBar()->IsShown());
+    // Two steps down from a zoom above the section's own: the second is below the smallest
+    // scale, which is the whole page.
+    Press(KvView::kZoomOut);
+    Press(KvView::kZoomOut);
+    EXPECT_EQ(view().GetHistory().Live().zoom, KvView::kFitPageZoom);
+    const MFC_Controls::PageLayout& layout = Kvf().GetLayout();
+    EXPECT_LE(layout.imageWidth, layout.viewArea.Width());
+    EXPECT_LE(layout.imageHeight, layout.viewArea.Height());
+    EXPECT_FALSE(Kvf().GetHorizontalBar()->IsShown());
+    EXPECT_FALSE(Kvf().GetVerticalBar()->IsShown());
+    const wxImage window = GrabWindow(Kvf());
+    EXPECT_GE(RowsInkedAtTheSecondColumnsEnd(window), RowsOfAFullColumnsEnd());
 }
 
 }  // namespace
