@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdlib>
 
@@ -43,6 +44,9 @@ int RunUiTests(int argc, char** argv, const std::function<wxApp*()>& makeApp,
         return 1;
     }
     wxSetAssertHandler(FailOnAssert);
+    // A toolkit error (a picture file a test cannot read, say) goes to the test's output, never
+    // to a message box that nobody closes.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
     ModalAnswers::Instance().Register();
     if (afterStart) afterStart();
