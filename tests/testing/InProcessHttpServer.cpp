@@ -387,10 +387,14 @@ InProcessHttpServer::Handler ServeContent(std::string content, ServeOptions opti
             return;
         }
         if (options.trickleBytes > 0) {
-            if (!connection.SendSlowly(body, static_cast<std::size_t>(options.trickleBytes),
-                                       options.tricklePause)) {
-                connection.Close();
-            }
+            const auto piece = static_cast<std::size_t>(options.trickleBytes);
+            TrickleCount* count = body.size() > piece ? options.trickleCount.get() : nullptr;
+            if (count) ++count->underWay;
+            const bool whole = connection.SendSlowly(body, piece, options.tricklePause);
+            if (count) --count->underWay;
+            if (whole) return;
+            if (count) ++count->cut;
+            connection.Close();
             return;
         }
         connection.Send(body);
