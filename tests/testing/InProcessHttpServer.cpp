@@ -388,7 +388,9 @@ InProcessHttpServer::Handler ServeContent(std::string content, ServeOptions opti
         }
         if (options.trickleBytes > 0) {
             const auto piece = static_cast<std::size_t>(options.trickleBytes);
-            TrickleCount* count = body.size() > piece ? options.trickleCount.get() : nullptr;
+            TrickleCount* count = options.trickleCount.get();
+            if (count && (body.size() <= piece || body.size() <= count->longerThan))
+                count = nullptr;
             if (count) ++count->underWay;
             const bool whole = connection.SendSlowly(body, piece, options.tricklePause);
             if (count) --count->underWay;

@@ -107,6 +107,8 @@ std::string HttpReply(int status, const std::vector<std::string>& headers, std::
                       bool head = false);
 
 struct TrickleCount {
+    // Only bodies longer than this many bytes count.
+    std::size_t longerThan = 0;
     std::atomic<int> underWay{0};
     std::atomic<int> cut{0};
 };
@@ -126,8 +128,8 @@ struct ServeOptions {
     bool stallAll = false;           // read the request, then send nothing
     std::int64_t trickleBytes = 0;   // send the body this many bytes at a time...
     std::chrono::milliseconds tricklePause{0};  // ...with this pause after each piece
-    // Counts the trickled replies of more than one piece: those under way, and those whose
-    // client left before their end.
+    // Counts the trickled replies of more than one piece (and longer than the count asks):
+    // those under way, and those whose client left before their end.
     std::shared_ptr<TrickleCount> trickleCount;
     std::string basicAuth;  // "user:password" the server insists on
 };

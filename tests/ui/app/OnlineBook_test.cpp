@@ -4,6 +4,7 @@
 // and shows the download's progress; the book's page shows once it is in, and closing the
 // window meanwhile abandons the download without a word.
 #include <gtest/gtest.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <atomic>
@@ -170,11 +171,12 @@ protected:
         EXPECT_LT(Progress(), 100);
         ExpectAnswersWhileReading();
     }
-    // While the read runs: the window painted, Escape answered, the page shown before painted
-    // again.
+    // While the read runs: the window painted, Escape and the page's menu answered, the page
+    // shown before painted again.
     void ExpectAnswersWhileReading() {
         ExpectPaintWhileReading(pdf());
         ExpectEscapeWhileReading();
+        ExpectMenuWhileReading();
         EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
         EXPECT_TRUE(view().IsReadingPlace()) << "the download ended before the window was tried";
     }
@@ -192,6 +194,41 @@ protected:
         window.Unbind(wxEVT_PAINT, painted);
         EXPECT_TRUE(view().IsReadingPlace()) << "the paint waited for the download";
     }
+    // The page's menu opens on a right click beside the page's middle and closes on Escape.
+    void ExpectMenuWhileReading() {
+        bool opened = false;
+        bool closed = false;
+        const auto open = [&opened](wxMenuEvent& event) {
+            opened = true;
+            event.Skip();
+        };
+        const auto close = [&closed](wxMenuEvent& event) {
+            closed = true;
+            event.Skip();
+        };
+        pdf().Bind(wxEVT_MENU_OPEN, open);
+        pdf().Bind(wxEVT_MENU_CLOSE, close);
+        // Runs inside the menu's own loop, once the menu is up.
+        wxTimer escape;
+        escape.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!opened) return;
+            escape.Stop();
+            mouse.Char(WXK_ESCAPE);
+        });
+        escape.Start(20);
+        const v5r::Point corner = pdf().PageToDevicePoint({20, 280});
+        const wxPoint at =
+            pdf().ClientToScreen(wxPoint(static_cast<int>(corner.x), static_cast<int>(corner.y)));
+        mouse.MouseMove(at.x, at.y);
+        page_testing::PageFrame::Settle();
+        mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+        PumpUntil([&] { return closed; }, "the page's menu opened and closed");
+        escape.Stop();
+        pdf().Unbind(wxEVT_MENU_OPEN, open);
+        pdf().Unbind(wxEVT_MENU_CLOSE, close);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(view().IsReadingPlace()) << "the menu waited for the download";
+    }
     void ExpectEscapeWhileReading() {
         v5r::MachineInfo_for_Windows machine;
         machine.IsEscapePressed();
@@ -204,7 +241,7 @@ protected:
     // abandoning the download, with no message and without ending the program.
     void ExpectCloseAbandonsTheDownload(const varolis::testing::TrickleCount& count) {
         PumpUntil([&] { return count.underWay > 0 || !view().IsReadingPlace(); },
-                  "the slow download under way");
+                  "the page's contents under way");
         ASSERT_TRUE(view().IsReadingPlace()) << "the download ended before the window was closed";
         const wxWeakRef<KvFrame> closed(frame);
         frame->Close();
@@ -348,6 +385,8 @@ TEST_F(OnlineBook, ClosingTheWindowWhileADownloadRunsAbandonsItQuietly) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string folder = "/cat" + std::to_string(i);
         counts.push_back(std::make_shared<varolis::testing::TrickleCount>());
+        // The page's long contents: a reply that lasts long after the window is closed.
+        counts.back()->longerThan = 20'000;
         ServeOptions slow = OneKilobyteASecond();
         slow.trickleCount = counts.back();
         server.Put(folder + "/_bksinst.kva",
