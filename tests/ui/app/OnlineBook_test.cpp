@@ -194,7 +194,7 @@ protected:
         window.Unbind(wxEVT_PAINT, painted);
         EXPECT_TRUE(view().IsReadingPlace()) << "the paint waited for the download";
     }
-    // The page's menu opens on a right click beside the page's middle and closes on Escape.
+    // The page's menu opens on a right click near the page's corner and closes on Escape.
     void ExpectMenuWhileReading() {
         bool opened = false;
         bool closed = false;
