@@ -9,14 +9,14 @@
 // no page meanwhile (KvView::IsReadingPlace). A page of a document the window shows is
 // read as the page ring's background readers read it: counted with BeginAsyncRead before the
 // worker starts and published into the document's table, while the page control renders
-// nothing of a document whose readers run and paints the pictures it has. The worker ends by posting the continuation to the owner's event queue; that
-// hand-over makes the window's thread the owner of the document again. The destructor waits
-// for the worker, so the catalogue and document it reads are never deleted under it. It first
-// cancels the worker's reads (the worker holds a platform::inet::CancelSwitch), which then end
-// at their next wait for the server without telling anyone, so closing never waits for a slow
-// download; while it waits it runs the owner's waiting step every few milliseconds on the
-// window's thread, so a worker that needs the window's thread (a network failure ends the
-// program there) is served.
+// nothing of a document whose readers run and paints the pictures it has. The worker ends by
+// posting the continuation to the owner's event queue; that hand-over makes the window's thread the
+// owner of the document again. The destructor waits for the worker, so the catalogue and document
+// it reads are never deleted under it. It first cancels the worker's reads (the worker holds a
+// platform::inet::CancelSwitch), which then end at their next wait for the server without telling
+// anyone, so closing never waits for a slow download; while it waits it runs the owner's waiting
+// step every few milliseconds on the window's thread, so a worker that needs the window's thread (a
+// network failure ends the program there) is served.
 
 #include <wx/event.h>
 

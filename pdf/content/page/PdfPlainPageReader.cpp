@@ -193,7 +193,9 @@ void PdfPlainPageReader::Collect(PdfDirectObj& value, std::set<std::int32_t>& se
         case PdfDirectObj::kDict:
         case PdfDirectObj::kStream:
             for (const auto& [key, entry] : value.GetEntries()) {
-                if (!entry || std::ranges::find(kUnfollowedEntries, key) != std::end(kUnfollowedEntries)) continue;
+                if (!entry ||
+                    std::ranges::find(kUnfollowedEntries, key) != std::end(kUnfollowedEntries))
+                    continue;
                 Collect(*entry, seen, found, depth + 1);
             }
             return;
