@@ -522,7 +522,18 @@ void PdfXrefTable::PrefetchObjects(const std::vector<std::int32_t>& numbers, std
     PdfDocument::StreamUse use(*document_);
     std::istream* in = use.Stream();
     if (!in) return;
-    std::int64_t fileLength = document_->GetFileLength();
+    ReadObjectsThrough(
+        *in, document_->GetFileLength(),
+        [this](std::int64_t offset, std::int64_t length) {
+            document_->RequestRange(offset, length);
+        },
+        numbers, viewId);
+}
+
+void PdfXrefTable::ReadObjectsThrough(std::istream& in, std::int64_t fileLength,
+                                      const RangeAnnouncer& announce,
+                                      const std::vector<std::int32_t>& numbers,
+                                      std::int32_t viewId) {
     std::vector<WantedObject> wanted;
     {
         Lock lock(lock_);
@@ -536,15 +547,15 @@ void PdfXrefTable::PrefetchObjects(const std::vector<std::int32_t>& numbers, std
     std::vector<ReadSpan> spans = JoinIntoSpans(std::move(wanted));
     // Every range is announced before the first is reached, and each is then read whole in
     // the same order, as the stream expects.
-    for (const ReadSpan& span : spans) document_->RequestRange(span.start, span.end - span.start);
+    for (const ReadSpan& span : spans) announce(span.start, span.end - span.start);
     for (ReadSpan& span : spans) {
         span.bytes.resize(static_cast<std::size_t>(span.end - span.start));
-        in->clear();
-        in->seekg(span.start);
-        in->read(span.bytes.data(), static_cast<std::streamsize>(span.bytes.size()));
-        span.bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in->gcount(), 0)));
+        in.clear();
+        in.seekg(span.start);
+        in.read(span.bytes.data(), static_cast<std::streamsize>(span.bytes.size()));
+        span.bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     }
-    in->clear();
+    in.clear();
     for (ReadSpan& span : spans) {
         std::istringstream bytes(std::move(span.bytes));
         for (const WantedObject& object : span.objects) {

@@ -10,6 +10,7 @@
 // lock; the lock is never held while the file is read.
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,12 @@ public:
     // known offset), so one request brings them all. An object whose bytes do not hold it is
     // left unloaded for FetchObject to read and report. Elsewhere it does nothing.
     void PrefetchObjects(const std::vector<std::int32_t>& numbers, std::int32_t viewId);
+    // The same through a stream of the caller's (a background reader's own, say) whose byte
+    // ranges announce tells in advance; fileLength ends the last object of the file.
+    using RangeAnnouncer = std::function<void(std::int64_t offset, std::int64_t length)>;
+    void ReadObjectsThrough(std::istream& in, std::int64_t fileLength,
+                            const RangeAnnouncer& announce,
+                            const std::vector<std::int32_t>& numbers, std::int32_t viewId);
     void ReadObjects(std::istream& in, std::int32_t count, std::int32_t viewId);
     void UnloadObject(std::int32_t n, bool force);
     void UnloadUnusedObjects();

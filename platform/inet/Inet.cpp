@@ -13,6 +13,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/inet/CancelSwitch.h"
 #include "platform/inet/CurlLibrary.h"
 #include "platform/inet/SharedCache.h"
 
@@ -323,6 +324,7 @@ void Request::Start() {
     waited_ = {};
     waitedInAll_ = {};
     cancelEpoch_ = cancelCount.load();
+    cancelSwitch_ = CancelSwitch::Held();
     rawHeaders_.clear();
     headerFields_.clear();
     body_.clear();
@@ -418,7 +420,9 @@ void Request::CheckDeadline(std::chrono::steady_clock::duration waited) {
 }
 
 void Request::CheckCancelled() {
-    if (cancelCount.load() == cancelEpoch_) return;
+    if (cancelCount.load() == cancelEpoch_ && !(cancelSwitch_ && cancelSwitch_->IsCancelled())) {
+        return;
+    }
     Close();
     throw Error(ErrorKind::Cancelled, CURLE_ABORTED_BY_CALLBACK, "the read was cancelled");
 }

@@ -23,6 +23,8 @@
 
 namespace platform::inet {
 
+class CancelSwitch;
+
 enum class Method { Head, Get };
 
 // Connection states reported while requests run.
@@ -95,7 +97,8 @@ std::int64_t ConnectionsOpened();
 
 // Makes every request of the process that is running now, or that was sent before this call
 // and is read later, fail with ErrorKind::Cancelled the next time it waits for its server.
-// Requests sent afterwards are not affected. Any thread may call it.
+// Requests sent afterwards are not affected. Any thread may call it. CancelSwitch.h cancels
+// the requests of chosen threads only.
 void CancelRequests();
 
 class Request;
@@ -189,6 +192,8 @@ private:
     std::chrono::steady_clock::duration waitedInAll_{};
     std::int64_t asked_ = 0;  // body bytes delivered before the latest read plus what it asked
     std::uint64_t cancelEpoch_ = 0;  // the cancel count when the request was sent
+    // The switch the sending thread held (see CancelSwitch.h).
+    std::shared_ptr<const CancelSwitch> cancelSwitch_;
     std::string rawHeaders_;
     std::vector<std::pair<std::string, std::string>> headerFields_;
     std::string body_;

@@ -5,7 +5,8 @@
 // The library does not end the process itself: it reports the failure to a handler that the
 // application installs, which shows the message, saves the user's notes and settings and exits.
 // Without a handler (tests, tools), or when the handler returns, the failure is thrown as
-// V5R_EXCEPTION with the same message.
+// V5R_EXCEPTION with the same message. A thread whose reads were abandoned (it holds a thrown
+// platform::inet::CancelSwitch) throws its failures without handing them to the handler.
 
 #include <functional>
 #include <string>
@@ -32,7 +33,8 @@ void SetNetworkFailureHandler(NetworkFailureHandler handler);
 // Hands the failure to the application's handler, then throws it.
 [[noreturn]] void EndOnNetworkFailure(NetworkFailureKind kind, const std::string& message);
 
-// True when the user wants a timed-out request sent again; false without a handler.
+// True when the user wants a timed-out request sent again; false without a handler and on a
+// thread whose reads were abandoned.
 bool AskRetryOnTimeOut(const std::string& message);
 
 }  // namespace v5r

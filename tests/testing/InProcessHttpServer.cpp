@@ -387,10 +387,16 @@ InProcessHttpServer::Handler ServeContent(std::string content, ServeOptions opti
             return;
         }
         if (options.trickleBytes > 0) {
-            if (!connection.SendSlowly(body, static_cast<std::size_t>(options.trickleBytes),
-                                       options.tricklePause)) {
-                connection.Close();
-            }
+            const auto piece = static_cast<std::size_t>(options.trickleBytes);
+            TrickleCount* count = options.trickleCount.get();
+            if (count && (body.size() <= piece || body.size() <= count->longerThan))
+                count = nullptr;
+            if (count) ++count->underWay;
+            const bool whole = connection.SendSlowly(body, piece, options.tricklePause);
+            if (count) --count->underWay;
+            if (whole) return;
+            if (count) ++count->cut;
+            connection.Close();
             return;
         }
         connection.Send(body);

@@ -106,9 +106,16 @@ std::vector<ByteRange> ParseRangeHeader(std::string_view value, std::int64_t len
 std::string HttpReply(int status, const std::vector<std::string>& headers, std::string_view body,
                       bool head = false);
 
+struct TrickleCount {
+    // Only bodies longer than this many bytes count.
+    std::size_t longerThan = 0;
+    std::atomic<int> underWay{0};
+    std::atomic<int> cut{0};
+};
+
 struct ServeOptions {
     std::string lastModified = "Wed, 21 Oct 2015 07:28:00 GMT";  // none when empty
-    std::string etag;                                             // none when empty
+    std::string etag;                                            // none when empty
     std::string server = "varolis-test";
     int status = 0;                  // answer every request with this status (e.g. 500)
     bool ignoreRange = false;        // answer 200 with the whole entity
@@ -121,7 +128,10 @@ struct ServeOptions {
     bool stallAll = false;           // read the request, then send nothing
     std::int64_t trickleBytes = 0;   // send the body this many bytes at a time...
     std::chrono::milliseconds tricklePause{0};  // ...with this pause after each piece
-    std::string basicAuth;           // "user:password" the server insists on
+    // Counts the trickled replies of more than one piece (and longer than the count asks):
+    // those under way, and those whose client left before their end.
+    std::shared_ptr<TrickleCount> trickleCount;
+    std::string basicAuth;  // "user:password" the server insists on
 };
 
 // A handler that serves the content at every path except "/missing" (404), per the options.

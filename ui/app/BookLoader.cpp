@@ -7,18 +7,33 @@
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/sections/Document.h"
+#include "book/sections/PdfDocumentProxy.h"
 #include "book/sections/Section.h"
 #include "pdf/content/page/PdfPageReader.h"
+#include "pdf/content/page/PdfPlainPageReader.h"
 #include "pdf/document/PdfDocument.h"
+#include "platform/inet/CancelSwitch.h"
 
 namespace {
 
 constexpr std::chrono::milliseconds kWaitingStep{20};
 
+// What drawing the page needs, read on the worker rather than when the window first paints the
+// page. A linearised document's page ring reads it on readers of its own.
+void ReadPageObjects(Kv::Document& document, std::int32_t index) {
+    auto* proxy = dynamic_cast<Kv::PdfDocumentProxy*>(&document);
+    PdfDocument* pdf = proxy ? proxy->GetPdfDocument().get() : nullptr;
+    if (pdf && pdf->IsUrl() && !pdf->IsLinearRoad())
+        PdfPlainPageReader(*pdf).ReadInBackground(index);
+}
+
 }  // namespace
 
 BookLoader::~BookLoader() {
     if (!worker_.joinable()) return;
+    // Nothing the worker reads is wanted any more: its reads end at their next wait for the
+    // server, and quietly.
+    cancel_->Cancel();
     while (!finished_.load()) {
         if (waiting_) waiting_();
         std::this_thread::sleep_for(kWaitingStep);
@@ -43,8 +58,10 @@ bool BookLoader::StartPageRead(const std::shared_ptr<PdfDocument>& document, std
     // running; the reader always ends the count itself. The continuation holds the document,
     // so its last owner lets it go on the window's thread.
     document->BeginAsyncRead();
+    const auto reader =
+        document->IsLinearRoad() ? &PdfPageReader::RunReader : &PdfPlainPageReader::RunReader;
     try {
-        Run([raw = document.get(), index] { PdfPageReader::RunReader(raw, index); },
+        Run([raw = document.get(), index, reader] { reader(raw, index); },
             [document, then = std::move(then)] { then(); });
     } catch (...) {
         document->EndAsyncRead();
@@ -55,19 +72,22 @@ bool BookLoader::StartPageRead(const std::shared_ptr<PdfDocument>& document, std
 
 void BookLoader::Run(std::function<void()> work, std::function<void()> then) {
     finished_ = false;
-    worker_ = std::thread([this, work = std::move(work), then = std::move(then)]() mutable {
-        try {
-            work();
-        } catch (...) {
-            // The window's thread meets the failure again when it shows the place and tells
-            // the user as it always does.
-        }
-        owner_.CallAfter([this, then = std::move(then)] {
-            worker_.join();
-            then();
+    cancel_ = std::make_shared<platform::inet::CancelSwitch>();
+    worker_ = std::thread(
+        [this, cancel = cancel_, work = std::move(work), then = std::move(then)]() mutable {
+            platform::inet::CancelSwitch::Hold(std::move(cancel));
+            try {
+                work();
+            } catch (...) {
+                // The window's thread meets the failure again when it shows the place and tells
+                // the user as it always does.
+            }
+            owner_.CallAfter([this, then = std::move(then)] {
+                worker_.join();
+                then();
+            });
+            finished_ = true;
         });
-        finished_ = true;
-    });
 }
 
 void BookLoader::Read(const Place& place) {
@@ -83,5 +103,8 @@ void BookLoader::Read(const Place& place) {
     const std::shared_ptr<Kv::Document> document = section->GetDocument(false);
     if (!document) return;
     const std::int32_t count = document->GetPageCount();
-    if (count > 0) document->GetPage(std::clamp(place.page, 0, count - 1));
+    if (count <= 0) return;
+    const std::int32_t page = std::clamp(place.page, 0, count - 1);
+    document->GetPage(page);
+    ReadPageObjects(*document, page);
 }

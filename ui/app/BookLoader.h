@@ -8,12 +8,15 @@
 // the section it reads and that section's document; the view opens no other place and turns
 // no page meanwhile (KvView::IsReadingPlace). A page of a document the window shows is
 // read as the page ring's background readers read it: counted with BeginAsyncRead before the
-// worker starts, published object by object, so the window may go on drawing the document's
-// other pages. The worker ends by posting the continuation to the owner's event queue; that
-// hand-over makes the window's thread the owner of the document again. The destructor waits
-// for the worker, so the catalogue and document it reads are never deleted under it; while it
-// waits it runs the owner's waiting step every few milliseconds on the window's thread, so a
-// worker that needs the window's thread (a network failure ends the program there) is served.
+// worker starts and published into the document's table, while the page control renders
+// nothing of a document whose readers run and paints the pictures it has. The worker ends by
+// posting the continuation to the owner's event queue; that hand-over makes the window's thread the
+// owner of the document again. The destructor waits for the worker, so the catalogue and document
+// it reads are never deleted under it. It first cancels the worker's reads (the worker holds a
+// platform::inet::CancelSwitch), which then end at their next wait for the server without telling
+// anyone, so closing never waits for a slow download; while it waits it runs the owner's waiting
+// step every few milliseconds on the window's thread, so a worker that needs the window's thread (a
+// network failure ends the program there) is served.
 
 #include <wx/event.h>
 
@@ -30,6 +33,9 @@
 class PdfDocument;
 namespace Kv {
 class Archive;
+}
+namespace platform::inet {
+class CancelSwitch;
 }
 
 class BookLoader {
@@ -61,8 +67,9 @@ public:
     // reading failed (then shows the failure as the window would have without the worker).
     // False, and nothing started, while an earlier place is still read.
     bool Start(Place place, std::function<void()> then);
-    // Starts reading the objects of the page of a linearised document; then runs on the
-    // window's thread once the reader ended (loaded or not). False while a read runs.
+    // Starts reading the objects of the page of a document (by its hint tables when it is
+    // linearised, by its page tree when not); then runs on the window's thread once the reader
+    // ended (loaded or not). False while a read runs.
     bool StartPageRead(const std::shared_ptr<PdfDocument>& document, std::int32_t index,
                        std::function<void()> then);
     // Runs the work on the worker, then the continuation on the window's thread. False while a
@@ -76,6 +83,8 @@ private:
     wxEvtHandler& owner_;
     std::function<void()> waiting_;
     std::thread worker_;
+    // The switch the latest worker holds.
+    std::shared_ptr<platform::inet::CancelSwitch> cancel_;
     // Set by the worker as its last step.
     std::atomic<bool> finished_{false};
 };

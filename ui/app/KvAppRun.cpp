@@ -101,7 +101,9 @@ void KvApp::ShowTell(const std::string& text, wxWindow* parent) {
 
 void KvApp::InstallNetworkFailureHandler() {
     v5r::NetworkFailureHandler handler;
-    handler.end = [this](v5r::NetworkFailureKind, const std::string& message) {
+    handler.end = [this](v5r::NetworkFailureKind kind, const std::string& message) {
+        // Reads the program cancelled itself fail to their callers; the program goes on.
+        if (kind == v5r::NetworkFailureKind::Cancelled) return;
         EndOnNetworkFailure(message);
     };
     handler.askRetry = [](const std::string&) { return false; };

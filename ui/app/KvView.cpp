@@ -69,12 +69,6 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
     loader_ =
         std::make_unique<BookLoader>(*this, [] { KvApp::Get().EndOnPendingNetworkFailure(); });
     StartOnRequestedSection();
-    CreateTabs();
-    UpdateControlStates();
-    RefreshTitle();
-    const wxSize size = GetClientSize();
-    Layout(size.GetWidth(), size.GetHeight());
-    ApplyBookProductionMode();
 }
 
 int KvView::OnOptions() {

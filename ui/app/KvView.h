@@ -603,8 +603,12 @@ private:
 
     void CreateToolbar();
     void CreateChildren();
-    // The requested book and section, on the requested heading, else on the book's cover.
+    // The requested book and section, on the requested heading, else on the book's cover, then
+    // the tabs and the toolbar for it. A section of an online catalogue is read on the loader's
+    // worker first, while the window shows.
     void StartOnRequestedSection();
+    void EnterRequestedSection();
+    void SetUpStart();
     // Shows the first hit of the heading the document asked for in the section's heading
     // index; false when there is none.
     bool GoToRequestedHeading();

@@ -10,6 +10,7 @@
 #include "book/sections/Section.h"
 #include "book/sections/SectionPDF.h"
 #include "pdf/content/page/PdfPageReader.h"
+#include "pdf/content/page/PdfPlainPageReader.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/app/BookLoader.h"
@@ -51,6 +52,37 @@ std::string AfterBlanks(std::string text) {
 }  // namespace
 
 void KvView::StartOnRequestedSection() {
+    Kv::Archive* catalogue = document_.GetCatalogue();
+    if (!catalogue || catalogue->GetBookCount() == 0 || !ReadsInBackground(catalogue)) {
+        EnterRequestedSection();
+        return SetUpStart();
+    }
+    // The window shows at once and answers while the worker reads the section; the rest of
+    // the start follows once it is in.
+    UpdateControlStates();
+    loader_->Start({nullptr,
+                    catalogue,
+                    RequestedBook(*catalogue, document_.GetRequestedBook()),
+                    document_.GetRequestedSection(),
+                    0,
+                    kBookCover,
+                    {}},
+                   [this] {
+                       EnterRequestedSection();
+                       SetUpStart();
+                   });
+}
+
+void KvView::SetUpStart() {
+    CreateTabs();
+    UpdateControlStates();
+    RefreshTitle();
+    const wxSize size = GetClientSize();
+    Layout(size.GetWidth(), size.GetHeight());
+    ApplyBookProductionMode();
+}
+
+void KvView::EnterRequestedSection() {
     Kv::Archive* catalogue = document_.GetCatalogue();
     if (!catalogue || catalogue->GetBookCount() == 0) return;
     const std::int32_t bookIndex = RequestedBook(*catalogue, document_.GetRequestedBook());
@@ -160,7 +192,9 @@ std::shared_ptr<PdfDocument> KvView::PageToRead(std::int32_t page) const {
     const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());
     if (!proxy) return nullptr;
     const std::shared_ptr<PdfDocument>& document = proxy->GetPdfDocument();
-    if (!document || !document->IsLinearRoad() || page >= document->GetPageCount()) return nullptr;
+    if (!document || !document->IsUrl() || page >= document->GetPageCount()) return nullptr;
+    if (!document->IsLinearRoad())
+        return PdfPlainPageReader(*document).PageLoaded(page) ? nullptr : document;
     try {
         return PdfPageReader(*document).PageLoaded(page) ? nullptr : document;
     } catch (const V5R_EXCEPTION&) {

@@ -3,10 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/inet/CancelSwitch.h"
 #include "platform/inet/Inet.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/NetworkFailure.h"
@@ -587,6 +591,75 @@ TEST_F(Failures, AnotherThreadCancelsAReadThatWaitsForAStalledServer) {
     }
     window.join();
     EXPECT_EQ(ended, std::vector<v5r::NetworkFailureKind>{v5r::NetworkFailureKind::Cancelled});
+}
+
+// Waits, polling, until the condition holds; false when the deadline passes first.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST_F(Failures, AThrownSwitchEndsOnlyTheReadsOfItsThreadAndTellsNoOne) {
+    InProcessHttpServer stalled(ServeContent(Pattern(1000), {.stallBody = true}));
+    // Holds its replies' bodies until the test lets them go, so its read is under way when
+    // the switch is thrown.
+    const std::string content = Pattern(3000);
+    std::atomic<bool> released{false};
+    InProcessHttpServer held([&](const HttpRequest& request, HttpConnection& connection) {
+        while (request.method == "GET" && !released)
+            if (!connection.Wait(std::chrono::milliseconds(10))) return;
+        ServeContent(content)(request, connection);
+    });
+    InProcessHttpServer prompt(ServeContent(content));
+    std::vector<v5r::NetworkFailureKind> ended;
+    std::mutex endedLock;
+    v5r::SetNetworkFailureHandler({.end = [&](v5r::NetworkFailureKind kind, const std::string&) {
+        std::lock_guard lock(endedLock);
+        ended.push_back(kind);
+    }});
+    auto cancel = std::make_shared<platform::inet::CancelSwitch>();
+    std::string cancelledRead;
+    std::string afterwards;
+    std::thread worker([&] {
+        platform::inet::CancelSwitch::Hold(cancel);
+        V5R_HttpProtocol_for_Windows reader;
+        if (reader.open(stalled.Url("/book.pdf").c_str(), 1) != 0) return;
+        char buffer[100];
+        try {
+            reader.read(buffer, sizeof buffer);
+        } catch (const V5R_EXCEPTION& error) {
+            cancelledRead = error.what();
+        }
+        V5R_HttpProtocol_for_Windows next;
+        try {
+            next.open(prompt.Url("/book.pdf").c_str(), 1);
+        } catch (const V5R_EXCEPTION& error) {
+            afterwards = error.what();
+        }
+    });
+    std::string otherRead;
+    std::thread other([&] {
+        V5R_HttpProtocol_for_Windows reader;
+        if (reader.open(held.Url("/book.pdf").c_str(), 1) != 0) return;
+        otherRead = ReadBytes(reader, 3000);
+    });
+    const bool underWay =
+        WaitFor([&] { return stalled.RequestCount() >= 2 && held.RequestCount() >= 2; },
+                std::chrono::seconds(60));
+    cancel->Cancel();
+    released = true;
+    worker.join();
+    other.join();
+    ASSERT_TRUE(underWay) << "both reads should have reached their servers";
+    EXPECT_NE(cancelledRead.find("cancelled"), std::string::npos) << cancelledRead;
+    EXPECT_NE(afterwards.find("cancelled"), std::string::npos)
+        << "a request sent after the switch was thrown went out: " << afterwards;
+    EXPECT_EQ(otherRead, content) << "the other thread's read was cut";
+    EXPECT_TRUE(ended.empty()) << "the abandoned reads were told to the handler";
 }
 
 int progressCancelsAfter = 0;

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "book/Archive.h"
 #include "indexes/Libraries.h"
 #include "support/core/V5R_Exception.h"
+#include "support/online/V5R_HttpProtocol_for_Windows.h"
+#include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
@@ -20,6 +25,7 @@
 
 namespace {
 
+using varolis::testing::InProcessHttpServer;
 using varolis::testing::ModalAnswers;
 using varolis::testing::ScratchDir;
 
@@ -163,6 +169,34 @@ TEST(NetworkFailure, TheMessageShowsTheExitStepsRunAndTheProgramEndsWithAFailure
         ::testing::ExitedWithCode(KvApp::kNetworkFailureStatus), "");
     EXPECT_EQ(ScratchDir::Read(log), "COMPLETE\n");
     unsetenv("VAROLIS_TEST_NETWORK_LOG");
+}
+
+// A read the program cancels itself is no network failure: it fails to its caller, with no
+// message, and the program goes on.
+TEST(NetworkFailure, AReadTheProgramCancelledFailsToItsCallerAndTheProgramGoesOn) {
+    EXPECT_EXIT(
+        {
+            InProcessHttpServer stalled(
+                varolis::testing::ServeContent(std::string(1000, 'x'), {.stallBody = true}));
+            V5R_HttpProtocol_for_Windows reader;
+            if (reader.open(stalled.Url("/book.pdf").c_str(), 1) != 0) std::exit(1);
+            std::thread canceller([&] {
+                // Once the server has the request, the read waits for the stalled body.
+                while (stalled.RequestCount() < 2)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                V5R_HttpProtocol::CancelReads();
+            });
+            char buffer[100];
+            bool failed = false;
+            try {
+                reader.read(buffer, sizeof buffer);
+            } catch (const V5R_EXCEPTION&) {
+                failed = true;
+            }
+            canceller.join();
+            std::exit(failed ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The program's window on an online catalogue served from 127.0.0.1, where one book's pages
-// come from a server sending 1 kB a second: while that book downloads after a click on a link
-// to it, the window paints, answers Escape and shows the download's progress; the book's page
-// shows once it is in.
+// come from a server sending 1 kB a second: while that book downloads (at the start, after a
+// click on a link to it, or a page of it after a page turn), the window paints, answers Escape
+// and shows the download's progress; the book's page shows once it is in, and closing the
+// window meanwhile abandons the download without a word.
 #include <gtest/gtest.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -113,11 +116,19 @@ std::string Catalogue(const std::vector<std::pair<std::string, std::string>>& bo
 
 class OnlineBook : public varolis::testing::SampleFrameTest {
 protected:
-    void Open(const std::string& book) {
+    // Starts the program on the book of the catalogue in the folder and waits for its first
+    // section.
+    void Open(const std::string& book, const std::string& folder = "/cat") {
+        Start(book, folder);
+        ASSERT_TRUE(
+            PumpUntil([this] { return !view().IsReadingPlace(); }, "the first section read", 120s));
+    }
+    // Starts the program on the book; its section is read meanwhile.
+    void Start(const std::string& book, const std::string& folder = "/cat") {
         KvApp& app = KvApp::Get();
         app.SetBannerClock(std::make_shared<varolis::testing::StillBannerClock>());
         app.StoreArgs(KvCommandLine::Parse(
-            {"-d", server.Url("/cat/_bksinst.kva"), "-b", book, "-s", "Pages"}));
+            {"-d", server.Url(folder + "/_bksinst.kva"), "-b", book, "-s", "Pages"}));
         document = std::make_unique<KvDoc>(app);
         ASSERT_TRUE(document->OnOpenDocument(""));
         frame = new KvFrame(app, *document);
@@ -160,17 +171,85 @@ protected:
         EXPECT_LT(Progress(), 100);
         ExpectAnswersWhileReading();
     }
-    // While the read runs: Escape answered, the page shown before painted again.
+    // While the read runs: the window painted, Escape and the page's menu answered, the page
+    // shown before painted again.
     void ExpectAnswersWhileReading() {
+        ExpectPaintWhileReading(pdf());
+        ExpectEscapeWhileReading();
+        ExpectMenuWhileReading();
+        EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+        EXPECT_TRUE(view().IsReadingPlace()) << "the download ended before the window was tried";
+    }
+    // A paint of the window asked for is done while the read goes on: it does not wait for the
+    // download.
+    void ExpectPaintWhileReading(wxWindow& window) {
+        int paints = 0;
+        const auto painted = [&paints](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        };
+        window.Bind(wxEVT_PAINT, painted);
+        window.Refresh(false);
+        PumpUntil([&] { return paints > 0; }, "a paint while the download runs");
+        window.Unbind(wxEVT_PAINT, painted);
+        EXPECT_TRUE(view().IsReadingPlace()) << "the paint waited for the download";
+    }
+    // The page's menu opens on a right click near the page's corner and closes on Escape.
+    void ExpectMenuWhileReading() {
+        bool opened = false;
+        bool closed = false;
+        const auto open = [&opened](wxMenuEvent& event) {
+            opened = true;
+            event.Skip();
+        };
+        const auto close = [&closed](wxMenuEvent& event) {
+            closed = true;
+            event.Skip();
+        };
+        pdf().Bind(wxEVT_MENU_OPEN, open);
+        pdf().Bind(wxEVT_MENU_CLOSE, close);
+        // Runs inside the menu's own loop, once the menu is up.
+        wxTimer escape;
+        escape.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!opened) return;
+            escape.Stop();
+            mouse.Char(WXK_ESCAPE);
+        });
+        escape.Start(20);
+        const v5r::Point corner = pdf().PageToDevicePoint({20, 280});
+        const wxPoint at =
+            pdf().ClientToScreen(wxPoint(static_cast<int>(corner.x), static_cast<int>(corner.y)));
+        mouse.MouseMove(at.x, at.y);
+        page_testing::PageFrame::Settle();
+        mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+        PumpUntil([&] { return closed; }, "the page's menu opened and closed");
+        escape.Stop();
+        pdf().Unbind(wxEVT_MENU_OPEN, open);
+        pdf().Unbind(wxEVT_MENU_CLOSE, close);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(view().IsReadingPlace()) << "the menu waited for the download";
+    }
+    void ExpectEscapeWhileReading() {
         v5r::MachineInfo_for_Windows machine;
         machine.IsEscapePressed();
         mouse.KeyDown(WXK_ESCAPE);
         PumpUntil([&] { return machine.IsEscapePressed(); }, "Escape handled");
         mouse.KeyUp(WXK_ESCAPE);
         PumpUntil([&] { return !machine.IsEscapePressed(); }, "Escape released");
-
-        EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
-        EXPECT_TRUE(view().IsReadingPlace()) << "the download ended before the window was tried";
+    }
+    // Closes the window as its close box does while the download runs: it goes at once,
+    // abandoning the download, with no message and without ending the program.
+    void ExpectCloseAbandonsTheDownload(const varolis::testing::TrickleCount& count) {
+        PumpUntil([&] { return count.underWay > 0 || !view().IsReadingPlace(); },
+                  "the page's contents under way");
+        ASSERT_TRUE(view().IsReadingPlace()) << "the download ended before the window was closed";
+        const wxWeakRef<KvFrame> closed(frame);
+        frame->Close();
+        frame = nullptr;
+        PumpUntil([&] { return !closed; }, "the window closed");
+        PumpUntil([&] { return count.cut > 0; },
+                  "the slow download abandoned by the server's client");
+        EXPECT_EQ(KvApp::Get().GetView(), nullptr);
     }
 
     FileServer server;
@@ -197,9 +276,9 @@ TEST_F(OnlineBook, TheWindowAnswersWhileABookDownloadsAndShowsItsPageOnceItIsIn)
     EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
 }
 
-// Two pages, linearised: the first blank, the second the black square with its long contents,
-// which arrive only when that page is read.
-std::string LinearBookPdf() {
+// Two pages: the first blank, the second the black square with its long contents, which
+// arrive only when that page is read.
+std::string TwoPagesPdf() {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
@@ -208,8 +287,13 @@ std::string LinearBookPdf() {
     f.AddStream(5, "", "0 0 m 1 1 l S\n");
     f.AddStream(6, "", "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' '));
     f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+// The same, linearised.
+std::string LinearBookPdf() {
     varolis::testing::ScratchDir scratch;
-    const auto plain = scratch.Write("plain.pdf", f.Build());
+    const auto plain = scratch.Write("plain.pdf", TwoPagesPdf());
     const auto linear = scratch / "linear.pdf";
     varolis::testing::RunTool("qpdf --linearize --object-streams=disable --stream-data=preserve " +
                               varolis::testing::ShellQuote(plain.string()) + " " +
@@ -237,6 +321,97 @@ TEST_F(OnlineBook, TheWindowAnswersWhileAPageDownloadsAndShowsItOnceItIsIn) {
     ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
     EXPECT_EQ(view().GetPageIndex(), 1);
     EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+}
+
+TEST_F(OnlineBook, TheWindowAnswersWhileAPageOfAPlainFileDownloadsAndShowsItOnceItIsIn) {
+    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+    server.Put("/cat/SLOW05/pages/book.pdf", TwoPagesPdf(), OneKilobyteASecond());
+    Open("SLOW");
+    ASSERT_EQ(view().GetPageIndex(), 0);
+    EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+
+    const int progress = Progress();
+    mouse.Char(WXK_F6);
+    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
+              "the next page asked for");
+    ASSERT_TRUE(view().IsReadingPlace()) << "the next page should be read on the worker";
+    ExpectAnswersWhileReading(progress);
+    EXPECT_EQ(view().GetPageIndex(), 0);
+
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
+    EXPECT_EQ(view().GetPageIndex(), 1);
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+}
+
+TEST_F(OnlineBook, TheWindowAnswersWhileItsFirstSectionDownloadsAtTheStart) {
+    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+    server.Put("/cat/SLOW05/pages/book.pdf", BookPdf(true), OneKilobyteASecond());
+    Start("SLOW");
+    ASSERT_TRUE(view().IsReadingPlace()) << "the first section should be read on the worker";
+    PumpUntil([&] { return Progress() > 0 || !view().IsReadingPlace(); },
+              "the download's progress on the bar");
+    EXPECT_GT(Progress(), 0);
+    EXPECT_LT(Progress(), 100);
+    ExpectPaintWhileReading(view());
+    ExpectEscapeWhileReading();
+    EXPECT_TRUE(view().IsReadingPlace()) << "the download ended before the window was tried";
+
+    ASSERT_TRUE(
+        PumpUntil([&] { return !view().IsReadingPlace(); }, "the first section read", 120s));
+    EXPECT_EQ(BookCode(), "SLOW");
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+}
+
+// Closing the window while a download runs: at the start, while another book, or a page of a
+// plain or a linearised file downloads.
+TEST_F(OnlineBook, ClosingTheWindowWhileADownloadRunsAbandonsItQuietly) {
+    const struct {
+        const char* what;
+        std::string (*pdf)();
+        const char* start;
+        int key;     // pressed once the first book is shown; 0 for none
+        bool click;  // the link to the slow book clicked once the first book is shown
+    } cases[] = {
+        {"the first section at the start", [] { return BookPdf(true); }, "SLOW", 0, false},
+        {"another book", [] { return BookPdf(true); }, "FAST", 0, true},
+        {"a page of a plain file", TwoPagesPdf, "SLOW", WXK_F6, false},
+        {"a page of a linearised file", LinearBookPdf, "SLOW", WXK_F6, false},
+    };
+    VAROLIS_REQUIRE_PROGRAMS("qpdf");
+    // Every case's catalogue is served from its own folder, all put before the first request.
+    std::vector<std::shared_ptr<varolis::testing::TrickleCount>> counts;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string folder = "/cat" + std::to_string(i);
+        counts.push_back(std::make_shared<varolis::testing::TrickleCount>());
+        // The page's long contents: a reply that lasts long after the window is closed.
+        counts.back()->longerThan = 20'000;
+        ServeOptions slow = OneKilobyteASecond();
+        slow.trickleCount = counts.back();
+        server.Put(folder + "/_bksinst.kva",
+                   Catalogue({{"Fast Book", "FAST05"}, {"Slow Book", "SLOW05"}}));
+        server.Put(folder + "/FAST05/FAST05.kvb", BookFile());
+        server.Put(folder + "/SLOW05/SLOW05.kvb", BookFile());
+        server.Put(folder + "/FAST05/pages/book.pdf", BookPdf(false));
+        server.Put(folder + "/SLOW05/pages/book.pdf", cases[i].pdf(), slow);
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string folder = "/cat" + std::to_string(i);
+        if (c.key || c.click) {
+            Open(c.start, folder);
+            if (c.key) mouse.Char(c.key);
+            if (c.click) ClickPage(150, 150);
+        } else {
+            Start(c.start, folder);
+        }
+        PumpUntil([&] { return view().IsReadingPlace(); }, "the download started");
+        ExpectCloseAbandonsTheDownload(*counts[i]);
+        if (HasFatalFailure()) return;
+        document.reset();
+    }
 }
 
 // The book's file asks for a newer program: it is read on the worker like the book itself, and
