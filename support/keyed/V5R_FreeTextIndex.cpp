@@ -86,6 +86,9 @@ void V5R_FreeTextIndex::OpenData() {
     if (!data_->is_open()) {
         throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData(). Could not open: " + Shown(dataPath_));
     }
+    // Listing records lie scattered over the file: each is read alone, not with a buffer's
+    // worth of bytes around it.
+    data_->rdbuf()->SetExactRanges(true);
 }
 
 void V5R_FreeTextIndex::CloseData() {
@@ -102,6 +105,12 @@ std::string V5R_FreeTextIndex::GetData(std::uint32_t offset, std::uint32_t lengt
         throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData()");
     }
     std::string bytes(length, '\0');
+    // A record read on its own is announced here; records announced together beforehand are
+    // reached in their order.
+    V5R_Filebuf& buffer = *data_->rdbuf();
+    if (buffer.GetSourceKind() == V5R_Filebuf::kLocalFile &&
+        buffer.GetCurrentKind() == V5R_Filebuf::kPlain && !buffer.HasAnnouncedRanges())
+        buffer.RequestRange(offset, length);
     std::uint64_t got = 0;
     try {
         got = ReadChecked(*data_, offset, bytes.data(), length, "V5R_FreeTextIndex::GetData()",
@@ -446,9 +455,7 @@ void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
             const std::uint32_t position = keyPosition - wordIndex;
             if (position < last) from = candidates.begin();
             last = position;
-            from = std::lower_bound(
-                from, candidates.end(), position,
-                [](const Candidate& c, std::uint32_t p) { return c.position < p; });
+            from = GallopTo(from, candidates.end(), position);
             return from != candidates.end() && from->position == position;
         };
         auto keep = [&](std::uint32_t found) {
@@ -483,6 +490,22 @@ void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
         if (matched[i]) kept.push_back(candidates[i]);
     }
     candidates = std::move(kept);
+}
+
+// The first candidate from `from` on whose position is not below position. The occurrences
+// of a walk come in position order, mostly a few candidates apart: the step from `from`
+// doubles until it passes the position, and only that last step is searched.
+std::vector<V5R_FreeTextIndex::Candidate>::iterator V5R_FreeTextIndex::GallopTo(
+    std::vector<Candidate>::iterator from, std::vector<Candidate>::iterator end,
+    std::uint32_t position) {
+    auto below = [](const Candidate& c, std::uint32_t p) { return c.position < p; };
+    std::ptrdiff_t step = 1;
+    auto low = from;
+    while (end - low > step && below(low[step - 1], position)) {
+        low += step;
+        step *= 2;
+    }
+    return std::lower_bound(low, low + std::min(step, end - low), position, below);
 }
 
 V5R_OccurrenceSummaries::Summary V5R_FreeTextIndex::SummaryOf(int n) {

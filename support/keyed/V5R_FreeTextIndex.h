@@ -141,6 +141,9 @@ private:
     void CollectPhrases(const Term& term, int limit, Phrases& phrases, bool& tooMany);
     void ProbeWord(const Term& term, Phrases& phrases);
     void ScanWord(const Term& term, Phrases& phrases);
+    static std::vector<Candidate>::iterator GallopTo(std::vector<Candidate>::iterator from,
+                                                     std::vector<Candidate>::iterator end,
+                                                     std::uint32_t position);
     // The summary of the block that holds record n, made and kept on first use.
     V5R_OccurrenceSummaries::Summary SummaryOf(int n);
     Hits MakeHits(Phrases& phrases, std::size_t firstWord, bool everyWord);

@@ -80,6 +80,8 @@ public:
     // with it in the same read as long as they fit the buffer: their seeks then land in the
     // get area, so neighbouring records cost one read.
     void SetExactRanges(bool exact) { exactRanges_ = exact; }
+    // True while announced ranges wait for the seeks that reach them.
+    bool HasAnnouncedRanges() const { return !ranges_.empty(); }
     static constexpr std::int64_t kExactGap = 4096;
     // The next open of a URL for reading asks for its first `length` bytes (at least the
     // eight of the kind header) in the one request that learns its kind, unless the download

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <string>
@@ -372,3 +373,147 @@ TEST_F(FreeText, NormalisingEncodingLeavesThePositionAsStored) {
 }
 
 }  // namespace
+
+// Phrases of a word and a following word (or its beginning), over lists of occurrences of very
+// different lengths: a few phrases against thousands of occurrences and the other way round,
+// whole words and prefixes spanning several words. The hits are those a plain look at every
+// listing finds, in listing order.
+struct PhraseCase {
+    const char* query;
+    const char* first;   // the query's first word
+    const char* second;  // the beginning of the word after it
+};
+
+class FreeTextPhrases : public ::testing::TestWithParam<PhraseCase> {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new ScratchDir;
+        std::vector<Listing> listings;
+        // Listing i: a first word and a second word, each drawn with a frequency of its own,
+        // and the listing's number. RARE stands first in 3 listings, OFTEN in every second one;
+        // the second words range from one listing (UNIQUE) to most of them (COMMON...). DENSE
+        // fills the first listings where SPARSELY comes in every tenth of them, while most
+        // words of the prefix SPARS come later: the walk leaps over many phrases at a time.
+        for (int i = 0; i < 6000; ++i) {
+            const char* first = i % 2000 == 7            ? "RARE"
+                                : i < 1500 && i % 2 == 0 ? "DENSE"
+                                : i % 2                  ? "OFTEN"
+                                : i % 7                  ? "SOME"
+                                                         : "FEW";
+            const char* second = i == 4001                  ? "UNIQUE"
+                                 : i < 1500 && i % 20 == 0  ? "SPARSELY"
+                                 : i >= 3000 && i % 3 == 0  ? "SPARSER"
+                                 : i % 5 == 0               ? "COMMONER"
+                                 : i % 5 == 1               ? "COMMONEST"
+                                 : i % 5 == 2 && i % 3 == 0 ? "COMMA"
+                                 : i % 61 == 0              ? "SCARCE"
+                                                            : "COMMON";
+            const std::string name = "L" + std::to_string(i);
+            words_.push_back({first, second, name});
+            listings.push_back(
+                MakeListing(name + "|", std::string(first) + " " + second + " " + name));
+        }
+        files_ = new varolis::testing::FreeTextFiles(BuildFreeText(*dir_, listings, -1, "phrases"));
+    }
+    static void TearDownTestSuite() {
+        delete files_;
+        delete dir_;
+    }
+
+    // The listings whose first word is first and whose second word begins with second.
+    static std::vector<std::string> Reference(const PhraseCase& c) {
+        std::vector<std::string> names;
+        for (const auto& w : words_) {
+            if (w.first == c.first && std::string(w.second).starts_with(c.second))
+                names.push_back(w.name);
+        }
+        return names;
+    }
+
+    struct Words {
+        std::string first, second, name;
+    };
+    static inline ScratchDir* dir_ = nullptr;
+    static inline varolis::testing::FreeTextFiles* files_ = nullptr;
+    static inline std::vector<Words> words_;
+};
+
+TEST_P(FreeTextPhrases, FindTheListingsAPlainLookFinds) {
+    HitLimit limit(100000);
+    V5R_FreeTextIndex index;
+    ASSERT_TRUE(index.Open(files_->occurrences.string(), files_->data.string(), ""));
+    ASSERT_GT(index.GetBlockCount(), 20u);
+    const std::vector<std::string> expected = Reference(GetParam());
+    ASSERT_FALSE(expected.empty());
+    for (int round = 0; round < 2; ++round) {
+        std::string query = GetParam().query;
+        V5R_FreeTextIndex::Hits hits;
+        bool allUsed = false, tooMany = true;
+        index.Search(query, hits, allUsed, tooMany);
+        std::vector<std::string> names;
+        for (auto& hit : hits) {
+            const std::string text = index.GetHitText(hit);
+            names.push_back(text.substr(0, text.find('|')));
+        }
+        EXPECT_EQ(names, expected) << round;
+        EXPECT_TRUE(allUsed);
+        EXPECT_FALSE(tooMany);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, FreeTextPhrases,
+    ::testing::Values(
+        // A few phrases against a long prefix over several words, and whole words.
+        PhraseCase{"RARE COMM", "RARE", "COMM"}, PhraseCase{"RARE COMMON", "RARE", "COMMON"},
+        PhraseCase{"RARE COMMA", "RARE", "COMMA"},
+        // Thousands of phrases against a few occurrences.
+        PhraseCase{"OFTEN UNIQUE", "OFTEN", "UNIQUE"}, PhraseCase{"OFTEN SCA", "OFTEN", "SCA"},
+        PhraseCase{"SOME SCARCE", "SOME", "SCARCE"},
+        // Lists of like lengths, the prefix over words that restart the positions.
+        PhraseCase{"OFTEN COMM", "OFTEN", "COMM"}, PhraseCase{"FEW COMMO", "FEW", "COMMO"},
+        PhraseCase{"SOME COMMONER", "SOME", "COMMONER"}, PhraseCase{"FEW COMMA", "FEW", "COMMA"},
+        // Dense phrases against a prefix whose occurrences lie far apart among them.
+        PhraseCase{"DENSE SPARS", "DENSE", "SPARS"}, PhraseCase{"OFTEN SPARS", "OFTEN", "SPARS"}),
+    [](const auto& info) {
+        std::string name = info.param.query;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// Records read one by one come whole, in any order, whether announced together beforehand or
+// read alone, and also in an order other than the announced one.
+TEST_F(FreeText, RecordsReadAloneOrAnnouncedComeWhole) {
+    std::vector<Listing> listings;
+    std::string data;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string record =
+            "LISTING " + std::to_string(i) + "|" + std::string(i % 97, 'x') + "|";
+        listings.push_back(MakeListing(record, i % 3 ? "PLAIN" : "MARKED"));
+        data += record;
+    }
+    auto files = BuildFreeText(dir_, listings, -1, "records");
+    V5R_FreeTextIndex index;
+    ASSERT_TRUE(index.Open(files.occurrences.string(), files.data.string(), ""));
+    std::string query = "MARKED";
+    V5R_FreeTextIndex::Hits hits;
+    index.Search(query, hits, allUsed_, tooMany_);
+    ASSERT_EQ(hits.size(), 667u);
+    auto recordOf = [&](const V5R_FreeTextHit& hit) {
+        return data.substr(hit.dataOffset, hit.dataLength);
+    };
+    index.BeginAccess();
+    for (std::size_t i = hits.size(); i-- > 0;)
+        EXPECT_EQ(index.GetHitText(hits[i]), recordOf(hits[i])) << i;
+    hits.clear();
+    query = "PLAIN";
+    index.Search(query, hits, allUsed_, tooMany_);
+    index.PrefetchAll(hits);
+    for (std::size_t i = 0; i < hits.size(); i += 2)
+        EXPECT_EQ(index.GetHitText(hits[i]), recordOf(hits[i])) << i;
+    for (std::size_t i = 1; i < hits.size(); i += 2)
+        EXPECT_EQ(index.GetHitText(hits[i]), recordOf(hits[i])) << i;
+    index.EndAccess();
+    EXPECT_EQ(index.GetData(static_cast<std::uint32_t>(data.size()) - 9, 9),
+              data.substr(data.size() - 9));
+}
