@@ -2,12 +2,16 @@
 // from exec to the toolkit ready, to the catalogue and book open, and to the first paint of the
 // main window (the program writes its milestones with --timings and quits after the first
 // paint). Beside it, pdftoppm rendering the first page of the sample yellow pages at the
-// screen's 96 dpi. Without a display the benchmark starts itself again under xvfb-run.
+// screen's 96 dpi. Both sides' peak memory (resident set) is reported beside their times. Without
+// a display the benchmark starts itself again under xvfb-run.
 // VAROLIS_BENCH_PROGRAM names another build of the program to time (a release build).
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +27,8 @@
 namespace {
 
 using Clock = std::chrono::system_clock;
-using varolis::testing::RunProgram;
 using varolis::testing::ScratchDir;
+using varolis::testing::StartProgram;
 
 constexpr int kRuns = 7;
 
@@ -42,15 +46,31 @@ std::map<std::string, long long> ReadTimings(const std::filesystem::path& file) 
     return timings;
 }
 
+// A finished run: its exit status (-1 when killed by a signal) and its peak resident set in MB.
+struct Run {
+    int status = -1;
+    double peakMb = 0;
+};
+
+Run RunMeasured(const std::vector<std::string>& argv, const std::filesystem::path& log = {}) {
+    const pid_t pid = StartProgram(argv, log);
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) return {};
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss / 1024.0};
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void Report(const char* name, const std::vector<double>& values) {
+void Report(const char* name, const std::vector<double>& values, const char* unit = "ms") {
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    std::printf("%-34s median %7.1f ms   min %7.1f ms   max %7.1f ms\n", name, Median(values),
-                values.empty() ? 0 : *low, values.empty() ? 0 : *high);
+    std::printf("%-34s median %7.1f %s   min %7.1f %s   max %7.1f %s\n", name, Median(values), unit,
+                values.empty() ? 0 : *low, unit, values.empty() ? 0 : *high, unit);
 }
 
 }  // namespace
@@ -73,16 +93,16 @@ int main(int argc, char** argv) {
     setenv("NO_AT_BRIDGE", "1", 1);
     const char* chosen = std::getenv("VAROLIS_BENCH_PROGRAM");
     const std::string program = chosen && *chosen ? chosen : VAROLIS_PROGRAM;
-    std::vector<double> toolkit, open, paint, pdftoppm;
+    std::vector<double> toolkit, open, paint, pdftoppm, programPeak, pdftoppmPeak;
     for (int run = 0; run < kRuns; ++run) {
         const auto timings = dir / ("timings" + std::to_string(run));
         const long long start = NowMicroseconds();
-        const int status =
-            RunProgram({program, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages",
-                        "--first-paint-quit", "--timings=" + timings.string()},
-                       dir / "program.log");
-        if (status != 0) {
-            std::fprintf(stderr, "varolis failed (%d); see %s\n", status,
+        const Run started =
+            RunMeasured({program, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages",
+                         "--first-paint-quit", "--timings=" + timings.string()},
+                        dir / "program.log");
+        if (started.status != 0) {
+            std::fprintf(stderr, "varolis failed (%d); see %s\n", started.status,
                          (dir / "program.log").c_str());
             return 1;
         }
@@ -90,12 +110,15 @@ int main(int argc, char** argv) {
         toolkit.push_back((milestones["toolkit_ready_us"] - start) / 1000.0);
         open.push_back((milestones["document_open_us"] - start) / 1000.0);
         paint.push_back((milestones["first_paint_us"] - start) / 1000.0);
+        programPeak.push_back(started.peakMb);
 
         const long long renderStart = NowMicroseconds();
-        RunProgram({"pdftoppm", "-r", "96", "-f", "1", "-l", "1", "-png",
-                    std::string(VAROLIS_SAMPLE_DIR) + "/books/yel26/yellow/yellow.pdf",
-                    (dir / "page").string()});
+        const Run rendered =
+            RunMeasured({"pdftoppm", "-r", "96", "-f", "1", "-l", "1", "-png",
+                         std::string(VAROLIS_SAMPLE_DIR) + "/books/yel26/yellow/yellow.pdf",
+                         (dir / "page").string()});
         pdftoppm.push_back((NowMicroseconds() - renderStart) / 1000.0);
+        pdftoppmPeak.push_back(rendered.peakMb);
     }
     std::printf("%s on the sample catalogue, %d runs (exec to milestone)\n", program.c_str(),
                 kRuns);
@@ -103,5 +126,7 @@ int main(int argc, char** argv) {
     Report("catalogue and book open", open);
     Report("first paint of the main window", paint);
     Report("pdftoppm -r 96, first page", pdftoppm);
+    Report("peak memory of the program", programPeak, "MB");
+    Report("peak memory of pdftoppm", pdftoppmPeak, "MB");
     return 0;
 }

@@ -241,6 +241,7 @@ public:
     static std::string GetLinkParam(const std::string& query, const std::string& key);
     MFC_Controls::PageCtrl* GetCurrentPageControl() const { return current_; }
     MFC_Controls::KvfCtrl* GetKvfControl() const { return kvf_; }
+    // Null until the first web page or picture cover shows.
     MFC_Controls::HtmlCtrl* GetWebControl() const { return web_; }
     Kv::Document* GetShownDocument() const { return shownDocument_.get(); }
     // Asks before a file of the book is opened; answers whether the user agreed.
@@ -526,6 +527,7 @@ private:
     bool FollowOpenAction();
     void ApplyPageZoom(std::int32_t page);
     void ShowPageArea(std::int32_t kind);
+    MFC_Controls::HtmlCtrl& WebControl();
     void TrustBookPages();
     std::string TrimmedLabel(std::int32_t page);
     std::string TrimmedLabel(Kv::Document& document, std::int32_t page) const;

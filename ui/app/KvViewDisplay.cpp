@@ -38,13 +38,6 @@ void KvView::CreateDisplayChildren() {
     kvf_ = new MFC_Controls::KvfCtrl(this, kKvfControl);
     kvf_->Hide();
     kvf_->SetTeller([this](const std::string& text) { Tell(text); });
-    // Made with the view and kept hidden until a web page or picture cover shows: a web view
-    // starts its page process when it is made, which can take seconds, and made only then it
-    // would leave the page area blank meanwhile.
-    web_ = new MFC_Controls::HtmlCtrl();
-    web_->Create(this, kWebControl, pdf_->GetPosition(), pdf_->GetSize());
-    web_->Hide();
-    web_->AddTrustedFolder(app_.GetProgramFolder());
     current_ = pdf_;
     Bind(PAGECTRL_MESSAGE_SCROLL_V5R, &KvView::OnPageScrolled, this);
     Bind(PAGECTRL_MESSAGE_GOTO_V5R, &KvView::OnPageGoTo, this);
@@ -393,20 +386,35 @@ void KvView::GoToLocation(const Kv::PageLocation& location) {
     UpdateButtons();
 }
 
+// Made when the first web page or picture cover shows: a web view loads WebKit and starts its
+// page and network processes, which a window showing only pages never needs. The web page
+// shows once those processes are up. It takes the place it would have had when made with the
+// page controls: after them in the tab order, under the lists that cover the page area.
+MFC_Controls::HtmlCtrl& KvView::WebControl() {
+    if (web_) return *web_;
+    web_ = new MFC_Controls::HtmlCtrl();
+    web_->Create(this, kWebControl, pdf_->GetPosition(), pdf_->GetSize());
+    web_->MoveAfterInTabOrder(kvf_);
+    web_->Lower();
+    web_->AddTrustedFolder(app_.GetProgramFolder());
+    return *web_;
+}
+
 // The book's pages may follow app links: a book on the disk by its folder, a book served over
 // http by its origin.
 void KvView::TrustBookPages() {
-    if (book_) web_->AddTrustedFolder(book_->GetFolder());
+    if (book_) WebControl().AddTrustedFolder(book_->GetFolder());
 }
 
 void KvView::ShowHtmlPage(const std::string& address) {
+    MFC_Controls::HtmlCtrl& web = WebControl();
     TrustBookPages();
     Kv::KvStateItem& live = history_.Live();
     live.displayKind = kShowsWebPage;
     coverInWebControl_ = false;
     // A web control is shown from its creation on: the page control is hidden whatever it was.
-    web_->Show();
+    web.Show();
     current_->Hide();
-    web_->Navigate(address);
+    web.Navigate(address);
     live.text = address;
 }

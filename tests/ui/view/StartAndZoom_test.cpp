@@ -120,6 +120,29 @@ TEST_F(StartAndZoom, TheYellowPagesStartOnTheBooksPictureCoverInTheWebControl) {
     EXPECT_FALSE(view().GetPageBox()->GetValue().empty());
 }
 
+// WebKit and its page processes stay unloaded while the window shows only pages; the first web
+// page makes the web control in the page's place.
+TEST_F(StartAndZoom, AStartOnAPageMakesTheWebControlOnlyWhenTheFirstWebPageShows) {
+    Start("WHP", "Residential");
+    EXPECT_EQ(live().displayKind, KvView::kShowsPage);
+    EXPECT_TRUE(page().IsShown());
+    EXPECT_EQ(view().GetWebControl(), nullptr) << "no web page has shown";
+    const wxRect area = view().GetPageArea();
+    Click(*view().GetButton(KvView::kHelp));
+    ASSERT_NE(view().GetWebControl(), nullptr);
+    MFC_Controls::HtmlCtrl& web = *view().GetWebControl();
+    EXPECT_TRUE(web.IsShown());
+    EXPECT_FALSE(page().IsShown());
+    EXPECT_EQ(web.GetRect(), area);
+    EXPECT_TRUE(
+        PumpUntil([&] { return web.GetWebView()->GetCurrentURL().EndsWith(wxS("index.htm")); },
+                  "the help page in the web control"))
+        << web.GetWebView()->GetCurrentURL().utf8_string();
+    Click(*view().GetButton(KvView::kBack));
+    EXPECT_TRUE(page().IsShown());
+    EXPECT_FALSE(web.IsShown());
+}
+
 TEST_F(StartAndZoom, TheWhitePagesStartOnTheirPdfCoverWholeOnThePage) {
     varolis::testing::StoreDefaultZoom(1);
     Start("WHP", "Residential");
