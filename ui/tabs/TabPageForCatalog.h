@@ -10,10 +10,12 @@
 #include "ui/tabs/PaneRow.h"
 #include "ui/tabs/TabPage.h"
 
+class KvView;
+
 namespace MFC_Controls {
 class HtmlCtrl;
 class SkinShadePage;
-}
+}  // namespace MFC_Controls
 
 namespace Tabs::Catalog {
 
@@ -28,7 +30,7 @@ public:
     // The rows in stacking order.
     static const std::vector<PaneRow>& PaneTable();
 
-    TabPageForCatalog();
+    explicit TabPageForCatalog(KvView& view);
     ~TabPageForCatalog() override;
 
     void CreateShades();
@@ -44,6 +46,7 @@ protected:
     void OnInitPage() override;
 
 private:
+    KvView& view_;
     void DestroyButtons();
     void ShowPopularHeadings(const std::string& file);
     void MakeBookmarkButtons(Kv::Section& section);

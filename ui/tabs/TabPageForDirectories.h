@@ -4,6 +4,8 @@
 
 #include "ui/tabs/TabPage.h"
 
+class KvView;
+
 namespace Tabs::Directories {
 
 class ShadeBtnForPopup;
@@ -12,7 +14,7 @@ class TabPageForDirectories : public MFC_Controls::TabPage {
 public:
     static constexpr int kTemplate = 170;
 
-    TabPageForDirectories();
+    explicit TabPageForDirectories(KvView& view);
 
     void CreateShades();
     void LayoutShades(int cx, int cy) override { LayoutShadesCommon(cx, cy); }
@@ -21,6 +23,7 @@ protected:
     void OnInitPage() override;
 
 private:
+    KvView& view_;
     // One directory-code pane per catalogue index of role 10; one community pane per index of
     // role 4 when the program's folder has "xtr/mapus.htm".
     void AddDirectorySearches();

@@ -19,6 +19,8 @@
 #include "ui/tabs/SteppedFill.h"
 #include "ui/tabs/TabPage.h"
 
+class KvView;
+
 namespace Kv {
 class Index;
 }
@@ -42,7 +44,7 @@ public:
     static constexpr int kResultTree = 1078;
     static constexpr int kNotesHeader = 1061;
 
-    TabPageForTextBook();
+    explicit TabPageForTextBook(KvView& view);
     ~TabPageForTextBook() override;
 
     // Rebuilds the search index choice, the header pictures and the bookmark buttons for the
@@ -72,6 +74,7 @@ protected:
     void OnInitPage() override;
 
 private:
+    KvView& view_;
     void DestroyButtons();
     void MakeBookmarkButtons(Kv::Section& section);
     // The notes part from the split line down; the result tree's bottom.
