@@ -12,7 +12,6 @@
 #include "book/StickyNote.h"
 #include "book/StickyNoteList.h"
 #include "support/core/Ascii.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvAnnotationExport.h"

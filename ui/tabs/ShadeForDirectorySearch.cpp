@@ -14,7 +14,6 @@
 #include "book/CatalogueIndexLine.h"
 #include "indexes/CatalogueMapIndex.h"
 #include "support/core/StringUtils.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"

@@ -9,7 +9,6 @@
 #include "book/sections/Document.h"
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvLabel.h"
 #include "ui/controls/PdfCtrl.h"

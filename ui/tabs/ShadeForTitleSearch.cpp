@@ -10,7 +10,6 @@
 #include "book/Book.h"
 #include "platform/inet/Inet.h"
 #include "support/core/StringUtils.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/controls/KvLabel.h"
 #include "ui/controls/SkinShadeCtrl.h"

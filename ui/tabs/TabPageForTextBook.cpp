@@ -9,7 +9,6 @@
 
 #include "book/sections/Index.h"
 #include "indexes/IndexKVFreeText.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/HitFields.h"
