@@ -46,11 +46,11 @@ protected:
     void OnInitPage() override;
 
 private:
-    KvView& view_;
     void DestroyButtons();
     void ShowPopularHeadings(const std::string& file);
     void MakeBookmarkButtons(Kv::Section& section);
 
+    KvView& view_;
     MFC_Controls::HtmlCtrl* html_ = nullptr;
     std::vector<Kv::Section::SmartBookmark> bookmarks_;
     std::vector<ShadeBtnForSmartBookmark*> buttons_;

@@ -23,12 +23,13 @@ protected:
     void OnInitPage() override;
 
 private:
-    KvView& view_;
     // One directory-code pane per catalogue index of role 10; one community pane per index of
     // role 4 when the program's folder has "xtr/mapus.htm".
     void AddDirectorySearches();
     // A button for the help page when the program's folder has it.
     void AddHelpButton(const char* page, int normal, int other, int caption);
+
+    KvView& view_;
 };
 
 }  // namespace Tabs::Directories

@@ -21,10 +21,11 @@ protected:
     void OnInitPage() override;
 
 private:
-    KvView& view_;
     // The US form for the country "usa", the Canadian for "canada", when string 208 holds an
     // http address.
     void AddMapPane();
+
+    KvView& view_;
 };
 
 }  // namespace Tabs::ReverseSearch

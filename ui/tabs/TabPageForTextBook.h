@@ -74,7 +74,6 @@ protected:
     void OnInitPage() override;
 
 private:
-    KvView& view_;
     void DestroyButtons();
     void MakeBookmarkButtons(Kv::Section& section);
     // The notes part from the split line down; the result tree's bottom.
@@ -85,6 +84,7 @@ private:
     void AddTerm(Kv::Index& index, std::size_t i);
     void GoToTerm(Kv::Index& index, const Kv::IndexHit& hit);
 
+    KvView& view_;
     Kv::Index* index_ = nullptr;
     MFC_Controls::CCherryTree* tree_ = nullptr;
     std::unique_ptr<KeywordResultTree> keywords_;

@@ -66,9 +66,9 @@ protected:
     void OnInitPage() override;
 
 private:
-    KvView& view_;
     void OnSectionChosen(wxCommandEvent& event);
 
+    KvView& view_;
     MFC_Controls::KvCascadeCB* combo_ = nullptr;
     int notesPosition_ = 0;
     int productionPosition_ = 0;
