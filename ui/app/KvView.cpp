@@ -96,7 +96,6 @@ KvView::~KvView() {
     loader_.reset();
     bannerTimer_.Stop();
     tabs_.reset();
-    if (MFC_Controls::ViewServices::Get() == this) MFC_Controls::ViewServices::Install(nullptr);
     if (kvf_) kvf_->SetPage(nullptr);
     if (pdf_) pdf_->SetPage(nullptr);
     if (pdf_) pdf_->SetProductionHost(nullptr);

@@ -84,9 +84,9 @@ public:
     static constexpr double kZoomStep = 1.33;
 
     KvView(wxWindow* parent, KvApp& app, KvDoc& document);
-    // What the page export button runs (the tab pages install the brochure export sheet); the
-    // "File Export" dialog while none is installed.
-    static void InstallPageExport(std::function<void()> run);
+    // What the page export button runs on the view (the tab pages install the brochure export
+    // sheet); the "File Export" dialog while none is installed.
+    static void InstallPageExport(std::function<void(KvView&)> run);
     ~KvView() override;
 
     // The catalogue's name, and the book's title with the requested section.

@@ -47,7 +47,6 @@ void KvView::CreateDisplayChildren() {
     Bind(PAGECTRL_MESSAGE_URL_V5R, &KvView::OnPageUrl, this);
     Bind(HTMLCTRL_MESSAGE_URL_JX, &KvView::OnHtmlUrl, this);
     Bind(HTMLCTRL_MESSAGE_APP_JX, &KvView::OnHtmlApp, this);
-    MFC_Controls::ViewServices::Install(this);
 }
 
 void KvView::PlaceDisplayControls(const wxRect& area) {

@@ -218,20 +218,20 @@ void KvView::ShowButton(int id, bool show) {
 
 namespace {
 
-std::function<void()>& InstalledPageExport() {
-    static std::function<void()> run;
+std::function<void(KvView&)>& InstalledPageExport() {
+    static std::function<void(KvView&)> run;
     return run;
 }
 
 }  // namespace
 
-void KvView::InstallPageExport(std::function<void()> run) {
+void KvView::InstallPageExport(std::function<void(KvView&)> run) {
     InstalledPageExport() = std::move(run);
 }
 
 void KvView::OnPageExport() {
     if (InstalledPageExport()) {
-        InstalledPageExport()();
+        InstalledPageExport()(*this);
     } else {
         MFC_Controls::KvFileExport dialog(this);
         dialog.ShowModal();

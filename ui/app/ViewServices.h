@@ -1,6 +1,6 @@
 #pragma once
 // What the tab pages and their shade buttons ask of the main view: navigation, each inside
-// one view change. The view installs itself; without a view the requests are dropped.
+// one view change. The view hands itself to the tab pages it makes.
 
 #include <string>
 
@@ -22,10 +22,6 @@ public:
     virtual void GoToLocation(const Kv::PageLocation& location) = 0;
     // Follows the text of an "app:" link.
     virtual void GoToAppLink(const std::string& text) = 0;
-
-    // The installed view stays the caller's; null removes it.
-    static void Install(ViewServices* view);
-    static ViewServices* Get();
 };
 
 }  // namespace MFC_Controls

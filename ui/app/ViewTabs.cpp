@@ -7,7 +7,7 @@ ViewTabs::Maker& ViewTabs::InstalledMaker() {
 
 void ViewTabs::InstallMaker(Maker maker) { InstalledMaker() = std::move(maker); }
 
-std::unique_ptr<ViewTabs> ViewTabs::Make(wxWindow& view, int stripId) {
+std::unique_ptr<ViewTabs> ViewTabs::Make(KvView& view, int stripId) {
     const Maker& maker = InstalledMaker();
     return maker ? maker(view, stripId) : nullptr;
 }

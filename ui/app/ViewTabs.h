@@ -1,9 +1,10 @@
 #pragma once
 // The main view's tab strip and its tab pages, as the view drives them. The pages live in a
 // library built on this one, so the program (and each test program) installs a maker; a view
-// made without one has no tab strip. The tabs own their pages; the strip and the pages are
-// child windows of the view and are deleted with the tabs object, which the view deletes
-// before its children go.
+// made without one has no tab strip. The maker is handed the view, which the tabs hand on to
+// their pages and panes. The tabs own their pages; the strip and the pages are child windows
+// of the view and are deleted with the tabs object, which the view deletes before its children
+// go, so the view outlives every page and pane.
 
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
@@ -13,19 +14,20 @@
 #include <memory>
 #include <string>
 
+class KvView;
 class wxWindow;
 
 class ViewTabs {
 public:
     // The tab kinds in the order of the view's per-tab states.
     enum Kind { kDirectories, kView, kTearPages, kReverseSearch, kCatalog, kTextBook, kKindCount };
-    using Maker = std::function<std::unique_ptr<ViewTabs>(wxWindow& view, int stripId)>;
+    using Maker = std::function<std::unique_ptr<ViewTabs>(KvView& view, int stripId)>;
 
     virtual ~ViewTabs() = default;
 
     static void InstallMaker(Maker maker);
     // Null when no maker is installed.
-    static std::unique_ptr<ViewTabs> Make(wxWindow& view, int stripId);
+    static std::unique_ptr<ViewTabs> Make(KvView& view, int stripId);
 
     virtual wxWindow& GetStrip() = 0;
     virtual void SetBkColor(const wxColour& colour) = 0;

@@ -13,48 +13,41 @@
 
 namespace Tabs::Directories {
 
-Kv::Archive* DocumentCatalogue() {
-    const KvView* view = KvApp::Get().GetView();
-    return view ? view->GetDocument().GetCatalogue() : nullptr;
-}
+Kv::Archive* DocumentCatalogue(const KvView& view) { return view.GetDocument().GetCatalogue(); }
 
-std::string CurrentSectionName() {
-    const KvView* view = KvApp::Get().GetView();
-    const Kv::Section* section = view ? view->GetSection() : nullptr;
+std::string CurrentSectionName(const KvView& view) {
+    const Kv::Section* section = view.GetSection();
     return section ? section->GetName() : std::string();
 }
 
-void ShowDirectoryHelpPage(const wxWindow& pane) {
+void ShowDirectoryHelpPage(KvView& view, const wxWindow& pane) {
     // Panes are opened while their tab page is built, hidden or not; only a pane the user
     // sees shows the page.
     if (!pane.IsShownOnScreen()) return;
-    KvApp& app = KvApp::Get();
-    KvView* view = app.GetView();
     const std::filesystem::path page =
-        std::filesystem::path(app.GetProgramFolder()) / "xtr" / "mapus.htm";
+        std::filesystem::path(KvApp::Get().GetProgramFolder()) / "xtr" / "mapus.htm";
     std::error_code error;
-    if (!view || !std::filesystem::is_regular_file(page, error)) return;
-    view->BeginChange();
-    view->ShowHtmlPage(page.string());
-    view->EndChange();
+    if (!std::filesystem::is_regular_file(page, error)) return;
+    view.BeginChange();
+    view.ShowHtmlPage(page.string());
+    view.EndChange();
 }
 
-bool OpenDirectory(const std::shared_ptr<Kv::Archive>& catalogue, std::size_t book,
+bool OpenDirectory(KvView& view, const std::shared_ptr<Kv::Archive>& catalogue, std::size_t book,
                    const std::string& sectionName, bool checkCatalogue) {
     KvApp& app = KvApp::Get();
-    KvView* view = app.GetView();
-    Kv::Archive* target = catalogue ? catalogue.get() : DocumentCatalogue();
+    Kv::Archive* target = catalogue ? catalogue.get() : DocumentCatalogue(view);
     Kv::Book* chosen = target ? target->GetBook(book) : nullptr;
-    if (!view || !chosen) return false;
+    if (!chosen) return false;
     const v5r::Version& version = app.GetProgramVersion();
     if (checkCatalogue && target->IsNewerAppRequired(version)) {
         app.RunUpgrade(target);
         return false;
     }
-    Kv::KvStateHistory& history = view->GetHistory();
+    Kv::KvStateHistory& history = view.GetHistory();
     history.BeginChange();
-    const bool opened = view->OpenBookSectionOrUpgrade(catalogue, static_cast<std::int32_t>(book),
-                                                       sectionName, KvView::kOpeningPage);
+    const bool opened = view.OpenBookSectionOrUpgrade(catalogue, static_cast<std::int32_t>(book),
+                                                      sectionName, KvView::kOpeningPage);
     history.EndChange();
     return opened;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class KvView;
+
 namespace Kv {
 class PageLocation;
 }
@@ -30,16 +32,17 @@ class HitNavigation {
 public:
     static constexpr int kOutlineColour = 201;
 
-    // Reports the page view of the location's page; nothing without a view.
-    static void Report(const Kv::PageLocation& location, const PageViewReport& report);
+    // Reports the page view of the location's page.
+    static void Report(KvView& view, const Kv::PageLocation& location,
+                       const PageViewReport& report);
     // Reports, then moves and outlines the location.
-    static void GoTo(const Kv::PageLocation& location, const PageViewReport& report);
+    static void GoTo(KvView& view, const Kv::PageLocation& location, const PageViewReport& report);
     // Moves to the first location of the group, clears the page's outlines, puts the text caret
     // again on its word and outlines every location of the group, inside one view change (no
     // report).
-    static void GoToGroup(const std::vector<Kv::PageLocation>& group);
+    static void GoToGroup(KvView& view, const std::vector<Kv::PageLocation>& group);
     // Outlines more locations on the shown page, as a facing page's group.
-    static void Outline(const std::vector<Kv::PageLocation>& group);
+    static void Outline(KvView& view, const std::vector<Kv::PageLocation>& group);
 };
 
 }  // namespace Tabs

@@ -1,6 +1,5 @@
 #include "ui/tabs/KeywordResultTree.h"
 
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/HitFields.h"
@@ -17,8 +16,11 @@ constexpr auto kExpand = MFC_Controls::CCherryTree::Expand::kExpand;
 
 }  // namespace
 
-KeywordResultTree::KeywordResultTree(MFC_Controls::CCherryTree& tree)
-    : tree_(tree), ad_(UiResources::LoadBitmap(kAdPicture)), blank_(UiResources::LoadBitmap(kBlankPicture)) {
+KeywordResultTree::KeywordResultTree(KvView& view, MFC_Controls::CCherryTree& tree)
+    : view_(view),
+      tree_(tree),
+      ad_(UiResources::LoadBitmap(kAdPicture)),
+      blank_(UiResources::LoadBitmap(kBlankPicture)) {
     tree_.SetSelectionColors(wxColour(128, 128, 128), wxColour(128, 128, 128));
     tree_.SetSelectionTextColors(*wxWHITE, *wxWHITE);
 }
@@ -67,7 +69,8 @@ void KeywordResultTree::AddListingEntries(MFC_Controls::HTREEITEM parent, int in
         tree_.SetItemFontStyle(row, false, false);
         tree_.SetItemIndent(row, indent, false);
         if (indent == kPictureIndent) {
-            tree_.AddItemBitmap(row, entry.marker ? ad_ : blank_, MFC_Controls::CCherryTree::kLeftLast);
+            tree_.AddItemBitmap(row, entry.marker ? ad_ : blank_,
+                                MFC_Controls::CCherryTree::kLeftLast);
         }
     }
 }
@@ -78,7 +81,8 @@ void KeywordResultTree::Activate(MFC_Controls::HTREEITEM item) {
     if (expanded) {
         tree_.Expand(item, kCollapse);
     } else if (tree_.GetParentItem(item) == 0) {
-        for (auto top = tree_.GetChildItem(MFC_Controls::TVI_ROOT); top; top = tree_.GetNextSiblingItem(top))
+        for (auto top = tree_.GetChildItem(MFC_Controls::TVI_ROOT); top;
+             top = tree_.GetNextSiblingItem(top))
             tree_.Expand(top, kCollapse);
         tree_.Expand(item, kExpand);
     }
@@ -87,24 +91,25 @@ void KeywordResultTree::Activate(MFC_Controls::HTREEITEM item) {
     if (g < 0 || static_cast<std::size_t>(g) >= groups_.size()) return;
     const std::vector<Kv::PageLocation>& group = groups_[static_cast<std::size_t>(g)];
     if (group.empty() || group.front().IsEmpty()) return;
-    HitNavigation::GoToGroup(group);
-    KvView* view = KvApp::Get().GetView();
-    if (!view || !view->IsDoubleTruckShown()) return;
+    HitNavigation::GoToGroup(view_, group);
+    if (!view_.IsDoubleTruckShown()) return;
     const std::int32_t page = group.front().GetPageIndex();
     std::vector<std::intptr_t> siblings;
     const MFC_Controls::HTREEITEM parent = tree_.GetParentItem(item);
     MFC_Controls::HTREEITEM previous = 0;
-    for (auto row = tree_.GetChildItem(parent ? parent : MFC_Controls::TVI_ROOT); row; row = tree_.GetNextSiblingItem(row)) {
+    for (auto row = tree_.GetChildItem(parent ? parent : MFC_Controls::TVI_ROOT); row;
+         row = tree_.GetNextSiblingItem(row)) {
         if (tree_.GetNextSiblingItem(row) == item) previous = row;
     }
     if (previous) siblings.push_back(tree_.GetItemData(previous));
-    if (const auto next = tree_.GetNextSiblingItem(item)) siblings.push_back(tree_.GetItemData(next));
+    if (const auto next = tree_.GetNextSiblingItem(item))
+        siblings.push_back(tree_.GetItemData(next));
     for (std::intptr_t j : siblings) {
         if (j < 0 || static_cast<std::size_t>(j) >= groups_.size()) continue;
         const std::vector<Kv::PageLocation>& other = groups_[static_cast<std::size_t>(j)];
         if (other.empty() || other.front().IsEmpty()) continue;
         const std::int32_t otherPage = other.front().GetPageIndex();
-        if (otherPage == page - 1 || otherPage == page + 1) HitNavigation::Outline(other);
+        if (otherPage == page - 1 || otherPage == page + 1) HitNavigation::Outline(view_, other);
     }
 }
 

@@ -5,14 +5,16 @@
 // a group, moves the view to the group's first location and outlines all of them, with the
 // groups of its sibling rows on the facing page of a shown spread.
 
+#include <wx/bitmap.h>
+
 #include <string>
 #include <vector>
-
-#include <wx/bitmap.h>
 
 #include "book/PageLocation.h"
 #include "indexes/ResultGroup.h"
 #include "ui/controls/CCherryTree.h"
+
+class KvView;
 
 namespace Tabs {
 
@@ -22,7 +24,8 @@ public:
     static constexpr int kBlankPicture = 529;
     static constexpr int kPictureIndent = 8;
 
-    explicit KeywordResultTree(MFC_Controls::CCherryTree& tree);
+    // The view outlives the tree (the tab page that holds the tree is the view's).
+    KeywordResultTree(KvView& view, MFC_Controls::CCherryTree& tree);
 
     MFC_Controls::CCherryTree& Tree() { return tree_; }
     const std::vector<std::vector<Kv::PageLocation>>& Groups() const { return groups_; }
@@ -42,7 +45,7 @@ public:
     void ClearGroups() { groups_.clear(); }
 
 private:
-
+    KvView& view_;
     MFC_Controls::CCherryTree& tree_;
     std::vector<std::vector<Kv::PageLocation>> groups_;
     wxBitmap ad_;

@@ -12,7 +12,6 @@
 #include "book/StickyNote.h"
 #include "book/StickyNoteList.h"
 #include "support/core/Ascii.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvAnnotationExport.h"
@@ -92,15 +91,14 @@ void NotesList::SortByPage() {
 
 std::vector<NoteRow> NotesList::SectionRows() const {
     std::vector<NoteRow> rows;
-    KvView* view = KvApp::Get().GetView();
-    Kv::StickyNoteList* notes = view ? view->GetNotes() : nullptr;
+    Kv::StickyNoteList* notes = view_.GetNotes();
     if (!notes) return rows;
-    const std::int32_t section = view->GetHistory().Live().sectionIndex;
+    const std::int32_t section = view_.GetHistory().Live().sectionIndex;
     for (const auto& note : notes->GetNotesForSection(section)) {
         const bool highlight = note->GetKind() == Kv::StickyNote::kHighlight;
         const bool listed =
             highlight ? highlightsOn_ : note->GetKind() == Kv::StickyNote::kNote && notesOn_;
-        if (listed) rows.push_back(NoteRow::Of(note, view->GetSectionDocument()));
+        if (listed) rows.push_back(NoteRow::Of(note, view_.GetSectionDocument()));
     }
     return rows;
 }
@@ -159,12 +157,11 @@ void NotesList::GoToSelectedNote() {
     const long item = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     if (item < 0) return;
     const NoteRow& row = rows_[static_cast<std::size_t>(list_->GetItemData(item))];
-    KvView* view = KvApp::Get().GetView();
     // A note kept from an earlier edition of the book has no page to show.
-    if (!view || row.pageMissing) return;
-    view->BeginChange();
-    view->GoToLocation(row.note->GetLocation());
-    view->EndChange();
+    if (row.pageMissing) return;
+    view_.BeginChange();
+    view_.GoToLocation(row.note->GetLocation());
+    view_.EndChange();
 }
 
 void NotesList::OnExport(wxCommandEvent&) {

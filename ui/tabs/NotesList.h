@@ -11,6 +11,7 @@
 
 #include "ui/tabs/NoteRow.h"
 
+class KvView;
 class wxCommandEvent;
 class wxListCtrl;
 class wxRect;
@@ -25,6 +26,9 @@ public:
     static constexpr int kByTitle = 1046;
     static constexpr int kList = 1036;
     static constexpr int kExport = 1043;
+
+    // The view whose section's notes are listed outlives the list (its tab page holds it).
+    explicit NotesList(KvView& view) : view_(view) {}
 
     // True when the string reads "YES" exactly.
     static bool SwitchOn(int stringId);
@@ -64,6 +68,7 @@ private:
     // True when no file has the name, or the user agrees to replace it.
     bool MayReplace(const std::filesystem::path& path);
 
+    KvView& view_;
     wxWindow* host_ = nullptr;
     wxListCtrl* list_ = nullptr;
     std::vector<NoteRow> rows_;

@@ -1,7 +1,6 @@
 #include "ui/tabs/OnlineSearchLink.h"
 
 #include "book/Book.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/app/LinkTemplate.h"
 #include "ui/controls/CCherryTree.h"
@@ -20,8 +19,10 @@ bool IsWebAddress(const std::string& address) {
 
 }  // namespace
 
-OnlineSearchLink::OnlineSearchLink()
-    : text_(UiResources::LoadString(kText)), template_(UiResources::LoadString(kTemplate)) {
+OnlineSearchLink::OnlineSearchLink(KvView& view)
+    : view_(view),
+      text_(UiResources::LoadString(kText)),
+      template_(UiResources::LoadString(kTemplate)) {
     if (text_ == kNone || template_ == kNone) TurnOff();
 }
 
@@ -44,8 +45,7 @@ std::string OnlineSearchLink::Address(const std::string& query, int typeString) 
         return IsWebAddress(home) ? home : std::string();
     }
     if (!IsOn() || !IsWebAddress(template_)) return {};
-    KvView* view = KvApp::Get().GetView();
-    Kv::Book* book = view ? view->GetCurrentBook() : nullptr;
+    Kv::Book* book = view_.GetCurrentBook();
     std::string city = book ? book->GetIYPInfo1() : std::string();
     if (city.empty() && book) city = book->GetTitle();
     const std::string state = book ? book->GetIYPInfo2() : std::string();
@@ -62,8 +62,7 @@ std::string OnlineSearchLink::Address(const std::string& query, int typeString) 
 
 void OnlineSearchLink::Open(const std::string& query, int typeString) const {
     const std::string address = Address(query, typeString);
-    KvView* view = KvApp::Get().GetView();
-    if (view && !address.empty()) view->OpenLink(address, true);
+    if (!address.empty()) view_.OpenLink(address, true);
 }
 
 }  // namespace Tabs

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class KvView;
+
 namespace MFC_Controls {
 class CCherryTree;
 }
@@ -20,8 +22,9 @@ public:
     static constexpr int kTemplate = 244;
     static constexpr int kHomeAddress = 192;
 
-    // Reads the strings; off when either reads "NONE" or is empty.
-    OnlineSearchLink();
+    // Reads the strings; off when either reads "NONE" or is empty. The view (whose book gives
+    // the city and state) outlives the link.
+    explicit OnlineSearchLink(KvView& view);
     bool IsOn() const { return !text_.empty() && !template_.empty(); }
     void TurnOff();
     // Inserts the link's item into the tree.
@@ -33,6 +36,7 @@ public:
     void Open(const std::string& query, int typeString) const;
 
 private:
+    KvView& view_;
     std::string text_;
     std::string template_;
 };

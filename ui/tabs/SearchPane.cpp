@@ -26,18 +26,12 @@ constexpr int kClosedGroupImage = 1;
 
 }  // namespace
 
-SearchPane::SearchPane(int templateId, int resultsLineId)
-    : SkinShadePage(templateId), resultsLineId_(resultsLineId) {}
+SearchPane::SearchPane(KvView& view, int templateId, int resultsLineId)
+    : SkinShadePage(templateId), view_(view), resultsLineId_(resultsLineId) {}
 
-Kv::Section* SearchPane::CurrentSection() {
-    KvView* view = KvApp::Get().GetView();
-    return view ? view->GetSection() : nullptr;
-}
+Kv::Section* SearchPane::CurrentSection() const { return view_.GetSection(); }
 
-Kv::Book* SearchPane::CurrentBook() {
-    KvView* view = KvApp::Get().GetView();
-    return view ? view->GetCurrentBook() : nullptr;
-}
+Kv::Book* SearchPane::CurrentBook() const { return view_.GetCurrentBook(); }
 
 std::string SearchPane::ClientType() {
     std::string type = KvApp::Get().GetBookTypeText();
@@ -96,7 +90,9 @@ void SearchPane::Centre(wxWindow* window, int cx) {
     window->Move((cx - window->GetSize().GetWidth()) / 2, window->GetPosition().y);
 }
 
-MFC_Controls::CCherryTree* SearchPane::MakeResultTree(int id) { return MakeResultTreeOn(*this, id); }
+MFC_Controls::CCherryTree* SearchPane::MakeResultTree(int id) {
+    return MakeResultTreeOn(*this, id);
+}
 
 MFC_Controls::CCherryTree* SearchPane::MakeResultTreeOn(wxWindow& host, int id) {
     wxWindow* placeholder = host.FindWindow(id);
@@ -145,7 +141,8 @@ void SearchPane::BindListActivation(wxListCtrl& list, std::function<void(long)> 
         });
         inner->Bind(wxEVT_KEY_DOWN, [&list, activate](wxKeyEvent& event) {
             const int key = event.GetKeyCode();
-            if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_SPACE) return event.Skip();
+            if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_SPACE)
+                return event.Skip();
             const long row = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
             if (row >= 0) activate(row);
         });

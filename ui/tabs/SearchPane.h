@@ -16,13 +16,14 @@
 #include "ui/tabs/ResultsLine.h"
 #include "ui/tabs/SteppedFill.h"
 
+class KvView;
 class wxListCtrl;
 class wxTextCtrl;
 
 namespace Kv {
 class Book;
 class Section;
-}
+}  // namespace Kv
 
 namespace Tabs {
 
@@ -32,17 +33,18 @@ public:
     static constexpr int kSearchButton = 1042;
     static constexpr int kTextColour = 176;
 
-    // The results line is the static of the given id (0: none).
-    SearchPane(int templateId, int resultsLineId);
+    // The results line is the static of the given id (0: none). The view outlives the pane
+    // (its tab page holds the pane).
+    SearchPane(KvView& view, int templateId, int resultsLineId);
 
     ResultsLine& Results() { return results_; }
     SteppedFill& Fill() { return fill_; }
     // The pane's search, as the Search button runs it.
     void Search() { OnSearch(); }
 
-    // The view's current section and book; null without a view.
-    static Kv::Section* CurrentSection();
-    static Kv::Book* CurrentBook();
+    // The view's current section and book; null without one.
+    Kv::Section* CurrentSection() const;
+    Kv::Book* CurrentBook() const;
     // The client type of the settings file ("catalog", "textbook" or another).
     static std::string ClientType();
     // The preferred language code ("ENU", "ESN", ...).
@@ -68,6 +70,7 @@ protected:
     // The control that takes the focus when the pane opens.
     virtual int FocusId() const { return kQueryBox; }
 
+    KvView& MainView() const { return view_; }
     wxWindow* Control(int id) const { return FindWindow(id); }
     wxWindow* Control(const char* name) const { return FindWindow(wxString::FromUTF8(name)); }
     std::string ControlText(int id) const;
@@ -96,6 +99,7 @@ private:
     void OnPaneShown() override;
     void OnTabStripPainted() override { Refresh(); }
 
+    KvView& view_;
     ResultsLine results_{nullptr};
     int resultsLineId_;
     SteppedFill fill_;

@@ -4,16 +4,15 @@
 
 namespace Tabs::Directories {
 
-ShadeBtnForPopup::ShadeBtnForPopup(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                   const wxSize& size)
-    : SkinShadeCtrl(parent, id, wxString(), pos, size, kPush) {}
+ShadeBtnForPopup::ShadeBtnForPopup(wxWindow* parent, MFC_Controls::ViewServices& view,
+                                   wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : SkinShadeCtrl(parent, id, wxString(), pos, size, kPush), view_(view) {}
 
 void ShadeBtnForPopup::OnHeaderClick() {
-    MFC_Controls::ViewServices* view = MFC_Controls::ViewServices::Get();
-    if (pagePath.empty() || !view) return;
-    view->BeginChange();
-    view->ShowHtmlPage(pagePath);
-    view->EndChange();
+    if (pagePath.empty()) return;
+    view_.BeginChange();
+    view_.ShowHtmlPage(pagePath);
+    view_.EndChange();
 }
 
 }  // namespace Tabs::Directories

@@ -18,20 +18,24 @@ constexpr int kDividerBitmap = 389;
 
 }  // namespace
 
-ShadeBtnForSmartBookmark::ShadeBtnForSmartBookmark(wxWindow* parent, wxWindowID id,
+ShadeBtnForSmartBookmark::ShadeBtnForSmartBookmark(wxWindow* parent,
+                                                   MFC_Controls::ViewServices& view, wxWindowID id,
                                                    const wxPoint& pos, const wxSize& size)
-    : SkinShadeCtrl(parent, id, wxString(), pos, size, kPush) {}
+    : SkinShadeCtrl(parent, id, wxString(), pos, size, kPush), view_(view) {}
 
-ShadeBtnForSmartBookmark* ShadeBtnForSmartBookmark::Make(wxWindow* parent, wxWindowID id,
-                                                         int first, int second) {
-    auto* button = new ShadeBtnForSmartBookmark(parent, id, wxDefaultPosition, wxDefaultSize);
+ShadeBtnForSmartBookmark* ShadeBtnForSmartBookmark::Make(wxWindow* parent,
+                                                         MFC_Controls::ViewServices& view,
+                                                         wxWindowID id, int first, int second) {
+    auto* button = new ShadeBtnForSmartBookmark(parent, view, id, wxDefaultPosition, wxDefaultSize);
     button->SetTextColor(UiResources::LoadColor(kTextColour));
     button->SetBitmaps(first, second, second, second, 0, 0, 0, 0, false, 0, true);
     return button;
 }
 
-ShadeBtnForSmartBookmark* ShadeBtnForSmartBookmark::MakeDivider(wxWindow* parent, wxWindowID id) {
-    return Make(parent, id, kDividerBitmap, kDividerBitmap);
+ShadeBtnForSmartBookmark* ShadeBtnForSmartBookmark::MakeDivider(wxWindow* parent,
+                                                                MFC_Controls::ViewServices& view,
+                                                                wxWindowID id) {
+    return Make(parent, view, id, kDividerBitmap, kDividerBitmap);
 }
 
 bool ShadeBtnForSmartBookmark::FindButtonBitmaps(const std::string& label, int& first,
@@ -74,9 +78,7 @@ void ShadeBtnForSmartBookmark::SetLocation(const Kv::PageLocation& location) {
 }
 
 void ShadeBtnForSmartBookmark::OnClicked() {
-    MFC_Controls::ViewServices* view = MFC_Controls::ViewServices::Get();
-    if (!set_ || !view) return;
-    view->GoToLocation(location_);
+    if (set_) view_.GoToLocation(location_);
 }
 
 }  // namespace Tabs::Catalog

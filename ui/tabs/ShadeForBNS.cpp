@@ -27,9 +27,9 @@ bool CatalogClient() {
 
 }  // namespace
 
-ShadeForBNS::ShadeForBNS() : SearchPane(kTemplate, kResultsLine) {}
+ShadeForBNS::ShadeForBNS(KvView& view) : SearchPane(view, kTemplate, kResultsLine), online_(view) {}
 
-Kv::Index* ShadeForBNS::BusinessIndex() {
+Kv::Index* ShadeForBNS::BusinessIndex() const {
     Kv::Section* section = CurrentSection();
     if (!section) return nullptr;
     Kv::Index* index = section->FindIndex(kNamesRole, PreferredLanguage());
@@ -44,9 +44,12 @@ void ShadeForBNS::InitPane() {
     bottomMargin_ = BottomMarginOf(tree_);
     link_->Hide();
     online_.Fill(*link_);
-    Bind(MFC_Controls::NM_CLICK, [this](MFC_Controls::TreeNotifyEvent&) {
-        online_.Open(ControlText(kQueryBox), kTypeString);
-    }, kLinkTree);
+    Bind(
+        MFC_Controls::NM_CLICK,
+        [this](MFC_Controls::TreeNotifyEvent&) {
+            online_.Open(ControlText(kQueryBox), kTypeString);
+        },
+        kLinkTree);
     Kv::Section* section = CurrentSection();
     const HeadingLanguages languages =
         section ? HeadingLanguages::Of(*section, false) : HeadingLanguages();
@@ -148,7 +151,8 @@ void ShadeForBNS::AddGrouped(Kv::Index& index, std::size_t i) {
     if (!tree_->ItemHasChildren(top_)) {
         const std::intptr_t first = tree_->GetItemData(top_);
         const HitFields firstFields(index, hits_[static_cast<std::size_t>(first)]);
-        const MFC_Controls::HTREEITEM moved = tree_->InsertItem(DoubleAmpersands(firstFields[1]), top_);
+        const MFC_Controls::HTREEITEM moved =
+            tree_->InsertItem(DoubleAmpersands(firstFields[1]), top_);
         tree_->SetItemData(moved, first);
         tree_->SetItemData(top_, kNoHit);
     }
@@ -164,9 +168,8 @@ void ShadeForBNS::ActivateItem(MFC_Controls::HTREEITEM item) {
     if (i < 0 || static_cast<std::size_t>(i) >= hits_.size()) return;
     Kv::Index* index = BusinessIndex();
     if (!index) return;
-    SearchGuard::Run(Results(), [this, index, i] {
-        Report(*index, hits_[static_cast<std::size_t>(i)], true);
-    });
+    SearchGuard::Run(
+        Results(), [this, index, i] { Report(*index, hits_[static_cast<std::size_t>(i)], true); });
 }
 
 void ShadeForBNS::Report(Kv::Index& index, const Kv::IndexHit& hit, bool move) {
@@ -176,8 +179,8 @@ void ShadeForBNS::Report(Kv::Index& index, const Kv::IndexHit& hit, bool move) {
     report.heading = fields[1];
     report.business = fields[0];
     const Kv::PageLocation location = index.GetHitTarget(hit);
-    if (move) return HitNavigation::GoTo(location, report);
-    HitNavigation::Report(location, report);
+    if (move) return HitNavigation::GoTo(MainView(), location, report);
+    HitNavigation::Report(MainView(), location, report);
 }
 
 void ShadeForBNS::LayOut(int cx, int cy) {

@@ -27,14 +27,14 @@ public:
     static constexpr int kGrouping = 206;
     static constexpr int kTypeString = 252;
 
-    ShadeForBNS();
+    explicit ShadeForBNS(KvView& view);
 
     MFC_Controls::CCherryTree* GetResultTree() const { return tree_; }
     MFC_Controls::CCherryTree* GetLinkTree() const { return link_; }
     const std::vector<Kv::IndexHit>& GetHits() const { return hits_; }
     void ActivateItem(MFC_Controls::HTREEITEM item);
     // The section's role-1 index of the preferred language, else its first role-1 index.
-    static Kv::Index* BusinessIndex();
+    Kv::Index* BusinessIndex() const;
 
 private:
     void InitPane() override;

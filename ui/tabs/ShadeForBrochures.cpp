@@ -21,7 +21,7 @@ constexpr int kShowAll = 163;
 
 }  // namespace
 
-ShadeForBrochures::ShadeForBrochures() : SkinShadePage(kTemplate) {}
+ShadeForBrochures::ShadeForBrochures(KvView* view) : SkinShadePage(kTemplate), view_(view) {}
 
 void ShadeForBrochures::OnInitDialog() {
     if (!HasWindow() || tree_) return;
@@ -30,15 +30,15 @@ void ShadeForBrochures::OnInitDialog() {
     if (!presentations_ || !placeholder) return;
     const wxRect place = placeholder->GetRect();
     placeholder->Destroy();
-    tree_ = new TPTreeCtrl(this, kTree);
+    tree_ = new TPTreeCtrl(this, kTree, view_);
     tree_->SetSize(place);
     tree_->trackSelect = true;
     sideMargin_ = place.GetLeft();
     bottomMargin_ = GetClientSize().GetHeight() - (place.GetBottom() + 1);
-    KvApp& app = KvApp::Get();
-    if (KvView* view = app.GetView()) {
+    if (view_) {
         const std::string folder = (platform::shell::DocumentsFolder() / "My TearPages").string();
-        tree_->SetCatalogue(view->GetDocument().GetTearPages(), app.GetProgramVersion(), folder);
+        tree_->SetCatalogue(view_->GetDocument().GetTearPages(), KvApp::Get().GetProgramVersion(),
+                            folder);
     }
     tree_->SetOnChanged([this] { OnTreeChanged(); });
     presentations_->Bind(wxEVT_COMBOBOX, &ShadeForBrochures::OnPresentationChanged, this);
@@ -120,13 +120,12 @@ void ShadeForBrochures::OnTreeClick(MFC_Controls::TreeNotifyEvent& event) {
     TearPageModel* model = tree_->GetModel();
     Kv::SectionPDF* brochure =
         model ? model->Brochure(place.presentation, place.brochure) : nullptr;
-    KvView* view = KvApp::Get().GetView();
-    if (!brochure || place.page < 0 || !view) return;
+    if (!brochure || place.page < 0 || !view_) return;
     wxBusyCursor wait;
-    view->BeginChange();
-    view->OpenBookSection(view->GetDocument().GetHeldTearPages(), place.presentation,
-                          brochure->GetName(), place.page);
-    view->EndChange();
+    view_->BeginChange();
+    view_->OpenBookSection(view_->GetDocument().GetHeldTearPages(), place.presentation,
+                           brochure->GetName(), place.page);
+    view_->EndChange();
 }
 
 void ShadeForBrochures::OnSize(wxSizeEvent& event) {

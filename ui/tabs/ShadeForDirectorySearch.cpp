@@ -14,7 +14,6 @@
 #include "book/CatalogueIndexLine.h"
 #include "indexes/CatalogueMapIndex.h"
 #include "support/core/StringUtils.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
@@ -49,7 +48,9 @@ constexpr int kLegendAboveBottom = 102;
 constexpr int kLegendLabelAbove = 24;
 constexpr int kTreeAboveLabel = 18;
 
-bool SameCode(const std::string& a, const std::string& b) { return v5r::CompareNoCase(a.c_str(), b.c_str()) == 0; }
+bool SameCode(const std::string& a, const std::string& b) {
+    return v5r::CompareNoCase(a.c_str(), b.c_str()) == 0;
+}
 
 // The picture of the strip; black stands for "no ink".
 wxBitmap StripPicture(int image) {
@@ -61,8 +62,9 @@ wxBitmap StripPicture(int image) {
 
 }  // namespace
 
-ShadeForDirectorySearch::ShadeForDirectorySearch(int templateId, int roleId, int hintString)
-    : SearchPane(templateId, kResults), roleId_(roleId), hintString_(hintString) {}
+ShadeForDirectorySearch::ShadeForDirectorySearch(KvView& view, int templateId, int roleId,
+                                                 int hintString)
+    : SearchPane(view, templateId, kResults), roleId_(roleId), hintString_(hintString) {}
 
 // The tree leaves white pixels out: the strip's black mask becomes white.
 wxBitmap ShadeForDirectorySearch::Picture(int image) {
@@ -80,7 +82,8 @@ void ShadeForDirectorySearch::InitPane() {
     bottomMargin_ = BottomMarginOf(tree_);
     if (wxWindow* hint = FindWindow(kHint)) hint->SetLabel(UiResources::LoadText(hintString_));
     defaultButtonId = kSearch;
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, kSearch);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, kSearch);
     constexpr unsigned kOnItem =
         MFC_Controls::CCherryTree::TVHT_ONITEMLABEL | MFC_Controls::CCherryTree::TVHT_ONITEMICON;
     BindActivation(*tree_, kOnItem, [this](HTREEITEM item) { OnTreeClick(item); });
@@ -88,13 +91,14 @@ void ShadeForDirectorySearch::InitPane() {
 
 void ShadeForDirectorySearch::OnPaneShown() {
     if (wxWindow* query = FindWindow(kQuery)) query->SetFocus();
-    ShowDirectoryHelpPage(*this);
+    ShowDirectoryHelpPage(MainView(), *this);
 }
 
 Kv::Index* ShadeForDirectorySearch::FindIndex() const {
-    Kv::Archive* catalogue = DocumentCatalogue();
+    Kv::Archive* catalogue = DocumentCatalogue(MainView());
     if (!catalogue) return nullptr;
-    for (Kv::CatalogueIndexLine* line = catalogue->FirstIndex(); line; line = catalogue->NextIndex()) {
+    for (Kv::CatalogueIndexLine* line = catalogue->FirstIndex(); line;
+         line = catalogue->NextIndex()) {
         if (line->GetRoleId() != roleId_) continue;
         auto* searchable = dynamic_cast<Kv::CatalogueMapIndex*>(line);
         return searchable ? &searchable->GetIndex() : nullptr;
@@ -140,8 +144,10 @@ ShadeForDirectorySearch::HTREEITEM ShadeForDirectorySearch::AddGroup(const std::
     return group;
 }
 
-ShadeForDirectorySearch::HTREEITEM ShadeForDirectorySearch::AddResult(HTREEITEM group, const std::string& text, int image,
-                                             std::intptr_t data) {
+ShadeForDirectorySearch::HTREEITEM ShadeForDirectorySearch::AddResult(HTREEITEM group,
+                                                                      const std::string& text,
+                                                                      int image,
+                                                                      std::intptr_t data) {
     const HTREEITEM item = tree_->InsertItem(text, group);
     tree_->SetItemData(item, data);
     SetPicture(item, image);
@@ -206,7 +212,8 @@ void ShadeForDirectorySearch::OnTreeClick(HTREEITEM item) {
     }
     const std::intptr_t data = tree_->GetItemData(item);
     Kv::Index* index = FindIndex();
-    if (data == kWebSiteItem || !index || data < 0 || static_cast<std::size_t>(data) >= hits_.size()) {
+    if (data == kWebSiteItem || !index || data < 0 ||
+        static_cast<std::size_t>(data) >= hits_.size()) {
         OnNotOpened();
         return;
     }
@@ -215,18 +222,19 @@ void ShadeForDirectorySearch::OnTreeClick(HTREEITEM item) {
 }
 
 bool ShadeForDirectorySearch::OpenByCode(const std::string& code) {
-    Kv::Archive* catalogue = DocumentCatalogue();
+    Kv::Archive* catalogue = DocumentCatalogue(MainView());
     if (!catalogue || code.empty()) return false;
-    const std::string section = CurrentSectionName();
+    const std::string section = CurrentSectionName(MainView());
     for (std::size_t i = 0; i < catalogue->GetBookCount(); ++i) {
         if (!SameCode(catalogue->GetBook(i)->GetCode(), code)) continue;
-        if (OpenDirectory(nullptr, i, section, false)) return true;
+        if (OpenDirectory(MainView(), nullptr, i, section, false)) return true;
         break;
     }
     const std::shared_ptr<Kv::Archive> parent = catalogue->GetParentArchive();
     if (!parent) return false;
     for (std::size_t i = 0; i < parent->GetBookCount(); ++i) {
-        if (SameCode(parent->GetBook(i)->GetCode(), code)) return OpenDirectory(parent, i, section, true);
+        if (SameCode(parent->GetBook(i)->GetCode(), code))
+            return OpenDirectory(MainView(), parent, i, section, true);
     }
     return false;
 }
@@ -237,7 +245,8 @@ void ShadeForDirectorySearch::LayOut(int cx, int cy) {
     LayoutLower(cx, cy);
 }
 
-ShadeForVEDARSearch::ShadeForVEDARSearch() : ShadeForDirectorySearch(kTemplate, kVedarRole, kVedarHint) {}
+ShadeForVEDARSearch::ShadeForVEDARSearch(KvView& view)
+    : ShadeForDirectorySearch(view, kTemplate, kVedarRole, kVedarHint) {}
 
 void ShadeForVEDARSearch::InitPane() {
     ShadeForDirectorySearch::InitPane();
@@ -256,12 +265,13 @@ void ShadeForVEDARSearch::OnNotOpened() {
 }
 
 void ShadeForVEDARSearch::LayoutLower(int width, int height) {
-    if (tree_) tree_->SetSize(Margin(), tree_->GetPosition().y, width - 2 * Margin(),
-                              height - BottomMargin() - tree_->GetPosition().y);
+    if (tree_)
+        tree_->SetSize(Margin(), tree_->GetPosition().y, width - 2 * Margin(),
+                       height - BottomMargin() - tree_->GetPosition().y);
 }
 
-ShadeForCommunitySearch::ShadeForCommunitySearch()
-    : ShadeForDirectorySearch(kTemplate, kCommunityRole, kCommunityHint) {}
+ShadeForCommunitySearch::ShadeForCommunitySearch(KvView& view)
+    : ShadeForDirectorySearch(view, kTemplate, kCommunityRole, kCommunityHint) {}
 
 void ShadeForCommunitySearch::InitPane() {
     ShadeForDirectorySearch::InitPane();
@@ -283,7 +293,7 @@ void ShadeForCommunitySearch::FillLegend() {
     auto add = [legend](int text, int image) {
         legend->InsertItem(legend->GetItemCount(), UiResources::LoadText(text), image);
     };
-    Kv::Archive* catalogue = DocumentCatalogue();
+    Kv::Archive* catalogue = DocumentCatalogue(MainView());
     add(kFindLocally, kFoundLocally);
     if (catalogue && catalogue->GetParentArchive()) add(kFindLive, kFoundLive);
     if (!webSite_.empty()) add(kFindAtSite, kWebSite);
@@ -294,7 +304,7 @@ void ShadeForCommunitySearch::FillLegend() {
 }
 
 int ShadeForCommunitySearch::ResultImage(const std::string& code) const {
-    Kv::Archive* catalogue = DocumentCatalogue();
+    Kv::Archive* catalogue = DocumentCatalogue(MainView());
     if (!catalogue) return -1;
     if (!catalogue->IsOfficial()) {
         for (std::size_t i = 0; i < catalogue->GetBookCount(); ++i) {
@@ -309,22 +319,24 @@ std::string ShadeForCommunitySearch::GroupText(const HitFields& fields) const {
     return (fields[4].empty() ? fields[0] : fields[4]) + ", " + fields[1];
 }
 
-void ShadeForCommunitySearch::AddHitResult(HTREEITEM group, const HitFields& fields, std::size_t hit) {
+void ShadeForCommunitySearch::AddHitResult(HTREEITEM group, const HitFields& fields,
+                                           std::size_t hit) {
     tree_->SetIndent(kGroupIndent);
     const int image = ResultImage(fields[3]);
-    if (image >= 0) AddResult(group, DoubleAmpersands(fields[2]), image, static_cast<std::intptr_t>(hit));
+    if (image >= 0)
+        AddResult(group, DoubleAmpersands(fields[2]), image, static_cast<std::intptr_t>(hit));
 }
 
 void ShadeForCommunitySearch::EndTree() {
     if (webSite_.empty()) return;
     const HTREEITEM other = AddGroup(DoubleAmpersands(UiResources::LoadString(kOtherCommunities)));
     tree_->SetItemFontStyle(other, true, false);
-    AddResult(other, DoubleAmpersands(UiResources::LoadString(kWebSiteName)), kWebSite, kWebSiteItem);
+    AddResult(other, DoubleAmpersands(UiResources::LoadString(kWebSiteName)), kWebSite,
+              kWebSiteItem);
 }
 
 void ShadeForCommunitySearch::OnNotOpened() {
-    KvView* view = KvApp::Get().GetView();
-    if (view && !webSite_.empty()) view->OpenLink(webSite_, true);
+    if (!webSite_.empty()) MainView().OpenLink(webSite_, true);
 }
 
 void ShadeForCommunitySearch::LayoutLower(int width, int height) {
@@ -333,7 +345,8 @@ void ShadeForCommunitySearch::LayoutLower(int width, int height) {
     if (!tree_ || !legend || !label) return;
     const int legendTop = height - kLegendAboveBottom;
     legend->SetSize(Margin(), legendTop, width - 2 * Margin(), kLegendHeight);
-    label->SetSize(Margin(), legendTop - kLegendLabelAbove, width - 2 * Margin(), label->GetSize().y);
+    label->SetSize(Margin(), legendTop - kLegendLabelAbove, width - 2 * Margin(),
+                   label->GetSize().y);
     const int treeTop = tree_->GetPosition().y;
     tree_->SetSize(Margin(), treeTop, width - 2 * Margin(),
                    std::max(0, label->GetPosition().y - kTreeAboveLabel - treeTop));

@@ -61,7 +61,7 @@ public:
     int GetItemImage(HTREEITEM item) const;
 
 protected:
-    ShadeForDirectorySearch(int templateId, int roleId, int hintString);
+    ShadeForDirectorySearch(KvView& view, int templateId, int roleId, int hintString);
 
     void InitPane() override;
     void OnSearch() override;
@@ -111,7 +111,7 @@ class ShadeForVEDARSearch final : public ShadeForDirectorySearch {
 public:
     static constexpr int kTemplate = 498;
 
-    ShadeForVEDARSearch();
+    explicit ShadeForVEDARSearch(KvView& view);
 
 protected:
     void InitPane() override;
@@ -127,7 +127,7 @@ public:
     static constexpr int kLegendLabel = 1084;
     static constexpr int kLegend = 1083;
 
-    ShadeForCommunitySearch();
+    explicit ShadeForCommunitySearch(KvView& view);
 
     // The directory web site's address (string 192 when it holds "http://"), else empty.
     const std::string& GetWebSite() const { return webSite_; }

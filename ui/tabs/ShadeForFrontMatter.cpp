@@ -10,7 +10,8 @@
 
 namespace Tabs::View {
 
-ShadeForFrontMatter::ShadeForFrontMatter() : SearchPane(kTemplate, 0), section_(CurrentSection()) {}
+ShadeForFrontMatter::ShadeForFrontMatter(KvView& view)
+    : SearchPane(view, kTemplate, 0), section_(CurrentSection()) {}
 
 void ShadeForFrontMatter::InitPane() {
     tree_ = MakeResultTree(kTree);
@@ -39,7 +40,8 @@ void ShadeForFrontMatter::FillTree() {
     std::size_t depth = 0;
     bool nested = false;
     MFC_Controls::HTREEITEM last = 0;
-    for (Kv::IndexHit entry = index_->FirstEntry(); !index_->IsAtEnd(); entry = index_->NextEntry()) {
+    for (Kv::IndexHit entry = index_->FirstEntry(); !index_->IsAtEnd();
+         entry = index_->NextEntry()) {
         std::string text = index_->GetHitText(entry);
         const std::size_t blanks = std::min(text.find_first_not_of(' '), text.size());
         text.erase(0, blanks);
@@ -68,7 +70,8 @@ void ShadeForFrontMatter::GoToEntry(MFC_Controls::HTREEITEM item) {
     wxBusyCursor wait;
     PageViewReport report;
     report.type = PageViewReport::kFrontMatter;
-    HitNavigation::GoTo(index_->GetHitTarget(entries_[static_cast<std::size_t>(data)]), report);
+    HitNavigation::GoTo(MainView(), index_->GetHitTarget(entries_[static_cast<std::size_t>(data)]),
+                        report);
     tree_->SelectItem(item);
 }
 

@@ -13,7 +13,7 @@
 namespace Kv {
 class Index;
 class Section;
-}
+}  // namespace Kv
 
 namespace Tabs::View {
 
@@ -25,7 +25,7 @@ public:
     static constexpr int kBlanksPerLevel = 6;
 
     // Keeps the view's current section.
-    ShadeForFrontMatter();
+    explicit ShadeForFrontMatter(KvView& view);
 
     void GoToEntry(MFC_Controls::HTREEITEM item);
     MFC_Controls::CCherryTree* GetTree() const { return tree_; }

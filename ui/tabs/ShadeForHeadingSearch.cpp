@@ -28,7 +28,8 @@ constexpr int kHintShrink = 4;
 
 }  // namespace
 
-ShadeForHeadingSearch::ShadeForHeadingSearch() : SearchPane(kTemplate, kResultsLine) {}
+ShadeForHeadingSearch::ShadeForHeadingSearch(KvView& view)
+    : SearchPane(view, kTemplate, kResultsLine), online_(view) {}
 
 wxRadioButton* ShadeForHeadingSearch::Radio(int id) const {
     return dynamic_cast<wxRadioButton*>(Control(id));
@@ -63,9 +64,12 @@ void ShadeForHeadingSearch::InitPane() {
     if (englishHint_) hint->Show();
     link_->Hide();
     online_.Fill(*link_);
-    Bind(MFC_Controls::NM_CLICK, [this](MFC_Controls::TreeNotifyEvent&) {
-        online_.Open(ControlText(kQueryBox), kTypeString);
-    }, kLinkTree);
+    Bind(
+        MFC_Controls::NM_CLICK,
+        [this](MFC_Controls::TreeNotifyEvent&) {
+            online_.Open(ControlText(kQueryBox), kTypeString);
+        },
+        kLinkTree);
     list_->InsertColumn(0, wxS("Categories"), wxLIST_FORMAT_LEFT,
                         std::max(list_->GetSize().GetWidth() - kColumnInset, 0));
     BindListActivation(*list_, [this](long row) { GoToHit(row); });
@@ -139,7 +143,7 @@ void ShadeForHeadingSearch::GoToHit(long i) {
         PageViewReport report;
         report.type = PageViewReport::kCategory;
         report.heading = index_->GetHitText(hit);
-        HitNavigation::GoTo(index_->GetHitTarget(hit), report);
+        HitNavigation::GoTo(MainView(), index_->GetHitTarget(hit), report);
     });
 }
 

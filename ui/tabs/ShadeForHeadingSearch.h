@@ -17,7 +17,7 @@ class wxRadioButton;
 namespace Kv {
 class Index;
 class Section;
-}
+}  // namespace Kv
 
 namespace Tabs::View {
 
@@ -32,7 +32,7 @@ public:
     static constexpr int kResultList = 1036;
     static constexpr int kTypeString = 253;
 
-    ShadeForHeadingSearch();
+    explicit ShadeForHeadingSearch(KvView& view);
 
     wxListCtrl* GetResultList() const { return list_; }
     bool IsBilingual() const { return languages_.Bilingual(); }

@@ -38,10 +38,7 @@ constexpr std::int32_t kTextKind = 11;
 constexpr std::int32_t kListingKind = 6;
 constexpr std::int32_t kWhiteTextKind = 12;
 
-std::string Country() {
-    Kv::Book* book = SearchPane::CurrentBook();
-    return book ? book->GetCountryCode() : std::string();
-}
+std::string Country(const Kv::Book* book) { return book ? book->GetCountryCode() : std::string(); }
 
 // Keeps the index's files open from construction to destruction, so that reading each hit
 // of a search does not reopen them.
@@ -64,13 +61,13 @@ private:
 
 }  // namespace
 
-KeywordSearchPane::KeywordSearchPane() : SearchPane(kTemplate, kResultsLine) {}
+KeywordSearchPane::KeywordSearchPane(KvView& view) : SearchPane(view, kTemplate, kResultsLine) {}
 
 void KeywordSearchPane::InitPane() {
     MFC_Controls::CCherryTree* tree = MakeResultTree(kResultTree);
     wxWindow* alternate = Control("alternate");
     if (!tree || !alternate) return;
-    results_ = std::make_unique<KeywordResultTree>(*tree);
+    results_ = std::make_unique<KeywordResultTree>(MainView(), *tree);
     leftMargin_ = LeftMarginOf(tree);
     bottomMargin_ = BottomMarginOf(tree);
     alternateGap_ = tree->GetPosition().y - alternate->GetRect().GetBottom() - 1;
@@ -99,7 +96,8 @@ void KeywordSearchPane::LayOut(int cx, int cy) {
     if (alternate) alternate->Hide();
     wxWindow* line = Control(kResultsLine);
     const int top = line ? line->GetRect().GetBottom() + 1 + alternateGap_ : 0;
-    results_->Tree().SetSize(leftMargin_, top, std::max(width, 0), std::max(cy - bottomMargin_ - top, 0));
+    results_->Tree().SetSize(leftMargin_, top, std::max(width, 0),
+                             std::max(cy - bottomMargin_ - top, 0));
 }
 
 bool KeywordSearchPane::BeginSearch(const std::string& query) {
@@ -118,8 +116,8 @@ void KeywordSearchPane::ShowResultCount(long count, bool alternate, const std::s
     if (!line || !alternateLine) return;
     wxWindow* above = alternate ? alternateLine : line;
     if (alternate) {
-        alternateLine->SetLabel(wxString::FromUTF8(ResultsLine::Format(
-            kAlternateText, {DoubleAmpersands(term), std::to_string(count)})));
+        alternateLine->SetLabel(wxString::FromUTF8(
+            ResultsLine::Format(kAlternateText, {DoubleAmpersands(term), std::to_string(count)})));
         alternateLine->Show();
     } else {
         alternateLine->SetLabel(wxString());
@@ -127,7 +125,8 @@ void KeywordSearchPane::ShowResultCount(long count, bool alternate, const std::s
     }
     const int top = above->GetRect().GetBottom() + 1 + alternateGap_;
     const wxRect r = line->GetRect();
-    results_->Tree().SetSize(r.x, top, r.width, std::max(GetClientSize().GetHeight() - bottomMargin_ - top, 0));
+    results_->Tree().SetSize(r.x, top, r.width,
+                             std::max(GetClientSize().GetHeight() - bottomMargin_ - top, 0));
     Results().Count(alternate ? 0 : count);
 }
 
@@ -162,25 +161,35 @@ void ShadeForKeywordSearch::OnSearch() {
             Repaint();
         };
         if (section->GetSectionType() == kYellowPages) {
-            std::vector<Kv::IndexHit> hits = index->FindByKind(query, &exact, &tooMany, kCategoryKind, "");
+            std::vector<Kv::IndexHit> hits =
+                index->FindByKind(query, &exact, &tooMany, kCategoryKind, "");
             Results().Searching();
             groups.clear();
-            if (!hits.empty()) block(kCategories, KeywordResultTree::kPictureIndent, index->AddCategoryHits(hits, groups), true);
+            if (!hits.empty())
+                block(kCategories, KeywordResultTree::kPictureIndent,
+                      index->AddCategoryHits(hits, groups), true);
             hits = index->FindByKind(query, &exact, &tooMany, kGuideKind, "");
             groups.clear();
-            if (!hits.empty()) block(kGuides, kEntryIndent, index->AddGuideHits(hits, groups, *section, page), true);
+            if (!hits.empty())
+                block(kGuides, kEntryIndent, index->AddGuideHits(hits, groups, *section, page),
+                      true);
             hits = index->FindByKind(query, &exact, &tooMany, kBusinessKind, "");
             groups.clear();
-            if (!hits.empty()) block(kBusinessNames, kEntryIndent, index->AddBusinessNameHits(hits, groups), true);
-            hits = index->FindByKind(textQuery, &exact, &tooMany, kTextKind, Country());
+            if (!hits.empty())
+                block(kBusinessNames, kEntryIndent, index->AddBusinessNameHits(hits, groups), true);
+            hits =
+                index->FindByKind(textQuery, &exact, &tooMany, kTextKind, Country(CurrentBook()));
             if (!exact) {
                 alternate = true;
                 term = textQuery;
             }
             groups.clear();
-            if (!hits.empty()) block(kAdAndListings, KeywordResultTree::kPictureIndent, index->AddTextHits(hits, groups, *section, page), false);
+            if (!hits.empty())
+                block(kAdAndListings, KeywordResultTree::kPictureIndent,
+                      index->AddTextHits(hits, groups, *section, page), false);
         } else {
-            const std::vector<Kv::IndexHit> hits = index->FindByKind(query, &exact, &tooMany, kListingKind, "");
+            const std::vector<Kv::IndexHit> hits =
+                index->FindByKind(query, &exact, &tooMany, kListingKind, "");
             if (!hits.empty()) {
                 if (!exact) {
                     alternate = true;
@@ -205,7 +214,7 @@ void ShadeForKeywordSearchWhite::OnSearch() {
         auto* names = dynamic_cast<Kv::IndexKVMapFile*>(section->FindIndexByRole(1));
         Kv::IndexKVFreeText* text = Kv::IndexKVFreeText::OfSection(*section);
         if (names) names->SetResultLimit(kMapLimit);
-        const std::string country = Country();
+        const std::string country = Country(CurrentBook());
         long total = 0;
         bool alternate = false;
         std::string term;
@@ -221,7 +230,8 @@ void ShadeForKeywordSearchWhite::OnSearch() {
             std::vector<Kv::ResultGroup> groups;
             total += text->AddWhitePageHits(hits, groups, section->IsAggregate());
             results_->AddSeparator(UiResources::LoadString(kListingText));
-            results_->AddListingGroups(MFC_Controls::TVI_ROOT, KeywordResultTree::kPictureIndent, groups);
+            results_->AddListingGroups(MFC_Controls::TVI_ROOT, KeywordResultTree::kPictureIndent,
+                                       groups);
             Repaint();
         };
         bool exact = false;

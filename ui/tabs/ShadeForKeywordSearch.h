@@ -21,7 +21,7 @@ public:
     static constexpr int kResultTree = 1078;
     static constexpr int kShortest = 2;
 
-    KeywordSearchPane();
+    explicit KeywordSearchPane(KvView& view);
 
     KeywordResultTree* GetResults() const { return results_.get(); }
     // The alternate line's text; empty while it is hidden.
@@ -43,12 +43,18 @@ protected:
 };
 
 class ShadeForKeywordSearch : public KeywordSearchPane {
+public:
+    using KeywordSearchPane::KeywordSearchPane;
+
 private:
     void OnSearch() override;
     void OnTabStripPainted() override { Refresh(); }
 };
 
 class ShadeForKeywordSearchWhite : public KeywordSearchPane {
+public:
+    using KeywordSearchPane::KeywordSearchPane;
+
 private:
     void OnSearch() override;
     void OnTabStripPainted() override {}

@@ -10,7 +10,6 @@
 
 #include "support/core/Ascii.h"
 #include "support/core/StringUtils.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 
@@ -35,10 +34,12 @@ void MoveX(wxWindow* window, int left) {
 
 }  // namespace
 
-ShadeForMapItBase::ShadeForMapItBase(int templateId, int regionList)
-    : SkinShadePage(templateId), regionList_(regionList) {}
+ShadeForMapItBase::ShadeForMapItBase(KvView& view, int templateId, int regionList)
+    : SkinShadePage(templateId), view_(view), regionList_(regionList) {}
 
-wxTextCtrl* ShadeForMapItBase::Box(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
+wxTextCtrl* ShadeForMapItBase::Box(int id) const {
+    return dynamic_cast<wxTextCtrl*>(FindWindow(id));
+}
 
 void ShadeForMapItBase::OnInitPane() {
     if (wxWindow* address = FindWindow(kAddress)) margin_ = address->GetPosition().x;
@@ -50,7 +51,8 @@ void ShadeForMapItBase::OnInitPane() {
     }
     Bind(wxEVT_SIZE, &ShadeForMapItBase::OnSize, this);
     Bind(wxEVT_CHAR_HOOK, &ShadeForMapItBase::OnKey, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnGetMap(); }, kGetMap);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnGetMap(); }, kGetMap);
 }
 
 void ShadeForMapItBase::OnPaneShown() {
@@ -103,7 +105,7 @@ void ShadeForMapItBase::OnGetMap() {
     }
     if (request.link.empty()) return;
     SetMessage(std::string());
-    if (KvView* view = KvApp::Get().GetView()) view->OpenLink(request.link, true);
+    view_.OpenLink(request.link, true);
 }
 
 std::string ShadeForMapItBase::GetMessage() const {
@@ -133,7 +135,7 @@ void ShadeForMapItBase::OnSize(wxSizeEvent& event) {
     LayoutForm(width);
 }
 
-ShadeForMapIt::ShadeForMapIt() : ShadeForMapItBase(kTemplate, kStates) {}
+ShadeForMapIt::ShadeForMapIt(KvView& view) : ShadeForMapItBase(view, kTemplate, kStates) {}
 
 void ShadeForMapIt::OnInitPane() {
     ShadeForMapItBase::OnInitPane();
@@ -177,7 +179,8 @@ void ShadeForMapIt::OnZipExtensionChanged(wxCommandEvent&) {
     const wxTextCtrl* extension = Box(kExtension);
     if (!zip || !extension || !extension->IsEmpty()) return;
     zip->SetFocus();
-    zip->SetInsertionPoint(static_cast<long>(std::min<std::size_t>(kZipLength, zip->GetValue().length())));
+    zip->SetInsertionPoint(
+        static_cast<long>(std::min<std::size_t>(kZipLength, zip->GetValue().length())));
 }
 
 void ShadeForMapIt::LayoutForm(int width) {
@@ -194,7 +197,8 @@ void ShadeForMapIt::LayoutForm(int width) {
     MoveX(FindWindow(kOptional), extensionLeft);
 }
 
-ShadeForMapItCanada::ShadeForMapItCanada() : ShadeForMapItBase(kTemplate, kProvinces) {}
+ShadeForMapItCanada::ShadeForMapItCanada(KvView& view)
+    : ShadeForMapItBase(view, kTemplate, kProvinces) {}
 
 void ShadeForMapItCanada::OnInitPane() {
     ShadeForMapItBase::OnInitPane();

@@ -12,6 +12,7 @@
 #include "ui/controls/SkinShadePage.h"
 #include "ui/tabs/MapRequest.h"
 
+class KvView;
 class wxChoice;
 class wxTextCtrl;
 
@@ -37,7 +38,8 @@ public:
     std::string GetMessage() const;
 
 protected:
-    ShadeForMapItBase(int templateId, int regionList);
+    // The view outlives the pane (its tab page holds the pane).
+    ShadeForMapItBase(KvView& view, int templateId, int regionList);
 
     void OnInitPane() override;
     void OnPaneShown() override;
@@ -56,6 +58,7 @@ private:
     void OnKey(wxKeyEvent& event);
     void SetMessage(const std::string& text);
 
+    KvView& view_;
     int regionList_;
     int margin_ = 0;
 };
@@ -67,7 +70,7 @@ public:
     static constexpr int kDash = 1058;
     static constexpr int kOptional = 1102;
 
-    ShadeForMapIt();
+    explicit ShadeForMapIt(KvView& view);
 
 protected:
     void OnInitPane() override;
@@ -87,7 +90,7 @@ public:
     static constexpr int kTemplate = 488;
     static constexpr std::size_t kPostalLength = 7;
 
-    ShadeForMapItCanada();
+    explicit ShadeForMapItCanada(KvView& view);
 
 protected:
     void OnInitPane() override;

@@ -9,7 +9,6 @@
 #include "book/sections/Document.h"
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/KvLabel.h"
 #include "ui/controls/PdfCtrl.h"
@@ -57,7 +56,8 @@ struct NameRun {
 
 }  // namespace
 
-ShadeForMultipleSearch::ShadeForMultipleSearch() : SearchPane(kTemplate, kResultsHeader) {}
+ShadeForMultipleSearch::ShadeForMultipleSearch(KvView& view)
+    : SearchPane(view, kTemplate, kResultsHeader) {}
 
 wxWindow* ShadeForMultipleSearch::GetResultControl(Part part) const {
     if (part == kCategory) return list_;
@@ -71,7 +71,7 @@ void ShadeForMultipleSearch::InitPane() {
     MFC_Controls::CCherryTree* keywordTree = MakeResultTree(kKeywordTree);
     message_ = ReplaceByLabel(Control(kMessage));
     if (!list_ || !business_ || !keywordTree || !message_) return;
-    keywords_ = std::make_unique<KeywordResultTree>(*keywordTree);
+    keywords_ = std::make_unique<KeywordResultTree>(MainView(), *keywordTree);
     margin_ = LeftMarginOf(business_);
     for (PartState& part : parts_) part.header = UiResources::LoadString(ResultsLine::kIdle);
     const int count = ChooseIndexes();
@@ -113,7 +113,8 @@ int ShadeForMultipleSearch::ChooseIndexes() {
             parts_[p].index = index;
             ++count;
         }
-        if (std::all_of(parts_.begin(), parts_.end(), [](const PartState& part) { return part.index; }))
+        if (std::all_of(parts_.begin(), parts_.end(),
+                        [](const PartState& part) { return part.index; }))
             break;
     }
     return count;
@@ -190,7 +191,8 @@ void ShadeForMultipleSearch::OnSearch() {
         message_->SetText(kEmptyQuery);
         for (int p = 0; p < kPartCount; ++p) {
             SetCount(static_cast<Part>(p), 0);
-            parts_[static_cast<std::size_t>(p)].header = UiResources::LoadString(ResultsLine::kIdle);
+            parts_[static_cast<std::size_t>(p)].header =
+                UiResources::LoadString(ResultsLine::kIdle);
         }
         UpdateResultsHeader();
         ShowResultControl(message_);
@@ -230,8 +232,8 @@ void ShadeForMultipleSearch::SearchPart(Part part, const std::string& query) {
 void ShadeForMultipleSearch::FillCategoryList() {
     PartState& state = parts_[kCategory];
     for (std::size_t i = 0; i < state.hits.size(); ++i) {
-        const long row = list_->InsertItem(static_cast<long>(i),
-                                           wxString::FromUTF8(state.index->GetHitText(state.hits[i])));
+        const long row = list_->InsertItem(
+            static_cast<long>(i), wxString::FromUTF8(state.index->GetHitText(state.hits[i])));
         list_->SetItemData(row, static_cast<long>(i));
     }
 }
@@ -248,7 +250,8 @@ void ShadeForMultipleSearch::FillBusinessTree() {
             business_->SetItemData(business, kNoHit);
         }
         previous = name;
-        const MFC_Controls::HTREEITEM heading = business_->InsertItem(DoubleAmpersands(fields[1]), business);
+        const MFC_Controls::HTREEITEM heading =
+            business_->InsertItem(DoubleAmpersands(fields[1]), business);
         business_->SetItemData(heading, static_cast<std::intptr_t>(i));
         business_->Expand(business, MFC_Controls::CCherryTree::Expand::kExpand);
     }
@@ -321,11 +324,11 @@ void ShadeForMultipleSearch::ActivateCategory(long row) {
     const auto i = static_cast<std::size_t>(list_->GetItemData(row));
     if (i >= state.hits.size()) return;
     wxBusyCursor wait;
-    SearchGuard::Run(Results(), [&state, i] {
+    SearchGuard::Run(Results(), [&state, i, &view = MainView()] {
         PageViewReport report;
         report.type = PageViewReport::kCategory;
         report.heading = state.index->GetHitText(state.hits[i]);
-        HitNavigation::GoTo(state.index->GetHitTarget(state.hits[i]), report);
+        HitNavigation::GoTo(view, state.index->GetHitTarget(state.hits[i]), report);
     });
 }
 
@@ -336,18 +339,17 @@ void ShadeForMultipleSearch::ActivateBusiness(MFC_Controls::HTREEITEM item) {
     const std::intptr_t i = business_->GetItemData(item);
     if (i < 0 || static_cast<std::size_t>(i) >= state.hits.size()) return;
     wxBusyCursor wait;
-    SearchGuard::Run(Results(), [&state, i] {
+    SearchGuard::Run(Results(), [&state, i, &view = MainView()] {
         const Kv::IndexHit& hit = state.hits[static_cast<std::size_t>(i)];
         const HitFields fields(*state.index, hit);
         PageViewReport report;
         report.type = PageViewReport::kName;
         report.heading = fields[1];
         report.business = fields[0];
-        HitNavigation::GoTo(state.index->GetHitTarget(hit), report);
+        HitNavigation::GoTo(view, state.index->GetHitTarget(hit), report);
     });
     // The business shown, the keys go to the page.
-    KvView* view = KvApp::Get().GetView();
-    if (view && view->GetPageControl()) view->GetPageControl()->SetFocus();
+    if (auto* page = MainView().GetPageControl()) page->SetFocus();
 }
 
 void ShadeForMultipleSearch::ActivateKeyword(MFC_Controls::HTREEITEM item) {

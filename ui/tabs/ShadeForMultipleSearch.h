@@ -42,7 +42,7 @@ public:
     // The three indexes, in the order they are searched and their labels stack.
     enum Part { kCategory, kBusiness, kKeyword, kPartCount };
 
-    ShadeForMultipleSearch();
+    explicit ShadeForMultipleSearch(KvView& view);
 
     Kv::Index* GetIndex(Part part) const { return parts_[part].index; }
     MFC_Controls::KvLabel* GetCountLabel(Part part) const { return parts_[part].label; }

@@ -27,10 +27,14 @@ constexpr int kColumnInset = 5;
 // The example of what to type, by section type.
 int ExampleString(std::int32_t type) {
     switch (type) {
-    case 5: return 106;
-    case 6: return 107;
-    case 7: return 108;
-    default: return 0;
+        case 5:
+            return 106;
+        case 6:
+            return 107;
+        case 7:
+            return 108;
+        default:
+            return 0;
     }
 }
 
@@ -44,7 +48,7 @@ PageViewReport ReportOf(const HitFields& fields) {
 
 }  // namespace
 
-ShadeForNameSearch::ShadeForNameSearch() : SearchPane(kTemplate, 0) {}
+ShadeForNameSearch::ShadeForNameSearch(KvView& view) : SearchPane(view, kTemplate, 0) {}
 
 void ShadeForNameSearch::InitPane() {
     areas_ = dynamic_cast<wxListCtrl*>(Control(kAreaList));
@@ -97,7 +101,7 @@ void ShadeForNameSearch::OnSearch() {
         hits_ = index_->Search(query, &exact, &truncated);
         if (hits_.empty()) return;
         const HitFields fields(*index_, hits_.front());
-        HitNavigation::GoTo(index_->GetHitTarget(hits_.front()), ReportOf(fields));
+        HitNavigation::GoTo(MainView(), index_->GetHitTarget(hits_.front()), ReportOf(fields));
     });
 }
 
@@ -124,7 +128,8 @@ void ShadeForNameSearch::ActivateArea(long row) {
     if (!index_ || row < 0 || static_cast<std::size_t>(row) >= hits_.size()) return;
     SearchGuard::Run(Results(), [this, row] {
         const Kv::IndexHit& hit = hits_[static_cast<std::size_t>(row)];
-        HitNavigation::GoTo(index_->GetHitTarget(hit), ReportOf(HitFields(*index_, hit)));
+        HitNavigation::GoTo(MainView(), index_->GetHitTarget(hit),
+                            ReportOf(HitFields(*index_, hit)));
     });
 }
 

@@ -16,7 +16,7 @@ class wxListEvent;
 namespace Kv {
 class Index;
 class Section;
-}
+}  // namespace Kv
 
 namespace Tabs::View {
 
@@ -27,7 +27,7 @@ public:
     static constexpr int kAreasCaption = 1061;
     static constexpr int kAreaList = 1036;
 
-    ShadeForNameSearch();
+    explicit ShadeForNameSearch(KvView& view);
 
     wxListCtrl* GetAreaList() const { return areas_; }
     const std::vector<Kv::IndexHit>& GetHits() const { return hits_; }

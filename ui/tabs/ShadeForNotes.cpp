@@ -14,7 +14,7 @@ constexpr int kButtonRoom = 22;
 
 }  // namespace
 
-ShadeForNotes::ShadeForNotes() : SkinShadePage(kTemplate) {}
+ShadeForNotes::ShadeForNotes(KvView& view) : SkinShadePage(kTemplate), notes_(view) {}
 
 bool ShadeForNotes::CreatePane(wxWindow* parent) {
     if (HasWindow()) return true;

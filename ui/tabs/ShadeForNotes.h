@@ -12,6 +12,8 @@
 
 class wxListCtrl;
 
+class KvView;
+
 namespace MFC_Controls {
 class SkinShadeCtrl;
 }
@@ -27,7 +29,8 @@ public:
     static constexpr int kList = NotesList::kList;
     static constexpr int kExport = NotesList::kExport;
 
-    ShadeForNotes();
+    // The view outlives the pane (its tab page holds the pane).
+    explicit ShadeForNotes(KvView& view);
 
     bool CreatePane(wxWindow* parent) override;
     // Fills the list anew from the section's notes, in the chosen order.

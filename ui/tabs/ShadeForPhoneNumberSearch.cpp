@@ -23,7 +23,8 @@ constexpr const char* kOpenBracket = "open";
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
     });
 }
 
@@ -41,7 +42,8 @@ void DigitsOnly(wxTextCtrl& box, unsigned long length) {
 
 }  // namespace
 
-ShadeForPhoneNumberSearch::ShadeForPhoneNumberSearch() : SearchPane(kTemplate, kResultsLine) {}
+ShadeForPhoneNumberSearch::ShadeForPhoneNumberSearch(KvView& view)
+    : SearchPane(view, kTemplate, kResultsLine) {}
 
 ShadeForPhoneNumberSearch::~ShadeForPhoneNumberSearch() { ReleaseAccess(); }
 
@@ -89,7 +91,7 @@ void ShadeForPhoneNumberSearch::InitPane() {
                    [this](MFC_Controls::HTREEITEM item) { ActivateItem(item); });
 }
 
-Kv::Index* ShadeForPhoneNumberSearch::PhoneIndex() {
+Kv::Index* ShadeForPhoneNumberSearch::PhoneIndex() const {
     Kv::Section* section = CurrentSection();
     if (!section) return nullptr;
     for (Kv::Index* index = section->FirstIndex(); index; index = section->NextIndex()) {
@@ -107,8 +109,8 @@ void ShadeForPhoneNumberSearch::OnSearch() {
         tree_->DeleteAllItems();
         Kv::Index* index = PhoneIndex();
         if (!index) return;
-        const std::string query = ControlText(kAreaCode) + "|" + ControlText(kExchange) + "|" +
-                                  ControlText(kLineNumber);
+        const std::string query =
+            ControlText(kAreaCode) + "|" + ControlText(kExchange) + "|" + ControlText(kLineNumber);
         exact_ = false;
         tooMany_ = false;
         hits_ = index->Search(query, &exact_, &tooMany_);
@@ -183,9 +185,8 @@ void ShadeForPhoneNumberSearch::ActivateItem(MFC_Controls::HTREEITEM item) {
     if (g < 0 || static_cast<std::size_t>(g) >= hits_.size()) return;
     Kv::Index* index = PhoneIndex();
     if (!index) return;
-    SearchGuard::Run(Results(), [this, index, g] {
-        Report(*index, hits_[static_cast<std::size_t>(g)], true);
-    });
+    SearchGuard::Run(
+        Results(), [this, index, g] { Report(*index, hits_[static_cast<std::size_t>(g)], true); });
 }
 
 void ShadeForPhoneNumberSearch::Report(Kv::Index& index, const Kv::IndexHit& hit, bool move) {
@@ -195,8 +196,8 @@ void ShadeForPhoneNumberSearch::Report(Kv::Index& index, const Kv::IndexHit& hit
     report.heading = fields[4];
     report.business = fields[3];
     const Kv::PageLocation location = index.GetHitTarget(hit);
-    if (move) return HitNavigation::GoTo(location, report);
-    HitNavigation::Report(location, report);
+    if (move) return HitNavigation::GoTo(MainView(), location, report);
+    HitNavigation::Report(MainView(), location, report);
 }
 
 void ShadeForPhoneNumberSearch::LayOut(int cx, int cy) {
@@ -209,7 +210,8 @@ void ShadeForPhoneNumberSearch::LayOut(int cx, int cy) {
         const int left = row.front()->GetPosition().x;
         const int rowWidth = row.back()->GetRect().GetRight() + 1 - left;
         const int shift = (cx - rowWidth) / 2 - left;
-        for (wxWindow* window : row) window->Move(window->GetPosition().x + shift, window->GetPosition().y);
+        for (wxWindow* window : row)
+            window->Move(window->GetPosition().x + shift, window->GetPosition().y);
     }
     Centre(Control(kSearchButton), cx);
     PlaceAcross(Control(kResultsLine), leftMargin_, width);

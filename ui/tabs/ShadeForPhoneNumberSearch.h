@@ -25,7 +25,7 @@ public:
     static constexpr int kResultTree = 1078;
     static constexpr std::size_t kMostShown = 500;
 
-    ShadeForPhoneNumberSearch();
+    explicit ShadeForPhoneNumberSearch(KvView& view);
     ~ShadeForPhoneNumberSearch() override;
 
     MFC_Controls::CCherryTree* GetResultTree() const { return tree_; }
@@ -44,7 +44,7 @@ private:
     void FillResultTree(Kv::Index& index);
     void AddHit(Kv::Index& index, std::size_t g, std::int32_t sectionType);
     void Report(Kv::Index& index, const Kv::IndexHit& hit, bool move);
-    static Kv::Index* PhoneIndex();
+    Kv::Index* PhoneIndex() const;
     // Ends the running fill's access to the index, however the fill ends.
     void ReleaseAccess();
 

@@ -15,20 +15,19 @@ constexpr int kBottomGap = 12;
 
 }  // namespace
 
-ShadeForPopularHeadings::ShadeForPopularHeadings() : SkinShadePage(kTemplate) {}
+ShadeForPopularHeadings::ShadeForPopularHeadings(KvView& view)
+    : SkinShadePage(kTemplate), view_(view) {}
 
 void ShadeForPopularHeadings::OnInitPane() {
     auto html = std::make_unique<MFC_Controls::HtmlCtrl>();
     if (!html->CreateFromStatic(kHtml, this)) return;
     html_ = html.release();
     left_ = html_->GetPosition().x;
-    KvApp& app = KvApp::Get();
-    html_->AddTrustedFolder(app.GetProgramFolder());
-    KvView* view = app.GetView();
-    if (view && view->GetCurrentBook()) html_->AddTrustedFolder(view->GetCurrentBook()->GetFolder());
+    html_->AddTrustedFolder(KvApp::Get().GetProgramFolder());
+    if (view_.GetCurrentBook()) html_->AddTrustedFolder(view_.GetCurrentBook()->GetFolder());
     Bind(HTMLCTRL_MESSAGE_APP_JX, &ShadeForPopularHeadings::OnHtmlApp, this);
     Bind(wxEVT_SIZE, &ShadeForPopularHeadings::OnSize, this);
-    if (view && view->GetSection()) ShowPage(view->GetSection()->GetPopularHeadingFile());
+    if (view_.GetSection()) ShowPage(view_.GetSection()->GetPopularHeadingFile());
 }
 
 void ShadeForPopularHeadings::ShowPage(const std::string& address) {
@@ -38,9 +37,7 @@ void ShadeForPopularHeadings::ShowPage(const std::string& address) {
 // The link may open another section or book, which deletes this pane and its web control:
 // it is followed once the web control's navigation handler has returned.
 void ShadeForPopularHeadings::OnHtmlApp(RegisteredMessageEvent& event) {
-    CallAfter([text = event.text] {
-        if (KvView* view = KvApp::Get().GetView()) view->GoToAppLink(text);
-    });
+    CallAfter([&view = view_, text = event.text] { view.GoToAppLink(text); });
 }
 
 void ShadeForPopularHeadings::OnSize(wxSizeEvent& event) {

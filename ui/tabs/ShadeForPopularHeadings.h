@@ -2,12 +2,14 @@
 // The View tab's popular categories: the section's popular-headings page in a web control;
 // its "app:" links move the main view.
 
-#include "ui/controls/SkinShadePage.h"
-
 #include <string>
+
+#include "ui/controls/SkinShadePage.h"
 
 class RegisteredMessageEvent;
 class wxSizeEvent;
+
+class KvView;
 
 namespace MFC_Controls {
 class HtmlCtrl;
@@ -20,7 +22,8 @@ public:
     static constexpr int kTemplate = 186;
     static constexpr int kHtml = 1085;
 
-    ShadeForPopularHeadings();
+    // The view outlives the pane (its tab page holds the pane).
+    explicit ShadeForPopularHeadings(KvView& view);
 
     // Navigates the web control to the file or address.
     void ShowPage(const std::string& address);
@@ -34,6 +37,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnHtmlApp(RegisteredMessageEvent& event);
 
+    KvView& view_;
     MFC_Controls::HtmlCtrl* html_ = nullptr;
     int left_ = 0;
 };

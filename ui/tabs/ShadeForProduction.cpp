@@ -30,7 +30,7 @@ std::string RowText(const std::string& name, std::int32_t page) {
 
 }  // namespace
 
-ShadeForProduction::ShadeForProduction() : SkinShadePage(kTemplate) {}
+ShadeForProduction::ShadeForProduction(KvView& view) : SkinShadePage(kTemplate), view_(view) {}
 
 std::optional<ShadeForProduction::Row> ShadeForProduction::ParseRow(const std::string& text) {
     const std::size_t open = text.rfind('(');
@@ -50,7 +50,8 @@ std::vector<std::string> ShadeForProduction::DetailLines(PdfNote& note) {
         lines.push_back(phone);
         return lines;
     }
-    for (std::size_t start = 0, end; (end = phone.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t start = 0, end; (end = phone.find('\n', start)) != std::string::npos;
+         start = end + 1) {
         std::string line = phone.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
@@ -87,17 +88,15 @@ bool ShadeForProduction::StopRequested() {
 }
 
 void ShadeForProduction::ListAll() {
-    KvView* view = KvApp::Get().GetView();
-    if (!notes_ || !view || !view->GetSectionDocument()) return;
+    if (!notes_ || !view_.GetSectionDocument()) return;
     notes_->Show();
-    view->LayOutSinglePagesAnew();
+    view_.LayOutSinglePagesAnew();
     nextPage_ = 0;
     ListPage();
 }
 
 void ShadeForProduction::ListPage() {
-    KvView* view = KvApp::Get().GetView();
-    Kv::Document* document = view ? view->GetSectionDocument() : nullptr;
+    Kv::Document* document = view_.GetSectionDocument();
     if (!notes_ || !document || StopRequested() || nextPage_ >= document->GetPageCount()) return;
     const std::int32_t index = nextPage_++;
     if (Kv::Page* page = document->GetPage(index)) {
@@ -107,7 +106,8 @@ void ShadeForProduction::ListPage() {
             if (!note) continue;
             const std::string text = RowText(note->GetSection(kName), index + 1);
             const int row = notes_->Append(wxString::FromUTF8(text));
-            notes_->SetClientData(static_cast<unsigned int>(row), reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+            notes_->SetClientData(static_cast<unsigned int>(row),
+                                  reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
         }
     }
     if (nextPage_ < document->GetPageCount()) stepper_.StartOnce(kStepPause);
@@ -153,34 +153,34 @@ PdfNote* ShadeForProduction::NoteOfRow(Kv::Page& page, const Row& row, std::int3
 }
 
 void ShadeForProduction::OnItemSelected() {
-    KvView* view = KvApp::Get().GetView();
-    if (!notes_ || !details_ || !view) return;
+    if (!notes_ || !details_) return;
     details_->Clear();
     const int selected = notes_->GetSelection();
     if (selected == wxNOT_FOUND) return;
-    const std::optional<Row> row = ParseRow(notes_->GetString(static_cast<unsigned int>(selected)).utf8_string());
+    const std::optional<Row> row =
+        ParseRow(notes_->GetString(static_cast<unsigned int>(selected)).utf8_string());
     if (!row) return;
-    const auto ordinal = static_cast<std::int32_t>(
-        reinterpret_cast<std::intptr_t>(notes_->GetClientData(static_cast<unsigned int>(selected))));
+    const auto ordinal = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(
+        notes_->GetClientData(static_cast<unsigned int>(selected))));
     std::int32_t found = ordinal;
-    Kv::Document* document = view->GetSectionDocument();
+    Kv::Document* document = view_.GetSectionDocument();
     Kv::Page* page = document ? document->GetPage(row->page - 1) : nullptr;
     if (PdfNote* note = page ? NoteOfRow(*page, *row, ordinal, found) : nullptr) {
-        for (const std::string& line : DetailLines(*note)) details_->Append(wxString::FromUTF8(line));
+        for (const std::string& line : DetailLines(*note))
+            details_->Append(wxString::FromUTF8(line));
         details_->Update();
     }
-    view->SetProductionChoice(row->page, found);
-    if (view->GetPageIndex() == row->page - 1) return;
-    view->GetHistory().BeginChange();
-    view->SetPage(row->page - 1);
-    if (view->GetHistory().Live().zoom != KvView::kFitPageZoom) view->OnFitPage();
-    view->GetHistory().EndChange();
+    view_.SetProductionChoice(row->page, found);
+    if (view_.GetPageIndex() == row->page - 1) return;
+    view_.GetHistory().BeginChange();
+    view_.SetPage(row->page - 1);
+    if (view_.GetHistory().Live().zoom != KvView::kFitPageZoom) view_.OnFitPage();
+    view_.GetHistory().EndChange();
     OutlineLinkedAds(row->page - 1);
 }
 
 void ShadeForProduction::OutlineLinkedAds(std::int32_t pageIndex) {
-    KvView* view = KvApp::Get().GetView();
-    Kv::Document* document = view ? view->GetSectionDocument() : nullptr;
+    Kv::Document* document = view_.GetSectionDocument();
     auto* page = document ? dynamic_cast<PdfPage*>(document->GetPage(pageIndex)) : nullptr;
     if (!page) return;
     for (std::int32_t i = 0; i < page->GetBeadCount(); ++i) {
@@ -189,14 +189,15 @@ void ShadeForProduction::OutlineLinkedAds(std::int32_t pageIndex) {
         std::string title;
         bead->GetArticleTitle(title, false);
         if (title == kDisplayAdTitle && page->HasNoteInRect(bead->GetRect(), kTextTitle)) {
-            view->OutlinePageRectangle(bead->GetRect(), kBlue);
+            view_.OutlinePageRectangle(bead->GetRect(), kBlue);
         }
     }
 }
 
 void ShadeForProduction::LayOut(int cx, int cy) {
     if (!notes_ || !details_) return;
-    details_->SetSize(left_, details_->GetPosition().y, cx - 2 * left_, details_->GetSize().GetHeight());
+    details_->SetSize(left_, details_->GetPosition().y, cx - 2 * left_,
+                      details_->GetSize().GetHeight());
     const int top = notes_->GetPosition().y;
     notes_->SetSize(left_, top, cx - 2 * left_, cy - bottom_ - top);
 }

@@ -5,17 +5,19 @@
 // heading and phone lines, tells the view which note production works on, moves the view to
 // its page and outlines there every display ad that already holds a "** TEXT **" note.
 
+#include <wx/timer.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <wx/timer.h>
-
 #include "ui/controls/SkinShadePage.h"
 
 class wxListBox;
 class PdfNote;
+class KvView;
+
 namespace Kv {
 class Page;
 }
@@ -41,7 +43,8 @@ public:
     // line feed ends (the whole phone section when it has no line feed).
     static std::vector<std::string> DetailLines(PdfNote& note);
 
-    ShadeForProduction();
+    // The view outlives the pane (its tab page holds the pane).
+    explicit ShadeForProduction(KvView& view);
 
     // Appends a row for every note of the section, one page a step; the steps stop when the
     // program is closing or an upgrade is pending. Callers clear first.
@@ -81,6 +84,7 @@ private:
     void OutlineLinkedAds(std::int32_t pageIndex);
     void LayOut(int cx, int cy);
 
+    KvView& view_;
     wxListBox* notes_ = nullptr;
     wxListBox* details_ = nullptr;
     int left_ = 0;

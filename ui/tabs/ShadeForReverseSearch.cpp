@@ -18,7 +18,6 @@
 #include "indexes/IndexKVMapIndex.h"
 #include "support/core/MachineInfo.h"
 #include "support/core/V5R_Exception.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
@@ -99,12 +98,13 @@ struct ShadeForReverseSearch::Fill {
     v5r::MachineInfo_for_Windows keys;
 };
 
-ShadeForReverseSearch::ShadeForReverseSearch() : SkinShadePage(kTemplate) {}
+ShadeForReverseSearch::ShadeForReverseSearch(KvView& view)
+    : SkinShadePage(kTemplate), view_(view) {}
 
 ShadeForReverseSearch::~ShadeForReverseSearch() {
     if (!fill_) return;
     fill_->index->CloseTable();
-    if (view_ && KvApp::Get().GetView() == view_) view_->GetListingFlags().searchIdle = true;
+    view_.GetListingFlags().searchIdle = true;
 }
 
 void ShadeForReverseSearch::OnInitPane() {
@@ -113,11 +113,10 @@ void ShadeForReverseSearch::OnInitPane() {
         FindWindow(kStateLabel)->SetLabel(UiResources::LoadText(kProvinceText));
         FindWindow(kZipLabel)->SetLabel(UiResources::LoadText(kPostalCodeText));
     }
-    view_ = KvApp::Get().GetView();
     if (auto* direction = dynamic_cast<wxComboBox*>(FindWindow(kDirection))) {
         for (const char* text : kDirections) direction->Append(wxString::FromAscii(text));
     }
-    Kv::Book* book = view_ ? view_->GetCurrentBook() : nullptr;
+    Kv::Book* book = view_.GetCurrentBook();
     if (book) {
         residence_ = TableOf(*book, 0);
         business_ = TableOf(*book, 1);
@@ -125,7 +124,7 @@ void ShadeForReverseSearch::OnInitPane() {
     maximumHeight = GetSize().GetHeight();
     BindControls();
     dynamic_cast<wxRadioButton*>(FindWindow(kResidence))->SetValue(true);
-    if (view_) view_->GetResultList()->SetSingleStyle(wxLC_HRULES | wxLC_VRULES, false);
+    view_.GetResultList()->SetSingleStyle(wxLC_HRULES | wxLC_VRULES, false);
     OnResidence();
     defaultButtonId = kSearch;
     enterClicksDefault = true;
@@ -373,18 +372,18 @@ std::vector<Criterion> ShadeForReverseSearch::BuildCriteria() {
 }
 
 void ShadeForReverseSearch::OnSearch() {
-    if (!view_ || fill_ || !view_->GetListingFlags().searchIdle) return;
+    if (fill_ || !view_.GetListingFlags().searchIdle) return;
     Kv::DBTable* table = ChosenTable();
     auto* index =
         table ? dynamic_cast<Kv::IndexPowerSearch*>(table->FindIndex(kPowerSearchId)) : nullptr;
-    view_->GetResultList()->DeleteAllRows();
-    view_->GetDataList()->DeleteAllRows();
-    view_->SetResultCountText(wxS("0"));
-    view_->EnableReversePaneControlA(false);
-    view_->EnableReversePaneControlB(false);
+    view_.GetResultList()->DeleteAllRows();
+    view_.GetDataList()->DeleteAllRows();
+    view_.SetResultCountText(wxS("0"));
+    view_.EnableReversePaneControlA(false);
+    view_.EnableReversePaneControlB(false);
     // Without the chosen table or its index nothing can be searched: as with empty criteria.
     if (!index || BuildCriteria().empty()) {
-        view_->SetResultCountText(wxS(" "));
+        view_.SetResultCountText(wxS(" "));
         return;
     }
     RunSearch(*index);
@@ -400,10 +399,10 @@ void ShadeForReverseSearch::RunSearch(Kv::IndexPowerSearch& index) {
             return;
         }
     }
-    view_->GetListingFlags().searchIdle = false;
+    view_.GetListingFlags().searchIdle = false;
     FindWindow(kSearch)->Disable();
-    view_->GetResultList()->Refresh();
-    view_->GetResultList()->Update();
+    view_.GetResultList()->Refresh();
+    view_.GetResultList()->Update();
     std::vector<Kv::IndexHit> hits;
     try {
         wxBusyCursor wait;
@@ -416,8 +415,8 @@ void ShadeForReverseSearch::RunSearch(Kv::IndexPowerSearch& index) {
         throw;
     }
     if (!hits.empty()) return StartFill(index, std::move(hits));
-    view_->SetResultCountText(CountText(0, 0));
-    view_->SetSearchProgress(0);
+    view_.SetResultCountText(CountText(0, 0));
+    view_.SetSearchProgress(0);
     KvAskTellDlg(kMessageBox, this).Tell(UiResources::LoadString(kNoMatch));
     EndSearch(index);
 }
@@ -428,24 +427,24 @@ void ShadeForReverseSearch::StartFill(Kv::IndexPowerSearch& index, std::vector<K
     fill_->business = Business();
     fill_->country = ReverseListCtrl::Country();
     fill_->hits = std::move(hits);
-    view_->GetListingFlags().businessRows = fill_->business;
-    view_->GetResultList()->ReserveRows(static_cast<long>(fill_->hits.size()));
+    view_.GetListingFlags().businessRows = fill_->business;
+    view_.GetResultList()->ReserveRows(static_cast<long>(fill_->hits.size()));
     CallAfter(&ShadeForReverseSearch::FillStep);
 }
 
 bool ShadeForReverseSearch::FillStopped() {
-    return fill_->keys.IsEscapePressed() || view_->GetListingFlags().searchIdle;
+    return fill_->keys.IsEscapePressed() || view_.GetListingFlags().searchIdle;
 }
 
 void ShadeForReverseSearch::FillStep() {
     if (!fill_) return;
     Fill& fill = *fill_;
-    ReverseListCtrl& list = *view_->GetResultList();
+    ReverseListCtrl& list = *view_.GetResultList();
     const std::size_t total = fill.hits.size();
     if (FillStopped()) {
         // The rows added so far stay; the list no longer counts the rows that did not come.
         list.SetItemCount(list.GetRowCount());
-        view_->SetResultCountText(CountText(fill.next, total));
+        view_.SetResultCountText(CountText(fill.next, total));
         return EndSearch(*fill.index);
     }
     const auto start = std::chrono::steady_clock::now();
@@ -461,10 +460,10 @@ void ShadeForReverseSearch::FillStep() {
         ++fill.next;
     } while (fill.next < total && fill.next % kBlock != 0 && fill.next != kFirstPaint &&
              std::chrono::steady_clock::now() - start < kStepTime);
-    view_->SetSearchProgress(static_cast<int>(fill.next * 100 / total));
+    view_.SetSearchProgress(static_cast<int>(fill.next * 100 / total));
     const bool blockDone = fill.next % kBlock == 0 || fill.next == total;
-    view_->SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total)
-                                        : CountText(fill.next, total));
+    view_.SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total)
+                                       : CountText(fill.next, total));
     RefreshFilledRows(list, first, fill.next);
     if (fill.next == total) return EndSearch(*fill.index);
     CallAfter(&ShadeForReverseSearch::FillStep);
@@ -483,11 +482,11 @@ void ShadeForReverseSearch::RefreshFilledRows(ReverseListCtrl& list, std::size_t
 }
 
 void ShadeForReverseSearch::EndSearch(Kv::IndexPowerSearch& index) {
-    MFC_Controls::ListingFlags& flags = view_->GetListingFlags();
+    MFC_Controls::ListingFlags& flags = view_.GetListingFlags();
     if (fill_) flags.businessRows = fill_->business;
     if (!flags.searchIdle) {
-        view_->SetSearchProgress(0);
-        view_->RestoreFocus();
+        view_.SetSearchProgress(0);
+        view_.RestoreFocus();
     }
     flags.searchIdle = true;
     FindWindow(kSearch)->Enable();

@@ -61,7 +61,8 @@ public:
     static constexpr std::size_t kFirstPaint = 100;
     static constexpr std::int32_t kBroadThreshold = 1000;
 
-    ShadeForReverseSearch();
+    // The view outlives the pane (its tab page holds the pane).
+    explicit ShadeForReverseSearch(KvView& view);
     ~ShadeForReverseSearch() override;
 
     void OnInitPane() override;
@@ -99,7 +100,7 @@ private:
     // The end of a search: the flags, the progress bar, the Search button, the table.
     void EndSearch(Kv::IndexPowerSearch& index);
 
-    KvView* view_ = nullptr;
+    KvView& view_;
     Kv::DBTable* residence_ = nullptr;
     Kv::DBTable* business_ = nullptr;
     Kv::ListingAbbreviations abbreviations_;

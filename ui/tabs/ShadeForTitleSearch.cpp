@@ -10,7 +10,6 @@
 #include "book/Book.h"
 #include "platform/inet/Inet.h"
 #include "support/core/StringUtils.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/controls/KvLabel.h"
 #include "ui/controls/SkinShadeCtrl.h"
@@ -51,14 +50,14 @@ bool AddressAnswers(const std::string& address) {
 
 }  // namespace
 
-ShadeForTitleSearch::ShadeForTitleSearch() : SkinShadePage(kTemplate) {}
+ShadeForTitleSearch::ShadeForTitleSearch(KvView& view) : SkinShadePage(kTemplate), view_(view) {}
 
 wxListCtrl* ShadeForTitleSearch::List(int id) const {
     return dynamic_cast<wxListCtrl*>(FindWindow(id));
 }
 
 ShadeForTitleSearch::LayoutKind ShadeForTitleSearch::GetLayoutKind() const {
-    Kv::Archive* catalogue = DocumentCatalogue();
+    Kv::Archive* catalogue = DocumentCatalogue(view_);
     if (catalogue && catalogue->GetParentArchive()) return LayoutKind::kInstalledAndOnline;
     if (catalogue && catalogue->IsOfficial()) return LayoutKind::kOnlineOnly;
     return LayoutKind::kInstalledOnly;
@@ -84,7 +83,8 @@ void ShadeForTitleSearch::OnInitPane() {
     for (wxListCtrl* list : {installed, online}) StyleList(*list);
     online->Hide();
     if (GetLayoutKind() != LayoutKind::kOnlineOnly) FillInstalled();
-    if (GetLayoutKind() != LayoutKind::kInstalledOnly) link_->SetText(UiResources::LoadString(kRetrieveText));
+    if (GetLayoutKind() != LayoutKind::kInstalledOnly)
+        link_->SetText(UiResources::LoadString(kRetrieveText));
     Bind(wxEVT_SIZE, &ShadeForTitleSearch::OnSize, this);
     Bind(wxEVT_CHAR_HOOK, &ShadeForTitleSearch::OnKey, this);
     const wxSize size = GetSize();
@@ -96,22 +96,25 @@ void ShadeForTitleSearch::StyleList(wxListCtrl& list) {
     list.AppendColumn(wxString(), wxLIST_FORMAT_LEFT, list.GetClientSize().x - kColumnSlack);
     list.Bind(wxEVT_LEFT_UP, &ShadeForTitleSearch::OnListClick, this);
     list.Bind(wxEVT_LIST_ITEM_ACTIVATED, [this, &list](wxListEvent& event) {
-        if (list.GetId() == kInstalled) OnInstalledActivate(event.GetIndex());
-        else OnOnlineActivate(event.GetIndex());
+        if (list.GetId() == kInstalled)
+            OnInstalledActivate(event.GetIndex());
+        else
+            OnOnlineActivate(event.GetIndex());
     });
 }
 
 void ShadeForTitleSearch::FillInstalled() {
     wxListCtrl* installed = List(kInstalled);
-    Kv::Archive* catalogue = DocumentCatalogue();
+    Kv::Archive* catalogue = DocumentCatalogue(view_);
     if (!installed || !catalogue) return;
     installed->DeleteAllItems();
     for (std::size_t i = 0; i < catalogue->GetBookCount(); ++i) {
-        installed->InsertItem(static_cast<long>(i), wxString::FromUTF8(catalogue->GetBook(i)->GetTitle()));
+        installed->InsertItem(static_cast<long>(i),
+                              wxString::FromUTF8(catalogue->GetBook(i)->GetTitle()));
     }
 }
 
-void ShadeForTitleSearch::OnPaneShown() { ShowDirectoryHelpPage(*this); }
+void ShadeForTitleSearch::OnPaneShown() { ShowDirectoryHelpPage(view_, *this); }
 
 void ShadeForTitleSearch::OnTabSelected() {
     if (header) header->SetFocus();
@@ -126,7 +129,7 @@ bool ShadeForTitleSearch::TestConnection(const std::string& address) {
 void ShadeForTitleSearch::RetrieveOnlineList() {
     wxListCtrl* online = List(kOnline);
     wxListCtrl* installed = List(kInstalled);
-    Kv::Archive* catalogue = DocumentCatalogue();
+    Kv::Archive* catalogue = DocumentCatalogue(view_);
     if (!online || !installed || !link_ || !catalogue) return;
     online->SetSize(link_->GetRect());
     const std::shared_ptr<Kv::Archive> parent = catalogue->GetParentArchive();
@@ -142,7 +145,8 @@ void ShadeForTitleSearch::RetrieveOnlineList() {
     } else if (catalogue->IsOfficial()) {
         online->DeleteAllItems();
         for (std::size_t i = 0; i < catalogue->GetBookCount(); ++i) {
-            online->InsertItem(online->GetItemCount(), wxString::FromUTF8(catalogue->GetBook(i)->GetTitle()));
+            online->InsertItem(online->GetItemCount(),
+                               wxString::FromUTF8(catalogue->GetBook(i)->GetTitle()));
         }
     }
     link_->Hide();
@@ -153,25 +157,26 @@ void ShadeForTitleSearch::RetrieveOnlineList() {
 void ShadeForTitleSearch::OnInstalledActivate(long item) {
     if (item < 0) return;
     wxBusyCursor wait;
-    OpenDirectory(nullptr, static_cast<std::size_t>(item), CurrentSectionName(), false);
+    OpenDirectory(view_, nullptr, static_cast<std::size_t>(item), CurrentSectionName(view_), false);
 }
 
 void ShadeForTitleSearch::OnOnlineActivate(long item) {
     wxListCtrl* online = List(kOnline);
-    Kv::Archive* catalogue = DocumentCatalogue();
+    Kv::Archive* catalogue = DocumentCatalogue(view_);
     if (item < 0 || !online || !catalogue) return;
     wxBusyCursor wait;
     const std::shared_ptr<Kv::Archive> parent = catalogue->GetParentArchive();
     if (!parent) {
         if (catalogue->IsOfficial())
-            OpenDirectory(nullptr, static_cast<std::size_t>(item), CurrentSectionName(), true);
+            OpenDirectory(view_, nullptr, static_cast<std::size_t>(item), CurrentSectionName(view_),
+                          true);
         return;
     }
     if (!TestConnection(parent->GetFilePath())) return;
     const std::string title = online->GetItemText(item).utf8_string();
     for (std::size_t i = 0; i < parent->GetBookCount(); ++i) {
         if (parent->GetBook(i)->GetTitle() != title) continue;
-        OpenDirectory(parent, i, CurrentSectionName(), true);
+        OpenDirectory(view_, parent, i, CurrentSectionName(view_), true);
         return;
     }
 }
@@ -187,8 +192,10 @@ void ShadeForTitleSearch::OnListClick(wxMouseEvent& event) {
     list->SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     CallAfter([this, id = list->GetId(), item] {
-        if (id == kInstalled) OnInstalledActivate(item);
-        else OnOnlineActivate(item);
+        if (id == kInstalled)
+            OnInstalledActivate(item);
+        else
+            OnOnlineActivate(item);
     });
 }
 
@@ -204,15 +211,18 @@ void ShadeForTitleSearch::OnKey(wxKeyEvent& event) {
     auto* list = dynamic_cast<wxListCtrl*>(focus);
     const long selected = list ? list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) : -1;
     if (press && list && list->GetParent() == this && selected >= 0) {
-        if (list->GetId() == kInstalled) OnInstalledActivate(selected);
-        else OnOnlineActivate(selected);
+        if (list->GetId() == kInstalled)
+            OnInstalledActivate(selected);
+        else
+            OnOnlineActivate(selected);
         return;
     }
     event.Skip();
 }
 
 void ShadeForTitleSearch::Place(int id, int top, int bottom, int width) {
-    if (wxWindow* window = FindWindow(id)) window->SetSize(margin_, top, width - 2 * margin_, bottom - top);
+    if (wxWindow* window = FindWindow(id))
+        window->SetSize(margin_, top, width - 2 * margin_, bottom - top);
 }
 
 void ShadeForTitleSearch::OnSize(wxSizeEvent& event) {

@@ -12,6 +12,8 @@
 class wxListCtrl;
 class wxListEvent;
 
+class KvView;
+
 namespace MFC_Controls {
 class KvLabel;
 }
@@ -29,7 +31,8 @@ public:
 
     enum class LayoutKind { kInstalledAndOnline, kOnlineOnly, kInstalledOnly };
 
-    ShadeForTitleSearch();
+    // The view outlives the pane (its tab page holds the pane).
+    explicit ShadeForTitleSearch(KvView& view);
 
     // The online list takes the link's place, filled from the parent catalogue (after a
     // connection test) or from the official catalogue itself.
@@ -58,6 +61,7 @@ private:
     void OnListClick(wxMouseEvent& event);
     void Place(int id, int top, int bottom, int width);
 
+    KvView& view_;
     MFC_Controls::KvLabel* link_ = nullptr;
     int margin_ = 0;
     int bottomMargin_ = 0;

@@ -60,9 +60,10 @@ std::shared_ptr<Kv::Document> OpenCover(Kv::Image& cover) {
 
 }  // namespace
 
-TPBrochureExportPropSheet::TPBrochureExportPropSheet(wxWindow* parent, Kv::Archive* tearPages,
+TPBrochureExportPropSheet::TPBrochureExportPropSheet(KvView& view, Kv::Archive* tearPages,
                                                      std::string tearFolder, v5r::Version version)
-    : wxDialog(parent, wxID_ANY, UiResources::LoadText(kTitle)),
+    : wxDialog(&view, wxID_ANY, UiResources::LoadText(kTitle)),
+      view_(view),
       tearPages_(tearPages),
       tearFolder_(std::move(tearFolder)),
       version_(version) {
@@ -79,8 +80,10 @@ TPBrochureExportPropSheet::TPBrochureExportPropSheet(wxWindow* parent, Kv::Archi
     column->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     SetSizerAndFit(column);
     SetEscapeId(IDCANCEL);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, IDOK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(IDCANCEL); }, IDCANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, IDOK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(IDCANCEL); }, IDCANCEL);
     pages_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         if (event.GetEventObject() == pages_) Active().OnSetActive();
         event.Skip();
@@ -91,11 +94,9 @@ TPBrochureExportPropSheet::TPBrochureExportPropSheet(wxWindow* parent, Kv::Archi
     CentreOnParent();
 }
 
-void TPBrochureExportPropSheet::RunForView() {
-    KvView* view = KvApp::Get().GetView();
-    if (!view) return;
+void TPBrochureExportPropSheet::RunForView(KvView& view) {
     const std::string folder = (platform::shell::DocumentsFolder() / "My TearPages").string();
-    TPBrochureExportPropSheet sheet(view, view->GetDocument().GetTearPages(), folder,
+    TPBrochureExportPropSheet sheet(view, view.GetDocument().GetTearPages(), folder,
                                     KvApp::Get().GetProgramVersion());
     sheet.ShowModal();
 }
@@ -123,8 +124,8 @@ void TPBrochureExportPropSheet::OnOK() {
     if (!done) return;
     // The settings belong to the installation the program starts on, also while the view shows
     // a tear page.
-    if (KvView* view = KvApp::Get().GetView(); view && view->GetDocument().GetCatalogue())
-        preferences.SaveTearPageSettings(view->GetDocument().GetCatalogue()->GetPath());
+    if (Kv::Archive* catalogue = view_.GetDocument().GetCatalogue())
+        preferences.SaveTearPageSettings(catalogue->GetPath());
     EndModal(IDOK);
 }
 
@@ -164,7 +165,8 @@ bool TPBrochureExportPropSheet::AddToBrochure() {
     if (location == TPBrochureExportTab1::kFirst) position = kFront;
     if (page.Position() >= 0 && location == TPBrochureExportTab1::kBefore)
         position = page.Position() == 0 ? kFront : page.Position() - 1;
-    if (page.Position() >= 0 && location == TPBrochureExportTab1::kAfter) position = page.Position();
+    if (page.Position() >= 0 && location == TPBrochureExportTab1::kAfter)
+        position = page.Position();
     const bool append = position == kAppend;
     const auto place = [&](Kv::Page* added, const std::string& name) {
         if (append) position = kAppend;

@@ -11,6 +11,7 @@
 
 #include "support/core/Version.h"
 
+class KvView;
 class wxNotebook;
 
 namespace Kv {
@@ -30,13 +31,13 @@ public:
     static constexpr int kBrochurePage = 0;
     static constexpr int kFilePage = 1;
 
-    // The tear pages are the document's; tearFolder is where they are written when they were
-    // made in memory.
-    TPBrochureExportPropSheet(wxWindow* parent, Kv::Archive* tearPages, std::string tearFolder,
+    // The sheet stands over the view, which outlives it; the tear pages are the document's;
+    // tearFolder is where they are written when they were made in memory.
+    TPBrochureExportPropSheet(KvView& view, Kv::Archive* tearPages, std::string tearFolder,
                               v5r::Version version);
 
-    // Runs the sheet over the main view.
-    static void RunForView();
+    // Runs the sheet over the view.
+    static void RunForView(KvView& view);
 
     TPBrochureExportTab1& BrochurePage() { return *brochure_; }
     TPBrochureExportTab2& FilePage() { return *file_; }
@@ -48,6 +49,7 @@ private:
     bool AddToBrochure();
     bool ExportToFile();
 
+    KvView& view_;
     Kv::Archive* tearPages_;
     std::string tearFolder_;
     v5r::Version version_;

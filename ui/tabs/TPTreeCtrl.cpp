@@ -94,7 +94,7 @@ public:
 // One step of the view's history for everything a removal does to the view.
 class ViewChange {
 public:
-    ViewChange() : view_(KvApp::Get().GetView()) {
+    explicit ViewChange(KvView* view) : view_(view) {
         if (view_) view_->BeginChange();
     }
     ~ViewChange() {
@@ -109,8 +109,8 @@ private:
 
 }  // namespace
 
-TPTreeCtrl::TPTreeCtrl(wxWindow* parent, wxWindowID id)
-    : CCherryTree(parent, id), scrollTimer_(this) {
+TPTreeCtrl::TPTreeCtrl(wxWindow* parent, wxWindowID id, KvView* view)
+    : CCherryTree(parent, id), view_(view), scrollTimer_(this) {
     Bind(wxEVT_LEFT_DOWN, &TPTreeCtrl::OnLeftDown, this);
     Bind(wxEVT_RIGHT_DOWN, &TPTreeCtrl::OnRightDown, this);
     Bind(wxEVT_MOTION, &TPTreeCtrl::OnMotion, this);
@@ -263,7 +263,7 @@ bool TPTreeCtrl::IsInSubtree(HTREEITEM item, HTREEITEM root) const {
 std::string TPTreeCtrl::ItemName(HTREEITEM item) const { return LabelText(GetItemText(item)); }
 
 TearPageViewAdjustment TPTreeCtrl::AdjustViewForRemoval(const TearPagePlace& removed) {
-    KvView* view = KvApp::Get().GetView();
+    KvView* view = view_;
     if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) return {};
     const Kv::KvStateItem shown = view->GetHistory().GetCurrent();
     TearPageViewAdjustment adjustment = TearPageViewAdjustment::For(
@@ -281,15 +281,15 @@ TearPageViewAdjustment TPTreeCtrl::AdjustViewForRemoval(const TearPagePlace& rem
 }
 
 void TPTreeCtrl::ReopenView(const TearPageViewAdjustment& adjustment) {
-    KvView* view = KvApp::Get().GetView();
+    KvView* view = view_;
     if (adjustment.code == TearPageViewAdjustment::kUntouched || !view || !model_) return;
     const TearPagePlace& at = adjustment.reopen;
     Kv::SectionPDF* brochure = model_->Brochure(at.presentation, at.brochure);
     const bool hasPage =
         brochure && at.page >= 0 &&
         static_cast<std::size_t>(at.page) < TearPageModel::PageNames(*brochure).size();
-    if (!hasPage || !view->OpenBookSection(view->GetDocument().GetHeldTearPages(),
-                                           at.presentation, brochure->GetName(), at.page)) {
+    if (!hasPage || !view->OpenBookSection(view->GetDocument().GetHeldTearPages(), at.presentation,
+                                           brochure->GetName(), at.page)) {
         ShowHelpInstead(*view);
         return;
     }
@@ -328,7 +328,7 @@ void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
         if (ask.ShowModal() != wxID_YES) return;
     }
     const BusyTearPages busy;
-    const ViewChange change;
+    const ViewChange change(view_);
     wxBusyCursor wait;
     int siblings = 0;
     const HTREEITEM parent = GetParentItem(item);
@@ -357,7 +357,7 @@ void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
 }
 
 std::optional<TearPagePlace> TPTreeCtrl::ViewedPlace() const {
-    KvView* view = KvApp::Get().GetView();
+    KvView* view = view_;
     if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) {
         return std::nullopt;
     }
@@ -380,7 +380,7 @@ void TPTreeCtrl::OnDuplicate() {
     // on is now one place later, and the view keeps to it.
     if (place.level == 2 && viewed && viewed->presentation == place.presentation &&
         viewed->brochure == place.brochure && viewed->page > place.page) {
-        if (KvView* view = KvApp::Get().GetView()) view->SetPage(viewed->page + 1);
+        if (view_) view_->SetPage(viewed->page + 1);
     }
     RefillAt(place);
 }
@@ -395,7 +395,7 @@ void TPTreeCtrl::OnCopyHere(bool move) {
     wxBusyCursor wait;
     std::string name = UiResources::LoadString(kCopyOf) + " " + ItemName(draggedItem_);
     if (source.level < 2) name = TearPageModel::RecordName(name);
-    const ViewChange change;
+    const ViewChange change(view_);
     // A copy removes nothing: the view stays on its page, which pages copied before it move on.
     const TearPageViewAdjustment adjustment =
         move ? AdjustViewForRemoval(source) : TearPageViewAdjustment{};
@@ -408,7 +408,7 @@ void TPTreeCtrl::OnCopyHere(bool move) {
 }
 
 void TPTreeCtrl::KeepViewAfterCopy(const TearPagePlace& viewed) {
-    KvView* view = KvApp::Get().GetView();
+    KvView* view = view_;
     Kv::SectionPDF* brochure = model_->Brochure(viewed.presentation, viewed.brochure);
     if (!view || !brochure || view->GetSection() != brochure ||
         view->GetHistory().Live().displayKind != KvView::kShowsPage) {

@@ -40,7 +40,9 @@ public:
     static constexpr int kDuplicate = 32857;
     static constexpr int kLabelLimit = 127;
 
-    TPTreeCtrl(wxWindow* parent, wxWindowID id);
+    // The view is the one whose tear page the tree's changes keep in step, and outlives the
+    // tree (its tab page holds the tree); null for a tree that stands alone without a view.
+    TPTreeCtrl(wxWindow* parent, wxWindowID id, KvView* view);
     ~TPTreeCtrl() override;
 
     // The catalogue is the document's; the tree writes it into the folder when it has no file.
@@ -150,6 +152,7 @@ private:
     void BeginDrag(HTREEITEM item, const wxPoint& point);
     void EndDrag();
 
+    KvView* view_;
     std::unique_ptr<TearPageModel> model_;
     std::map<HTREEITEM, ItemKey> keys_;
     std::function<void()> onChanged_;

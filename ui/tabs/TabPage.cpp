@@ -20,7 +20,7 @@ constexpr int kBottomGap = 9;
 
 }  // namespace
 
-TabPage::TabPage(int templateId) : templateId_(templateId) {}
+TabPage::TabPage(int templateId, ViewServices& view) : services_(view), templateId_(templateId) {}
 
 TabPage::~TabPage() { DestroyShades(); }
 
@@ -138,9 +138,7 @@ void TabPage::OnHtmlUrl(RegisteredMessageEvent&) {}
 // The link may rebuild or delete this page and its web control: it is followed once the web
 // control's navigation handler has returned.
 void TabPage::OnHtmlApp(RegisteredMessageEvent& event) {
-    CallAfter([text = event.text] {
-        if (ViewServices* view = ViewServices::Get()) view->GoToAppLink(text);
-    });
+    CallAfter([&view = services_, text = event.text] { view.GoToAppLink(text); });
 }
 
 }  // namespace MFC_Controls

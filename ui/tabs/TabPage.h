@@ -12,6 +12,7 @@
 #include <array>
 #include <vector>
 
+class KvView;
 class RegisteredMessageEvent;
 
 namespace Tabs {
@@ -25,6 +26,7 @@ namespace MFC_Controls {
 
 class SkinShadeCtrl;
 class SkinShadePage;
+class ViewServices;
 
 class TabPage : public wxPanel {
 public:
@@ -32,7 +34,8 @@ public:
     static constexpr int kAnchorId = 1046;
     static constexpr int kFirstShadeId = 1047;
 
-    explicit TabPage(int templateId);
+    // The view outlives the page (its tabs own the page).
+    TabPage(int templateId, ViewServices& view);
     ~TabPage() override;
 
     // Makes the window from the template as a hidden child of the parent (the strip's
@@ -72,15 +75,15 @@ protected:
     // The header to open when the stack is done; the first call's choice stays unless a later
     // call insists.
     void ChooseOpen(int index, bool insist = false);
-    // Adds the panes of the table's rows whose question the facts answer true, in order,
-    // choosing the open one by each row's rule and string 193; the positions (from 1) of the
-    // notes and production panes, 0 when not made.
+    // Adds the panes of the table's rows whose question the facts answer true, in order, each
+    // made with the view, choosing the open one by each row's rule and string 193; the
+    // positions (from 1) of the notes and production panes, 0 when not made.
     struct RowPositions {
         int notes = 0;
         int production = 0;
     };
     RowPositions AddRows(const std::vector<Tabs::PaneRow>& rows,
-                         const Tabs::View::ViewSectionFacts& facts);
+                         const Tabs::View::ViewSectionFacts& facts, KvView& view);
     int NextShadeId() { return nextId_++; }
     const wxRect& GetAnchorRect() const { return anchor_; }
     // Steps 4 to 6: stack the headers under the anchor, lay them out for the page's size and
@@ -97,6 +100,7 @@ private:
     void OnHtmlUrl(RegisteredMessageEvent& event);
     void OnHtmlApp(RegisteredMessageEvent& event);
 
+    ViewServices& services_;
     std::vector<SkinShadeCtrl*> shades_;
     std::vector<SkinShadePage*> panes_;
     int templateId_;

@@ -55,19 +55,19 @@ const std::vector<PaneRow>& TabPageForCatalog::PaneTable() {
     using Facts = View::ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
         {&Facts::KeywordIndex,
-         [] { return new View::ShadeForKeywordSearch(); },
+         MakePane<View::ShadeForKeywordSearch>,
          {490, 488, 487, 489},
          313,
          Opens::kAlways,
          "KEYWORD_SEARCH"},
         {&Facts::CatalogNameSearch,
-         [] { return new View::ShadeForNameSearch(); },
+         MakePane<View::ShadeForNameSearch>,
          {327, 329, 326, 328},
          310,
          Opens::kUnsetOrNamed,
          "NAME_SEARCH"},
         {&View::ViewSectionFacts::Notes,
-         [] { return new ShadeForNotes(); },
+         MakePane<ShadeForNotes>,
          {523, 521, 520, 522},
          315,
          PaneRow::Opens::kUnsetOrNamed,
@@ -79,7 +79,7 @@ const std::vector<PaneRow>& TabPageForCatalog::PaneTable() {
 
 void TabPageForCatalog::RefreshNotes() { ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
 
-TabPageForCatalog::TabPageForCatalog() : TabPage(kTemplate) {}
+TabPageForCatalog::TabPageForCatalog(KvView& view) : TabPage(kTemplate, view), view_(view) {}
 
 TabPageForCatalog::~TabPageForCatalog() { DestroyButtons(); }
 
@@ -120,12 +120,12 @@ void TabPageForCatalog::MakeBookmarkButtons(Kv::Section& section) {
         int second = 0;
         if (!ShadeBtnForSmartBookmark::FindLocation(section, entry, location)) continue;
         if (!ShadeBtnForSmartBookmark::FindButtonBitmaps(entry.label, first, second)) continue;
-        auto* button = ShadeBtnForSmartBookmark::Make(this, NextShadeId(), first, second);
+        auto* button = ShadeBtnForSmartBookmark::Make(this, view_, NextShadeId(), first, second);
         button->SetLocation(location);
         buttons_.push_back(button);
     }
     if (buttons_.empty()) return;
-    buttons_.push_back(ShadeBtnForSmartBookmark::MakeDivider(this, NextShadeId()));
+    buttons_.push_back(ShadeBtnForSmartBookmark::MakeDivider(this, view_, NextShadeId()));
 }
 
 void TabPageForCatalog::CreateShades() {
@@ -143,8 +143,7 @@ void TabPageForCatalog::CreateShades() {
     BeginShades();
     DestroyButtons();
     notesPosition_ = 0;
-    KvView* view = KvApp::Get().GetView();
-    Kv::Section* section = view ? view->GetSection() : nullptr;
+    Kv::Section* section = view_.GetSection();
     if (section) {
         MakeBookmarkButtons(*section);
         if (html_ && section->GetBook()) html_->AddTrustedFolder(section->GetBook()->GetFolder());
@@ -152,13 +151,13 @@ void TabPageForCatalog::CreateShades() {
         View::ViewSectionFacts facts = View::ViewSectionFacts::Of(*section);
         facts.ReadSwitches();
         if (facts.Notes()) {
-            auto* separator = new Directories::ShadeBtnForPopup(this, NextShadeId(),
+            auto* separator = new Directories::ShadeBtnForPopup(this, view_, NextShadeId(),
                                                                 wxDefaultPosition, wxDefaultSize);
             separator->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap, 0,
                                   0, 0, 0, false, 0, true);
             AddShadeButton(separator);
         }
-        notesPosition_ = AddRows(PaneTable(), facts).notes;
+        notesPosition_ = AddRows(PaneTable(), facts, view_).notes;
     }
     StackShades();
 }

@@ -10,10 +10,12 @@
 #include "ui/tabs/PaneRow.h"
 #include "ui/tabs/TabPage.h"
 
+class KvView;
+
 namespace MFC_Controls {
 class HtmlCtrl;
 class SkinShadePage;
-}
+}  // namespace MFC_Controls
 
 namespace Tabs::Catalog {
 
@@ -28,7 +30,7 @@ public:
     // The rows in stacking order.
     static const std::vector<PaneRow>& PaneTable();
 
-    TabPageForCatalog();
+    explicit TabPageForCatalog(KvView& view);
     ~TabPageForCatalog() override;
 
     void CreateShades();
@@ -48,6 +50,7 @@ private:
     void ShowPopularHeadings(const std::string& file);
     void MakeBookmarkButtons(Kv::Section& section);
 
+    KvView& view_;
     MFC_Controls::HtmlCtrl* html_ = nullptr;
     std::vector<Kv::Section::SmartBookmark> bookmarks_;
     std::vector<ShadeBtnForSmartBookmark*> buttons_;

@@ -6,8 +6,8 @@
 #include "book/CatalogueIndexLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/controls/UiResources.h"
-#include "ui/tabs/ShadeBtnForPopup.h"
 #include "ui/tabs/DirectoryOpening.h"
+#include "ui/tabs/ShadeBtnForPopup.h"
 #include "ui/tabs/ShadeForDirectorySearch.h"
 #include "ui/tabs/ShadeForTitleSearch.h"
 
@@ -24,7 +24,8 @@ constexpr int kCommunityRole = 4;
 
 }  // namespace
 
-TabPageForDirectories::TabPageForDirectories() : TabPage(kTemplate) {}
+TabPageForDirectories::TabPageForDirectories(KvView& view)
+    : TabPage(kTemplate, view), view_(view) {}
 
 void TabPageForDirectories::OnInitPage() {
     if (wxWindow* anchor = FindWindow(kAnchorId)) anchor->Hide();
@@ -39,9 +40,9 @@ void TabPageForDirectories::OnInitPage() {
 // program's folder has "xtr/mapus.htm".
 void TabPageForDirectories::CreateShades() {
     BeginShades();
-    AddShade(new ShadeForTitleSearch, {287, 289, 288, 290}, kTitleCaption);
+    AddShade(new ShadeForTitleSearch(view_), {287, 289, 288, 290}, kTitleCaption);
     AddDirectorySearches();
-    auto* divider = new ShadeBtnForPopup(this, NextShadeId(), GetAnchorRect().GetPosition(),
+    auto* divider = new ShadeBtnForPopup(this, view_, NextShadeId(), GetAnchorRect().GetPosition(),
                                          wxDefaultSize);
     divider->SetBitmaps(kDividerBitmap, kDividerBitmap, kDividerBitmap, kDividerBitmap, 0, 0, 0, 0,
                         false, 0, true);
@@ -53,27 +54,30 @@ void TabPageForDirectories::CreateShades() {
 }
 
 void TabPageForDirectories::AddDirectorySearches() {
-    Kv::Archive* catalogue = DocumentCatalogue();
+    Kv::Archive* catalogue = DocumentCatalogue(view_);
     if (!catalogue) return;
     std::error_code error;
     const bool communityHelp = std::filesystem::is_regular_file(
         std::filesystem::path(KvApp::Get().GetProgramFolder()) / "xtr" / "mapus.htm", error);
     int codes = 0;
     int communities = 0;
-    for (Kv::CatalogueIndexLine* line = catalogue->FirstIndex(); line; line = catalogue->NextIndex()) {
+    for (Kv::CatalogueIndexLine* line = catalogue->FirstIndex(); line;
+         line = catalogue->NextIndex()) {
         codes += line->GetRoleId() == kCodeRole ? 1 : 0;
         communities += line->GetRoleId() == kCommunityRole && communityHelp ? 1 : 0;
     }
-    for (int i = 0; i < codes; ++i) AddShade(new ShadeForVEDARSearch, {503, 501, 500, 502}, kCodeCaption);
+    for (int i = 0; i < codes; ++i)
+        AddShade(new ShadeForVEDARSearch(view_), {503, 501, 500, 502}, kCodeCaption);
     for (int i = 0; i < communities; ++i)
-        AddShade(new ShadeForCommunitySearch, {292, 294, 291, 293}, kCommunityCaption);
+        AddShade(new ShadeForCommunitySearch(view_), {292, 294, 291, 293}, kCommunityCaption);
 }
 
 void TabPageForDirectories::AddHelpButton(const char* page, int normal, int other, int caption) {
-    const std::filesystem::path path = std::filesystem::path(KvApp::Get().GetProgramFolder()) / page;
+    const std::filesystem::path path =
+        std::filesystem::path(KvApp::Get().GetProgramFolder()) / page;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return;
-    auto* button = new ShadeBtnForPopup(this, NextShadeId(), GetAnchorRect().GetPosition(),
+    auto* button = new ShadeBtnForPopup(this, view_, NextShadeId(), GetAnchorRect().GetPosition(),
                                         wxDefaultSize);
     button->SetBitmaps(normal, other, other, other, 0, 0, 0, 0, false, 0, true);
     button->SetLabel(UiResources::LoadText(caption));

@@ -4,6 +4,8 @@
 
 #include "ui/tabs/TabPage.h"
 
+class KvView;
+
 namespace Tabs::Directories {
 
 class ShadeBtnForPopup;
@@ -12,7 +14,7 @@ class TabPageForDirectories : public MFC_Controls::TabPage {
 public:
     static constexpr int kTemplate = 170;
 
-    TabPageForDirectories();
+    explicit TabPageForDirectories(KvView& view);
 
     void CreateShades();
     void LayoutShades(int cx, int cy) override { LayoutShadesCommon(cx, cy); }
@@ -26,6 +28,8 @@ private:
     void AddDirectorySearches();
     // A button for the help page when the program's folder has it.
     void AddHelpButton(const char* page, int normal, int other, int caption);
+
+    KvView& view_;
 };
 
 }  // namespace Tabs::Directories

@@ -1,8 +1,8 @@
 #include "ui/tabs/TabPageForReverseSearch.h"
 
 #include "ui/tabs/ShadeForMapIt.h"
-#include "ui/tabs/ViewSectionFacts.h"
 #include "ui/tabs/ShadeForReverseSearch.h"
+#include "ui/tabs/ViewSectionFacts.h"
 
 namespace Tabs::ReverseSearch {
 
@@ -12,7 +12,8 @@ constexpr int kSearchCaption = 324;
 
 }  // namespace
 
-TabPageForReverseSearch::TabPageForReverseSearch() : TabPage(kTemplate) {}
+TabPageForReverseSearch::TabPageForReverseSearch(KvView& view)
+    : TabPage(kTemplate, view), view_(view) {}
 
 void TabPageForReverseSearch::OnInitPage() {
     if (wxWindow* anchor = FindWindow(kAnchorId)) anchor->Hide();
@@ -26,7 +27,7 @@ void TabPageForReverseSearch::OnInitPage() {
 // or Canadian form) when string 208 holds an http address; the first opens.
 void TabPageForReverseSearch::CreateShades() {
     BeginShades();
-    AddShade(new ShadeForReverseSearch, {453, 451, 449, 452}, kSearchCaption);
+    AddShade(new ShadeForReverseSearch(view_), {453, 451, 449, 452}, kSearchCaption);
     AddMapPane();
     ChooseOpen(0);
     StackShades();
@@ -38,8 +39,9 @@ void TabPageForReverseSearch::AddMapPane() {
     constexpr std::array<int, 4> kBitmaps = {283, 285, 284, 286};
     constexpr int kCaption = 316;
     if (!facts.Map()) return;
-    if (facts.country == "usa") AddShade(new View::ShadeForMapIt, kBitmaps, kCaption);
-    if (facts.country == "canada") AddShade(new View::ShadeForMapItCanada, kBitmaps, kCaption);
+    if (facts.country == "usa") AddShade(new View::ShadeForMapIt(view_), kBitmaps, kCaption);
+    if (facts.country == "canada")
+        AddShade(new View::ShadeForMapItCanada(view_), kBitmaps, kCaption);
 }
 
 }  // namespace Tabs::ReverseSearch

@@ -4,13 +4,15 @@
 
 #include "ui/tabs/TabPage.h"
 
+class KvView;
+
 namespace Tabs::ReverseSearch {
 
 class TabPageForReverseSearch : public MFC_Controls::TabPage {
 public:
     static constexpr int kTemplate = 439;
 
-    TabPageForReverseSearch();
+    explicit TabPageForReverseSearch(KvView& view);
 
     void CreateShades();
     void LayoutShades(int cx, int cy) override { LayoutShadesCommon(cx, cy); }
@@ -22,6 +24,8 @@ private:
     // The US form for the country "usa", the Canadian for "canada", when string 208 holds an
     // http address.
     void AddMapPane();
+
+    KvView& view_;
 };
 
 }  // namespace Tabs::ReverseSearch

@@ -16,7 +16,7 @@ constexpr int kBrochuresCaption = 317;
 const std::vector<PaneRow>& TabPageForTearPages::PaneTable() {
     static const std::vector<PaneRow> rows{
         {&View::ViewSectionFacts::Always,
-         [] { return new ShadeForBrochures; },
+         [](KvView& view) { return new ShadeForBrochures(&view); },
          {421, 419, 422, 420},
          kBrochuresCaption,
          PaneRow::Opens::kAlways,
@@ -25,7 +25,7 @@ const std::vector<PaneRow>& TabPageForTearPages::PaneTable() {
     return rows;
 }
 
-TabPageForTearPages::TabPageForTearPages() : TabPage(kTemplate) {}
+TabPageForTearPages::TabPageForTearPages(KvView& view) : TabPage(kTemplate, view), view_(view) {}
 
 void TabPageForTearPages::OnInitPage() {
     if (wxWindow* anchor = FindWindow(kAnchorId)) anchor->Hide();
@@ -37,7 +37,7 @@ void TabPageForTearPages::OnInitPage() {
 
 void TabPageForTearPages::CreateShades() {
     BeginShades();
-    AddRows(PaneTable(), View::ViewSectionFacts{});
+    AddRows(PaneTable(), View::ViewSectionFacts{}, view_);
     StackShades();
     RefreshBrochures();
 }

@@ -6,6 +6,8 @@
 #include "ui/tabs/PaneRow.h"
 #include "ui/tabs/TabPage.h"
 
+class KvView;
+
 namespace Tabs::TearPages {
 
 class ShadeForBrochures;
@@ -17,7 +19,7 @@ public:
     // The rows in stacking order.
     static const std::vector<PaneRow>& PaneTable();
 
-    TabPageForTearPages();
+    explicit TabPageForTearPages(KvView& view);
 
     void CreateShades();
     void LayoutShades(int cx, int cy) override { LayoutShadesCommon(cx, cy); }
@@ -29,6 +31,9 @@ public:
 
 protected:
     void OnInitPage() override;
+
+private:
+    KvView& view_;
 };
 
 }  // namespace Tabs::TearPages

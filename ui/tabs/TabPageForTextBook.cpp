@@ -9,7 +9,6 @@
 
 #include "book/sections/Index.h"
 #include "indexes/IndexKVFreeText.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/HitFields.h"
@@ -42,11 +41,6 @@ constexpr int kExportRoom = 32;
 constexpr int kExportRight = 9;
 constexpr std::intptr_t kNoHit = -1;
 
-Kv::Section* ViewSection() {
-    KvView* view = KvApp::Get().GetView();
-    return view ? view->GetSection() : nullptr;
-}
-
 // The section's first index of role 1 or 8; null when it has none.
 Kv::Index* FirstSearchIndex(Kv::Section& section) {
     for (Kv::Index* index = section.FirstIndex(); index; index = section.NextIndex()) {
@@ -71,7 +65,8 @@ void ShowBitmap(wxWindow* window, int bitmapId) {
 
 }  // namespace
 
-TabPageForTextBook::TabPageForTextBook() : TabPage(kTemplate) {}
+TabPageForTextBook::TabPageForTextBook(KvView& view)
+    : TabPage(kTemplate, view), view_(view), notes_(view) {}
 
 TabPageForTextBook::~TabPageForTextBook() {
     fill_.Stop();
@@ -82,7 +77,7 @@ void TabPageForTextBook::OnInitPage() {
     results_ = ResultsLine(FindWindow(kResultsLine));
     tree_ = SearchPane::MakeResultTreeOn(*this, kResultTree);
     if (!tree_) return;
-    keywords_ = std::make_unique<KeywordResultTree>(*tree_);
+    keywords_ = std::make_unique<KeywordResultTree>(view_, *tree_);
     SearchPane::BindActivationOn(*this, *tree_, MFC_Controls::CCherryTree::TVHT_ONITEMLABEL,
                                  [this](MFC_Controls::HTREEITEM item) { ActivateItem(item); });
     if (auto* box = dynamic_cast<wxTextCtrl*>(FindWindow(kQueryBox))) {
@@ -117,17 +112,18 @@ void TabPageForTextBook::MakeBookmarkButtons(Kv::Section& section) {
         int second = 0;
         if (!ShadeBtnForSmartBookmark::FindLocation(section, entry, location)) continue;
         if (!ShadeBtnForSmartBookmark::FindButtonBitmaps(entry.label, first, second)) continue;
-        auto* button = ShadeBtnForSmartBookmark::Make(this, id++, first, second);
+        auto* button = ShadeBtnForSmartBookmark::Make(this, view_, id++, first, second);
         button->SetLocation(location);
         buttons_.push_back(button);
     }
-    if (!buttons_.empty()) buttons_.push_back(ShadeBtnForSmartBookmark::MakeDivider(this, id));
+    if (!buttons_.empty())
+        buttons_.push_back(ShadeBtnForSmartBookmark::MakeDivider(this, view_, id));
 }
 
 void TabPageForTextBook::CreateControls() {
     if (!HasWindow() || !tree_) return;
     fill_.Stop();
-    Kv::Section* section = ViewSection();
+    Kv::Section* section = view_.GetSection();
     index_ = section ? FirstSearchIndex(*section) : nullptr;
     ShowBitmap(FindWindow(kSearchHeader), kSearchHeaderBitmap);
     ShowBitmap(FindWindow(kNotesHeader), kNotesHeaderBitmap);
@@ -257,7 +253,7 @@ void TabPageForTextBook::AddTerm(Kv::Index& index, std::size_t i) {
 
 void TabPageForTextBook::SearchText(const std::string& query) {
     if (query.empty()) return;
-    Kv::Section* section = ViewSection();
+    Kv::Section* section = view_.GetSection();
     Kv::IndexKVFreeText* text = section ? Kv::IndexKVFreeText::OfSection(*section) : nullptr;
     std::int32_t matches = 0;
     if (text) {
@@ -297,7 +293,7 @@ void TabPageForTextBook::GoToTerm(Kv::Index& index, const Kv::IndexHit& hit) {
     report.type = PageViewReport::kName;
     report.heading = fields[1];
     report.business = fields[0];
-    HitNavigation::GoTo(index.GetHitTarget(hit), report);
+    HitNavigation::GoTo(view_, index.GetHitTarget(hit), report);
 }
 
 }  // namespace Tabs::Textbook

@@ -19,6 +19,8 @@
 #include "ui/tabs/SteppedFill.h"
 #include "ui/tabs/TabPage.h"
 
+class KvView;
+
 namespace Kv {
 class Index;
 }
@@ -42,7 +44,7 @@ public:
     static constexpr int kResultTree = 1078;
     static constexpr int kNotesHeader = 1061;
 
-    TabPageForTextBook();
+    explicit TabPageForTextBook(KvView& view);
     ~TabPageForTextBook() override;
 
     // Rebuilds the search index choice, the header pictures and the bookmark buttons for the
@@ -82,6 +84,7 @@ private:
     void AddTerm(Kv::Index& index, std::size_t i);
     void GoToTerm(Kv::Index& index, const Kv::IndexHit& hit);
 
+    KvView& view_;
     Kv::Index* index_ = nullptr;
     MFC_Controls::CCherryTree* tree_ = nullptr;
     std::unique_ptr<KeywordResultTree> keywords_;

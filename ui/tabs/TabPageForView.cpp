@@ -54,43 +54,96 @@ const std::vector<PaneRow>& TabPageForView::PaneTable() {
     using Opens = PaneRow::Opens;
     using Facts = ViewSectionFacts;
     static const std::vector<PaneRow> rows = {
-        {&Facts::PopularHeadings, [] { return new ShadeForPopularHeadings(); },
-         {234, 269, 266, 270}, 307, Opens::kAlways, "POPULAR_HEADINGS"},
-        {&Facts::HeadingSearch, [] { return new ShadeForHeadingSearch(); },
-         {271, 273, 272, 274}, 308, Opens::kNamed, "HEADING_SEARCH"},
-        {&Facts::BusinessNameSearch, [] { return new ShadeForBNS(); },
-         {275, 277, 276, 278}, 309, Opens::kUnsetOrNamed, "BNS"},
-        {&Facts::NameSearch, [] { return new ShadeForNameSearch(); },
-         {327, 329, 326, 328}, 310, Opens::kUnsetOrNamed, "NAME_SEARCH"},
-        {&Facts::FrontMatter, [] { return new ShadeForFrontMatter(); }, {335, 337, 336, 334}, 311,
-         Opens::kUnsetOrNamed, "FRONT_MATTER"},
-        {&Facts::PhoneNumberSearch, [] { return new ShadeForPhoneNumberSearch(); },
-         {468, 466, 465, 467}, 312, Opens::kUnsetOrNamed, "PHONENUMBER_SEARCH"},
-        {&Facts::KeywordSearchWhite, [] { return new ShadeForKeywordSearchWhite(); },
-         {490, 488, 487, 489}, 313, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
-        {&Facts::KeywordSearch, [] { return new ShadeForKeywordSearch(); },
-         {490, 488, 487, 489}, 313, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
-        {&Facts::MultipleSearch, [] { return new ShadeForMultipleSearch(); },
-         {453, 451, 449, 452}, 314, Opens::kUnsetOrNamed, "KEYWORD_SEARCH"},
-        {&Facts::Notes, [] { return new Catalog::ShadeForNotes(); },
-         {523, 521, 520, 522}, 315, Opens::kUnsetOrNamed, "STICKY_NOTES", PaneRow::Role::kNotes},
-        {&Facts::MapUs, [] { return new ShadeForMapIt(); }, {283, 285, 284, 286}, 316,
-         Opens::kNamed, "MAPIT"},
-        {&Facts::MapCanada, [] { return new ShadeForMapItCanada(); }, {283, 285, 284, 286}, 316,
-         Opens::kNamed, "MAPIT"},
+        {&Facts::PopularHeadings,
+         MakePane<ShadeForPopularHeadings>,
+         {234, 269, 266, 270},
+         307,
+         Opens::kAlways,
+         "POPULAR_HEADINGS"},
+        {&Facts::HeadingSearch,
+         MakePane<ShadeForHeadingSearch>,
+         {271, 273, 272, 274},
+         308,
+         Opens::kNamed,
+         "HEADING_SEARCH"},
+        {&Facts::BusinessNameSearch,
+         MakePane<ShadeForBNS>,
+         {275, 277, 276, 278},
+         309,
+         Opens::kUnsetOrNamed,
+         "BNS"},
+        {&Facts::NameSearch,
+         MakePane<ShadeForNameSearch>,
+         {327, 329, 326, 328},
+         310,
+         Opens::kUnsetOrNamed,
+         "NAME_SEARCH"},
+        {&Facts::FrontMatter,
+         MakePane<ShadeForFrontMatter>,
+         {335, 337, 336, 334},
+         311,
+         Opens::kUnsetOrNamed,
+         "FRONT_MATTER"},
+        {&Facts::PhoneNumberSearch,
+         MakePane<ShadeForPhoneNumberSearch>,
+         {468, 466, 465, 467},
+         312,
+         Opens::kUnsetOrNamed,
+         "PHONENUMBER_SEARCH"},
+        {&Facts::KeywordSearchWhite,
+         MakePane<ShadeForKeywordSearchWhite>,
+         {490, 488, 487, 489},
+         313,
+         Opens::kUnsetOrNamed,
+         "KEYWORD_SEARCH"},
+        {&Facts::KeywordSearch,
+         MakePane<ShadeForKeywordSearch>,
+         {490, 488, 487, 489},
+         313,
+         Opens::kUnsetOrNamed,
+         "KEYWORD_SEARCH"},
+        {&Facts::MultipleSearch,
+         MakePane<ShadeForMultipleSearch>,
+         {453, 451, 449, 452},
+         314,
+         Opens::kUnsetOrNamed,
+         "KEYWORD_SEARCH"},
+        {&Facts::Notes,
+         MakePane<Catalog::ShadeForNotes>,
+         {523, 521, 520, 522},
+         315,
+         Opens::kUnsetOrNamed,
+         "STICKY_NOTES",
+         PaneRow::Role::kNotes},
+        {&Facts::MapUs, MakePane<ShadeForMapIt>, {283, 285, 284, 286}, 316, Opens::kNamed, "MAPIT"},
+        {&Facts::MapCanada,
+         MakePane<ShadeForMapItCanada>,
+         {283, 285, 284, 286},
+         316,
+         Opens::kNamed,
+         "MAPIT"},
         // The string table has no production caption; the header shows its own bitmaps.
-        {&Facts::Production, [] { return new ShadeForProduction(); }, {535, 533, 532, 534}, 309,
-         Opens::kAlways, "PRODUCTION", PaneRow::Role::kProduction},
+        {&Facts::Production,
+         MakePane<ShadeForProduction>,
+         {535, 533, 532, 534},
+         309,
+         Opens::kAlways,
+         "PRODUCTION",
+         PaneRow::Role::kProduction},
     };
     return rows;
 }
 
-void TabPageForView::RefreshNotes() { Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_); }
+void TabPageForView::RefreshNotes() {
+    Catalog::ShadeForNotes::RefreshAt(GetShades(), notesPosition_);
+}
 
 ShadeForProduction* TabPageForView::ProductionPane() const {
     const std::vector<MFC_Controls::SkinShadePage*>& panes = GetPanes();
-    if (productionPosition_ < 1 || productionPosition_ > static_cast<int>(panes.size())) return nullptr;
-    return dynamic_cast<ShadeForProduction*>(panes[static_cast<std::size_t>(productionPosition_ - 1)]);
+    if (productionPosition_ < 1 || productionPosition_ > static_cast<int>(panes.size()))
+        return nullptr;
+    return dynamic_cast<ShadeForProduction*>(
+        panes[static_cast<std::size_t>(productionPosition_ - 1)]);
 }
 
 void TabPageForView::ProductionNext() {
@@ -112,7 +165,7 @@ std::string TabPageForView::GetProductionReport() const {
     return pane ? pane->GetSelectedName() : std::string();
 }
 
-TabPageForView::TabPageForView() : TabPage(kTemplate) {}
+TabPageForView::TabPageForView(KvView& view) : TabPage(kTemplate, view), view_(view) {}
 
 void TabPageForView::OnInitPage() {
     auto* title = dynamic_cast<wxStaticBitmap*>(FindWindow(kTitle));
@@ -136,8 +189,7 @@ void TabPageForView::OnInitPage() {
     }
     Bind(wxEVT_SIZE, &TabPageForView::OnSizeLayout, this);
     UpdateSectionCombo();
-    KvView* view = KvApp::Get().GetView();
-    const int section = view ? view->GetHistory().Live().sectionIndex : 0;
+    const int section = view_.GetHistory().Live().sectionIndex;
     combo_->SetCurSel(section);
     CreateShades(section);
     const wxSize size = GetClientSize();
@@ -151,8 +203,7 @@ std::string TabPageForView::ComboEntry(Kv::SectionGroup& group) {
 void TabPageForView::UpdateSectionCombo() {
     if (!combo_) return;
     combo_->ResetContent();
-    KvView* view = KvApp::Get().GetView();
-    Kv::Book* book = view ? view->GetCurrentBook() : nullptr;
+    Kv::Book* book = view_.GetCurrentBook();
     if (!book) return;
     for (Kv::SectionGroup* group = book->FirstChild(); group; group = book->NextChild()) {
         combo_->AddString(ComboEntry(*group));
@@ -164,12 +215,11 @@ void TabPageForView::CreateShades(int sectionIndex) {
     BeginShades();
     combo_->SetCurSel(sectionIndex);
     notesPosition_ = productionPosition_ = 0;
-    KvView* view = KvApp::Get().GetView();
-    Kv::Section* section = view ? view->GetSection() : nullptr;
+    Kv::Section* section = view_.GetSection();
     if (section) {
         ViewSectionFacts facts = ViewSectionFacts::Of(*section);
         facts.ReadSwitches();
-        const RowPositions positions = AddRows(PaneTable(), facts);
+        const RowPositions positions = AddRows(PaneTable(), facts, view_);
         notesPosition_ = positions.notes;
         productionPosition_ = positions.production;
     }
@@ -196,13 +246,12 @@ void TabPageForView::OnTabSelected() {
 }
 
 void TabPageForView::OnSectionChosen(wxCommandEvent&) {
-    KvView* view = KvApp::Get().GetView();
-    if (!view || !combo_) return;
+    if (!combo_) return;
     const int chosen = combo_->GetCurSel();
     if (chosen < 0) return;
-    Kv::KvStateHistory& history = view->GetHistory();
+    Kv::KvStateHistory& history = view_.GetHistory();
     history.BeginChange();
-    view->GoToSection(chosen, kCoverPage);
+    view_.GoToSection(chosen, kCoverPage);
     history.EndChange();
 }
 

@@ -9,13 +9,15 @@
 #include "ui/tabs/PaneRow.h"
 #include "ui/tabs/TabPage.h"
 
+class KvView;
+
 namespace Kv {
 class SectionGroup;
 }
 namespace MFC_Controls {
 class KvCascadeCB;
 class SkinShadePage;
-}
+}  // namespace MFC_Controls
 
 namespace Tabs::View {
 
@@ -31,8 +33,7 @@ public:
     // The rows in stacking order.
     static const std::vector<PaneRow>& PaneTable();
 
-
-    TabPageForView();
+    explicit TabPageForView(KvView& view);
 
     // Rebuilds the panes for the current section and selects the index in the combo.
     void CreateShades(int sectionIndex);
@@ -67,6 +68,7 @@ protected:
 private:
     void OnSectionChosen(wxCommandEvent& event);
 
+    KvView& view_;
     MFC_Controls::KvCascadeCB* combo_ = nullptr;
     int notesPosition_ = 0;
     int productionPosition_ = 0;

@@ -12,13 +12,13 @@ constexpr int kWantedPane = 193;
 }  // namespace
 
 TabPage::RowPositions TabPage::AddRows(const std::vector<Tabs::PaneRow>& rows,
-                                       const Tabs::View::ViewSectionFacts& facts) {
+                                       const Tabs::View::ViewSectionFacts& facts, KvView& view) {
     using Tabs::PaneRow;
     RowPositions positions;
     const std::string wanted = UiResources::LoadString(kWantedPane);
     for (const PaneRow& row : rows) {
         if (!(facts.*row.when)()) continue;
-        const int index = AddShade(row.make(), row.bitmaps, row.caption);
+        const int index = AddShade(row.make(view), row.bitmaps, row.caption);
         const bool named = wanted == row.name;
         if (row.opens == PaneRow::Opens::kAlways) ChooseOpen(index, true);
         if (row.opens == PaneRow::Opens::kUnsetOrNamed) ChooseOpen(index, named);

@@ -1,6 +1,5 @@
 #include "ui/tabs/ViewTabStrip.h"
 
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/tabs/TPBrochureExportPropSheet.h"
 #include "ui/tabs/TabCtrl.h"
@@ -24,21 +23,28 @@ struct TabBitmaps {
 constexpr std::array<TabBitmaps, ViewTabs::kKindCount> kBitmaps = {
     {{106, 107}, {104, 105}, {411, 410}, {448, 447}, {476, 475}, {476, 475}}};
 
-std::unique_ptr<MFC_Controls::TabPage> MakePage(ViewTabs::Kind kind) {
+std::unique_ptr<MFC_Controls::TabPage> MakePage(ViewTabs::Kind kind, KvView& view) {
     switch (kind) {
-    case ViewTabs::kDirectories: return std::make_unique<Directories::TabPageForDirectories>();
-    case ViewTabs::kView: return std::make_unique<View::TabPageForView>();
-    case ViewTabs::kTearPages: return std::make_unique<TearPages::TabPageForTearPages>();
-    case ViewTabs::kReverseSearch: return std::make_unique<ReverseSearch::TabPageForReverseSearch>();
-    case ViewTabs::kCatalog: return std::make_unique<Catalog::TabPageForCatalog>();
-    case ViewTabs::kTextBook: return std::make_unique<Textbook::TabPageForTextBook>();
-    default: return nullptr;
+        case ViewTabs::kDirectories:
+            return std::make_unique<Directories::TabPageForDirectories>(view);
+        case ViewTabs::kView:
+            return std::make_unique<View::TabPageForView>(view);
+        case ViewTabs::kTearPages:
+            return std::make_unique<TearPages::TabPageForTearPages>(view);
+        case ViewTabs::kReverseSearch:
+            return std::make_unique<ReverseSearch::TabPageForReverseSearch>(view);
+        case ViewTabs::kCatalog:
+            return std::make_unique<Catalog::TabPageForCatalog>(view);
+        case ViewTabs::kTextBook:
+            return std::make_unique<Textbook::TabPageForTextBook>(view);
+        default:
+            return nullptr;
     }
 }
 
 }  // namespace
 
-ViewTabStrip::ViewTabStrip(wxWindow& view, int stripId)
+ViewTabStrip::ViewTabStrip(KvView& view, int stripId)
     : view_(view), strip_(new MFC_Controls::TabCtrl(&view, stripId)) {
     view_.Bind(MFC_Controls::TCN_SELCHANGING, &ViewTabStrip::OnChanging, this, stripId);
     view_.Bind(MFC_Controls::TCN_SELCHANGE, &ViewTabStrip::OnChanged, this, stripId);
@@ -54,16 +60,15 @@ ViewTabStrip::~ViewTabStrip() {
 
 void ViewTabStrip::Install() {
     // An export may add tear pages: the tear-pages tab lists them at once.
-    KvView::InstallPageExport([] {
-        TearPages::TPBrochureExportPropSheet::RunForView();
-        KvView* view = KvApp::Get().GetView();
-        auto* tabs = view ? dynamic_cast<ViewTabStrip*>(view->GetTabs()) : nullptr;
+    KvView::InstallPageExport([](KvView& view) {
+        TearPages::TPBrochureExportPropSheet::RunForView(view);
+        auto* tabs = dynamic_cast<ViewTabStrip*>(view.GetTabs());
         auto* tearPages =
             tabs ? dynamic_cast<TearPages::TabPageForTearPages*>(tabs->GetPage(kTearPages))
                  : nullptr;
         if (tearPages) tearPages->RefreshBrochures();
     });
-    ViewTabs::InstallMaker([](wxWindow& view, int stripId) -> std::unique_ptr<ViewTabs> {
+    ViewTabs::InstallMaker([](KvView& view, int stripId) -> std::unique_ptr<ViewTabs> {
         return std::make_unique<ViewTabStrip>(view, stripId);
     });
 }
@@ -76,7 +81,7 @@ void ViewTabStrip::SetItemSize(const wxSize& size) { strip_->SetItemSize(size); 
 
 int ViewTabStrip::AddTab(Kind kind, const wxColour& page, const wxColour& frame) {
     if (pages_[kind]) return IndexOf(kind);
-    std::unique_ptr<MFC_Controls::TabPage> made = MakePage(kind);
+    std::unique_ptr<MFC_Controls::TabPage> made = MakePage(kind, view_);
     if (!made) return -1;
     pages_[kind] = std::move(made);
     const int index = strip_->AddPage(pages_[kind].get());
@@ -169,15 +174,18 @@ void ViewTabStrip::RefreshNotes() {
 }
 
 void ViewTabStrip::ProductionClear() {
-    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionClear();
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get()))
+        view->ProductionClear();
 }
 
 void ViewTabStrip::ProductionCheckAll() {
-    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionCheckAll();
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get()))
+        view->ProductionCheckAll();
 }
 
 void ViewTabStrip::ProductionNext() {
-    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get())) view->ProductionNext();
+    if (auto* view = dynamic_cast<View::TabPageForView*>(pages_[kView].get()))
+        view->ProductionNext();
 }
 
 std::string ViewTabStrip::GetProductionReport() {

@@ -1,7 +1,7 @@
 #pragma once
-// The main view's tabs as the tab strip and the six tab page classes make them. Install puts
-// its maker into ViewTabs and the brochure export sheet into the view's page export button
-// (the program's main and the test programs call it).
+// The main view's tabs as the tab strip and the six tab page classes make them, each page
+// handed the view. Install puts its maker into ViewTabs and the brochure export sheet into the
+// view's page export button (the program's main and the test programs call it).
 
 #include <array>
 #include <functional>
@@ -12,14 +12,14 @@
 namespace MFC_Controls {
 class TabCtrl;
 class TabPage;
-}
+}  // namespace MFC_Controls
 class wxNotifyEvent;
 
 namespace Tabs {
 
 class ViewTabStrip : public ViewTabs {
 public:
-    ViewTabStrip(wxWindow& view, int stripId);
+    ViewTabStrip(KvView& view, int stripId);
     ~ViewTabStrip() override;
 
     static void Install();
@@ -53,7 +53,7 @@ private:
     void OnChanging(wxNotifyEvent& event);
     void OnChanged(wxNotifyEvent& event);
 
-    wxWindow& view_;
+    KvView& view_;
     MFC_Controls::TabCtrl* strip_;
     std::array<std::unique_ptr<MFC_Controls::TabPage>, kKindCount> pages_;
     std::function<void()> changing_;

@@ -53,7 +53,7 @@ protected:
 TEST_F(BusinessSearch, ABusinessNameListsItsHeadingsAndAHeadingChosenShowsTheListing) {
     ShadeForBNS* pane = OpenPane<ShadeForBNS>();
     ASSERT_NE(pane, nullptr);
-    Kv::Index& index = *ShadeForBNS::BusinessIndex();
+    Kv::Index& index = *pane->BusinessIndex();
     EXPECT_EQ(index.GetRoleId(), 1);
     SearchFor(*pane, "Smith");
     bool exact = false;

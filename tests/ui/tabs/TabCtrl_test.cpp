@@ -9,6 +9,7 @@
 
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "ui/app/ViewServices.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/tabs/TabPage.h"
 
@@ -27,10 +28,21 @@ const wxColour kStrip(15, 63, 125);
 const wxColour kPageColour(100, 145, 204);
 const wxColour kFrameColour(13, 31, 55);
 
+// A view that the strip's pages never ask anything of.
+class IdleView : public MFC_Controls::ViewServices {
+public:
+    void BeginChange() override {}
+    void EndChange() override {}
+    void ShowHtmlPage(const std::string&) override {}
+    void GoToLocation(const Kv::PageLocation&) override {}
+    void GoToAppLink(const std::string&) override {}
+};
+
 // A page that counts its windows made and its selections.
 class CountingPage : public TabPage {
 public:
-    CountingPage() : TabPage(TestSkin::kPageTemplate) {}
+    explicit CountingPage(MFC_Controls::ViewServices& view)
+        : TabPage(TestSkin::kPageTemplate, view) {}
     void OnTabSelected() override { ++selected; }
     int selected = 0;
 };
@@ -50,7 +62,7 @@ protected:
         strip_->SetBkColor(kStrip);
         strip_->SetItemSize(wxSize(80, 24));
         for (int i = 0; i < 3; ++i) {
-            pages_.push_back(std::make_unique<CountingPage>());
+            pages_.push_back(std::make_unique<CountingPage>(view_));
             const int index = strip_->AddPage(pages_.back().get());
             EXPECT_EQ(index, i);
             strip_->SetTabBitmaps(index, TestSkin::kTab, i == 2 ? 0 : TestSkin::kTabSelected, 0, 0,
@@ -79,6 +91,7 @@ protected:
     wxFrame* frame_ = nullptr;
     wxPanel* panel_ = nullptr;
     TabCtrl* strip_ = nullptr;
+    IdleView view_;
     std::vector<std::unique_ptr<CountingPage>> pages_;
     std::vector<std::string> events_;
     wxUIActionSimulator sim_;

@@ -31,8 +31,6 @@ using varolis::testing::TestSkin;
 // What the view was asked to do.
 class RecordingView : public MFC_Controls::ViewServices {
 public:
-    RecordingView() { Install(this); }
-    ~RecordingView() override { Install(nullptr); }
     void BeginChange() override { calls.push_back("begin"); }
     void EndChange() override { calls.push_back("end"); }
     void ShowHtmlPage(const std::string& path) override { calls.push_back("html " + path); }
@@ -47,7 +45,8 @@ public:
 // and opens the pane of the given index.
 class StackPage : public TabPage {
 public:
-    StackPage() : TabPage(TestSkin::kPageTemplate) {}
+    explicit StackPage(MFC_Controls::ViewServices& view)
+        : TabPage(TestSkin::kPageTemplate, view), view_(view) {}
 
     void CreateShades(int paneCount, int open, bool popupButton = false, bool bookmark = false) {
         BeginShades();
@@ -59,7 +58,7 @@ public:
         }
         if (popupButton) {
             popup = new Tabs::Directories::ShadeBtnForPopup(
-                this, NextShadeId(), GetAnchorRect().GetPosition(), wxSize(150, 20));
+                this, view_, NextShadeId(), GetAnchorRect().GetPosition(), wxSize(150, 20));
             popup->pagePath = "xtr/mapus.htm";
             popup->SetBitmaps(TestSkin::kClosed, TestSkin::kClosed, TestSkin::kClosed,
                               TestSkin::kClosed, 0, 0, 0, 0, false, 0, true);
@@ -67,7 +66,7 @@ public:
         }
         if (bookmark) {
             smart = new Tabs::Catalog::ShadeBtnForSmartBookmark(
-                this, NextShadeId(), GetAnchorRect().GetPosition(), wxSize(150, 20));
+                this, view_, NextShadeId(), GetAnchorRect().GetPosition(), wxSize(150, 20));
             smart->SetBitmaps(TestSkin::kClosed, TestSkin::kClosed, TestSkin::kClosed,
                               TestSkin::kClosed, 0, 0, 0, 0, false, 0, true);
             smart->SetLocation(Kv::PageLocation(12, 0, 0));
@@ -82,6 +81,9 @@ public:
 
     Tabs::Directories::ShadeBtnForPopup* popup = nullptr;
     Tabs::Catalog::ShadeBtnForSmartBookmark* smart = nullptr;
+
+private:
+    MFC_Controls::ViewServices& view_;
 };
 
 class TabPageTest : public ::testing::Test {
@@ -89,7 +91,7 @@ protected:
     void SetUp() override {
         frame_ = new wxFrame(nullptr, wxID_ANY, wxS("page"), wxPoint(0, 0), wxSize(300, 600));
         holder_ = new wxPanel(frame_);
-        page_ = std::make_unique<StackPage>();
+        page_ = std::make_unique<StackPage>(view_);
         ASSERT_TRUE(page_->CreatePage(holder_));
         page_->SetSize(0, 0, 240, 400);
         page_->Show();

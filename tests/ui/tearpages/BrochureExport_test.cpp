@@ -39,7 +39,7 @@ protected:
         for (int i : {2, 0, 4}) a1.AppendPage(Source(i), words[static_cast<std::size_t>(i)]);
         ASSERT_TRUE(model.Save());
         frame_ = new wxFrame(nullptr, wxID_ANY, wxS("export"), wxPoint(0, 0), wxSize(300, 300));
-        tree_ = new TPTreeCtrl(frame_, 1078);
+        tree_ = new TPTreeCtrl(frame_, 1078, nullptr);
         tree_->SetCatalogue(&catalogue_, v5r::Version(), Folder().string());
         tree_->Refill();
         frame_->Show();

@@ -87,7 +87,7 @@ protected:
     // A pane on the catalogue, as the tab page makes it.
     void OpenPane(Kv::Archive& catalogue) {
         if (pane_) pane_->Destroy();
-        pane_ = new ShadeForBrochures;
+        pane_ = new ShadeForBrochures(nullptr);
         ASSERT_TRUE(pane_->CreatePane(frame_));
         pane_->OnInitDialog();
         tree_ = pane_->GetTree();

@@ -20,9 +20,9 @@
 #include "platform/shell/UserFolders.h"
 #include "support/core/Paths.h"
 #include "tests/testing/FileSizeLimit.h"
+#include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
-#include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvFileExport.h"
@@ -48,7 +48,8 @@ protected:
             TearPageModel model(catalogue, v5r::Version(), folder_.string());
             Kv::Book& a = model.AddPresentation("A");
             Kv::SectionPDF& a1 = TearPageModel::AddBrochure(a, "a1");
-            for (int i = 0; i < 2; ++i) a1.AppendPage(Source(i), words[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < 2; ++i)
+                a1.AppendPage(Source(i), words[static_cast<std::size_t>(i)]);
             TearPageModel::AddBrochure(a, "a2").AppendPage(Source(2), words[2]);
             TearPageModel::AddBrochure(model.AddPresentation("B"), "b1")
                 .AppendPage(Source(3), words[3]);
@@ -59,7 +60,7 @@ protected:
         frame_ = varolis::testing::ShowSampleFrame(document_, "yel", "Yellow Pages");
         ASSERT_NE(frame_, nullptr);
         ASSERT_NE(document_->GetTearPages(), nullptr);
-        tree_ = new TPTreeCtrl(frame_, 1078);
+        tree_ = new TPTreeCtrl(frame_, 1078, frame_->GetView());
         tree_->SetCatalogue(document_->GetTearPages(), v5r::Version(), folder_.string());
         tree_->Refill();
     }
