@@ -22,6 +22,7 @@
 
 #include "book/KvStateHistory.h"
 #include "ui/app/KvOptions.h"
+#include "ui/app/ViewListings.h"
 #include "ui/app/ViewProductionHost.h"
 #include "ui/app/ViewServices.h"
 #include "ui/app/ViewTabs.h"
@@ -404,14 +405,16 @@ private:
     Kv::Book* notesBook_ = nullptr;
 
 public:
-    // The reverse search's lists (KvViewListings.cpp): the result list shown in the page area on
-    // the Reverse Search tab, the hidden listing data list, the count label beside them, the
-    // flags they share and the toolbar commands on the selected listings.
-    static constexpr int kResultListId = 1109;
-    static constexpr int kDataListId = 1043;
-    MFC_Controls::ReverseListCtrl* GetResultList() const { return resultList_; }
-    MFC_Controls::ReverseListCtrl* GetDataList() const { return dataList_; }
-    MFC_Controls::ListingFlags& GetListingFlags() { return *listingFlags_; }
+    // The reverse search's lists (ViewListings, KvViewListings.cpp): the result list shown in
+    // the page area on the Reverse Search tab, the hidden listing data list, the count label
+    // beside them, the flags they share and the toolbar commands on the selected listings.
+    MFC_Controls::ReverseListCtrl* GetResultList() const {
+        return listings_ ? listings_->GetResultList() : nullptr;
+    }
+    MFC_Controls::ReverseListCtrl* GetDataList() const {
+        return listings_ ? listings_->GetDataList() : nullptr;
+    }
+    MFC_Controls::ListingFlags& GetListingFlags() { return listings_->GetFlags(); }
     // The row-count label beside button 1032.
     void SetResultCountText(const wxString& text);
     wxString GetResultCountText() const;
@@ -514,9 +517,8 @@ private:
     void ShowListingsForTab(ViewTabs::Kind kind);
     // On the Reverse Search tab: the selected-count label beside button 1037.
     void UpdateSelectedCount();
-    MFC_Controls::ReverseListCtrl* resultList_ = nullptr;
-    MFC_Controls::ReverseListCtrl* dataList_ = nullptr;
-    std::unique_ptr<MFC_Controls::ListingFlags> listingFlags_;
+    // Made with the view's children, after the page controls.
+    std::unique_ptr<ViewListings> listings_;
 
 private:
     void CreateDisplayChildren();
