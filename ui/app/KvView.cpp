@@ -100,7 +100,7 @@ int KvView::OnOptions() {
 KvView::~KvView() {
     // The worker reads the catalogue's books: it ends before anything else goes.
     loader_.reset();
-    bannerTimer_.Stop();
+    bannerRotation_->StopTicks();
     tabs_.reset();
     if (MFC_Controls::ViewServices::Get() == this) MFC_Controls::ViewServices::Install(nullptr);
     if (kvf_) kvf_->SetPage(nullptr);

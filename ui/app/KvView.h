@@ -22,6 +22,7 @@
 
 #include "book/KvStateHistory.h"
 #include "ui/app/KvOptions.h"
+#include "ui/app/ViewBanners.h"
 #include "ui/app/ViewListings.h"
 #include "ui/app/ViewProductionHost.h"
 #include "ui/app/ViewServices.h"
@@ -433,8 +434,9 @@ public:
     void PrintListings();
 
 public:
-    // Banners (KvViewBanners.cpp): the rotation of the book's and the section's banners in the
-    // banner strip, polled every second, and the download progress in the strip's bar.
+    // Banners (ViewBanners, KvViewBanners.cpp): the rotation of the book's and the section's
+    // banners in the banner strip, polled every second, and the download progress in the
+    // strip's bar.
     static constexpr int kBannerTimer = 100;
     static constexpr int kTopBorder = 1195;
     static constexpr int kTabBorder = 1196;
@@ -447,8 +449,8 @@ public:
     // The support library's progress callback: the view's download progress, on the window
     // thread.
     static void DownloadProgressCallback(std::int32_t code, std::int32_t done, std::int32_t total);
-    Kv::BannerMgr& GetBannerManager() { return *bannerMgr_; }
-    const wxTimer& GetBannerTimer() const { return bannerTimer_; }
+    Kv::BannerMgr& GetBannerManager() { return bannerRotation_->GetManager(); }
+    const wxTimer& GetBannerTimer() const { return bannerRotation_->GetTimer(); }
 
 public:
     // The view menu and the highlighter (KvViewCommands.cpp).
@@ -506,9 +508,8 @@ private:
     void StartBannerTicks();
     // The banners of the article heading at the caret, when the section groups its banners.
     void SetHeadingBanners();
-    std::unique_ptr<Kv::BannerMgr> bannerMgr_;
-    wxTimer bannerTimer_;
-    Kv::Book* bannerBook_ = nullptr;
+    // Made with the border lines.
+    std::unique_ptr<ViewBanners> bannerRotation_;
     // The book whose cover the logo button shows.
     Kv::Book* logoBook_ = nullptr;
 
