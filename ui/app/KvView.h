@@ -24,6 +24,7 @@
 #include "ui/app/KvOptions.h"
 #include "ui/app/ViewBanners.h"
 #include "ui/app/ViewListings.h"
+#include "ui/app/ViewNotes.h"
 #include "ui/app/ViewProductionHost.h"
 #include "ui/app/ViewServices.h"
 #include "ui/app/ViewTabs.h"
@@ -393,8 +394,9 @@ private:
     bool tabsPaneHidden_ = false;
 
 public:
-    // Sticky notes (KvViewNotes.cpp): the open book's notes, null while notes and highlights
-    // are both switched off; the add-note command; the note panes of the tabs refreshed.
+    // Sticky notes (ViewNotes, KvViewNotes.cpp): the open book's notes, null while notes and
+    // highlights are both switched off; the add-note command; the note panes of the tabs
+    // refreshed.
     Kv::StickyNoteList* GetNotes();
     void OnAddNote();
     void RefreshNotePanes();
@@ -402,8 +404,7 @@ public:
 private:
     // Hands the page control the notes and the place the view shows.
     void UpdateNoteTarget();
-    std::unique_ptr<Kv::StickyNoteList> notes_;
-    Kv::Book* notesBook_ = nullptr;
+    ViewNotes notes_;
 
 public:
     // The reverse search's lists (ViewListings, KvViewListings.cpp): the result list shown in
