@@ -60,6 +60,7 @@ ViewListings::Outcome ViewListings::ExportSelected() {
     }
     const bool business = flags_->businessRows;
     std::vector<std::string> lines;
+    lines.reserve(rows.size());
     for (long row : rows)
         lines.push_back(ListingExport::ListingLine(resultList_->GetRow(row), business));
     CDlgExport dialog(view_, business);
