@@ -72,8 +72,8 @@ set(VAROLIS_UNITY_ALONE
   ui/app/KvUpgradeDlg.cpp
   ui/app/KvViewBanners.cpp
   ui/app/KvViewCommands.cpp
-  ui/app/KvViewNotes.cpp
   ui/app/KvViewToolbar.cpp
+  ui/app/ViewNotes.cpp
   ui/controls/PdfCtrlProductionTools.cpp
   ui/tabs/ShadeForKeywordSearch.cpp
   ui/tabs/ShadeForMultipleSearch.cpp

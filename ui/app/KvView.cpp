@@ -94,7 +94,7 @@ int KvView::OnOptions() {
 KvView::~KvView() {
     // The worker reads the catalogue's books: it ends before anything else goes.
     loader_.reset();
-    bannerTimer_.Stop();
+    bannerRotation_->StopTicks();
     tabs_.reset();
     if (kvf_) kvf_->SetPage(nullptr);
     if (pdf_) pdf_->SetPage(nullptr);

@@ -22,6 +22,9 @@
 
 #include "book/KvStateHistory.h"
 #include "ui/app/KvOptions.h"
+#include "ui/app/ViewBanners.h"
+#include "ui/app/ViewListings.h"
+#include "ui/app/ViewNotes.h"
 #include "ui/app/ViewProductionHost.h"
 #include "ui/app/ViewServices.h"
 #include "ui/app/ViewTabs.h"
@@ -392,8 +395,9 @@ private:
     bool tabsPaneHidden_ = false;
 
 public:
-    // Sticky notes (KvViewNotes.cpp): the open book's notes, null while notes and highlights
-    // are both switched off; the add-note command; the note panes of the tabs refreshed.
+    // Sticky notes (ViewNotes, KvViewNotes.cpp): the open book's notes, null while notes and
+    // highlights are both switched off; the add-note command; the note panes of the tabs
+    // refreshed.
     Kv::StickyNoteList* GetNotes();
     void OnAddNote();
     void RefreshNotePanes();
@@ -401,18 +405,19 @@ public:
 private:
     // Hands the page control the notes and the place the view shows.
     void UpdateNoteTarget();
-    std::unique_ptr<Kv::StickyNoteList> notes_;
-    Kv::Book* notesBook_ = nullptr;
+    ViewNotes notes_;
 
 public:
-    // The reverse search's lists (KvViewListings.cpp): the result list shown in the page area on
-    // the Reverse Search tab, the hidden listing data list, the count label beside them, the
-    // flags they share and the toolbar commands on the selected listings.
-    static constexpr int kResultListId = 1109;
-    static constexpr int kDataListId = 1043;
-    MFC_Controls::ReverseListCtrl* GetResultList() const { return resultList_; }
-    MFC_Controls::ReverseListCtrl* GetDataList() const { return dataList_; }
-    MFC_Controls::ListingFlags& GetListingFlags() { return *listingFlags_; }
+    // The reverse search's lists (ViewListings, KvViewListings.cpp): the result list shown in
+    // the page area on the Reverse Search tab, the hidden listing data list, the count label
+    // beside them, the flags they share and the toolbar commands on the selected listings.
+    MFC_Controls::ReverseListCtrl* GetResultList() const {
+        return listings_ ? listings_->GetResultList() : nullptr;
+    }
+    MFC_Controls::ReverseListCtrl* GetDataList() const {
+        return listings_ ? listings_->GetDataList() : nullptr;
+    }
+    MFC_Controls::ListingFlags& GetListingFlags() { return listings_->GetFlags(); }
     // The row-count label beside button 1032.
     void SetResultCountText(const wxString& text);
     wxString GetResultCountText() const;
@@ -431,8 +436,9 @@ public:
     void PrintListings();
 
 public:
-    // Banners (KvViewBanners.cpp): the rotation of the book's and the section's banners in the
-    // banner strip, polled every second, and the download progress in the strip's bar.
+    // Banners (ViewBanners, KvViewBanners.cpp): the rotation of the book's and the section's
+    // banners in the banner strip, polled every second, and the download progress in the
+    // strip's bar.
     static constexpr int kBannerTimer = 100;
     static constexpr int kTopBorder = 1195;
     static constexpr int kTabBorder = 1196;
@@ -445,8 +451,8 @@ public:
     // The support library's progress callback: the view's download progress, on the window
     // thread.
     static void DownloadProgressCallback(std::int32_t code, std::int32_t done, std::int32_t total);
-    Kv::BannerMgr& GetBannerManager() { return *bannerMgr_; }
-    const wxTimer& GetBannerTimer() const { return bannerTimer_; }
+    Kv::BannerMgr& GetBannerManager() { return bannerRotation_->GetManager(); }
+    const wxTimer& GetBannerTimer() const { return bannerRotation_->GetTimer(); }
 
 public:
     // The view menu and the highlighter (KvViewCommands.cpp).
@@ -504,9 +510,8 @@ private:
     void StartBannerTicks();
     // The banners of the article heading at the caret, when the section groups its banners.
     void SetHeadingBanners();
-    std::unique_ptr<Kv::BannerMgr> bannerMgr_;
-    wxTimer bannerTimer_;
-    Kv::Book* bannerBook_ = nullptr;
+    // Made with the border lines.
+    std::unique_ptr<ViewBanners> bannerRotation_;
     // The book whose cover the logo button shows.
     Kv::Book* logoBook_ = nullptr;
 
@@ -515,9 +520,8 @@ private:
     void ShowListingsForTab(ViewTabs::Kind kind);
     // On the Reverse Search tab: the selected-count label beside button 1037.
     void UpdateSelectedCount();
-    MFC_Controls::ReverseListCtrl* resultList_ = nullptr;
-    MFC_Controls::ReverseListCtrl* dataList_ = nullptr;
-    std::unique_ptr<MFC_Controls::ListingFlags> listingFlags_;
+    // Made with the view's children, after the page controls.
+    std::unique_ptr<ViewListings> listings_;
 
 private:
     void CreateDisplayChildren();

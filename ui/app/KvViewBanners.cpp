@@ -1,13 +1,10 @@
-// KvView: the banner strip fed by the banner rotation, the border lines of the page frame, and
-// the download progress shown in the strip's bar.
+// KvView: the banner strip fed by the banner rotation (ViewBanners), the border lines of the
+// page frame, and the download progress shown in the strip's bar.
 #include <wx/thread.h>
 
 #include <algorithm>
 
-#include "book/Book.h"
 #include "book/PageLocation.h"
-#include "book/sections/BannerMgr.h"
-#include "book/sections/BookImages.h"
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
@@ -22,7 +19,6 @@ namespace {
 constexpr int kLightFrame = 177;
 constexpr int kDarkFrame = 180;
 constexpr int kSingleTabLook = 294;
-constexpr int kSecondMs = 1000;
 constexpr int kFullBar = 100;
 constexpr int kBytesRead = 14;
 constexpr int kSmallestCountedDownload = 20000;
@@ -39,8 +35,8 @@ void KvView::CreateBorders() {
         auto* line = new MFC_Controls::StaticBoxCtrl(this, id, wxDefaultPosition, wxSize(1, 1));
         line->SetColors(colour, colour);
     }
-    bannerMgr_ = std::make_unique<Kv::BannerMgr>(app_.GetBannerClock());
-    bannerTimer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateBanners(); });
+    bannerRotation_ =
+        std::make_unique<ViewBanners>(app_.GetBannerClock(), [this] { UpdateBanners(); });
 }
 
 void KvView::PlaceBorders(const wxRect& frame) {
@@ -61,42 +57,26 @@ void KvView::PlaceBorders(const wxRect& frame) {
 }
 
 void KvView::StartBanners() {
-    bannerTimer_.Stop();
+    bannerRotation_->StopTicks();
     if (!book_ || !section_) return;
-    const std::shared_ptr<Kv::BookImages> images = book_->GetImages();
-    if (book_ != bannerBook_) {
-        bannerBook_ = book_;
-        bannerMgr_->SetLogoBanners(images ? images->logos : std::vector<Kv::Banner>());
-    }
-    bannerMgr_->StartRotation(images ? images->globalBanners : std::vector<Kv::Banner>(),
-                              section_->GetSortedBanners(), section_->GetBannerGroups());
-    bannerMgr_->SetBanners("");
+    bannerRotation_->StartRotation(*book_, *section_);
     // The strip takes the banner at the next tick: waiting for the rotation here would hold
     // the window for up to a second on every section switch. Before the view's first paint
     // the strip is left alone, so that the first window is the same on every start; the
     // ticks begin after that paint (StartBannerTicks).
     if (!painted_) return;
     UpdateBanners();
-    bannerTimer_.Start(kSecondMs);
+    bannerRotation_->StartTicks();
 }
 
 void KvView::StartBannerTicks() {
-    if (!book_ || !section_ || bannerTimer_.IsRunning()) return;
+    if (!book_ || !section_ || bannerRotation_->IsTicking()) return;
     UpdateBanners();
-    bannerTimer_.Start(kSecondMs);
+    bannerRotation_->StartTicks();
 }
 
 void KvView::UpdateBanners() {
-    bool changed = false;
-    if (bannerMgr_->IsBannerChanged()) {
-        banners_->SetTopBanner(bannerMgr_->TakeCurrentBanner());
-        changed = true;
-    }
-    if (bannerMgr_->IsListChanged()) {
-        banners_->SetBanners(bannerMgr_->TakeBannerList());
-        changed = true;
-    }
-    if (changed) {
+    if (bannerRotation_->TakeChanges(*banners_)) {
         const wxRect before = banners_->GetRect();
         banners_->ShowBanners();
         if (banners_->GetRect() != before) {
@@ -113,7 +93,7 @@ void KvView::SetHeadingBanners() {
     const PdfArticleRef article(
         section_->GetArticleAt(Kv::PageLocation(shownPage_, caret.x, caret.y), false));
     if (article.IsEmpty() || article.GetTitle().empty()) return;
-    bannerMgr_->SetBanners(article.GetTitle());
+    bannerRotation_->SetGroup(article.GetTitle());
 }
 
 void KvView::OnDownloadProgress(int code, int done, int total) {

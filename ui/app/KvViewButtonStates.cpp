@@ -80,11 +80,11 @@ void KvView::UpdatePageExportButton() {
 void KvView::UpdateListingButtons() {
     const bool reverseSearch =
         tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch;
-    if (!reverseSearch || !resultList_) {
+    if (!reverseSearch || !listings_) {
         GetButton(kPrint)->Enable();
         return;
     }
-    const bool chosen = resultList_->GetSelectedItemCount() > 0;
+    const bool chosen = listings_->SelectedCount() > 0;
     EnableReversePaneControlA(chosen);
     EnableReversePaneControlB(chosen);
 }

@@ -52,7 +52,7 @@ void KvView::CreateDisplayChildren() {
 void KvView::PlaceDisplayControls(const wxRect& area) {
     kvf_->SetSize(area);
     if (web_) web_->SetSize(area);
-    if (resultList_) resultList_->SetSize(area);
+    if (listings_) listings_->Place(area);
 }
 
 void KvView::UsePageControl(MFC_Controls::PageCtrl* control) {

@@ -1,0 +1,52 @@
+#pragma once
+// The reverse search's lists in the main view: the result list shown in the page area on the
+// Reverse Search tab, the hidden listing data list behind it, the flags they share, and what
+// is done with the selected listings (exported to a delimited file, printed).
+
+#include <wx/gdicmn.h>
+
+#include <memory>
+
+class wxWindow;
+namespace MFC_Controls {
+class ReverseListCtrl;
+struct ListingFlags;
+}  // namespace MFC_Controls
+
+class ViewListings {
+public:
+    static constexpr int kResultListId = 1109;
+    static constexpr int kDataListId = 1043;
+
+    // Makes both lists, hidden, as children of the view.
+    explicit ViewListings(wxWindow* view);
+    ~ViewListings();
+    ViewListings(const ViewListings&) = delete;
+    ViewListings& operator=(const ViewListings&) = delete;
+
+    MFC_Controls::ReverseListCtrl* GetResultList() const { return resultList_; }
+    MFC_Controls::ReverseListCtrl* GetDataList() const { return dataList_; }
+    MFC_Controls::ListingFlags& GetFlags() { return *flags_; }
+
+    // Shows the result list over the area with its columns laid out for its width.
+    void ShowAt(const wxRect& area);
+    void Hide();
+    bool IsShown() const;
+    // Where the page area is; the result list takes it whether shown or not.
+    void Place(const wxRect& area);
+    // The focus to the result list while it shows.
+    void FocusResults();
+    long SelectedCount() const;
+    // What became of a command on the selected listings: refused (the user was told that none
+    // or too many are selected), its dialog cancelled, or confirmed.
+    enum class Outcome { kRefused, kCancelled, kConfirmed };
+    // The selected listings to a delimited file, or printed as labels or a report list.
+    Outcome ExportSelected();
+    Outcome PrintSelected();
+
+private:
+    wxWindow* view_;
+    std::unique_ptr<MFC_Controls::ListingFlags> flags_;
+    MFC_Controls::ReverseListCtrl* resultList_ = nullptr;
+    MFC_Controls::ReverseListCtrl* dataList_ = nullptr;
+};
