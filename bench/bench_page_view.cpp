@@ -39,7 +39,7 @@
 #include "pdf/document/PdfDocument.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
-#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 extern char** environ;
 

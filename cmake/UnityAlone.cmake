@@ -74,10 +74,17 @@ set(VAROLIS_UNITY_ALONE
   ui/app/KvViewCommands.cpp
   ui/app/KvViewToolbar.cpp
   ui/app/ViewNotes.cpp
-  ui/controls/PdfCtrlProductionTools.cpp
-  ui/tabs/ShadeForKeywordSearch.cpp
-  ui/tabs/ShadeForMultipleSearch.cpp
-  ui/tabs/ShadeForNameSearch.cpp
+  ui/controls/page/PdfCtrlProductionTools.cpp
+  ui/tabs/search/ShadeForKeywordSearch.cpp
+  ui/tabs/search/ShadeForMultipleSearch.cpp
+  ui/tabs/search/ShadeForNameSearch.cpp
+  ui/tabs/directories/ShadeForTitleSearch.cpp
+  ui/tabs/directories/TabPageForDirectories.cpp
+  ui/tabs/search/ShadeForHeadingSearch.cpp
+  ui/tabs/search/ShadeForPhoneNumberSearch.cpp
+  ui/tabs/tearpages/TPTreeCtrl.cpp
+  ui/tabs/tearpages/TearPageModel.cpp
+  ui/tabs/view/ViewSectionFacts.cpp
 )
 
 # Appends to `out` the folder and every folder added below it.

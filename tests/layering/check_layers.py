@@ -23,9 +23,9 @@ LAYERS = [
     ["indexes"],
     ["export"],
     ["resources"],
-    ["ui/controls"],
+    ["ui/controls", "ui/controls/page", "ui/controls/skin", "ui/controls/lists"],
     ["ui/app"],
-    ["ui/tabs"],
+    ["ui/tabs", "ui/tabs/search", "ui/tabs/view", "ui/tabs/tearpages", "ui/tabs/directories", "ui/tabs/catalog", "ui/tabs/reverse"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

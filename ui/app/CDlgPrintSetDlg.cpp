@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "support/core/StringUtils.h"
-#include "ui/controls/ReverseListCtrl.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

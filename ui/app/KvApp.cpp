@@ -25,7 +25,7 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/ColorText.h"
+#include "ui/controls/skin/ColorText.h"
 #include "ui/controls/UiResources.h"
 
 namespace fs = std::filesystem;

@@ -24,7 +24,7 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/app/StrayPresses.h"
-#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 namespace fs = std::filesystem;
 

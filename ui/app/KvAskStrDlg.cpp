@@ -2,7 +2,7 @@
 
 #include <wx/textctrl.h>
 
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 
 namespace {
 

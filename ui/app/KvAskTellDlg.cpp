@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

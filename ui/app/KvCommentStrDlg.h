@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/controls/TemplateDialog.h"
+#include "ui/controls/skin/TemplateDialog.h"
 
 namespace MFC_Application_Framework {
 

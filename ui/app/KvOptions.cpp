@@ -15,7 +15,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/SectionChoices.h"
-#include "ui/controls/KvCascadeCB.h"
+#include "ui/controls/lists/KvCascadeCB.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <wx/textctrl.h>
 
 #include "support/core/V5R_Exception.h"
-#include "ui/controls/KvLabel.h"
-#include "ui/controls/TemplateDialog.h"
+#include "ui/controls/skin/KvLabel.h"
+#include "ui/controls/skin/TemplateDialog.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

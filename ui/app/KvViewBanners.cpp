@@ -9,9 +9,9 @@
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/BannerWnd.h"
-#include "ui/controls/PageCtrl.h"
-#include "ui/controls/StaticBoxCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/skin/StaticBoxCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "support/core/Ascii.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PageCtrl.h"
-#include "ui/controls/ReverseListCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

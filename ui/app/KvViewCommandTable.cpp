@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ui/app/KvView.h"
-#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 const std::vector<KvView::Command>& KvView::Commands() {
     const auto pageShown = [](KvView& view) { return view.IsPageShown(); };

@@ -8,8 +8,8 @@
 #include "support/core/Ascii.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

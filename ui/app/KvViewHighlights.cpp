@@ -7,7 +7,7 @@
 #include "book/StickyNoteList.h"
 #include "pdf/content/page/Page.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PageCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

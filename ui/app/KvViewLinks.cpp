@@ -22,7 +22,7 @@
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PageCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
 

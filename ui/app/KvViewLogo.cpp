@@ -11,7 +11,7 @@
 #include "platform/shell/TempFiles.h"
 #include "support/streams/Log.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

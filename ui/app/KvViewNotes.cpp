@@ -4,7 +4,7 @@
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/Section.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PageCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
 
 Kv::StickyNoteList* KvView::GetNotes() {
     if (!book_) return nullptr;

@@ -4,7 +4,7 @@
 #include "pdf/content/page/Page.h"
 #include "book/sections/PageViewLog.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PageCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
 
 void KvView::ReportPageView(std::int32_t page, std::int32_t type, const std::string& heading,
                             const std::string& business, std::int32_t count) {

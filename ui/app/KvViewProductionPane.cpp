@@ -2,8 +2,8 @@
 // of the View tab's production pane, the outlines they draw, and the links of continuous URL
 // mode filled on Escape.
 #include "ui/app/KvView.h"
-#include "ui/controls/PageCtrl.h"
-#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 void KvView::ClearProductionPane() {
     if (tabs_) tabs_->ProductionClear();

@@ -11,10 +11,10 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/KvViewCtrl.h"
-#include "ui/controls/KvfCtrl.h"
-#include "ui/controls/PageCtrl.h"
-#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/page/KvViewCtrl.h"
+#include "ui/controls/page/KvfCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/KvViewCtrl.h"
-#include "ui/controls/PageCtrl.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/page/KvViewCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "support/core/Ascii.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/SectionChoices.h"
-#include "ui/controls/KvCascadeCB.h"
+#include "ui/controls/lists/KvCascadeCB.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "ui/app/ExportTarget.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {

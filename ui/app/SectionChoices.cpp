@@ -4,8 +4,8 @@
 #include "book/Book.h"
 #include "book/Preferences.h"
 #include "support/core/StringUtils.h"
-#include "ui/controls/CascadePath.h"
-#include "ui/controls/KvCascadeCB.h"
+#include "ui/controls/lists/CascadePath.h"
+#include "ui/controls/lists/KvCascadeCB.h"
 
 std::vector<std::string> SectionChoices::ItemsOf(Kv::Book& book) {
     book.FirstChild();

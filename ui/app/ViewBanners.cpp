@@ -4,7 +4,7 @@
 #include "book/sections/BannerMgr.h"
 #include "book/sections/BookImages.h"
 #include "book/sections/Section.h"
-#include "ui/controls/BannerWnd.h"
+#include "ui/controls/skin/BannerWnd.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "ui/app/CDlgExport.h"
 #include "ui/app/CDlgPrintSetDlg.h"
 #include "ui/app/ListingExport.h"
-#include "ui/controls/ReverseListCtrl.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

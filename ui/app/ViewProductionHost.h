@@ -5,7 +5,7 @@
 
 #include <wx/window.h>
 
-#include "ui/controls/ProductionHost.h"
+#include "ui/controls/page/ProductionHost.h"
 
 class KvApp;
 

@@ -2,7 +2,7 @@
 // Asks "Delete this sticky note?" beside the note's window: at its right, or at its left when
 // the note's parent has no room on the right. IDOK is "Delete".
 
-#include "ui/controls/TemplateDialog.h"
+#include "ui/controls/skin/TemplateDialog.h"
 
 namespace MFC_Controls {
 

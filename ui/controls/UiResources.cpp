@@ -14,7 +14,7 @@
 #include <tuple>
 
 #include "support/streams/Log.h"
-#include "ui/controls/ColorText.h"
+#include "ui/controls/skin/ColorText.h"
 
 namespace UiResources {
 

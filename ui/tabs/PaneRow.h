@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "ui/tabs/ViewSectionFacts.h"
+#include "ui/tabs/view/ViewSectionFacts.h"
 
 class KvView;
 

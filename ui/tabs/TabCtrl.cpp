@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/controls/RegisteredMessages.h"
-#include "ui/controls/SkinDrawing.h"
+#include "ui/controls/skin/SkinDrawing.h"
 #include "ui/tabs/TabPage.h"
 
 namespace MFC_Controls {

@@ -15,8 +15,8 @@
 #include <array>
 #include <vector>
 
-#include "ui/controls/BackBuffer.h"
-#include "ui/controls/SkinBitmap.h"
+#include "ui/controls/page/BackBuffer.h"
+#include "ui/controls/skin/SkinBitmap.h"
 
 namespace MFC_Controls {
 

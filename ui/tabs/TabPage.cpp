@@ -4,8 +4,8 @@
 
 #include "ui/app/ViewServices.h"
 #include "ui/controls/RegisteredMessages.h"
-#include "ui/controls/SkinShadeCtrl.h"
-#include "ui/controls/SkinShadePage.h"
+#include "ui/controls/skin/SkinShadeCtrl.h"
+#include "ui/controls/skin/SkinShadePage.h"
 #include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {

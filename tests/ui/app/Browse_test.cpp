@@ -17,8 +17,8 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/KvLabel.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/skin/KvLabel.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

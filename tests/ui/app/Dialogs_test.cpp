@@ -9,7 +9,7 @@
 #include "ui/app/KvAbout.h"
 #include "ui/app/KvAskStrDlg.h"
 #include "ui/app/KvAskTellDlg.h"
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 
 namespace {
 

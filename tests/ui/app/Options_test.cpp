@@ -21,11 +21,11 @@
 #include "ui/app/KvOptions.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/KvCascadeCB.h"
-#include "ui/controls/KvCascadeLB.h"
-#include "ui/controls/KvViewCtrl.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/lists/KvCascadeCB.h"
+#include "ui/controls/lists/KvCascadeLB.h"
+#include "ui/controls/page/KvViewCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 
 namespace {
 

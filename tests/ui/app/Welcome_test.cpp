@@ -14,7 +14,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvWelcomeDlg.h"
-#include "ui/controls/KvCascadeCB.h"
+#include "ui/controls/lists/KvCascadeCB.h"
 #include "ui/app/SectionChoices.h"
 
 namespace {

@@ -32,8 +32,8 @@
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/tabs/TPBrochureExportPropSheet.h"
-#include "ui/tabs/TPBrochureExportTab.h"
+#include "ui/tabs/tearpages/TPBrochureExportPropSheet.h"
+#include "ui/tabs/tearpages/TPBrochureExportTab.h"
 
 namespace {
 

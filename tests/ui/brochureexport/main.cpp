@@ -3,7 +3,7 @@
 #include "tests/ui/testing/UiTestRun.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/tabs/TPBrochureExportPropSheet.h"
+#include "ui/tabs/tearpages/TPBrochureExportPropSheet.h"
 
 wxIMPLEMENT_APP_NO_MAIN(KvApp);
 

@@ -12,9 +12,9 @@
 #include "book/sections/Index.h"
 #include "tests/ui/search/SearchFixture.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/SkinShadePage.h"
-#include "ui/tabs/ShadeBtnForSmartBookmark.h"
-#include "ui/tabs/TabPageForCatalog.h"
+#include "ui/controls/skin/SkinShadePage.h"
+#include "ui/tabs/catalog/ShadeBtnForSmartBookmark.h"
+#include "ui/tabs/catalog/TabPageForCatalog.h"
 
 namespace {
 

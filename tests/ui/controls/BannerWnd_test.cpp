@@ -1,4 +1,4 @@
-#include "ui/controls/BannerWnd.h"
+#include "ui/controls/skin/BannerWnd.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -14,10 +14,10 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/controls/CBannerCtrl.h"
-#include "ui/controls/CTextProgressCtrl.h"
+#include "ui/controls/skin/CBannerCtrl.h"
+#include "ui/controls/skin/CTextProgressCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/controls/CAutoComboBox.h"
+#include "ui/controls/lists/CAutoComboBox.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

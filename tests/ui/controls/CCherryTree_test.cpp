@@ -1,4 +1,4 @@
-#include "ui/controls/CCherryTree.h"
+#include "ui/controls/lists/CCherryTree.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -1,4 +1,4 @@
-#include "ui/controls/CTextProgressCtrl.h"
+#include "ui/controls/skin/CTextProgressCtrl.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

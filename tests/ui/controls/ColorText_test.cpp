@@ -1,4 +1,4 @@
-#include "ui/controls/ColorText.h"
+#include "ui/controls/skin/ColorText.h"
 
 #include <gtest/gtest.h>
 

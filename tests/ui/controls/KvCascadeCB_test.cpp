@@ -1,4 +1,4 @@
-#include "ui/controls/KvCascadeCB.h"
+#include "ui/controls/lists/KvCascadeCB.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -6,8 +6,8 @@
 #include <wx/uiaction.h>
 
 #include "tests/ui/controls/TestSkin.h"
-#include "ui/controls/CascadePath.h"
-#include "ui/controls/KvCascadeLB.h"
+#include "ui/controls/lists/CascadePath.h"
+#include "ui/controls/lists/KvCascadeLB.h"
 
 namespace {
 

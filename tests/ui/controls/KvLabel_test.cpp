@@ -1,4 +1,4 @@
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>

@@ -1,4 +1,4 @@
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -1,4 +1,4 @@
-#include "ui/controls/SkinShadeCtrl.h"
+#include "ui/controls/skin/SkinShadeCtrl.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -11,8 +11,8 @@
 
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/controls/SkinShadePage.h"
-#include "ui/controls/StaticBoxCtrl.h"
+#include "ui/controls/skin/SkinShadePage.h"
+#include "ui/controls/skin/StaticBoxCtrl.h"
 
 namespace {
 

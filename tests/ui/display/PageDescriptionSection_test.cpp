@@ -21,10 +21,10 @@
 #include "tests/ui/testing/PrintToFile.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/KvLabel.h"
-#include "ui/controls/KvfCtrl.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/skin/KvLabel.h"
+#include "ui/controls/page/KvfCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/controls/KvfCtrl.h"
+#include "ui/controls/page/KvfCtrl.h"
 
 namespace varolis::testing {
 namespace {

@@ -19,8 +19,8 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/KvfCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/page/KvfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

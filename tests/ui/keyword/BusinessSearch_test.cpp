@@ -9,10 +9,10 @@
 #include "book/sections/Index.h"
 #include "tests/ui/search/SearchFixture.h"
 #include "ui/app/KvApp.h"
-#include "ui/tabs/HeadingLanguages.h"
-#include "ui/tabs/HitFields.h"
-#include "ui/tabs/ShadeForBNS.h"
-#include "ui/tabs/ShadeForHeadingSearch.h"
+#include "ui/tabs/search/HeadingLanguages.h"
+#include "ui/tabs/search/HitFields.h"
+#include "ui/tabs/search/ShadeForBNS.h"
+#include "ui/tabs/search/ShadeForHeadingSearch.h"
 
 namespace {
 

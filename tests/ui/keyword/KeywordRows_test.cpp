@@ -1,8 +1,8 @@
 // The keyword pane's rows as the user opens and closes them: a click on a collapsed top row,
 // the block separators included, closes every top row first.
 #include "tests/ui/search/SearchFixture.h"
-#include "ui/tabs/KeywordResultTree.h"
-#include "ui/tabs/ShadeForKeywordSearch.h"
+#include "ui/tabs/search/KeywordResultTree.h"
+#include "ui/tabs/search/ShadeForKeywordSearch.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "tests/ui/search/SearchFixture.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/controls/UiResources.h"
-#include "ui/tabs/HitFields.h"
-#include "ui/tabs/ShadeForKeywordSearch.h"
+#include "ui/tabs/search/HitFields.h"
+#include "ui/tabs/search/ShadeForKeywordSearch.h"
 
 namespace {
 

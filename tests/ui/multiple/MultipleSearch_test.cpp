@@ -11,10 +11,10 @@
 #include "resources/ResourceModule.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/search/SearchFixture.h"
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/UiResources.h"
-#include "ui/tabs/HitFields.h"
-#include "ui/tabs/ShadeForMultipleSearch.h"
+#include "ui/tabs/search/HitFields.h"
+#include "ui/tabs/search/ShadeForMultipleSearch.h"
 
 namespace {
 

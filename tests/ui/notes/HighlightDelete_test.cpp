@@ -13,7 +13,7 @@
 #include "pdf/devices/PdfDevice_InteractiveText.h"
 #include "tests/ui/notes/NotesFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

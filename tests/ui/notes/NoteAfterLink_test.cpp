@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/notes/NotesFixture.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

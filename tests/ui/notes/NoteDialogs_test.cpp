@@ -9,7 +9,7 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvCommentStrDlg.h"
 #include "ui/controls/DeleteNoteDlg.h"
-#include "ui/controls/KvAnnotationExport.h"
+#include "ui/controls/page/KvAnnotationExport.h"
 
 namespace {
 

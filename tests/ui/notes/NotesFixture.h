@@ -17,8 +17,8 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/StickyNoteCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/page/StickyNoteCtrl.h"
 
 namespace notes_testing {
 

@@ -14,11 +14,11 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/notes/NotesFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
-#include "ui/controls/KvAnnotationExport.h"
-#include "ui/controls/SkinShadeCtrl.h"
-#include "ui/tabs/NoteRow.h"
-#include "ui/tabs/ShadeForNotes.h"
-#include "ui/tabs/TabPageForView.h"
+#include "ui/controls/page/KvAnnotationExport.h"
+#include "ui/controls/skin/SkinShadeCtrl.h"
+#include "ui/tabs/catalog/NoteRow.h"
+#include "ui/tabs/view/ShadeForNotes.h"
+#include "ui/tabs/view/TabPageForView.h"
 #include "ui/tabs/ViewTabStrip.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The title label fits its text: leader dots go first, then the middle; the fitting always
 // ends, also for a box of no width; and the painted label shows the fitted text.
-#include "ui/controls/KvViewCtrl.h"
+#include "ui/controls/page/KvViewCtrl.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

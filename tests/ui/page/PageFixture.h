@@ -24,7 +24,7 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
-#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 
 namespace page_testing {

@@ -1,6 +1,6 @@
 // Where the page control puts its page at each zoom, and that no size of page, view or zoom
 // makes it divide by zero.
-#include "ui/controls/PageLayout.h"
+#include "ui/controls/page/PageLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The page pictures: found by key and area, the least recently used dropped beyond the count
 // and the memory bound, and very large pages kept as the part around the view.
-#include "ui/controls/PagePictureCache.h"
+#include "ui/controls/page/PagePictureCache.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "tests/ui/testing/WindowWaits.h"
 #include "tests/ui/page/TestPdfs.h"
 #include "tests/ui/production/ScriptedHost.h"
-#include "ui/controls/LinkTipWindow.h"
+#include "ui/controls/page/LinkTipWindow.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tests/testing/Peers.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/PrintToFile.h"
-#include "ui/controls/PrintLayout.h"
+#include "ui/controls/page/PrintLayout.h"
 
 namespace {
 

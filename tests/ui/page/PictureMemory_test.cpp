@@ -1,6 +1,6 @@
 // The pixel memory of page pictures: a dropped picture's pixels serve the next picture of
 // about their size, and pixels that are not kept go back to the system (their mapping is gone).
-#include "ui/controls/PictureMemory.h"
+#include "ui/controls/page/PictureMemory.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

@@ -9,7 +9,7 @@
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/pageturn/MarkedPages.h"
 #include "tests/ui/testing/WindowWaits.h"
-#include "ui/controls/PictureMemory.h"
+#include "ui/controls/page/PictureMemory.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "book/sections/Section.h"
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/testing/ModalAnswers.h"
-#include "ui/controls/KvLabel.h"
-#include "ui/tabs/ShadeForTitleSearch.h"
+#include "ui/controls/skin/KvLabel.h"
+#include "ui/tabs/directories/ShadeForTitleSearch.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/TabPage.h"
 

@@ -11,11 +11,11 @@
 #include "book/sections/Index.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvAskTellDlg.h"
-#include "ui/controls/CCherryTree.h"
-#include "ui/controls/KvLabel.h"
-#include "ui/tabs/HitFields.h"
-#include "ui/tabs/ShadeForDirectorySearch.h"
-#include "ui/tabs/ShadeForTitleSearch.h"
+#include "ui/controls/lists/CCherryTree.h"
+#include "ui/controls/skin/KvLabel.h"
+#include "ui/tabs/search/HitFields.h"
+#include "ui/tabs/directories/ShadeForDirectorySearch.h"
+#include "ui/tabs/directories/ShadeForTitleSearch.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "tests/ui/panes/PaneFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/controls/UiResources.h"
-#include "ui/tabs/MapRequest.h"
-#include "ui/tabs/ShadeForMapIt.h"
+#include "ui/tabs/view/MapRequest.h"
+#include "ui/tabs/view/ShadeForMapIt.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "platform/shell/OpenLink.h"
 #include "tests/ui/search/SearchFixture.h"
-#include "ui/controls/SkinShadeCtrl.h"
-#include "ui/controls/SkinShadePage.h"
+#include "ui/controls/skin/SkinShadeCtrl.h"
+#include "ui/controls/skin/SkinShadePage.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/TabPage.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/ProductionHost.h"
+#include "ui/controls/page/ProductionHost.h"
 
 namespace page_testing {
 

@@ -26,11 +26,11 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/SkinShadeCtrl.h"
-#include "ui/tabs/ShadeForProduction.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinShadeCtrl.h"
+#include "ui/tabs/view/ShadeForProduction.h"
 #include "ui/tabs/TabCtrl.h"
-#include "ui/tabs/TabPageForView.h"
+#include "ui/tabs/view/TabPageForView.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/app/CDlgExport.h"
 #include "ui/app/CDlgPrintSetDlg.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace varolis::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/ui/reverse/ReverseFixture.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace varolis::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "tests/ui/page/PageFixture.h"
-#include "ui/controls/ReverseListCtrl.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "support/core/MachineInfo.h"
 #include "tests/ui/reverse/ReverseFixture.h"
 #include "ui/app/KvSkinDlg.h"
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 
 namespace varolis::testing {
 namespace {

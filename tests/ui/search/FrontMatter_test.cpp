@@ -9,9 +9,9 @@
 #include "book/sections/Index.h"
 #include "tests/ui/search/SearchFixture.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/tabs/HitFields.h"
-#include "ui/tabs/ShadeForFrontMatter.h"
-#include "ui/tabs/ShadeForPopularHeadings.h"
+#include "ui/tabs/search/HitFields.h"
+#include "ui/tabs/view/ShadeForFrontMatter.h"
+#include "ui/tabs/view/ShadeForPopularHeadings.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "book/sections/Index.h"
 #include "tests/ui/search/SearchFixture.h"
-#include "ui/tabs/HitFields.h"
-#include "ui/tabs/ShadeForNameSearch.h"
+#include "ui/tabs/search/HitFields.h"
+#include "ui/tabs/search/ShadeForNameSearch.h"
 
 namespace {
 

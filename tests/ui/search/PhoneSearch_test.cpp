@@ -8,8 +8,8 @@
 #include "tests/ui/search/SearchFixture.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/ListFillLock.h"
-#include "ui/tabs/HitFields.h"
-#include "ui/tabs/ShadeForPhoneNumberSearch.h"
+#include "ui/tabs/search/HitFields.h"
+#include "ui/tabs/search/ShadeForPhoneNumberSearch.h"
 
 namespace {
 

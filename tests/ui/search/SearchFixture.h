@@ -21,10 +21,10 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/SkinShadeCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/tabs/TabCtrl.h"
-#include "ui/tabs/TabPageForView.h"
+#include "ui/tabs/view/TabPageForView.h"
 
 namespace search_testing {
 

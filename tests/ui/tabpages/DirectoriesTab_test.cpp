@@ -10,7 +10,7 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/app/KvApp.h"
 #include "ui/controls/UiResources.h"
-#include "ui/tabs/ShadeBtnForPopup.h"
+#include "ui/tabs/directories/ShadeBtnForPopup.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "book/sections/Index.h"
 #include "tests/ui/search/SearchFixture.h"
-#include "ui/tabs/HitFields.h"
-#include "ui/tabs/ShadeForPhoneNumberSearch.h"
-#include "ui/tabs/SteppedFill.h"
+#include "ui/tabs/search/HitFields.h"
+#include "ui/tabs/search/ShadeForPhoneNumberSearch.h"
+#include "ui/tabs/search/SteppedFill.h"
 
 namespace {
 

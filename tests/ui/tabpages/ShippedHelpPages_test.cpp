@@ -11,8 +11,8 @@
 #include "tests/ui/panes/PaneFixture.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
-#include "ui/tabs/ShadeBtnForPopup.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/tabs/directories/ShadeBtnForPopup.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "tests/ui/search/SearchFixture.h"
 #include "tests/ui/testing/ResourceOverride.h"
-#include "ui/controls/SkinShadePage.h"
+#include "ui/controls/skin/SkinShadePage.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "tests/ui/tearpages/ExportCheck.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
-#include "ui/tabs/TPTreeCtrl.h"
+#include "ui/tabs/tearpages/TPTreeCtrl.h"
 
 namespace {
 

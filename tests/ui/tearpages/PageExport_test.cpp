@@ -27,7 +27,7 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 namespace {
 

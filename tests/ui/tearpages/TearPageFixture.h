@@ -12,7 +12,7 @@
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
 #include "tests/testing/ScratchDir.h"
-#include "ui/tabs/TearPageModel.h"
+#include "ui/tabs/tearpages/TearPageModel.h"
 
 namespace varolis::testing {
 

@@ -12,7 +12,7 @@
 #include "tests/testing/Process.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "ui/app/CleanFileName.h"
-#include "ui/tabs/TearPageViewAdjustment.h"
+#include "ui/tabs/tearpages/TearPageViewAdjustment.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/controls/SkinShadeCtrl.h"
-#include "ui/tabs/ShadeForBrochures.h"
-#include "ui/tabs/TPTreeCtrl.h"
+#include "ui/controls/skin/SkinShadeCtrl.h"
+#include "ui/tabs/tearpages/ShadeForBrochures.h"
+#include "ui/tabs/tearpages/TPTreeCtrl.h"
 
 namespace {
 

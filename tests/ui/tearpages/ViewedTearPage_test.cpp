@@ -27,7 +27,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
-#include "ui/tabs/TPTreeCtrl.h"
+#include "ui/tabs/tearpages/TPTreeCtrl.h"
 
 namespace {
 

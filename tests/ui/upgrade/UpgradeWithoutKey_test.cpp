@@ -6,7 +6,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/UpgradeSignature.h"
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 
 // A build without an upgrade key (neither a release key nor the test key of a build made for
 // tests) refuses every upgrade before the user is asked anything.

@@ -18,7 +18,7 @@
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvUpgradeDlg.h"
 #include "ui/app/UpgradeSignature.h"
-#include "ui/controls/KvLabel.h"
+#include "ui/controls/skin/KvLabel.h"
 
 // These tests sign with the test key: they need a build that trusts it.
 #if VAROLIS_UPGRADE_TEST_KEY_TRUSTED

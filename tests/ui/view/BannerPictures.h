@@ -10,8 +10,8 @@
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/BannerWnd.h"
-#include "ui/controls/CBannerCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
+#include "ui/controls/skin/CBannerCtrl.h"
 
 namespace view_testing {
 

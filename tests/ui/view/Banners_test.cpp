@@ -16,9 +16,9 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/BannerWnd.h"
-#include "ui/controls/CBannerCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
+#include "ui/controls/skin/CBannerCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

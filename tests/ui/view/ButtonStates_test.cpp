@@ -20,8 +20,8 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PdfCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 namespace {
 

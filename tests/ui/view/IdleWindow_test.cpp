@@ -11,7 +11,7 @@
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvView.h"
 #include "ui/app/ViewTabs.h"
-#include "ui/controls/BannerWnd.h"
+#include "ui/controls/skin/BannerWnd.h"
 #include "ui/tabs/TabCtrl.h"
 
 namespace varolis::testing {

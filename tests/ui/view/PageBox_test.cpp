@@ -13,7 +13,7 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/PageCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
 
 namespace varolis::testing {
 namespace {

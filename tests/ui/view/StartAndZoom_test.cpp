@@ -28,9 +28,9 @@
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/KvViewCtrl.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/page/KvViewCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/KvCascadeCB.h"
-#include "ui/controls/KvCascadeLB.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/lists/KvCascadeCB.h"
+#include "ui/controls/lists/KvCascadeLB.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/tabs/TabCtrl.h"
-#include "ui/tabs/TabPageForView.h"
+#include "ui/tabs/view/TabPageForView.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/KvCascadeCB.h"
-#include "ui/controls/PdfCtrl.h"
-#include "ui/controls/SkinButtonCtrl.h"
+#include "ui/controls/lists/KvCascadeCB.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/tabs/TabCtrl.h"
-#include "ui/tabs/TabPageForView.h"
+#include "ui/tabs/view/TabPageForView.h"
 
 namespace {
 

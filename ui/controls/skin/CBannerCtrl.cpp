@@ -1,0 +1,87 @@
+#include "ui/controls/skin/CBannerCtrl.h"
+
+#include <wx/log.h>
+
+#include <filesystem>
+
+#include "platform/shell/TempFiles.h"
+#include "support/streams/Log.h"
+#include "ui/controls/skin/SkinBitmap.h"
+#include "ui/controls/skin/SkinDrawing.h"
+
+namespace MFC_Controls {
+
+bool CBannerCtrl::LoadBanner(bool force) {
+    const std::string name = banner_.GetImage() ? banner_.GetImage()->GetFileName() : std::string();
+    if (name.empty()) return false;
+    if (banner_.GetImage()->GetKind() == Kv::Image::kPdfCover) return ShowPdf(name, force);
+    pdfPicture_ = wxBitmap();
+    HideScrollBars();
+    GetWebView()->Show();
+    if (force || name != lastLoaded_) {
+        Navigate(name);
+        ++navigations_;
+    } else {
+        GetWebView()->Reload(wxWEBVIEW_RELOAD_NO_CACHE);
+        ++reloads_;
+    }
+    lastLoaded_ = name;
+    return true;
+}
+
+bool CBannerCtrl::ShowPdf(const std::string& name, bool force) {
+    if (!force && name == lastLoaded_ && pdfPicture_.IsOk()) {
+        Refresh();
+        ++reloads_;
+        return true;
+    }
+    lastLoaded_ = name;
+    ++navigations_;
+    try {
+        const std::filesystem::path file = platform::shell::CreateUniqueFile(
+            platform::shell::ProcessTempFolder(), "banner", ".jpg");
+        banner_.GetImage()->ExportAsJpeg(file.string());
+        wxLogNull quiet;
+        const wxImage picture(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_JPEG);
+        std::filesystem::remove(file);
+        pdfPicture_ = picture.IsOk() ? wxBitmap(picture) : wxBitmap();
+    } catch (const std::exception& error) {
+        v5r::Log(std::string("A PDF banner could not be drawn: ") + error.what());
+        pdfPicture_ = wxBitmap();
+    }
+    if (!painting_) {
+        painting_ = true;
+        Bind(wxEVT_PAINT, &CBannerCtrl::OnPaint, this);
+    }
+    GetWebView()->Hide();
+    Refresh();
+    return pdfPicture_.IsOk();
+}
+
+void CBannerCtrl::OnPaint(wxPaintEvent&) {
+    {
+        const wxSize size = GetClientSize();
+        std::unique_ptr<gdi::DeviceContext> dc = buffer_.Begin(size);
+        SkinDrawing::Fill(*dc, {0, 0, size.GetWidth(), size.GetHeight()}, GetBackgroundColour());
+        SkinBitmap(pdfPicture_)
+            .Draw(*dc, {0, 0, size.GetWidth(), size.GetHeight()}, DrawMode::kStretched);
+    }
+    buffer_.Present(*this);
+}
+
+int CBannerCtrl::GetImageWidth() const {
+    return banner_.GetImage() ? banner_.GetImage()->GetWidth() : 0;
+}
+
+int CBannerCtrl::GetImageHeight() const {
+    return banner_.GetImage() ? banner_.GetImage()->GetHeight() : 0;
+}
+
+void CBannerCtrl::HideScrollBars() {
+    if (scrollBarsHidden_) return;
+    GetWebView()->AddUserScript(wxS("document.body.style.overflow = 'hidden';"),
+                                wxWEBVIEW_INJECT_AT_DOCUMENT_END);
+    scrollBarsHidden_ = true;
+}
+
+}  // namespace MFC_Controls

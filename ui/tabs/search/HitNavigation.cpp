@@ -1,0 +1,50 @@
+#include "ui/tabs/search/HitNavigation.h"
+
+#include "book/KvStateHistory.h"
+#include "book/PageLocation.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/UiResources.h"
+
+namespace Tabs {
+
+namespace {
+
+std::uint32_t OutlineColourRef() {
+    const wxColour colour = UiResources::LoadColor(HitNavigation::kOutlineColour);
+    return static_cast<std::uint32_t>(colour.Red()) |
+           static_cast<std::uint32_t>(colour.Green()) << 8 |
+           static_cast<std::uint32_t>(colour.Blue()) << 16;
+}
+
+}  // namespace
+
+void HitNavigation::Report(KvView& view, const Kv::PageLocation& location,
+                           const PageViewReport& report) {
+    view.ReportPageView(location.GetPageIndex(), report.type, report.heading, report.business,
+                        report.count);
+}
+
+void HitNavigation::GoTo(KvView& view, const Kv::PageLocation& location,
+                         const PageViewReport& report) {
+    Report(view, location, report);
+    GoToGroup(view, {location});
+}
+
+void HitNavigation::GoToGroup(KvView& view, const std::vector<Kv::PageLocation>& group) {
+    if (group.empty() || group.front().IsEmpty()) return;
+    Kv::KvStateHistory& history = view.GetHistory();
+    history.BeginChange();
+    view.GoToLocation(group.front());
+    view.ClearPageOutlines();
+    if (auto* page = view.GetPageControl()) page->RefreshCaretWord();
+    Outline(view, group);
+    history.EndChange();
+}
+
+void HitNavigation::Outline(KvView& view, const std::vector<Kv::PageLocation>& group) {
+    const std::uint32_t colour = OutlineColourRef();
+    for (const Kv::PageLocation& location : group) view.OutlineLocation(location, colour);
+}
+
+}  // namespace Tabs

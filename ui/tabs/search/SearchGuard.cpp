@@ -1,0 +1,31 @@
+#include "ui/tabs/search/SearchGuard.h"
+
+#include <wx/utils.h>
+
+#include <exception>
+
+#include "support/core/V5R_Exception.h"
+#include "ui/tabs/search/ResultsLine.h"
+
+namespace Tabs {
+
+bool SearchGuard::Run(ResultsLine& results, const std::function<void()>& search) {
+    std::string failure;
+    {
+        wxBusyCursor wait;
+        try {
+            search();
+            return true;
+        } catch (const v5r::V5R_INTERRUPT_EXCEPTION&) {
+            results.Idle();
+            return false;
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    results.Idle();
+    ResultsLine::Tell(failure);
+    return false;
+}
+
+}  // namespace Tabs

@@ -1,0 +1,776 @@
+#include "ui/tabs/tearpages/TPTreeCtrl.h"
+
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "book/KvStateHistory.h"
+#include "book/sections/PageViewLog.h"
+#include "book/sections/SectionPDF.h"
+#include "support/core/V5R_Exception.h"
+#include "ui/app/CleanFileName.h"
+#include "ui/app/ExportTarget.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvDoc.h"
+#include "ui/app/KvFrame.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/page/BackBuffer.h"
+#include "ui/controls/skin/SkinDrawing.h"
+#include "ui/controls/UiResources.h"
+#include "ui/tabs/search/HitFields.h"
+
+namespace Tabs::TearPages {
+
+using MFC_Controls::HTREEITEM;
+using MFC_Controls::TVI_ROOT;
+
+namespace {
+
+constexpr int kScrollTimerMs = 75;
+// Menu items take ids below 0x7fff: the commands go in less this.
+constexpr int kMenuIdBase = 32000;
+constexpr int kScrollZone = 10;
+constexpr int kCopyOf = 195;
+constexpr int kQuestionPresentation = 161;
+constexpr int kQuestionBrochure = 160;
+constexpr int kQuestionPage = 162;
+constexpr int kSaveAsText = 146;
+constexpr int kPdfFiles = 152;
+constexpr int kJpegFiles = 153;
+constexpr int kReplace = 199;
+constexpr std::int32_t kLogPage = 9;
+constexpr std::int32_t kLogBrochure = 10;
+constexpr std::int32_t kLogPresentation = 15;
+constexpr const char* kTearPagesTitle = "TearPages";
+
+int MenuText(int command) {
+    switch (command) {
+        case TPTreeCtrl::kCopyHere:
+            return 147;
+        case TPTreeCtrl::kMoveHere:
+            return 148;
+        case TPTreeCtrl::kCancel:
+            return 149;
+        case TPTreeCtrl::kDelete:
+            return 150;
+        case TPTreeCtrl::kRename:
+            return 151;
+        case TPTreeCtrl::kDuplicate:
+            return 194;
+        default:
+            return kSaveAsText;
+    }
+}
+
+// The question's %s replaced by the item's text, as a buffer of 256 characters holds it.
+std::string Question(int stringId, const std::string& text) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, UiResources::LoadString(stringId).c_str(), text.c_str());
+    return buffer;
+}
+
+std::string HelpPage() {
+    return (std::filesystem::path(KvApp::Get().GetProgramFolder()) / "xtr" / "tearpage.htm")
+        .string();
+}
+
+// The view's idle step rests while an item is removed.
+class BusyTearPages {
+public:
+    BusyTearPages() { KvApp::Get().SetTearPagesBusy(true); }
+    ~BusyTearPages() { KvApp::Get().SetTearPagesBusy(false); }
+    BusyTearPages(const BusyTearPages&) = delete;
+    BusyTearPages& operator=(const BusyTearPages&) = delete;
+};
+
+// One step of the view's history for everything a removal does to the view.
+class ViewChange {
+public:
+    explicit ViewChange(KvView* view) : view_(view) {
+        if (view_) view_->BeginChange();
+    }
+    ~ViewChange() {
+        if (view_) view_->EndChange();
+    }
+    ViewChange(const ViewChange&) = delete;
+    ViewChange& operator=(const ViewChange&) = delete;
+
+private:
+    KvView* view_;
+};
+
+}  // namespace
+
+TPTreeCtrl::TPTreeCtrl(wxWindow* parent, wxWindowID id, KvView* view)
+    : CCherryTree(parent, id), view_(view), scrollTimer_(this) {
+    Bind(wxEVT_LEFT_DOWN, &TPTreeCtrl::OnLeftDown, this);
+    Bind(wxEVT_RIGHT_DOWN, &TPTreeCtrl::OnRightDown, this);
+    Bind(wxEVT_MOTION, &TPTreeCtrl::OnMotion, this);
+    Bind(wxEVT_LEFT_UP, &TPTreeCtrl::OnLeftUp, this);
+    Bind(wxEVT_KEY_DOWN, &TPTreeCtrl::OnKeyDown, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &TPTreeCtrl::OnCaptureLost, this);
+    scrollTimer_.Bind(wxEVT_TIMER, &TPTreeCtrl::OnScrollTimer, this);
+}
+
+TPTreeCtrl::~TPTreeCtrl() { scrollTimer_.Stop(); }
+
+void TPTreeCtrl::SetCatalogue(Kv::Archive* catalogue, const v5r::Version& version,
+                              const std::string& folder) {
+    model_ = catalogue ? std::make_unique<TearPageModel>(*catalogue, version, folder) : nullptr;
+}
+
+// ---- filling ----
+
+void TPTreeCtrl::Refill() {
+    Clear();
+    reselectItem_ = 0;
+    if (!model_) return;
+    Kv::Archive& catalogue = model_->Catalogue();
+    if (showAll_) {
+        for (std::size_t i = 0; i < catalogue.GetBookCount(); ++i) {
+            AddPresentation(*catalogue.GetBook(i), static_cast<int>(i));
+        }
+    } else if (Kv::Book* book = model_->Presentation(singlePresentation_)) {
+        AddPresentation(*book, singlePresentation_);
+    }
+    if (!reselectItem_) return;
+    EnsureVisible(reselectItem_);
+    SelectItem(reselectItem_);
+}
+
+void TPTreeCtrl::Clear() {
+    DeleteAllItems();
+    keys_.clear();
+}
+
+void TPTreeCtrl::AddPresentation(Kv::Book& book, int index) {
+    const HTREEITEM root = showAll_ ? InsertPresentation(book, index) : TVI_ROOT;
+    for (int b = 0; b < TearPageModel::BrochureCount(book); ++b) {
+        Kv::SectionPDF* brochure = TearPageModel::BrochureOf(book, b);
+        if (!brochure) continue;
+        const HTREEITEM item = InsertItem(DoubleAmpersands(brochure->GetName()), root);
+        SetItemData(item, b);
+        auto names =
+            std::make_shared<const std::vector<std::string>>(TearPageModel::PageNames(*brochure));
+        keys_[item] = {1, &book, book.GetTitle(), brochure, brochure->GetName(), names, -1};
+        FindReselect(item, {1, index, b, -1});
+        for (std::size_t p = 0; p < names->size(); ++p) {
+            const HTREEITEM page = InsertItem(DoubleAmpersands((*names)[p]), item);
+            SetItemData(page, static_cast<std::intptr_t>(p));
+            keys_[page] = {2,
+                           &book,
+                           book.GetTitle(),
+                           brochure,
+                           brochure->GetName(),
+                           names,
+                           static_cast<int>(p)};
+            FindReselect(page, {2, index, b, static_cast<int>(p)});
+        }
+        Expand(item, Expand::kExpand);
+    }
+    if (root != TVI_ROOT) Expand(root, Expand::kExpand);
+}
+
+HTREEITEM TPTreeCtrl::InsertPresentation(Kv::Book& book, int index) {
+    const HTREEITEM item = InsertItem(DoubleAmpersands(book.GetTitle()));
+    SetItemData(item, index);
+    keys_[item] = {0, &book, book.GetTitle(), nullptr, std::string(), nullptr, -1};
+    FindReselect(item, {0, index, -1, -1});
+    return item;
+}
+
+void TPTreeCtrl::FindReselect(HTREEITEM item, const TearPagePlace& place) {
+    const TearPagePlace& wanted = reselectPlace_;
+    if (place.level != wanted.level || place.presentation != wanted.presentation) return;
+    if (place.level >= 1 && place.brochure != wanted.brochure) return;
+    if (place.level == 2 && place.page != wanted.page) return;
+    reselectItem_ = item;
+}
+
+void TPTreeCtrl::RefillAt(const TearPagePlace& place) {
+    reselectPlace_ = place;
+    Refill();
+    Changed();
+}
+
+// ---- items ----
+
+int TPTreeCtrl::GetItemLevel(HTREEITEM item) const {
+    int level = showAll_ ? 0 : 1;
+    for (HTREEITEM parent = GetParentItem(item); parent; parent = GetParentItem(parent)) ++level;
+    return level;
+}
+
+std::optional<TearPagePlace> TPTreeCtrl::OwnPlace(HTREEITEM item) const {
+    const auto found = keys_.find(item);
+    if (found == keys_.end() || !model_ || !ItemExists(item)) return std::nullopt;
+    const ItemKey& key = found->second;
+    Kv::Archive& catalogue = model_->Catalogue();
+    TearPagePlace place{key.level, -1, -1, -1};
+    for (std::size_t i = 0; i < catalogue.GetBookCount(); ++i) {
+        if (catalogue.GetBook(i) == key.presentation) place.presentation = static_cast<int>(i);
+    }
+    Kv::Book* book = model_->Presentation(place.presentation);
+    if (!book || book->GetTitle() != key.presentationName) return std::nullopt;
+    if (key.level == 0) return place;
+    for (int b = 0; b < TearPageModel::BrochureCount(*book); ++b) {
+        if (TearPageModel::BrochureOf(*book, b) == key.brochure) place.brochure = b;
+    }
+    Kv::SectionPDF* brochure = TearPageModel::BrochureOf(*book, place.brochure);
+    if (!brochure || brochure->GetName() != key.brochureName) return std::nullopt;
+    if (key.level == 1) return place;
+    if (!key.pages || TearPageModel::PageNames(*brochure) != *key.pages) return std::nullopt;
+    place.page = key.page;
+    return place;
+}
+
+std::optional<TearPagePlace> TPTreeCtrl::PlaceToActOn(HTREEITEM item) {
+    std::optional<TearPagePlace> place = OwnPlace(item);
+    if (place || !model_) return place;
+    reselectPlace_ = {-1, -1, -1, -1};
+    Refill();
+    Changed();
+    return std::nullopt;
+}
+
+std::optional<TearPagePlace> TPTreeCtrl::GetItemIndexes(HTREEITEM item) {
+    const std::optional<TearPagePlace> place = PlaceToActOn(item);
+    if (!place) return std::nullopt;
+    return model_->Complete(*place);
+}
+
+void TPTreeCtrl::Changed() {
+    if (onChanged_) onChanged_();
+}
+
+bool TPTreeCtrl::IsInSubtree(HTREEITEM item, HTREEITEM root) const {
+    for (HTREEITEM at = item; at; at = GetParentItem(at)) {
+        if (at == root) return true;
+    }
+    return false;
+}
+
+// ---- changes ----
+
+std::string TPTreeCtrl::ItemName(HTREEITEM item) const { return LabelText(GetItemText(item)); }
+
+TearPageViewAdjustment TPTreeCtrl::AdjustViewForRemoval(const TearPagePlace& removed) {
+    KvView* view = view_;
+    if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) return {};
+    const Kv::KvStateItem shown = view->GetHistory().GetCurrent();
+    TearPageViewAdjustment adjustment = TearPageViewAdjustment::For(
+        *model_, {0, shown.bookIndex, shown.sectionIndex, shown.pageIndex}, removed);
+    if (adjustment.code == TearPageViewAdjustment::kUntouched) return adjustment;
+    // A view that shows a web page over a tear page keeps to the web page, but not to the
+    // tear page's book.
+    if (adjustment.code == TearPageViewAdjustment::kNothingLeft ||
+        shown.displayKind != KvView::kShowsPage) {
+        ShowHelpInstead(*view);
+        return {};
+    }
+    view->OpenBookSection(nullptr, 0, std::string(), 0);
+    return adjustment;
+}
+
+void TPTreeCtrl::ReopenView(const TearPageViewAdjustment& adjustment) {
+    KvView* view = view_;
+    if (adjustment.code == TearPageViewAdjustment::kUntouched || !view || !model_) return;
+    const TearPagePlace& at = adjustment.reopen;
+    Kv::SectionPDF* brochure = model_->Brochure(at.presentation, at.brochure);
+    const bool hasPage =
+        brochure && at.page >= 0 &&
+        static_cast<std::size_t>(at.page) < TearPageModel::PageNames(*brochure).size();
+    if (!hasPage || !view->OpenBookSection(view->GetDocument().GetHeldTearPages(), at.presentation,
+                                           brochure->GetName(), at.page)) {
+        ShowHelpInstead(*view);
+        return;
+    }
+    if (adjustment.code == TearPageViewAdjustment::kPresentationGone) {
+        view->ShowHtmlPage(HelpPage());
+    }
+}
+
+void TPTreeCtrl::ShowHelpInstead(KvView& view) {
+    view.OpenBookSection(nullptr, 0, std::string(), 0);
+    view.ShowHtmlPage(HelpPage());
+    view.GetDocument().SetTitle(kTearPagesTitle);
+    if (auto* frame = dynamic_cast<KvFrame*>(wxGetTopLevelParent(&view))) {
+        frame->OnUpdateFrameTitle();
+    }
+}
+
+void TPTreeCtrl::SaveCatalogue() {
+    const std::string text = model_->SaveAndDescribe();
+    if (text.empty()) return;
+    wxMessageDialog(this, wxString::FromUTF8(text), wxS("Varolis"), wxOK | wxICON_ERROR)
+        .ShowModal();
+}
+
+void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
+    if (!item || !model_) return;
+    const std::optional<TearPagePlace> found = PlaceToActOn(item);
+    if (!found) return;
+    const TearPagePlace place = *found;
+    if (!confirmed) {
+        const int question = place.level == 0   ? kQuestionPresentation
+                             : place.level == 1 ? kQuestionBrochure
+                                                : kQuestionPage;
+        wxMessageDialog ask(this, wxString::FromUTF8(Question(question, ItemName(item))),
+                            wxS("Varolis"), wxYES_NO | wxICON_QUESTION);
+        if (ask.ShowModal() != wxID_YES) return;
+    }
+    const BusyTearPages busy;
+    const ViewChange change(view_);
+    wxBusyCursor wait;
+    int siblings = 0;
+    const HTREEITEM parent = GetParentItem(item);
+    for (HTREEITEM at = parent ? GetChildItem(parent) : GetRootItem(); at;
+         at = GetNextSiblingItem(at)) {
+        ++siblings;
+    }
+    const TearPageViewAdjustment adjustment = AdjustViewForRemoval(place);
+    model_->Remove(place);
+    SaveCatalogue();
+    ReopenView(adjustment);
+    // The view's tear page, where the removal moved it, at the removed item's level; the item
+    // before the removed one when the view left the tear pages.
+    if (std::optional<TearPagePlace> viewed = ViewedPlace()) {
+        viewed->level = place.level;
+        RefillAt(*viewed);
+        return;
+    }
+    TearPagePlace next = place;
+    int& index = place.level == 0   ? next.presentation
+                 : place.level == 1 ? next.brochure
+                                    : next.page;
+    index = TearPageViewAdjustment::StepBack(index, siblings);
+    if (index < 0 && next.level > 0) --next.level;
+    RefillAt(next);
+}
+
+std::optional<TearPagePlace> TPTreeCtrl::ViewedPlace() const {
+    KvView* view = view_;
+    if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) {
+        return std::nullopt;
+    }
+    const Kv::KvStateItem shown = view->GetHistory().GetCurrent();
+    return TearPagePlace{2, shown.bookIndex, shown.sectionIndex, shown.pageIndex};
+}
+
+void TPTreeCtrl::OnDuplicate() {
+    if (!contextItem_ || !model_) return;
+    const std::optional<TearPagePlace> found = PlaceToActOn(contextItem_);
+    if (!found) return;
+    const TearPagePlace place = *found;
+    wxBusyCursor wait;
+    std::string name = UiResources::LoadString(kCopyOf) + " " + ItemName(contextItem_);
+    if (place.level < 2) name = TearPageModel::RecordName(name);
+    const std::optional<TearPagePlace> viewed = ViewedPlace();
+    model_->Duplicate(place, name);
+    SaveCatalogue();
+    // A page's copy goes in right after it: a page of its brochure that the view shows further
+    // on is now one place later, and the view keeps to it.
+    if (place.level == 2 && viewed && viewed->presentation == place.presentation &&
+        viewed->brochure == place.brochure && viewed->page > place.page) {
+        if (view_) view_->SetPage(viewed->page + 1);
+    }
+    RefillAt(place);
+}
+
+void TPTreeCtrl::OnCopyHere(bool move) {
+    if (!draggedItem_ || !contextItem_ || !model_) return;
+    const std::optional<TearPagePlace> from = PlaceToActOn(draggedItem_);
+    const std::optional<TearPagePlace> to = from ? GetItemIndexes(contextItem_) : std::nullopt;
+    if (!from || !to) return;
+    const TearPagePlace source = *from;
+    const TearPagePlace target = *to;
+    wxBusyCursor wait;
+    std::string name = UiResources::LoadString(kCopyOf) + " " + ItemName(draggedItem_);
+    if (source.level < 2) name = TearPageModel::RecordName(name);
+    const ViewChange change(view_);
+    // A copy removes nothing: the view stays on its page, which pages copied before it move on.
+    const TearPageViewAdjustment adjustment =
+        move ? AdjustViewForRemoval(source) : TearPageViewAdjustment{};
+    const std::optional<TearPagePlace> viewed = move ? std::nullopt : ViewedPlace();
+    model_->Drop(source, target, move, name);
+    SaveCatalogue();
+    ReopenView(adjustment);
+    if (viewed) KeepViewAfterCopy(*viewed);
+    RefillAt(source);
+}
+
+void TPTreeCtrl::KeepViewAfterCopy(const TearPagePlace& viewed) {
+    KvView* view = view_;
+    Kv::SectionPDF* brochure = model_->Brochure(viewed.presentation, viewed.brochure);
+    if (!view || !brochure || view->GetSection() != brochure ||
+        view->GetHistory().Live().displayKind != KvView::kShowsPage) {
+        return;
+    }
+    view->SetPage(model_->PageAfterDrop(*brochure, viewed.page));
+}
+
+// ---- Save As ----
+
+void TPTreeCtrl::OnSaveAs() {
+    if (!contextItem_ || !model_) return;
+    std::string offered = ItemName(contextItem_);
+    CleanFileName(offered);
+    const wxString filter = UiResources::LoadText(kPdfFiles) + wxS(" (*.pdf)|*.pdf|") +
+                            UiResources::LoadText(kJpegFiles) + wxS(" (*.jpg)|*.jpg");
+    wxFileDialog choose(this, UiResources::LoadText(kSaveAsText), wxString(),
+                        wxString::FromUTF8(offered), filter, wxFD_SAVE);
+    if (choose.ShowModal() != wxID_OK) return;
+    const std::string title =
+        std::filesystem::path(choose.GetFilename().utf8_string()).stem().string();
+    const bool jpeg = choose.GetFilterIndex() == 1;
+    try {
+        ExportItem(contextItem_, choose.GetDirectory().utf8_string(), title, jpeg);
+    } catch (const V5R_EXCEPTION& failure) {
+        wxMessageDialog(this, wxString::FromUTF8(failure.what()), wxS("Varolis"), wxOK).ShowModal();
+    }
+}
+
+bool TPTreeCtrl::ExportItem(HTREEITEM item, const std::string& folder, const std::string& title,
+                            bool jpeg) {
+    const std::optional<TearPagePlace> found = PlaceToActOn(item);
+    if (!found) return false;
+    const TearPagePlace place = *found;
+    wxBusyCursor wait;
+    Kv::Book* book = model_->Presentation(place.presentation);
+    if (!book) return false;
+    // Pictures of several pages never replace a file; a single file is asked about first.
+    const auto replaceable = [this](const std::filesystem::path& file) {
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) return true;
+        wxMessageDialog ask(this, wxString::FromUTF8(Question(kReplace, file.string())),
+                            wxS("Varolis"), wxYES_NO | wxICON_WARNING);
+        return ask.ShowModal() == wxID_YES;
+    };
+    const auto writeBrochure = [&](Kv::SectionPDF& brochure, const std::string& name) {
+        const std::filesystem::path file = ExportTarget::FileFor(folder, name, jpeg);
+        if (jpeg) {
+            brochure.ExportAllPagesJpeg(file.string());
+            return true;
+        }
+        if (!replaceable(file)) return false;
+        ExportTarget::Replace(file, [&](const std::string& path) { brochure.ExportPdf(path); });
+        return true;
+    };
+    if (place.level == 0) {
+        std::int32_t pages = 0;
+        for (int b = 0; b < TearPageModel::BrochureCount(*book); ++b) {
+            Kv::SectionPDF* brochure = TearPageModel::BrochureOf(*book, b);
+            if (!brochure) continue;
+            if (!writeBrochure(*brochure, title + "-" + brochure->GetName())) return false;
+            pages += static_cast<std::int32_t>(TearPageModel::PageNames(*brochure).size());
+        }
+        Kv::PageViewLog().Send(0, kLogPresentation, std::string(), std::string(), pages);
+        return true;
+    }
+    Kv::SectionPDF* brochure = TearPageModel::BrochureOf(*book, place.brochure);
+    if (!brochure) return false;
+    if (place.level == 1) {
+        if (!writeBrochure(*brochure, title)) return false;
+        Kv::PageViewLog().Send(
+            0, kLogBrochure, std::string(), std::string(),
+            static_cast<std::int32_t>(TearPageModel::PageNames(*brochure).size()));
+        return true;
+    }
+    const std::filesystem::path file = ExportTarget::FileFor(folder, title, jpeg);
+    if (!replaceable(file)) return false;
+    ExportTarget::Replace(file, [&](const std::string& path) {
+        if (jpeg) {
+            brochure->ExportPageJpeg(place.page, path, std::string());
+        } else {
+            brochure->ExportPagePdf(place.page, path, false, false);
+        }
+    });
+    Kv::PageViewLog().Send(place.page, kLogPage, std::string(), std::string(), 1);
+    return true;
+}
+
+// ---- label editing ----
+
+void TPTreeCtrl::StartLabelEdit(HTREEITEM item) {
+    if (!item || editor_ || !model_) return;
+    EnsureVisible(item);
+    Update();
+    wxRect label;
+    if (!GetItemPartRect(item, label, true)) return;
+    editedItem_ = item;
+    labelBefore_ = ItemName(item);
+    editor_ = new wxTextCtrl(
+        this, wxID_ANY, wxString::FromUTF8(labelBefore_), label.GetTopLeft() - wxPoint(0, 2),
+        wxSize(std::max(label.GetWidth() + 60, 120), label.GetHeight() + 6), wxTE_PROCESS_ENTER);
+    editor_->SetMaxLength(kLabelLimit);
+    editor_->SelectAll();
+    editor_->SetFocus();
+    editor_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { EndLabelEdit(true); });
+    editor_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE) {
+            EndLabelEdit(false);
+            return;
+        }
+        event.Skip();
+    });
+    editor_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        CallAfter([this] { EndLabelEdit(true); });
+    });
+}
+
+void TPTreeCtrl::EndLabelEdit(bool accept) {
+    if (!editor_) return;
+    wxTextCtrl* editor = editor_;
+    editor_ = nullptr;
+    const std::string text = editor->GetValue().utf8_string();
+    editor->Hide();
+    // The editor may be inside its own handler: it goes once that returned.
+    CallAfter([editor] { editor->Destroy(); });
+    const HTREEITEM item = editedItem_;
+    editedItem_ = 0;
+    SetFocus();
+    if (!accept || text.empty() || text == labelBefore_ || !ItemExists(item)) return;
+    const std::optional<TearPagePlace> found = PlaceToActOn(item);
+    if (!found) return;
+    const TearPagePlace place = *found;
+    wxBusyCursor wait;
+    model_->Rename(place, place.level == 2 ? text : TearPageModel::RecordName(text));
+    SaveCatalogue();
+    RefillAt(place);
+}
+
+// ---- menus ----
+
+int TPTreeCtrl::TrackMenu(const std::vector<int>& commands, const wxPoint& point) {
+    wxMenu menu;
+    for (int command : commands) {
+        if (command == 0) {
+            menu.AppendSeparator();
+            continue;
+        }
+        wxString text = UiResources::LoadText(MenuText(command));
+        if (command == kSaveAs) text += wxS("...");
+        menu.Append(command - kMenuIdBase, text);
+    }
+    const int chosen = GetPopupMenuSelectionFromUser(menu, point);
+    return chosen == wxID_NONE ? kCancel : chosen + kMenuIdBase;
+}
+
+void TPTreeCtrl::ShowItemMenu(const wxPoint& point) {
+    RunCommand(TrackMenu({kSaveAs, 0, kDelete, kRename, kDuplicate, 0, kCancel}, point));
+}
+
+void TPTreeCtrl::ShowDropMenu(const wxPoint& point) {
+    RunCommand(TrackMenu({kCopyHere, kMoveHere, 0, kCancel}, point));
+}
+
+void TPTreeCtrl::RunCommand(int id) {
+    switch (id) {
+        case kCopyHere:
+            OnCopyHere(false);
+            break;
+        case kMoveHere:
+            OnCopyHere(true);
+            break;
+        case kDelete:
+            DeleteTearPageItem(contextItem_, false);
+            break;
+        case kRename:
+            StartLabelEdit(contextItem_);
+            break;
+        case kDuplicate:
+            OnDuplicate();
+            break;
+        case kSaveAs:
+            OnSaveAs();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- mouse and keys ----
+
+void TPTreeCtrl::OnLeftDown(wxMouseEvent& event) {
+    if (replaying_) {
+        event.Skip();
+        return;
+    }
+    unsigned flags = 0;
+    const HTREEITEM item = HitTest(event.GetPosition(), &flags);
+    pressItem_ = item && (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) ? item : 0;
+    pressPoint_ = event.GetPosition();
+    heldPress_.reset();
+    if (!pressItem_ || editor_) {
+        event.Skip();
+        return;
+    }
+    SetFocus();
+    heldPress_ = event;
+}
+
+void TPTreeCtrl::ReplayHeldPress() {
+    if (!heldPress_) return;
+    wxMouseEvent press = *heldPress_;
+    heldPress_.reset();
+    replaying_ = true;
+    ProcessWindowEvent(press);
+    replaying_ = false;
+}
+
+void TPTreeCtrl::OnRightDown(wxMouseEvent& event) {
+    SetFocus();
+    const HTREEITEM item = HitTest(event.GetPosition());
+    if (!item) return;
+    contextItem_ = item;
+    SelectItem(item);
+    Update();
+    ShowItemMenu(event.GetPosition());
+}
+
+void TPTreeCtrl::OnMotion(wxMouseEvent& event) {
+    if (dragging_) {
+        dragPoint_ = event.GetPosition();
+        dropTarget_ = HitTest(dragPoint_);
+        Refresh();
+        return;
+    }
+    const wxPoint moved = event.GetPosition() - pressPoint_;
+    const bool far = std::abs(moved.x) > wxSystemSettings::GetMetric(wxSYS_DRAG_X) ||
+                     std::abs(moved.y) > wxSystemSettings::GetMetric(wxSYS_DRAG_Y);
+    if (pressItem_ && event.LeftIsDown() && far && !editor_) {
+        BeginDrag(pressItem_, pressPoint_);
+        return;
+    }
+    event.Skip();
+}
+
+void TPTreeCtrl::BeginDrag(HTREEITEM item, const wxPoint& point) {
+    heldPress_.reset();
+    draggedItem_ = item;
+    dropTarget_ = 0;
+    pressItem_ = 0;
+    wxRect row;
+    if (GetItemPartRect(item, row, true)) hotSpot_ = point - row.GetTopLeft();
+    dragPoint_ = point;
+    dragging_ = true;
+    ticks_ = 0;
+    if (!HasCapture()) CaptureMouse();
+    scrollTimer_.Start(kScrollTimerMs);
+    Refresh();
+}
+
+void TPTreeCtrl::EndDrag() {
+    dragging_ = false;
+    scrollTimer_.Stop();
+    if (HasCapture()) ReleaseMouse();
+    Refresh();
+}
+
+void TPTreeCtrl::OnLeftUp(wxMouseEvent& event) {
+    pressItem_ = 0;
+    if (!dragging_) {
+        ReplayHeldPress();
+        event.Skip();
+        return;
+    }
+    heldPress_.reset();
+    const HTREEITEM target = dropTarget_;
+    EndDrag();
+    dropTarget_ = 0;
+    if (!target || IsInSubtree(target, draggedItem_)) return;
+    Expand(target, Expand::kExpand);
+    contextItem_ = HitTest(event.GetPosition());
+    if (contextItem_) ShowDropMenu(event.GetPosition());
+}
+
+void TPTreeCtrl::OnCaptureLost(wxMouseCaptureLostEvent& event) {
+    if (dragging_) {
+        EndDrag();
+        dropTarget_ = 0;
+        return;
+    }
+    event.Skip();
+}
+
+void TPTreeCtrl::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (dragging_) {
+        if (key == WXK_ESCAPE) {
+            EndDrag();
+            dropTarget_ = 0;
+        }
+        return;
+    }
+    if (editor_) {
+        event.Skip();
+        return;
+    }
+    if (key == WXK_DELETE) {
+        DeleteTearPageItem(GetSelectedItem(), false);
+        return;
+    }
+    if (key == WXK_F2) {
+        StartLabelEdit(GetSelectedItem());
+        return;
+    }
+    event.Skip();
+}
+
+void TPTreeCtrl::OnScrollTimer(wxTimerEvent&) {
+    if (!dragging_) return;
+    ++ticks_;
+    const int y = wxGetMousePosition().y;
+    const wxRect screen = GetScreenRect();
+    const auto stepFor = [](int distance) { return std::max(6 - distance / 20, 1); };
+    if (y < screen.GetTop() + kScrollZone) {
+        if (ticks_ % stepFor(screen.GetTop() - y + kScrollZone) != 0 || GetTopRow() == 0) return;
+        const HTREEITEM first = GetFirstVisibleItem();
+        ScrollToRow(GetTopRow() - 1);
+        dropTarget_ = first;
+    } else if (y > screen.GetBottom() - kScrollZone) {
+        if (ticks_ % stepFor(y - screen.GetBottom() + kScrollZone) != 0) return;
+        HTREEITEM last = GetFirstVisibleItem();
+        const int rows = GetClientSize().GetHeight() / std::max(GetItemHeight(), 1);
+        for (int i = 1; i < rows && last && GetNextVisibleItem(last); ++i) {
+            last = GetNextVisibleItem(last);
+        }
+        ScrollToRow(GetTopRow() + 1);
+        dropTarget_ = last;
+    } else {
+        return;
+    }
+    Refresh();
+}
+
+void TPTreeCtrl::DrawOverlay(gdi::DeviceContext& dc) {
+    if (!dragging_) return;
+    const wxColour frame = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    wxRect label;
+    if (dropTarget_ && GetItemPartRect(dropTarget_, label, true)) {
+        const gdi::RectL r{label.GetLeft() - 1, label.GetTop(), label.GetRight() + 2,
+                           label.GetBottom() + 1};
+        for (int i = 0; i < 2; ++i) {
+            SkinDrawing::Fill(dc, {r.left, r.top + i, r.right, r.top + i + 1}, frame);
+            SkinDrawing::Fill(dc, {r.left, r.bottom - i - 1, r.right, r.bottom - i}, frame);
+            SkinDrawing::Fill(dc, {r.left + i, r.top, r.left + i + 1, r.bottom}, frame);
+            SkinDrawing::Fill(dc, {r.right - i - 1, r.top, r.right - i, r.bottom}, frame);
+        }
+    }
+    const wxPoint at = dragPoint_ - hotSpot_;
+    dc.SelectFont(GetPlainFont());
+    dc.SetTextColor(MFC_Controls::ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)));
+    dc.SetBkMode(gdi::kTransparent);
+    dc.TextOut(at.x + 2, at.y, ItemName(draggedItem_));
+}
+
+}  // namespace Tabs::TearPages

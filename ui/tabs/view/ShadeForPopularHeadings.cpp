@@ -1,0 +1,51 @@
+#include "ui/tabs/view/ShadeForPopularHeadings.h"
+
+#include "book/Book.h"
+#include "book/sections/Section.h"
+#include "ui/app/KvApp.h"
+#include "ui/app/KvView.h"
+#include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/RegisteredMessages.h"
+
+namespace Tabs::View {
+
+namespace {
+
+constexpr int kBottomGap = 12;
+
+}  // namespace
+
+ShadeForPopularHeadings::ShadeForPopularHeadings(KvView& view)
+    : SkinShadePage(kTemplate), view_(view) {}
+
+void ShadeForPopularHeadings::OnInitPane() {
+    auto html = std::make_unique<MFC_Controls::HtmlCtrl>();
+    if (!html->CreateFromStatic(kHtml, this)) return;
+    html_ = html.release();
+    left_ = html_->GetPosition().x;
+    html_->AddTrustedFolder(KvApp::Get().GetProgramFolder());
+    if (view_.GetCurrentBook()) html_->AddTrustedFolder(view_.GetCurrentBook()->GetFolder());
+    Bind(HTMLCTRL_MESSAGE_APP_JX, &ShadeForPopularHeadings::OnHtmlApp, this);
+    Bind(wxEVT_SIZE, &ShadeForPopularHeadings::OnSize, this);
+    if (view_.GetSection()) ShowPage(view_.GetSection()->GetPopularHeadingFile());
+}
+
+void ShadeForPopularHeadings::ShowPage(const std::string& address) {
+    if (html_) html_->Navigate(address);
+}
+
+// The link may open another section or book, which deletes this pane and its web control:
+// it is followed once the web control's navigation handler has returned.
+void ShadeForPopularHeadings::OnHtmlApp(RegisteredMessageEvent& event) {
+    CallAfter([&view = view_, text = event.text] { view.GoToAppLink(text); });
+}
+
+void ShadeForPopularHeadings::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (!html_) return;
+    const int top = html_->GetPosition().y;
+    html_->SetSize(left_, top, event.GetSize().GetWidth() - 2 * left_,
+                   event.GetSize().GetHeight() - kBottomGap - top);
+}
+
+}  // namespace Tabs::View
