@@ -40,13 +40,13 @@
 #include "ui/app/ViewTabs.h"
 #include "ui/controls/lists/CCherryTree.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
+#include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/search/KeywordResultTree.h"
 #include "ui/tabs/search/ShadeForBNS.h"
 #include "ui/tabs/search/ShadeForHeadingSearch.h"
 #include "ui/tabs/search/ShadeForKeywordSearch.h"
 #include "ui/tabs/search/ShadeForNameSearch.h"
 #include "ui/tabs/search/ShadeForPhoneNumberSearch.h"
-#include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/view/TabPageForView.h"
 
 wxIMPLEMENT_APP_NO_MAIN(KvApp);

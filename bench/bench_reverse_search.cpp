@@ -45,8 +45,8 @@
 #include "ui/app/KvView.h"
 #include "ui/app/ViewTabs.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
-#include "ui/tabs/reverse/ShadeForReverseSearch.h"
 #include "ui/tabs/TabCtrl.h"
+#include "ui/tabs/reverse/ShadeForReverseSearch.h"
 #include "ui/tabs/reverse/TabPageForReverseSearch.h"
 
 wxIMPLEMENT_APP_NO_MAIN(KvApp);

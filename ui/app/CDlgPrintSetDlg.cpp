@@ -12,8 +12,8 @@
 #include <cmath>
 
 #include "support/core/StringUtils.h"
-#include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
 
 namespace {
 

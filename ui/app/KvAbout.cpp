@@ -3,8 +3,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/skin/KvLabel.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/skin/ColorText.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/skin/ColorText.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/skin/KvLabel.h"
 
 namespace {
 

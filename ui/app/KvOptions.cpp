@@ -15,8 +15,8 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/SectionChoices.h"
-#include "ui/controls/lists/KvCascadeCB.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/lists/KvCascadeCB.h"
 
 namespace {
 

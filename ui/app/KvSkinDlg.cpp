@@ -10,9 +10,9 @@
 #include <wx/textctrl.h>
 
 #include "support/core/V5R_Exception.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/skin/TemplateDialog.h"
-#include "ui/controls/UiResources.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvSkinDlg.h"
-#include "ui/controls/skin/BannerWnd.h"
+#include "ui/controls/UiResources.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/KvfCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
-#include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/skin/StaticBoxCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/skin/BannerWnd.h"
-#include "ui/controls/page/PageCtrl.h"
-#include "ui/controls/skin/StaticBoxCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
+#include "ui/controls/skin/StaticBoxCtrl.h"
 
 namespace {
 

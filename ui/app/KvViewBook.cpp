@@ -5,8 +5,8 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "support/core/Ascii.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/page/PageCtrl.h"
-#include "ui/controls/lists/ReverseListCtrl.h"
-#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "support/core/Ascii.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/page/KvfCtrl.h"
-#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/controls/page/KvfCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "book/StickyNoteList.h"
 #include "pdf/content/page/Page.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/PageCtrl.h"
 
 namespace {
 

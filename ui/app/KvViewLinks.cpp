@@ -22,9 +22,9 @@
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/PageCtrl.h"
 
 namespace {
 

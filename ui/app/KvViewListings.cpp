@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "ui/app/KvView.h"
-#include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
 
 void KvView::CreateListingChildren() {
     listings_ = std::make_unique<ViewListings>(this);

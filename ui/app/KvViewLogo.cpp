@@ -11,8 +11,8 @@
 #include "platform/shell/TempFiles.h"
 #include "support/streams/Log.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "ui/app/BookLoader.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
-#include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // KvView: what the search panes ask around a chosen hit: the page-view report, the removal of
 // the outlines drawn on the shown page, and whether that page is a spread.
 #include "book/PageLocation.h"
-#include "pdf/content/page/Page.h"
 #include "book/sections/PageViewLog.h"
+#include "pdf/content/page/Page.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/page/PageCtrl.h"
 

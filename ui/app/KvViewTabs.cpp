@@ -17,12 +17,12 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
 #include "ui/app/ListFillLock.h"
-#include "ui/controls/skin/BannerWnd.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/skin/StaticBoxCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace {
 

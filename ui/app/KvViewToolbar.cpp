@@ -18,11 +18,11 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "support/core/Ascii.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/SectionChoices.h"
-#include "ui/controls/lists/KvCascadeCB.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/lists/KvCascadeCB.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "ui/app/ExportTarget.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 namespace MFC_Controls {
 

@@ -5,8 +5,8 @@
 #include "ui/app/CDlgExport.h"
 #include "ui/app/CDlgPrintSetDlg.h"
 #include "ui/app/ListingExport.h"
-#include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
 
 namespace {
 

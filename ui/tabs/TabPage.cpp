@@ -4,9 +4,9 @@
 
 #include "ui/app/ViewServices.h"
 #include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/controls/skin/SkinShadePage.h"
-#include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
 

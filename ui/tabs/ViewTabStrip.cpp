@@ -1,13 +1,13 @@
 #include "ui/tabs/ViewTabStrip.h"
 
 #include "ui/app/KvView.h"
-#include "ui/tabs/tearpages/TPBrochureExportPropSheet.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/catalog/TabPageForCatalog.h"
+#include "ui/tabs/catalog/TabPageForTextBook.h"
 #include "ui/tabs/directories/TabPageForDirectories.h"
 #include "ui/tabs/reverse/TabPageForReverseSearch.h"
+#include "ui/tabs/tearpages/TPBrochureExportPropSheet.h"
 #include "ui/tabs/tearpages/TabPageForTearPages.h"
-#include "ui/tabs/catalog/TabPageForTextBook.h"
 #include "ui/tabs/view/TabPageForView.h"
 
 namespace Tabs {

@@ -34,9 +34,9 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/skin/KvLabel.h"
-#include "ui/controls/page/PdfCtrl.h"
 
 namespace {
 

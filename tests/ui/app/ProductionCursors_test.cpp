@@ -13,10 +13,10 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/LinkTipWindow.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvWelcomeDlg.h"
-#include "ui/controls/lists/KvCascadeCB.h"
 #include "ui/app/SectionChoices.h"
+#include "ui/controls/lists/KvCascadeCB.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/skin/CBannerCtrl.h"
 #include "ui/controls/skin/CTextProgressCtrl.h"
-#include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/page/KvfCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/KvLabel.h"
 
 namespace {
 

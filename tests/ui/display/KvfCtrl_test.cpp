@@ -13,9 +13,9 @@
 #include "book/sections/kvf/KvPage.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/page/PageFixture.h"
-#include "ui/controls/page/KvfCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/KvfCtrl.h"
 
 namespace {
 

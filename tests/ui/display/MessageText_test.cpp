@@ -13,8 +13,8 @@
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/KvLabel.h"
 
 namespace {
 

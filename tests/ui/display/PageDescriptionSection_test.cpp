@@ -21,9 +21,9 @@
 #include "tests/ui/testing/PrintToFile.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/page/KvfCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "resources/ResourceModule.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/search/SearchFixture.h"
-#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/search/ShadeForMultipleSearch.h"
 

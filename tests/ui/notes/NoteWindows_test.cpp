@@ -12,9 +12,9 @@
 #include "tests/ui/notes/NotesFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/controls/DeleteNoteDlg.h"
+#include "ui/controls/page/StickyEditCtrl.h"
 #include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/controls/page/StickyEditCtrl.h"
 
 namespace {
 

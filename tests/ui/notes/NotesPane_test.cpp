@@ -16,10 +16,10 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/controls/page/KvAnnotationExport.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
+#include "ui/tabs/ViewTabStrip.h"
 #include "ui/tabs/catalog/NoteRow.h"
 #include "ui/tabs/view/ShadeForNotes.h"
 #include "ui/tabs/view/TabPageForView.h"
-#include "ui/tabs/ViewTabStrip.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
-#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 namespace page_testing {
 

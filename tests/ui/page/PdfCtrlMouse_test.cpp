@@ -12,9 +12,9 @@
 #include "pdf/document/PdfLink.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/ui/page/PageFixture.h"
-#include "tests/ui/testing/WindowWaits.h"
 #include "tests/ui/page/TestPdfs.h"
 #include "tests/ui/production/ScriptedHost.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/page/LinkTipWindow.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/controls/skin/KvLabel.h"
-#include "ui/tabs/directories/ShadeForTitleSearch.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/TabPage.h"
+#include "ui/tabs/directories/ShadeForTitleSearch.h"
 
 namespace varolis::testing {
 namespace {

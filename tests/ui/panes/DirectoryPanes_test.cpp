@@ -7,15 +7,15 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
-#include "tests/ui/panes/PaneFixture.h"
 #include "book/sections/Index.h"
+#include "tests/ui/panes/PaneFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/controls/lists/CCherryTree.h"
 #include "ui/controls/skin/KvLabel.h"
-#include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/directories/ShadeForDirectorySearch.h"
 #include "ui/tabs/directories/ShadeForTitleSearch.h"
+#include "ui/tabs/search/HitFields.h"
 
 namespace {
 

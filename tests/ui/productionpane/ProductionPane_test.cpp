@@ -28,8 +28,8 @@
 #include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
-#include "ui/tabs/view/ShadeForProduction.h"
 #include "ui/tabs/TabCtrl.h"
+#include "ui/tabs/view/ShadeForProduction.h"
 #include "ui/tabs/view/TabPageForView.h"
 
 namespace {

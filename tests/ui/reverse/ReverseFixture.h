@@ -25,10 +25,10 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/UiResources.h"
-#include "ui/tabs/reverse/ShadeForReverseSearch.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/tabs/TabCtrl.h"
+#include "ui/tabs/reverse/ShadeForReverseSearch.h"
 #include "ui/tabs/reverse/TabPageForReverseSearch.h"
 
 namespace varolis::testing {

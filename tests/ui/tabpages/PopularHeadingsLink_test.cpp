@@ -18,8 +18,8 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
-#include "ui/tabs/view/ShadeForPopularHeadings.h"
 #include "ui/tabs/TabCtrl.h"
+#include "ui/tabs/view/ShadeForPopularHeadings.h"
 #include "ui/tabs/view/TabPageForView.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "tests/ui/search/SearchFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/controls/UiResources.h"
-#include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/catalog/NotesList.h"
 #include "ui/tabs/catalog/ShadeBtnForSmartBookmark.h"
 #include "ui/tabs/catalog/TabPageForTextBook.h"
+#include "ui/tabs/search/HitFields.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/skin/KvLabel.h"
-#include "ui/controls/page/PdfCtrl.h"
-#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/KvLabel.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 

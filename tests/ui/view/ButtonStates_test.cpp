@@ -20,9 +20,9 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace {
 

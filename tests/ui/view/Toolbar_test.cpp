@@ -25,12 +25,12 @@
 #include "ui/app/KvOptions.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/controls/UiResources.h"
 #include "ui/tabs/TabCtrl.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/gdi/Font.h"
-#include "ui/controls/page/BackBuffer.h"
 #include "ui/controls/lists/TreeItemData.h"
+#include "ui/controls/page/BackBuffer.h"
 
 namespace MFC_Controls {
 

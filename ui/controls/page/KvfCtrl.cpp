@@ -10,9 +10,9 @@
 #include "platform/gdi/DeviceContext.h"
 #include "support/online/V5R_HttpProtocol.h"
 #include "support/streams/Log.h"
-#include "ui/controls/page/KvfPrintout.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/KvfPrintout.h"
 
 namespace MFC_Controls {
 

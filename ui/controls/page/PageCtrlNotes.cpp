@@ -2,9 +2,9 @@
 #include "book/StickyNote.h"
 #include "book/StickyNoteList.h"
 #include "pdf/content/page/Page.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/page/StickyNoteCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
 

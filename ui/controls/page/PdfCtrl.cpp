@@ -12,11 +12,11 @@
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
 #include "platform/input/PendingPresses.h"
-#include "ui/controls/skin/ColorText.h"
-#include "ui/controls/page/LinkTipWindow.h"
-#include "ui/controls/page/PictureMemory.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/LinkTipWindow.h"
+#include "ui/controls/page/PictureMemory.h"
+#include "ui/controls/skin/ColorText.h"
 
 namespace MFC_Controls {
 

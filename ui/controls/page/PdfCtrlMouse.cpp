@@ -11,10 +11,10 @@
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
-#include "ui/controls/page/LinkTipWindow.h"
-#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/LinkTipWindow.h"
+#include "ui/controls/page/PdfCtrl.h"
 
 namespace MFC_Controls {
 

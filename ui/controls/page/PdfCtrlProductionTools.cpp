@@ -14,9 +14,9 @@
 #include "pdf/document/PdfFileReplacer.h"
 #include "pdf/document/PdfLink.h"
 #include "support/core/V5R_Exception.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/PageAreaCuts.h"
 #include "ui/controls/page/PdfCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
 

@@ -9,12 +9,12 @@
 #include "book/StickyNoteList.h"
 #include "pdf/content/page/Page.h"
 #include "ui/controls/DeleteNoteDlg.h"
-#include "ui/controls/skin/KvLabel.h"
-#include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
-#include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/controls/page/StickyEditCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/page/StickyEditCtrl.h"
+#include "ui/controls/skin/KvLabel.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace MFC_Controls {
 

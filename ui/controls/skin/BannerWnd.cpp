@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "support/core/Ascii.h"
+#include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/skin/CBannerCtrl.h"
 #include "ui/controls/skin/CTextProgressCtrl.h"
-#include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
 

@@ -3,8 +3,8 @@
 // scroll bars. A PDF banner is rendered and drawn by the control itself, the web view hidden.
 
 #include "book/sections/Banner.h"
-#include "ui/controls/page/BackBuffer.h"
 #include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/page/BackBuffer.h"
 
 namespace MFC_Controls {
 

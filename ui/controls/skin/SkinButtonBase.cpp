@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "ui/controls/skin/SkinDrawing.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/skin/SkinDrawing.h"
 
 namespace MFC_Controls {
 

@@ -1,7 +1,7 @@
 #include "ui/controls/skin/SkinShadePage.h"
 
-#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace MFC_Controls {
 

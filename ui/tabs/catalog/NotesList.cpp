@@ -14,8 +14,8 @@
 #include "support/core/Ascii.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/page/KvAnnotationExport.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/page/KvAnnotationExport.h"
 #include "ui/tabs/catalog/NotesExport.h"
 
 namespace Tabs::Catalog {

@@ -11,12 +11,12 @@
 #include "indexes/IndexKVFreeText.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
+#include "ui/tabs/catalog/ShadeBtnForSmartBookmark.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/search/HitNavigation.h"
 #include "ui/tabs/search/KeywordResultTree.h"
 #include "ui/tabs/search/SearchGuard.h"
 #include "ui/tabs/search/SearchPane.h"
-#include "ui/tabs/catalog/ShadeBtnForSmartBookmark.h"
 
 namespace Tabs::Textbook {
 

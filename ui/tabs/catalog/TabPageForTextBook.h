@@ -14,10 +14,10 @@
 #include "book/sections/IndexHit.h"
 #include "book/sections/Section.h"
 #include "ui/controls/lists/CCherryTree.h"
+#include "ui/tabs/TabPage.h"
 #include "ui/tabs/catalog/NotesList.h"
 #include "ui/tabs/search/ResultsLine.h"
 #include "ui/tabs/search/SteppedFill.h"
-#include "ui/tabs/TabPage.h"
 
 class KvView;
 

@@ -11,9 +11,9 @@
 #include "platform/inet/Inet.h"
 #include "support/core/StringUtils.h"
 #include "ui/app/KvAskTellDlg.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
-#include "ui/controls/UiResources.h"
 #include "ui/tabs/directories/DirectoryOpening.h"
 
 namespace Tabs::Directories {

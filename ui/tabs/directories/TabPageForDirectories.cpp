@@ -1,5 +1,7 @@
 #include "ui/tabs/directories/TabPageForDirectories.h"
 
+#include "ui/app/KvView.h"
+
 #include <filesystem>
 
 #include "book/Archive.h"

@@ -21,8 +21,8 @@
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
 
 namespace Tabs::ReverseSearch {
 

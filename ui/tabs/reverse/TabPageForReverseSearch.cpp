@@ -1,7 +1,9 @@
 #include "ui/tabs/reverse/TabPageForReverseSearch.h"
 
-#include "ui/tabs/view/ShadeForMapIt.h"
+#include "ui/app/KvView.h"
+
 #include "ui/tabs/reverse/ShadeForReverseSearch.h"
+#include "ui/tabs/view/ShadeForMapIt.h"
 #include "ui/tabs/view/ViewSectionFacts.h"
 
 namespace Tabs::ReverseSearch {

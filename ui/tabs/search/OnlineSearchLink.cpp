@@ -3,8 +3,8 @@
 #include "book/Book.h"
 #include "ui/app/KvView.h"
 #include "ui/app/LinkTemplate.h"
-#include "ui/controls/lists/CCherryTree.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/lists/CCherryTree.h"
 #include "ui/tabs/search/HitFields.h"
 
 namespace Tabs {

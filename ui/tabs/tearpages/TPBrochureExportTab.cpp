@@ -13,8 +13,8 @@
 #include "support/core/V5R_Exception.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvSkinDlg.h"
-#include "ui/controls/lists/CAutoComboBox.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/lists/CAutoComboBox.h"
 #include "ui/tabs/tearpages/TearPageModel.h"
 
 namespace Tabs::TearPages {

@@ -22,9 +22,9 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/BackBuffer.h"
 #include "ui/controls/skin/SkinDrawing.h"
-#include "ui/controls/UiResources.h"
 #include "ui/tabs/search/HitFields.h"
 
 namespace Tabs::TearPages {
