@@ -143,6 +143,9 @@ TEST_F(PdfCtrlMouse, TheHighlighterStoresAHighlightNoteInTheBooksNotesFile) {
     control().SetHighlighter(true);
     const Word& from = Find(words, "Baker");
     const Word& to = Find(words, "Oak");
+    const wxPoint oak = control().ScreenToClient(Centre(to));
+    const wxColour oakBefore =
+        varolis::testing::PixelAt(page_testing::Grab(control()), oak.x, oak.y - 6);
     mouse.MouseMove(Screen(from.xMin, (from.yMin + from.yMax) / 2));
     PageFrame::Settle();
     mouse.MouseDown();
@@ -150,7 +153,14 @@ TEST_F(PdfCtrlMouse, TheHighlighterStoresAHighlightNoteInTheBooksNotesFile) {
     mouse.MouseMove(Screen((from.xMax + to.xMin) / 2, (from.yMin + from.yMax) / 2));
     PageFrame::Settle();
     mouse.MouseMove(Screen(to.xMax - 1, (to.yMin + to.yMax) / 2));
-    PageFrame::Settle();
+    // The release must come after the control has followed the pointer to the last word, which
+    // a busy machine may deliver late.
+    ASSERT_TRUE(varolis::testing::PumpUntil(
+        [&] {
+            return varolis::testing::PixelAt(page_testing::Grab(control()), oak.x, oak.y - 6) !=
+                   oakBefore;
+        },
+        "the drag to reach the last word"));
     varolis::testing::SaveForInspection(page_testing::Grab(control()), "highlighter_drag");
     mouse.MouseUp();
     PageFrame::Settle();
