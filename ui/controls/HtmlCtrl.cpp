@@ -170,8 +170,14 @@ void HtmlCtrl::Navigate(const std::string& address) {
         address.find("://") == std::string::npos && !StartsWithNoCase(address, kAppScheme);
     const wxString url = local ? wxFileName::FileNameToURL(wxFileName(wxString::FromUTF8(address)))
                                : wxString::FromUTF8(address);
-    ownAddress_ = url.utf8_string();
-    shownAddress_ = ownAddress_;
+    const std::string asked = url.utf8_string();
+    if (ownRequests_ > 0 && SameAddress(asked, ownAddress_)) {
+        ++ownRequests_;
+    } else {
+        ownAddress_ = asked;
+        ownRequests_ = 1;
+    }
+    shownAddress_ = asked;
     view_->LoadURL(url);
 }
 
@@ -273,8 +279,8 @@ void HtmlCtrl::OnNavigating(wxWebViewEvent& event) {
 }
 
 bool HtmlCtrl::IsOwn(const std::string& address) {
-    if (ownAddress_.empty() || !SameAddress(address, ownAddress_)) return false;
-    ownAddress_.clear();
+    if (ownRequests_ == 0 || !SameAddress(address, ownAddress_)) return false;
+    if (--ownRequests_ == 0) ownAddress_.clear();
     return true;
 }
 
@@ -360,6 +366,9 @@ void HtmlCtrl::OnLoaded(wxWebViewEvent& event) {
 void HtmlCtrl::OnError(wxWebViewEvent& event) {
     const std::string url = event.GetURL().utf8_string();
     if (IsStartPage(url)) return;
+    // A load given up for the next request (the same page asked for again, say) is not the end
+    // of that request.
+    if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED) return;
     EndOwnLoad(url);
 }
 
@@ -367,7 +376,12 @@ void HtmlCtrl::OnError(wxWebViewEvent& event) {
 // WebKit decides on that one: only the end of the asked-for page itself takes its mark away.
 void HtmlCtrl::EndOwnLoad(const std::string& url) {
     topLoadPending_ = false;
-    if (!ownAddress_.empty() && SameAddress(url, ownAddress_)) ownAddress_.clear();
+    if (ownRequests_ > 0 && SameAddress(url, ownAddress_)) ForgetOwnNavigation();
+}
+
+void HtmlCtrl::ForgetOwnNavigation() {
+    ownAddress_.clear();
+    ownRequests_ = 0;
 }
 
 }  // namespace MFC_Controls

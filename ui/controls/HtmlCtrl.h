@@ -80,14 +80,17 @@ private:
     void OnLoaded(wxWebViewEvent& event);
     void OnError(wxWebViewEvent& event);
     void EndOwnLoad(const std::string& url);
+    void ForgetOwnNavigation();
     void WatchWebProcess();
     static void OnWebProcessEnded(void* webView, unsigned reason, void* self);
     void TestReachability(const std::string& address);
     void Reached(const std::string& address, bool answered);
 
     wxWebView* view_ = nullptr;
-    // The address of the program's own navigation until its first decision comes.
+    // The address of the program's own navigation until WebKit has decided on every request
+    // for it (the program may ask for the same page again before the first is decided).
     std::string ownAddress_;
+    int ownRequests_ = 0;
     // Between a top page load the program started or approved and its commit or failure: its
     // redirects go on untested.
     bool topLoadPending_ = false;

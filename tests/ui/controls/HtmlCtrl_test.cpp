@@ -332,6 +332,23 @@ TEST_F(HtmlCtrlTest, APageAskedForWhileTheEarlierOneEndsItsLoadStillShows) {
     }
 }
 
+// The program asks for a page outside any trusted folder twice before WebKit decides on the
+// first request: the second request gives the first up, and both are the program's own, so
+// the page shows.
+TEST_F(HtmlCtrlTest, APageAskedForTwiceInARowShows) {
+    local_.Write("first.html", "<html><body>first</body></html>");
+    local_.Write("again.html", "<html><body>again</body></html>");
+    Load(FileUrl(local_.path() / "first.html"));
+    const std::string again = FileUrl(local_.path() / "again.html");
+    decisions_.clear();
+    html_->Navigate(again);
+    html_->Navigate(again);
+    ASSERT_TRUE(WaitFor([&] { return !loaded_.empty() && loaded_.back() == again; }))
+        << "the page asked for twice did not show";
+    for (const auto& [address, allowed] : decisions_) EXPECT_TRUE(allowed) << address;
+    EXPECT_FALSE(html_->IsOwnNavigation());
+}
+
 // The web processes this program started: WebKit runs every page in a child process.
 std::vector<pid_t> WebProcesses() {
     std::vector<pid_t> found;
