@@ -176,24 +176,27 @@ TEST(NetworkFailure, TheMessageShowsTheExitStepsRunAndTheProgramEndsWithAFailure
 TEST(NetworkFailure, AReadTheProgramCancelledFailsToItsCallerAndTheProgramGoesOn) {
     EXPECT_EXIT(
         {
-            InProcessHttpServer stalled(
-                varolis::testing::ServeContent(std::string(1000, 'x'), {.stallBody = true}));
-            V5R_HttpProtocol_for_Windows reader;
-            if (reader.open(stalled.Url("/book.pdf").c_str(), 1) != 0) std::exit(1);
-            std::thread canceller([&] {
-                // Once the server has the request, the read waits for the stalled body.
-                while (stalled.RequestCount() < 2)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                V5R_HttpProtocol::CancelReads();
-            });
-            char buffer[100];
             bool failed = false;
-            try {
-                reader.read(buffer, sizeof buffer);
-            } catch (const V5R_EXCEPTION&) {
-                failed = true;
+            {
+                InProcessHttpServer stalled(
+                    varolis::testing::ServeContent(std::string(1000, 'x'), {.stallBody = true}));
+                V5R_HttpProtocol_for_Windows reader;
+                if (reader.open(stalled.Url("/book.pdf").c_str(), 1) != 0) std::exit(1);
+                std::thread canceller([&] {
+                    // Once the server has the request, the read waits for the stalled body.
+                    while (stalled.RequestCount() < 2)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    V5R_HttpProtocol::CancelReads();
+                });
+                char buffer[100];
+                try {
+                    reader.read(buffer, sizeof buffer);
+                } catch (const V5R_EXCEPTION&) {
+                    failed = true;
+                }
+                canceller.join();
             }
-            canceller.join();
+            // The server has joined its threads: the exit leaves none behind.
             std::exit(failed ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
