@@ -184,7 +184,10 @@ TEST(NetworkFailure, AReadTheProgramCancelledFailsToItsCallerAndTheProgramGoesOn
                 if (reader.open(stalled.Url("/book.pdf").c_str(), 1) != 0) std::exit(1);
                 std::thread canceller([&] {
                     // Once the server has the request, the read waits for the stalled body.
-                    while (stalled.RequestCount() < 2)
+                    const auto deadline =
+                        std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                    while (stalled.RequestCount() < 2 &&
+                           std::chrono::steady_clock::now() < deadline)
                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     V5R_HttpProtocol::CancelReads();
                 });

@@ -164,6 +164,29 @@ protected:
     int Progress() { return view().GetBannerStrip()->GetProgressPos(); }
     // While the download runs: its progress on the bar beyond where it stood before, and the
     // window answering as below.
+    // Serves a two-page book at 1 KB/s, opens it and turns to page 2: the page is read on the
+    // worker while the window answers, and shows once it is in.
+    void TurnToAPageThatDownloads(const std::string& pdf) {
+        server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+        server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+        server.Put("/cat/SLOW05/pages/book.pdf", pdf, OneKilobyteASecond());
+        Open("SLOW");
+        ASSERT_EQ(view().GetPageIndex(), 0);
+        EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+
+        const int progress = Progress();
+        mouse.Char(WXK_F6);
+        PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
+                  "the next page asked for");
+        ASSERT_TRUE(view().IsReadingPlace()) << "the next page should be read on the worker";
+        ExpectAnswersWhileReading(progress);
+        EXPECT_EQ(view().GetPageIndex(), 0);
+
+        ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
+        EXPECT_EQ(view().GetPageIndex(), 1);
+        EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+    }
+
     void ExpectAnswersWhileReading(int progressBefore) {
         PumpUntil([&] { return Progress() > progressBefore || !view().IsReadingPlace(); },
                   "the download's progress on the bar");
@@ -303,45 +326,11 @@ std::string LinearBookPdf() {
 
 TEST_F(OnlineBook, TheWindowAnswersWhileAPageDownloadsAndShowsItOnceItIsIn) {
     VAROLIS_REQUIRE_PROGRAMS("qpdf");
-    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
-    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
-    server.Put("/cat/SLOW05/pages/book.pdf", LinearBookPdf(), OneKilobyteASecond());
-    Open("SLOW");
-    ASSERT_EQ(view().GetPageIndex(), 0);
-    EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
-
-    const int progress = Progress();
-    mouse.Char(WXK_F6);
-    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
-              "the next page asked for");
-    ASSERT_TRUE(view().IsReadingPlace()) << "the next page should be read on the worker";
-    ExpectAnswersWhileReading(progress);
-    EXPECT_EQ(view().GetPageIndex(), 0);
-
-    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
-    EXPECT_EQ(view().GetPageIndex(), 1);
-    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+    TurnToAPageThatDownloads(LinearBookPdf());
 }
 
 TEST_F(OnlineBook, TheWindowAnswersWhileAPageOfAPlainFileDownloadsAndShowsItOnceItIsIn) {
-    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
-    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
-    server.Put("/cat/SLOW05/pages/book.pdf", TwoPagesPdf(), OneKilobyteASecond());
-    Open("SLOW");
-    ASSERT_EQ(view().GetPageIndex(), 0);
-    EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
-
-    const int progress = Progress();
-    mouse.Char(WXK_F6);
-    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
-              "the next page asked for");
-    ASSERT_TRUE(view().IsReadingPlace()) << "the next page should be read on the worker";
-    ExpectAnswersWhileReading(progress);
-    EXPECT_EQ(view().GetPageIndex(), 0);
-
-    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
-    EXPECT_EQ(view().GetPageIndex(), 1);
-    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+    TurnToAPageThatDownloads(TwoPagesPdf());
 }
 
 TEST_F(OnlineBook, TheWindowAnswersWhileItsFirstSectionDownloadsAtTheStart) {
