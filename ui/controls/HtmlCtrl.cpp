@@ -359,29 +359,17 @@ void HtmlCtrl::OnLoaded(wxWebViewEvent& event) {
     const std::string url = event.GetURL().utf8_string();
     if (IsStartPage(url)) return;
     shownAddress_ = url;
-    EndOwnLoad(url);
+    topLoadPending_ = false;
     OnDocumentComplete(url);
 }
 
 void HtmlCtrl::OnError(wxWebViewEvent& event) {
     const std::string url = event.GetURL().utf8_string();
     if (IsStartPage(url)) return;
-    // A load given up for the next request (the same page asked for again, say) is not the end
-    // of that request.
+    // A load given up for the next request (the same page asked for again, say) leaves that
+    // request pending.
     if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED) return;
-    EndOwnLoad(url);
-}
-
-// A page asked for earlier may end its load after the program asked for the next one, before
-// WebKit decides on that one: only the end of the asked-for page itself takes its mark away.
-void HtmlCtrl::EndOwnLoad(const std::string& url) {
     topLoadPending_ = false;
-    if (ownRequests_ > 0 && SameAddress(url, ownAddress_)) ForgetOwnNavigation();
-}
-
-void HtmlCtrl::ForgetOwnNavigation() {
-    ownAddress_.clear();
-    ownRequests_ = 0;
 }
 
 }  // namespace MFC_Controls

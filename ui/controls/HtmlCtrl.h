@@ -79,8 +79,6 @@ private:
     void OnCommitted(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnError(wxWebViewEvent& event);
-    void EndOwnLoad(const std::string& url);
-    void ForgetOwnNavigation();
     void WatchWebProcess();
     static void OnWebProcessEnded(void* webView, unsigned reason, void* self);
     void TestReachability(const std::string& address);
@@ -88,7 +86,9 @@ private:
 
     wxWebView* view_ = nullptr;
     // The address of the program's own navigation until WebKit has decided on every request
-    // for it (the program may ask for the same page again before the first is decided).
+    // for it (the program may ask for the same page again before the first is decided). Only
+    // those decisions take the mark away: the end of a load cannot tell which page ended, since
+    // WebKit names it by the address last asked for, which may already be the next page.
     std::string ownAddress_;
     int ownRequests_ = 0;
     // Between a top page load the program started or approved and its commit or failure: its

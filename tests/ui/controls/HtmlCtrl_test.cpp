@@ -312,23 +312,26 @@ TEST_F(HtmlCtrlTest, TheOwnNavigationMarkIsGoneAfterALoadError) {
 // The program asks for a page outside any trusted folder (a picture page it wrote to the
 // temporary folder) while the page it asked for before still ends its load: that end, a load
 // or a failure, comes before WebKit's decision on the new page, which is the program's own all
-// the same and shows.
+// the same and shows. WebKit names the ended load by the address the view asked for last, so
+// the end may carry the new page's address as well as the earlier one's.
 TEST_F(HtmlCtrlTest, APageAskedForWhileTheEarlierOneEndsItsLoadStillShows) {
     local_.Write("first.html", "<html><body>first</body></html>");
     local_.Write("second.html", "<html><body>second</body></html>");
     const std::string first = FileUrl(local_.path() / "first.html");
     const std::string second = FileUrl(local_.path() / "second.html");
     for (const wxEventType ending : {wxEVT_WEBVIEW_LOADED, wxEVT_WEBVIEW_ERROR}) {
-        Load(first);
-        decisions_.clear();
-        html_->Navigate(second);
-        wxWebView& view = *html_->GetWebView();
-        wxWebViewEvent late(ending, view.GetId(), wxString::FromUTF8(first), wxString());
-        late.SetEventObject(&view);
-        view.HandleWindowEvent(late);
-        EXPECT_TRUE(Allowed(second)) << "after the earlier page's " << ending;
-        EXPECT_TRUE(WaitFor([&] { return loaded_.back() == second; }))
-            << "after the earlier page's " << ending;
+        for (const std::string& named : {first, second}) {
+            Load(first);
+            decisions_.clear();
+            html_->Navigate(second);
+            wxWebView& view = *html_->GetWebView();
+            wxWebViewEvent late(ending, view.GetId(), wxString::FromUTF8(named), wxString());
+            late.SetEventObject(&view);
+            view.HandleWindowEvent(late);
+            EXPECT_TRUE(Allowed(second)) << "after an end of " << ending << " naming " << named;
+            EXPECT_TRUE(WaitFor([&] { return loaded_.back() == second; }))
+                << "after an end of " << ending << " naming " << named;
+        }
     }
 }
 
