@@ -148,7 +148,8 @@ void TabCtrl::PlacePage() {
     if (!current_ || !current_->HasWindow()) return;
     wxRect page = FrameRect();
     page.y += 1;
-    page.height -= 1;
+    // Before the strip is laid out its frame has no room: the page gets none either.
+    page.height = std::max(page.height - 1, 0);
     page.Offset(GetPosition());
     current_->SetSize(page);
     current_->Refresh();
