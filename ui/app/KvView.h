@@ -669,7 +669,7 @@ private:
     std::shared_ptr<Kv::Document> sectionDocument_;
     std::int32_t shownPage_ = -1;
     MFC_Controls::PdfCtrl* pdf_ = nullptr;
-    ViewProductionHost production_{app_, this};
+    ViewProductionHost production_{app_, *this};
     // Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
     // the user wants it.
     void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
