@@ -126,7 +126,7 @@ protected:
             ModalAnswers::Click(dialog, KvSkinDlg::IDOK);
             if (dialog.IsModal()) dialog.EndModal(KvSkinDlg::IDCANCEL);
         });
-        KvFileExport dialog(frame_);
+        KvFileExport dialog(*frame_->GetView());
         return dialog.ShowModal();
     }
 
