@@ -12,8 +12,10 @@
 
 namespace MFC_Controls {
 
-KvFileExport::KvFileExport(wxWindow* parent)
-    : KvSkinDlg(kTemplate, parent), form_(*this, PageExportForm::HeadingPoint::kCaretWord) {}
+KvFileExport::KvFileExport(KvView& view)
+    : KvSkinDlg(kTemplate, &view),
+      view_(view),
+      form_(view, *this, PageExportForm::HeadingPoint::kCaretWord) {}
 
 void KvFileExport::OnInitDialog() {
     KvSkinDlg::OnInitDialog();
@@ -56,10 +58,8 @@ void KvFileExport::OnButton(int id) {
     if (!exported) return;
     // The settings belong to the installation the program starts on, also while the view shows
     // a tear page of the user's own catalogue.
-    if (KvView* view = KvApp::Get().GetView(); view && view->GetDocument().GetCatalogue()) {
-        KvApp::Get().GetPreferences().SaveTearPageSettings(
-            view->GetDocument().GetCatalogue()->GetPath());
-    }
+    if (Kv::Archive* catalogue = view_.GetDocument().GetCatalogue())
+        KvApp::Get().GetPreferences().SaveTearPageSettings(catalogue->GetPath());
     KvSkinDlg::OnButton(IDOK);
 }
 

@@ -7,6 +7,8 @@
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/PageExportForm.h"
 
+class KvView;
+
 namespace MFC_Controls {
 
 class KvFileExport : public KvSkinDlg {
@@ -22,7 +24,8 @@ public:
     static constexpr int kFolder = PageExportForm::kFolder;
     static constexpr int kBrowse = PageExportForm::kBrowse;
 
-    explicit KvFileExport(wxWindow* parent);
+    // The dialog sits over the view it exports from.
+    explicit KvFileExport(KvView& view);
 
 protected:
     void OnInitDialog() override;
@@ -31,6 +34,7 @@ protected:
 private:
     void OnTypeChanged();
 
+    KvView& view_;
     PageExportForm form_;
 };
 

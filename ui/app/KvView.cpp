@@ -95,6 +95,7 @@ KvView::~KvView() {
     // The worker reads the catalogue's books: it ends before anything else goes.
     loader_.reset();
     bannerRotation_->StopTicks();
+    EndDownloadProgress();
     tabs_.reset();
     if (kvf_) kvf_->SetPage(nullptr);
     if (pdf_) pdf_->SetPage(nullptr);

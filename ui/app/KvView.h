@@ -448,8 +448,8 @@ public:
     // Download progress of an online catalogue: only byte counts (code 14) of more than
     // 20000 bytes move the bar.
     void OnDownloadProgress(int code, int done, int total);
-    // The support library's progress callback: the view's download progress, on the window
-    // thread.
+    // The support library's progress callback: the download progress of the view that shows it,
+    // on the window thread; any thread may call it.
     static void DownloadProgressCallback(std::int32_t code, std::int32_t done, std::int32_t total);
     Kv::BannerMgr& GetBannerManager() { return bannerRotation_->GetManager(); }
     const wxTimer& GetBannerTimer() const { return bannerRotation_->GetTimer(); }
@@ -502,6 +502,8 @@ private:
 
 private:
     void CreateBorders();
+    // The view stops showing the download progress as it goes.
+    void EndDownloadProgress();
     void PlaceBorders(const wxRect& frame);
     // Starts the rotation of the shown section's banners with the book's global banners; a
     // book newly shown first hands the rotation its logos.
@@ -669,7 +671,7 @@ private:
     std::shared_ptr<Kv::Document> sectionDocument_;
     std::int32_t shownPage_ = -1;
     MFC_Controls::PdfCtrl* pdf_ = nullptr;
-    ViewProductionHost production_{app_, this};
+    ViewProductionHost production_{app_, *this};
     // Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
     // the user wants it.
     void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,

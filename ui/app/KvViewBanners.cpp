@@ -25,6 +25,11 @@ constexpr int kSmallestCountedDownload = 20000;
 // The height of the border line beside the tab row.
 constexpr int kTabBorderHeight = 31;
 
+// The support library reports download progress through a plain function without context, so
+// the view that shows it is kept here. Only the window thread sets, clears and reads it: a
+// report from a worker is posted to that thread first.
+KvView* progressView = nullptr;
+
 }  // namespace
 
 void KvView::CreateBorders() {
@@ -37,6 +42,11 @@ void KvView::CreateBorders() {
     }
     bannerRotation_ =
         std::make_unique<ViewBanners>(app_.GetBannerClock(), [this] { UpdateBanners(); });
+    progressView = this;
+}
+
+void KvView::EndDownloadProgress() {
+    if (progressView == this) progressView = nullptr;
 }
 
 void KvView::PlaceBorders(const wxRect& frame) {
@@ -105,12 +115,9 @@ void KvView::OnDownloadProgress(int code, int done, int total) {
 }
 
 void KvView::DownloadProgressCallback(std::int32_t code, std::int32_t done, std::int32_t total) {
-    KvApp& app = KvApp::Get();
-    if (wxThread::IsMain()) {
-        if (KvView* view = app.GetView()) view->OnDownloadProgress(code, done, total);
-        return;
-    }
-    app.CallAfter([&app, code, done, total] {
-        if (KvView* view = app.GetView()) view->OnDownloadProgress(code, done, total);
-    });
+    const auto show = [code, done, total] {
+        if (progressView) progressView->OnDownloadProgress(code, done, total);
+    };
+    if (wxThread::IsMain()) return show();
+    KvApp::Get().CallAfter(show);
 }

@@ -233,7 +233,7 @@ void KvView::OnPageExport() {
     if (InstalledPageExport()) {
         InstalledPageExport()(*this);
     } else {
-        MFC_Controls::KvFileExport dialog(this);
+        MFC_Controls::KvFileExport dialog(*this);
         dialog.ShowModal();
     }
     if (pdf_) pdf_->SetFocus();

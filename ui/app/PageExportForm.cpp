@@ -75,18 +75,16 @@ wxString Caption(const wxWindow& window) {
 
 }  // namespace
 
-PageExportForm::PageExportForm(wxWindow& window, HeadingPoint headingPoint)
-    : window_(window), headingPoint_(headingPoint) {}
+PageExportForm::PageExportForm(KvView& view, wxWindow& window, HeadingPoint headingPoint)
+    : view_(view), window_(window), headingPoint_(headingPoint) {}
 
 wxWindow* PageExportForm::Control(int id) const { return window_.FindWindow(id); }
 
 void PageExportForm::Init() {
     types_ = dynamic_cast<wxChoice*>(Control(kType));
-    if (KvView* view = KvApp::Get().GetView()) {
-        book_ = view->GetCurrentBook();
-        section_ = view->GetSection();
-        page_ = view->GetPageIndex();
-    }
+    book_ = view_.GetCurrentBook();
+    section_ = view_.GetSection();
+    page_ = view_.GetPageIndex();
     if (section_) document_ = section_->GetDocument(false);
     BuildTypeList();
     if (auto* cover = dynamic_cast<wxCheckBox*>(Control(kAddCover))) {
@@ -117,8 +115,7 @@ void PageExportForm::SelectCurrentType() {
 }
 
 bool PageExportForm::FindHeading() {
-    KvView* view = KvApp::Get().GetView();
-    PdfCtrl* control = view ? view->GetPageControl() : nullptr;
+    PdfCtrl* control = view_.GetPageControl();
     v5r::Point point{0, 0};
     if (control && headingPoint_ == HeadingPoint::kCaretWord) {
         point = control->WindowToPage(control->GetSelectionPoint());

@@ -40,26 +40,26 @@ ProductionTool ViewProductionHost::CurrentTool() {
 bool ViewProductionHost::ToolsOn() { return app_.Production().Get(ProductionModes::kTools); }
 
 bool ViewProductionHost::AskYesNo(const std::string& question) {
-    return KvAskTellDlg(kMessageBox, parent_).AskYesNo(question) == KvSkinDlg::IDYES;
+    return KvAskTellDlg(kMessageBox, &view_).AskYesNo(question) == KvSkinDlg::IDYES;
 }
 
 void ViewProductionHost::Tell(const std::string& text) {
-    KvAskTellDlg(kMessageBox, parent_).Tell(text);
+    KvAskTellDlg(kMessageBox, &view_).Tell(text);
 }
 
 bool ViewProductionHost::AskUrl(std::string& url) {
-    return KvAskStrDlg(kPromptDialog, parent_).Ask("Enter URL:", url) == KvSkinDlg::IDOK;
+    return KvAskStrDlg(kPromptDialog, &view_).Ask("Enter URL:", url) == KvSkinDlg::IDOK;
 }
 
 bool ViewProductionHost::AskComment(std::string& comment) {
-    MFC_Application_Framework::KvCommentStrDlg dialog(kCommentDialog, parent_);
+    MFC_Application_Framework::KvCommentStrDlg dialog(kCommentDialog, &view_);
     if (dialog.ShowModal() != MFC_Application_Framework::KvCommentStrDlg::IDOK) return false;
     comment = dialog.m_strComment;
     return true;
 }
 
 bool ViewProductionHost::AskJpegPath(std::string& path) {
-    wxFileDialog dialog(parent_, wxString(), wxString(), wxString(),
+    wxFileDialog dialog(&view_, wxString(), wxString(), wxString(),
                         wxS("JPEG Images (*.jpg)|*.jpg"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return false;
     path = dialog.GetPath().utf8_string();
@@ -72,19 +72,13 @@ std::string ViewProductionHost::ProductionLogPath() { return app_.Production().l
 std::string ViewProductionHost::CommentPath() { return app_.Production().commentPath; }
 
 std::string ViewProductionHost::SecondaryPdfPath() {
-    KvView* view = app_.GetView();
-    const Kv::Section* section = view ? view->GetSection() : nullptr;
+    const Kv::Section* section = view_.GetSection();
     return section ? section->GetAlternateProductionFile() : std::string();
 }
 
-std::string ViewProductionHost::ProductionPaneText() {
-    KvView* view = app_.GetView();
-    return view ? view->GetProductionPaneText() : std::string();
-}
+std::string ViewProductionHost::ProductionPaneText() { return view_.GetProductionPaneText(); }
 
 void ViewProductionHost::DisplayAdLinked(const v5r::Rect& bead) {
-    KvView* view = app_.GetView();
-    if (!view) return;
-    view->OutlinePageRectangle(bead, kBlue);
-    view->RefreshProductionPane();
+    view_.OutlinePageRectangle(bead, kBlue);
+    view_.RefreshProductionPane();
 }

@@ -3,15 +3,15 @@
 // application's production flags, the program's message boxes and prompts, and the book's
 // production log and comment file as the application keeps them (inside the book's folder).
 
-#include <wx/window.h>
-
 #include "ui/controls/page/ProductionHost.h"
 
 class KvApp;
+class KvView;
 
 class ViewProductionHost : public MFC_Controls::ProductionHost {
 public:
-    ViewProductionHost(KvApp& app, wxWindow* parent) : app_(app), parent_(parent) {}
+    // The view owns the host; the prompts sit over it.
+    ViewProductionHost(KvApp& app, KvView& view) : app_(app), view_(view) {}
 
     MFC_Controls::ProductionTool CurrentTool() override;
     bool ToolsOn() override;
@@ -44,7 +44,7 @@ public:
 
 private:
     KvApp& app_;
-    wxWindow* parent_;
+    KvView& view_;
     int loggingChoice_ = -1;
     std::int32_t page_ = 0;
     std::int32_t position_ = 0;

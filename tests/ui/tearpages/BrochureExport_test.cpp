@@ -3,7 +3,6 @@
 // separators land inside the chosen folder; a file there is replaced only when the user says so,
 // and only by a whole new one.
 #include <gtest/gtest.h>
-#include <wx/frame.h>
 #include <wx/msgdlg.h>
 
 #include <algorithm>
@@ -11,7 +10,7 @@
 
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Peers.h"
-#include "tests/ui/controls/TestSkin.h"
+#include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/tearpages/ExportCheck.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
@@ -30,26 +29,33 @@ constexpr double kGreyLimit = 6.0;
 
 class BrochureExportTest : public ::testing::Test, public TearPageFixture {
 protected:
+    BrochureExportTest() : TearPageFixture(Kept::kWhereTheProgramLooks) {}
+
+    // The tear pages where the program finds them, and the tree over them on the program's frame
+    // on the sample.
     void SetUp() override {
         VAROLIS_REQUIRE_PROGRAMS("qpdf", "pdftoppm");
         if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxInitAllImageHandlers();
-        TearPageModel model(catalogue_, v5r::Version(), Folder().string());
-        Kv::SectionPDF& a1 = TearPageModel::AddBrochure(model.AddPresentation("A"), "a1");
-        // The brochure's pages: two, zero, four of the source.
-        for (int i : {2, 0, 4}) a1.AppendPage(Source(i), words[static_cast<std::size_t>(i)]);
-        ASSERT_TRUE(model.Save());
-        frame_ = new wxFrame(nullptr, wxID_ANY, wxS("export"), wxPoint(0, 0), wxSize(300, 300));
-        tree_ = new TPTreeCtrl(frame_, 1078, nullptr);
-        tree_->SetCatalogue(&catalogue_, v5r::Version(), Folder().string());
+        {
+            Kv::Archive catalogue("TearPages", v5r::Version());
+            TearPageModel model(catalogue, v5r::Version(), Folder().string());
+            Kv::SectionPDF& a1 = TearPageModel::AddBrochure(model.AddPresentation("A"), "a1");
+            // The brochure's pages: two, zero, four of the source.
+            for (int i : {2, 0, 4}) a1.AppendPage(Source(i), words[static_cast<std::size_t>(i)]);
+            ASSERT_TRUE(model.Save());
+        }
+        frame_ = varolis::testing::StartSampleFrame(document_, "yel", "Yellow Pages");
+        ASSERT_NE(frame_, nullptr);
+        tree_ = new TPTreeCtrl(frame_, 1078, *frame_->GetView());
+        tree_->SetCatalogue(document_->GetTearPages(), v5r::Version(), Folder().string());
         tree_->Refill();
-        frame_->Show();
-        varolis::testing::Shown(*frame_);
         fs::create_directories(Out());
     }
     void TearDown() override {
         EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
         ModalAnswers::Instance().Clear();
-        if (frame_) varolis::testing::CloseFrame(frame_);
+        if (frame_) frame_->Destroy();
+        page_testing::PageFrame::Settle();
     }
     fs::path Out() const { return dir_ / "out"; }
     HTREEITEM Brochure() const { return tree_->GetChildItem(tree_->GetRootItem()); }
@@ -65,8 +71,8 @@ protected:
         return names;
     }
 
-    Kv::Archive catalogue_{"TearPages", v5r::Version()};
-    wxFrame* frame_ = nullptr;
+    std::unique_ptr<KvDoc> document_;
+    KvFrame* frame_ = nullptr;
     TPTreeCtrl* tree_ = nullptr;
 };
 

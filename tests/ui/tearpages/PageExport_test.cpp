@@ -94,7 +94,7 @@ protected:
             if (dialog.IsModal()) dialog.EndModal(KvSkinDlg::IDCANCEL);
         });
         if (then) then();
-        KvFileExport dialog(frame_);
+        KvFileExport dialog(*frame_->GetView());
         return dialog.ShowModal();
     }
     // A page range of the labels of pages 1 to 3.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/shell/UserFolders.h"
 #include "support/core/Paths.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/StartedApplication.h"
@@ -52,11 +53,21 @@ std::string Outline(Kv::Archive& catalogue) {
     return text;
 }
 
-TearPageFixture::TearPageFixture() : book_("Source Book", (dir_ / "B1").string(), true) {
+TearPageFixture::TearPageFixture(Kept kept)
+    : kept_(kept),
+      folder_(kept == Kept::kPrivately ? dir_ / "My TearPages"
+                                       : platform::shell::DocumentsFolder() / "My TearPages"),
+      book_("Source Book", (dir_ / "B1").string(), true) {
+    if (kept_ == Kept::kWhereTheProgramLooks) fs::remove_all(folder_);
     fs::create_directories(dir_ / "B1");
     dir_.Write("B1/s01.pdf", PagesDrawing(words));
     source_ = std::make_unique<Kv::SectionPDF>(
         "White", 4, &book_, (dir_ / "B1" / "s01.pdf").string(), "s01.pdf", 0, false);
+}
+
+TearPageFixture::~TearPageFixture() {
+    std::error_code ignored;
+    if (kept_ == Kept::kWhereTheProgramLooks) fs::remove_all(folder_, ignored);
 }
 
 Kv::Page* TearPageFixture::Source(int index) { return source_->GetDocument(false)->GetPage(index); }

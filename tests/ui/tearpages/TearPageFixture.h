@@ -28,12 +28,19 @@ std::string Outline(Kv::Archive& catalogue);
 
 class TearPageFixture {
 public:
-    TearPageFixture();
+    // Where the catalogue is kept: a private folder, or the folder the program finds the user's
+    // tear pages in, emptied when the fixture is made and when it goes.
+    enum class Kept { kPrivately, kWhereTheProgramLooks };
+
+    explicit TearPageFixture(Kept kept = Kept::kPrivately);
+    ~TearPageFixture();
+    TearPageFixture(const TearPageFixture&) = delete;
+    TearPageFixture& operator=(const TearPageFixture&) = delete;
 
     // The source section's page (its word is words[index]).
     Kv::Page* Source(int index);
     Kv::SectionPDF& SourceSection() { return *source_; }
-    std::filesystem::path Folder() const { return dir_ / "My TearPages"; }
+    const std::filesystem::path& Folder() const { return folder_; }
     // The catalogue file as the program finds it.
     std::filesystem::path CatalogueFile() const;
     // The saved catalogue as a new start reads it.
@@ -43,6 +50,8 @@ public:
     std::vector<std::string> words{"zero", "one", "two", "three", "four"};
 
 private:
+    Kept kept_;
+    std::filesystem::path folder_;
     Kv::Book book_;
     std::unique_ptr<Kv::SectionPDF> source_;
 };

@@ -1,12 +1,11 @@
-// The tear-page tree as the user works it: labels renamed with F2, items deleted with the
-// Delete key (confirmed or not), duplicated from the item menu, copied and moved by dragging
-// with the mouse and choosing from the drop menu. After every step the catalogue file reads
-// back as the tree shows it, and a tree made anew on the file (the next start) shows the same.
+// The tear-page tree of the program's tear-pages tab as the user works it: labels renamed with
+// F2, items deleted with the Delete key (confirmed or not), duplicated from the item menu, copied
+// and moved by dragging with the mouse and choosing from the drop menu. After every step the
+// catalogue file reads back as the tree shows it, and the tree of the next start shows the same.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -19,19 +18,24 @@
 
 #include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/Process.h"
+#include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "ui/app/KvView.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
+#include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/tearpages/ShadeForBrochures.h"
 #include "ui/tabs/tearpages/TPTreeCtrl.h"
+#include "ui/tabs/tearpages/TabPageForTearPages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using MFC_Controls::HTREEITEM;
 using Tabs::TearPages::ShadeForBrochures;
+using Tabs::TearPages::TabPageForTearPages;
 using Tabs::TearPages::TearPageModel;
 using Tabs::TearPages::TPTreeCtrl;
 using varolis::testing::ModalAnswers;
@@ -67,37 +71,58 @@ HTREEITEM FindItem(const TPTreeCtrl& tree, const std::string& text) {
 
 class TearPageTreeTest : public ::testing::Test, public TearPageFixture {
 protected:
+    TearPageTreeTest() : TearPageFixture(Kept::kWhereTheProgramLooks) {}
+
     void SetUp() override {
-        catalogue_ = std::make_unique<Kv::Archive>("TearPages", v5r::Version());
-        TearPageModel model(*catalogue_, v5r::Version(), Folder().string());
-        Kv::SectionPDF& a1 = TearPageModel::AddBrochure(model.AddPresentation("A"), "a1");
-        for (int i = 0; i < 3; ++i) a1.AppendPage(Source(i), words[static_cast<std::size_t>(i)]);
-        TearPageModel::AddBrochure(*model.Presentation(0), "a2").AppendPage(Source(3), "three");
-        ASSERT_TRUE(model.Save());
-        frame_ = new wxFrame(nullptr, wxID_ANY, wxS("tear pages"), wxPoint(0, 0), wxSize(300, 400));
-        OpenPane(*catalogue_);
+        {
+            Kv::Archive catalogue("TearPages", v5r::Version());
+            TearPageModel model(catalogue, v5r::Version(), Folder().string());
+            Kv::SectionPDF& a1 = TearPageModel::AddBrochure(model.AddPresentation("A"), "a1");
+            for (int i = 0; i < 3; ++i)
+                a1.AppendPage(Source(i), words[static_cast<std::size_t>(i)]);
+            TearPageModel::AddBrochure(*model.Presentation(0), "a2").AppendPage(Source(3), "three");
+            ASSERT_TRUE(model.Save());
+        }
+        OpenPane();
     }
     void TearDown() override {
         LetGoOfTheButton();
         EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
         ModalAnswers::Instance().Clear();
-        varolis::testing::CloseFrame(frame_);
+        ClosePane();
     }
 
-    // A pane on the catalogue, as the tab page makes it.
-    void OpenPane(Kv::Archive& catalogue) {
-        if (pane_) pane_->Destroy();
-        pane_ = new ShadeForBrochures(nullptr);
-        ASSERT_TRUE(pane_->CreatePane(frame_));
-        pane_->OnInitDialog();
+    // The program started on the sample, which reads the tear pages from their file, with its
+    // tear-pages tab chosen by a click: the brochures pane of that tab is the one worked.
+    void OpenPane() {
+        ClosePane();
+        frame_ =
+            varolis::testing::ShowSampleFrame(document_, "yel", "Yellow Pages", wxSize(1024, 768));
+        ASSERT_NE(frame_, nullptr);
+        catalogue_ = document_->GetTearPages();
+        ASSERT_NE(catalogue_, nullptr);
+        ViewTabs* tabs = frame_->GetView()->GetTabs();
+        ASSERT_NE(tabs, nullptr);
+        const int index = tabs->IndexOf(ViewTabs::kTearPages);
+        ASSERT_GE(index, 0);
+        auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(tabs->GetStrip());
+        const wxRect tab = strip.GetItemRect(index);
+        sim_.MouseMove(strip.ClientToScreen(tab.GetPosition() + tab.GetSize() / 2));
+        Pump();
+        sim_.MouseClick();
+        ASSERT_TRUE(PumpUntil([&] { return tabs->GetCurSel() == index; }, "the tear-pages tab"));
+        pane_ = dynamic_cast<TabPageForTearPages&>(*strip.GetPage(index)).GetBrochures();
+        ASSERT_NE(pane_, nullptr);
         tree_ = pane_->GetTree();
         ASSERT_NE(tree_, nullptr);
-        tree_->SetCatalogue(&catalogue, v5r::Version(), Folder().string());
-        pane_->SetSize(0, 0, 280, 380);
-        pane_->ShowAllPresentations();
-        pane_->Show();
-        frame_->Show();
-        varolis::testing::Shown(*frame_);
+        varolis::testing::Shown(*tree_);
+    }
+    void ClosePane() {
+        pane_ = nullptr;
+        tree_ = nullptr;
+        if (frame_) frame_->Destroy();
+        frame_ = nullptr;
+        page_testing::PageFrame::Settle();
     }
 
     wxPoint OnLabel(const std::string& text) {
@@ -108,7 +133,9 @@ protected:
         EXPECT_TRUE(tree_->GetItemPartRect(item, label, true)) << text;
         return tree_->ClientToScreen(label.GetPosition() + wxPoint(6, label.height / 2));
     }
-    // A left click selects the item; a right click opens its menu (answered by AnswerMenu).
+    // A left click on a label selects the item and opens its tear page in the view, which
+    // takes the keys; a click under the tree's rows gives them back to the tree. A right click
+    // opens the item's menu (answered by AnswerMenu).
     void Click(const std::string& text, int button = wxMOUSE_BTN_LEFT) {
         sim_.MouseMove(OnLabel(text));
         Pump();
@@ -116,6 +143,15 @@ protected:
         if (button != wxMOUSE_BTN_LEFT) return;
         const HTREEITEM item = FindItem(*tree_, text);
         PumpUntil([&] { return tree_->GetSelectedItem() == item; }, "the click selecting " + text);
+        KvView& view = *frame_->GetView();
+        PumpUntil([&] { return view.GetCurrentCatalogue() == catalogue_; },
+                  "the view to show the tear page of " + text);
+        page_testing::PageFrame::Settle();
+        const wxSize size = tree_->GetClientSize();
+        sim_.MouseMove(tree_->ClientToScreen(wxPoint(size.x / 2, size.y - 4)));
+        Pump();
+        sim_.MouseClick();
+        PumpUntil([&] { return wxWindow::FindFocus() == tree_; }, "the keys back in the tree");
     }
     void Key(int key) {
         sim_.Char(key);
@@ -196,8 +232,9 @@ protected:
         EXPECT_EQ(Reread(), outline);
     }
 
-    std::unique_ptr<Kv::Archive> catalogue_;
-    wxFrame* frame_ = nullptr;
+    std::unique_ptr<KvDoc> document_;
+    KvFrame* frame_ = nullptr;
+    Kv::Archive* catalogue_ = nullptr;
     ShadeForBrochures* pane_ = nullptr;
     TPTreeCtrl* tree_ = nullptr;
     wxUIActionSimulator sim_;
@@ -247,8 +284,7 @@ TEST_F(TearPageTreeTest, KeysRenameAndDelete) {
     ExpectSaved("A{a1[zero,uno]}");
 
     // The next start shows the same tree.
-    Kv::Archive again(CatalogueFile().string(), false);
-    OpenPane(again);
+    OpenPane();
     EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    uno\n");
 }
 
@@ -339,8 +375,7 @@ TEST_F(TearPageTreeTest, ABrochureWhoseLastPageIsDeletedStaysAndTakesPagesAgain)
         PumpUntil([&] { return Outline(*catalogue_).find("a2[zero]") != std::string::npos; }));
     ExpectSaved("A{a1[zero,uno,two]a2[zero]}");
 
-    Kv::Archive again(CatalogueFile().string(), false);
-    OpenPane(again);
+    OpenPane();
     EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    uno\n    two\n  a2\n    zero\n");
 }
 
@@ -386,13 +421,16 @@ TEST_F(TearPageTreeTest, AFailedWriteIsToldAndKeepsTheEarlierFile) {
 TEST_F(TearPageTreeTest, AKilledChangeLeavesTheOldOrTheNewCatalogue) {
     const std::set<std::string> states{"A{a1[zero,one,two]a2[three]}",
                                        "A{a1[zero,one,two]a2[three]}B{b[zero]}"};
-    const fs::path ran = dir_ / "child-ran";
+    const fs::path ran = Folder().parent_path() / "child-ran";
+    const fs::path self = fs::read_symlink("/proc/self/exe");
     for (int delayMs : {0, 7, 19, 31, 43, 67, 97, 151, 211}) {
         SCOPED_TRACE(delayMs);
         fs::remove(ran);
-        setenv(varolis::testing::kKillChildFolder, Folder().c_str(), 1);
-        const pid_t child = varolis::testing::StartProgram({"/proc/self/exe"}, dir_ / "child.log");
-        unsetenv(varolis::testing::kKillChildFolder);
+        // The child's variable is set by env: this program's threads may read the environment.
+        const pid_t child = varolis::testing::StartProgram(
+            {"env", std::string(varolis::testing::kKillChildFolder) + "=" + Folder().string(),
+             self.string()},
+            dir_ / "child.log");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!fs::exists(ran) && std::chrono::steady_clock::now() < deadline &&
                waitpid(child, nullptr, WNOHANG) == 0) {

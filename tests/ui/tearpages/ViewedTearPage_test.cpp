@@ -60,7 +60,7 @@ protected:
         frame_ = varolis::testing::ShowSampleFrame(document_, "yel", "Yellow Pages");
         ASSERT_NE(frame_, nullptr);
         ASSERT_NE(document_->GetTearPages(), nullptr);
-        tree_ = new TPTreeCtrl(frame_, 1078, frame_->GetView());
+        tree_ = new TPTreeCtrl(frame_, 1078, *frame_->GetView());
         tree_->SetCatalogue(document_->GetTearPages(), v5r::Version(), folder_.string());
         tree_->Refill();
     }
@@ -126,7 +126,7 @@ protected:
             ModalAnswers::Click(dialog, KvSkinDlg::IDOK);
             if (dialog.IsModal()) dialog.EndModal(KvSkinDlg::IDCANCEL);
         });
-        KvFileExport dialog(frame_);
+        KvFileExport dialog(*frame_->GetView());
         return dialog.ShowModal();
     }
 

@@ -21,7 +21,7 @@ constexpr int kShowAll = 163;
 
 }  // namespace
 
-ShadeForBrochures::ShadeForBrochures(KvView* view) : SkinShadePage(kTemplate), view_(view) {}
+ShadeForBrochures::ShadeForBrochures(KvView& view) : SkinShadePage(kTemplate), view_(view) {}
 
 void ShadeForBrochures::OnInitDialog() {
     if (!HasWindow() || tree_) return;
@@ -35,11 +35,9 @@ void ShadeForBrochures::OnInitDialog() {
     tree_->trackSelect = true;
     sideMargin_ = place.GetLeft();
     bottomMargin_ = GetClientSize().GetHeight() - (place.GetBottom() + 1);
-    if (view_) {
-        const std::string folder = (platform::shell::DocumentsFolder() / "My TearPages").string();
-        tree_->SetCatalogue(view_->GetDocument().GetTearPages(), KvApp::Get().GetProgramVersion(),
-                            folder);
-    }
+    const std::string folder = (platform::shell::DocumentsFolder() / "My TearPages").string();
+    tree_->SetCatalogue(view_.GetDocument().GetTearPages(), KvApp::Get().GetProgramVersion(),
+                        folder);
     tree_->SetOnChanged([this] { OnTreeChanged(); });
     presentations_->Bind(wxEVT_COMBOBOX, &ShadeForBrochures::OnPresentationChanged, this);
     presentations_->Bind(wxEVT_COMBOBOX_DROPDOWN, &ShadeForBrochures::OnPresentationDropDown, this);
@@ -120,12 +118,12 @@ void ShadeForBrochures::OnTreeClick(MFC_Controls::TreeNotifyEvent& event) {
     TearPageModel* model = tree_->GetModel();
     Kv::SectionPDF* brochure =
         model ? model->Brochure(place.presentation, place.brochure) : nullptr;
-    if (!brochure || place.page < 0 || !view_) return;
+    if (!brochure || place.page < 0) return;
     wxBusyCursor wait;
-    view_->BeginChange();
-    view_->OpenBookSection(view_->GetDocument().GetHeldTearPages(), place.presentation,
-                           brochure->GetName(), place.page);
-    view_->EndChange();
+    view_.BeginChange();
+    view_.OpenBookSection(view_.GetDocument().GetHeldTearPages(), place.presentation,
+                          brochure->GetName(), place.page);
+    view_.EndChange();
 }
 
 void ShadeForBrochures::OnSize(wxSizeEvent& event) {

@@ -28,8 +28,8 @@ public:
     static constexpr int kTree = 1078;
 
     // The view whose tear pages the pane lists and opens outlives the pane (its tab page holds
-    // the pane); null for a pane that stands alone without a view.
-    explicit ShadeForBrochures(KvView* view);
+    // the pane).
+    explicit ShadeForBrochures(KvView& view);
 
     // Once the window is made: the tree in place of its placeholder, given the document's
     // tear-pages catalogue.
@@ -50,7 +50,7 @@ private:
     void OnTreeClick(MFC_Controls::TreeNotifyEvent& event);
     void OnSize(wxSizeEvent& event);
 
-    KvView* view_;
+    KvView& view_;
     wxComboBox* presentations_ = nullptr;
     TPTreeCtrl* tree_ = nullptr;
     bool showAll_ = true;

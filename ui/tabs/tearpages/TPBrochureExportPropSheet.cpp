@@ -68,8 +68,8 @@ TPBrochureExportPropSheet::TPBrochureExportPropSheet(KvView& view, Kv::Archive* 
       tearFolder_(std::move(tearFolder)),
       version_(version) {
     pages_ = new wxNotebook(this, wxID_ANY);
-    brochure_ = new TPBrochureExportTab1(pages_, tearPages_);
-    file_ = new TPBrochureExportTab2(pages_);
+    brochure_ = new TPBrochureExportTab1(pages_, view_, tearPages_);
+    file_ = new TPBrochureExportTab2(pages_, view_);
     pages_->AddPage(brochure_, wxS("Brochure"));
     pages_->AddPage(file_, wxS("File"));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -42,8 +42,8 @@ bool SameNoCase(const wxString& a, const wxString& b) {
 
 }  // namespace
 
-TPBrochureExportTab::TPBrochureExportTab(wxWindow* parent, int templateId)
-    : form_(*this, MFC_Controls::PageExportForm::HeadingPoint::kPageCentre) {
+TPBrochureExportTab::TPBrochureExportTab(wxWindow* parent, int templateId, KvView& view)
+    : form_(view, *this, MFC_Controls::PageExportForm::HeadingPoint::kPageCentre) {
     if (!UiResources::LoadPanel(this, parent, templateId)) {
         throw V5R_EXCEPTION("TPBrochureExportTab. No dialog template " +
                             std::to_string(templateId));
@@ -66,8 +66,8 @@ void TPBrochureExportTab::OnTypeChanged() {
     UpdateNameFields();
 }
 
-TPBrochureExportTab1::TPBrochureExportTab1(wxWindow* parent, Kv::Archive* tearPages)
-    : TPBrochureExportTab(parent, kTemplate), tearPages_(tearPages) {
+TPBrochureExportTab1::TPBrochureExportTab1(wxWindow* parent, KvView& view, Kv::Archive* tearPages)
+    : TPBrochureExportTab(parent, kTemplate, view), tearPages_(tearPages) {
     presentations_ = AutoComboBox(*this, kPresentation);
     brochures_ = AutoComboBox(*this, kBrochure);
     location_ = dynamic_cast<wxChoice*>(FindWindow(kLocation));
@@ -226,8 +226,8 @@ bool TPBrochureExportTab1::Validate() {
     return true;
 }
 
-TPBrochureExportTab2::TPBrochureExportTab2(wxWindow* parent)
-    : TPBrochureExportTab(parent, kTemplate) {
+TPBrochureExportTab2::TPBrochureExportTab2(wxWindow* parent, KvView& view)
+    : TPBrochureExportTab(parent, kTemplate, view) {
     form_.InitFileFields();
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
         if (event.GetId() == form_.kBrowse) {

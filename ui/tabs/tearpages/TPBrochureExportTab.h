@@ -11,6 +11,7 @@
 
 #include "ui/app/PageExportForm.h"
 
+class KvView;
 class wxChoice;
 class wxComboBox;
 
@@ -22,7 +23,8 @@ namespace Tabs::TearPages {
 
 class TPBrochureExportTab : public wxPanel {
 public:
-    TPBrochureExportTab(wxWindow* parent, int templateId);
+    // The page reads what the view shows; the view outlives the sheet the page sits in.
+    TPBrochureExportTab(wxWindow* parent, int templateId, KvView& view);
 
     MFC_Controls::PageExportForm& Form() { return form_; }
     // Selects the current export type, sets the cover box and shows the chosen type.
@@ -53,7 +55,7 @@ public:
     static constexpr int kAfter = 2;
     static constexpr int kLast = 3;
 
-    TPBrochureExportTab1(wxWindow* parent, Kv::Archive* tearPages);
+    TPBrochureExportTab1(wxWindow* parent, KvView& view, Kv::Archive* tearPages);
 
     bool Validate() override;
     std::string PresentationText() const;
@@ -90,7 +92,7 @@ class TPBrochureExportTab2 : public TPBrochureExportTab {
 public:
     static constexpr int kTemplate = 105;
 
-    explicit TPBrochureExportTab2(wxWindow* parent);
+    TPBrochureExportTab2(wxWindow* parent, KvView& view);
 
     bool Validate() override;
 

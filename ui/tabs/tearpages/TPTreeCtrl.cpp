@@ -94,22 +94,18 @@ public:
 // One step of the view's history for everything a removal does to the view.
 class ViewChange {
 public:
-    explicit ViewChange(KvView* view) : view_(view) {
-        if (view_) view_->BeginChange();
-    }
-    ~ViewChange() {
-        if (view_) view_->EndChange();
-    }
+    explicit ViewChange(KvView& view) : view_(view) { view_.BeginChange(); }
+    ~ViewChange() { view_.EndChange(); }
     ViewChange(const ViewChange&) = delete;
     ViewChange& operator=(const ViewChange&) = delete;
 
 private:
-    KvView* view_;
+    KvView& view_;
 };
 
 }  // namespace
 
-TPTreeCtrl::TPTreeCtrl(wxWindow* parent, wxWindowID id, KvView* view)
+TPTreeCtrl::TPTreeCtrl(wxWindow* parent, wxWindowID id, KvView& view)
     : CCherryTree(parent, id), view_(view), scrollTimer_(this) {
     Bind(wxEVT_LEFT_DOWN, &TPTreeCtrl::OnLeftDown, this);
     Bind(wxEVT_RIGHT_DOWN, &TPTreeCtrl::OnRightDown, this);
@@ -263,9 +259,8 @@ bool TPTreeCtrl::IsInSubtree(HTREEITEM item, HTREEITEM root) const {
 std::string TPTreeCtrl::ItemName(HTREEITEM item) const { return LabelText(GetItemText(item)); }
 
 TearPageViewAdjustment TPTreeCtrl::AdjustViewForRemoval(const TearPagePlace& removed) {
-    KvView* view = view_;
-    if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) return {};
-    const Kv::KvStateItem shown = view->GetHistory().GetCurrent();
+    if (!model_ || view_.GetCurrentCatalogue() != &model_->Catalogue()) return {};
+    const Kv::KvStateItem shown = view_.GetHistory().GetCurrent();
     TearPageViewAdjustment adjustment = TearPageViewAdjustment::For(
         *model_, {0, shown.bookIndex, shown.sectionIndex, shown.pageIndex}, removed);
     if (adjustment.code == TearPageViewAdjustment::kUntouched) return adjustment;
@@ -273,36 +268,35 @@ TearPageViewAdjustment TPTreeCtrl::AdjustViewForRemoval(const TearPagePlace& rem
     // tear page's book.
     if (adjustment.code == TearPageViewAdjustment::kNothingLeft ||
         shown.displayKind != KvView::kShowsPage) {
-        ShowHelpInstead(*view);
+        ShowHelpInstead();
         return {};
     }
-    view->OpenBookSection(nullptr, 0, std::string(), 0);
+    view_.OpenBookSection(nullptr, 0, std::string(), 0);
     return adjustment;
 }
 
 void TPTreeCtrl::ReopenView(const TearPageViewAdjustment& adjustment) {
-    KvView* view = view_;
-    if (adjustment.code == TearPageViewAdjustment::kUntouched || !view || !model_) return;
+    if (adjustment.code == TearPageViewAdjustment::kUntouched || !model_) return;
     const TearPagePlace& at = adjustment.reopen;
     Kv::SectionPDF* brochure = model_->Brochure(at.presentation, at.brochure);
     const bool hasPage =
         brochure && at.page >= 0 &&
         static_cast<std::size_t>(at.page) < TearPageModel::PageNames(*brochure).size();
-    if (!hasPage || !view->OpenBookSection(view->GetDocument().GetHeldTearPages(), at.presentation,
+    if (!hasPage || !view_.OpenBookSection(view_.GetDocument().GetHeldTearPages(), at.presentation,
                                            brochure->GetName(), at.page)) {
-        ShowHelpInstead(*view);
+        ShowHelpInstead();
         return;
     }
     if (adjustment.code == TearPageViewAdjustment::kPresentationGone) {
-        view->ShowHtmlPage(HelpPage());
+        view_.ShowHtmlPage(HelpPage());
     }
 }
 
-void TPTreeCtrl::ShowHelpInstead(KvView& view) {
-    view.OpenBookSection(nullptr, 0, std::string(), 0);
-    view.ShowHtmlPage(HelpPage());
-    view.GetDocument().SetTitle(kTearPagesTitle);
-    if (auto* frame = dynamic_cast<KvFrame*>(wxGetTopLevelParent(&view))) {
+void TPTreeCtrl::ShowHelpInstead() {
+    view_.OpenBookSection(nullptr, 0, std::string(), 0);
+    view_.ShowHtmlPage(HelpPage());
+    view_.GetDocument().SetTitle(kTearPagesTitle);
+    if (auto* frame = dynamic_cast<KvFrame*>(wxGetTopLevelParent(&view_))) {
         frame->OnUpdateFrameTitle();
     }
 }
@@ -357,11 +351,8 @@ void TPTreeCtrl::DeleteTearPageItem(HTREEITEM item, bool confirmed) {
 }
 
 std::optional<TearPagePlace> TPTreeCtrl::ViewedPlace() const {
-    KvView* view = view_;
-    if (!view || !model_ || view->GetCurrentCatalogue() != &model_->Catalogue()) {
-        return std::nullopt;
-    }
-    const Kv::KvStateItem shown = view->GetHistory().GetCurrent();
+    if (!model_ || view_.GetCurrentCatalogue() != &model_->Catalogue()) return std::nullopt;
+    const Kv::KvStateItem shown = view_.GetHistory().GetCurrent();
     return TearPagePlace{2, shown.bookIndex, shown.sectionIndex, shown.pageIndex};
 }
 
@@ -380,7 +371,7 @@ void TPTreeCtrl::OnDuplicate() {
     // on is now one place later, and the view keeps to it.
     if (place.level == 2 && viewed && viewed->presentation == place.presentation &&
         viewed->brochure == place.brochure && viewed->page > place.page) {
-        if (view_) view_->SetPage(viewed->page + 1);
+        view_.SetPage(viewed->page + 1);
     }
     RefillAt(place);
 }
@@ -408,13 +399,12 @@ void TPTreeCtrl::OnCopyHere(bool move) {
 }
 
 void TPTreeCtrl::KeepViewAfterCopy(const TearPagePlace& viewed) {
-    KvView* view = view_;
     Kv::SectionPDF* brochure = model_->Brochure(viewed.presentation, viewed.brochure);
-    if (!view || !brochure || view->GetSection() != brochure ||
-        view->GetHistory().Live().displayKind != KvView::kShowsPage) {
+    if (!brochure || view_.GetSection() != brochure ||
+        view_.GetHistory().Live().displayKind != KvView::kShowsPage) {
         return;
     }
-    view->SetPage(model_->PageAfterDrop(*brochure, viewed.page));
+    view_.SetPage(model_->PageAfterDrop(*brochure, viewed.page));
 }
 
 // ---- Save As ----

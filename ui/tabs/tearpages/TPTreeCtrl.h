@@ -41,8 +41,8 @@ public:
     static constexpr int kLabelLimit = 127;
 
     // The view is the one whose tear page the tree's changes keep in step, and outlives the
-    // tree (its tab page holds the tree); null for a tree that stands alone without a view.
-    TPTreeCtrl(wxWindow* parent, wxWindowID id, KvView* view);
+    // tree (its tab page holds the tree).
+    TPTreeCtrl(wxWindow* parent, wxWindowID id, KvView& view);
     ~TPTreeCtrl() override;
 
     // The catalogue is the document's; the tree writes it into the folder when it has no file.
@@ -125,7 +125,7 @@ private:
     void ReopenView(const TearPageViewAdjustment& adjustment);
     // The main catalogue's first book with the tear pages' help page; the window's title
     // becomes "TearPages".
-    void ShowHelpInstead(KvView& view);
+    void ShowHelpInstead();
     // Writes the catalogue back; tells the user when that failed.
     void SaveCatalogue();
     // Fills the tree again after a change, reselecting the place, and tells the owner.
@@ -152,7 +152,7 @@ private:
     void BeginDrag(HTREEITEM item, const wxPoint& point);
     void EndDrag();
 
-    KvView* view_;
+    KvView& view_;
     std::unique_ptr<TearPageModel> model_;
     std::map<HTREEITEM, ItemKey> keys_;
     std::function<void()> onChanged_;

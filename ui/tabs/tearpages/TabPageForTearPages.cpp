@@ -16,7 +16,7 @@ constexpr int kBrochuresCaption = 317;
 const std::vector<PaneRow>& TabPageForTearPages::PaneTable() {
     static const std::vector<PaneRow> rows{
         {&View::ViewSectionFacts::Always,
-         [](KvView& view) { return new ShadeForBrochures(&view); },
+         [](KvView& view) { return new ShadeForBrochures(view); },
          {421, 419, 422, 420},
          kBrochuresCaption,
          PaneRow::Opens::kAlways,
