@@ -191,20 +191,20 @@ protected:
         EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
     }
 
-    void ExpectAnswersWhileReading(int progressBefore) {
+    void ExpectAnswersWhileReading(int progressBefore, const wxColour& shown = *wxWHITE) {
         PumpUntil([&] { return Progress() > progressBefore || !view().IsReadingPlace(); },
                   "the download's progress on the bar");
         EXPECT_GT(Progress(), progressBefore);
         EXPECT_LT(Progress(), 100);
-        ExpectAnswersWhileReading();
+        ExpectAnswersWhileReading(shown);
     }
     // While the read runs: the window painted, Escape and the page's menu answered, the page
-    // shown before painted again.
-    void ExpectAnswersWhileReading() {
+    // shown before, whose middle is of the colour, painted again.
+    void ExpectAnswersWhileReading(const wxColour& shown = *wxWHITE) {
         ExpectPaintWhileReading(pdf());
         ExpectEscapeWhileReading();
         ExpectMenuWhileReading();
-        EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+        EXPECT_EQ(MiddleOfThePage(), shown);
         EXPECT_TRUE(view().IsReadingPlace()) << "the download ended before the window was tried";
     }
     // A paint of the window asked for is done while the read goes on: it does not wait for the
@@ -357,35 +357,61 @@ std::string SpreadPdf() {
     return f.Build();
 }
 
-// Facing pages on, the next page is a spread: both its pages are read on the worker while the
-// window answers, and the spread shows once both are in.
-TEST_F(OnlineBook, TheWindowAnswersWhileASpreadOfAPlainFileDownloadsAndShowsItOnceBothAreIn) {
-    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
-    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
-    server.Put("/cat/SLOW05/pages/book.pdf", SpreadPdf(), OneKilobyteASecond());
-    Open("SLOW");
-    ASSERT_EQ(view().GetPageIndex(), 0);
-    Click(*view().GetButton(KvView::kFacing));
+class OnlineSpread : public OnlineBook {
+protected:
+    // Serves the book of a spread at 1 KB/s and opens it on its first page.
+    void SetUp() override {
+        OnlineBook::SetUp();
+        server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+        server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+        server.Put("/cat/SLOW05/pages/book.pdf", SpreadPdf(), OneKilobyteASecond());
+        Open("SLOW");
+        ASSERT_EQ(view().GetPageIndex(), 0);
+        // At fit width, as facing pages show, the page's top is scrolled away.
+        menuAt = {20, 150};
+    }
+    void ClickFacing() { Click(*view().GetButton(KvView::kFacing)); }
+    // Once the spread is asked for: its pages are read on the worker while the window answers
+    // and shows the page of the colour it showed, and the spread shows once both are in.
+    void ExpectTheSpreadOnceRead(int progress, std::int32_t shownPage, const wxColour& shown) {
+        ASSERT_TRUE(view().IsReadingPlace()) << "the spread should be read on the worker";
+        ExpectAnswersWhileReading(progress, shown);
+        EXPECT_EQ(view().GetPageIndex(), shownPage);
+
+        ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the spread read", 120s));
+        EXPECT_EQ(view().GetPageIndex(), 1);
+        EXPECT_EQ(view().GetHistory().Live().facingPages, 1);
+        ASSERT_TRUE(pdf().GetPage() && pdf().GetPage()->IsDoubleTruck()) << "the spread shown";
+        EXPECT_EQ(MiddleOfThePage(), *wxBLACK) << "the left page";
+        EXPECT_EQ(ColourAt(pdf().RightPageToSpreadPoint(150, 150)), *wxBLACK) << "the right page";
+    }
+};
+
+// Facing pages on, the next page is a spread.
+TEST_F(OnlineSpread, TheWindowAnswersWhileASpreadTurnedToDownloadsAndShowsItOnceBothAreIn) {
+    ClickFacing();
     ASSERT_TRUE(
         PumpUntil([&] { return view().GetHistory().Live().facingPages == 1; }, "facing pages on"));
     ASSERT_EQ(view().GetPageIndex(), 0);
     EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
-    // At fit width the page's top is scrolled away.
-    menuAt = {20, 150};
 
     const int progress = Progress();
     mouse.Char(WXK_F6);
     PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
               "the next page asked for");
-    ASSERT_TRUE(view().IsReadingPlace()) << "the spread should be read on the worker";
-    ExpectAnswersWhileReading(progress);
-    EXPECT_EQ(view().GetPageIndex(), 0);
+    ExpectTheSpreadOnceRead(progress, 0, *wxWHITE);
+}
 
-    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the spread read", 120s));
-    EXPECT_EQ(view().GetPageIndex(), 1);
-    ASSERT_TRUE(pdf().GetPage() && pdf().GetPage()->IsDoubleTruck()) << "the spread shown";
-    EXPECT_EQ(MiddleOfThePage(), *wxBLACK) << "the left page";
-    EXPECT_EQ(ColourAt(pdf().RightPageToSpreadPoint(150, 150)), *wxBLACK) << "the right page";
+// On the spread's left page, facing pages turned on.
+TEST_F(OnlineSpread, TheWindowAnswersWhileTheSpreadOfFacingPagesDownloadsAndShowsItOnceBothAreIn) {
+    mouse.Char(WXK_F6);
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace() && view().GetPageIndex() == 1; },
+                          "the left page read", 120s));
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+
+    const int progress = Progress();
+    ClickFacing();
+    ExpectTheSpreadOnceRead(progress, 1, *wxBLACK);
 }
 
 // Zoomed in while the next page downloads: the window answers, and the page shows at the new
