@@ -51,20 +51,23 @@ bool BookLoader::Start(Place place, std::function<void()> then) {
     return StartWork([place = std::move(place)] { Read(place); }, std::move(then));
 }
 
-bool BookLoader::StartPageRead(const std::shared_ptr<PdfDocument>& document, std::int32_t index,
-                               std::function<void()> then) {
+bool BookLoader::StartPageRead(const std::shared_ptr<PdfDocument>& document,
+                               std::vector<std::int32_t> pages, std::function<void()> then) {
     if (IsBusy()) return false;
-    // Counted before the worker starts, so no wait of the window's thread sees it not yet
-    // running; the reader always ends the count itself. The continuation holds the document,
-    // so its last owner lets it go on the window's thread.
-    document->BeginAsyncRead();
+    // Each page is counted before the worker starts, so no wait of the window's thread sees the
+    // read ended while a page is still to come; each page's reader ends its own count. The
+    // continuation holds the document, so its last owner lets it go on the window's thread.
+    for (std::size_t i = 0; i < pages.size(); ++i) document->BeginAsyncRead();
     const auto reader =
         document->IsLinearRoad() ? &PdfPageReader::RunReader : &PdfPlainPageReader::RunReader;
     try {
-        Run([raw = document.get(), index, reader] { reader(raw, index); },
+        Run(
+            [raw = document.get(), pages, reader] {
+                for (const std::int32_t page : pages) reader(raw, page);
+            },
             [document, then = std::move(then)] { then(); });
     } catch (...) {
-        document->EndAsyncRead();
+        for (std::size_t i = 0; i < pages.size(); ++i) document->EndAsyncRead();
         throw;
     }
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 // Reads what showing a place of an online catalogue needs (the book file, the section's PDF
-// and the page, or one more page of a section shown) on a worker thread, so that the window
+// and the page, or more pages of a section shown) on a worker thread, so that the window
 // goes on painting and answering keys and menus while a slow server sends it; the window's
 // thread then shows the place from what is read.
 //
@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/core/Version.h"
 
@@ -67,11 +68,11 @@ public:
     // reading failed (then shows the failure as the window would have without the worker).
     // False, and nothing started, while an earlier place is still read.
     bool Start(Place place, std::function<void()> then);
-    // Starts reading the objects of the page of a document (by its hint tables when it is
-    // linearised, by its page tree when not); then runs on the window's thread once the reader
-    // ended (loaded or not). False while a read runs.
-    bool StartPageRead(const std::shared_ptr<PdfDocument>& document, std::int32_t index,
-                       std::function<void()> then);
+    // Starts reading the objects of the pages of a document one after the other (by its hint
+    // tables when it is linearised, by its page tree when not); then runs on the window's thread
+    // once the readers ended (loaded or not). False while a read runs.
+    bool StartPageRead(const std::shared_ptr<PdfDocument>& document,
+                       std::vector<std::int32_t> pages, std::function<void()> then);
     // Runs the work on the worker, then the continuation on the window's thread. False while a
     // read runs.
     bool StartWork(std::function<void()> work, std::function<void()> then);

@@ -37,8 +37,9 @@ class wxTextCtrl;
 class PdfPage;
 class RegisteredMessageEvent;
 namespace v5r {
+struct Point;
 class WebLogParams;
-}
+}  // namespace v5r
 
 namespace Kv {
 class Archive;
@@ -593,11 +594,20 @@ private:
     void EnterSection(std::int32_t section, std::int32_t page);
     // Whether places of the catalogue are read on the loader's worker before they show.
     static bool ReadsInBackground(Kv::Archive* catalogue);
+    // Turns facing pages on or off at once.
+    void ToggleFacing();
+    // The page a change of facing pages shows, and in point the caret's place on it (0, 0
+    // without a caret).
+    std::int32_t FacingPlace(v5r::Point& point);
     // A page turn inside the section, inside one view change; a page of an online section
-    // whose objects are not in yet is read on the loader's worker first.
+    // whose objects are not in yet, and with facing pages on the page beside it in its spread,
+    // is read on the loader's worker first.
     void TurnToPage(std::int32_t page);
-    // The section's linearised online document when the page's objects are still to be read.
-    std::shared_ptr<PdfDocument> PageToRead(std::int32_t page) const;
+    // The section's PDF document when it is read from the network; null for any other.
+    std::shared_ptr<PdfDocument> OnlinePdf() const;
+    // The pages of the section's online document whose objects are still to be read before
+    // the page shows, facing pages on or off: the page, then the page beside it in its spread.
+    std::vector<std::int32_t> PagesToRead(std::int32_t page, bool facing) const;
     std::unique_ptr<BookLoader> loader_;
     // The tabs that depend on the book, the section list and the panes after a book switch.
     void SetUpBookTabs();

@@ -17,6 +17,7 @@
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
 #include "platform/inet/Inet.h"
+#include "ui/app/BookLoader.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
@@ -318,19 +319,8 @@ void KvView::SetFacingPages(bool on) {
         live.facingPages = 0;
         return;
     }
-    std::int32_t page = shownPage_;
     v5r::Point point{0, 0};
-    Kv::Page* shown = current_->GetPage();
-    if (shown && current_->HasSelection()) {
-        point = current_->WindowToPage(current_->GetSelectionPoint());
-        page = shown->GetPageIndex();
-        if (shown->IsDoubleTruck() && current_->IsOnRightPage(point.x, point.y)) {
-            point = current_->SpreadToRightPagePoint(point.x, point.y);
-            ++page;
-        }
-    } else if (shown) {
-        page = shown->GetPageIndex();
-    }
+    const std::int32_t page = FacingPlace(point);
     current_->SetPage(nullptr);
     sectionDocument_->SetSpreadMode(on ? 1 : adLinking ? 0 : 2);
     live.facingPages = on ? 1 : 0;
@@ -341,7 +331,31 @@ void KvView::SetFacingPages(bool on) {
     current_->Refresh(false);
 }
 
+std::int32_t KvView::FacingPlace(v5r::Point& point) {
+    point = {0, 0};
+    Kv::Page* shown = current_->GetPage();
+    if (!shown) return shownPage_;
+    if (!current_->HasSelection()) return shown->GetPageIndex();
+    point = current_->WindowToPage(current_->GetSelectionPoint());
+    if (!shown->IsDoubleTruck() || !current_->IsOnRightPage(point.x, point.y))
+        return shown->GetPageIndex();
+    point = current_->SpreadToRightPagePoint(point.x, point.y);
+    return shown->GetPageIndex() + 1;
+}
+
 void KvView::OnFacing() {
+    if (IsReadingPlace()) return;
+    const bool on = history_.Live().facingPages == 0;
+    // Turned on over an online section, the page beside the shown one in its spread is read on
+    // the loader's worker before the spread shows.
+    v5r::Point point;
+    std::vector<std::int32_t> pages;
+    if (on && history_.Live().pageIndex >= 0) pages = PagesToRead(FacingPlace(point), true);
+    if (pages.empty()) return ToggleFacing();
+    loader_->StartPageRead(OnlinePdf(), std::move(pages), [this] { ToggleFacing(); });
+}
+
+void KvView::ToggleFacing() {
     wxBusyCursor wait;
     current_->SetFocus();
     const bool on = history_.Live().facingPages == 0;

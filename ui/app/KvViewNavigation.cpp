@@ -49,6 +49,29 @@ std::string AfterBlanks(std::string text) {
     return text;
 }
 
+// True when showing the page reads nothing from the network, or when the worker's readers
+// cannot tell and the window's thread reads it as before (hint tables that do not reach it).
+bool PageLoaded(PdfDocument& document, std::int32_t page) {
+    if (!document.IsLinearRoad()) return PdfPlainPageReader(document).PageLoaded(page);
+    try {
+        return PdfPageReader(document).PageLoaded(page);
+    } catch (const V5R_EXCEPTION&) {
+        return true;
+    }
+}
+
+// The page beside the page in its spread with facing pages on, as the page ring pairs them;
+// -1 when there is none.
+std::int32_t FacingNeighbour(PdfDocument& document, std::int32_t page) {
+    try {
+        const std::int32_t neighbour = document.IsRightPage(page) ? page - 1 : page + 1;
+        return neighbour < document.GetPageCount() ? neighbour : -1;
+    } catch (const V5R_EXCEPTION&) {
+        // Labels that cannot be read pair no pages.
+        return -1;
+    }
+}
+
 }  // namespace
 
 void KvView::StartOnRequestedSection() {
@@ -182,25 +205,29 @@ void KvView::TurnToPage(std::int32_t page) {
         history_.EndChange();
         UpdateButtons();
     };
-    const std::shared_ptr<PdfDocument> document = PageToRead(page);
+    const std::shared_ptr<PdfDocument> document = OnlinePdf();
     if (!document) return turn();
-    loader_->StartPageRead(document, page, std::move(turn));
+    std::vector<std::int32_t> pages = PagesToRead(page, document->GetDoubleTruckMode() == ')');
+    if (pages.empty()) return turn();
+    loader_->StartPageRead(document, std::move(pages), std::move(turn));
 }
 
-std::shared_ptr<PdfDocument> KvView::PageToRead(std::int32_t page) const {
-    if (page < 0 || !ReadsInBackground(GetCurrentCatalogue())) return nullptr;
+std::shared_ptr<PdfDocument> KvView::OnlinePdf() const {
+    if (!ReadsInBackground(GetCurrentCatalogue())) return nullptr;
     const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());
     if (!proxy) return nullptr;
     const std::shared_ptr<PdfDocument>& document = proxy->GetPdfDocument();
-    if (!document || !document->IsUrl() || page >= document->GetPageCount()) return nullptr;
-    if (!document->IsLinearRoad())
-        return PdfPlainPageReader(*document).PageLoaded(page) ? nullptr : document;
-    try {
-        return PdfPageReader(*document).PageLoaded(page) ? nullptr : document;
-    } catch (const V5R_EXCEPTION&) {
-        // Hint tables that do not reach the page: the window's thread reads it as before.
-        return nullptr;
+    return document && document->IsUrl() ? document : nullptr;
+}
+
+std::vector<std::int32_t> KvView::PagesToRead(std::int32_t page, bool facing) const {
+    const std::shared_ptr<PdfDocument> document = OnlinePdf();
+    if (!document || page < 0 || page >= document->GetPageCount()) return {};
+    std::vector<std::int32_t> pages;
+    for (const std::int32_t shown : {page, facing ? FacingNeighbour(*document, page) : -1}) {
+        if (shown >= 0 && !PageLoaded(*document, shown)) pages.push_back(shown);
     }
+    return pages;
 }
 
 std::int32_t KvView::NextPageIndex() const {

@@ -1,8 +1,9 @@
 // The program's window on an online catalogue served from 127.0.0.1, where one book's pages
 // come from a server sending 1 kB a second: while that book downloads (at the start, after a
-// click on a link to it, or a page of it after a page turn), the window paints, answers Escape
-// and shows the download's progress; the book's page shows once it is in, and closing the
-// window meanwhile abandons the download without a word.
+// click on a link to it, or a page or a spread of facing pages of it after a page turn), the
+// window paints, answers Escape and shows the download's progress; the book's page shows once
+// it is in, at a zoom chosen meanwhile, and closing the window meanwhile abandons the download
+// without a word.
 #include <gtest/gtest.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -17,6 +18,7 @@
 
 #include "book/Book.h"
 #include "book/sections/Section.h"
+#include "pdf/content/page/Page.h"
 #include "support/core/MachineInfo.h"
 #include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/PdfFixture.h"
@@ -154,11 +156,13 @@ protected:
             pdf().ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y))));
     }
     // The colour in the middle of the page as the screen shows it.
-    wxColour MiddleOfThePage() {
+    wxColour MiddleOfThePage() { return ColourAt({150, 150}); }
+    // The colour at a point in page units as the screen shows it.
+    wxColour ColourAt(v5r::Point point) {
         const wxImage picture = varolis::testing::GrabWindow(pdf());
-        const v5r::Point middle = pdf().PageToDevicePoint({150, 150});
-        return varolis::testing::PixelAt(picture, static_cast<int>(middle.x),
-                                         static_cast<int>(middle.y));
+        const v5r::Point device = pdf().PageToDevicePoint(point);
+        return varolis::testing::PixelAt(picture, static_cast<int>(device.x),
+                                         static_cast<int>(device.y));
     }
 
     int Progress() { return view().GetBannerStrip()->GetProgressPos(); }
@@ -187,20 +191,20 @@ protected:
         EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
     }
 
-    void ExpectAnswersWhileReading(int progressBefore) {
+    void ExpectAnswersWhileReading(int progressBefore, const wxColour& shown = *wxWHITE) {
         PumpUntil([&] { return Progress() > progressBefore || !view().IsReadingPlace(); },
                   "the download's progress on the bar");
         EXPECT_GT(Progress(), progressBefore);
         EXPECT_LT(Progress(), 100);
-        ExpectAnswersWhileReading();
+        ExpectAnswersWhileReading(shown);
     }
     // While the read runs: the window painted, Escape and the page's menu answered, the page
-    // shown before painted again.
-    void ExpectAnswersWhileReading() {
+    // shown before, whose middle is of the colour, painted again.
+    void ExpectAnswersWhileReading(const wxColour& shown = *wxWHITE) {
         ExpectPaintWhileReading(pdf());
         ExpectEscapeWhileReading();
         ExpectMenuWhileReading();
-        EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+        EXPECT_EQ(MiddleOfThePage(), shown);
         EXPECT_TRUE(view().IsReadingPlace()) << "the download ended before the window was tried";
     }
     // A paint of the window asked for is done while the read goes on: it does not wait for the
@@ -217,7 +221,7 @@ protected:
         window.Unbind(wxEVT_PAINT, painted);
         EXPECT_TRUE(view().IsReadingPlace()) << "the paint waited for the download";
     }
-    // The page's menu opens on a right click near the page's corner and closes on Escape.
+    // The page's menu opens on a right click at menuAt and closes on Escape.
     void ExpectMenuWhileReading() {
         bool opened = false;
         bool closed = false;
@@ -239,7 +243,7 @@ protected:
             mouse.Char(WXK_ESCAPE);
         });
         escape.Start(20);
-        const v5r::Point corner = pdf().PageToDevicePoint({20, 280});
+        const v5r::Point corner = pdf().PageToDevicePoint(menuAt);
         const wxPoint at =
             pdf().ClientToScreen(wxPoint(static_cast<int>(corner.x), static_cast<int>(corner.y)));
         mouse.MouseMove(at.x, at.y);
@@ -276,6 +280,9 @@ protected:
     }
 
     FileServer server;
+    // Where the page's menu is asked for, in page units: near the page's corner, or where the
+    // page shows at the zoom of the test.
+    v5r::Point menuAt{20, 280};
 };
 
 TEST_F(OnlineBook, TheWindowAnswersWhileABookDownloadsAndShowsItsPageOnceItIsIn) {
@@ -331,6 +338,108 @@ TEST_F(OnlineBook, TheWindowAnswersWhileAPageDownloadsAndShowsItOnceItIsIn) {
 
 TEST_F(OnlineBook, TheWindowAnswersWhileAPageOfAPlainFileDownloadsAndShowsItOnceItIsIn) {
     TurnToAPageThatDownloads(TwoPagesPdf());
+}
+
+// Three pages of one size: a blank first page, on the right as a book's first page is, then a
+// spread of a left and a right page, each with a black square in its middle. The right page's
+// contents are long and arrive only when that page is read.
+std::string SpreadPdf() {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+    f.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>");
+    f.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 7 0 R >>");
+    f.Add(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 8 0 R >>");
+    f.AddStream(6, "", "0 0 m 1 1 l S\n");
+    f.AddStream(7, "", "0 0 0 rg 50 50 200 200 re f\n");
+    f.AddStream(8, "", "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' '));
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+class OnlineSpread : public OnlineBook {
+protected:
+    // Serves the book of a spread at 1 KB/s and opens it on its first page.
+    void SetUp() override {
+        OnlineBook::SetUp();
+        server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+        server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+        server.Put("/cat/SLOW05/pages/book.pdf", SpreadPdf(), OneKilobyteASecond());
+        Open("SLOW");
+        ASSERT_EQ(view().GetPageIndex(), 0);
+        // At fit width, as facing pages show, the page's top is scrolled away.
+        menuAt = {20, 150};
+    }
+    void ClickFacing() { Click(*view().GetButton(KvView::kFacing)); }
+    // Once the spread is asked for: its pages are read on the worker while the window answers
+    // and shows the page of the colour it showed, and the spread shows once both are in.
+    void ExpectTheSpreadOnceRead(int progress, std::int32_t shownPage, const wxColour& shown) {
+        ASSERT_TRUE(view().IsReadingPlace()) << "the spread should be read on the worker";
+        ExpectAnswersWhileReading(progress, shown);
+        EXPECT_EQ(view().GetPageIndex(), shownPage);
+
+        ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the spread read", 120s));
+        EXPECT_EQ(view().GetPageIndex(), 1);
+        EXPECT_EQ(view().GetHistory().Live().facingPages, 1);
+        ASSERT_TRUE(pdf().GetPage() && pdf().GetPage()->IsDoubleTruck()) << "the spread shown";
+        EXPECT_EQ(MiddleOfThePage(), *wxBLACK) << "the left page";
+        EXPECT_EQ(ColourAt(pdf().RightPageToSpreadPoint(150, 150)), *wxBLACK) << "the right page";
+    }
+};
+
+// Facing pages on, the next page is a spread.
+TEST_F(OnlineSpread, TheWindowAnswersWhileASpreadTurnedToDownloadsAndShowsItOnceBothAreIn) {
+    ClickFacing();
+    ASSERT_TRUE(
+        PumpUntil([&] { return view().GetHistory().Live().facingPages == 1; }, "facing pages on"));
+    ASSERT_EQ(view().GetPageIndex(), 0);
+    EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+
+    const int progress = Progress();
+    mouse.Char(WXK_F6);
+    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
+              "the next page asked for");
+    ExpectTheSpreadOnceRead(progress, 0, *wxWHITE);
+}
+
+// On the spread's left page, facing pages turned on.
+TEST_F(OnlineSpread, TheWindowAnswersWhileTheSpreadOfFacingPagesDownloadsAndShowsItOnceBothAreIn) {
+    mouse.Char(WXK_F6);
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace() && view().GetPageIndex() == 1; },
+                          "the left page read", 120s));
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+
+    const int progress = Progress();
+    ClickFacing();
+    ExpectTheSpreadOnceRead(progress, 1, *wxBLACK);
+}
+
+// Zoomed in while the next page downloads: the window answers, and the page shows at the new
+// zoom once it is in.
+TEST_F(OnlineBook, AZoomWhileAPageDownloadsHoldsForThePageThatShowsOnceItIsIn) {
+    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+    server.Put("/cat/SLOW05/pages/book.pdf", TwoPagesPdf(), OneKilobyteASecond());
+    Open("SLOW");
+    ASSERT_EQ(view().GetPageIndex(), 0);
+    const double before = pdf().GetScale();
+
+    mouse.Char(WXK_F6);
+    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
+              "the next page asked for");
+    ASSERT_TRUE(view().IsReadingPlace()) << "the next page should be read on the worker";
+    Click(*view().GetButton(KvView::kZoomIn));
+    const double zoomed = pdf().GetScale();
+    EXPECT_GT(zoomed, before) << "the zoom taken while the page downloads";
+    ExpectPaintWhileReading(pdf());
+    ExpectEscapeWhileReading();
+    ExpectMenuWhileReading();
+    EXPECT_TRUE(view().IsReadingPlace()) << "the download ended before the window was tried";
+
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
+    EXPECT_EQ(view().GetPageIndex(), 1);
+    EXPECT_DOUBLE_EQ(pdf().GetScale(), zoomed);
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
 }
 
 TEST_F(OnlineBook, TheWindowAnswersWhileItsFirstSectionDownloadsAtTheStart) {
