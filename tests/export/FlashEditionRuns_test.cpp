@@ -252,9 +252,11 @@ TEST_F(FlashRunTest, FlashFilesOfAnEarlierRunStandOnlyWhileThePdfIsOlder) {
     // The halves of a spread are always made again; single pages keep their files.
     EXPECT_EQ(Qualities().size(), 2u);
     // A changed PDF file makes every page's Flash file stale. File times are compared in whole
-    // seconds, so the change is dated two seconds after the files just written.
-    const fs::path changed = dir_.Write("book/s01.pdf", web::SectionPdf() + "\n");
-    fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(2));
+    // seconds, so the Flash files are dated two seconds back; the PDF keeps its real time, so
+    // that the files the next run writes are no older than it, however fast that run is.
+    for (const auto& file : fs::directory_iterator(Html(false) / "images"))
+        fs::last_write_time(file.path(), file.last_write_time() - std::chrono::seconds(2));
+    dir_.Write("book/s01.pdf", web::SectionPdf() + "\n");
     UseConverter("");
     ASSERT_EQ(Publish(3, false).status, 0);
     EXPECT_EQ(Qualities().size(), 6u);
