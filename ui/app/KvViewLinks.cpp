@@ -219,7 +219,7 @@ void KvView::GoToAppLink(const std::string& text) {
         section_ && !heading.empty() ? section_->FindIndexByRole(kHeadingRole) : nullptr;
     if (headings) {
         const std::vector<Kv::IndexHit> hits = headings->Search(heading, nullptr, nullptr);
-        if (!hits.empty()) GoToLocation(headings->GetHitTarget(hits.front()));
+        if (!hits.empty()) ShowLocation(headings->GetHitTarget(hits.front()));
     }
     const std::size_t comma = point.find(',');
     if (comma != std::string::npos) {
