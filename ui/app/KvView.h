@@ -553,6 +553,9 @@ private:
     // the parent catalogue's book list could not be loaded.
     enum class AppBook { kFound, kNotFound, kUnreachable };
     AppBook GoToAppBook(const std::string& code);
+    // GoToAppLink's change, with the page of a link into the shown section read already or
+    // local.
+    void FollowAppLink(const std::string& text);
 
     MFC_Controls::KvfCtrl* kvf_ = nullptr;
     MFC_Controls::HtmlCtrl* web_ = nullptr;

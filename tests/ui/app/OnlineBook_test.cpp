@@ -320,7 +320,24 @@ std::string TwoPagesPdf() {
     return f.Build();
 }
 
-// The same, linearised.
+// The same, with a link over the first page's middle to the second page.
+std::string LinkedPagesPdf() {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    f.Add(3,
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R "
+          "/Annots [7 0 R] >>");
+    f.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>");
+    f.AddStream(5, "", "0 0 m 1 1 l S\n");
+    f.AddStream(6, "", "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' '));
+    f.Add(7,
+          "<< /Type /Annot /Subtype /Link /Rect [50 50 250 250] /Border [0 0 0] "
+          "/A << /S /URI /URI (app:page=2) >> >>");
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
 std::string LinearBookPdf() {
     varolis::testing::ScratchDir scratch;
     const auto plain = scratch.Write("plain.pdf", TwoPagesPdf());
@@ -338,6 +355,28 @@ TEST_F(OnlineBook, TheWindowAnswersWhileAPageDownloadsAndShowsItOnceItIsIn) {
 
 TEST_F(OnlineBook, TheWindowAnswersWhileAPageOfAPlainFileDownloadsAndShowsItOnceItIsIn) {
     TurnToAPageThatDownloads(TwoPagesPdf());
+}
+
+// A link to another page of the section shown: that page is read on the worker while the
+// window answers, and shows once it is in.
+TEST_F(OnlineBook, ALinkToAPageOfTheShownSectionReadsItWhileTheWindowAnswers) {
+    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+    server.Put("/cat/SLOW05/pages/book.pdf", LinkedPagesPdf(), OneKilobyteASecond());
+    Open("SLOW");
+    ASSERT_EQ(view().GetPageIndex(), 0);
+
+    const int progress = Progress();
+    ClickPage(150, 150);
+    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
+              "the linked page asked for");
+    ASSERT_TRUE(view().IsReadingPlace()) << "the linked page should be read on the worker";
+    ExpectAnswersWhileReading(progress);
+    EXPECT_EQ(view().GetPageIndex(), 0);
+
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
+    EXPECT_EQ(view().GetPageIndex(), 1);
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
 }
 
 // Four pages of one size: a blank first page, on the right as a book's first page is, then a
