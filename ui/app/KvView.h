@@ -220,6 +220,8 @@ public:
     void BeginChange() override { history_.BeginChange(); }
     void EndChange() override { history_.EndChange(); }
     void ShowHtmlPage(const std::string& address) override;
+    // Shows the place; a page of an online section whose objects are not in yet is read on the
+    // loader's worker first.
     void GoToLocation(const Kv::PageLocation& location) override;
     void GoToAppLink(const std::string& text) override;
     void SetFacingPages(bool on);
@@ -551,6 +553,9 @@ private:
     // the parent catalogue's book list could not be loaded.
     enum class AppBook { kFound, kNotFound, kUnreachable };
     AppBook GoToAppBook(const std::string& code);
+    // GoToAppLink's change, with the page of a link into the shown section read already or
+    // local.
+    void FollowAppLink(const std::string& text);
 
     MFC_Controls::KvfCtrl* kvf_ = nullptr;
     MFC_Controls::HtmlCtrl* web_ = nullptr;
@@ -608,6 +613,16 @@ private:
     // The pages of the section's online document whose objects are still to be read before
     // the page shows, facing pages on or off: the page, then the page beside it in its spread.
     std::vector<std::int32_t> PagesToRead(std::int32_t page, bool facing) const;
+    // Runs then at once when showing the page of the shown section reads nothing from the
+    // network; else reads the pages still to come (with facing on, the page beside it in its
+    // spread too) on the loader's worker, then runs then on the window's thread. Nothing runs
+    // while an earlier read runs, as page turns are not taken meanwhile.
+    void ReadPageThen(std::int32_t page, bool facing, std::function<void()> then);
+    // The same, facing as the shown section's pages are.
+    void ReadPageThen(std::int32_t page, std::function<void()> then);
+    // The same for a state of the history: a state of another section of an online catalogue
+    // has its section and page read on the worker first.
+    void ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then);
     std::unique_ptr<BookLoader> loader_;
     // The tabs that depend on the book, the section list and the panes after a book switch.
     void SetUpBookTabs();
@@ -639,6 +654,11 @@ private:
     void ShowPageLabel();
     void ChangeZoom(double zoom);
     bool ShowState(const Kv::KvStateItem& target, std::string& message);
+    // Back (-1) or forward (1) in the history; the place stepped to is read on the loader's
+    // worker first when it comes from the network.
+    void StepHistory(int direction);
+    // GoToLocation's change, with the page read already or local.
+    void ShowLocation(const Kv::PageLocation& location);
     // The page control scrolled to the state's place and its caret on the state's point.
     void RestorePlaceOnPage(const Kv::KvStateItem& target);
     // The page control's scroll message: the live state takes its scroll position.

@@ -327,7 +327,7 @@ void KvView::SetFacingPages(bool on) {
     ShowFacingLook(on);
     if (on) ShowZoomMode(kFitWidthZoom);
     shownSection_ = nullptr;
-    GoToLocation(Kv::PageLocation(page, point.x, point.y));
+    ShowLocation(Kv::PageLocation(page, point.x, point.y));
     current_->Refresh(false);
 }
 
@@ -348,11 +348,9 @@ void KvView::OnFacing() {
     const bool on = history_.Live().facingPages == 0;
     // Turned on over an online section, the page beside the shown one in its spread is read on
     // the loader's worker before the spread shows.
+    if (!on || history_.Live().pageIndex < 0) return ToggleFacing();
     v5r::Point point;
-    std::vector<std::int32_t> pages;
-    if (on && history_.Live().pageIndex >= 0) pages = PagesToRead(FacingPlace(point), true);
-    if (pages.empty()) return ToggleFacing();
-    loader_->StartPageRead(OnlinePdf(), std::move(pages), [this] { ToggleFacing(); });
+    ReadPageThen(FacingPlace(point), true, [this] { ToggleFacing(); });
 }
 
 void KvView::ToggleFacing() {
@@ -371,6 +369,11 @@ void KvView::ToggleFacing() {
 }
 
 void KvView::GoToLocation(const Kv::PageLocation& location) {
+    if (location.IsEmpty()) return;
+    ReadPageThen(location.GetPageIndex(), [this, location] { ShowLocation(location); });
+}
+
+void KvView::ShowLocation(const Kv::PageLocation& location) {
     if (location.IsEmpty()) return;
     history_.BeginChange();
     SetPage(location.GetPageIndex());

@@ -175,6 +175,19 @@ KvView::AppBook KvView::GoToAppBook(const std::string& code) {
 }
 
 void KvView::GoToAppLink(const std::string& text) {
+    std::string pageLabel = GetLinkParam(text, "pageLabel");
+    if (pageLabel.empty()) pageLabel = GetLinkParam(text, "page");
+    std::int32_t target = 0;
+    const bool shownSection =
+        GetLinkParam(text, "book").empty() && GetLinkParam(text, "sectionName").empty();
+    if (shownSection && !pageLabel.empty() && sectionDocument_ &&
+        sectionDocument_->FindPageByLabel(pageLabel, target)) {
+        return ReadPageThen(target, [this, text] { FollowAppLink(text); });
+    }
+    FollowAppLink(text);
+}
+
+void KvView::FollowAppLink(const std::string& text) {
     const std::string book = GetLinkParam(text, "book");
     const std::string sectionName = GetLinkParam(text, "sectionName");
     const std::string page = GetLinkParam(text, "page");
@@ -219,7 +232,7 @@ void KvView::GoToAppLink(const std::string& text) {
         section_ && !heading.empty() ? section_->FindIndexByRole(kHeadingRole) : nullptr;
     if (headings) {
         const std::vector<Kv::IndexHit> hits = headings->Search(heading, nullptr, nullptr);
-        if (!hits.empty()) GoToLocation(headings->GetHitTarget(hits.front()));
+        if (!hits.empty()) ShowLocation(headings->GetHitTarget(hits.front()));
     }
     const std::size_t comma = point.find(',');
     if (comma != std::string::npos) {

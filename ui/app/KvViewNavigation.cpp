@@ -139,7 +139,7 @@ bool KvView::GoToRequestedHeading() {
     if (hits.empty()) return false;
     const Kv::PageLocation location = headings->GetHitTarget(hits.front());
     if (!SetPage(location.GetPageIndex())) return false;
-    GoToLocation(location);
+    ShowLocation(location);
     return true;
 }
 
@@ -198,18 +198,41 @@ void KvView::OnPreviousPage() {
 }
 
 void KvView::TurnToPage(std::int32_t page) {
-    if (IsReadingPlace()) return;
-    auto turn = [this, page] {
+    ReadPageThen(page, [this, page] {
         history_.BeginChange();
         SetPage(page);
         history_.EndChange();
         UpdateButtons();
-    };
+    });
+}
+
+void KvView::ReadPageThen(std::int32_t page, std::function<void()> then) {
     const std::shared_ptr<PdfDocument> document = OnlinePdf();
-    if (!document) return turn();
-    std::vector<std::int32_t> pages = PagesToRead(page, document->GetDoubleTruckMode() == ')');
-    if (pages.empty()) return turn();
-    loader_->StartPageRead(document, std::move(pages), std::move(turn));
+    ReadPageThen(page, document && document->GetDoubleTruckMode() == ')', std::move(then));
+}
+
+void KvView::ReadPageThen(std::int32_t page, bool facing, std::function<void()> then) {
+    if (IsReadingPlace()) return;
+    std::vector<std::int32_t> pages = PagesToRead(page, facing);
+    if (pages.empty()) return then();
+    loader_->StartPageRead(OnlinePdf(), std::move(pages), std::move(then));
+}
+
+void KvView::ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then) {
+    if (IsReadingPlace()) return;
+    const Kv::KvStateItem::Target found = target.Resolve(document_.GetCatalogue());
+    // A state that cannot be shown any more is passed over as it always was.
+    if (!found.Found()) return then();
+    if (found.section == section_) return ReadPageThen(target.pageIndex, std::move(then));
+    if (!ReadsInBackground(found.catalogue)) return then();
+    loader_->Start({target.GetHeldCatalogue(),
+                    found.catalogue,
+                    target.bookIndex,
+                    {},
+                    target.sectionIndex,
+                    target.pageIndex,
+                    {}},
+                   std::move(then));
 }
 
 std::shared_ptr<PdfDocument> KvView::OnlinePdf() const {
@@ -290,18 +313,25 @@ void KvView::OnZoomOut() {
     ChangeZoom(scale < current_->GetFitPageScale() ? kFitPageZoom : scale);
 }
 
-void KvView::OnBack() {
-    const std::string message = history_.StepBack(
-        [this](const Kv::KvStateItem& target, std::string& why) { return ShowState(target, why); });
-    if (!message.empty()) Tell(message);
-    UpdateButtons();
-}
+void KvView::OnBack() { StepHistory(-1); }
 
-void KvView::OnForward() {
-    const std::string message = history_.StepForward(
-        [this](const Kv::KvStateItem& target, std::string& why) { return ShowState(target, why); });
-    if (!message.empty()) Tell(message);
-    UpdateButtons();
+void KvView::OnForward() { StepHistory(1); }
+
+void KvView::StepHistory(int direction) {
+    if (IsReadingPlace()) return;
+    auto step = [this, direction] {
+        const auto show = [this](const Kv::KvStateItem& target, std::string& why) {
+            return ShowState(target, why);
+        };
+        const std::string message =
+            direction < 0 ? history_.StepBack(show) : history_.StepForward(show);
+        if (!message.empty()) Tell(message);
+        UpdateButtons();
+    };
+    const std::size_t from = history_.GetCurrentIndex();
+    const bool none = direction < 0 ? from == 0 : from + 1 >= history_.GetCount();
+    if (none) return step();
+    ReadStateThen(history_.GetEntry(direction < 0 ? from - 1 : from + 1), std::move(step));
 }
 
 // A state whose place was a web page shows that page again; a picture cover is shown by its

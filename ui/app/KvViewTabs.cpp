@@ -258,8 +258,7 @@ bool KvView::IsReadingPlace() const { return loader_ && loader_->IsBusy(); }
 void KvView::GoToSection(std::int32_t section, std::int32_t page) {
     if (!book_ || book_->GetSectionCount() == 0 || IsReadingPlace()) return;
     if (section == history_.GetCurrent().sectionIndex && section_) {
-        SetPage(page);
-        return;
+        return ReadPageThen(page, [this, page] { SetPage(page); });
     }
     const Kv::KvStateItem& live = history_.GetCurrent();
     Kv::Archive* catalogue = GetCurrentCatalogue();
@@ -316,8 +315,11 @@ bool KvView::OpenPlace(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book
         return history_.GetCurrent().sectionIndex == section;
     };
     if (section == live.sectionIndex && section_) {
-        SetPage(page);
-        if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages) ChooseStartTab();
+        ReadPageThen(page, [this, page] {
+            SetPage(page);
+            if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages)
+                ChooseStartTab();
+        });
         return true;
     }
     if (!ReadsInBackground(target)) return enter();

@@ -320,7 +320,24 @@ std::string TwoPagesPdf() {
     return f.Build();
 }
 
-// The same, linearised.
+// The same, with a link over the first page's middle to the second page.
+std::string LinkedPagesPdf() {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    f.Add(3,
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R "
+          "/Annots [7 0 R] >>");
+    f.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>");
+    f.AddStream(5, "", "0 0 m 1 1 l S\n");
+    f.AddStream(6, "", "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' '));
+    f.Add(7,
+          "<< /Type /Annot /Subtype /Link /Rect [50 50 250 250] /Border [0 0 0] "
+          "/A << /S /URI /URI (app:page=2) >> >>");
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
 std::string LinearBookPdf() {
     varolis::testing::ScratchDir scratch;
     const auto plain = scratch.Write("plain.pdf", TwoPagesPdf());
@@ -340,19 +357,43 @@ TEST_F(OnlineBook, TheWindowAnswersWhileAPageOfAPlainFileDownloadsAndShowsItOnce
     TurnToAPageThatDownloads(TwoPagesPdf());
 }
 
-// Three pages of one size: a blank first page, on the right as a book's first page is, then a
-// spread of a left and a right page, each with a black square in its middle. The right page's
-// contents are long and arrive only when that page is read.
+// A link to another page of the section shown: that page is read on the worker while the
+// window answers, and shows once it is in.
+TEST_F(OnlineBook, ALinkToAPageOfTheShownSectionReadsItWhileTheWindowAnswers) {
+    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+    server.Put("/cat/SLOW05/pages/book.pdf", LinkedPagesPdf(), OneKilobyteASecond());
+    Open("SLOW");
+    ASSERT_EQ(view().GetPageIndex(), 0);
+
+    const int progress = Progress();
+    ClickPage(150, 150);
+    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
+              "the linked page asked for");
+    ASSERT_TRUE(view().IsReadingPlace()) << "the linked page should be read on the worker";
+    ExpectAnswersWhileReading(progress);
+    EXPECT_EQ(view().GetPageIndex(), 0);
+
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
+    EXPECT_EQ(view().GetPageIndex(), 1);
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+}
+
+// Four pages of one size: a blank first page, on the right as a book's first page is, then a
+// spread of a left and a right page, each with a black square in its middle, then a blank left
+// page alone. The spread's right page's contents are long and arrive only when that page is
+// read.
 std::string SpreadPdf() {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 9 0 R] /Count 4 >>");
     f.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>");
     f.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 7 0 R >>");
     f.Add(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 8 0 R >>");
     f.AddStream(6, "", "0 0 m 1 1 l S\n");
     f.AddStream(7, "", "0 0 0 rg 50 50 200 200 re f\n");
     f.AddStream(8, "", "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' '));
+    f.Add(9, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>");
     f.SetTrailer("/Root 1 0 R");
     return f.Build();
 }
@@ -371,6 +412,15 @@ protected:
         menuAt = {20, 150};
     }
     void ClickFacing() { Click(*view().GetButton(KvView::kFacing)); }
+    // Types the page's label into the page box and waits for the page to show.
+    void TurnByLabel(const std::string& label, std::int32_t page) {
+        Click(*view().GetPageBox());
+        mouse.Text(label.c_str());
+        mouse.Char(WXK_RETURN);
+        ASSERT_TRUE(
+            PumpUntil([&] { return !view().IsReadingPlace() && view().GetPageIndex() == page; },
+                      "page " + label + " read", 120s));
+    }
     // Once the spread is asked for: its pages are read on the worker while the window answers
     // and shows the page of the colour it showed, and the spread shows once both are in.
     void ExpectTheSpreadOnceRead(int progress, std::int32_t shownPage, const wxColour& shown) {
@@ -412,6 +462,27 @@ TEST_F(OnlineSpread, TheWindowAnswersWhileTheSpreadOfFacingPagesDownloadsAndShow
     const int progress = Progress();
     ClickFacing();
     ExpectTheSpreadOnceRead(progress, 1, *wxBLACK);
+}
+
+// The spread's left page seen without facing pages, then the last page, where facing pages are
+// turned on: stepped back to with the Back button, the spread's right page is read on the
+// worker.
+TEST_F(OnlineSpread, BackToASpreadWhoseRightPageIsNotInReadsItWhileTheWindowAnswers) {
+    TurnByLabel("2", 1);
+    TurnByLabel("4", 3);
+    ClickFacing();
+    ASSERT_TRUE(
+        PumpUntil([&] { return view().GetHistory().Live().facingPages == 1; }, "facing pages on"));
+    Click(*view().GetButton(KvView::kBack));
+    ASSERT_TRUE(PumpUntil([&] { return view().GetPageIndex() == 3 && !view().IsReadingPlace(); },
+                          "back to the last page without facing pages"));
+    EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+
+    const int progress = Progress();
+    Click(*view().GetButton(KvView::kBack));
+    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
+              "the spread stepped back to");
+    ExpectTheSpreadOnceRead(progress, 3, *wxWHITE);
 }
 
 // Zoomed in while the next page downloads: the window answers, and the page shows at the new
