@@ -319,7 +319,12 @@ void KvView::OnForward() { StepHistory(1); }
 
 void KvView::StepHistory(int direction) {
     if (IsReadingPlace()) return;
-    auto step = [this, direction] {
+    const std::size_t from = history_.GetCurrentIndex();
+    const std::size_t count = history_.GetCount();
+    auto step = [this, direction, from, count] {
+        // A zoom made while the entry was read has recorded a place of its own since: the
+        // step no longer leads to the entry read, and the later action stands.
+        if (history_.GetCurrentIndex() != from || history_.GetCount() != count) return;
         const auto show = [this](const Kv::KvStateItem& target, std::string& why) {
             return ShowState(target, why);
         };
@@ -328,7 +333,6 @@ void KvView::StepHistory(int direction) {
         if (!message.empty()) Tell(message);
         UpdateButtons();
     };
-    const std::size_t from = history_.GetCurrentIndex();
     const bool none = direction < 0 ? from == 0 : from + 1 >= history_.GetCount();
     if (none) return step();
     ReadStateThen(history_.GetEntry(direction < 0 ? from - 1 : from + 1), std::move(step));

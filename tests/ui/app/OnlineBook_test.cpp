@@ -485,6 +485,31 @@ TEST_F(OnlineSpread, BackToASpreadWhoseRightPageIsNotInReadsItWhileTheWindowAnsw
     ExpectTheSpreadOnceRead(progress, 3, *wxWHITE);
 }
 
+// Zoomed in while Back reads the spread it steps to: the zoom records a place of its own, so
+// the step is dropped and the view keeps the page at the zoom the user chose last.
+TEST_F(OnlineSpread, AZoomWhileBackReadsItsSpreadStaysOnThePageZoomed) {
+    TurnByLabel("2", 1);
+    TurnByLabel("4", 3);
+    ClickFacing();
+    ASSERT_TRUE(
+        PumpUntil([&] { return view().GetHistory().Live().facingPages == 1; }, "facing pages on"));
+    Click(*view().GetButton(KvView::kBack));
+    ASSERT_TRUE(PumpUntil([&] { return view().GetPageIndex() == 3 && !view().IsReadingPlace(); },
+                          "back to the last page without facing pages"));
+
+    Click(*view().GetButton(KvView::kBack));
+    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
+              "the spread stepped back to");
+    ASSERT_TRUE(view().IsReadingPlace()) << "the spread should be read on the worker";
+    const double before = pdf().GetScale();
+    Click(*view().GetButton(KvView::kZoomIn));
+    const double zoomed = pdf().GetScale();
+    ASSERT_GT(zoomed, before) << "the zoom taken while the spread downloads";
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the spread read", 120s));
+    EXPECT_EQ(view().GetPageIndex(), 3);
+    EXPECT_DOUBLE_EQ(pdf().GetScale(), zoomed);
+}
+
 // Zoomed in while the next page downloads: the window answers, and the page shows at the new
 // zoom once it is in.
 TEST_F(OnlineBook, AZoomWhileAPageDownloadsHoldsForThePageThatShowsOnceItIsIn) {
