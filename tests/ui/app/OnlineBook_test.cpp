@@ -307,33 +307,22 @@ TEST_F(OnlineBook, TheWindowAnswersWhileABookDownloadsAndShowsItsPageOnceItIsIn)
 }
 
 // Two pages: the first blank, the second the black square with its long contents, which
-// arrive only when that page is read.
-std::string TwoPagesPdf() {
+// arrive only when that page is read. A linked first page has a link over its middle to the
+// second page.
+std::string TwoPagesPdf(bool linked = false) {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
-    f.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R >>");
+    f.Add(3, std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R ") +
+                 (linked ? "/Annots [7 0 R] " : "") + ">>");
     f.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>");
     f.AddStream(5, "", "0 0 m 1 1 l S\n");
     f.AddStream(6, "", "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' '));
-    f.SetTrailer("/Root 1 0 R");
-    return f.Build();
-}
-
-// The same, with a link over the first page's middle to the second page.
-std::string LinkedPagesPdf() {
-    PdfFixture f;
-    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
-    f.Add(3,
-          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R "
-          "/Annots [7 0 R] >>");
-    f.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>");
-    f.AddStream(5, "", "0 0 m 1 1 l S\n");
-    f.AddStream(6, "", "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' '));
-    f.Add(7,
-          "<< /Type /Annot /Subtype /Link /Rect [50 50 250 250] /Border [0 0 0] "
-          "/A << /S /URI /URI (app:page=2) >> >>");
+    if (linked) {
+        f.Add(7,
+              "<< /Type /Annot /Subtype /Link /Rect [50 50 250 250] /Border [0 0 0] "
+              "/A << /S /URI /URI (app:page=2) >> >>");
+    }
     f.SetTrailer("/Root 1 0 R");
     return f.Build();
 }
@@ -362,7 +351,7 @@ TEST_F(OnlineBook, TheWindowAnswersWhileAPageOfAPlainFileDownloadsAndShowsItOnce
 TEST_F(OnlineBook, ALinkToAPageOfTheShownSectionReadsItWhileTheWindowAnswers) {
     server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
     server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
-    server.Put("/cat/SLOW05/pages/book.pdf", LinkedPagesPdf(), OneKilobyteASecond());
+    server.Put("/cat/SLOW05/pages/book.pdf", TwoPagesPdf(true), OneKilobyteASecond());
     Open("SLOW");
     ASSERT_EQ(view().GetPageIndex(), 0);
 
@@ -421,6 +410,20 @@ protected:
             PumpUntil([&] { return !view().IsReadingPlace() && view().GetPageIndex() == page; },
                       "page " + label + " read", 120s));
     }
+    // Pages 2 and 4 typed into the page box, facing pages turned on over page 4, then Back: the
+    // view is on page 4 again without facing pages, and Back next leads to the spread of pages
+    // 2 and 3, whose right page is not in yet.
+    void BackToTheLastPageWithFacingOn() {
+        TurnByLabel("2", 1);
+        TurnByLabel("4", 3);
+        ClickFacing();
+        ASSERT_TRUE(PumpUntil([&] { return view().GetHistory().Live().facingPages == 1; },
+                              "facing pages on"));
+        Click(*view().GetButton(KvView::kBack));
+        ASSERT_TRUE(
+            PumpUntil([&] { return view().GetPageIndex() == 3 && !view().IsReadingPlace(); },
+                      "back to the last page without facing pages"));
+    }
     // Once the spread is asked for: its pages are read on the worker while the window answers
     // and shows the page of the colour it showed, and the spread shows once both are in.
     void ExpectTheSpreadOnceRead(int progress, std::int32_t shownPage, const wxColour& shown) {
@@ -468,14 +471,7 @@ TEST_F(OnlineSpread, TheWindowAnswersWhileTheSpreadOfFacingPagesDownloadsAndShow
 // turned on: stepped back to with the Back button, the spread's right page is read on the
 // worker.
 TEST_F(OnlineSpread, BackToASpreadWhoseRightPageIsNotInReadsItWhileTheWindowAnswers) {
-    TurnByLabel("2", 1);
-    TurnByLabel("4", 3);
-    ClickFacing();
-    ASSERT_TRUE(
-        PumpUntil([&] { return view().GetHistory().Live().facingPages == 1; }, "facing pages on"));
-    Click(*view().GetButton(KvView::kBack));
-    ASSERT_TRUE(PumpUntil([&] { return view().GetPageIndex() == 3 && !view().IsReadingPlace(); },
-                          "back to the last page without facing pages"));
+    ASSERT_NO_FATAL_FAILURE(BackToTheLastPageWithFacingOn());
     EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
 
     const int progress = Progress();
@@ -488,14 +484,7 @@ TEST_F(OnlineSpread, BackToASpreadWhoseRightPageIsNotInReadsItWhileTheWindowAnsw
 // Zoomed in while Back reads the spread it steps to: the zoom records a place of its own, so
 // the step is dropped and the view keeps the page at the zoom the user chose last.
 TEST_F(OnlineSpread, AZoomWhileBackReadsItsSpreadStaysOnThePageZoomed) {
-    TurnByLabel("2", 1);
-    TurnByLabel("4", 3);
-    ClickFacing();
-    ASSERT_TRUE(
-        PumpUntil([&] { return view().GetHistory().Live().facingPages == 1; }, "facing pages on"));
-    Click(*view().GetButton(KvView::kBack));
-    ASSERT_TRUE(PumpUntil([&] { return view().GetPageIndex() == 3 && !view().IsReadingPlace(); },
-                          "back to the last page without facing pages"));
+    ASSERT_NO_FATAL_FAILURE(BackToTheLastPageWithFacingOn());
 
     Click(*view().GetButton(KvView::kBack));
     PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
@@ -570,7 +559,7 @@ TEST_F(OnlineBook, ClosingTheWindowWhileADownloadRunsAbandonsItQuietly) {
     } cases[] = {
         {"the first section at the start", [] { return BookPdf(true); }, "SLOW", 0, false},
         {"another book", [] { return BookPdf(true); }, "FAST", 0, true},
-        {"a page of a plain file", TwoPagesPdf, "SLOW", WXK_F6, false},
+        {"a page of a plain file", [] { return TwoPagesPdf(); }, "SLOW", WXK_F6, false},
         {"a page of a linearised file", LinearBookPdf, "SLOW", WXK_F6, false},
     };
     VAROLIS_REQUIRE_PROGRAMS("qpdf");
