@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -166,11 +167,10 @@ protected:
     }
 
     int Progress() { return view().GetBannerStrip()->GetProgressPos(); }
-    // While the download runs: its progress on the bar beyond where it stood before, and the
-    // window answering as below.
-    // Serves a two-page book at 1 KB/s, opens it and turns to page 2: the page is read on the
-    // worker while the window answers, and shows once it is in.
-    void TurnToAPageThatDownloads(const std::string& pdf) {
+    // Serves a two-page book at 1 KB/s, opens it and asks for page 2 (F6 unless told how): the
+    // page is read on the worker while the window answers, and shows once it is in.
+    void TurnToAPageThatDownloads(const std::string& pdf,
+                                  const std::function<void()>& ask = nullptr) {
         server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
         server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
         server.Put("/cat/SLOW05/pages/book.pdf", pdf, OneKilobyteASecond());
@@ -179,10 +179,14 @@ protected:
         EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
 
         const int progress = Progress();
-        mouse.Char(WXK_F6);
+        if (ask) {
+            ask();
+        } else {
+            mouse.Char(WXK_F6);
+        }
         PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
-                  "the next page asked for");
-        ASSERT_TRUE(view().IsReadingPlace()) << "the next page should be read on the worker";
+                  "the page asked for");
+        ASSERT_TRUE(view().IsReadingPlace()) << "the page asked for should be read on the worker";
         ExpectAnswersWhileReading(progress);
         EXPECT_EQ(view().GetPageIndex(), 0);
 
@@ -191,6 +195,8 @@ protected:
         EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
     }
 
+    // While the download runs: its progress on the bar beyond where it stood before, and the
+    // window answering as below.
     void ExpectAnswersWhileReading(int progressBefore, const wxColour& shown = *wxWHITE) {
         PumpUntil([&] { return Progress() > progressBefore || !view().IsReadingPlace(); },
                   "the download's progress on the bar");
@@ -349,23 +355,7 @@ TEST_F(OnlineBook, TheWindowAnswersWhileAPageOfAPlainFileDownloadsAndShowsItOnce
 // A link to another page of the section shown: that page is read on the worker while the
 // window answers, and shows once it is in.
 TEST_F(OnlineBook, ALinkToAPageOfTheShownSectionReadsItWhileTheWindowAnswers) {
-    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
-    server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
-    server.Put("/cat/SLOW05/pages/book.pdf", TwoPagesPdf(true), OneKilobyteASecond());
-    Open("SLOW");
-    ASSERT_EQ(view().GetPageIndex(), 0);
-
-    const int progress = Progress();
-    ClickPage(150, 150);
-    PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == 1; },
-              "the linked page asked for");
-    ASSERT_TRUE(view().IsReadingPlace()) << "the linked page should be read on the worker";
-    ExpectAnswersWhileReading(progress);
-    EXPECT_EQ(view().GetPageIndex(), 0);
-
-    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
-    EXPECT_EQ(view().GetPageIndex(), 1);
-    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+    TurnToAPageThatDownloads(TwoPagesPdf(true), [&] { ClickPage(150, 150); });
 }
 
 // Four pages of one size: a blank first page, on the right as a book's first page is, then a
