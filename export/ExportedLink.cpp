@@ -8,8 +8,8 @@
 ExportedLink ExportedLink::Classify(PdfLink& link, PdfDocument& document, PdfDevice& log) {
     switch (link.GetActionType()) {
         case PdfLink::kURI:
-            if (webtext::IsWebLink(link.GetURI())) return {Kind::kAddress};
-            log.LogMessage("Link to an address that is not http, https or mailto left out");
+            if (webtext::IsOutsideAddress(link.GetURI())) return {Kind::kAddress};
+            log.LogMessage("Link to a script, data or file address left out");
             return {};
         case PdfLink::kGoTo: {
             std::int32_t target = 0;

@@ -13,8 +13,8 @@ class ExportedLink {
 public:
     enum class Kind { kNone, kAddress, kPage };
 
-    // A URI link to an http, https or mailto address is an address; any other address is
-    // nothing and logs "Link to an address that is not http, https or mailto left out". A
+    // A URI link to an outside address (webtext::IsOutsideAddress) is an address; any other
+    // address is nothing and logs "Link to a script, data or file address left out". A
     // go-to link leads to the page its destination names; one that names no page of the
     // document is nothing and logs "Link with no destination encountered". Links of any other
     // action are nothing without a word.

@@ -1,6 +1,5 @@
 #include "export/FlashLinkElement.h"
 
-#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -93,7 +92,7 @@ std::string FlashLinkElement::OutsideLink(PdfLink& link, std::int32_t id,
     const v5r::Rect box = link.GetRect();
     const std::string className =
         LinkTarget::IsInArticleAt(c_.page, box.GetCenter()) ? "link_external_1" : "link_external_2";
-    const bool wrapped = c_.publish && !webtext::IsMailLink(uri);
+    const bool wrapped = c_.publish && webtext::IsWebAddress(uri);
     const std::string href =
         wrapped ? "\\'\",m_url_wrapper,\"" + InScript(webtext::EscapeAmpersands(uri)) + "\\'"
                 : "\\\"" + InScript(uri) + "\\\"";
@@ -123,13 +122,10 @@ std::string FlashLinkElement::BookLink(PdfLink& link, std::int32_t target, std::
     const std::string extension = c_.pageExtension;
     std::string href;
     if (c_.publish) {
-        v5r::Rect word = LinkTarget::WordRect(targetPage, point, 1);
-        const double width = std::fabs(
-            targetPage.GetRotationMatrix().TransformRect(targetPage.GetPageRect()).width);
-        const double scale = width > 0 ? 100 / width : 0;
+        const v5r::Rect word = LinkTarget::WordShareOfWidth(targetPage, point);
         char query[400];
         std::snprintf(query, sizeof query, "&top=%0.2f&left=%0.2f&width=%0.2f&height=%0.2f",
-                      word.y * scale, word.x * scale, word.width * scale, word.height * scale);
+                      word.y, word.x, word.width, word.height);
         href = "../../../content.asp?from=mainframe&pagenav=" +
                webtext::UrlComponent(document.GetPageLabelText(target, false)) + query;
         return "document.write(\"<span class=link_internal><a id=lnk" + std::to_string(id) +
@@ -199,14 +195,6 @@ FlashLinkElement::Ad FlashLinkElement::DisplayAdTarget(std::int32_t target, v5r:
     if (auto* spread = dynamic_cast<PdfDoubleTruck*>(adPage); spread && right)
         point = spread->RightToSpreadPoint(point.x, point.y);
     result.page = map(*adPage, adPage->GetPageRect(), scale);
-    const v5r::Rect b = beadRect(*adPage, point, scale);
-    const double pRight = result.page.x + result.page.width;
-    const double bRight = b.x + b.width;
-    if (right) {
-        const double x = pRight - bRight;
-        result.ad.Set(x, b.y, bRight - x, b.height);
-    } else {
-        result.ad.Set(b.x, b.y, pRight - 2 * b.x, b.height);
-    }
+    result.ad = LinkTarget::MirroredAd(result.page, beadRect(*adPage, point, scale), right);
     return result;
 }

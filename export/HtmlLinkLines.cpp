@@ -5,7 +5,6 @@
 #include "export/ExportedLink.h"
 #include "export/HtmlPageCut.h"
 #include "export/LinkTarget.h"
-#include "export/PdfDevice_Null.h"
 #include "export/WebText.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
@@ -69,7 +68,7 @@ std::string HtmlLinkLines::OutsideLink(PdfLink& link, std::int32_t index, const 
     const std::string head = "document.write(\"<span class=" + className + "><a id=lnk" + std::to_string(c_.firstId + index);
     const std::string tail = " target=_blank><img src=blank.gif width=\"," + Size(r) +
                              "\"px border=0px/></a></span>\");";
-    if (c_.publish && !webtext::IsMailLink(uri))
+    if (c_.publish && webtext::IsWebAddress(uri))
         return head + " href=\\'\",m_url_wrapper,\"" + InScript(webtext::EscapeAmpersands(uri)) + "\\'" + tail;
     return head + " href=\\\"" + InScript(uri) + "\\\"" + tail;
 }
@@ -96,15 +95,9 @@ std::string HtmlLinkLines::SectionLink(PdfLink& link, std::int32_t target, std::
     }
     char query[200];
     if (c_.publish) {
-        v5r::Rect word = LinkTarget::WordRect(targetPage, point, 1);
-        PdfDevice_Null null;
-        null.AttachPage(&targetPage);
-        null.SetZoom(1);
-        const double width = null.PageToDeviceRect(targetPage.GetPageRect()).width;
-        null.DetachPage();
-        const double scale = width > 0 ? 100 / width : 0;
+        const v5r::Rect word = LinkTarget::WordShareOfWidth(targetPage, point);
         std::snprintf(query, sizeof query, "&top=%0.2f&left=%0.2f&width=%0.2f&height=%0.2f",
-                      word.y * scale, word.x * scale, word.width * scale, word.height * scale);
+                      word.y, word.x, word.width, word.height);
         const std::string href = "../../../" + up + "content.asp?from=mainframe&pagenav=" +
                                  webtext::UrlComponent(c_.document.GetPageLabelText(target, false)) + query;
         return head + "link_internal" + id + " href=\\\"" + InScript(href) + "\\\" target=mainFrame>" + image;

@@ -1,5 +1,7 @@
 #include "export/LinkTarget.h"
 
+#include <cmath>
+
 #include "export/PdfDevice_Null.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageExport.h"
@@ -63,6 +65,30 @@ v5r::Rect LinkTarget::WordRect(PdfPage& target, v5r::Point point, double zoom) {
     if (!device.GetCaretWordRect(word)) word = v5r::Rect();
     device.DetachPage();
     return word;
+}
+
+v5r::Rect LinkTarget::WordShareOfWidth(PdfPage& target, v5r::Point point) {
+    const v5r::Rect word = WordRect(target, point, 1);
+    const double width =
+        std::fabs(target.GetRotationMatrix().TransformRect(target.GetPageRect()).width);
+    if (word.IsEmpty() || width <= 0) return {};
+    const double scale = 100 / width;
+    v5r::Rect share;
+    share.Set(word.x * scale, word.y * scale, word.width * scale, word.height * scale);
+    return share;
+}
+
+v5r::Rect LinkTarget::MirroredAd(const v5r::Rect& spread, const v5r::Rect& ad, bool rightPage) {
+    const double spreadRight = spread.x + spread.width;
+    const double adRight = ad.x + ad.width;
+    v5r::Rect area;
+    if (rightPage) {
+        const double x = spreadRight - adRight;
+        area.Set(x, ad.y, adRight - x, ad.height);
+    } else {
+        area.Set(ad.x, ad.y, spreadRight - 2 * ad.x, ad.height);
+    }
+    return area;
 }
 
 std::string LinkTarget::PageFileLabel(PdfDocument& document, std::int32_t target, bool spread) {

@@ -29,6 +29,15 @@ public:
     static bool IsSideMarked(PdfView& view);
     // The device rectangle, at the zoom, of the word at the page point; empty without one.
     static v5r::Rect WordRect(PdfPage& target, v5r::Point point, double zoom);
+    // The word at the page point with each of its four values a share, in hundredths, of the
+    // page's width as shown (turned by the page's rotation): the highlight the published
+    // editions pass to the site's content page. Empty without a word.
+    static v5r::Rect WordShareOfWidth(PdfPage& target, v5r::Point point);
+    // The area a side-marked display ad shows of the spread it lies on (device rectangles of
+    // the same mapping): an ad on the right page reaches from its mirror image about the
+    // spread's right edge to its own right edge; one on the left page from its own left edge
+    // to its mirror image about the spread's right edge.
+    static v5r::Rect MirroredAd(const v5r::Rect& spread, const v5r::Rect& ad, bool rightPage);
     // The name of the page file a link opens on the target page: its spread's page ("-DT")
     // when a spread is asked for and the target has one, else its own page.
     static std::string PageFileLabel(PdfDocument& document, std::int32_t target, bool spread);

@@ -95,6 +95,13 @@ ZoomSteps PdfDevice_Convert::ComputeZoomSteps(PdfPage& page) const {
     return ZoomSteps::Compute(zoomSizes_, ZoomBox(page), maxZoom_);
 }
 
+void PdfDevice_Convert::CreateFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error))
+        throw V5R_EXCEPTION("PdfDevice_Convert - cannot create folder " + folder.string());
+}
+
 bool PdfDevice_Convert::CheckSwfSize(const fs::path& swf) {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(swf, error);

@@ -82,6 +82,9 @@ protected:
     // Logs "Large SWF file generated" when the file exists and is larger than the limit;
     // answers whether it is.
     bool CheckSwfSize(const std::filesystem::path& swf);
+    // Makes the folder with its parents. Throws V5R_EXCEPTION naming the folder when it cannot
+    // be made or something else stands at its path.
+    static void CreateFolder(const std::filesystem::path& folder);
     // Copies a template folder; false when the copy was incomplete or the folder is missing.
     bool CopyTemplate(const std::string& name, const std::filesystem::path& target) const;
     // Opens the private document on the section's file, single pages.

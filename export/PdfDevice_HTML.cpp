@@ -47,12 +47,6 @@ private:
     PdfDevice_Null device_;
 };
 
-void CreateFolder(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) throw V5R_EXCEPTION("PdfDevice_HTML::ConvertPage - cannot create " + folder.string());
-}
-
 std::uintmax_t SizeOf(const fs::path& file) {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(file, error);
@@ -185,8 +179,8 @@ void PdfDevice_HTML::Convert(std::vector<Half> halves, bool spread) {
     }
     if (spread) {
         const std::int32_t left = halves.front().index;
-        WritePageFile(halves, mainPieces, FileLabel(left, true),
-                      "Page " + document_->GetPageLabelText(left, true));
+        // The spread's title names its left page alone; its file name carries the "-DT".
+        WritePageFile(halves, mainPieces, FileLabel(left, true), "Page " + PageLabel(left));
     }
     for (const Half& half : halves) RemoveStalePieces(half.index);
     missingImages_ = missing_;

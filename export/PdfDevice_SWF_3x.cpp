@@ -41,11 +41,9 @@ std::string Format(const char* format, double a, double b, double c, double d) {
     return text;
 }
 
-void CreateFolder(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder, error))
-        throw V5R_EXCEPTION("PdfDevice_SWF_3x - cannot create folder " + folder.string());
+// The file the thumbnail tool writes for a web address: the MD5 of the address in hex.
+std::string ThumbnailFile(const std::string& uri) {
+    return CMD5Checksum::GetMD5(uri.data(), static_cast<std::uint32_t>(uri.size())) + ".jpg";
 }
 
 // The most frequent value, the smallest among equal counts.
@@ -124,12 +122,23 @@ void PdfDevice_SWF_3x::WriteUrlThumbnails(PdfPage& page, const fs::path& folder,
     std::vector<std::string> urls;
     for (std::int32_t i = 0; i < page.GetLinkCount(); ++i) {
         PdfLink* link = page.GetLink(i);
-        if (link && link->GetActionType() == PdfLink::kURI && !webtext::IsMailLink(link->GetURI()))
+        if (link && link->GetActionType() == PdfLink::kURI && webtext::IsWebAddress(link->GetURI()))
             urls.push_back(link->GetURI());
     }
     document_->WriteWebshotList(urls);
-    document_->ExportHtmlThumbnailPreview(thumbs.string() + "/", browserWidth, browserHeight, width,
-                                          height);
+    const bool whole = document_->ExportHtmlThumbnailPreview(thumbs.string() + "/", browserWidth,
+                                                             browserHeight, width, height);
+    thumbnails_.clear();
+    thumbnailWarnings_.clear();
+    std::error_code error;
+    for (const std::string& url : urls) {
+        if (fs::is_regular_file(thumbs / ThumbnailFile(url), error))
+            thumbnails_.insert(url);
+        else
+            thumbnailWarnings_.push_back("No thumbnail of the linked web page " + url);
+    }
+    if (!whole && thumbnails_.size() == urls.size())
+        thumbnailWarnings_.emplace_back("The web page thumbnail tool failed; earlier thumbnails kept");
 }
 
 void PdfDevice_SWF_3x::ConvertPage(std::int32_t& pageIndex, bool firstPage) {
@@ -154,6 +163,8 @@ void PdfDevice_SWF_3x::ConvertPage(std::int32_t& pageIndex, bool firstPage) {
 
 void PdfDevice_SWF_3x::BeginPage() {
     PdfDevice_Convert::BeginPage();
+    for (const std::string& warning : thumbnailWarnings_) LogMessage(warning.c_str());
+    thumbnailWarnings_.clear();
     pageLabel_ = PageLabel(pageIndex_);
     fileLabel_ = FileLabel(pageIndex_, false);
     const fs::path swfFolder = imagesMode_ ? HtmlFolder() / "images" : HtmlFolder();
@@ -290,13 +301,12 @@ std::string PdfDevice_SWF_3x::MakeHotspot(std::int32_t linkIndex, const v5r::Rec
 
 std::string PdfDevice_SWF_3x::UrlHotspot(PdfLink& link, const v5r::Rect& rect) {
     const std::string& uri = link.GetURI();
-    const bool mail = webtext::IsMailLink(uri);
-    const std::string dest = IsPublishMode() && !mail ? webtext::EscapeAmpersands(uri) : uri;
+    const bool web = webtext::IsWebAddress(uri);
+    const std::string dest = IsPublishMode() && web ? webtext::EscapeAmpersands(uri) : uri;
     const std::string box = Format("<url x=\"%0.1f\" y=\"%0.1f\" w=\"%0.1f\" h=\"%0.1f\"", rect.x,
                                    rect.y, rect.width, rect.height);
     std::string thumb;
-    if (layout_.webThumbnails && !mail)
-        thumb = " thumb=\"thumb\\" + CMD5Checksum::GetMD5(uri.data(), static_cast<std::uint32_t>(uri.size())) + ".jpg\"";
+    if (layout_.webThumbnails && thumbnails_.count(uri)) thumb = " thumb=\"thumb\\" + ThumbnailFile(uri) + "\"";
     return box + thumb + " dest=\"" + webtext::Xml(dest) + "\" />";
 }
 
@@ -343,14 +353,5 @@ v5r::Rect PdfDevice_SWF_3x::GetDisplayAdRect(std::int32_t targetIndex, v5r::Poin
     const v5r::Rect b = bead ? null.PageToDeviceRect(bead->GetRect()) : v5r::Rect();
     const v5r::Rect s = null.PageToDeviceRect(spread.GetPageRect());
     null.DetachPage();
-    const double sRight = s.x + s.width;
-    const double bRight = b.x + b.width;
-    v5r::Rect result;
-    if (right) {
-        const double x = sRight - bRight;
-        result.Set(x, b.y, bRight - x, b.height);
-    } else {
-        result.Set(b.x, b.y, sRight - 2 * b.x, b.height);
-    }
-    return result;
+    return LinkTarget::MirroredAd(s, b, right);
 }

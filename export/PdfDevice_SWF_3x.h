@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "export/PdfDevice_Convert.h"
 #include "support/core/Rect.h"
@@ -55,7 +57,8 @@ public:
     // The page's ".jpg" preview fitted into width by height.
     void RenderPreview(PdfPage& page, const std::filesystem::path& folder, std::int32_t width,
                        std::int32_t height, std::int32_t quality);
-    // Runs the thumbnail tool over the page's web links into folder + "thumb".
+    // Runs the thumbnail tool over the page's web links into folder + "thumb"; a link whose
+    // thumbnail the tool did not write is logged and its hotspot names none.
     void WriteUrlThumbnails(PdfPage& page, const std::filesystem::path& folder,
                             std::int32_t browserWidth, std::int32_t browserHeight,
                             std::int32_t width, std::int32_t height);
@@ -86,6 +89,11 @@ private:
     Layout layout_;
     bool imagesMode_ = false;
     std::string webshotProgram_;
+    // The web addresses of the page whose thumbnails are in the thumb folder.
+    std::set<std::string> thumbnails_;
+    // What the thumbnail run of the page has to report; logged once the page's render begins
+    // (which empties the page's warnings).
+    std::vector<std::string> thumbnailWarnings_;
     std::int32_t pageIndex_ = 0;
     ZoomSteps zoom_;
     std::string pageLabel_;

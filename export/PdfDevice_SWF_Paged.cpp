@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void CreateFolder(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder, error))
-        throw V5R_EXCEPTION("PdfDevice_SWF_Paged - cannot create folder " + folder.string());
-}
-
 // Single precision in the stream's default format.
 std::string Single(double value) {
     std::ostringstream text;

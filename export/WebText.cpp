@@ -14,6 +14,10 @@ std::string Hex(const char* format, unsigned value) {
     return buffer;
 }
 
+bool SameLetters(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() && v5r::StartsWithNoCase(text, lower);
+}
+
 // Markup's five special characters as references; apostrophe by its given form. Control
 // characters are dropped, except those kept.
 std::string Escape(std::string_view text, const char* apostrophe, bool keepLineEnds) {
@@ -72,11 +76,37 @@ std::string UrlComponent(std::string_view text) {
     return out;
 }
 
-bool IsWebLink(std::string_view uri) {
-    return v5r::StartsWithNoCase(uri, "http:") || v5r::StartsWithNoCase(uri, "https:") || IsMailLink(uri);
+namespace {
+
+// The scheme of an address as RFC 3986 spells it (a letter, then letters, digits, '+', '-'
+// or '.', up to the first colon), or nothing when the address does not begin with one.
+std::string_view Scheme(std::string_view uri) {
+    const std::size_t colon = uri.find(':');
+    if (colon == std::string_view::npos || colon == 0) return {};
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!letter(uri[0])) return {};
+    for (char c : uri.substr(0, colon)) {
+        if (!letter(c) && !digit(c) && c != '+' && c != '-' && c != '.') return {};
+    }
+    return uri.substr(0, colon);
 }
 
-bool IsMailLink(std::string_view uri) { return v5r::StartsWithNoCase(uri, "mailto:"); }
+}  // namespace
+
+bool IsOutsideAddress(std::string_view uri) {
+    const std::string_view scheme = Scheme(uri);
+    if (scheme.empty()) return false;
+    for (const char* refused : {"javascript", "vbscript", "data", "file"}) {
+        if (SameLetters(scheme, refused)) return false;
+    }
+    return true;
+}
+
+bool IsWebAddress(std::string_view uri) {
+    const std::string_view scheme = Scheme(uri);
+    return SameLetters(scheme, "http") || SameLetters(scheme, "https");
+}
 
 std::string EscapeAmpersands(std::string_view uri) {
     std::string out(uri);

@@ -18,11 +18,15 @@ std::string HtmlAttribute(std::string_view text);
 std::string JsString(std::string_view text);
 // A value of a URL query or a path step: every byte but unreserved characters %-encoded.
 std::string UrlComponent(std::string_view text);
-// True for "http:", "https:" and "mailto:" addresses (any case); no other scheme becomes a
-// link, so no address from a PDF can run script in the page.
-bool IsWebLink(std::string_view uri);
-// True when the first seven characters, in upper case, are "MAILTO:".
-bool IsMailLink(std::string_view uri);
+// True for an address that begins with a scheme (RFC 3986) other than "javascript",
+// "vbscript", "data" and "file" (any case): "http:", "mailto:", "tel:" and the other plain
+// schemes become links, escaped where they are written; an address that could run script in
+// the page, carry a page of its own or reach the reader's files does not, nor one without a
+// scheme (a leading space, say).
+bool IsOutsideAddress(std::string_view uri);
+// True for "http:" and "https:" addresses (any case): the links that go through the
+// publisher's link logging and get a thumbnail of the page they open.
+bool IsWebAddress(std::string_view uri);
 // Every '&' replaced by '^', the form the publisher's link logging takes.
 std::string EscapeAmpersands(std::string_view uri);
 

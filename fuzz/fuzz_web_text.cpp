@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(IsUrlComponent(webtext::UrlComponent(text)));
     const std::string logged = webtext::EscapeAmpersands(text);
     Require(logged.size() == text.size() && logged.find('&') == std::string::npos);
-    if (webtext::IsMailLink(text)) Require(webtext::IsWebLink(text));
+    if (webtext::IsWebAddress(text)) Require(webtext::IsOutsideAddress(text));
     return 0;
 }

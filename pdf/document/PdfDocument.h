@@ -222,7 +222,8 @@ public:
     // cannot be written.
     std::size_t WriteWebshotList(const std::vector<std::string>& urls) const;
     static bool IsWebshotUrl(std::string_view url);
-    // Where the thumbnail adapter is installed.
+    // Where the thumbnail adapter is installed, else the adapter of the checkout the program
+    // was built from (a program run from its build tree).
     static std::string DefaultWebshotProgram();
     // Runs the thumbnail tool over the list file into outFolder, sizes as decimal texts; the
     // work folder is removed afterwards. True when the tool ended with status 0.

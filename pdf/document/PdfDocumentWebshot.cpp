@@ -25,7 +25,12 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-std::string PdfDocument::DefaultWebshotProgram() { return VAROLIS_WEBSHOT_PROGRAM; }
+std::string PdfDocument::DefaultWebshotProgram() {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(VAROLIS_WEBSHOT_PROGRAM, error))
+        return VAROLIS_WEBSHOT_PROGRAM;
+    return VAROLIS_WEBSHOT_CHECKOUT;
+}
 
 void PdfDocument::SetWebshotPaths(const std::string& program, const std::string& workFolder,
                                   const std::string& listFile) {

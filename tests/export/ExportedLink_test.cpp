@@ -23,7 +23,7 @@ void PrintTo(ExportedLink::Kind kind, std::ostream* out) {
 
 namespace {
 
-const char* const kNotWeb = "Link to an address that is not http, https or mailto left out";
+const char* const kNotWeb = "Link to a script, data or file address left out";
 const char* const kNoDestination = "Link with no destination encountered";
 
 struct Case {
@@ -43,8 +43,12 @@ const Case kCases[] = {
      ExportedLink::Kind::kAddress, 0, nullptr},
     {"a script address", "/A << /S /URI /URI (javascript:alert\\(1\\)) >>",
      ExportedLink::Kind::kNone, 0, kNotWeb},
-    {"an ftp address", "/A << /S /URI /URI (ftp://example.com/f) >>", ExportedLink::Kind::kNone, 0,
-     kNotWeb},
+    {"a data address", "/A << /S /URI /URI (data:text/html,<b>x</b>) >>",
+     ExportedLink::Kind::kNone, 0, kNotWeb},
+    {"a phone number", "/A << /S /URI /URI (tel:+1-555-010-2030) >>", ExportedLink::Kind::kAddress,
+     0, nullptr},
+    {"an ftp address", "/A << /S /URI /URI (ftp://example.com/f) >>",
+     ExportedLink::Kind::kAddress, 0, nullptr},
     {"a page of the document", "/Dest [5 0 R /XYZ 100 700 0]", ExportedLink::Kind::kPage, 1,
      nullptr},
     {"the first page", "/Dest [3 0 R /Fit]", ExportedLink::Kind::kPage, 0, nullptr},

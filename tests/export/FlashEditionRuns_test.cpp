@@ -23,6 +23,9 @@
 #include "support/core/V5R_Exception.h"
 #include "tests/export/PublishFixture.h"
 #include "tests/export/WebEditionFixtures.h"
+#include "tests/testing/InProcessHttpServer.h"
+#include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -85,6 +88,9 @@ TEST_F(FlashRunTest, Flash3xHotspotsLieWhereTheNullDeviceMapsThePdfRectangles) {
     EXPECT_NE(xml.find("<url " + box("Rect 41") + " dest=\"MAILTO:sales@example.com?subject=a&amp;b\" />"),
               std::string::npos)
         << xml;
+    // A phone number is an outside address too: no logging, no thumbnail.
+    EXPECT_NE(xml.find("<url " + box("Rect 47") + " dest=\"tel:+15550102030\" />"), std::string::npos)
+        << xml;
     // The display ad's area is the bead of page 3 mapped at zoom 1.
     const std::vector<double>& ad = rects.at("R 31");
     const std::vector<std::string> adBox = Mapped(ad[0], ad[1], ad[2], ad[3]);
@@ -110,7 +116,69 @@ TEST_F(FlashRunTest, Flash3xHotspotsLieWhereTheNullDeviceMapsThePdfRectangles) {
     EXPECT_EQ(xml.find("javascript"), std::string::npos);
     EXPECT_EQ(xml.find("<script"), std::string::npos);
     EXPECT_NE(xml.find("&lt;script&gt;alert(9)"), std::string::npos);
-    EXPECT_EQ(std::count(xml.begin(), xml.end(), '\n'), 10);
+    EXPECT_EQ(std::count(xml.begin(), xml.end(), '\n'), 11);
+}
+
+// A web page on 127.0.0.1 that a one-page section links to.
+class WebThumbnailTest : public FlashRunTest {
+protected:
+    WebThumbnailTest()
+        : server_([](const varolis::testing::HttpRequest&, varolis::testing::HttpConnection& connection) {
+              connection.Send(varolis::testing::HttpReply(
+                  200, {"Content-Type: text/html"},
+                  "<html><body style='background:#20c020'><h1>Plumbing</h1></body></html>"));
+              connection.Close();
+          }) {
+        varolis::testing::PdfFixture pdf;
+        pdf.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [5 0 R] >>");
+        pdf.AddStream(4, "", "");
+        pdf.Add(5, "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [72 680 200 700] /A << /S /URI /URI (" +
+                       Url() + ") >> >>");
+        pdf.SetTrailer("/Root 1 0 R");
+        dir_.Write("book/s01.pdf", pdf.Build());
+    }
+
+    std::string Url() const { return server_.Url("/plumbing.htm"); }
+    fs::path Thumbnail() const {
+        const std::string url = Url();
+        return Html(false) / "thumb" /
+               (CMD5Checksum::GetMD5(url.data(), static_cast<std::uint32_t>(url.size())) + ".jpg");
+    }
+
+    varolis::testing::InProcessHttpServer server_;
+};
+
+TEST_F(WebThumbnailTest, WithoutAToolNamedTheBuildTreeDrawsTheLinkedPageWithItsOwnAdapter) {
+    VAROLIS_REQUIRE_PROGRAMS("wkhtmltoimage");
+    webshot_.clear();
+    const web::Outcome outcome = Publish(6, false);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.find("thumbnail"), std::string::npos) << outcome.output;
+    EXPECT_GE(server_.RequestCount(), 1u);
+    ASSERT_TRUE(fs::is_regular_file(Thumbnail()));
+    // 160 by 120, as the layout asks: the JPEG's frame header holds height then width.
+    const std::string jpeg = web::ReadFile(Thumbnail());
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(jpeg[frame + at]); };
+    EXPECT_EQ(byte(5) * 256 + byte(6), 120);
+    EXPECT_EQ(byte(7) * 256 + byte(8), 160);
+    EXPECT_NE(web::ReadFile(Html(false) / "1.xml").find(" thumb=\"thumb\\" + Thumbnail().filename().string() + "\""),
+              std::string::npos);
+}
+
+TEST_F(WebThumbnailTest, AThumbnailThatFailsIsReportedAndThePageNamesNone) {
+    std::ofstream(webshot_, std::ios::trunc) << "#!/bin/sh\nexit 1\n";
+    const web::Outcome outcome = Publish(6, false);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_TRUE(HasLine(outcome.output, "Warning: Adobe Page Index=1 : (cnt=1) : No thumbnail of the linked web page " + Url()))
+        << outcome.output;
+    EXPECT_FALSE(fs::exists(Thumbnail()));
+    const std::string xml = web::ReadFile(Html(false) / "1.xml");
+    EXPECT_EQ(xml.find("thumb="), std::string::npos) << xml;
+    EXPECT_NE(xml.find(" dest=\"" + Url() + "\" />"), std::string::npos) << xml;
 }
 
 TEST_F(FlashRunTest, Flash3xSectionXmlListsEveryPageWithItsSide) {

@@ -229,7 +229,7 @@ TEST_P(LinkElements, PointWhereThePdfLinksPointAndCarryNoMarkupFromTheData) {
     const LinkLayer layer = Read(Html(preview) / ("1" + ext));
     EXPECT_EQ(layer.injected, 0);
     const std::string wrapper = "../../../url_logging.asp?bookcode=&sectionid=&pagelabel=&url=";
-    for (const char* id : {"lnk0", "lnk1", "lnk2", "lnk4", "lnk5", "lnk6"})
+    for (const char* id : {"lnk0", "lnk1", "lnk2", "lnk4", "lnk5", "lnk6", "lnk8"})
         EXPECT_TRUE(layer.links.count(id)) << id;
     // The javascript: address and the link without destination get no element.
     EXPECT_FALSE(layer.links.count("lnk3"));
@@ -237,6 +237,7 @@ TEST_P(LinkElements, PointWhereThePdfLinksPointAndCarryNoMarkupFromTheData) {
     const auto href = [&](const char* id) { return layer.links.count(id) ? layer.links.at(id).first : ""; };
     EXPECT_EQ(href("lnk1"), preview ? "http://example.com/a?x=1&y=2" : wrapper + "http://example.com/a?x=1^y=2");
     EXPECT_EQ(href("lnk2"), "MAILTO:sales@example.com?subject=a&b");
+    EXPECT_EQ(href("lnk8"), "tel:+15550102030");
     EXPECT_EQ(href("lnk6"), std::string(preview ? "" : wrapper) +
                                 "http://example.com/\"><script>alert(9)</script>");
     const std::string book = href("lnk4");

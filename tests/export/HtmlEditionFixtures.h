@@ -29,6 +29,7 @@ inline constexpr HtmlLink kHtmlLinks[] = {
     {{72, 500, 200, 520}, "a destination that names no page"},
     {{72, 470, 200, 490}, "https://example.org/b"},
     {{72, 440, 200, 460}, "go to page 2, /Fit"},
+    {{72, 410, 200, 430}, "tel:+15550102030"},
 };
 // The link on page index 1 (the spread's left half) to page index 3, which pairs with none.
 inline constexpr double kLeftHalfLink[4] = {420, 600, 520, 620};

@@ -71,7 +71,7 @@ TEST_P(HtmlEdition, WritesItsPagesPiecesAndSkinFilesAndNothingElse) {
     EXPECT_TRUE(std::regex_match(lines.front(), std::regex(R"(\(.+\) Rendering HTML Pages for section: Plumbers & <Roofers>)")));
     EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(\(.+\) Done)")));
     for (const char* warning : {"Warning: Adobe Page Index=1 : (cnt=1) : Link with no destination encountered",
-                                "Warning: Adobe Page Index=1 : (cnt=1) : Link to an address that is not http, https or mailto left out",
+                                "Warning: Adobe Page Index=1 : (cnt=1) : Link to a script, data or file address left out",
                                 "Warning: Adobe Page Index=4 : (cnt=1) : Nested bead encountered on page 4"})
         EXPECT_TRUE(HasLine(outcome.output, warning)) << warning << "\n" << outcome.output;
     const fs::path html = Html(preview);
@@ -107,6 +107,14 @@ TEST_P(HtmlEdition, WritesItsPagesPiecesAndSkinFilesAndNothingElse) {
     EXPECT_EQ(page.find("eval("), std::string::npos);
     EXPECT_EQ(web::ReadFile(html / "page.js").find("eval("), std::string::npos);
     EXPECT_EQ(fs::file_size(html / "blank.gif"), 58u);
+    // Each page file is titled by its page's label; the spread by its left page's.
+    const std::pair<const char*, const char*> titles[] = {
+        {"1", "Page 1"}, {"2", "Page 2"}, {"3", "Page 3"}, {"4", "Page 4"}, {"2-DT", "Page 2"}};
+    for (const auto& [label, title] : titles) {
+        EXPECT_NE(web::ReadFile(html / (label + ext)).find(std::string("<title>") + title + "</title>"),
+                  std::string::npos)
+            << label;
+    }
 }
 
 TEST_P(HtmlEdition, ScriptsParseAndPiecesCoverEveryPageAtEveryZoom) {
@@ -283,6 +291,7 @@ TEST_P(HtmlEdition, ClickingALinkAreaLeadsWhereThePdfLinkLeads) {
     EXPECT_EQ(href(6), "none");
     EXPECT_EQ(href(7), logged + "https://example.org/b");
     EXPECT_EQ(href(8).rfind(inside("2"), 0), 0u) << href(8);
+    EXPECT_EQ(href(9), "tel:+15550102030");
     // On the spread the right half's link lies right of the left page.
     const double x = 1 + kWidths[static_cast<std::size_t>(zoom)] +
                      (web::kRightHalfLink[0] + web::kRightHalfLink[2]) / 2 * scale;

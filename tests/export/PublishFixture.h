@@ -35,10 +35,10 @@ protected:
                                          "--kind", std::to_string(kind),
                                          "--templates", (dir_ / "Templates").string(),
                                          "--converter", converter_.string(),
-                                         "--webshot", webshot_.string(),
                                          "--section-name", "Plumbers & <Roofers>",
                                          "--zoom", "0:800", "--zoom", "1:600",
                                          "--layout", "800,600,75,0,1024,768,160,120,1"};
+        if (!webshot_.empty()) argv.insert(argv.end(), {"--webshot", webshot_.string()});
         if (preview) argv.push_back("--preview");
         argv.insert(argv.end(), extra.begin(), extra.end());
         return varolis::testing::web::Run(argv);
@@ -61,6 +61,7 @@ protected:
 
     ScratchDir dir_;
     std::filesystem::path converter_;
+    // Empty: the program's own thumbnail tool.
     std::filesystem::path webshot_;
 };
 

@@ -31,7 +31,8 @@ std::string LinkAnnotation(std::size_t i) {
         case 0:
         case 1:
         case 2:
-        case 5: {
+        case 5:
+        case 7: {
             std::string uri;
             for (const char* c = link.what; *c; ++c) {
                 if (*c == '(' || *c == ')' || *c == '\\') uri += '\\';
@@ -42,7 +43,7 @@ std::string LinkAnnotation(std::size_t i) {
         }
         case 3: action = "/Dest [5 0 R /XYZ 100 700 0]"; break;
         case 4: action = "/Dest [6 0 R /XYZ 390 410 0]"; break;
-        default: action = "/Dest [(nowhere) /XYZ 0 0 0]"; break;
+        case 6: action = "/Dest [(nowhere) /XYZ 0 0 0]"; break;
     }
     return "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [" + RectText(link.rect) + "] " +
            action + " >>";

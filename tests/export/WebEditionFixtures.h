@@ -33,6 +33,7 @@ inline constexpr FixtureLink kLinks[] = {
     {{72, 560, 200, 580}, "go to page 3 at the display ad"},
     {{72, 530, 200, 550}, "http://example.com/\"><script>alert(9)</script>"},
     {{72, 500, 200, 520}, "a destination that names no page"},
+    {{72, 470, 200, 490}, "tel:+15550102030"},
 };
 
 // Writes template folders page_1x, code_1x, page_2x, code_2x, page_3x and code_3x under folder:

@@ -45,18 +45,30 @@ TEST(WebText, UrlComponent) {
     EXPECT_EQ(webtext::UrlComponent("__x_4.htm"), "__x_4.htm");
 }
 
-TEST(WebText, OnlyWebAndMailAddressesBecomeLinks) {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"http://example.com", true},   {"HTTPS://example.com", true},
-        {"mailto:a@b.c", true},         {"MAILTO:a@b.c", true},
-        {"javascript:alert(1)", false}, {"JavaScript:alert(1)", false},
-        {"data:text/html,x", false},    {"file:///etc/passwd", false},
-        {"vbscript:x", false},          {"", false},
-        {" http://x", false},
+TEST(WebText, EveryAddressWithAPlainSchemeBecomesALinkButScriptDataAndFiles) {
+    struct Case {
+        const char* uri;
+        bool outside;
+        bool web;
     };
-    for (const auto& [uri, link] : cases) EXPECT_EQ(webtext::IsWebLink(uri), link) << uri;
-    EXPECT_TRUE(webtext::IsMailLink("Mailto:x"));
-    EXPECT_FALSE(webtext::IsMailLink("mail:x"));
+    const Case cases[] = {
+        {"http://example.com", true, true},    {"HTTPS://example.com", true, true},
+        {"mailto:a@b.c", true, false},         {"MAILTO:a@b.c", true, false},
+        {"tel:+15550102030", true, false},     {"TEL:555-0102", true, false},
+        {"ftp://example.com/f", true, false},  {"sms:5550102", true, false},
+        {"geo:46.2,6.1", true, false},         {"x-app+v1.2:go", true, false},
+        {"javascript:alert(1)", false, false}, {"JavaScript:alert(1)", false, false},
+        {"java\tscript:alert(1)", false, false}, {"data:text/html,x", false, false},
+        {"DATA:x", false, false},              {"file:///etc/passwd", false, false},
+        {"vbscript:x", false, false},          {"", false, false},
+        {" http://x", false, false},           {":x", false, false},
+        {"1tel:5", false, false},              {"page.htm", false, false},
+        {"httpx:", true, false},               {"http", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(webtext::IsOutsideAddress(c.uri), c.outside) << c.uri;
+        EXPECT_EQ(webtext::IsWebAddress(c.uri), c.web) << c.uri;
+    }
 }
 
 TEST(WebText, EscapeAmpersands) {
