@@ -37,6 +37,20 @@ TEST(ResourceModule, TheBuiltInCopyHoldsTheProgramsTexts) {
     EXPECT_FALSE(module.GetDialog(1));
 }
 
+// The switches and lists whose texts the program's own table gives: no logo link, the Tear Pages
+// tab kept ("NO" is not "OFF"), the provinces in the table's order; the sample publisher's
+// module gives the logo its publisher's page.
+TEST(ResourceModule, TheSwitchesReadAsTheProgramsTableAndTheSamplesModuleGiveThem) {
+    const Kv::ResourceModule own;
+    EXPECT_EQ(own.GetString(143), "NONE");
+    EXPECT_EQ(own.GetString(271), "NO");
+    EXPECT_EQ(own.GetString(204), "AB,BC,MB,NB,NL,NT,NS,NU,ON,PE,QC,SK,YT");
+    ScratchDir dir;
+    InFolder inside(dir.path());
+    const Kv::ResourceModule sample(varolis::testing::SourceDir() / "tools" / "sample" / "program" / "extres");
+    EXPECT_EQ(sample.GetString(143), "https://www.harbourcity.example/directories/");
+}
+
 TEST(ResourceModule, AnOverrideFolderReplacesEntriesAndDamagedOnesFallBackWithALogLine) {
     ScratchDir dir;
     InFolder here(dir.path());

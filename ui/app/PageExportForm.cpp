@@ -151,7 +151,7 @@ Kv::Image* PageExportForm::PdfCover() const {
 
 std::string PageExportForm::CoverName() const {
     std::string name =
-        (book_ ? book_->GetTitle() : std::string()) + " " + UiResources::LoadString(kCoverText);
+        (book_ ? book_->GetName() : std::string()) + " " + UiResources::LoadString(kCoverText);
     CleanFileName(name);
     return name;
 }
@@ -209,7 +209,7 @@ void PageExportForm::OnTypeChanged() {
     if (wxWindow* cover = Control(kAddCover)) cover->Enable(!IsCover());
     std::string description;
     if (IsCover()) {
-        description = book_ ? book_->GetTitle() : std::string();
+        description = book_ ? book_->GetName() : std::string();
     } else if (IsHeading()) {
         description = HeadingText(true);
     } else if (IsPage() && document_) {

@@ -77,13 +77,15 @@ protected:
     void ChooseOpen(int index, bool insist = false);
     // Adds the panes of the table's rows whose question the facts answer true, in order, each
     // made with the view, choosing the open one by each row's rule and string 193; the
-    // positions (from 1) of the notes and production panes, 0 when not made.
+    // positions (from 1) of the notes and production panes, 0 when not made. Without tabStop
+    // the headers take no focus from the keyboard.
     struct RowPositions {
         int notes = 0;
         int production = 0;
     };
     RowPositions AddRows(const std::vector<Tabs::PaneRow>& rows,
-                         const Tabs::View::ViewSectionFacts& facts, KvView& view);
+                         const Tabs::View::ViewSectionFacts& facts, KvView& view,
+                         bool tabStop = true);
     int NextShadeId() { return nextId_++; }
     const wxRect& GetAnchorRect() const { return anchor_; }
     // Steps 4 to 6: stack the headers under the anchor, lay them out for the page's size and

@@ -12,13 +12,14 @@ constexpr int kWantedPane = 193;
 }  // namespace
 
 TabPage::RowPositions TabPage::AddRows(const std::vector<Tabs::PaneRow>& rows,
-                                       const Tabs::View::ViewSectionFacts& facts, KvView& view) {
+                                       const Tabs::View::ViewSectionFacts& facts, KvView& view,
+                                       bool tabStop) {
     using Tabs::PaneRow;
     RowPositions positions;
     const std::string wanted = UiResources::LoadString(kWantedPane);
     for (const PaneRow& row : rows) {
         if (!(facts.*row.when)()) continue;
-        const int index = AddShade(row.make(view), row.bitmaps, row.caption);
+        const int index = AddShade(row.make(view), row.bitmaps, row.caption, tabStop);
         const bool named = wanted == row.name;
         if (row.opens == PaneRow::Opens::kAlways) ChooseOpen(index, true);
         if (row.opens == PaneRow::Opens::kUnsetOrNamed) ChooseOpen(index, named);

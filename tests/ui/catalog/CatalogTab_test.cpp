@@ -4,6 +4,7 @@
 // pane stands under its header inside the tab with the other headers after it; a section
 // without a popular-headings page shows an empty page; resizing the window rebuilds the panes
 // without taking the focus.
+#include <wx/textctrl.h>
 #include <wx/webview.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "book/sections/Index.h"
 #include "tests/ui/search/SearchFixture.h"
 #include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/controls/skin/SkinShadePage.h"
 #include "ui/tabs/catalog/ShadeBtnForSmartBookmark.h"
 #include "ui/tabs/catalog/TabPageForCatalog.h"
@@ -113,6 +115,33 @@ TEST_F(CatalogTab, ResizingTheWindowRebuildsThePanesAndLeavesTheFocus) {
     wxWindow* focus = wxWindow::FindFocus();
     EXPECT_EQ(focus, &page) << (focus ? focus->GetClassInfo()->GetClassName() : L"none") << " "
                             << (focus ? focus->GetId() : 0);
+}
+
+// The Catalog tab's pane headers are no tab stops: Tab from a box of the open pane walks the
+// frame's controls and never lands on a header.
+TEST_F(CatalogTab, TheKeyboardPassesOverThePaneHeaders) {
+    OpenAsCatalog("WHP", "Residence");
+    TabPageForCatalog& tab = Tab();
+    ASSERT_FALSE(tab.GetShades().empty());
+    wxWindow* box = nullptr;
+    for (MFC_Controls::SkinShadePage* pane : tab.GetPanes()) {
+        if (!pane->IsShownOnScreen()) continue;
+        for (wxWindow* child : pane->GetChildren()) {
+            if (!box && dynamic_cast<wxTextCtrl*>(child) && child->IsShownOnScreen()) box = child;
+        }
+    }
+    ASSERT_NE(box, nullptr) << "the open pane has a text box";
+    Click(*box);
+    ASSERT_EQ(wxWindow::FindFocus(), box);
+    // Twice as many presses as the tab has windows: the walk comes round at least once.
+    const std::size_t presses = 2 * (tab.GetChildren().size() + tab.GetShades().size());
+    for (std::size_t press = 0; press < presses; ++press) {
+        mouse.Char(WXK_TAB);
+        PageFrame::Settle();
+        wxWindow* focus = wxWindow::FindFocus();
+        for (MFC_Controls::SkinShadeCtrl* header : tab.GetShades())
+            ASSERT_NE(focus, static_cast<wxWindow*>(header)) << "press " << press;
+    }
 }
 
 }  // namespace

@@ -130,6 +130,43 @@ TEST_F(MapPanes, ACanadianAddressFillsThePostalCodeHalvesAndAShortCodeIsRefused)
                                    "&pc=H2X+1Y4"));
 }
 
+// The map pane each tab of a book with listings makes for the country setting: the View tab the
+// Canadian form for Canada and the US form for any other country; the Reverse Search tab the
+// US form for the United States, the Canadian form for Canada and none for another country.
+// The Canadian form lists the provinces in the string table's order.
+TEST_F(MapPanes, EachTabMakesTheMapPaneOfItsCountry) {
+    struct Case {
+        const char* country;
+        bool viewCanadian;
+        bool reverseUs;
+        bool reverseCanadian;
+    };
+    const Case cases[] = {{"USA", false, true, false},
+                          {"Canada", true, false, true},
+                          {"Mexico", false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        UseStrings(std::string("205\t") + c.country + "\n");
+        ShowSample("KVF", "Residence");
+        ASSERT_GE(view().GetTabs()->IndexOf(ViewTabs::kReverseSearch), 0);
+        EXPECT_EQ(FindPane<ShadeForMapItCanada>(ViewTabs::kView) != nullptr, c.viewCanadian);
+        EXPECT_EQ(FindPane<ShadeForMapIt>(ViewTabs::kView) != nullptr, !c.viewCanadian);
+        EXPECT_EQ(FindPane<ShadeForMapIt>(ViewTabs::kReverseSearch) != nullptr, c.reverseUs);
+        EXPECT_EQ(FindPane<ShadeForMapItCanada>(ViewTabs::kReverseSearch) != nullptr,
+                  c.reverseCanadian);
+        if (ShadeForMapItCanada* pane = FindPane<ShadeForMapItCanada>(ViewTabs::kView)) {
+            auto& region = *dynamic_cast<wxChoice*>(pane->FindWindow(ShadeForMapItBase::kRegion));
+            std::string provinces;
+            for (unsigned i = 0; i < region.GetCount(); ++i)
+                provinces += (i ? "," : "") + region.GetString(i).utf8_string();
+            EXPECT_EQ(provinces, "AB,BC,MB,NB,NL,NT,NS,NU,ON,PE,QC,SK,YT");
+        }
+        frame->Destroy();
+        PageFrame::Settle();
+        frame = nullptr;
+    }
+}
+
 // The link composition alone, on templates of both styles.
 TEST(MapRequests, TemplatesAreFilledWithEncodedValuesAndOnlyWebTemplatesMakeLinks) {
     const MapAddress us{"12 MAIN ST", "SPRINGFIELD", "IL", "62701", "1234"};

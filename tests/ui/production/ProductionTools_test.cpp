@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <fstream>
+#include <regex>
 
 #include "tests/pdf/document/SavedFileChecks.h"
 #include "tests/testing/NginxServer.h"
@@ -17,6 +18,7 @@
 #include "tests/testing/Peers.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/production/ScriptedHost.h"
+#include "tests/ui/testing/ArrivingMouse.h"
 
 namespace {
 
@@ -78,17 +80,8 @@ protected:
         varolis::testing::PumpUntil(
             [&] { return std::chrono::steady_clock::now() - lastUp >= doubleClick; },
             "the double-click time after the last drag");
-        mouse.MouseMove(Screen(area.x, area.y + area.height));
-        PageFrame::Settle();
-        mouse.MouseDown();
-        PageFrame::Settle();
-        mouse.MouseMove(Screen(area.x + area.width / 2, area.y + area.height / 2));
-        PageFrame::Settle();
-        mouse.MouseMove(Screen(area.x + area.width, area.y));
-        PageFrame::Settle();
-        mouse.MouseUp();
+        mouse.Drag(Screen(area.x, area.y + area.height), Screen(area.x + area.width, area.y));
         lastUp = std::chrono::steady_clock::now();
-        PageFrame::Settle();
     }
 
     std::chrono::steady_clock::time_point lastUp;
@@ -97,7 +90,8 @@ protected:
     std::unique_ptr<OpenDocument> doc;
     FrameHolder frame;
     ScriptedHost host;
-    wxUIActionSimulator mouse;
+    // Each step of a drag reaches the control before the next is sent.
+    varolis::testing::ArrivingMouse mouse{*frame->control};
 };
 
 const v5r::Rect kArea(72, 560, 300, 150);
@@ -105,15 +99,11 @@ const v5r::Rect kArea(72, 560, 300, 150);
 TEST_F(ProductionTools, TheRubberBandIsDrawnOverThePageWhileDragging) {
     host.tool = ProductionTool::kRasterizeLogging;
     host.yes = false;
-    mouse.MouseMove(Screen(kArea.x, kArea.y + kArea.height));
-    PageFrame::Settle();
-    mouse.MouseDown();
-    PageFrame::Settle();
-    mouse.MouseMove(Screen(kArea.x + kArea.width, kArea.y));
-    PageFrame::Settle();
+    mouse.MoveTo(Screen(kArea.x, kArea.y + kArea.height));
+    mouse.Down();
+    mouse.MoveTo(Screen(kArea.x + kArea.width, kArea.y));
     const wxImage during = Grab(control());
-    mouse.MouseUp();
-    PageFrame::Settle();
+    mouse.Up();
     const wxImage after = Grab(control());
     const v5r::Point corner = control().PageToDevicePoint({kArea.x + kArea.width / 2, kArea.y + kArea.height});
     const int x = static_cast<int>(corner.x);
@@ -156,14 +146,24 @@ TEST_F(ProductionTools, LoggedAreasAndLinksAreLinesOfTheProductionLog) {
     host.tool = ProductionTool::kUrlLogging;
     host.answers = {"https://example.com/logged"};
     Drag(kArea);
+    // An address left empty is still a URI action, with an empty address.
+    host.answers = {""};
+    Drag(kArea);
     const std::string log = Lines(host.logPath);
-    const std::string first = log.substr(0, log.find('\n'));
-    const std::string second = log.substr(first.size() + 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(log.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 3u) << log;
+    const std::string& first = lines[0];
     EXPECT_TRUE(first.starts_with("0000|RAS|")) << log;
     EXPECT_TRUE(first.ends_with("||")) << log;
-    EXPECT_TRUE(second.starts_with("0001|URL|") || second.starts_with("0000|URL|")) << log;
-    EXPECT_NE(second.find("/URI (https://example.com/logged)"), std::string::npos) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    const std::regex link(R"(0000\|URL\|([0-9.]+\|){4}<</Type /Annot /Subtype /Link /Rect \[([0-9.]+ ){3}[0-9.]+\] )"
+                          R"(/C \[0 0 1\] /Border \[0 0 1\] /A << /S /URI /URI \((.*)\) >> >>\|)");
+    std::smatch logged;
+    ASSERT_TRUE(std::regex_match(lines[1], logged, link)) << lines[1];
+    EXPECT_EQ(logged[3], "https://example.com/logged");
+    ASSERT_TRUE(std::regex_match(lines[2], logged, link)) << lines[2];
+    EXPECT_EQ(logged[3], "");
     // The numbers are the dragged area in page units, two decimals.
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     ASSERT_EQ(std::sscanf(first.c_str(), "0000|RAS|%lf|%lf|%lf|%lf|", &x1, &y1, &x2, &y2), 4) << first;
@@ -224,10 +224,7 @@ TEST_F(ProductionTools, ABookOpenedOverHttpIsNeverEdited) {
         host.answers = {"https://example.com/"};
         host.tool = c.tool;
         if (c.click) {
-            mouse.MouseMove(Screen(kArea.x + 10, kArea.y + 10));
-            PageFrame::Settle();
-            mouse.MouseClick();
-            PageFrame::Settle();
+            mouse.Click(Screen(kArea.x + 10, kArea.y + 10));
         } else {
             Drag(kArea);
         }
@@ -329,10 +326,7 @@ TEST_F(ProductionTools, ADisplayAdNoteIsAttachedToTheClickedAd) {
     Show(ads);
     host.tool = ProductionTool::kDisplayAdLinking;
     const auto click = [this](double x, double y) {
-        mouse.MouseMove(Screen(x, y));
-        PageFrame::Settle();
-        mouse.MouseClick();
-        PageFrame::Settle();
+        mouse.Click(Screen(x, y));
     };
     click(150, 550);
     ASSERT_EQ(host.told.size(), 1u);
@@ -354,10 +348,7 @@ TEST_F(ProductionTools, ADisplayAdNoteIsAttachedToTheClickedAd) {
 TEST_F(ProductionTools, ACommentIsAppendedWithTheOneBasedPageNumber) {
     host.tool = ProductionTool::kComment;
     host.answers = {"Logo is blurred"};
-    mouse.MouseMove(Screen(300, 400));
-    PageFrame::Settle();
-    mouse.MouseClick();
-    PageFrame::Settle();
+    mouse.Click(Screen(300, 400));
     EXPECT_EQ(Lines(host.commentPath), "Page: 1 - Logo is blurred\n");
 }
 

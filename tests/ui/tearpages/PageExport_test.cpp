@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using MFC_Controls::KvFileExport;
+using MFC_Controls::PageExportForm;
 using page_testing::PageFrame;
 using varolis::testing::ModalAnswers;
 
@@ -85,7 +86,9 @@ protected:
             if (fill) fill(dialog);
             SetText(dialog, KvFileExport::kFileName, name);
             SetText(dialog, KvFileExport::kFolder, dir_.path().string());
-            dynamic_cast<wxCheckBox*>(dialog.FindWindow(KvFileExport::kAddCover))->SetValue(false);
+            dynamic_cast<wxCheckBox*>(dialog.FindWindow(KvFileExport::kAddCover))->SetValue(addCover_);
+            if (wxWindow* description = dialog.FindWindow(PageExportForm::kDescription))
+                description_ = description->GetLabel().utf8_string();
             dynamic_cast<wxRadioButton*>(
                 dialog.FindWindow(jpeg ? KvFileExport::kJpeg : KvFileExport::kPdf))
                 ->SetValue(true);
@@ -118,6 +121,9 @@ protected:
         }
     }
 
+    // Whether the exports put the book's cover in front; the description the last one showed.
+    bool addCover_ = false;
+    std::string description_;
     std::unique_ptr<KvDoc> document_;
     KvFrame* frame_ = nullptr;
     std::string source_;
@@ -257,6 +263,8 @@ TEST_F(WhitePagesExportTest, TheCoverBecomesAPdfOrAPicture) {
     EXPECT_TRUE(varolis::testing::QpdfChecks(file));
     EXPECT_EQ(varolis::testing::QpdfPageCount(file), 1);
     ExpectPagesOf(file, cover, 0);
+    // The cover is named by the book's folder, not its title.
+    EXPECT_EQ(description_, "WHP26");
 
     ASSERT_EQ(Export(wxS("Cover"), "jacket", true, {}), KvSkinDlg::IDOK);
     const fs::path picture = dir_ / "jacket.jpg";
@@ -268,6 +276,16 @@ TEST_F(WhitePagesExportTest, TheCoverBecomesAPdfOrAPicture) {
                   varolis::testing::PdftoppmPage(cover, 0, 72),
                   wxImage(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_JPEG)),
               kGreyLimit);
+}
+
+// Pages exported as pictures with the cover in front: the cover's picture is named by the book's
+// folder and "Cover".
+TEST_F(WhitePagesExportTest, TheCoverInFrontOfPicturesTakesTheBooksName) {
+    addCover_ = true;
+    ASSERT_EQ(Export(wxS("Page"), "page", true, {}), KvSkinDlg::IDOK);
+    EXPECT_TRUE(fs::exists(dir_ / "page.jpg"));
+    EXPECT_TRUE(fs::exists(dir_ / "WHP26 Cover.jpg"));
+    EXPECT_FALSE(fs::exists(dir_ / "Harbour City White Pages Cover.jpg"));
 }
 
 }  // namespace

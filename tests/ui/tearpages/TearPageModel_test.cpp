@@ -70,6 +70,12 @@ TEST(TearPageModel, EveryChangeReadsBackFromTheSavedFiles) {
         {"duplicate a presentation",
          [&](TearPageModel& m) { m.Duplicate(presentationB, "Copy of B"); },
          "A{a1[zero,one,two]a2[three]}B{b1[four]}Copy of B{b1[four]}"},
+        {"duplicate a presentation whose brochures share a name keeps every page in order",
+         [&](TearPageModel& m) {
+             m.Rename(a2, "a1");
+             m.Duplicate(presentationA, "Copy of A");
+         },
+         "A{a1[zero,one,two]a1[three]}B{b1[four]}Copy of A{a1[zero,one,two,three]}"},
         {"copy a page onto a page of another brochure goes after it",
          [&](TearPageModel& m) { m.Drop(pageOne, pageFour, false, "Copy of one"); },
          "A{a1[zero,one,two]a2[three]}B{b1[four,one]}"},

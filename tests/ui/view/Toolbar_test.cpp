@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/shell/OpenLink.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
@@ -178,6 +179,41 @@ TEST_F(SamplePublisherToolbar, TheSampleTurnsTheNoteAndHighlightButtonsOnBetween
     row.insert(next + 1, {KvView::kSpacerBeforeNotes, KvView::kAddNote, KvView::kAddHighlight,
                           KvView::kSpacerAfterNotes});
     EXPECT_EQ(ShownRow(), row);
+}
+
+// What a click on the logo hands to the desktop, caught by the shell layer's launcher.
+class Launched {
+public:
+    Launched() {
+        platform::shell::SetLauncher([this](const std::vector<std::string>& arguments) {
+            calls.push_back(arguments);
+            return true;
+        });
+    }
+    ~Launched() { platform::shell::SetLauncher({}); }
+    std::vector<std::vector<std::string>> calls;
+};
+
+TEST_F(SamplePublisherToolbar, TheLogoOpensThePublishersPageUnderAHand) {
+    Launched launched;
+    wxWindow& logo = *view().GetButton(KvView::kLogo);
+    ASSERT_TRUE(logo.IsShownOnScreen());
+    EXPECT_TRUE(logo.GetCursor().IsOk()) << "the hand over a logo with a link";
+    Click(logo);
+    ASSERT_EQ(launched.calls.size(), 1u);
+    ASSERT_EQ(launched.calls[0].size(), 2u);
+    EXPECT_EQ(launched.calls[0][0], "xdg-open");
+    EXPECT_NE(launched.calls[0][1].find("www.harbourcity.example/directories/"), std::string::npos)
+        << launched.calls[0][1];
+}
+
+TEST_F(Toolbar, TheLogoOfTheProgramsOwnTableOpensNothing) {
+    Launched launched;
+    wxWindow& logo = *view().GetButton(KvView::kLogo);
+    ASSERT_TRUE(logo.IsShownOnScreen());
+    EXPECT_FALSE(logo.GetCursor().IsOk());
+    Click(logo);
+    EXPECT_TRUE(launched.calls.empty());
 }
 
 TEST_F(Toolbar, ButtonsAbutInTheRowUnderTheLogoAndTheRightGroupEndsSixPixelsFromTheEdge) {

@@ -140,6 +140,8 @@ void PdfCtrl::OnLeftUp(wxMouseEvent& event) {
     if (HasCapture()) ReleaseMouse();
     event.Skip();
     if (bandStart_) {
+        // The band ends where the button is let go, whatever motion came before.
+        StretchBand({static_cast<double>(event.GetX()), static_cast<double>(event.GetY())});
         EndBand();
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "pdf/content/engine/PdfLiteralString.h"
 #include "pdf/content/page/PdfDoubleTruck.h"
 #include "pdf/content/page/PdfNote.h"
 #include "pdf/content/page/PdfPage.h"
@@ -54,6 +55,17 @@ PdfNewAnnotation LinkOver(const v5r::Rect& rect, const std::string& url) {
     link.rect = rect;
     link.uri = url;
     return link;
+}
+
+// The link annotation a production log line asks for, written as the log's readers expect it:
+// "<</Type /Annot", the URI action always present (an empty address as "/URI ()") and the
+// address as a PDF string, so no character of it can end the string or the line.
+std::string LoggedLinkText(const v5r::Rect& rect, const std::string& url) {
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "%.02f %.02f %.02f %.02f", rect.x, rect.y,
+                  rect.x + rect.width, rect.y + rect.height);
+    return std::string("<</Type /Annot /Subtype /Link /Rect [") + numbers +
+           "] /C [0 0 1] /Border [0 0 1] /A << /S /URI /URI " + PdfLiteralString(url) + " >> >>";
 }
 
 // Copies the file to path + ".bak" through a temporary that is synced and renamed, so the
@@ -297,8 +309,7 @@ void PdfCtrl::LogLink(const wxRect& band) {
     if (!host_->AskUrl(url)) return;
     const v5r::Rect rect = BandOnPage(band);
     for (const PagePart& part : PartsOf(rect)) {
-        WriteProductionLogLine(part.index, "URL", rect,
-                               PdfPage::AnnotationText(LinkOver(part.rect, url)));
+        WriteProductionLogLine(part.index, "URL", rect, LoggedLinkText(part.rect, url));
     }
     AddHighlightAt(rect, 0xFF0000, "", true);
     InvalidateBand(band, 2);

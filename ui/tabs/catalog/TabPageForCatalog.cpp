@@ -157,7 +157,8 @@ void TabPageForCatalog::CreateShades() {
                                   0, 0, 0, false, 0, true);
             AddShadeButton(separator);
         }
-        notesPosition_ = AddRows(PaneTable(), facts, view_).notes;
+        // The catalog's headers are no tab stops: the keyboard passes over them.
+        notesPosition_ = AddRows(PaneTable(), facts, view_, false).notes;
     }
     StackShades();
 }

@@ -226,7 +226,7 @@ void TabPageForTextBook::FillTermTree(Kv::Index& index, bool exact, bool tooMany
         if (outcome != SteppedFill::Outcome::kComplete) return;
         const bool single = exact && hits_.size() == 1;
         const bool named = single && HitFields(index, hits_.front())[0] == query;
-        if (!exact) results_.AfterIdle(ResultsLine::kAlternate);
+        if (!exact) results_.Alternate();
         if (exact)
             results_.AfterIdle(named ? ResultsLine::kExactMatch : ResultsLine::kExactMatches);
         if (named) GoToTerm(index, hits_.front());

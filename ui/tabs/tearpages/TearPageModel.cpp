@@ -175,9 +175,14 @@ void TearPageModel::Duplicate(const TearPagePlace& place, const std::string& new
     Kv::Book* book = Presentation(place.presentation);
     if (!book) return;
     if (place.level == 0) {
+        // Brochures that share a name become one brochure of the copy, their pages appended
+        // in the order they stand.
         Kv::Book& copy = AddPresentation(newName);
         for (int i = 0; i < BrochureCount(*book); ++i) {
-            if (Kv::SectionPDF* brochure = BrochureOf(*book, i)) CopyBrochureInto(*brochure, copy);
+            Kv::SectionPDF* brochure = BrochureOf(*book, i);
+            if (!brochure) continue;
+            bool created = false;
+            CopyPages(*brochure, FindOrAddBrochure(copy, brochure->GetName(), created), kAppend);
         }
         return;
     }
