@@ -6,6 +6,7 @@
 #include "export/HtmlPageCut.h"
 #include "export/LinkTarget.h"
 #include "export/WebText.h"
+#include "pdf/content/engine/PdfDevice.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"

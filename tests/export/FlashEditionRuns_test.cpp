@@ -181,6 +181,80 @@ TEST_F(WebThumbnailTest, AThumbnailThatFailsIsReportedAndThePageNamesNone) {
     EXPECT_NE(xml.find(" dest=\"" + Url() + "\" />"), std::string::npos) << xml;
 }
 
+// Display ads marked by a note of "RIGHT" or "LEFT" on the facing pages 2 and 3 (labels from
+// 1): the first page links to the ad on the right page (100 300 300 500) and to the one on the
+// left page (112 300 212 500). On the spread, 1224 by 792, the right page's ad reaches from
+// its mirror image about the spread's middle to its own right edge, the left page's from its
+// own left edge to its mirror image.
+class SideMarkedAdTest : public FlashRunTest {
+protected:
+    SideMarkedAdTest() {
+        varolis::testing::PdfFixture pdf;
+        pdf.Add(1, "<< /Type /Catalog /Pages 2 0 R /Threads [20 0 R 21 0 R] >>");
+        pdf.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 612 792] >>");
+        pdf.Add(3, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /Annots [40 0 R 41 0 R] >>");
+        pdf.Add(4, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /B [31 0 R] /Annots [51 0 R] >>");
+        pdf.Add(5, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R /B [30 0 R] /Annots [50 0 R] >>");
+        pdf.AddStream(9, "", "0.9 0.1 0.1 rg 100 300 200 200 re f\n");
+        pdf.Add(20, "<< /Type /Thread /F 30 0 R /I << /Title (** DISPLAY AD **) >> >>");
+        pdf.Add(21, "<< /Type /Thread /F 31 0 R /I << /Title (** DISPLAY AD **) >> >>");
+        pdf.Add(30, "<< /Type /Bead /T 20 0 R /P 5 0 R /R [100 300 300 500] /N 30 0 R /V 30 0 R >>");
+        pdf.Add(31, "<< /Type /Bead /T 21 0 R /P 4 0 R /R [112 300 212 500] /N 31 0 R /V 31 0 R >>");
+        pdf.Add(40, "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [72 680 200 700] "
+                    "/Dest [5 0 R /XYZ 150 450 0] >>");
+        pdf.Add(41, "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [72 640 200 660] "
+                    "/Dest [4 0 R /XYZ 150 450 0] >>");
+        pdf.Add(50, "<< /Type /Annot /Subtype /Text /Rect [100 480 120 500] /T (RIGHT) /Contents () >>");
+        pdf.Add(51, "<< /Type /Annot /Subtype /Text /Rect [112 480 132 500] /T (LEFT) /Contents () >>");
+        pdf.SetTrailer("/Root 1 0 R");
+        dir_.Write("book/s01.pdf", pdf.Build());
+    }
+};
+
+TEST_F(SideMarkedAdTest, The3xPopupShowsTheAdMirroredOnItsSpread) {
+    const web::Outcome outcome = Publish(6, false, {"--last", "0"});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const std::string xml = web::ReadFile(Html(false) / "1.xml");
+    EXPECT_NE(xml.find(" dest=\"2\" destX=\"312.0\" destY=\"292.0\" destW=\"600.0\" destH=\"200.0\" />"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find(" dest=\"1\" destX=\"112.0\" destY=\"292.0\" destW=\"1000.0\" destH=\"200.0\" />"),
+              std::string::npos)
+        << xml;
+}
+
+// The 1.x and 2.x pages hand the pop-up the spread's size and the ad's area at the page's
+// zoom: the same shares of the spread as above.
+TEST_F(SideMarkedAdTest, The1xAnd2xDisplayAdLinksGiveTheAdMirroredOnItsSpread) {
+    for (int kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        const web::Outcome outcome = Publish(kind, false, {"--last", "0"});
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        const std::string page = web::ReadFile(Html(false) / "1.asp");
+        const std::regex call(R"(\\', ([0-9.]+), ([0-9.]+), ([0-9.]+), ([0-9.]+), ([0-9.]+), ([0-9.]+)\);return false)");
+        std::vector<std::vector<double>> calls;
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), call); it != std::sregex_iterator(); ++it) {
+            std::vector<double> values;
+            for (int i = 1; i <= 6; ++i) values.push_back(std::stod((*it)[i]));
+            calls.push_back(values);
+        }
+        ASSERT_EQ(calls.size(), 2u) << page;
+        // Shares of the spread's width and height: x, y, width, height of each ad.
+        const double expected[2][4] = {{312.0 / 1224, 292.0 / 792, 600.0 / 1224, 200.0 / 792},
+                                       {112.0 / 1224, 292.0 / 792, 1000.0 / 1224, 200.0 / 792}};
+        for (std::size_t c = 0; c < 2; ++c) {
+            const std::vector<double>& v = calls[c];
+            ASSERT_GT(v[0], 0);
+            ASSERT_GT(v[1], 0);
+            EXPECT_NEAR(v[0] / v[1], 1224.0 / 792, 0.01) << "the spread, not one page";
+            EXPECT_NEAR(v[2] / v[0], expected[c][0], 0.005) << c;
+            EXPECT_NEAR(v[3] / v[1], expected[c][1], 0.005) << c;
+            EXPECT_NEAR(v[4] / v[0], expected[c][2], 0.005) << c;
+            EXPECT_NEAR(v[5] / v[1], expected[c][3], 0.005) << c;
+        }
+    }
+}
+
 TEST_F(FlashRunTest, Flash3xSectionXmlListsEveryPageWithItsSide) {
     ASSERT_EQ(Publish(6, true).status, 0);
     const std::vector<std::string> lines = Lines(web::ReadFile(Html(true) / "section.xml"));

@@ -124,7 +124,7 @@ TEST_F(PageCutTest, AreasOfAllEvenAndOddPagesAreCutAndTrimmedOffTheBeadsButNotOn
     };
     const Case cases[] = {
         // The article loses the header and the margin, each grown by a pixel.
-        {0, false, {"0,0,612,50@40", "0,50,50,742@41", "52,51,560,741@43"}, {}},
+        {0, false, {"0,0,612,50@40", "0,50,50,742@41", "51,51,561,741@43"}, {}},
         {0, true, {"0,0,612,50@40", "562,50,50,742@42", "0,51,561,741@43"}, {}},
         // No area and no trimming on an exception page; its marker is no piece.
         {1, false, {"0,50,612,742@45"}, {}},

@@ -117,8 +117,8 @@ TEST_F(CatalogTab, ResizingTheWindowRebuildsThePanesAndLeavesTheFocus) {
                             << (focus ? focus->GetId() : 0);
 }
 
-// The Catalog tab's pane headers are no tab stops: Tab from a box of the open pane walks the
-// frame's controls and never lands on a header.
+// The Catalog tab's pane headers are no tab stops: Tab and Shift+Tab from a box of the open
+// pane walk the tab's controls and never land on a header.
 TEST_F(CatalogTab, TheKeyboardPassesOverThePaneHeaders) {
     OpenAsCatalog("WHP", "Residence");
     TabPageForCatalog& tab = Tab();
@@ -131,16 +131,26 @@ TEST_F(CatalogTab, TheKeyboardPassesOverThePaneHeaders) {
         }
     }
     ASSERT_NE(box, nullptr) << "the open pane has a text box";
-    Click(*box);
-    ASSERT_EQ(wxWindow::FindFocus(), box);
-    // Twice as many presses as the tab has windows: the walk comes round at least once.
+    const auto inTab = [&](wxWindow* window) {
+        for (; window; window = window->GetParent()) {
+            if (window == &tab) return true;
+        }
+        return false;
+    };
+    // Each way until the focus leaves the tab, at most twice as many presses as the tab has
+    // windows.
     const std::size_t presses = 2 * (tab.GetChildren().size() + tab.GetShades().size());
-    for (std::size_t press = 0; press < presses; ++press) {
-        mouse.Char(WXK_TAB);
-        PageFrame::Settle();
-        wxWindow* focus = wxWindow::FindFocus();
-        for (MFC_Controls::SkinShadeCtrl* header : tab.GetShades())
-            ASSERT_NE(focus, static_cast<wxWindow*>(header)) << "press " << press;
+    for (int modifier : {wxMOD_NONE, wxMOD_SHIFT}) {
+        Click(*box);
+        ASSERT_EQ(wxWindow::FindFocus(), box);
+        for (std::size_t press = 0; press < presses; ++press) {
+            mouse.Char(WXK_TAB, modifier);
+            PageFrame::Settle();
+            wxWindow* focus = wxWindow::FindFocus();
+            for (MFC_Controls::SkinShadeCtrl* header : tab.GetShades())
+                ASSERT_NE(focus, static_cast<wxWindow*>(header)) << modifier << " press " << press;
+            if (!inTab(focus)) break;
+        }
     }
 }
 

@@ -151,6 +151,8 @@ TEST_F(MapPanes, EachTabMakesTheMapPaneOfItsCountry) {
         ASSERT_GE(view().GetTabs()->IndexOf(ViewTabs::kReverseSearch), 0);
         EXPECT_EQ(FindPane<ShadeForMapItCanada>(ViewTabs::kView) != nullptr, c.viewCanadian);
         EXPECT_EQ(FindPane<ShadeForMapIt>(ViewTabs::kView) != nullptr, !c.viewCanadian);
+        // The Reverse Search tab makes its panes when it is first shown.
+        ClickTab(ViewTabs::kReverseSearch);
         EXPECT_EQ(FindPane<ShadeForMapIt>(ViewTabs::kReverseSearch) != nullptr, c.reverseUs);
         EXPECT_EQ(FindPane<ShadeForMapItCanada>(ViewTabs::kReverseSearch) != nullptr,
                   c.reverseCanadian);

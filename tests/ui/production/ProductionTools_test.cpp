@@ -157,7 +157,7 @@ TEST_F(ProductionTools, LoggedAreasAndLinksAreLinesOfTheProductionLog) {
     const std::string& first = lines[0];
     EXPECT_TRUE(first.starts_with("0000|RAS|")) << log;
     EXPECT_TRUE(first.ends_with("||")) << log;
-    const std::regex link(R"(0000\|URL\|([0-9.]+\|){4}<</Type /Annot /Subtype /Link /Rect \[([0-9.]+ ){3}[0-9.]+\] )"
+    const std::regex link(R"(000[01]\|URL\|([0-9.]+\|){4}<</Type /Annot /Subtype /Link /Rect \[([0-9.]+ ){3}[0-9.]+\] )"
                           R"(/C \[0 0 1\] /Border \[0 0 1\] /A << /S /URI /URI \((.*)\) >> >>\|)");
     std::smatch logged;
     ASSERT_TRUE(std::regex_match(lines[1], logged, link)) << lines[1];

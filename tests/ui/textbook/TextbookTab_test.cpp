@@ -181,6 +181,8 @@ TEST_F(TextbookTab, TheResultsLineFollowsTheIndexAndASingleExactTermMovesAtOnce)
     const Case cases[] = {
         {"BAROMETER", "Results: Exact Match Found", true},
         {"ZEBRA", "Results: No Match Found", false},
+        // No term begins so: the longest beginning that has terms gives suggestions, said once.
+        {"BAROMETERZ", "Results:  Alternate suggestion(s)", false},
         {"S", "Results: Exact Matches Found", false},
         {"", "Results: Searching...", false},
         {"WATER", "Results: Exact Matches Found", false},
