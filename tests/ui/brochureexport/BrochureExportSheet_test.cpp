@@ -196,7 +196,7 @@ TEST_F(BrochureExportSheetTest, ThePageAndARangeGoIntoNewAndExistingBrochures) {
 }
 
 // The white pages' book has a one-page PDF cover: torn alone under the page name, or put in
-// front of the page under the book's name and "Cover".
+// front of the page under the book's name (its folder's) and "Cover".
 TEST_F(BrochureExportSheetTest, TheCoverGoesInAloneOrInFrontOfThePage) {
     Open("WHP", "Residential");
     RunSheet([&](TPBrochureExportPropSheet& sheet) {
@@ -208,7 +208,7 @@ TEST_F(BrochureExportSheetTest, TheCoverGoesInAloneOrInFrontOfThePage) {
         Tear(sheet, wxS("Page"), "Covers", "Jackets", "Front", TPBrochureExportTab1::kLast, true);
         EXPECT_FALSE(sheet.IsModal());
     });
-    EXPECT_EQ(Reread(), "Covers{Jackets[Jacket,Harbour City White Pages Cover,Front]}");
+    EXPECT_EQ(Reread(), "Covers{Jackets[Jacket,WHP26 Cover,Front]}");
 }
 
 // One Save tells one fault, the first, however many fields are empty.
