@@ -118,8 +118,8 @@ void ExpectFrameLines(const web::Outcome& outcome) {
     };
     EXPECT_TRUE(has("Warning: Adobe Page Index=1 : (cnt=1) : Link with no destination encountered"))
         << outcome.output;
-    EXPECT_TRUE(has("Warning: Adobe Page Index=1 : (cnt=1) : Link to an address that is not http, "
-                    "https or mailto left out"))
+    EXPECT_TRUE(has("Warning: Adobe Page Index=1 : (cnt=1) : Link to a script, data or file "
+                    "address left out"))
         << outcome.output;
 }
 
