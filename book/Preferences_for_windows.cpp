@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "support/core/NumberText.h"
+#include "support/core/Paths.h"
 
 namespace kvwin {
 
@@ -13,13 +14,18 @@ namespace {
 constexpr const char* kDefaults = "DEFAULTS";
 constexpr const char* kSettings = "Settings";
 
-std::string CataloguePath(const std::string& value) {
-    if (value.find('/') != std::string::npos) return value + "/_bksinst.kva";
+// A URL is used as written. A local path takes forward slashes; a relative one is taken from
+// the program's folder, as a desktop launcher starts the program from anywhere, and an empty
+// one gives the current folder.
+std::string CataloguePath(const std::string& value, const fs::path& programFolder) {
+    if (v5r::IsUrl(value)) return value + "/_bksinst.kva";
     std::string local = value;
     for (char& c : local) {
         if (c == '\\') c = '/';
     }
-    const fs::path full = local.empty() ? fs::current_path() : fs::absolute(local);
+    const fs::path full = local.empty()                  ? fs::current_path()
+                          : fs::path(local).is_absolute() ? fs::path(local)
+                                                          : programFolder / local;
     std::string text = full.lexically_normal().string();
     if (!text.ends_with('/')) text += '/';
     return text + "_bksinst.kva";
@@ -42,7 +48,8 @@ void Preferences_for_windows::ReadIniSettings() {
     iniPath_ = platform::registry::ModuleIniPath(moduleFileName_).string();
     ini_ = platform::registry::IniFile(iniPath_);
     iniRead_ = true;
-    archivePath_ = CataloguePath(ini_.Get(kSettings, "Path").value_or(""));
+    archivePath_ = CataloguePath(ini_.Get(kSettings, "Path").value_or(""),
+                                 fs::path(moduleFileName_).parent_path());
     componentKey_ = ini_.Get(kSettings, "CKey").value_or("");
     const std::int32_t type = v5r::ParseLeadingInt(ini_.Get(kSettings, "ClientType").value_or("0"));
     clientType_ = type >= 1 && type <= 3 ? type : 0;

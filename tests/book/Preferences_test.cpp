@@ -55,7 +55,10 @@ TEST_F(PreferencesTest, IniSettingsAndInstallationDefaults) {
     } cases[] = {
         {"http://books.example.invalid/metro", "2",
          "http://books.example.invalid/metro/_bksinst.kva", 2},
-        {"books\\local", "4", (fs::current_path() / "books/local").string() + "/_bksinst.kva", 0},
+        // A relative path is taken from the program's folder, whatever the working folder.
+        {"books\\local", "4", (dir_ / "bin" / "books/local").string() + "/_bksinst.kva", 0},
+        {"sample/books", "0", (dir_ / "bin" / "sample/books").string() + "/_bksinst.kva", 0},
+        {"../sample/./books/", "0", (dir_ / "sample/books").string() + "/_bksinst.kva", 0},
         {"", "-1", fs::current_path().string() + "/_bksinst.kva", 0},
         {"/srv/books", "3", "/srv/books/_bksinst.kva", 3},
     };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "book/Archive.h"
 #include "book/Book.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using page_testing::PageFrame;
 using varolis::testing::ScratchDir;
 
@@ -51,16 +53,19 @@ struct FrameCloser {
     KvFrame* frame = nullptr;
 };
 
-TEST(StartRequest, AnAbsoluteCatalogueFileOnTheCommandLineIsOpened) {
-    ScratchDir dir;
-    const std::string shot = (dir / "first-window.png").string();
-    const std::string catalogue = std::string(VAROLIS_SAMPLE_DIR) + "/books/_BKSINST.KVA";
-    // Without the catalogue the program would stop at a message box: the run is ended then.
-    const int status = varolis::testing::RunProgram(
-        {"timeout", "120", VAROLIS_PROGRAM, catalogue, "-b", "WHP", "-s", "Residential",
-         "--first-paint-quit", "--screenshot=" + shot},
-        dir / "program.log");
-    ASSERT_EQ(status, 0) << ScratchDir::Read(dir / "program.log");
+// Runs the program from the folder with the arguments and a first-paint screenshot, and checks
+// that its first window is the reference window of the white pages. Without the catalogue the
+// program would stop at a message box: the run is ended then.
+void ExpectReferenceWindowFrom(const fs::path& folder, std::vector<std::string> arguments,
+                               const std::string& name) {
+    const std::string shot = (folder / "first-window.png").string();
+    arguments.insert(arguments.begin(), {"timeout", "120", VAROLIS_PROGRAM});
+    arguments.insert(arguments.end(), {"--first-paint-quit", "--screenshot=" + shot});
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const int status = varolis::testing::RunProgram(arguments, folder / "program.log");
+    fs::current_path(before);
+    ASSERT_EQ(status, 0) << ScratchDir::Read(folder / "program.log");
     wxImage shown;
     ASSERT_TRUE(shown.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
     wxImage reference;
@@ -71,8 +76,22 @@ TEST(StartRequest, AnAbsoluteCatalogueFileOnTheCommandLineIsOpened) {
     EXPECT_TRUE(difference.sameSize && difference.meanDifference < 2.0 &&
                 difference.differingFraction < 0.005)
         << "mean " << difference.meanDifference << ", differing " << difference.differingFraction
-        << "; the window is in "
-        << varolis::testing::SaveForInspection(shown, "absolute-catalogue");
+        << "; the window is in " << varolis::testing::SaveForInspection(shown, name);
+}
+
+TEST(StartRequest, AnAbsoluteCatalogueFileOnTheCommandLineIsOpened) {
+    ScratchDir dir;
+    const std::string catalogue = std::string(VAROLIS_SAMPLE_DIR) + "/books/_BKSINST.KVA";
+    ExpectReferenceWindowFrom(dir.path(), {catalogue, "-b", "WHP", "-s", "Residential"},
+                              "absolute-catalogue");
+}
+
+// The settings file beside the program names the sample by a path relative to the program's
+// folder, as a desktop launcher starts it from the home folder.
+TEST(StartRequest, AStartWithoutACatalogueFromAnotherFolderOpensTheSample) {
+    ScratchDir dir;
+    ExpectReferenceWindowFrom(dir.path(), {"-b", "WHP", "-s", "Residential"},
+                              "catalogue-beside-the-program");
 }
 
 TEST(StartRequest, TheRequestedHeadingIsShownWithTheCaretOnIt) {

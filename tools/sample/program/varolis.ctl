@@ -1,0 +1,2 @@
+[Settings]
+Path=sample/books
