@@ -41,6 +41,15 @@ std::pair<std::string, std::string> FirstTwoFields(const std::string& line) {
                                                                                : next - bar - 1)};
 }
 
+// The name with its first comma made a blank and the first double blank then made one.
+std::string WithoutComma(std::string name) {
+    const auto comma = name.find(',');
+    if (comma == std::string::npos) return name;
+    name[comma] = ' ';
+    if (const auto twice = name.find("  "); twice != std::string::npos) name.erase(twice, 1);
+    return name;
+}
+
 int NameEncodingMode() {
     v5r::Factory* factory = v5r::Factory::Instance();
     const bool windows = factory ? factory->CreateMachineInfo()->UseEncoding1() : true;
@@ -251,7 +260,18 @@ IndexHit IndexKVXFromTo::FindResidence(const std::string& query, bool* exact) {
             return MakeHit(second);
         }
     }
-    return MakeHit(first.match.length < second.match.length ? second : first);
+    // Guide names printed without the comma ("ABBOTT DAN") sort "ABBOTT, AMY" after every
+    // ABBOTT: the page that holds the name written with a blank for its comma is tried too.
+    Candidate third;
+    if (const std::string blanked = WithoutComma(query); blanked != query) {
+        third = Find(blanked, words, false);
+        if (third.match.length == whole) {
+            *exact = true;
+            return MakeHit(third);
+        }
+    }
+    const Candidate& earlier = first.match.length < second.match.length ? second : first;
+    return MakeHit(earlier.match.length < third.match.length ? third : earlier);
 }
 
 IndexHit IndexKVXFromTo::FindBusiness(const std::string& query, bool* exact) {
@@ -259,12 +279,7 @@ IndexHit IndexKVXFromTo::FindBusiness(const std::string& query, bool* exact) {
     std::vector<Candidate> candidates;
     std::int32_t pageT = 0;
     if (!at) {
-        std::string joined = query;
-        if (const auto comma = joined.find(','); comma != std::string::npos) {
-            joined[comma] = ' ';
-            if (const auto twice = joined.find("  "); twice != std::string::npos)
-                joined.erase(twice, 1);
-        }
+        const std::string joined = WithoutComma(query);
         const Candidate a = Find(joined, joined, false);
         pageT = a.page;
         if (pages_ && BeginsWithWord(a, joined)) {

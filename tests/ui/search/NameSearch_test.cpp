@@ -3,8 +3,14 @@
 // outlines it and reports the page view.
 #include <wx/listctrl.h>
 
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
 #include "book/sections/Index.h"
+#include "indexes/IndexKVXFromTo.h"
 #include "tests/ui/search/SearchFixture.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/search/ShadeForNameSearch.h"
 
@@ -116,6 +122,44 @@ TEST_F(NameSearch, ASectionWithoutAreasMovesTheViewToTheFirstHitAtOnce) {
     const std::vector<Kv::IndexHit> hits = Names().Search(name, &exact, &truncated);
     ASSERT_FALSE(hits.empty());
     ExpectShown(Names().GetHitTarget(hits.front()), 3, before);
+}
+
+// On the residence pages a name typed as the pane's hint asks, "Last Name, First Name", shows
+// the page of that name, as the name typed with a blank does; also where the next page begins
+// with the same surname, after which the comma form would sort.
+TEST_F(NameSearch, ALastCommaFirstNameOnTheResidencePagesShowsThePageOfThatName) {
+    Open("KVF", "Residence");
+    auto* list = dynamic_cast<Kv::IndexKVXFromTo*>(section().FindIndexByRole(1));
+    ASSERT_NE(list, nullptr);
+    const std::vector<Kv::IndexKVXFromTo::Entry>& entries = list->GetEntries();
+    std::string surname;
+    std::string given;
+    std::int32_t page = -1;
+    for (std::size_t i = 0; i + 1 < entries.size() && page < 0; ++i) {
+        std::istringstream words(entries[i].lastName);
+        words >> surname >> given;
+        const bool name = !given.empty() && std::all_of(given.begin(), given.end(), ::isalpha);
+        if (name && entries[i + 1].firstName.starts_with(surname + " ") &&
+            entries[i + 1].pageIndex != entries[i].pageIndex) {
+            page = entries[i].pageIndex;
+        }
+    }
+    ASSERT_GE(page, 0) << "the sample has a surname running over a page's end";
+    // Typed as a person types it, in mixed case.
+    const auto typed = [](std::string word) {
+        for (std::size_t i = 1; i < word.size(); ++i)
+            word[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+        return word;
+    };
+    for (const std::string& query :
+         {typed(surname) + ", " + typed(given), typed(surname) + " " + typed(given)}) {
+        SCOPED_TRACE(query);
+        ShadeForNameSearch& pane = Pane();
+        SearchFor(pane, query);
+        EXPECT_EQ(ShownPage(), page);
+        varolis::testing::SaveForInspection(varolis::testing::GrabWindow(*frame),
+                                            "residence-search");
+    }
 }
 
 }  // namespace
