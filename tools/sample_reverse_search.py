@@ -6,6 +6,8 @@ Record fields (one line of '|'-separated fields, each followed by '|', CR LF end
   0 surname or business name, 1 given name, 2 area code, 3 exchange, 4 line number,
   5 house number, 6 street direction (two characters, blank-padded), 7 street name, 8 unit,
   9 city, 10 state, 11 zip code.
+The street name is held in the form the program's street normaliser brings a typed street to
+before it looks it up ("ANCHOR RD" is held as "ANCHOR ROAD"), as a publisher's database does.
 Fields 0 to 4, 7 and 9 to 11 have a search index (key: the field value; data: the record's
 length and byte offset, 4 bytes big-endian each); fields 9 to 11 have a list index besides,
 one record per value. Directions and units are given to a share of the listings from a fixed
@@ -17,6 +19,7 @@ import random
 import struct
 
 import make_keyed_file
+import make_street_suffixes
 
 NAMES = ["LAST", "FIRST", "AREA", "EXCHANGE", "LINE", "HOUSE", "DIRECTION", "STREET", "UNIT",
          "CITY", "STATE", "ZIP"]
@@ -24,6 +27,28 @@ SEARCHED = (0, 1, 2, 3, 4, 7, 9, 10, 11)
 LISTED = (9, 10, 11)
 DIRECTIONS = ["N", "S", "E", "W", "NE", "NW", "SE", "SW"]
 STATES = ["WA", "WA", "OR", "ID"]
+
+
+def _suffix_table():
+    """Every spelling of the street-suffix table with the word it becomes; the first row of a
+    spelling wins, as in the program's table."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    table = {}
+    for value, keys in make_street_suffixes.read_groups(os.path.join(here, "street_suffixes.txt")):
+        for key in keys:
+            table.setdefault(key, value)
+    return table
+
+
+SUFFIXES = _suffix_table()
+
+
+def normalised_street(text):
+    """The program's street normaliser: ' \\ : ( ) / removed, every other character but A-Z and
+    0-9 a blank, and each word that is a suffix spelling written out."""
+    text = "".join(c for c in text.upper() if c not in "'\\:()/")
+    text = "".join(c if ("A" <= c <= "Z" or "0" <= c <= "9") else " " for c in text)
+    return " ".join(SUFFIXES.get(word, word) for word in text.split())
 
 
 def _place(community, communities):
@@ -41,7 +66,7 @@ def record_fields(listing, communities, direction="", unit=""):
     else:
         last, first = listing.name.upper(), ""
     return [last, first, area, exchange, line, house, direction.ljust(2) if direction else "",
-            street.upper(), unit, listing.community.upper(), state, zip_code]
+            normalised_street(street), unit, listing.community.upper(), state, zip_code]
 
 
 def _fields(listing, communities, rng):

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "indexes/ListingAbbreviations.h"
 #include "support/core/MachineInfo.h"
 #include "tests/ui/reverse/ReverseFixture.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/controls/skin/KvLabel.h"
 
@@ -78,6 +80,47 @@ TEST_F(ReverseSearch, NameAddressAndPhoneQueriesListTheRowsTheDatabaseAnswers) {
         EXPECT_EQ(first[5], "(" + expected[0][2] + ") " + expected[0][3] + "-" + expected[0][4]);
         EXPECT_EQ(first[2], expected[0][9]);
     }
+}
+
+// A street typed as the pages print it ("Anchor Rd") finds its listings: the database holds
+// the streets in the form the pane's street normaliser brings the typed street to.
+TEST_F(ReverseSearch, AStreetTypedAsThePagesPrintItFindsItsListings) {
+    std::ifstream printed(SourceDir() / "tools" / "sample" / "streets.txt");
+    ASSERT_TRUE(printed.is_open());
+    const Kv::ListingAbbreviations abbreviations;
+    std::size_t searched = 0;
+    for (std::string street; searched < 3 && std::getline(printed, street);) {
+        std::string normalised = street;
+        std::transform(normalised.begin(), normalised.end(), normalised.begin(), ::toupper);
+        if (street.starts_with('#') || !abbreviations.NormaliseStreet(normalised)) continue;
+        // The small sample's listings lie on some of the streets only.
+        const std::vector<ReverseListCtrl::Fields> expected = Expected({{7, normalised}});
+        if (expected.empty()) continue;
+        SCOPED_TRACE(street);
+        ClickId(Pane::kClear);
+        Type(Pane::kStreetName, street);
+        Search();
+        EXPECT_EQ(Rows(data()), expected);
+        ++searched;
+    }
+    EXPECT_EQ(searched, 3u) << "three printed streets whose suffix is written out have listings";
+}
+
+// The phone boxes are wide enough for the digits they take: "555", not "55".
+TEST_F(ReverseSearch, ThePhoneBoxesShowAllTheirDigits) {
+    const struct {
+        int id;
+        const char* digits;
+    } boxes[] = {{Pane::kAreaCode, "555"}, {Pane::kExchange, "200"}, {Pane::kLine, "1050"}};
+    for (const auto& [id, digits] : boxes) {
+        SCOPED_TRACE(digits);
+        Type(id, digits);
+        auto& box = dynamic_cast<wxTextCtrl&>(*pane->FindWindow(id));
+        EXPECT_EQ(box.GetValue(), wxString(digits));
+        const wxSize needed = box.GetSizeFromTextSize(box.GetTextExtent(wxString(digits)));
+        EXPECT_GE(box.GetSize().GetWidth(), needed.GetWidth());
+    }
+    SaveForInspection(GrabWindow(*frame), "reverse-search-phone");
 }
 
 TEST_F(ReverseSearch, BusinessRowsShowTheBusinessNameAloneAndHideTheFirstNameBox) {
