@@ -33,6 +33,13 @@ void BecomeMain(Archive* archive) {
     mainArchive.compare_exchange_strong(none, archive);
 }
 
+// Where the host and port of a URL end: the position of the '/' after them, else the length.
+std::size_t AuthorityEnd(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return 0;
+    return std::min(url.find('/', scheme + 3), url.size());
+}
+
 std::string VersionText(const v5r::Version& version) {
     std::ostringstream text;
     text << version;
@@ -75,6 +82,8 @@ void Archive::SetPath(const std::string& path) {
     dataFolder_ = folder_.empty() ? std::string() : folder_.substr(0, folder_.size() - 1);
     const std::size_t dataCut = LastSeparatorOf(dataFolder_);
     dataFolder_ = dataCut == std::string::npos ? std::string() : dataFolder_.substr(0, dataCut + 1);
+    // A catalogue at a server's root has no folder above its own: the data lies at the server.
+    if (v5r::IsUrl(folder_) && dataFolder_.size() <= AuthorityEnd(folder_)) dataFolder_ = folder_;
 }
 
 void Archive::EnsureLoaded() {

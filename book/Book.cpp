@@ -158,6 +158,7 @@ void Book::Unload() {
         images_.reset();
     }
     loadMessages_.clear();
+    unreadableRecords_ = false;
     loaded_ = false;
 }
 

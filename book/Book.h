@@ -74,6 +74,9 @@ public:
     // Texts of the records the last load refused, one per record.
     const std::vector<std::string>& GetLoadMessages() const { return loadMessages_; }
     void AddLoadMessage(const std::string& message) { loadMessages_.push_back(message); }
+    // True when the last load met lines that are no text (garbled bytes): the records they
+    // held are lost, the others were read.
+    bool HasUnreadableRecords() const { return unreadableRecords_; }
     // Index of the first section whose name equals the text ignoring case; 0 when none.
     std::size_t FindSectionByName(const std::string& name);
     // The last section marked as the default one; null when none is.
@@ -167,6 +170,7 @@ private:
     std::string folder_;
     std::string name_;
     std::string fileName_;
+    bool unreadableRecords_ = false;
     std::string catalogueFolder_;
     bool loaded_ = false;
     std::vector<SectionGroup*> sections_;

@@ -1,4 +1,5 @@
 // The book file of a book: its reader and its writer.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,14 @@ std::int32_t LinkStyleOf(std::string text) {
 
 std::string FieldOr(const v5r::FieldList& fields, std::size_t i) {
     return i < fields.size() ? fields[i] : std::string();
+}
+
+// A line no writer makes: it holds control bytes (a tab aside), as garbled bytes do.
+bool IsGarbled(const std::string& line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t') || byte == 0x7F;
+    });
 }
 
 std::string ColourText(const std::array<std::uint8_t, 3>& colour) {
@@ -104,8 +113,9 @@ bool Book::ReadBookFile(std::istream& in) {
         auto reader = readers.find(line);
         if (reader != readers.end()) {
             reader->second();
-        } else {
-            sectionRecords->Read(line, in, *this, groups);
+        } else if (!sectionRecords->Read(line, in, *this, groups) && IsGarbled(line)) {
+            unreadableRecords_ = true;
+            AddLoadMessage("Book::Load(). Unreadable line in " + fileName_);
         }
         if (in.eof()) break;
     }

@@ -214,9 +214,10 @@ bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
 }
 
 void V5R_MapFile::ReadHeader() {
-    const std::string damaged = "V5R_MapFile::Attach(). Could not open: " + Shown(path_);
+    // The file opened: a header or block index that does not read whole is damage in it.
+    const std::string damaged = "V5R_MapFile::Attach(). The file is damaged: " + Shown(path_);
     const std::int64_t size = stream_->rdbuf()->GetFileSize();
-    if (size < 0) throw V5R_EXCEPTION(damaged);
+    if (size < 0) throw V5R_EXCEPTION("V5R_MapFile::Attach(). Could not open: " + Shown(path_));
     fileSize_ = static_cast<std::uint64_t>(size);
     auto refill = [](void* self, std::uint64_t offset, std::uint64_t length,
                      std::vector<char>& into) {

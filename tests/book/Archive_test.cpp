@@ -68,6 +68,24 @@ fs::path WriteCatalogue(const ScratchDir& dir, const std::string& text,
     return dir.Write("data/cat/" + name, text);
 }
 
+// The data folder is the one above the catalogue's, except at a server's root, which has none
+// above it: the messages that name the data then name the server.
+TEST(Archive, TheDataFolderOfAnOnlineCatalogueKeepsItsServer) {
+    const struct {
+        const char* catalogue;
+        const char* data;
+    } cases[] = {
+        {"http://127.0.0.1:9/x.kva", "http://127.0.0.1:9/"},
+        {"https://books.example.invalid/_bksinst.kva", "https://books.example.invalid/"},
+        {"http://127.0.0.1:9/books/_bksinst.kva", "http://127.0.0.1:9/"},
+        {"http://127.0.0.1:9/a/books/_bksinst.kva", "http://127.0.0.1:9/a/"},
+    };
+    for (const auto& c : cases) {
+        Archive archive(c.catalogue, true);
+        EXPECT_EQ(archive.GetPath(), c.data) << c.catalogue;
+    }
+}
+
 TEST(Archive, ReadsEverySectionOfAWindowsCatalogue) {
     ScratchDir dir;
     // Written as "_BKSINST.KVA", asked for as "_bksinst.kva".

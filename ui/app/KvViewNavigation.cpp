@@ -184,6 +184,11 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     if (tabs_) tabs_->CreateSectionShades(sectionIndex);
     if (newBook) SetUpBook();
     SetUpSection();
+    // The records the book file lost are told once the open is done; the rest of the book shows.
+    if (newBook && book->HasUnreadableRecords()) {
+        const std::string text = kUnreadableData + book->GetFolder() + book->GetFileName();
+        CallAfter([this, text] { Tell(text); });
+    }
     return true;
 }
 

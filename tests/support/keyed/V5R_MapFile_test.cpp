@@ -484,7 +484,9 @@ protected:
         try {
             map.Attach(Write(bytes).string(), 0);
         } catch (const V5R_EXCEPTION& e) {
-            EXPECT_THAT(e.what(), ::testing::StartsWith("V5R_MapFile::Attach(). Could not open: "));
+            // The file opened, so the text says it is damaged, naming it.
+            EXPECT_EQ(std::string(e.what()),
+                      "V5R_MapFile::Attach(). The file is damaged: " + (dir_ / "damaged.map").string());
             return true;
         }
         try {

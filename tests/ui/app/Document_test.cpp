@@ -16,6 +16,7 @@
 #include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
@@ -87,6 +88,17 @@ TEST(Document, AStartOnAMissingCatalogueEndsWithoutAWindow) {
     EXPECT_FALSE(KvApp::Get().InitInstance(KvCommandLine::Parse({"-d", (dir / "gone").string()})));
     EXPECT_EQ(KvApp::Get().GetFrame(), nullptr);
     EXPECT_EQ(message.rfind("Unable to access data at:", 0), 0u) << message;
+}
+
+// A catalogue file at a server's root that cannot be reached is told naming the server, not
+// the bare scheme. Nothing listens on the discard port of the loopback address.
+TEST(Document, AnUnreachableCatalogueAtAServersRootIsToldWithTheAddress) {
+    std::string message;
+    AnswerMessage(message);
+    EXPECT_FALSE(
+        KvApp::Get().InitInstance(KvCommandLine::Parse({"-d", "http://127.0.0.1:9/x.kva"})));
+    EXPECT_EQ(KvApp::Get().GetFrame(), nullptr);
+    EXPECT_EQ(message, "Unable to access data at:\n\nhttp://127.0.0.1:9/");
 }
 
 TEST(Document, TheCataloguesIconIsCopiedUnderAHashedNameAndOnlyWhenItIsAnImage) {
