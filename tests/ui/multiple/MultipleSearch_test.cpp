@@ -27,8 +27,9 @@ using Part = ShadeForMultipleSearch::Part;
 class MultipleSearch : public SearchFixture {
 protected:
     void SetUp() override {
-        scratch_.Write("extres/strings.txt", "256\tYES\n");
-        module_ = std::make_unique<Kv::ResourceModule>(scratch_ / "extres");
+        // The sample's edition with the multiple search, as its publisher ships it.
+        module_ = std::make_unique<Kv::ResourceModule>(
+            varolis::testing::SourceDir() / "tools" / "sample" / "editions" / "search" / "extres");
         UiResources::SetModule(module_.get());
     }
     void TearDown() override {
@@ -89,7 +90,6 @@ protected:
     }
 
 private:
-    varolis::testing::ScratchDir scratch_;
     std::unique_ptr<Kv::ResourceModule> module_;
 };
 

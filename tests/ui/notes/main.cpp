@@ -1,12 +1,12 @@
 // The notes tests run on the program's own application object with the tab pages installed,
-// and with the notes, highlights and notes-export switches on. Started as
+// and with the sample publisher's resource module, which turns the notes, highlights and
+// notes-export switches on. Started as
 // "--note-edits <folder>" the program is instead the note editor that a test kills.
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "resources/ResourceModule.h"
+#include "tests/testing/ScratchDir.h"
 #include "tests/ui/notes/NoteEditor.h"
 #include "tests/ui/testing/UiTestRun.h"
 #include "ui/app/KvApp.h"
@@ -19,12 +19,10 @@ namespace {
 
 std::unique_ptr<Kv::ResourceModule> notesOn;
 
+// The sample publisher's resource module, which turns notes, highlights and their export on.
 void SwitchNotesOn() {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("notes-switches-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "strings.txt") << "303\tYES\n351\tYES\n353\tYES\n";
-    notesOn = std::make_unique<Kv::ResourceModule>(folder);
+    notesOn = std::make_unique<Kv::ResourceModule>(varolis::testing::SourceDir() / "tools" /
+                                                   "sample" / "program" / "extres");
     UiResources::SetModule(notesOn.get());
 }
 
