@@ -279,7 +279,7 @@ def government_listings(offices, communities):
 
 def white_section_records():
     return [
-        "** Section4.0 **", "White Pages>Residence|5|white\\white.pdf|3",
+        "** Section4.0 **", "Residence<|5|white\\white.pdf|3",
         "Index4.0|Keywords|8|7|white\\keywords.map|enu|white\\listings.dat|",
         "Index4.0|Phone Numbers|9|7|white\\phones.map|enu|white\\listings.dat|",
     ]

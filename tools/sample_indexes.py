@@ -76,7 +76,7 @@ def make_indexes(book_folder, communities, placed):
         "Index4.0|Names|1|3|index\\names.map|enu",
         "Index4.0|Communities|4|3|index\\communities.map|enu",
         "Index4.0|Codes|10|3|index\\codes.map|enu",
-        "** Section4.0 **", "White Pages>Business|6|white\\white.pdf|12",
+        "** Section4.0 **", "Business|6|white\\white.pdf|12",
         "Index4.0|Business Names|1|3|index\\business.map|enu",
         "Index4.0|Headings|2|3|index\\headings.map|enu",
     ]

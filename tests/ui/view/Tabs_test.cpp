@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
@@ -265,6 +267,49 @@ TEST_F(ViewTabs_, ABookThatCannotBeOpenedIsReportedAndTheViewStaysOnWhatItShowed
     EXPECT_EQ(view().GetSection(), shown);
     EXPECT_EQ(view().GetPageIndex(), page);
     EXPECT_EQ(view().GetHistory().GetCount(), entries);
+}
+
+// The white pages' section combo, opened and walked with the mouse: the group "White Pages"
+// stands once on the first level and holds its sections, the other groups beside it.
+class WhitePagesCombo : public varolis::testing::SampleFrameTest {
+protected:
+    void SetUp() override {
+        frame = varolis::testing::ShowSampleFrame(document, "WHP", "Residential");
+        ASSERT_NE(frame, nullptr);
+    }
+    MFC_Controls::KvCascadeCB& combo() {
+        auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
+        return *dynamic_cast<TabPageForView&>(*strip.GetPage(view().GetTabs()->IndexOf(ViewTabs::kView)))
+                    .GetSectionCombo();
+    }
+    static std::vector<std::string> Texts(const MFC_Controls::KvCascadeLB& list) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < list.GetCount(); ++row) texts.push_back(list.GetText(row));
+        return texts;
+    }
+};
+
+TEST_F(WhitePagesCombo, TheWhitePagesGroupHoldsItsSectionsOneLevelDown) {
+    Click(combo());
+    ASSERT_TRUE(combo().GetDroppedState());
+    MFC_Controls::KvCascadeLB* top = combo().GetLevel(0);
+    ASSERT_NE(top, nullptr);
+    const std::vector<std::string> groups = Texts(*top);
+    ASSERT_EQ(std::count(groups.begin(), groups.end(), "White Pages"), 1)
+        << "the groups are closed where they end";
+    const int row = static_cast<int>(std::find(groups.begin(), groups.end(), "White Pages") -
+                                     groups.begin());
+    EXPECT_LT(top->LeafIndexOf(row), 0) << "a group";
+    const int height = top->GetItemHeight();
+    ClickAt(top->ClientToScreen(wxPoint(top->GetClientSize().GetWidth() / 2, row * height + height / 2 + 1)));
+    MFC_Controls::KvCascadeLB* inside = combo().GetLevel(1);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(Texts(*inside), (std::vector<std::string>{"Residential", "Business", "Residence"}));
+    EXPECT_FALSE(inside->HasBranches()) << "no group in the group";
+    varolis::testing::SaveForInspection(varolis::testing::GrabScreen(frame->GetScreenRect()),
+                                        "white-pages-combo");
+    mouse.Char(WXK_ESCAPE);
+    PageFrame::Settle();
 }
 
 }  // namespace
