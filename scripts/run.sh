@@ -9,15 +9,18 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/varolis-ccache}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROLIS_TESTS=OFF -DVAROLIS_BENCH=OFF
 cmake --build build -j "$(nproc)"
 
+# The settings file beside the program names the sample catalogue, so it opens without "-d",
+# whatever the folder the program starts from.
 sample="$(pwd)/build/sample"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting Varolis on the sample catalogue in $sample"
-  exec ./build/varolis -d "$sample" "$@"
+  exec ./build/varolis "$@"
 fi
 
-# Nobody can answer the welcome dialog here, so the book and section are named up front.
+# Nobody can answer the welcome dialog here, so the book and section are named up front. The
+# picture is taken once the window has settled: the cover painted, the banners in.
 shot="$(pwd)/build/varolis-first-window.png"
 echo "There is no display: starting Varolis under Xvfb on the sample catalogue in $sample"
 NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ./build/varolis -d "$sample" -b yel -s "Yellow Pages" --first-paint-quit --screenshot="$shot" "$@"
+  ./build/varolis -b yel -s "Yellow Pages" --settled-quit --screenshot="$shot" "$@"
 echo "The first window is saved in $shot"

@@ -25,6 +25,7 @@ bool TakeOption(const std::string& argument, const char* name, std::string& valu
 bool TakeRunOption(const std::string& argument, KvCommandLine& line) {
     if (argument.rfind("--", 0) != 0) return false;
     if (argument == "--first-paint-quit") line.quitAfterFirstPaint = true;
+    if (argument == "--settled-quit") line.quitWhenSettled = true;
     TakeOption(argument, "--screenshot", line.screenshotPath);
     TakeOption(argument, "--timings", line.timingsPath);
     return true;

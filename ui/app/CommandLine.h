@@ -25,6 +25,9 @@ struct KvCommandLine {
 
     // "--first-paint-quit": quit once the main window has painted.
     bool quitAfterFirstPaint = false;
+    // "--settled-quit": quit once the main window has settled (SettledWindow); the screenshot
+    // is then taken at that moment.
+    bool quitWhenSettled = false;
     // "--screenshot=FILE": write the main window's picture there after the first paint.
     std::string screenshotPath;
     // "--timings=FILE": write the start-up milestones there.

@@ -25,6 +25,7 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
+#include "ui/app/SettledWindow.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/skin/ColorText.h"
 

@@ -35,6 +35,8 @@ class Book;
 class KvDoc;
 class KvFrame;
 class KvView;
+class SettledWindow;
+class wxImage;
 
 class KvApp : public wxApp {
 public:
@@ -191,6 +193,7 @@ private:
     void RunExitSteps();
     void WriteTimings();
     void TakeScreenshot();
+    void SaveScreenshot(const wxImage& picture);
 
     std::unique_ptr<Kv::ResourceModule> resources_;
     std::string bookTypeText_;
@@ -230,6 +233,8 @@ private:
     std::mutex pendingFailureLock_;
     std::optional<std::string> pendingFailure_;
     bool firstPaintSeen_ = false;
+    // The watch of a start that ends once its window has settled.
+    std::unique_ptr<SettledWindow> settledWatch_;
     std::exception_ptr storedException_;
     std::chrono::system_clock::time_point toolkitReady_;
     std::chrono::system_clock::time_point documentOpen_;

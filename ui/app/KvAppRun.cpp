@@ -1,7 +1,5 @@
 // The application's run loop under its error guard, the hot keys, idle work, production modes
 // and the exit.
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -23,6 +21,7 @@
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
+#include "ui/app/SettledWindow.h"
 #include "ui/app/StrayPresses.h"
 #include "ui/controls/page/PdfCtrl.h"
 
@@ -345,6 +344,13 @@ void KvApp::OnFirstPaint() {
     firstPaintSeen_ = true;
     firstPaint_ = std::chrono::system_clock::now();
     WriteTimings();
+    if (commandLine_.quitWhenSettled && frame_) {
+        settledWatch_ = std::make_unique<SettledWindow>(*frame_, [this](const wxImage& picture) {
+            SaveScreenshot(picture);
+            ExitMainLoop();
+        });
+        return;
+    }
     if (!commandLine_.screenshotPath.empty()) TakeScreenshot();
     if (commandLine_.quitAfterFirstPaint) ExitMainLoop();
 }
@@ -361,12 +367,11 @@ void KvApp::TakeScreenshot() {
     if (!frame_) return;
     frame_->Update();
     wxYield();
-    const wxRect rect = frame_->GetScreenRect();
-    wxBitmap picture(rect.GetSize(), 24);
-    wxMemoryDC memory(picture);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
+    SaveScreenshot(SettledWindow::PictureOf(*frame_));
+}
+
+void KvApp::SaveScreenshot(const wxImage& picture) {
+    if (commandLine_.screenshotPath.empty()) return;
     if (!picture.SaveFile(wxString::FromUTF8(commandLine_.screenshotPath), wxBITMAP_TYPE_PNG)) {
         v5r::Log("The screenshot " + commandLine_.screenshotPath + " could not be written");
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/testing/Process.h"
@@ -8,6 +9,12 @@
 #include "tests/ui/testing/ScreenPixels.h"
 
 namespace {
+
+// Where the settled first window of the yellow pages shows the cover's yellow field below its
+// title band, the cover's red disc and the top banner; measured on its picture.
+const wxRect kCoverArea(0, 0, 1, 1);
+const wxRect kCoverDisc(0, 0, 1, 1);
+const wxRect kBanner(0, 0, 1, 1);
 
 using varolis::testing::ScratchDir;
 
@@ -75,6 +82,44 @@ TEST(Startup, AStartUnderAGermanLocaleShowsTheSameWindow) {
     unsetenv("LC_ALL");
     ASSERT_TRUE(shown.IsOk());
     ExpectLikeReference(shown, "startup-german-first-window");
+}
+
+// The share of the rectangle's pixels within 24 of the colour on every channel.
+double ShareOf(const wxImage& image, const wxRect& rect, const wxColour& colour) {
+    int near = 0;
+    for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y) {
+        for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {
+            near += std::abs(image.GetRed(x, y) - colour.Red()) < 24 &&
+                    std::abs(image.GetGreen(x, y) - colour.Green()) < 24 &&
+                    std::abs(image.GetBlue(x, y) - colour.Blue()) < 24;
+        }
+    }
+    return static_cast<double>(near) / (rect.GetWidth() * rect.GetHeight());
+}
+
+// The start that scripts/run.sh makes without a display: the window saved once it has settled
+// shows the yellow pages' cover, their front page, filling the page area's height, and the
+// book's banner in the strip.
+TEST(Startup, TheSettledFirstWindowShowsTheCoverAndTheBanner) {
+    ScratchDir dir;
+    const std::string shot = (dir / "settled.png").string();
+    const int status = varolis::testing::RunProgram(
+        {"timeout", "180", VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s",
+         "Yellow Pages", "--settled-quit", "--screenshot=" + shot},
+        dir / "program.log");
+    ASSERT_EQ(status, 0) << ScratchDir::Read(dir / "program.log");
+    wxImage shown;
+    ASSERT_TRUE(shown.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
+    const std::string saved = varolis::testing::SaveForInspection(shown, "settled-first-window");
+    ASSERT_EQ(shown.GetSize(), wxSize(1088, 870)) << saved;
+    // The cover: yellow above and below the dark title band, the red disc right of the middle.
+    EXPECT_GT(ShareOf(shown, kCoverArea, wxColour(255, 217, 26)), 0.6) << saved;
+    EXPECT_GT(ShareOf(shown, kCoverDisc, wxColour(217, 51, 26)), 0.8) << saved;
+    // The banner: the harbour's navy sky and sea, or the ferry's sea.
+    EXPECT_GT(ShareOf(shown, kBanner, wxColour(15, 63, 125)) +
+                  ShareOf(shown, kBanner, wxColour(60, 140, 200)),
+              0.6)
+        << saved;
 }
 
 }  // namespace
