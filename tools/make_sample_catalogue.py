@@ -171,7 +171,7 @@ def section_records():
 
 
 # The headings of the popular-headings fragment, with the banner each shows as its icon.
-POPULAR = [("Plumbers", "spring.gif"), ("Bakers", "ferry.gif")]
+POPULAR = [("Plumbers", "plumbers.gif"), ("Bakers", "bakers.gif")]
 
 
 def quick_reference_records():
@@ -201,13 +201,14 @@ def quick_reference_records():
     ]
 
 
-def popular_headings_fragment():
-    """The popular headings as the publisher's web pages list them: one table cell per heading
-    with a link to its listings and an icon."""
-    cells = ['<td valign="middle"><a href="../../../content.asp?heading=%s">'
-             '<img src="../banners/%s">%s</a></td>' % (h.replace(" ", "%20"), icon, h)
-             for h, icon in POPULAR]
-    return ["<table>", "<tr>"] + cells + ["</tr>", "</table>"]
+def popular_headings_page():
+    """The popular headings, one row each: an "app:" link to the heading in the shown section
+    with its icon (32 x 32, in icons/ beside the page) and its name."""
+    rows = ['<tr><td valign="middle"><a href="app:heading=%s"><img src="icons/%s" width="32" '
+            'height="32" border="0">%s</a></td></tr>' % (h.replace(" ", "%20"), icon, h)
+            for h, icon in POPULAR]
+    return (['<html>', '<body style="margin:0">', '<table cellspacing="0" cellpadding="4">']
+            + rows + ["</table>", "</body>", "</html>"])
 
 
 # The headings of the yellow pages' page-description pages.
@@ -228,16 +229,24 @@ def add_sections(book_folder, title, headings, communities, size):
         f.write(sample_banners.banner_picture("ferry"))
     with open(os.path.join(book_folder, "banners", "logo.gif"), "wb") as f:
         f.write(sample_banners.logo_picture())
+    # The book's cover picture is its front page, as large as the first window's page area.
     with open(os.path.join(book_folder, "banners", "cover.gif"), "wb") as f:
-        f.write(sample_banners.cover_picture())
+        f.write(sample_banners.front_page_picture(
+            os.path.join(book_folder, "yellow", "yellow.pdf"), COVER_HEIGHT))
     with open(os.path.join(book_folder, "banners", "brand.bmp"), "wb") as f:
         f.write(BMP)
     with open(os.path.join(book_folder, "banners", "section.bmp"), "wb") as f:
         f.write(sample_pages.picture())
-    write_lines(os.path.join(book_folder, "yellow", "popular.htm"), popular_headings_fragment())
+    write_lines(os.path.join(book_folder, "yellow", "popular.htm"), popular_headings_page())
+    os.makedirs(os.path.join(book_folder, "yellow", "icons"), exist_ok=True)
+    for kind in ("plumbers", "bakers"):
+        with open(os.path.join(book_folder, "yellow", "icons", kind + ".gif"), "wb") as f:
+            f.write(sample_banners.heading_icon(kind))
 
 
 SEED = 2026
+# Pixels: the height of the page area in the program's first window.
+COVER_HEIGHT = 680
 
 
 class Size:

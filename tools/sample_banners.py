@@ -3,13 +3,15 @@ the banner strip visibly shows which banner the rotation chose.
 
     banner_picture(kind)   a 468 x 60 banner ("harbour" or "ferry")
     logo_picture()         a 60 x 60 logo
-    cover_picture()        a 236 x 57 cover picture, the book's mark on the logo button
+    heading_icon(kind)     a 32 x 32 icon of a popular heading ("plumbers" or "bakers")
+    front_page_picture(pdf, height)   a PDF file's first page as a picture, height pixels high
 
 The GIF writer stores every pixel as its own code (the encoder clears its table before the
 table would need codes wider than 8 bits), which every decoder reads.
 """
 
 import struct
+import subprocess
 
 NAVY = (15, 63, 125)
 WHITE = (255, 255, 255)
@@ -52,15 +54,17 @@ def _sub_blocks(data):
     return bytes(blocks)
 
 
-def gif(width, height, pixel):
-    """A GIF of the size whose pixel (x, y) is the palette index pixel(x, y) gives."""
+def gif(width, height, pixel, palette=None):
+    """A GIF of the size whose pixel (x, y) is the palette index pixel(x, y) gives; the palette
+    (at most 128 colours) is the banners' unless given."""
+    palette = palette or PALETTE
     codes = []
     for i, index in enumerate(pixel(x, y) for y in range(height) for x in range(width)):
         if i % CODES_PER_CLEAR == 0:
             codes.append(CLEAR)
         codes.append(index)
     codes.append(END)
-    table = b"".join(bytes(c) for c in PALETTE)
+    table = b"".join(bytes(c) for c in palette)
     table += bytes(3 * (2 ** (TABLE_SIZE_FIELD + 1)) - len(table))
     return (b"GIF89a" + struct.pack("<HH", width, height) + bytes((0x80 | TABLE_SIZE_FIELD, 0, 0))
             + table + b"\x2c" + struct.pack("<HHHH", 0, 0, width, height) + b"\x00"
@@ -105,16 +109,35 @@ def logo_picture():
     return gif(60, 60, _logo)
 
 
-def _cover(x, y):
-    """A yellow card with a navy frame, a navy band and a red disc."""
-    if x < 3 or y < 3 or x >= 233 or y >= 54:
-        return PALETTE.index(NAVY)
-    if _in_circle(x, y, 200, 28, 18):
-        return PALETTE.index(RED)
-    if 22 <= y < 34 and 14 <= x < 170:
-        return PALETTE.index(NAVY)
-    return PALETTE.index(YELLOW)
+def _plumbers(x, y):
+    """A navy pipe across a blue field, its joint white."""
+    if 12 <= y < 20:
+        return PALETTE.index(WHITE if 14 <= x < 18 else NAVY)
+    return PALETTE.index(SEA)
 
 
-def cover_picture():
-    return gif(236, 57, _cover)
+def _bakers(x, y):
+    """A red loaf on a yellow field."""
+    return PALETTE.index(RED if _in_circle(x, y, 16, 16, 11) else YELLOW)
+
+
+def heading_icon(kind):
+    return gif(32, 32, {"plumbers": _plumbers, "bakers": _bakers}[kind])
+
+
+def front_page_picture(pdf, height):
+    """The PDF file's first page as a GIF picture height pixels high, drawn by pdftoppm without
+    smoothing so that its flat colours fit the GIF's table."""
+    ppm = subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-scale-to-x", "-1", "-scale-to-y",
+                          str(height), "-aa", "no", "-aaVector", "no", pdf],
+                         check=True, capture_output=True).stdout
+    fields = ppm.split(maxsplit=4)
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError("pdftoppm gave no 8-bit PPM picture")
+    width, rows, data = int(fields[1]), int(fields[2]), fields[4]
+    colours = [tuple(data[i:i + 3]) for i in range(0, 3 * width * rows, 3)]
+    palette = sorted(set(colours))
+    if len(palette) > 2 ** (TABLE_SIZE_FIELD + 1):
+        raise ValueError("the page has more colours than the picture's table holds")
+    index = {colour: n for n, colour in enumerate(palette)}
+    return gif(width, rows, lambda x, y: index[colours[y * width + x]], palette)

@@ -1,13 +1,18 @@
 // The View tab's table of contents and popular categories on the sample's "Quick Reference"
 // section: the entries of its front-matter index as a tree of levels, a click on one moving the
-// view to its page with the page view reported; the popular-headings page in its web control.
+// view to its page with the page view reported; the popular-headings page in its web control,
+// its pictures shown and its links moving the view to their headings.
 #include <gtest/gtest.h>
 
+#include <wx/webview.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "book/sections/Index.h"
 #include "tests/ui/search/SearchFixture.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/view/ShadeForFrontMatter.h"
@@ -81,6 +86,36 @@ TEST_F(FrontMatter, ThePopularCategoriesPaneOpensFirstOnTheSectionsPage) {
     EXPECT_TRUE(pane->IsShown());
     ASSERT_NE(pane->GetHtml(), nullptr);
     EXPECT_EQ(viewTab().GetPanes().front(), pane);
+}
+
+// The sample's page lists one heading a row, each a link with its 32-pixel icon at the row's
+// left, 4 pixels in: Plumbers (a navy pipe on blue) over Bakers (a red loaf on yellow).
+TEST_F(FrontMatter, ThePopularCategoriesShowTheirPicturesAndTheirLinksMoveTheViewToTheHeading) {
+    auto* pane = OpenPane<ShadeForPopularHeadings>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->GetHtml(), nullptr);
+    wxWebView& web = *pane->GetHtml()->GetWebView();
+    const auto shows = [&web](const wxPoint& at, const wxColour& colour) {
+        const wxImage pixel = varolis::testing::GrabScreen(
+            wxRect(web.GetScreenRect().GetTopLeft() + at, wxSize(1, 1)));
+        return pixel.IsOk() && std::abs(pixel.GetRed(0, 0) - colour.Red()) < 8 &&
+               std::abs(pixel.GetGreen(0, 0) - colour.Green()) < 8 &&
+               std::abs(pixel.GetBlue(0, 0) - colour.Blue()) < 8;
+    };
+    const wxPoint plumbers(10, 20);
+    const wxPoint bakers(20, 60);
+    EXPECT_TRUE(varolis::testing::PumpUntil(
+        [&] { return shows(plumbers, wxColour(15, 63, 125)) && shows(bakers, wxColour(210, 50, 40)); },
+        "the icons of the popular headings"));
+    varolis::testing::SaveForInspection(varolis::testing::GrabWindow(*frame), "popular-categories");
+    Kv::Index& headings = *section().FindIndexByRole(2);
+    const std::vector<Kv::IndexHit> hits = headings.Search("PLUMBERS", nullptr, nullptr);
+    ASSERT_FALSE(hits.empty());
+    const std::int32_t page = headings.GetHitTarget(hits.front()).GetPageIndex();
+    ASSERT_NE(ShownPage(), page);
+    ClickAt(web.GetScreenRect().GetTopLeft() + plumbers);
+    EXPECT_TRUE(varolis::testing::PumpUntil([&] { return ShownPage() == page; },
+                                            "the view on the Plumbers"));
 }
 
 }  // namespace

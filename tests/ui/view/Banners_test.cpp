@@ -30,10 +30,12 @@ using view_testing::Near;
 using view_testing::RunUntil;
 using view_testing::ScreenPixel;
 
-// Colours of the sample's cover picture and of the frame.
+// Colours of the sample's banners, of the yellow pages' front page (their cover picture) and of
+// the frame.
 const wxColour kNavy = view_testing::kNavy;
 const wxColour kYellow = view_testing::kYellow;
-const wxColour kRed(210, 50, 40);
+const wxColour kCoverYellow(255, 217, 26);
+const wxColour kCoverRed(217, 51, 26);
 const wxColour kLightFrame(100, 145, 204);
 const wxColour kDarkFrame(13, 31, 55);
 
@@ -158,10 +160,12 @@ TEST_F(Banners, DownloadProgressMovesTheBarOnlyForLargeByteCounts) {
 
 TEST_F(Banners, TheLogoButtonShowsTheBooksCoverFittedIntoTheSkinsLogo) {
     MFC_Controls::SkinButtonCtrl& logo = *view().GetButton(KvView::kLogo);
-    // The yellow pages' cover: a yellow card with a red disc, as large as the skin's logo.
+    // The yellow pages' cover, their front page, upright in the middle of the logo: yellow above
+    // its dark title band, the red disc below right of the middle.
     EXPECT_EQ(logo.GetSize(), wxSize(236, 57));
-    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(100, 10)), kYellow));
-    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(200, 28)), kRed));
+    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(118, 2)), kCoverYellow));
+    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(126, 33)), kCoverRed));
+    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(5, 28)), kNavy)) << "the sides show the background";
     // The book has no cover link and the program's publisher link is "NONE": no link.
     EXPECT_TRUE(view().GetLogoLink().empty());
     // The white pages' cover is a PDF page: drawn upright in the middle of the logo.
