@@ -246,7 +246,7 @@ def add_sections(book_folder, title, headings, communities, size):
 
 SEED = 2026
 # Pixels: the height of the page area in the program's first window.
-COVER_HEIGHT = 680
+COVER_HEIGHT = 760
 
 
 class Size:

@@ -169,6 +169,30 @@ TEST_F(IndexKVXFromToTest, ResidenceSearchRetriesDoubleNames) {
     EXPECT_EQ(hits[0].GetLocation(), Kv::PageLocation(0, 0, 10));
 }
 
+// Guide names printed without the comma sort "ABBOTT, AMY" after every ABBOTT: the name is
+// found on its page all the same, typed with the comma or without.
+TEST_F(IndexKVXFromToTest, AResidenceTypedLastCommaFirstFindsItsPageAmongGuideNamesWithoutComma) {
+    auto index = Index("RESIDENCE\n2\n1|ABBOTT AMY\n1|ABBOTT DAN\n2|ABBOTT SEAN\n2|BAKER ED\n");
+    TablePages pages({{0, {"ABBOTT AMY", "ABBOTT DAN"}}, {1, {"ABBOTT SEAN", "BAKER ED"}}});
+    index->SetListingPages(&pages);
+    const struct {
+        const char* query;
+        Kv::PageLocation found;
+    } cases[] = {
+        {"Abbott, Amy", Kv::PageLocation(0, 0, 0)},  {"abbott amy", Kv::PageLocation(0, 0, 0)},
+        {"Abbott, Dan", Kv::PageLocation(0, 0, 10)}, {"Abbott, Sean", Kv::PageLocation(1, 0, 0)},
+        {"Baker, Ed", Kv::PageLocation(1, 0, 10)},
+    };
+    for (const auto& c : cases) {
+        std::string query = c.query;
+        bool exact = false;
+        const std::vector<Kv::IndexHit> hits = index->FindMatches(query, &exact, nullptr);
+        ASSERT_EQ(hits.size(), 1u) << c.query;
+        EXPECT_TRUE(exact) << c.query;
+        EXPECT_EQ(hits[0].GetLocation(), c.found) << c.query;
+    }
+}
+
 TEST_F(IndexKVXFromToTest, BusinessSearchTriesItsCandidatesInOrder) {
     auto index = Index(kPages);
     TablePages pages({{0, {"ABBOT", "ACME PLUMBING"}},

@@ -1,5 +1,7 @@
 // The application's run loop under its error guard, the hot keys, idle work, production modes
 // and the exit.
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -367,7 +369,13 @@ void KvApp::TakeScreenshot() {
     if (!frame_) return;
     frame_->Update();
     wxYield();
-    SaveScreenshot(SettledWindow::PictureOf(*frame_));
+    const wxRect rect = frame_->GetScreenRect();
+    wxBitmap picture(rect.GetSize(), 24);
+    wxMemoryDC memory(picture);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    SaveScreenshot(picture.ConvertToImage());
 }
 
 void KvApp::SaveScreenshot(const wxImage& picture) {

@@ -1,7 +1,7 @@
 #include "ui/app/SettledWindow.h"
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <wx/window.h>
 
 #include <cstring>
@@ -10,9 +10,10 @@
 namespace {
 
 constexpr int kCheckMs = 250;
-// Three seconds still: longer than the banner strip's tick, so that banners still to come and
-// web pages still loading have shown before the picture counts as settled.
-constexpr int kStillChecks = 12;
+// Five seconds still after the picture last changed: longer than the banner strip's tick, so
+// that banners still to come have shown. The web pages (cover, banners) draw after the first
+// paint, so the picture must have changed since that first paint.
+constexpr int kStillChecks = 20;
 constexpr auto kLimit = std::chrono::seconds(60);
 
 bool SamePicture(const wxImage& a, const wxImage& b) {
@@ -31,20 +32,42 @@ SettledWindow::SettledWindow(wxWindow& window, std::function<void(const wxImage&
 }
 
 wxImage SettledWindow::PictureOf(wxWindow& window) {
+    // Read from the X server on a connection of its own: the web pages are drawn by WebKit's
+    // processes, and the toolkit's screen context answers later reads with its first picture.
     const wxRect rect = window.GetScreenRect();
-    wxBitmap picture(rect.GetSize(), 24);
-    wxMemoryDC memory(picture);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return picture.ConvertToImage();
+    wxImage image(rect.GetWidth(), rect.GetHeight());
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return image;
+    const wxRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)),
+                        DisplayHeight(display, DefaultScreen(display)));
+    const wxRect shown = rect.Intersect(screen);
+    XImage* pixels = shown.IsEmpty() ? nullptr
+                                     : XGetImage(display, DefaultRootWindow(display), shown.x,
+                                                 shown.y, static_cast<unsigned>(shown.width),
+                                                 static_cast<unsigned>(shown.height), AllPlanes,
+                                                 ZPixmap);
+    if (pixels) {
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                const unsigned long pixel = XGetPixel(pixels, x, y);
+                image.SetRGB(shown.x - rect.x + x, shown.y - rect.y + y, (pixel >> 16) & 0xFF,
+                             (pixel >> 8) & 0xFF, pixel & 0xFF);
+            }
+        }
+        XDestroyImage(pixels);
+    }
+    XCloseDisplay(display);
+    return image;
 }
 
 void SettledWindow::Check() {
     wxImage now = PictureOf(window_);
+    if (!first_.IsOk()) first_ = now;
+    changed_ = changed_ || !SamePicture(now, first_);
     stillChecks_ = SamePicture(now, last_) ? stillChecks_ + 1 : 0;
     last_ = std::move(now);
-    if (stillChecks_ < kStillChecks && std::chrono::steady_clock::now() < limit_) return;
+    const bool settled = changed_ && stillChecks_ >= kStillChecks;
+    if (!settled && std::chrono::steady_clock::now() < limit_) return;
     timer_.Stop();
     if (settled_) std::exchange(settled_, nullptr)(last_);
 }

@@ -10,11 +10,12 @@
 
 namespace {
 
-// Where the settled first window of the yellow pages shows the cover's yellow field below its
-// title band, the cover's red disc and the top banner; measured on its picture.
-const wxRect kCoverArea(0, 0, 1, 1);
-const wxRect kCoverDisc(0, 0, 1, 1);
-const wxRect kBanner(0, 0, 1, 1);
+// Where the settled first window of the yellow pages shows the cover's yellow field above its
+// foot line, the inside of its red disc, and the logo the banner strip shows under the panes
+// once the banners are in; measured on its picture.
+const wxRect kCoverArea(380, 650, 560, 120);
+const wxRect kCoverDisc(700, 560, 30, 30);
+const wxRect kBannerLogo(96, 771, 60, 60);
 
 using varolis::testing::ScratchDir;
 
@@ -99,7 +100,7 @@ double ShareOf(const wxImage& image, const wxRect& rect, const wxColour& colour)
 
 // The start that scripts/run.sh makes without a display: the window saved once it has settled
 // shows the yellow pages' cover, their front page, filling the page area's height, and the
-// book's banner in the strip.
+// banner strip under the panes.
 TEST(Startup, TheSettledFirstWindowShowsTheCoverAndTheBanner) {
     ScratchDir dir;
     const std::string shot = (dir / "settled.png").string();
@@ -115,11 +116,8 @@ TEST(Startup, TheSettledFirstWindowShowsTheCoverAndTheBanner) {
     // The cover: yellow above and below the dark title band, the red disc right of the middle.
     EXPECT_GT(ShareOf(shown, kCoverArea, wxColour(255, 217, 26)), 0.6) << saved;
     EXPECT_GT(ShareOf(shown, kCoverDisc, wxColour(217, 51, 26)), 0.8) << saved;
-    // The banner: the harbour's navy sky and sea, or the ferry's sea.
-    EXPECT_GT(ShareOf(shown, kBanner, wxColour(15, 63, 125)) +
-                  ShareOf(shown, kBanner, wxColour(60, 140, 200)),
-              0.6)
-        << saved;
+    // The banners are in: the strip's logo, a yellow ring on navy, stands under the panes.
+    EXPECT_GT(ShareOf(shown, kBannerLogo, wxColour(243, 233, 60)), 0.2) << saved;
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ TEST_F(ReverseSearch, ThePhoneBoxesShowAllTheirDigits) {
         SCOPED_TRACE(digits);
         Type(id, digits);
         auto& box = dynamic_cast<wxTextCtrl&>(*pane->FindWindow(id));
-        EXPECT_EQ(box.GetValue(), wxString(digits));
-        const wxSize needed = box.GetSizeFromTextSize(box.GetTextExtent(wxString(digits)));
+        EXPECT_EQ(box.GetValue(), wxString::FromAscii(digits));
+        const wxSize needed = box.GetSizeFromTextSize(box.GetTextExtent(wxString::FromAscii(digits)));
         EXPECT_GE(box.GetSize().GetWidth(), needed.GetWidth());
     }
     SaveForInspection(GrabWindow(*frame), "reverse-search-phone");

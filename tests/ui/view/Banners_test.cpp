@@ -164,7 +164,8 @@ TEST_F(Banners, TheLogoButtonShowsTheBooksCoverFittedIntoTheSkinsLogo) {
     // its dark title band, the red disc below right of the middle.
     EXPECT_EQ(logo.GetSize(), wxSize(236, 57));
     EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(118, 2)), kCoverYellow));
-    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(126, 33)), kCoverRed));
+    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(126, 33)), kCoverRed))
+        << varolis::testing::SaveForInspection(varolis::testing::GrabWindow(logo), "logo-cover");
     EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(5, 28)), kNavy)) << "the sides show the background";
     // The book has no cover link and the program's publisher link is "NONE": no link.
     EXPECT_TRUE(view().GetLogoLink().empty());

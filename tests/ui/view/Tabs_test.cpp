@@ -296,7 +296,7 @@ TEST_F(WhitePagesCombo, TheWhitePagesGroupHoldsItsSectionsOneLevelDown) {
     ASSERT_NE(top, nullptr);
     const std::vector<std::string> groups = Texts(*top);
     ASSERT_EQ(std::count(groups.begin(), groups.end(), "White Pages"), 1)
-        << "the groups are closed where they end";
+        << "the groups are closed where they end: " << ::testing::PrintToString(groups);
     const int row = static_cast<int>(std::find(groups.begin(), groups.end(), "White Pages") -
                                      groups.begin());
     EXPECT_LT(top->LeafIndexOf(row), 0) << "a group";
