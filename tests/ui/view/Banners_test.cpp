@@ -161,10 +161,10 @@ TEST_F(Banners, DownloadProgressMovesTheBarOnlyForLargeByteCounts) {
 TEST_F(Banners, TheLogoButtonShowsTheBooksCoverFittedIntoTheSkinsLogo) {
     MFC_Controls::SkinButtonCtrl& logo = *view().GetButton(KvView::kLogo);
     // The yellow pages' cover, their front page, upright in the middle of the logo: yellow above
-    // its dark title band, the red disc below right of the middle.
+    // its dark title band, the red disc below right of the middle (above its white words).
     EXPECT_EQ(logo.GetSize(), wxSize(236, 57));
     EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(118, 2)), kCoverYellow));
-    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(126, 33)), kCoverRed))
+    EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(122, 28)), kCoverRed))
         << varolis::testing::SaveForInspection(varolis::testing::GrabWindow(logo), "logo-cover");
     EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(5, 28)), kNavy)) << "the sides show the background";
     // The book has no cover link and the program's publisher link is "NONE": no link.

@@ -145,26 +145,6 @@ void ShadeForReverseSearch::LimitPhoneBox(int id, unsigned length, int next) {
     });
 }
 
-// The template's phone boxes are narrower than the toolkit's entries need for their digits
-// (their inner padding takes the room): a box grows to show all its digits, and what stands
-// right of it in its row moves along.
-void ShadeForReverseSearch::WidenToDigits(int id, int digits) {
-    auto* box = dynamic_cast<wxTextCtrl*>(FindWindow(id));
-    const auto own = std::find_if(templateRects_.begin(), templateRects_.end(),
-                                  [id](const auto& entry) { return entry.first == id; });
-    if (!box || own == templateRects_.end()) return;
-    const wxRect rect = own->second;
-    const int wanted =
-        box->GetSizeFromTextSize(box->GetTextExtent(wxString(wxS('0'), digits))).GetWidth();
-    const int grown = wanted - rect.width;
-    if (grown <= 0) return;
-    for (auto& [other, place] : templateRects_) {
-        const bool sameRow = place.y < rect.GetBottom() && rect.y < place.GetBottom();
-        if (other == id) place.width += grown;
-        else if (sameRow && place.x > rect.x) place.x += grown;
-    }
-}
-
 void ShadeForReverseSearch::BindControls() {
     for (int id : {kFirstName, kLastName, kStreetName}) KeepUpperCase(*FindWindow(id));
     const wxTextValidator digits(wxFILTER_DIGITS);
@@ -178,9 +158,6 @@ void ShadeForReverseSearch::BindControls() {
     templateRoom_ = std::max(GetClientSize().GetWidth() - 2 * rightMargin_, 1);
     for (wxWindow* control : GetChildren())
         templateRects_.emplace_back(control->GetId(), control->GetRect());
-    WidenToDigits(kAreaCode, 3);
-    WidenToDigits(kExchange, 3);
-    WidenToDigits(kLine, 4);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnSearch(); }, kSearch);
     Bind(

@@ -79,7 +79,6 @@ private:
 
     void BindControls();
     void LimitPhoneBox(int id, unsigned length, int next);
-    void WidenToDigits(int id, int digits);
     void SwitchKind(bool business);
     void FillFieldBox(Kv::DBTable* table, int number, int id);
     wxComboBox* RecreateCombo(int id, bool asList);
