@@ -13,6 +13,7 @@
 #include "indexes/Database.h"
 #include "indexes/IndexKVMapIndex.h"
 #include "indexes/IndexPowerSearch.h"
+#include "indexes/ListingAbbreviations.h"
 #include "tests/indexes/PrintedListings.h"
 
 namespace {
@@ -40,13 +41,20 @@ enum Field {
     kCity = 9
 };
 
+// The street of a printed listing without its house number, as the reverse-search form sends
+// it: through the street normaliser ("ANCHOR RD" becomes "ANCHOR ROAD").
+std::string FormStreet(const PrintedListing& listing) {
+    std::string street = BusinessKey(listing.street.substr(listing.street.find(' ') + 1));
+    Kv::ListingAbbreviations().NormaliseStreet(street);
+    return street;
+}
+
 // A printed listing's criteria as the reverse-search form gives them: the first word of the
-// name, the street without its house number and the three groups of the phone number.
+// name, the normalised street and the three groups of the phone number.
 Criteria FormCriteria(const PrintedListing& listing) {
-    const std::string street = listing.street.substr(listing.street.find(' ') + 1);
     const std::string& phone = listing.phone;
     return {{kLast, BusinessKey(listing.name.substr(0, listing.name.find(' ')))},
-            {kStreet, BusinessKey(street)},
+            {kStreet, FormStreet(listing)},
             {kArea, phone.substr(0, 3)},
             {kExchange, phone.substr(4, 3)},
             {kLine, phone.substr(8, 4)}};
@@ -198,7 +206,8 @@ TEST(SampleReverseDatabases, EveryListingReadOffThePagesIsInOneTableWithWhatTheP
             EXPECT_EQ(fields[kLast], BusinessKey(listing.name));
             EXPECT_EQ(fields[kFirst], "");
         }
-        EXPECT_EQ(fields[kHouse] + " " + fields[kStreet], BusinessKey(listing.street));
+        EXPECT_EQ(fields[kHouse], listing.street.substr(0, listing.street.find(' ')));
+        EXPECT_EQ(fields[kStreet], FormStreet(listing));
         EXPECT_EQ(fields[kArea] + " " + fields[kExchange] + "-" + fields[kLine], listing.phone);
     }
 }

@@ -171,7 +171,11 @@ void ShadeForReverseSearch::BindControls() {
         event.Skip();
     });
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-        if (event.IsShown()) FindWindow(kLastName)->SetFocus();
+        if (event.IsShown()) {
+            FindWindow(kLastName)->SetFocus();
+            // The entries know the room their digits need once they are realised on screen.
+            CallAfter([this] { LayOut(); });
+        }
         event.Skip();
     });
 }
@@ -274,6 +278,7 @@ void ShadeForReverseSearch::LayOut() {
     } else {
         PlaceStreetColumn(right);
     }
+    PlacePhoneRow();
     FitToMargin(right);
     PlaceButtons(right);
 }
@@ -303,6 +308,38 @@ void ShadeForReverseSearch::ScaleColumns(int right) {
         const int wanted = text ? control->GetBestSize().GetWidth() : rect.width;
         const int width = std::max(std::min(wanted, limit - lefts[i]), 10);
         control->SetSize(lefts[i], control->GetPosition().y, width, control->GetSize().y);
+    }
+}
+
+// The phone boxes each as wide as the toolkit's entry needs for all its digits (the template's
+// boxes and a narrow pane leave less room than its inner padding takes), from the area code's
+// place on; each control after a box in its row moves right as far as the box grew.
+void ShadeForReverseSearch::PlacePhoneRow() {
+    wxWindow* first = FindWindow(kAreaCode);
+    if (!first) return;
+    const wxRect row = first->GetRect();
+    std::vector<wxWindow*> controls;
+    for (wxWindow* control : GetChildren()) {
+        const wxRect rect = control->GetRect();
+        if (rect.y <= row.GetBottom() && row.y <= rect.GetBottom() && rect.x >= row.x)
+            controls.push_back(control);
+    }
+    std::sort(controls.begin(), controls.end(), [](wxWindow* a, wxWindow* b) {
+        return a->GetPosition().x < b->GetPosition().x;
+    });
+    int shift = 0;
+    for (wxWindow* control : controls) {
+        wxRect rect = control->GetRect();
+        rect.x += shift;
+        if (auto* box = dynamic_cast<wxTextCtrl*>(control)) {
+            const wxString widest(wxS('0'), control->GetId() == kLine ? 4u : 3u);
+            const int wanted = box->GetSizeFromTextSize(box->GetTextExtent(widest)).GetWidth();
+            if (wanted > rect.width) {
+                shift += wanted - rect.width;
+                rect.width = wanted;
+            }
+        }
+        control->SetSize(rect);
     }
 }
 

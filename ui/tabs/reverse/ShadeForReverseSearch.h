@@ -86,6 +86,7 @@ private:
     // Canada's street column: the street name at the left margin, the direction beside it.
     void PlaceStreetColumn(int right);
     void ScaleColumns(int right);
+    void PlacePhoneRow();
     void FitToMargin(int right);
     void PlaceButtons(int right);
     Kv::DBTable* ChosenTable() const;
