@@ -336,8 +336,23 @@ void PdfFont::AssignBuiltIn(PdfEngine& engine, PdfDirectObj& dict) {
     // Text measures a glyph at a time: one-byte codes look their width up in a table.
     for (std::uint32_t code = 0; code < builtInWidths_.size(); ++code)
         builtInWidths_[code] = BuiltInWidth(code);
+    ReadOwnWidths(engine, dict);
     programKind_ = kNoProgram;
     ready_ = true;
+}
+
+void PdfFont::ReadOwnWidths(PdfEngine& engine, PdfDirectObj& dict) {
+    PdfDirectObj* widths = Entry(engine, dict, "/Widths");
+    if (!widths || widths->GetKind() != PdfDirectObj::kArray) return;
+    const std::unique_ptr<PdfDirectObj> resolved = ResolvedArray(engine, *widths, 0);
+    const std::uint32_t first = Code(engine, dict, "/FirstChar", 0);
+    const std::uint32_t last = Code(engine, dict, "/LastChar", 255);
+    for (std::uint32_t code = 0; code < builtInWidths_.size(); ++code) {
+        double width = 0;
+        const bool given =
+            code >= first && code <= last && ElementNumber(*resolved, code - first, width);
+        builtInWidths_[code] = given ? Metric(std::floor(width + 0.5)) : missingWidth_;
+    }
 }
 
 void PdfFont::LoadBuiltInEncoding(PdfDirectObj& dict) {

@@ -146,6 +146,10 @@ private:
     void ReadDescriptor(PdfEngine& engine, PdfDirectObj& descriptor);
     void LoadEncoding(PdfDirectObj& dict);
     void LoadBuiltInEncoding(PdfDirectObj& dict);
+    // A standard font's dictionary may give /Widths of its own: they replace the metrics'
+    // widths of the one-byte codes, .notdef codes included, and codes outside them measure
+    // the missing width.
+    void ReadOwnWidths(PdfEngine& engine, PdfDirectObj& dict);
     // Copies the first loaded program of the descriptor; false when none is loaded yet.
     bool CopyProgram(PdfEngine& engine, PdfDirectObj& descriptor);
     void CopyProgramData(PdfEngine& engine, PdfDirectObj& stream);

@@ -1,7 +1,8 @@
 // Text pages whose fonts reach their programs, glyphs or widths in the less common ways,
 // rendered by the raster device against a peer at 150 dpi: fonts given as direct dictionaries,
 // widths given by reference, /W ranges out of order, a standard font whose space is named
-// .notdef, and an OpenType program with compact outlines embedded as a TrueType program.
+// .notdef, a standard font whose own /Widths give its .notdef codes no width, and an OpenType
+// program with compact outlines embedded as a TrueType program.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -159,6 +160,21 @@ std::string NotdefSpace(PdfFixture& f) {
     return "/F1 10 0 R";
 }
 
+// Helvetica with /Widths of its own that give the space, '#' and '$' width 0, all three named
+// .notdef; the metrics give them widths.
+std::string ZeroWidthNotdefs(PdfFixture& f) {
+    const fonts::FontMetrics metrics(kType1);
+    std::string widths = "[0 " + std::to_string(metrics.Width('!')) + " " +
+                         std::to_string(metrics.Width('"')) + " 0 0 ";
+    for (unsigned code = '%'; code <= 126; ++code)
+        widths += std::to_string(metrics.Width(code)) + " ";
+    f.Add(10,
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /LastChar 126 "
+          "/Widths " +
+              widths + "] /Encoding << /Differences [32 /.notdef 35 /.notdef /.notdef] >> >>");
+    return "/F1 10 0 R";
+}
+
 // An OpenType program with compact outlines given as /FontFile2.
 std::string OpenTypeAsTrueType(PdfFixture& f) {
     f.Add(10, TrueTypeDict(kOpenType, "URWGothic-Book", 11));
@@ -183,6 +199,9 @@ const std::vector<Fixture>& Fixtures() {
          "BT /F1 18 Tf 10 160 Td (Berlin is a city in Germany) Tj 0 -30 Td (with many words and "
          "as many spaces) Tj 0 -30 Td (between them, all kept.) Tj ET"},
         {"OpenType program as FontFile2", OpenTypeAsTrueType, kLines},
+        {"standard font with zero-width notdef codes", ZeroWidthNotdefs,
+         "BT /F1 18 Tf 10 160 Td (  Berlin-Hamburg) Tj 0 -30 Td (#$every-line-starts) Tj 0 -30 Td "
+         "( $#at-the-same-place.) Tj ET"},
     };
     return fixtures;
 }
