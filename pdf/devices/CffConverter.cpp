@@ -179,36 +179,23 @@ std::vector<int> CffConverter::BuiltInCodes(std::size_t glyph) const {
 
 std::map<int, std::string> CffConverter::CodeNames() const {
     std::map<int, std::string> codes;
-    std::vector<std::size_t> heldBack;
-    for (std::size_t glyph = 0; glyph < names_.size(); ++glyph) {
-        int code = 0;
-        if (byCid_) {
-            code = static_cast<int>(std::min<std::uint32_t>(Cid(glyph), kEncodingSize));
-        } else {
-            code = encoding_.CodeFromGlyphName(names_[glyph], 1);
+    if (byCid_) {
+        for (std::size_t glyph = 0; glyph < names_.size(); ++glyph) {
+            const auto code = static_cast<int>(std::min<std::uint32_t>(Cid(glyph), kEncodingSize));
+            if (code < kEncodingSize && (glyph == 0 || code != 0)) codes[code] = names_[glyph];
         }
-        if (code >= kEncodingSize) continue;
-        if (glyph == 0 || code != 0) {
-            codes[code] = names_[glyph];
-        } else {
-            heldBack.push_back(glyph);
-        }
+        return codes;
     }
-    if (byCid_) return codes;
-    for (const std::size_t glyph : heldBack) {
-        const std::vector<int> builtIn = BuiltInCodes(glyph);
-        bool placed = false;
-        for (const int code : builtIn) {
-            if (codes.count(code)) continue;
-            codes[code] = names_[glyph];
-            placed = true;
-        }
-        if (placed || builtIn.empty()) continue;
-        for (int free = 1; free < kEncodingSize; ++free) {
-            if (codes.count(free)) continue;
-            codes[free] = names_[glyph];
-            break;
-        }
+    // The program's own encoding is the base; a code it gives two glyphs keeps the first.
+    for (std::size_t glyph = 1; glyph < names_.size(); ++glyph) {
+        for (const int code : BuiltInCodes(glyph)) codes.emplace(code, names_[glyph]);
+    }
+    // A code the font's encoding names draws the program's glyph of that name.
+    const std::set<std::string_view> programNames(names_.begin(), names_.end());
+    for (int code = 0; code < kEncodingSize; ++code) {
+        const std::string name = encoding_.GlyphName(static_cast<std::uint16_t>(code));
+        if (name.size() > 1 && programNames.count(std::string_view(name).substr(1)))
+            codes[code] = name.substr(1);
     }
     return codes;
 }

@@ -20,10 +20,10 @@ class FontEncoding;
 }
 
 // The converted program replaces out; matrix, when given, receives the six FontMatrix
-// values. Codes follow the font's encoding: a glyph gets the code whose name it bears, or
-// else the codes the program's own encoding gives it (StandardEncoding's unless the program
-// has one of its own; the first free code when those are taken); a CID-keyed program gives
-// each glyph its CID as code. Answers 1. A damaged program, or a result larger than
+// values. Codes follow the font's encoding over the program's own (StandardEncoding's unless
+// the program has one of its own): a code the font's encoding names draws the program's glyph
+// of that name, any other code the glyph the program's encoding gives it; a CID-keyed program
+// gives each glyph its CID as code. Answers 1. A damaged program, or a result larger than
 // CffConverter::kMaxOutput, throws V5R_EXCEPTION.
 int ConvertCffToType1(const v5r::FontEncoding& encoding, const std::uint8_t* program,
                       std::size_t length, std::vector<std::uint8_t>& out,

@@ -170,7 +170,7 @@ TEST(CffConverter, PrivateDictEntriesAreWrittenInTheirOwnOrder) {
         << parts.secret.substr(0, 400);
 }
 
-TEST(CffConverter, CodesFollowTheFontEncodingThenStandardEncoding) {
+TEST(CffConverter, CodesFollowTheFontEncodingOverStandardEncoding) {
     CffSpec spec = ThreeGlyphs();
     spec.charset = {34, 35, 391};  // A, B and a name of the String INDEX
     spec.strings = {"odd(name)"};
@@ -180,11 +180,12 @@ TEST(CffConverter, CodesFollowTheFontEncodingThenStandardEncoding) {
                      std::make_unique<v5r::FontEncoding::Differences>(
                          v5r::FontEncoding::Differences{{65, "B"}, {3, "odd_name_"}}));
     const Type1Parts parts = Convert(spec, encoding);
-    // B keeps its code; A would take its StandardEncoding code 65, which B holds, so it takes
-    // the first free code.
-    EXPECT_NE(parts.clear.find("dup 0 /.notdef put\ndup 1 /A put\ndup 3 /odd_name_ put\ndup 65 /B put\n"),
+    // The font's encoding gives B code 65, A's StandardEncoding code, which leaves A without
+    // one; B keeps its own code 66.
+    EXPECT_NE(parts.clear.find("dup 3 /odd_name_ put\ndup 65 /B put\ndup 66 /B put\n"),
               std::string::npos)
         << parts.clear;
+    EXPECT_EQ(parts.clear.find(" /A put"), std::string::npos) << parts.clear;
 }
 
 TEST(CffConverter, GlyphsTheFontEncodingLacksTakeTheProgramsOwnCodes) {
@@ -192,18 +193,20 @@ TEST(CffConverter, GlyphsTheFontEncodingLacksTakeTheProgramsOwnCodes) {
         const char* what;
         Bytes encoding;
         const char* expected;
+        const char* absent;
     };
     const Case cases[] = {
-        {"format 0", {0, 3, 'A', 'B', 'C'}, "dup 65 /g1 put\ndup 66 /g2 put\ndup 67 /g3 put\n"},
+        {"format 0", {0, 3, 'A', 'B', 'C'}, "dup 65 /g1 put\ndup 66 /g2 put\ndup 67 /g3 put\n",
+         "dup 1 /"},
         {"format 1 ranges",
          {1, 2, 'x', 1, 'A', 0},
-         "dup 65 /g3 put\ndup 90 /Z put\ndup 120 /g1 put\ndup 121 /g2 put\n"},
+         "dup 65 /g3 put\ndup 90 /Z put\ndup 120 /g1 put\ndup 121 /g2 put\n", "dup 1 /"},
         {"format 0 with a supplement giving g3 a second code",
          {0x80, 3, 'A', 'B', 'C', 1, 'D', 0x01, 0x89},
-         "dup 67 /g3 put\ndup 68 /g3 put\n"},
-        {"a code the font encoding holds goes to the next free one",
+         "dup 67 /g3 put\ndup 68 /g3 put\n", "dup 1 /"},
+        {"a code the font encoding names draws that glyph, not the program's",
          {0, 3, 'Z', 'B', 'C'},
-         "dup 0 /.notdef put\ndup 1 /g1 put\ndup 66 /g2 put\ndup 67 /g3 put\ndup 90 /Z put\n"},
+         "\ndup 66 /g2 put\ndup 67 /g3 put\ndup 90 /Z put\n", "/g1 put"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +220,7 @@ TEST(CffConverter, GlyphsTheFontEncodingLacksTakeTheProgramsOwnCodes) {
                                                        v5r::FontEncoding::Differences{{90, "Z"}}));
         const Type1Parts parts = Convert(spec, encoding);
         EXPECT_NE(parts.clear.find(c.expected), std::string::npos) << parts.clear;
+        EXPECT_EQ(parts.clear.find(c.absent), std::string::npos) << parts.clear;
     }
 }
 

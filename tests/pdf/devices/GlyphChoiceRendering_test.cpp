@@ -2,8 +2,9 @@
 // device against both peers at 150 dpi: a TrueType program whose glyph names disagree with
 // its Unicode map, a symbol TrueType program whose map sends codes to glyph 0, a composite
 // font over a compact program keyed by name (its CIDs glyph indexes, as they are or through
-// a glyph map), and a symbolic compact font that names no encoding and so uses the
-// program's own, whether or not its descriptor lists a /CharSet.
+// a glyph map), a symbolic compact font that names no encoding and so uses the program's own,
+// whether or not its descriptor lists a /CharSet, and one whose /Differences change some codes
+// of the program's own encoding.
 //
 // Every glyph of the made fonts is a row of up to four bars, the bits of a number, so that a
 // glyph chosen wrongly or left out differs from the right one by whole bars. At 48 points and
@@ -179,6 +180,20 @@ void SymbolicCompactWithCharSet(PdfFixture& f) {
     SymbolicCompactWithoutEncoding(f, "/CharSet (/g1/g2/g3)");
 }
 
+// Glyphs g1 to g4 at 'A' to 'D' of the program's own encoding; the font's /Encoding holds only
+// /Differences, which give 'B' the glyph of 'A' and 'D' that of 'C': the other codes keep the
+// program's glyphs.
+void SymbolicCompactWithDifferences(PdfFixture& f) {
+    CffSpec spec;
+    spec.strings = {"g1", "g2", "g3", "g4"};
+    spec.charset = {391, 392, 393, 394};
+    spec.charStrings = {CompactBars(0), CompactBars(0b0011), CompactBars(0b1100),
+                        CompactBars(0b1001), CompactBars(0b0110)};
+    spec.encoding = {0, 4, 'A', 'B', 'C', 'D'};
+    SimpleFont(f, "/Type1", "/Encoding << /Differences [66 /g1 68 /g3] >>", 4, "/FontFile3");
+    f.AddStream(12, "/Subtype /Type1C", Text(CffBuilder::Build(spec)));
+}
+
 struct Fixture {
     const char* name;
     std::function<void(PdfFixture&)> font;
@@ -201,6 +216,8 @@ const std::vector<Fixture>& Fixtures() {
          "(ABCDCBA)"},
         {"symbolic compact font without an encoding but with a CharSet", SymbolicCompactWithCharSet,
          "(ABCDCBA)"},
+        {"symbolic compact font whose encoding holds only differences",
+         SymbolicCompactWithDifferences, "(ABCDDCBA)"},
     };
     return fixtures;
 }
