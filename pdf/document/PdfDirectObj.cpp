@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "pdf/document/PdfDocument.h"
@@ -96,6 +97,7 @@ void PdfDirectObj::CopyValue(const PdfDirectObj& other) {
     kind_ = copy.kind_;
     text_ = std::move(copy.text_);
     elements_ = std::move(copy.elements_);
+    packed_ = std::move(copy.packed_);
     entries_ = std::move(copy.entries_);
     converted_ = copy.converted_;
     integer_ = copy.integer_;
@@ -110,7 +112,7 @@ void PdfDirectObj::CopyFrom(const PdfDirectObj& other) {
     kind_ = other.kind_;
     text_ = other.text_;
     converted_ = other.converted_;
-    for (const auto& element : other.elements_) {
+    for (const auto& element : other.GetElements()) {
         if (element) elements_.push_back(std::make_unique<PdfDirectObj>(*element));
     }
     for (const auto& [key, value] : other.entries_) {
@@ -140,6 +142,7 @@ void PdfDirectObj::Clear() {
     kind_ = kNull;
     text_.clear();
     elements_.clear();
+    packed_.reset();
     entries_.clear();
     converted_ = 0;
     integer_ = 0;
@@ -262,19 +265,15 @@ std::size_t PdfDirectObj::GetHexCode16Count() {
 }
 
 PdfDirectObj& PdfDirectObj::operator[](int index) {
-    if (kind_ != kArray || index < 0 || std::size_t(index) >= elements_.size() ||
-        !elements_[index]) {
-        throw V5R_EXCEPTION("Invalid use of PdfDirectObj::operator[](int index)");
-    }
-    return *elements_[index];
+    return const_cast<PdfDirectObj&>(std::as_const(*this)[index]);
 }
 
 const PdfDirectObj& PdfDirectObj::operator[](int index) const {
-    if (kind_ != kArray || index < 0 || std::size_t(index) >= elements_.size() ||
-        !elements_[index]) {
-        throw V5R_EXCEPTION("Invalid use of PdfDirectObj::operator[](int index)");
-    }
-    return *elements_[index];
+    PdfDirectObj* element = kind_ == kArray && index >= 0 && std::size_t(index) < GetElementCount()
+                                ? ElementAt(static_cast<std::size_t>(index))
+                                : nullptr;
+    if (!element) throw V5R_EXCEPTION("Invalid use of PdfDirectObj::operator[](int index)");
+    return *element;
 }
 
 PdfDirectObj& PdfDirectObj::operator[](std::string_view key) {
@@ -303,13 +302,15 @@ std::unique_ptr<PdfDirectObj> PdfDirectObj::NewChild() {
 
 PdfDirectObj& PdfDirectObj::Append() {
     if (kind_ != kArray) throw V5R_EXCEPTION("PdfDirectObj::Append()");
+    DropPacking();
     elements_.push_back(NewChild());
     MarkDirty();
     return *elements_.back();
 }
 
 PdfDirectObj& PdfDirectObj::InsertElement(std::size_t at) {
-    if (kind_ != kArray || at > elements_.size()) throw V5R_EXCEPTION("PdfDirectObj::InsertElement()");
+    if (kind_ != kArray || at > GetElementCount()) throw V5R_EXCEPTION("PdfDirectObj::InsertElement()");
+    DropPacking();
     auto inserted = elements_.insert(elements_.begin() + static_cast<std::ptrdiff_t>(at), NewChild());
     (*inserted)->ownerNumber_ = ownerNumber_;
     MarkDirty();
@@ -317,7 +318,8 @@ PdfDirectObj& PdfDirectObj::InsertElement(std::size_t at) {
 }
 
 void PdfDirectObj::EraseElement(std::size_t at) {
-    if (kind_ != kArray || at >= elements_.size()) throw V5R_EXCEPTION("PdfDirectObj::EraseElement()");
+    if (kind_ != kArray || at >= GetElementCount()) throw V5R_EXCEPTION("PdfDirectObj::EraseElement()");
+    DropPacking();
     elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(at));
     MarkDirty();
 }
@@ -399,7 +401,7 @@ std::int32_t PdfDirectObj::MarkRecursive(bool report) {
                 pendingObjects.push_back(number);
                 continue;
             }
-            for (const auto& element : current->elements_) {
+            for (const auto& element : current->GetElements()) {
                 if (element) values.push_back(element.get());
             }
             for (const auto& entry : current->entries_) {

@@ -113,8 +113,9 @@ public:
     void EraseElement(std::size_t at);
     void UpdateDictKey(std::string_view key, const PdfDirectObj& value);
     void SetStreamData(const void* bytes, std::size_t length);
-    std::size_t GetElementCount() const { return elements_.size(); }
-    const Elements& GetElements() const { return elements_; }
+    std::size_t GetElementCount() const { return packed_ ? packed_->size() : elements_.size(); }
+    // Every element made (see the packed references below).
+    const Elements& GetElements() const;
     const Entries& GetEntries() const { return entries_; }
 
     // Streams: decodes once through /Filter and answers the decoded bytes ("/Length" of them).
@@ -189,6 +190,19 @@ private:
     void ReadBoolean(std::istream& in);
     void ReadNull(std::istream& in);
     void ReadElements(std::istream& in, int depth, char closing, const char* eofText);
+    // An array read from text keeps its references packed, 8 bytes each, once it has
+    // kPackedFrom of them and nothing else: a page tree's /Kids holds one for every page.
+    // While the array is read its element list holds the values after the packed ones; at
+    // its end an array that turned out to hold other values too gets all its elements.
+    void PackLastReference();
+    void EndPacking();
+    // The element at the index (which must be in range), made from its packed reference
+    // on first use; null when it is missing. Elements are made under one process-wide lock,
+    // since a published object is read by page-reader threads too.
+    PdfDirectObj* ElementAt(std::size_t index) const;
+    // Makes every element; DropPacking also forgets the packed references, before an edit.
+    void UnpackAll() const;
+    void DropPacking();
     void TakeDictPairs();
     void ReadStreamData(std::istream& in);
     void ReadStreamByLength(std::istream& in, std::int64_t length);
@@ -211,9 +225,18 @@ private:
                                     std::int32_t fallback);
     static bool ParmBoolean(PdfDirectObj* parms, std::string_view key, bool fallback);
 
+    struct PackedReference {
+        std::int32_t number;
+        std::int32_t generation;
+    };
+    static constexpr std::size_t kPackedFrom = 16;
+
     std::int16_t kind_ = kNull;
     std::string text_;
-    Elements elements_;
+    // A packed array's elements are made from their references on first use: the list
+    // reaches as far as the last element made, and holds null for those not made yet.
+    mutable Elements elements_;
+    std::unique_ptr<std::vector<PackedReference>> packed_;
     Entries entries_;
     std::int32_t converted_ = 0;
     std::int32_t integer_ = 0;

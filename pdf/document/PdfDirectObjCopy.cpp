@@ -53,7 +53,7 @@ void PdfDirectObj::CopyRenumbered(const PdfDirectObj& source, CopyQueue& queue) 
     real_ = source.real_;
     refGen_ = source.refGen_;
     if (source.hex_) hex_ = std::make_unique<std::string>(*source.hex_);
-    for (const auto& element : source.elements_) {
+    for (const auto& element : source.GetElements()) {
         if (!element) continue;
         elements_.push_back(NewChild());
         elements_.back()->ownerNumber_ = ownerNumber_;

@@ -175,7 +175,7 @@ const std::string& PdfDirectObj::GetStream() {
             // The names are copied first: a step may not change the array, but the list
             // must not be walked while its owner's entries are rewritten.
             std::vector<std::string> names;
-            for (const auto& element : resolved->elements_) {
+            for (const auto& element : resolved->GetElements()) {
                 PdfDirectObj* name = element ? element->GetRefObject(0) : nullptr;
                 if (!name || name->kind_ != kName) throw V5R_EXCEPTION("PdfDirectObj::GetStream()");
                 names.push_back(name->text_);
@@ -207,8 +207,9 @@ PdfDirectObj* PdfDirectObj::DecodeParms(int index) {
     parms = parms->GetRefObject(0);
     if (parms && parms->kind_ == kArray) {
         std::size_t at = index < 0 ? 0 : static_cast<std::size_t>(index);
-        if (at >= parms->elements_.size() || !parms->elements_[at]) return nullptr;
-        parms = parms->elements_[at]->GetRefObject(0);
+        PdfDirectObj* element = at < parms->GetElementCount() ? parms->ElementAt(at) : nullptr;
+        if (!element) return nullptr;
+        parms = element->GetRefObject(0);
     }
     if (!parms || parms->kind_ != kDict) return nullptr;
     return parms;

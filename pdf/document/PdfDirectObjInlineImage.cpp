@@ -27,7 +27,7 @@ void PdfDirectObj::ReadImage(std::istream& in) {
         value->Read(in);
         if (value->kind_ == kName) ExpandAbbreviation(value->text_);
         if (value->kind_ == kArray) {
-            for (auto& element : value->elements_) {
+            for (const auto& element : value->GetElements()) {
                 if (element && element->kind_ == kName) ExpandAbbreviation(element->text_);
             }
         }
@@ -41,8 +41,8 @@ void PdfDirectObj::ReadImage(std::istream& in) {
     std::string filter;
     if (PdfDirectObj* named = Get("/Filter")) {
         if (named->kind_ == kName) filter = named->text_;
-        if (named->kind_ == kArray && !named->elements_.empty() && named->elements_[0]) {
-            filter = named->elements_[0]->text_;
+        if (named->kind_ == kArray && named->GetElementCount() > 0 && named->ElementAt(0)) {
+            filter = named->ElementAt(0)->text_;
         }
     }
     // One white-space byte separates ID from the data; binary samples after it may

@@ -210,6 +210,7 @@ void PdfDirectObj::ReadArrayAt(std::istream& in, int depth) {
     ReadElements(in, depth, ']', "PdfDirectObj::ReadArray()");
     in.get();
     kind_ = kArray;
+    EndPacking();
 }
 
 // Reads values into the element list up to the closing byte, which is left in the stream.
@@ -225,6 +226,7 @@ void PdfDirectObj::ReadElements(std::istream& in, int depth, char closing, const
         element->ReadValue(in, depth + 1);
         elements_.push_back(std::move(element));
         FoldReference(elements_);
+        if (closing == ']') PackLastReference();
     }
 }
 

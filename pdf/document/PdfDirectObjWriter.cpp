@@ -112,7 +112,7 @@ void PdfDirectObj::Write(std::ostream& out) {
             return;
         case kArray:
             out << " [";
-            for (const auto& element : elements_) {
+            for (const auto& element : GetElements()) {
                 if (element) element->Write(out);
             }
             out << ']';
@@ -170,9 +170,9 @@ void PdfDirectObj::CompressStream() {
     std::string name;
     if (resolved->kind_ == kName) {
         name = resolved->text_;
-    } else if (resolved->kind_ == kArray && !resolved->elements_.empty() &&
-               resolved->elements_.front()) {
-        PdfDirectObj* first = resolved->elements_.front()->GetRefObject(0);
+    } else if (resolved->kind_ == kArray && resolved->GetElementCount() > 0 &&
+               resolved->ElementAt(0)) {
+        PdfDirectObj* first = resolved->ElementAt(0)->GetRefObject(0);
         if (!first || first->kind_ != kName) throw V5R_EXCEPTION("PdfDirectObj::CompressStream()");
         name = first->text_;
     } else {

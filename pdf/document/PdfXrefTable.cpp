@@ -115,11 +115,6 @@ std::vector<ReadSpan> JoinIntoSpans(std::vector<WantedObject> wanted) {
     return spans;
 }
 
-void AddView(PdfXrefEntry& entry, std::int32_t viewId) {
-    const auto place = std::lower_bound(entry.views.begin(), entry.views.end(), viewId);
-    if (place == entry.views.end() || *place != viewId) entry.views.insert(place, viewId);
-}
-
 std::int64_t StreamSize(std::istream& in) {
     std::istream::pos_type here = in.tellg();
     in.seekg(0, std::ios::end);
@@ -142,6 +137,7 @@ void PdfXrefTable::Reset(PdfDocument* document, std::int32_t count) {
     Resize(static_cast<std::size_t>(std::max(count, 0)) + 1);
     PdfXrefEntry& head = entries_[0];
     head = PdfXrefEntry{};
+    views_.erase(0);
     head.isFree = true;
     head.generation = kSpareGeneration;
     document_ = document;
@@ -150,7 +146,18 @@ void PdfXrefTable::Reset(PdfDocument* document, std::int32_t count) {
     boundaries_.clear();
 }
 
-void PdfXrefTable::Resize(std::size_t size) { entries_.resize(size); }
+void PdfXrefTable::Resize(std::size_t size) {
+    entries_.resize(size);
+    std::erase_if(views_, [size](const auto& item) {
+        return static_cast<std::size_t>(item.first) >= size;
+    });
+}
+
+void PdfXrefTable::AddView(std::int32_t n, std::int32_t viewId) {
+    std::vector<std::int32_t>& views = views_[n];
+    const auto place = std::lower_bound(views.begin(), views.end(), viewId);
+    if (place == views.end() || *place != viewId) views.insert(place, viewId);
+}
 
 PdfXrefEntry* PdfXrefTable::EntryAt(std::int32_t n) {
     if (n < 0 || static_cast<std::size_t>(n) >= entries_.size()) return nullptr;
@@ -411,16 +418,18 @@ bool PdfXrefTable::IsShared(std::int32_t n) {
 void PdfXrefTable::AddViewRef(std::int32_t viewId, std::int32_t n) {
     if (viewId == 0) return;
     Lock lock(lock_);
-    if (PdfXrefEntry* entry = EntryAt(n)) AddView(*entry, viewId);
+    if (EntryAt(n)) AddView(n, viewId);
 }
 
 int PdfXrefTable::RemoveViewRef(std::int32_t n, std::int32_t viewId) {
     Lock lock(lock_);
-    PdfXrefEntry* entry = EntryAt(n);
-    if (!entry) return 0;
-    const auto found = std::lower_bound(entry->views.begin(), entry->views.end(), viewId);
-    if (found == entry->views.end() || *found != viewId) return 0;
-    entry->views.erase(found);
+    const auto listed = views_.find(n);
+    if (listed == views_.end()) return 0;
+    std::vector<std::int32_t>& views = listed->second;
+    const auto found = std::lower_bound(views.begin(), views.end(), viewId);
+    if (found == views.end() || *found != viewId) return 0;
+    views.erase(found);
+    if (views.empty()) views_.erase(listed);
     return 1;
 }
 
@@ -472,7 +481,7 @@ PdfDirectObj* PdfXrefTable::FetchObject(std::int32_t n, std::int32_t viewId) {
     }
     Lock lock(lock_);
     PdfXrefEntry& entry = entries_[n];
-    if (viewId != 0 && entry.object) AddView(entry, viewId);
+    if (viewId != 0 && entry.object) AddView(n, viewId);
     return entry.object.get();
 }
 
@@ -508,7 +517,7 @@ std::int32_t PdfXrefTable::Publish(std::int32_t n, std::unique_ptr<PdfDirectObj>
                                    std::int64_t position, std::int32_t viewId) {
     Lock lock(lock_);
     PdfXrefEntry& entry = entries_[n];
-    if (viewId != 0) AddView(entry, viewId);
+    if (viewId != 0) AddView(n, viewId);
     if (!entry.object) entry.object = std::move(object);
     entry.modified = entry.isNew = false;
     if (entry.offset == 0 && position > 0 && position <= std::numeric_limits<std::int32_t>::max()) {
@@ -591,7 +600,8 @@ void PdfXrefTable::UnloadUnusedObjects() {
     Lock lock(lock_);
     for (std::size_t n = 0; n < entries_.size(); ++n) {
         PdfXrefEntry& entry = entries_[n];
-        if (entry.object && entry.views.empty() && !entry.modified) entry.object.reset();
+        if (entry.object && !views_.count(static_cast<std::int32_t>(n)) && !entry.modified)
+            entry.object.reset();
     }
 }
 
@@ -629,7 +639,7 @@ int PdfXrefTable::FreeObject(std::int32_t n) {
     ParseLocked(*entry);
     if (entry->isFree) return 1;
     entry->parsed = entry->isFree = entry->modified = true;
-    entry->views.clear();
+    views_.erase(n);
     entry->object.reset();
     ParseLocked(entries_[0]);
     entry->offset = entries_[0].offset;

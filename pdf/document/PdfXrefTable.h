@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/document/PdfDirectObj.h"
@@ -30,19 +31,18 @@ struct PdfXrefLine {
     bool present = false;
 };
 
+// 32 bytes: the views of loaded objects are kept by the table, apart from the entries.
 struct PdfXrefEntry {
-    bool parsed = false;
-    bool isFree = true;
-    bool modified = false;
-    bool isNew = false;
-    std::uint16_t generation = 0;
     std::int32_t offset = 0;
+    std::uint16_t generation = 0;
+    bool parsed : 1 = false;
+    bool isFree : 1 = true;
+    bool modified : 1 = false;
+    bool isNew : 1 = false;
     PdfXrefLine line;
     std::int32_t mark = 0;
     std::int32_t useCount = 0;
     std::unique_ptr<PdfDirectObj> object;
-    // The views (pages) that use the loaded object, sorted, each once.
-    std::vector<std::int32_t> views;
 };
 
 class PdfXrefTable {
@@ -131,6 +131,7 @@ private:
     void ChainSpares(std::size_t first);
     void GrowWithSpares(std::size_t size);
     void Resize(std::size_t size);
+    void AddView(std::int32_t n, std::int32_t viewId);
     std::string& LineOf(std::int32_t n);
     void LinearizedFailsafe(std::int32_t n, std::int32_t window, std::int32_t span,
                             std::int32_t viewId);
@@ -162,5 +163,8 @@ private:
     std::vector<std::int64_t> sectionStarts_;
     std::vector<std::int64_t> boundaries_;
     std::vector<PdfXrefEntry> entries_;
+    // The views (pages) that use each loaded object, by object number, sorted, each once; an
+    // object no view uses has no list.
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> views_;
     std::recursive_mutex lock_;
 };

@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/core/V5R_Exception.h"
@@ -339,6 +340,97 @@ TEST(PdfDirectObj, SetsStreamData) {
     EXPECT_EQ(stream.GetStream(), "abc");
     PdfDirectObj copy(stream);
     EXPECT_EQ(copy.GetStreamData(), "abc");
+}
+
+// An array text of references n 0 R (n from first, count of them), with generation 1 for
+// every seventh.
+std::string References(int first, int count) {
+    std::string text;
+    for (int n = first; n < first + count; ++n)
+        text += std::to_string(n) + (n % 7 ? " 0 R " : " 1 R ");
+    return text;
+}
+
+TEST(PdfDirectObj, ArraysOfManyReferencesReadAndChangeAsAnyArray) {
+    const std::string refs = References(5, 40);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t count;
+        std::size_t probe;
+        std::string probeText;
+    };
+    const Case cases[] = {
+        {"references only", "[" + refs + "]", 40, 39, "44 0 R"},
+        {"a name after them", "[" + refs + "/Name 9 0 R]", 42, 40, "/Name"},
+        {"numbers that make no reference", "[" + refs + "1 2]", 42, 41, "2"},
+        {"a reference written with a real", "[" + refs + "1.0 0 R]", 41, 40, "1.0 0 R"},
+        {"a reference with leading zeros", "[" + refs + "007 0 R " + refs + "]", 81, 40,
+         "007 0 R"},
+        {"nested in a dictionary", "<< /Kids [" + refs + "] >>", 40, 13, "18 0 R"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PdfDirectObj value(c.text);
+        PdfDirectObj& array = value.GetKind() == PdfDirectObj::kDict ? value["/Kids"] : value;
+        ASSERT_EQ(array.GetElementCount(), c.count);
+        EXPECT_EQ(array[static_cast<int>(c.probe)].GetText(), c.probeText);
+        PdfDirectObj& first = array[0];
+        EXPECT_EQ(first.GetKind(), PdfDirectObj::kRef);
+        EXPECT_EQ(first.GetRefNum(), 5);
+        EXPECT_EQ(array[2].GetRefGen(), 1);
+        EXPECT_EQ(&array[0], &first);
+        ASSERT_EQ(array.GetElements().size(), c.count);
+        EXPECT_EQ(array.GetElements()[0].get(), &first);
+        EXPECT_EQ(array.GetElements()[c.probe]->GetText(), c.probeText);
+        EXPECT_THROW(array[static_cast<int>(c.count)], V5R_EXCEPTION);
+    }
+
+    PdfDirectObj array("[" + refs + "]");
+    std::ostringstream written;
+    array.Write(written);
+    PdfDirectObj reread(written.str());
+    ASSERT_EQ(reread.GetElementCount(), 40u);
+    const PdfDirectObj plain("[" + refs + "]");
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(reread[i].GetText(), plain[i].GetText());
+
+    PdfDirectObj copy(array);
+    array[1].SetInteger(0);
+    EXPECT_EQ(copy[1].GetText(), "6 0 R");
+    array.InsertElement(0).SetInteger(3);
+    array.EraseElement(40);
+    array.Append().SetInteger(4);
+    ASSERT_EQ(array.GetElementCount(), 41u);
+    EXPECT_EQ(array[0].GetInteger(), 3);
+    EXPECT_EQ(array[1].GetText(), "5 0 R");
+    EXPECT_EQ(array[2].GetInteger(), 0);
+    EXPECT_EQ(array[39].GetText(), "43 0 R");
+    EXPECT_EQ(array[40].GetInteger(), 4);
+}
+
+// Page readers reach the elements of a published array while the window's thread does.
+TEST(PdfDirectObj, ThreadsReachTheSameElementsOfAnArrayOfReferences) {
+    const PdfDirectObj array("[" + References(1, 2000) + "]");
+    std::vector<std::vector<const PdfDirectObj*>> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&array, &seen, t] {
+            for (int i = 0; i < 2000; ++i) {
+                const int index = t % 2 ? 1999 - i : i;
+                seen[t].push_back(&array[index]);
+            }
+            if (t == 3) seen[t].push_back(array.GetElements()[1000].get());
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t t = 1; t < seen.size(); ++t) {
+        for (int i = 0; i < 2000; ++i) {
+            const int index = t % 2 ? 1999 - i : i;
+            EXPECT_EQ(seen[t][static_cast<std::size_t>(i)], &array[index]);
+        }
+    }
+    EXPECT_EQ(seen[3].back(), &array[1000]);
+    EXPECT_EQ(array[1000].GetText(), "1001 1 R");
 }
 
 }  // namespace

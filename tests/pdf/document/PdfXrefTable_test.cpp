@@ -155,4 +155,8 @@ TEST(PdfXrefTable, RefusesObjectsOutsideTheTableOrWithoutKeywords) {
     EXPECT_TRUE(table.IsObjectLoaded(2));
 }
 
+// A huge document has an entry for every object, most never loaded: an entry is no larger
+// than the peers' (poppler's takes 40 bytes).
+TEST(PdfXrefTable, AnEntryTakesAtMost32Bytes) { EXPECT_LE(sizeof(PdfXrefEntry), 32u); }
+
 }  // namespace
