@@ -1,9 +1,10 @@
-// Memory a page of a huge document costs: page 1 of generated files of 1,000 and 70,000 pages
-// (each page one object sharing the content stream, font and media box of a flat page tree)
-// rendered at 72 dpi by render_page, pdftoppm and mutool draw, each as its own process. The
-// cost of a page is the growth of the process's peak resident memory between the two files
-// over the growth in pages; the median of the rounds is printed per tool, next to the goal of
-// 0.1 KB a page.
+// Memory and time a page of a huge document costs: page 1 of generated files of 1,000 and
+// 70,000 pages (each page one object sharing the content stream, font and media box of a flat
+// page tree) rendered at 72 dpi by render_page, pdftoppm and mutool draw, each as its own
+// process, the tools in turns. The memory a page costs is the growth of the process's peak
+// resident memory between the two files over the growth in pages, the CPU growth the CPU time
+// at 70,000 pages less that at 1,000; the median of the rounds is printed per tool, and ours
+// over pdftoppm's, which is the goal (no more than pdftoppm's).
 //
 //   bench_huge_document [rounds]     (5 when not given)
 #include <algorithm>
@@ -24,7 +25,6 @@ using varolis::bench::Measure;
 
 constexpr int kSmallPages = 1000;
 constexpr int kLargePages = 70000;
-constexpr double kGoalKilobytesPerPage = 0.1;
 
 // A PDF of the given number of pages written object by object, its cross-reference table
 // from the offsets met. It goes straight to the file: a child process starts with its parent's
@@ -64,6 +64,8 @@ struct Tool {
     std::vector<double> kilobytesPerPage;
     std::vector<double> smallMegabytes;
     std::vector<double> largeMegabytes;
+    std::vector<double> smallCpu;
+    std::vector<double> largeCpu;
 };
 
 std::vector<std::string> Ours(const std::string& file, const std::string& prefix) {
@@ -105,16 +107,28 @@ int main(int argc, char** argv) {
             }
             tool.smallMegabytes.push_back(before.megabytes);
             tool.largeMegabytes.push_back(after.megabytes);
+            tool.smallCpu.push_back(before.cpu);
+            tool.largeCpu.push_back(after.cpu);
             tool.kilobytesPerPage.push_back((after.megabytes - before.megabytes) * 1024 /
                                             (kLargePages - kSmallPages));
         }
     }
-    std::cout << "peak memory a page costs, median of " << rounds << " rounds (goal "
-              << kGoalKilobytesPerPage << " KB):\n";
+    std::cout << "peak memory a page costs and CPU, medians of " << rounds << " rounds:\n";
     for (const Tool& tool : tools) {
-        std::cout << "  " << tool.name << "\t" << Median(tool.kilobytesPerPage) << " KB\t(peak "
+        std::vector<double> growth;
+        for (std::size_t i = 0; i < tool.largeCpu.size(); ++i)
+            growth.push_back(tool.largeCpu[i] - tool.smallCpu[i]);
+        std::cout << "  " << tool.name << "\t" << Median(tool.kilobytesPerPage) << " KB a page\t(peak "
                   << Median(tool.smallMegabytes) << " MB at " << kSmallPages << " pages, "
-                  << Median(tool.largeMegabytes) << " MB at " << kLargePages << ")\n";
+                  << Median(tool.largeMegabytes) << " MB at " << kLargePages << ")\tCPU "
+                  << Median(tool.smallCpu) << " s and " << Median(tool.largeCpu)
+                  << " s, growth " << Median(growth) << " s\n";
     }
+    const Tool& ours = tools[0];
+    const Tool& poppler = tools[1];
+    std::cout << "ours / pdftoppm (goal at most 1): memory a page "
+              << Median(ours.kilobytesPerPage) / Median(poppler.kilobytesPerPage)
+              << ", CPU at " << kLargePages << " pages "
+              << Median(ours.largeCpu) / Median(poppler.largeCpu) << "\n";
     return 0;
 }
