@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
     WriteDocument(large, kLargePages);
     const std::string prefix = (scratch / "page").string();
     std::vector<Tool> tools{
-        {"render_page", Ours, {}}, {"pdftoppm", Poppler, {}}, {"mutool", MuPdf, {}}};
+        {"render_page", Ours, {}, {}, {}, {}, {}},
+        {"pdftoppm", Poppler, {}, {}, {}, {}, {}},
+        {"mutool", MuPdf, {}, {}, {}, {}, {}}};
     for (int round = 0; round < rounds; ++round) {
         for (Tool& tool : tools) {
             const auto before = Measure(tool.command(small.string(), prefix));
