@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "platform/shell/OpenLink.h"
@@ -16,25 +17,93 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a document's first bytes must be for the desktop to type it as that document too.
+enum class Content { kText, kPdf, kPng, kJpeg, kGif, kBmp, kTiff, kWebp, kCompound, kZip, kRtf };
+
+struct DocumentKind {
+    std::string_view kind;
+    Content content;
+};
+
 // The kinds of document a link may open: PDF, pictures, text, office documents and web pages.
 // Anything else (installers, launchers, scripts, package references) may make the desktop run
 // something rather than show it.
-constexpr std::array<std::string_view, 25> kDocumentKinds = {
-    ".pdf", ".png", ".jpg", ".jpeg", ".gif",  ".bmp",  ".tif",  ".tiff", ".webp",
-    ".txt", ".csv", ".rtf", ".doc",  ".docx", ".xls",  ".xlsx", ".ppt",  ".pptx",
-    ".odt", ".ods", ".odp", ".odg",  ".htm",  ".html", ".xps"};
+constexpr std::array<DocumentKind, 25> kDocumentKinds = {{
+    {".pdf", Content::kPdf},      {".png", Content::kPng},      {".jpg", Content::kJpeg},
+    {".jpeg", Content::kJpeg},    {".gif", Content::kGif},      {".bmp", Content::kBmp},
+    {".tif", Content::kTiff},     {".tiff", Content::kTiff},    {".webp", Content::kWebp},
+    {".txt", Content::kText},     {".csv", Content::kText},     {".rtf", Content::kRtf},
+    {".doc", Content::kCompound}, {".docx", Content::kZip},     {".xls", Content::kCompound},
+    {".xlsx", Content::kZip},     {".ppt", Content::kCompound}, {".pptx", Content::kZip},
+    {".odt", Content::kZip},      {".ods", Content::kZip},      {".odp", Content::kZip},
+    {".odg", Content::kZip},      {".htm", Content::kText},     {".html", Content::kText},
+    {".xps", Content::kZip},
+}};
 
-// The file name's kind in lower case, taken after trailing blanks and dots are cut (the
-// desktop may read "evil.sh." or "run.desktop " by what comes before them).
+// As much of the file as the desktop's content sniffing looks at.
+constexpr std::size_t kHeadSize = 4096;
+
+// Text is what the desktop shows as text: no NUL byte, and not the start of a program the
+// desktop knows by its content (a Windows or Linux executable, a script).
+bool IsText(std::string_view head) {
+    return head.find('\0') == std::string_view::npos && !head.starts_with("MZ") &&
+           !head.starts_with("\177ELF") && !head.starts_with("#!");
+}
+
+bool Fits(Content content, std::string_view head) {
+    switch (content) {
+        case Content::kText:
+            return IsText(head);
+        case Content::kPdf:
+            // Readers accept a PDF header within the first kilobyte.
+            return head.substr(0, 1024).find("%PDF-") != std::string_view::npos;
+        case Content::kPng:
+            return head.starts_with("\x89PNG\r\n\x1a\n");
+        case Content::kJpeg:
+            return head.starts_with("\xff\xd8\xff");
+        case Content::kGif:
+            return head.starts_with("GIF87a") || head.starts_with("GIF89a");
+        case Content::kBmp:
+            return head.starts_with("BM");
+        case Content::kTiff:
+            return head.starts_with(std::string_view("II*\0", 4)) ||
+                   head.starts_with(std::string_view("MM\0*", 4));
+        case Content::kWebp:
+            return head.starts_with("RIFF") && head.substr(8, 4) == "WEBP";
+        case Content::kCompound:
+            return head.starts_with("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1");
+        case Content::kZip:
+            return head.starts_with("PK\x03\x04");
+        case Content::kRtf:
+            return head.starts_with("{\\rtf");
+    }
+    return false;
+}
+
+std::string ReadHead(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(kHeadSize, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head;
+}
+
+// The file name's kind in lower case: what follows its last dot.
 std::string KindOf(const fs::path& path) {
-    std::string name = path.filename().string();
-    const std::size_t end = name.find_last_not_of(" .");
-    name.erase(end == std::string::npos ? 0 : end + 1);
+    const std::string name = path.filename().string();
     const std::size_t dot = name.rfind('.');
     std::string kind = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
     std::transform(kind.begin(), kind.end(), kind.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return kind;
+}
+
+// A name ending in a dot or a blank matches no kind the desktop knows, so the desktop types the
+// file by its content instead ("setup.exe.pdf." may run as a Windows program).
+bool EndsOddly(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return !name.empty() &&
+           (name.back() == '.' || std::isspace(static_cast<unsigned char>(name.back())));
 }
 
 bool IsInside(const fs::path& path, const fs::path& folder) {
@@ -50,9 +119,14 @@ bool IsProgram(const struct stat& info) {
     return (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
+// A document by its name and by its content alike.
 bool IsDocument(const fs::path& path) {
+    if (EndsOddly(path)) return false;
     const std::string kind = KindOf(path);
-    return std::find(kDocumentKinds.begin(), kDocumentKinds.end(), kind) != kDocumentKinds.end();
+    const auto found =
+        std::find_if(kDocumentKinds.begin(), kDocumentKinds.end(),
+                     [&kind](const DocumentKind& known) { return known.kind == kind; });
+    return found != kDocumentKinds.end() && Fits(found->content, ReadHead(path));
 }
 
 }  // namespace

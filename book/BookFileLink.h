@@ -2,7 +2,9 @@
 // Files that links of a book's pages name (a Launch action, a file link): opened with the
 // desktop's program for their kind, and only when the file lies inside the book's folder (links
 // followed), is a plain file that is not a program, is of a document kind (PDF, picture, text,
-// office document, web page), and the user agreed. Nothing is ever run.
+// office document, web page) by its name and by its first bytes alike, has a name that does not
+// end in a dot or a blank (the desktop would type such a file by its content alone), and the
+// user agreed. Nothing is ever run.
 
 #include <functional>
 #include <string>
