@@ -87,18 +87,60 @@ std::vector<std::string> ListingExport::DataRow(const std::string& line) const {
     return fields;
 }
 
+namespace {
+
+// Where a reader may split a field whatever the file's delimiter: at the list separators a
+// spreadsheet may be set to use, and at line ends.
+constexpr std::string_view kSplitters = ",;\t\r\n";
+
+// What starts a formula in a cell that follows a split, after any blanks; at the start of a
+// field a tab or a carriage return as well, which spreadsheets drop before they read on.
+constexpr std::string_view kFormulaStarts = "=+-@";
+constexpr std::string_view kFieldFormulaStarts = "=+-@\t\r";
+
+// The length of the split that begins at the place: the delimiter's, one for a splitter, 0 for
+// none.
+std::size_t SplitAt(const std::string& field, std::size_t at, const std::string& delimiter) {
+    if (!delimiter.empty() && field.compare(at, delimiter.size(), delimiter) == 0)
+        return delimiter.size();
+    return kSplitters.find(field[at]) != std::string_view::npos ? 1 : 0;
+}
+
+// The field with an apostrophe before each formula a cell could begin with: at the field's start
+// and after every place where a reader may split it.
+std::string Guarded(const std::string& field, const std::string& delimiter) {
+    std::string guarded;
+    bool cellStart = true;
+    for (std::size_t i = 0; i < field.size();) {
+        const std::string_view starts = i == 0 ? kFieldFormulaStarts : kFormulaStarts;
+        if (cellStart && starts.find(field[i]) != std::string_view::npos) guarded += '\'';
+        const std::size_t split = SplitAt(field, i, delimiter);
+        if (split > 0) {
+            guarded.append(field, i, split);
+            i += split;
+            cellStart = true;
+            continue;
+        }
+        cellStart = cellStart && field[i] == ' ';
+        guarded += field[i++];
+    }
+    return guarded;
+}
+
+bool NeedsQuotes(const std::string& field, const std::string& delimiter) {
+    return field.find(delimiter) != std::string::npos ||
+           field.find_first_of(kSplitters) != std::string::npos ||
+           field.find('"') != std::string::npos;
+}
+
+}  // namespace
+
 std::string ListingExport::Joined(const std::vector<std::string>& fields) const {
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i) row += delimiter;
-        // A field a spreadsheet would take for a formula starts with an apostrophe instead.
-        const bool formula =
-            !fields[i].empty() &&
-            std::string_view("=+-@\t\r").find(fields[i][0]) != std::string_view::npos;
-        const std::string field = formula ? "'" + fields[i] : fields[i];
-        const bool quote = field.find(delimiter) != std::string::npos ||
-                           field.find_first_of("\"\r\n") != std::string::npos;
-        if (!quote) {
+        const std::string field = Guarded(fields[i], delimiter);
+        if (!NeedsQuotes(field, delimiter)) {
             row += field;
             continue;
         }

@@ -2,10 +2,13 @@
 // The rows of the listing export file: from the listing lines of the selected result rows (their
 // columns joined with '|'), with the heading row by the country, the addressee text appended to
 // the name or given a column of its own, and the delimiter chosen. A field that holds the
-// delimiter, a double quote or a line break is quoted as RFC 4180 quotes it, so the file reads
-// back with the fields it was given; a field that begins with '=', '+', '-', '@', a tab or a
-// carriage return gets a leading apostrophe so that no spreadsheet runs it as a formula. The
-// file is written under a temporary name and renamed.
+// delimiter, a comma, a semicolon, a tab, a double quote or a line break is quoted as RFC 4180
+// quotes it, whatever the delimiter, so the file reads back with the fields it was given and a
+// spreadsheet whose list separator is another splits no field. So that no spreadsheet runs a
+// formula, an apostrophe goes before every cell a reader could make of a field that begins with
+// '=', '+', '-' or '@' (after blanks): the field's start (or a tab or carriage return there) and
+// each piece after a delimiter, comma, semicolon, tab or line break inside it. The file is
+// written under a temporary name and renamed.
 
 #include <string>
 #include <vector>

@@ -178,9 +178,64 @@ TEST(ListingExportFile, FieldsThatWouldBeFormulasStartWithAnApostrophe) {
     ListingExport file;
     EXPECT_EQ(file.Joined({"=HYPERLINK(\"http://x\")", "+1", "-2", "@SUM(A1)", "\tT", "A=B", "",
                            "(5) 1-2"}),
-              "\"'=HYPERLINK(\"\"http://x\"\")\",'+1,'-2,'@SUM(A1),'\tT,A=B,,(5) 1-2");
+              "\"'=HYPERLINK(\"\"http://x\"\")\",'+1,'-2,'@SUM(A1),\"'\tT\",A=B,,(5) 1-2");
     file.delimiter = ";";
     EXPECT_EQ(file.Joined({"=1;2", "x"}), "\"'=1;2\";x");
+}
+
+// A spreadsheet whose list separator is not the file's delimiter (a semicolon, a tab) would split
+// a field that holds it: such a field is quoted whatever the delimiter, and every cell a reader
+// could split off is guarded as a field's start is.
+TEST(ListingExportFile, AFieldAReaderCouldSplitIsQuotedAndEachPieceGuarded) {
+    const struct {
+        const char* delimiter;
+        const char* field;
+        const char* written;
+    } cases[] = {
+        {",", "555-0102;=cmd|' /C calc'!A0", "\"555-0102;'=cmd|' /C calc'!A0\""},
+        {"|", "555-0102;=cmd|' /C calc'!A0", "\"555-0102;'=cmd|' /C calc'!A0\""},
+        {":", "1 MAIN ST\t@SUM(A1)", "\"1 MAIN ST\t'@SUM(A1)\""},
+        {"|", "BAKER; -2", "\"BAKER; '-2\""},
+        {"|", "ACME, INC", "\"ACME, INC\""},
+        {":", "LOT\r\n+1", "\"LOT\r\n'+1\""},
+        {"::", "A::=1", "\"A::'=1\""},
+        {",", "  =1", "  '=1"},
+        {",", "555-0102", "555-0102"},
+        {"|", "A=B;C", "\"A=B;C\""},
+    };
+    for (const auto& c : cases) {
+        ListingExport file;
+        file.delimiter = c.delimiter;
+        EXPECT_EQ(file.Joined({c.field}), c.written) << c.field << " with " << c.delimiter;
+    }
+}
+
+// The file read by Python's csv module with each separator a spreadsheet may use, quotes
+// honoured or not: no cell it makes begins with a formula.
+TEST(ListingExportFile, NoReaderFindsAFormulaInAnyCell) {
+    const char* script =
+        "import csv, sys\n"
+        "for delimiter in set([',', ';', '\\t', sys.argv[2]]):\n"
+        "    for quoting in [csv.QUOTE_MINIMAL, csv.QUOTE_NONE]:\n"
+        "        with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+        "            for row in csv.reader(f, delimiter=delimiter, quoting=quoting):\n"
+        "                for cell in row:\n"
+        "                    if cell.lstrip(' \"')[:1] in ('=', '+', '-', '@'):\n"
+        "                        print(repr(delimiter), quoting, repr(cell))\n";
+    varolis::testing::ScratchDir scratch;
+    for (const char* delimiter : {",", "|", ";", ":", "\t"}) {
+        SCOPED_TRACE(delimiter);
+        ListingExport file;
+        file.delimiter = delimiter;
+        const fs::path written = scratch.path() / "listings.txt";
+        ASSERT_TRUE(
+            file.Write(written.string(), {"O'BRIEN;=cmd(' /C calc')!A0|ANN,+1|12 MAIN ST\t@SUM(A1)|"
+                                          "HARBOUR CITY|WA; -2|98100|555-0102\n=2"}));
+        const fs::path found = scratch.path() / "found.txt";
+        fs::remove(found);
+        ASSERT_EQ(RunProgram({"python3", "-c", script, written.string(), delimiter}, found), 0);
+        EXPECT_EQ(ScratchDir::Read(found), "");
+    }
 }
 
 TEST(ListingExportFile, ListingLinesSplitTheNameAtItsFirstComma) {
