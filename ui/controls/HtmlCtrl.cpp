@@ -1,5 +1,6 @@
 #include "ui/controls/HtmlCtrl.h"
 
+#include <dlfcn.h>
 #include <glib-object.h>
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -19,6 +20,9 @@ namespace {
 
 constexpr char kAppScheme[] = "app:";
 constexpr char kFileScheme[] = "file://";
+constexpr char kNotShownPage[] =
+    "<html><head><title>The page could not be shown</title></head>"
+    "<body style=\"font-family:sans-serif\"><p>The page could not be shown.</p></body></html>";
 
 std::function<void(wxWindow*, const std::string&)>& MessageBox() {
     static std::function<void(wxWindow*, const std::string&)> show = [](wxWindow* parent,
@@ -40,12 +44,51 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 bool IsStartPage(const std::string& url) { return StartsWithNoCase(url, "about:"); }
 
 // The kind of the navigation being decided: whether a person started it (a link followed, a form
-// sent), read from WebKit's decision before the toolkit's handler turns it into an event, which
-// does not carry it. The decision's "navigation-type" is WebKitNavigationType: 0 a link
-// clicked, 1 a form submitted, 4 a form resubmitted. Every web view runs on the window's thread.
+// sent, by the user's own click or key), read from WebKit's decision before the toolkit's
+// handler turns it into an event, which does not carry it. The decision's "navigation-type" is
+// WebKitNavigationType: 0 a link clicked, 1 a form submitted, 4 a form resubmitted; a script's
+// click() on a link is a link clicked too, so the decision's navigation action must also say
+// that a user gesture started it. Every web view runs on the window's thread.
 bool& DecidingAsked() {
     static bool asked = false;
     return asked;
+}
+
+// WebKit's own calls that read the navigation action of a decision, looked up in the WebKit
+// library the toolkit's web view has loaded (the program is not linked with it). Null when
+// they cannot be found: no navigation then counts as asked for.
+struct NavigationActionCalls {
+    using Action = void* (*)(void* decision);
+    using UserGesture = gboolean (*)(void* action);
+    Action action = nullptr;
+    UserGesture userGesture = nullptr;
+};
+
+const NavigationActionCalls& ActionCalls() {
+    static const NavigationActionCalls calls = [] {
+        NavigationActionCalls found;
+        for (const char* library : {"libwebkit2gtk-4.0.so.37", "libwebkit2gtk-4.1.so.0"}) {
+            void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+            if (!handle) continue;
+            found.action = reinterpret_cast<NavigationActionCalls::Action>(
+                dlsym(handle, "webkit_navigation_policy_decision_get_navigation_action"));
+            found.userGesture = reinterpret_cast<NavigationActionCalls::UserGesture>(
+                dlsym(handle, "webkit_navigation_action_is_user_gesture"));
+            if (found.action && found.userGesture) break;
+        }
+        return found;
+    }();
+    return calls;
+}
+
+// Whether the user's own click or key started the navigation of the decision.
+bool ByUserGesture(GObject* decision) {
+    const NavigationActionCalls& calls = ActionCalls();
+    if (!calls.action || !calls.userGesture) return false;
+    if (!g_object_class_find_property(G_OBJECT_GET_CLASS(decision), "navigation-action"))
+        return false;
+    void* action = calls.action(decision);
+    return action && calls.userGesture(action);
 }
 
 gboolean NoteNavigationKind(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
@@ -59,7 +102,7 @@ gboolean NoteNavigationKind(GSignalInvocationHint*, guint count, const GValue* v
     }
     gint type = -1;
     g_object_get(decision, "navigation-type", &type, nullptr);
-    DecidingAsked() = type == 0 || type == 1 || type == 4;
+    DecidingAsked() = (type == 0 || type == 1 || type == 4) && ByUserGesture(decision);
     return TRUE;
 }
 
@@ -146,6 +189,9 @@ bool HtmlCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const
     SetSizer(sizer);
     WatchNavigationKinds(view_->GetNativeBackend());
     WatchWebProcess();
+    reloadTimer_.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { Load(endedAddress_); }, reloadTimer_.GetId());
     view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &HtmlCtrl::OnNavigating, this);
     view_->Bind(wxEVT_WEBVIEW_NAVIGATED, &HtmlCtrl::OnCommitted, this);
     view_->Bind(wxEVT_WEBVIEW_LOADED, &HtmlCtrl::OnLoaded, this);
@@ -165,6 +211,12 @@ bool HtmlCtrl::CreateFromStatic(int id, wxWindow* parent) {
 }
 
 void HtmlCtrl::Navigate(const std::string& address) {
+    processEnds_ = 0;
+    reloadTimer_.Stop();
+    Load(address);
+}
+
+void HtmlCtrl::Load(const std::string& address) {
     if (!view_) return;
     const bool local =
         address.find("://") == std::string::npos && !StartsWithNoCase(address, kAppScheme);
@@ -194,9 +246,28 @@ void HtmlCtrl::WatchWebProcess() {
 // The page's failed load is reported in the same turn, so the page loads again after it.
 void HtmlCtrl::OnWebProcessEnded(void*, guint, gpointer self) {
     auto* control = static_cast<HtmlCtrl*>(self);
-    control->CallAfter([alive = control->alive_, address = control->shownAddress_] {
-        if (*alive && !address.empty()) (*alive)->Navigate(address);
+    control->CallAfter([alive = control->alive_] {
+        if (*alive) (*alive)->WebProcessEnded();
     });
+}
+
+// A page that ends the web process each time it loads (a frame sent to a local file did, in
+// some WebKit versions) would be loaded again without end: it is loaded again at most
+// kReloadsAfterProcessEnd times, each after a longer pause, and then the page saying that it
+// could not be shown takes its place.
+void HtmlCtrl::WebProcessEnded() {
+    if (shownAddress_.empty()) return;
+    if (shownAddress_ != endedAddress_) {
+        endedAddress_ = shownAddress_;
+        processEnds_ = 0;
+    }
+    if (++processEnds_ > kReloadsAfterProcessEnd) {
+        reloadTimer_.Stop();
+        shownAddress_.clear();
+        view_->SetPage(wxString::FromUTF8(kNotShownPage), wxString());
+        return;
+    }
+    reloadTimer_.StartOnce(static_cast<int>(kReloadPause.count()) * processEnds_);
 }
 
 std::string HtmlCtrl::DecodeURL(const std::string& text) {
@@ -359,6 +430,8 @@ void HtmlCtrl::OnLoaded(wxWebViewEvent& event) {
     const std::string url = event.GetURL().utf8_string();
     if (IsStartPage(url)) return;
     shownAddress_ = url;
+    // Another page shown: its web process's ends are counted afresh.
+    if (url != endedAddress_) processEnds_ = 0;
     topLoadPending_ = false;
     OnDocumentComplete(url);
 }

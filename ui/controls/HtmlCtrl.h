@@ -17,6 +17,7 @@
 // nothing a frame asks for is ever loaded as the top page except a link the user clicked.
 // The decided event goes on to the parent, vetoed or not.
 #include <wx/panel.h>
+#include <wx/timer.h>
 #include <wx/webview.h>
 
 #include <chrono>
@@ -34,6 +35,10 @@ public:
     // The text shown when an outside address cannot be reached.
     static constexpr int kNoConnectionString = 171;
     static constexpr std::chrono::milliseconds kReachDeadline{3000};
+    // How often a page whose web process ended is loaded again, and the pause before the first
+    // time (each later one waits longer).
+    static constexpr int kReloadsAfterProcessEnd = 2;
+    static constexpr std::chrono::milliseconds kReloadPause{1000};
 
     HtmlCtrl() = default;
     ~HtmlCtrl() override;
@@ -79,8 +84,10 @@ private:
     void OnCommitted(wxWebViewEvent& event);
     void OnLoaded(wxWebViewEvent& event);
     void OnError(wxWebViewEvent& event);
+    void Load(const std::string& address);
     void WatchWebProcess();
     static void OnWebProcessEnded(void* webView, unsigned reason, void* self);
+    void WebProcessEnded();
     void TestReachability(const std::string& address);
     void Reached(const std::string& address, bool answered);
 
@@ -98,6 +105,10 @@ private:
     std::string shownAddress_;
     // The connection to the web view's "web-process-terminated" signal; 0 when not connected.
     unsigned long processWatch_ = 0;
+    // The page whose web process ended, how often in a row, and the pause before it loads again.
+    std::string endedAddress_;
+    int processEnds_ = 0;
+    wxTimer reloadTimer_;
     std::string lastAppText_;
     std::vector<std::filesystem::path> trustedFolders_;
     std::vector<std::string> trustedOrigins_;

@@ -17,6 +17,7 @@
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/controls/TestSkin.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "ui/controls/RegisteredMessages.h"
 
 namespace {
@@ -260,6 +261,45 @@ TEST_F(HtmlCtrlTest, AClickedLinkToAnotherOriginOpensOnTopWithoutTrust) {
     EXPECT_TRUE(apps_.empty());
 }
 
+// An outside page's script clicks a link to another host, in a frame of the page and on the page
+// itself: no person asked for it, so it is neither tested nor announced (no history entry), and
+// it never becomes the top page from a frame.
+TEST_F(HtmlCtrlTest, AScriptsClickOnAnOutsidePageIsNotTheUsersAsking) {
+    NginxServer outside;
+    NginxServer other;
+    other.Put("target.html", "<html><body>target</body></html>");
+    other.Put("top.html", "<html><body>top</body></html>");
+    const auto clicking = [](const std::string& target) {
+        return "<html><body><a id=\"go\" href=\"" + target +
+               "\">go</a><script>document.getElementById('go').click();</script></body></html>";
+    };
+    outside.Put("frame.html", clicking(other.Url("target.html")));
+    outside.Put("framed.html", "<html><body>outside<iframe src=\"" + outside.Url("frame.html") +
+                                   "\"></iframe></body></html>");
+    outside.Put("page.html", clicking(other.Url("top.html")));
+    const auto gets = [&other](const std::string& target) {
+        const auto requests = other.Requests();
+        return std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
+            return request.method == "GET" && request.target == target;
+        });
+    };
+
+    Load(outside.Url("framed.html"));
+    ASSERT_TRUE(WaitFor([&] { return gets("/target.html") > 0; }))
+        << "the frame's own navigation goes on in place";
+    Pump();
+    EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), outside.Url("framed.html"));
+
+    // On the top page itself the click goes on in place, as any script's navigation does.
+    Load(outside.Url("page.html"));
+    ASSERT_TRUE(
+        WaitFor([&] { return !loaded_.empty() && loaded_.back() == other.Url("top.html"); }));
+    EXPECT_FALSE(html_->IsTesting());
+    EXPECT_TRUE(urls_.empty()) << "a script's click is announced as the user's";
+    for (const auto& request : other.Requests())
+        EXPECT_NE(request.method, "HEAD") << request.target;
+}
+
 TEST_F(HtmlCtrlTest, OtherSchemesAreRefused) {
     const std::string targets[] = {"data:text/html,<b>data</b>", "ftp://127.0.0.1/file.html"};
     for (const std::string& target : targets) {
@@ -389,6 +429,59 @@ TEST_F(HtmlCtrlTest, APageWhoseWebProcessEndsIsLoadedAgain) {
     ClickLink(0);
     ASSERT_TRUE(WaitFor([&] { return !apps_.empty(); })) << "the loaded page answers no click";
     EXPECT_EQ(apps_.front(), "book=Yellow Pages&page=3");
+}
+
+// Kills the web processes running now that were not killed before; how many it killed.
+std::size_t KillWebProcesses(std::vector<pid_t>& killed) {
+    std::size_t count = 0;
+    for (const pid_t process : WebProcesses()) {
+        if (std::find(killed.begin(), killed.end(), process) != killed.end()) continue;
+        kill(process, SIGKILL);
+        killed.push_back(process);
+        ++count;
+    }
+    return count;
+}
+
+// The web process of the page ends each time the page has loaded (it is killed here, as a crash
+// or the system's memory killer ends it): the page loads again at most twice, each time after a
+// pause, and then the page saying that it could not be shown takes its place; the server hears
+// of the page no more.
+TEST_F(HtmlCtrlTest, APageWhoseWebProcessKeepsEndingLoadsAgainTwiceThenShowsItCouldNotBeShown) {
+    server_.Put("page.html", LinkPage("https://example.invalid/"));
+    const auto hits = [&] {
+        const auto requests = server_.Requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& request) {
+            return request.method == "GET" && request.target == "/page.html";
+        });
+    };
+    Load(server_.Url("page.html"));
+    ASSERT_EQ(hits(), 1);
+    std::vector<pid_t> killed;
+    for (int reload = 1; reload <= HtmlCtrl::kReloadsAfterProcessEnd; ++reload) {
+        const std::size_t before = loaded_.size();
+        ASSERT_GT(KillWebProcesses(killed), 0u) << "no web process runs the page";
+        ASSERT_TRUE(WaitFor([&] {
+            return std::find(loaded_.begin() + static_cast<std::ptrdiff_t>(before), loaded_.end(),
+                             server_.Url("page.html")) != loaded_.end();
+        })) << "load "
+            << reload << " after the web process ended";
+        EXPECT_EQ(hits(), 1 + reload);
+    }
+    ASSERT_GT(KillWebProcesses(killed), 0u) << "no web process runs the page";
+    ASSERT_TRUE(WaitFor([&] {
+        return html_->GetWebView()->GetCurrentTitle() == wxS("The page could not be shown");
+    })) << "the page saying it could not be shown";
+    const wxImage shown = varolis::testing::GrabWindow(*html_);
+    varolis::testing::SaveForInspection(shown, "html_not_shown");
+    EXPECT_EQ(hits(), 1 + HtmlCtrl::kReloadsAfterProcessEnd);
+    // The page that says so is shown: it has ink, where an ended web process leaves the view
+    // empty.
+    bool ink = false;
+    for (int y = 0; y < shown.GetHeight() && !ink; ++y)
+        for (int x = 0; x < shown.GetWidth() && !ink; ++x)
+            ink = varolis::testing::PixelAt(shown, x, y).Red() < 128;
+    EXPECT_TRUE(ink) << "the page that says the page could not be shown is not drawn";
 }
 
 }  // namespace
