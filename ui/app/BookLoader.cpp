@@ -13,6 +13,7 @@
 #include "pdf/content/page/PdfPlainPageReader.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/inet/CancelSwitch.h"
+#include "support/core/V5R_Exception.h"
 
 namespace {
 
@@ -25,6 +26,13 @@ void ReadPageObjects(Kv::Document& document, std::int32_t index) {
     PdfDocument* pdf = proxy ? proxy->GetPdfDocument().get() : nullptr;
     if (pdf && pdf->IsUrl() && !pdf->IsLinearRoad())
         PdfPlainPageReader(*pdf).ReadInBackground(index);
+}
+
+// The page beside the page in its spread; -1 for a document that pairs no pages.
+std::int32_t PageBeside(Kv::Document& document, std::int32_t page) {
+    auto* proxy = dynamic_cast<Kv::PdfDocumentProxy*>(&document);
+    PdfDocument* pdf = proxy ? proxy->GetPdfDocument().get() : nullptr;
+    return pdf ? BookLoader::FacingNeighbour(*pdf, page) : -1;
 }
 
 }  // namespace
@@ -110,4 +118,18 @@ void BookLoader::Read(const Place& place) {
     const std::int32_t page = std::clamp(place.page, 0, count - 1);
     document->GetPage(page);
     ReadPageObjects(*document, page);
+    const std::int32_t beside = place.facing ? PageBeside(*document, page) : -1;
+    if (beside < 0) return;
+    document->GetPage(beside);
+    ReadPageObjects(*document, beside);
+}
+
+std::int32_t BookLoader::FacingNeighbour(PdfDocument& document, std::int32_t page) {
+    try {
+        const std::int32_t neighbour = document.IsRightPage(page) ? page - 1 : page + 1;
+        return neighbour >= 0 && neighbour < document.GetPageCount() ? neighbour : -1;
+    } catch (const V5R_EXCEPTION&) {
+        // Labels that cannot be read pair no pages.
+        return -1;
+    }
 }

@@ -54,6 +54,8 @@ public:
         // When set, the book's file is read first, and nothing more when the book asks for a
         // newer program than this version.
         std::optional<v5r::Version> programVersion;
+        // With facing pages on, the page beside it in its spread is read as well.
+        bool facing = false;
     };
 
     // waiting runs on the window's thread while the destructor waits for the worker.
@@ -76,6 +78,10 @@ public:
     // Runs the work on the worker, then the continuation on the window's thread. False while a
     // read runs.
     bool StartWork(std::function<void()> work, std::function<void()> then);
+
+    // The page beside the page in its spread with facing pages on, as the page ring pairs them;
+    // -1 when there is none.
+    static std::int32_t FacingNeighbour(PdfDocument& document, std::int32_t page);
 
 private:
     static void Read(const Place& place);

@@ -86,8 +86,8 @@ bool KvDoc::Open(const std::string& givenPath) {
     TakeArgs(path);
     if (path.empty()) path = givenPath;
     catalogue_ = std::make_unique<Kv::Archive>(path, false);
-    // The bar under the banners follows the downloads of an online catalogue.
-    v5r::SetProgressCallback(catalogue_->IsOnline() ? &KvView::DownloadProgressCallback : nullptr);
+    // The bar under the banners follows the downloads of a catalogue read over the network.
+    v5r::SetProgressCallback(v5r::IsUrl(path) ? &KvView::DownloadProgressCallback : nullptr);
     kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
     preferences.Load(catalogue_->GetPath());
     if (catalogue_->IsNewerAppRequired(app_.GetProgramVersion())) {

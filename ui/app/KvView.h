@@ -543,6 +543,10 @@ private:
     void LogPageView(std::int32_t page);
     void OnPageGoTo(RegisteredMessageEvent& event);
     void OnPageGoToR(RegisteredMessageEvent& event);
+    // A link's destination in another section of the book, that section's document read
+    // already or local.
+    void ShowLinkedSection(std::int32_t section, double zoom, std::int32_t kind,
+                           const v5r::Rect& rect, std::int32_t page);
     void OnPageLaunch(RegisteredMessageEvent& event);
     void OnPageSelection(RegisteredMessageEvent& event);
     void OnPageUrl(RegisteredMessageEvent& event);

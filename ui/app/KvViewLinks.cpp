@@ -18,6 +18,7 @@
 #include "platform/shell/OpenLink.h"
 #include "support/core/Ascii.h"
 #include "support/core/V5R_Exception.h"
+#include "ui/app/BookLoader.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
@@ -304,13 +305,36 @@ void KvView::OnPageGoToR(RegisteredMessageEvent& event) {
         Tell("Invalid destination: " + path);
         return;
     }
+    const auto section = static_cast<std::int32_t>(index);
     const double zoom = link.GetDestZoom();
     const std::int32_t kind = link.GetDestKind();
     const v5r::Rect rect = link.GetDestRect();
     const std::int32_t page = link.GetDestPageNumber();
+    const auto show = [this, section, zoom, kind, rect, page] {
+        ShowLinkedSection(section, zoom, kind, rect, page);
+    };
+    if (IsReadingPlace()) return;
+    Kv::Archive* catalogue = GetCurrentCatalogue();
+    if (!ReadsInBackground(catalogue)) return show();
+    // The link's section and page, with the page beside it when facing pages are on, are read
+    // on the worker; the link is gone by then, so only its destination is kept.
+    const Kv::KvStateItem& live = history_.GetCurrent();
+    loader_->Start({live.GetHeldCatalogue(),
+                    catalogue,
+                    live.bookIndex,
+                    {},
+                    section,
+                    page,
+                    {},
+                    live.facingPages == 1},
+                   show);
+}
+
+void KvView::ShowLinkedSection(std::int32_t section, double zoom, std::int32_t kind,
+                               const v5r::Rect& rect, std::int32_t page) {
     history_.BeginChange();
     const Kv::KvStateItem& live = history_.Live();
-    if (OpenSection(live.GetHeldCatalogue(), live.bookIndex, static_cast<std::int32_t>(index))) {
+    if (OpenSection(live.GetHeldCatalogue(), live.bookIndex, section)) {
         shownSection_ = nullptr;
         SetPage(page);
         current_->SetCaretAt(rect.x + 6, rect.y - 6, true);

@@ -60,18 +60,6 @@ bool PageLoaded(PdfDocument& document, std::int32_t page) {
     }
 }
 
-// The page beside the page in its spread with facing pages on, as the page ring pairs them;
-// -1 when there is none.
-std::int32_t FacingNeighbour(PdfDocument& document, std::int32_t page) {
-    try {
-        const std::int32_t neighbour = document.IsRightPage(page) ? page - 1 : page + 1;
-        return neighbour < document.GetPageCount() ? neighbour : -1;
-    } catch (const V5R_EXCEPTION&) {
-        // Labels that cannot be read pair no pages.
-        return -1;
-    }
-}
-
 }  // namespace
 
 void KvView::StartOnRequestedSection() {
@@ -89,7 +77,8 @@ void KvView::StartOnRequestedSection() {
                     document_.GetRequestedSection(),
                     0,
                     kBookCover,
-                    {}},
+                    {},
+                    false},
                    [this] {
                        EnterRequestedSection();
                        SetUpStart();
@@ -236,7 +225,8 @@ void KvView::ReadStateThen(const Kv::KvStateItem& target, std::function<void()> 
                     {},
                     target.sectionIndex,
                     target.pageIndex,
-                    {}},
+                    {},
+                    target.facingPages == 1},
                    std::move(then));
 }
 
@@ -252,7 +242,8 @@ std::vector<std::int32_t> KvView::PagesToRead(std::int32_t page, bool facing) co
     const std::shared_ptr<PdfDocument> document = OnlinePdf();
     if (!document || page < 0 || page >= document->GetPageCount()) return {};
     std::vector<std::int32_t> pages;
-    for (const std::int32_t shown : {page, facing ? FacingNeighbour(*document, page) : -1}) {
+    const std::int32_t beside = facing ? BookLoader::FacingNeighbour(*document, page) : -1;
+    for (const std::int32_t shown : {page, beside}) {
         if (shown >= 0 && !PageLoaded(*document, shown)) pages.push_back(shown);
     }
     return pages;

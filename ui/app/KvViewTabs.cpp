@@ -10,6 +10,7 @@
 #include "book/sections/BookImages.h"
 #include "book/sections/Section.h"
 #include "support/core/Ascii.h"
+#include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/V5R_HttpProtocol.h"
 #include "ui/app/BookLoader.h"
@@ -249,8 +250,11 @@ void KvView::RestoreShown(const Kv::KvStateItem& before) {
     SetPage(before.pageIndex);
 }
 
+// Where the bytes come from decides, never the catalogue's own "Protocol2" record: a server that
+// leaves it out must not make the window wait for the network. A catalogue's books lie in its
+// folder, so a catalogue behind a URL has its books there too.
 bool KvView::ReadsInBackground(Kv::Archive* catalogue) {
-    return catalogue && catalogue->IsOnline();
+    return catalogue && v5r::IsUrl(catalogue->GetFilePath());
 }
 
 bool KvView::IsReadingPlace() const { return loader_ && loader_->IsBusy(); }
@@ -263,7 +267,14 @@ void KvView::GoToSection(std::int32_t section, std::int32_t page) {
     const Kv::KvStateItem& live = history_.GetCurrent();
     Kv::Archive* catalogue = GetCurrentCatalogue();
     if (!ReadsInBackground(catalogue)) return EnterSection(section, page);
-    loader_->Start({live.GetHeldCatalogue(), catalogue, live.bookIndex, {}, section, page, {}},
+    loader_->Start({live.GetHeldCatalogue(),
+                    catalogue,
+                    live.bookIndex,
+                    {},
+                    section,
+                    page,
+                    {},
+                    live.facingPages == 1},
                    [this, section, page] { EnterSection(section, page); });
 }
 
@@ -323,13 +334,16 @@ bool KvView::OpenPlace(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book
         return true;
     }
     if (!ReadsInBackground(target)) return enter();
-    return loader_->Start({live.GetHeldCatalogue(), target, book, {}, section, page, {}}, enter);
+    return loader_->Start(
+        {live.GetHeldCatalogue(), target, book, {}, section, page, {}, live.facingPages == 1},
+        enter);
 }
 
 bool KvView::OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive& target,
                            std::int32_t book, const std::string& sectionName, std::int32_t page,
                            bool upgradeCheck) {
-    v5r::SetProgressCallback(target.IsOnline() ? &KvView::DownloadProgressCallback : nullptr);
+    v5r::SetProgressCallback(ReadsInBackground(&target) ? &KvView::DownloadProgressCallback
+                                                        : nullptr);
     if (!ReadsInBackground(&target)) {
         if (upgradeCheck && UpgradeIfTooOld(target, book)) return false;
         return SwitchBook(held, book, sectionName, page);
@@ -341,7 +355,7 @@ bool KvView::OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive
     if (upgradeCheck) version = app_.GetProgramVersion();
     // The worker reads the book's file before anything else, so the check in the
     // continuation finds it read.
-    return loader_->Start({held, &target, book, sectionName, 0, page, version},
+    return loader_->Start({held, &target, book, sectionName, 0, page, version, false},
                           [this, held, catalogue = &target, book, sectionName, page, upgradeCheck] {
                               if (upgradeCheck && UpgradeIfTooOld(*catalogue, book)) return;
                               SwitchBook(held, book, sectionName, page);

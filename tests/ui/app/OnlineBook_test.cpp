@@ -54,7 +54,7 @@ using varolis::testing::ServeOptions;
 // A page of 300 x 300 points: the fast book's carries a link to the slow book over its middle,
 // the slow book's a black square there, its contents padded to more than the 20000 bytes a
 // download must have for its progress to show.
-std::string BookPdf(bool slow) {
+std::string BookPdf(bool slow, const std::string& action = "<< /S /URI /URI (app:book=SLOW) >>") {
     PdfFixture f;
     f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
     f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -63,9 +63,8 @@ std::string BookPdf(bool slow) {
     f.AddStream(
         4, "",
         slow ? "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' ') : "0 0 m 1 1 l S\n");
-    f.Add(5,
-          "<< /Type /Annot /Subtype /Link /Rect [50 50 250 250] /Border [0 0 0] "
-          "/A << /S /URI /URI (app:book=SLOW) >> >>");
+    f.Add(5, "<< /Type /Annot /Subtype /Link /Rect [50 50 250 250] /Border [0 0 0] /A " + action +
+                 " >>");
     f.SetTrailer("/Root 1 0 R");
     return f.Build();
 }
@@ -110,11 +109,13 @@ ServeOptions TenBytesASecond() {
     return slow;
 }
 
-// The catalogue's text with its books (name, folder).
-std::string Catalogue(const std::vector<std::pair<std::string, std::string>>& books) {
+// The catalogue's text with its books (name, folder), ending in the records given (by default
+// those that make the catalogue say it is read over the network).
+std::string Catalogue(const std::vector<std::pair<std::string, std::string>>& books,
+                      const std::string& records = "** Official2 **\r\nTRUE\r\n") {
     std::string text = "4.0.0\r\n\r\n4.0.0\r\n\r\n** Name **\r\nOnline\r\n** Books **\r\n";
     for (const auto& [name, folder] : books) text += name + "\r\n" + folder + "\r\n";
-    return text + "** Official2 **\r\nTRUE\r\n";
+    return text + records;
 }
 
 class OnlineBook : public varolis::testing::SampleFrameTest {
@@ -358,6 +359,30 @@ TEST_F(OnlineBook, ALinkToAPageOfTheShownSectionReadsItWhileTheWindowAnswers) {
     TurnToAPageThatDownloads(TwoPagesPdf(true), [&] { ClickPage(150, 150); });
 }
 
+// The first page's link leads to the other section of the book, a PDF file of its own: that
+// section is read on the worker while the window answers, and its page shows once it is in.
+TEST_F(OnlineBook, ALinkToAnotherSectionOfTheBookReadsItWhileTheWindowAnswers) {
+    server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+    server.Put("/cat/SLOW05/SLOW05.kvb",
+               BookFile() + "** Section4.0 **\r\nMore|1|pages\\more.pdf|1\r\n");
+    server.Put("/cat/SLOW05/pages/book.pdf",
+               BookPdf(false, "<< /S /GoToR /F (more.pdf) /D [0 /Fit] >>"));
+    server.Put("/cat/SLOW05/pages/more.pdf", BookPdf(true), OneKilobyteASecond());
+    Open("SLOW");
+    ASSERT_EQ(view().GetSection()->GetName(), "Pages");
+    EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+
+    const int progress = Progress();
+    ClickPage(150, 150);
+    ASSERT_TRUE(view().IsReadingPlace()) << "the link should start reading the other section";
+    ExpectAnswersWhileReading(progress);
+    EXPECT_EQ(view().GetSection()->GetName(), "Pages");
+
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the section read", 120s));
+    EXPECT_EQ(view().GetSection()->GetName(), "More");
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+}
+
 // Four pages of one size: a blank first page, on the right as a book's first page is, then a
 // spread of a left and a right page, each with a black square in its middle, then a blank left
 // page alone. The spread's right page's contents are long and arrive only when that page is
@@ -582,6 +607,76 @@ TEST_F(OnlineBook, ClosingTheWindowWhileADownloadRunsAbandonsItQuietly) {
         }
         PumpUntil([&] { return view().IsReadingPlace(); }, "the download started");
         ExpectCloseAbandonsTheDownload(*counts[i]);
+        if (HasFatalFailure()) return;
+        document.reset();
+    }
+}
+
+// A catalogue served without the record that says it is read over the network, or with one
+// that says it is not: its books still come from the server, so the first section at the
+// start, a switch of book and a page turn are read on the worker while the window paints and
+// answers Escape, and closing the window abandons the read.
+TEST_F(OnlineBook, ACatalogueThatDoesNotSayItIsOnlineIsReadOnTheWorkerAllTheSame) {
+    const struct {
+        const char* what;
+        const char* records;
+    } catalogues[] = {
+        {"no record", ""},
+        {"a LAN record", "** Protocol2 **\r\nLAN\r\n** Official2 **\r\nTRUE\r\n"},
+    };
+    const struct {
+        const char* what;
+        std::string (*pdf)();
+        const char* start;
+        int key;     // pressed once the first book is shown; 0 for none
+        bool click;  // the link to the slow book clicked once the first book is shown
+    } roads[] = {
+        {"the first section at the start", [] { return BookPdf(true); }, "SLOW", 0, false},
+        {"another book", [] { return BookPdf(true); }, "FAST", 0, true},
+        {"a page turn", [] { return TwoPagesPdf(); }, "SLOW", WXK_F6, false},
+    };
+    struct Run {
+        std::string what;
+        std::string folder;
+        std::size_t road;
+        std::shared_ptr<varolis::testing::TrickleCount> count;
+    };
+    // Every run's catalogue is served from its own folder, all put before the first request.
+    std::vector<Run> runs;
+    for (const auto& catalogue : catalogues) {
+        for (std::size_t road = 0; road < std::size(roads); ++road) {
+            Run run{std::string(catalogue.what) + ", " + roads[road].what,
+                    "/cat" + std::to_string(runs.size()), road,
+                    std::make_shared<varolis::testing::TrickleCount>()};
+            run.count->longerThan = 20'000;
+            ServeOptions slow = OneKilobyteASecond();
+            slow.trickleCount = run.count;
+            server.Put(
+                run.folder + "/_bksinst.kva",
+                Catalogue({{"Fast Book", "FAST05"}, {"Slow Book", "SLOW05"}}, catalogue.records));
+            server.Put(run.folder + "/FAST05/FAST05.kvb", BookFile());
+            server.Put(run.folder + "/SLOW05/SLOW05.kvb", BookFile());
+            server.Put(run.folder + "/FAST05/pages/book.pdf", BookPdf(false));
+            server.Put(run.folder + "/SLOW05/pages/book.pdf", roads[road].pdf(), slow);
+            runs.push_back(std::move(run));
+        }
+    }
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        const auto& road = roads[run.road];
+        if (road.key || road.click) {
+            Open(road.start, run.folder);
+            ASSERT_EQ(BookCode(), road.start);
+            if (road.key) mouse.Char(road.key);
+            if (road.click) ClickPage(150, 150);
+        } else {
+            Start(road.start, run.folder);
+        }
+        PumpUntil([&] { return view().IsReadingPlace(); }, "the slow read under way");
+        ASSERT_TRUE(view().IsReadingPlace()) << "the slow read should run on the worker";
+        ExpectPaintWhileReading(view());
+        ExpectEscapeWhileReading();
+        ExpectCloseAbandonsTheDownload(*run.count);
         if (HasFatalFailure()) return;
         document.reset();
     }
