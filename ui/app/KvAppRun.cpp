@@ -304,7 +304,8 @@ void KvApp::ClearCache() {
 
 void KvApp::SetProductionMode(int mode, Kv::Book* book) {
     const bool on = mode >= 0 && mode <= 6;
-    if (view_ && on) {
+    // Switching on or off, the window shows the whole page as large as the screen allows.
+    if (view_) {
         view_->OnFitPage();
         if (frame_) {
             frame_->Maximize();
@@ -328,10 +329,13 @@ void KvApp::SetProductionMode(int mode, Kv::Book* book) {
     const std::optional<std::string> log =
         ProductionModes::ConfinedPath(book->GetFolder(), book->GetProductionFile2());
     if (!log) {
+        // Logging and clean-up without their file would do nothing and report success.
         production_.logPath.clear();
         production_.commentPath.clear();
+        SetProductionMode(-1, nullptr);
         ShowTell("The production log " + book->GetProductionFile2() +
-                     " lies outside the book's folder and is not written.",
+                     " lies outside the book's folder and is not written.\nProduction Mode has "
+                     "been turned off.",
                  frame_);
         return;
     }

@@ -131,7 +131,8 @@ public:
     // mode is off: the image clean-up (mode 6) of the production file's "RAS" lines, and the
     // double-truck tagging (mode 3) of the section's display ads. Returns 0.
     int OnIdleStep();
-    void CleanUpImages(const std::string& productionFile);
+    // Each production run answers what kept it from running; empty when it ran.
+    std::string CleanUpImages(const std::string& productionFile);
     // The page control draws the production overlays that are on (none while production
     // tools are off).
     void ApplyProductionOverlays();
@@ -144,7 +145,7 @@ public:
     // While link or clean-up logging runs: a page inside the production range is the page
     // reached; a page past it ends the mode with its message and the log's status line.
     void EndProductionLogging(std::int32_t page);
-    void TagDoubleTrucks();
+    std::string TagDoubleTrucks();
     // The View tab's production pane (KvViewProductionPane.cpp); each does nothing without it.
     void ClearProductionPane();
     void CheckAllProduction();
@@ -293,6 +294,8 @@ public:
     // A skin whose back button is narrower than 53 pixels: it has the tabs-pane, cart and close
     // buttons.
     bool IsSmallSkin() const;
+    // Logos are allowed on this screen and the resource module does not switch the logo off.
+    bool IsLogoAllowed() const;
     // The logo button's picture and, unless skinOnly, its link.
     void SetLogoButton(bool skinOnly);
     // The book's cover picture, fitted into the logo's bitmap, as the logo button's normal and
@@ -332,6 +335,9 @@ public:
                         const std::string& business, std::int32_t count);
     void ClearPageOutlines();
     bool IsDoubleTruckShown() const;
+    // The page the previous-page command turns to: the one before the shown page, or before
+    // the shown spread's left page.
+    std::int32_t PreviousPageIndex() const;
     // The page the next-page command turns to: the one after the shown page, or after the
     // shown spread's right page.
     std::int32_t NextPageIndex() const;
@@ -560,6 +566,7 @@ private:
     // GoToAppLink's change, with the page of a link into the shown section read already or
     // local.
     void FollowAppLink(const std::string& text);
+    bool OpenLinkedSection(const Kv::KvStateItem& before, std::int32_t index, bool& opened);
 
     MFC_Controls::KvfCtrl* kvf_ = nullptr;
     MFC_Controls::HtmlCtrl* web_ = nullptr;

@@ -217,11 +217,9 @@ void KvView::FollowAppLink(const std::string& text) {
     }
     if (!sectionName.empty() && book_) {
         const auto index = static_cast<std::int32_t>(book_->FindSectionByName(sectionName));
-        const Kv::KvStateItem& live = history_.Live();
-        if (OpenSection(live.GetHeldCatalogue(), live.bookIndex, index)) {
-            shownSection_ = nullptr;
-            SetPage(kSectionCover);
-        }
+        bool opened = false;
+        if (!OpenLinkedSection(before, index, opened)) return;
+        if (opened) SetPage(kSectionCover);
     }
     if (pageLabel.empty()) pageLabel = page;
     std::int32_t target = 0;
@@ -268,6 +266,26 @@ void KvView::ShowAppLinkTab(const Kv::KvStateItem& before) {
             tabStates_[leftKind] = before;
         return;
     }
+}
+
+// A section a link leads to whose file cannot be read is told as the section list tells it,
+// and the view stays where it was: false, and the history change is ended. Otherwise opened
+// tells whether the section opened.
+bool KvView::OpenLinkedSection(const Kv::KvStateItem& before, std::int32_t index, bool& opened) {
+    const Kv::KvStateItem& live = history_.Live();
+    std::string message;
+    try {
+        opened = OpenSection(live.GetHeldCatalogue(), live.bookIndex, index);
+        if (opened) shownSection_ = nullptr;
+        return true;
+    } catch (...) {
+        message = FailureText(std::current_exception(), book_);
+    }
+    RestoreShown(before);
+    history_.EndChange();
+    UpdateButtons();
+    Tell(message);
+    return false;
 }
 
 void KvView::OnPageGoTo(RegisteredMessageEvent&) {
@@ -332,10 +350,11 @@ void KvView::OnPageGoToR(RegisteredMessageEvent& event) {
 
 void KvView::ShowLinkedSection(std::int32_t section, double zoom, std::int32_t kind,
                                const v5r::Rect& rect, std::int32_t page) {
+    const Kv::KvStateItem before = history_.GetCurrent();
     history_.BeginChange();
-    const Kv::KvStateItem& live = history_.Live();
-    if (OpenSection(live.GetHeldCatalogue(), live.bookIndex, section)) {
-        shownSection_ = nullptr;
+    bool opened = false;
+    if (!OpenLinkedSection(before, section, opened)) return;
+    if (opened) {
         SetPage(page);
         current_->SetCaretAt(rect.x + 6, rect.y - 6, true);
         if (kind == PdfLink::kXYZ || kind == PdfLink::kFitR) {

@@ -187,8 +187,10 @@ void KvView::UpdateButtons() {
 }
 
 void KvView::OnPreviousPage() {
-    if (shownPage_ <= 0 || history_.Live().pageIndex < 0) return;
-    TurnToPage(shownPage_ - 1);
+    if (history_.Live().pageIndex < 0) return;
+    const std::int32_t previous = PreviousPageIndex();
+    if (previous < 0) return;
+    TurnToPage(previous);
 }
 
 void KvView::TurnToPage(std::int32_t page) {
@@ -247,6 +249,13 @@ std::vector<std::int32_t> KvView::PagesToRead(std::int32_t page, bool facing) co
         if (shown >= 0 && !PageLoaded(*document, shown)) pages.push_back(shown);
     }
     return pages;
+}
+
+std::int32_t KvView::PreviousPageIndex() const {
+    // A spread may be shown from its right page: the page before it precedes its left page.
+    Kv::Page* shown = current_ ? current_->GetPage() : nullptr;
+    if (shown && shown->IsDoubleTruck()) return shown->GetPageIndex() - 1;
+    return shownPage_ - 1;
 }
 
 std::int32_t KvView::NextPageIndex() const {
@@ -377,6 +386,8 @@ bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
         }
         history_.Live().zoom = target.zoom;
         history_.Live().tabIndex = target.tabIndex;
+        // The entry's page shows at the entry's zoom, even right after a cover.
+        if (target.pageIndex >= 0) zoomReset_ = false;
         if (SetPage(target.pageIndex)) {
             RestorePlaceOnPage(target);
             if (!sameBook) SetUpBookTabs();

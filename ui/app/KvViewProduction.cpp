@@ -24,6 +24,7 @@
 namespace {
 
 constexpr std::size_t kLongestLine = 2048;
+constexpr const char* kModeOff = "\nProduction Mode has been turned off.";
 constexpr const char* kDisplayAd = "** DISPLAY AD **";
 
 std::vector<std::string> Fields(const std::string& line) {
@@ -38,7 +39,7 @@ bool Ask(wxWindow* parent, const char* question) {
                         parent) == wxYES;
 }
 
-void Warn(wxWindow* parent, const char* text) {
+void Warn(wxWindow* parent, const std::string& text) {
     wxMessageBox(wxString::FromUTF8(text), wxS("Varolis"), wxOK | wxICON_WARNING, parent);
 }
 
@@ -77,19 +78,19 @@ int KvView::OnIdleStep() {
     if (modes.Get(ProductionModes::kMode6)) {
         productionRunning_ = true;
         const std::string file = modes.logPath;
-        CleanUpImages(file);
+        const std::string failure = CleanUpImages(file);
         app_.SetProductionMode(-1, nullptr);
-        Warn(this, "Image Cleanup Complete!\nProduction Mode has been turned off.");
-        if (!file.empty()) std::ofstream(file, std::ios::app | std::ios::binary) << "COMPLETE\n";
+        Warn(this, (failure.empty() ? "Image Cleanup Complete!" : failure) + kModeOff);
+        if (failure.empty()) std::ofstream(file, std::ios::app | std::ios::binary) << "COMPLETE\n";
         UpdateControlStates();
         productionRunning_ = false;
     } else if (modes.Get(ProductionModes::kMode3)) {
         productionRunning_ = true;
         // The spreads are tagged as facing pages pair them.
         if (sectionDocument_) sectionDocument_->SetSpreadMode(1);
-        TagDoubleTrucks();
+        const std::string failure = TagDoubleTrucks();
         app_.SetProductionMode(-1, nullptr);
-        Warn(this, "Double Truck Tagging Complete!\nProduction Mode has been turned off.");
+        Warn(this, (failure.empty() ? "Double Truck Tagging Complete!" : failure) + kModeOff);
         productionRunning_ = false;
     }
     return 0;
@@ -160,9 +161,13 @@ void KvView::EndProductionLogging(std::int32_t page) {
     if (!links) UpdateControlStates();
 }
 
-void KvView::CleanUpImages(const std::string& productionFile) {
+std::string KvView::CleanUpImages(const std::string& productionFile) {
+    if (productionFile.empty()) return "No production file was given, so no image was cleaned up.";
     std::ifstream in(productionFile, std::ios::binary);
-    if (productionFile.empty() || !in.is_open()) return;
+    if (!in.is_open()) {
+        return "The production file " + productionFile +
+               " could not be read, so no image was cleaned up.";
+    }
     // The error log lies beside the production file, which the application keeps inside the
     // book's folder.
     const std::string errorPath = ProductionModes::SiblingOf(productionFile, ".err");
@@ -197,6 +202,7 @@ void KvView::CleanUpImages(const std::string& productionFile) {
             errors << "Could not repair image - Page: " << page + 1 << "\n";
         }
     }
+    return {};
 }
 
 void KvView::TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
@@ -215,18 +221,19 @@ void KvView::TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
     }
 }
 
-void KvView::TagDoubleTrucks() {
+std::string KvView::TagDoubleTrucks() {
     // The section's file, whatever shows: the program starts on the book's cover.
     auto* proxy = dynamic_cast<Kv::PdfDocumentProxy*>(sectionDocument_.get());
     PdfDocument* section = proxy ? proxy->GetPdfDocument().get() : nullptr;
-    if (!section) return;
+    if (!section) return "The section has no PDF file, so no double truck was tagged.";
     const std::string path = section->GetPath();
     if (section->IsUrl()) {
-        Warn(this, "This book was opened from a web address, so its PDF files cannot be changed.");
-        return;
+        return "This book was opened from a web address, so its PDF files cannot be changed.";
     }
     PdfDocument document;
-    if (!document.Init(path, true, 2)) return;
+    if (!document.Init(path, true, 2)) {
+        return "The PDF file " + path + " could not be opened, so no double truck was tagged.";
+    }
     document.SetDoubleTruckMode('(');
     wxBusyCursor wait;
     const std::int32_t count = document.GetPageCount();
@@ -250,4 +257,5 @@ void KvView::TagDoubleTrucks() {
         }
         ++i;
     }
+    return {};
 }

@@ -33,6 +33,8 @@ constexpr int kDarkFrame = 180;
 constexpr int kTearPagesSwitch = 271;
 constexpr int kDirectoriesSwitch = 254;
 constexpr int kSingleTabLook = 294;
+// The height a single tab without its look gives up.
+constexpr int kTabRowHeight = 30;
 constexpr int kPageFrame = 1025;
 constexpr std::int32_t kWebPage = 0;
 constexpr std::int32_t kResultList = 3;
@@ -233,8 +235,13 @@ void KvView::LayoutTabStrip(const wxRect& pageFrame) {
     const wxWindow* strip = FindWindow(kBannerStrip);
     const int bottom =
         strip && banners_->IsShown() ? strip->GetPosition().y : GetClientSize().GetHeight();
-    tabs_->GetStrip().SetSize(0, pageFrame.GetTop() + 3, pageFrame.GetLeft() + 8,
-                              std::max(bottom - (pageFrame.GetTop() + 3), 0));
+    // Without the logo the strip takes its place at the top; a single tab without the
+    // single-tab look gives up its tab row's height.
+    int top = IsLogoAllowed() ? pageFrame.GetTop() + 3 : 0;
+    const bool single = tabs_->GetCount() == 1 &&
+                        v5r::AsciiUpperCopy(UiResources::LoadString(kSingleTabLook)) != "YES";
+    if (single) top = std::max(top - kTabRowHeight, 0);
+    tabs_->GetStrip().SetSize(0, top, pageFrame.GetLeft() + 8, std::max(bottom - top, 0));
 }
 
 void KvView::RestoreShown(const Kv::KvStateItem& before) {

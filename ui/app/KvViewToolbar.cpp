@@ -196,10 +196,14 @@ bool KvView::WantsButton(int id, int setUp, bool notes, bool highlights) {
             return small && !cartLink_.empty();
         }
         case SetUp::kLogo:
-            return app_.AreLogosAllowed() && !SwitchIs(kLogoSwitch, "NO");
+            return IsLogoAllowed();
         default:
             return id != 0;
     }
+}
+
+bool KvView::IsLogoAllowed() const {
+    return app_.AreLogosAllowed() && !SwitchIs(kLogoSwitch, "NO");
 }
 
 bool KvView::IsSmallSkin() const {

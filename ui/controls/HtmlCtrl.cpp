@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/inet/Inet.h"
+#include "platform/shell/OpenLink.h"
 #include "support/core/Ascii.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
@@ -23,6 +24,7 @@ constexpr char kFileScheme[] = "file://";
 constexpr char kNotShownPage[] =
     "<html><head><title>The page could not be shown</title></head>"
     "<body style=\"font-family:sans-serif\"><p>The page could not be shown.</p></body></html>";
+constexpr char kMailScheme[] = "mailto:";
 
 std::function<void(wxWindow*, const std::string&)>& MessageBox() {
     static std::function<void(wxWindow*, const std::string&)> show = [](wxWindow* parent,
@@ -363,6 +365,12 @@ bool HtmlCtrl::Decide(const std::string& address, bool asked) {
         return false;
     }
     if (StartsWithNoCase(address, kFileScheme)) return IsTrustedFile(address);
+    // A mail link opens the mail program, as every outside link of the program does; the
+    // web view never shows it.
+    if (StartsWithNoCase(address, kMailScheme)) {
+        platform::shell::OpenOutsideLink(address);
+        return false;
+    }
     if (IsWeb(address)) return DecideWeb(address, asked);
     return false;
 }

@@ -12,6 +12,8 @@
 // - any other http or https navigation (a frame, a script, a redirect) goes on in place
 //   without a test, except that a page of a trusted origin takes in nothing from an untrusted
 //   one: its frames are trusted content, which is what makes its app links trustworthy;
+// - "mailto:" links go to the desktop's mail program through the shell layer's launcher, as
+//   the page's outside links do, and are never shown;
 // - every other scheme is refused.
 // WebKitGTK does not say which frame a navigation is for, so these rules never need to know:
 // nothing a frame asks for is ever loaded as the top page except a link the user clicked.

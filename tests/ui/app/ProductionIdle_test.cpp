@@ -4,7 +4,8 @@
 // production file of damaged page areas shows and asks about each "RAS" line, rasterizes an
 // accepted area into the PDF (which stays whole for qpdf), writes a repair the user refuses to
 // the ".err" log and passes other lines over. Each run ends once with its message, production
-// mode off ("COMPLETE" in the production file after a clean-up).
+// mode off ("COMPLETE" in the production file after a clean-up); a clean-up without its file
+// says why and writes nothing. Link logging ends past its range with the page shown whole.
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
@@ -22,6 +23,7 @@
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
+#include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
@@ -168,6 +170,51 @@ TEST(ProductionIdle, ImageCleanUpAsksAboutEachAreaOnceAndLogsTheRefusedRepairs) 
     EXPECT_EQ(questions.size(), 4u);
 }
 
+// An image clean-up whose production file cannot be read, or lies outside the book's folder,
+// says so once and turns production mode off: it never reports a clean-up that did not run,
+// and writes no file.
+TEST(ProductionIdle, AnImageCleanUpWithoutItsProductionFileSaysWhyAndWritesNothing) {
+    const struct {
+        const char* record;
+        const char* told;
+    } cases[] = {
+        {"CLEANUP IMAGES|yellow\\missing.prd|0|0",
+         "The production file {book}/yellow/missing.prd could not be read, so no image was "
+         "cleaned up.\nProduction Mode has been turned off."},
+        {"CLEANUP IMAGES|..\\outside.prd|0|0",
+         "The production log ..\\outside.prd lies outside the book's folder and is not "
+         "written.\nProduction Mode has been turned off."},
+    };
+    for (const auto& c : cases) {
+        CopiedSample sample;
+        sample.SetYellowProductionRecord(c.record);
+        const fs::path book = sample.YellowPdf().parent_path().parent_path();
+        std::string expected = c.told;
+        if (const std::size_t at = expected.find("{book}"); at != std::string::npos)
+            expected.replace(at, 6, book.string());
+        std::vector<std::string> told;
+        ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&told](wxDialog& dialog) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+                told.push_back(box->GetMessage().utf8_string());
+            if (auto* box = dynamic_cast<KvAskTellDlg*>(&dialog)) told.push_back(box->GetText());
+        });
+        ASSERT_TRUE(sample.Open());
+        varolis::testing::PumpUntil(
+            [] {
+                wxTheApp->ProcessIdle();
+                return ModalAnswers::Instance().Pending() == 0;
+            },
+            "the run's message");
+        // An idle step more: a run that still went on would show a message nobody expects.
+        wxTheApp->ProcessIdle();
+        PageFrame::Settle();
+        EXPECT_EQ(told, std::vector<std::string>{expected}) << c.record;
+        EXPECT_FALSE(KvApp::Get().Production().Get(ProductionModes::kTools)) << c.record;
+        EXPECT_FALSE(fs::exists(book / "yellow" / "missing.prd")) << c.record;
+        EXPECT_FALSE(fs::exists(book.parent_path() / "outside.prd")) << c.record;
+    }
+}
+
 TEST(ProductionIdle, LinkLoggingStartsOnTheRangesFirstPageAndEndsPastItsLast) {
     CopiedSample sample;
     fs::create_directories(sample.YellowPdf().parent_path().parent_path() / "production");
@@ -189,6 +236,13 @@ TEST(ProductionIdle, LinkLoggingStartsOnTheRangesFirstPageAndEndsPastItsLast) {
     next();
     ASSERT_EQ(view.GetPageIndex(), 2);
     EXPECT_EQ(app.Production().done, 2);
+    // The range ends on a page zoomed in: production mode going off shows the page whole again.
+    wxWindow& zoomIn = *view.GetButton(KvView::kZoomIn);
+    mouse.MouseMove(zoomIn.GetScreenRect().GetPosition() + wxPoint(5, 5));
+    PageFrame::Settle();
+    mouse.MouseClick();
+    PageFrame::Settle();
+    ASSERT_NE(view.GetHistory().Live().zoom, KvView::kFitPageZoom);
     std::string told;
     ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&told](wxDialog& dialog) {
         if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
@@ -200,6 +254,8 @@ TEST(ProductionIdle, LinkLoggingStartsOnTheRangesFirstPageAndEndsPastItsLast) {
               "You have completed the URL logging for the specifed page range.\nProduction Mode "
               "has been turned off.");
     EXPECT_FALSE(app.Production().Get(ProductionModes::kTools));
+    EXPECT_EQ(view.GetHistory().Live().zoom, KvView::kFitPageZoom);
+    EXPECT_DOUBLE_EQ(view.GetPageControl()->GetZoom(), KvView::kFitPageZoom);
     const fs::path log =
         sample.YellowPdf().parent_path().parent_path() / "production" / "links.log";
     EXPECT_EQ(varolis::testing::ScratchDir::Read(log), "COMPLETE\n");

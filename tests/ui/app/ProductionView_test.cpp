@@ -3,7 +3,7 @@
 // URL in the program's prompt, and the typed URL becomes a link of that page in its PDF file,
 // as qpdf reads it back. In clean-up logging the three logging buttons choose what a click or
 // a drag logs (a comment typed into the comment dialog, a link, an area to rasterize); in
-// continuous URL mode Escape asks for the URL of the links placed.
+// continuous URL mode Escape asks for the URL of the links placed, on a page or a spread.
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -57,6 +57,8 @@ void ClickOn(wxWindow& window) {
     PageFrame::Settle();
 }
 
+void PressHotKey(MFC_Controls::PdfCtrl& control, char letter, bool message);
+
 // The prompt "Enter URL:" answered with the URL.
 void ExpectUrlPrompt(const char* url) {
     ModalAnswers::Instance().ExpectShown([url](wxDialog& d) {
@@ -81,6 +83,25 @@ std::string LinkFrameOf(const fs::path& pdf, const std::string& url) {
     return varolis::testing::RunTool("qpdf --json=2 --json-key=qpdf " +
                                      varolis::testing::ShellQuote(pdf.string()) + " | python3 -c " +
                                      varolis::testing::ShellQuote(script) + " " +
+                                     varolis::testing::ShellQuote("u:" + url));
+}
+
+// The indexes of the pages whose annotations hold a link to the URL, as qpdf reads them.
+std::string PagesLinkingTo(const fs::path& pdf, const std::string& url) {
+    const std::string script =
+        "import json,sys\n"
+        "d=json.load(sys.stdin)\n"
+        "objs=d['qpdf'][1]\n"
+        "def value(v):\n"
+        "    return objs['obj:'+v]['value'] if isinstance(v,str) else v\n"
+        "found=[]\n"
+        "for i,p in enumerate(d['pages']):\n"
+        "    for a in value(value(p['object']).get('/Annots',[])):\n"
+        "        action=value(a).get('/A')\n"
+        "        if isinstance(action,dict) and action.get('/URI')==sys.argv[1]: found.append(str(i))\n"
+        "print(' '.join(found),end='')\n";
+    return varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(pdf.string()) +
+                                     " | python3 -c " + varolis::testing::ShellQuote(script) + " " +
                                      varolis::testing::ShellQuote("u:" + url));
 }
 
@@ -182,6 +203,51 @@ TEST(ProductionView, EscapeInContinuousUrlModeAsksForTheUrlOfThePlacedLinks) {
               std::string::npos);
     EXPECT_EQ(LinkFrameOf(sample.YellowPdf(), "https://example.com/continued"),
               "[0, 0, 1] [0, 0, 1]");
+}
+
+// Continuous URL mode on a spread: a link placed over its right page, turned on and given its
+// address with the keys a person uses, is a link with that address of the right page's file.
+TEST(ProductionView, ContinuousUrlModeOnASpreadSavesTheTypedAddress) {
+    VAROLIS_REQUIRE_PROGRAMS("qpdf", "python3");
+    varolis::testing::CopiedSample sample;
+    ASSERT_TRUE(sample.Open());
+    KvView& view = *sample.frame->GetView();
+    MFC_Controls::PdfCtrl& control = *view.GetPageControl();
+    PressHotKey(control, 'P', true);
+    PressHotKey(control, 'W', true);
+    ASSERT_TRUE(KvApp::Get().IsContinuousUrlMode());
+    ClickOn(*view.GetButton(KvView::kFacing));
+    ASSERT_NE(control.GetPage(), nullptr);
+    ASSERT_TRUE(control.GetPage()->IsDoubleTruck());
+    const std::int32_t right = control.GetPage()->GetPageIndex() + 1;
+
+    // Over the right page, away from the middle where the two pages meet; the area meets the
+    // listings' articles, and the link goes in all the same.
+    ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK);
+    const wxRect area = control.GetScreenRect();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(area.GetLeft() + area.GetWidth() * 6 / 10, area.GetTop() + area.GetHeight() / 4);
+    PageFrame::Settle();
+    mouse.MouseDown();
+    PageFrame::Settle();
+    mouse.MouseMove(area.GetLeft() + area.GetWidth() * 8 / 10, area.GetTop() + area.GetHeight() / 3);
+    PageFrame::Settle();
+    mouse.MouseUp();
+    PageFrame::Settle();
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    ASSERT_TRUE(control.HasPendingLinks());
+
+    ExpectUrlPrompt("https://example.com/on-the-spread");
+    control.SetFocus();
+    PageFrame::Settle();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
+    varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
+                                "the dialog answered");
+    EXPECT_FALSE(control.HasPendingLinks());
+    EXPECT_TRUE(varolis::testing::QpdfChecks(sample.YellowPdf()));
+    EXPECT_EQ(PagesLinkingTo(sample.YellowPdf(), "https://example.com/on-the-spread"),
+              std::to_string(right));
 }
 
 TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/ChoiceEvents.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvWelcomeDlg.h"
@@ -137,6 +139,40 @@ TEST_F(Welcome, ACatalogueWithoutADefaultBookAsksAndTheChoiceIsKeptForTheNextSta
     ASSERT_TRUE(again.OnOpenDocument(catalogue.string()));
     EXPECT_EQ(again.GetRequestedBook(), "yel");
     EXPECT_EQ(again.GetRequestedSection(), "Quick Reference");
+}
+
+// Enter on the section list once it is closed is the dialog's: its default button takes the
+// choices shown.
+TEST_F(Welcome, EnterOnTheClosedSectionListPressesTheDefaultButton) {
+    ScratchDir dir;
+    const fs::path catalogue = CatalogueWithoutDefaultBook(dir);
+    std::string shown;
+    bool ended = false;
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        MFC_Controls::KvCascadeCB& sections = *dynamic_cast<KvWelcomeDlg&>(dialog).GetSectionList();
+        wxUIActionSimulator input;
+        const wxRect list = sections.GetScreenRect();
+        input.MouseMove(list.GetPosition() + wxPoint(list.width / 2, list.height / 2));
+        varolis::testing::Pump();
+        input.MouseClick();
+        ASSERT_TRUE(varolis::testing::PumpUntil([&] { return sections.GetDroppedState(); },
+                                                "the section list open"));
+        input.Char(WXK_RETURN);
+        ASSERT_TRUE(varolis::testing::PumpUntil([&] { return !sections.GetDroppedState(); },
+                                                "the section list closed"));
+        ASSERT_TRUE(sections.HasFocus());
+        shown = sections.GetLBText(sections.GetCurSel());
+        input.Char(WXK_RETURN);
+        ended = varolis::testing::PumpUntil([&] { return !dialog.IsModal(); },
+                                            "Enter to end the dialog");
+        if (!ended) ModalAnswers::Click(dialog, KvSkinDlg::IDCANCEL);
+    });
+    KvDoc document(KvApp::Get());
+    EXPECT_TRUE(document.OnOpenDocument(catalogue.string()));
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(document.GetRequestedSection(), shown);
+    EXPECT_EQ(Stored((dir / "").string(), "SECTION"), shown);
 }
 
 TEST_F(Welcome, CancelFailsTheOpenAndStoresNothing) {

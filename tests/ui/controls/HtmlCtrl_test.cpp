@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/shell/OpenLink.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/controls/TestSkin.h"
@@ -309,6 +310,31 @@ TEST_F(HtmlCtrlTest, OtherSchemesAreRefused) {
         Load((local_.path() / "help" / "cover.html").string());
         EXPECT_FALSE(Allowed(target)) << target;
     }
+}
+
+// A mail link clicked on a page opens the mail program through the shell layer's launcher, as
+// the program's other outside links do; the page stays and nothing is tested or announced.
+TEST_F(HtmlCtrlTest, AMailLinkOpensTheMailProgramThroughTheLauncher) {
+    std::vector<std::vector<std::string>> launched;
+    struct Recorder {
+        explicit Recorder(std::vector<std::vector<std::string>>& into) {
+            platform::shell::SetLauncher([&into](const std::vector<std::string>& arguments) {
+                into.push_back(arguments);
+                return true;
+            });
+        }
+        ~Recorder() { platform::shell::SetLauncher({}); }
+    } recorder(launched);
+    const std::string mail = "mailto:editor@harbourcity.example?subject=Guide";
+    server_.Put("links.html", LinkPage(mail));
+    Load(server_.Url("links.html"));
+    ClickLink(1);
+    ASSERT_TRUE(WaitFor([&] { return !launched.empty(); })) << "the mail program not started";
+    Pump();
+    EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{{"xdg-open", mail}}));
+    EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), server_.Url("links.html"));
+    EXPECT_TRUE(urls_.empty());
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(HtmlCtrlTest, AnOutsideLinkToAnUnreachableAddressShowsTheMessageAndCancels) {

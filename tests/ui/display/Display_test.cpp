@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -28,6 +30,7 @@
 #include "ui/controls/page/KvfCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/KvLabel.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 
@@ -181,6 +184,63 @@ TEST_F(Display, TheNextPageAfterASpreadFollowsItsRightPage) {
     EXPECT_EQ(view().GetPageIndex(), left + 2);
     view().OnFacing();
     PageFrame::Settle();
+}
+
+// A spread shown from its right page turns back to the page before its left page, never to
+// its own left page (which would show the same spread again).
+TEST_F(Display, ThePreviousPageBeforeASpreadPrecedesItsLeftPage) {
+    Open("yel", "Yellow Pages");
+    view().GetPageControl()->SetFocus();
+    for (int turn = 0; turn < 3; ++turn) Key(WXK_F6);
+    const wxRect facing = view().GetButton(KvView::kFacing)->GetScreenRect();
+    ClickAt(facing.GetPosition() + wxPoint(facing.width / 2, facing.height / 2));
+    ASSERT_EQ(live().facingPages, 1);
+    MFC_Controls::PdfCtrl& pdf = *view().GetPageControl();
+    ASSERT_NE(pdf.GetPage(), nullptr);
+    ASSERT_TRUE(pdf.GetPage()->IsDoubleTruck());
+    const int left = pdf.GetPage()->GetPageIndex();
+    ASSERT_EQ(view().GetPageIndex(), left + 1) << "the spread is shown from its right page";
+    Key(WXK_F5);
+    ASSERT_NE(pdf.GetPage(), nullptr);
+    EXPECT_EQ(view().GetPageIndex(), left - 1);
+    EXPECT_NE(pdf.GetPage()->GetPageIndex(), left);
+}
+
+// The shown page as the screen shows it, inside its edges (without the control's margins and
+// label).
+wxImage ShownPage(MFC_Controls::PdfCtrl& control, const std::string& name) {
+    const wxImage shown = varolis::testing::GrabWindow(control);
+    const v5r::Rect box = control.GetPage()->GetPageRect();
+    const v5r::Point topLeft = control.PageToDevicePoint({box.x, box.y + box.height});
+    const v5r::Point bottomRight = control.PageToDevicePoint({box.x + box.width, box.y});
+    wxRect inside(wxPoint(static_cast<int>(std::ceil(topLeft.x)) + 2,
+                          static_cast<int>(std::ceil(topLeft.y)) + 2),
+                  wxPoint(static_cast<int>(std::floor(bottomRight.x)) - 2,
+                          static_cast<int>(std::floor(bottomRight.y)) - 2));
+    inside.Intersect(wxRect(shown.GetSize()));
+    const wxImage page = shown.GetSubImage(inside);
+    varolis::testing::SaveForInspection(page, name);
+    return page;
+}
+
+// The quick reference shows the yellow pages' file with the section's device flag 3, which
+// rounds the drawing to whole pixels: its first page shows as the yellow pages show theirs,
+// text and pictures and all, not only its boxes and rules.
+TEST_F(Display, ASectionsDeviceFlagKeepsThePagesTextAndPictures) {
+    Open("yel", "Yellow Pages");
+    ASSERT_EQ(view().GetSection()->GetAlternateRenderFlags(), 0);
+    const std::int32_t page = view().GetPageIndex();
+    const wxImage plain = ShownPage(*view().GetPageControl(), "yellow-pages-first-page");
+    frame->Destroy();
+    frame = nullptr;
+    PageFrame::Settle();
+    Open("yel", "Quick Reference");
+    ASSERT_EQ(view().GetSection()->GetAlternateRenderFlags(), 3);
+    ASSERT_EQ(view().GetPageIndex(), page);
+    const wxImage flagged = ShownPage(*view().GetPageControl(), "quick-reference-first-page");
+    const varolis::testing::PictureDifference d = varolis::testing::ComparePictures(flagged, plain);
+    ASSERT_TRUE(d.sameSize);
+    EXPECT_LT(d.differingFraction, 0.012) << "mean " << d.meanDifference;
 }
 
 TEST_F(Display, APdfBookCoverShowsAtFitPageAndTheNextPageTakesTheOptimalZoom) {

@@ -1,5 +1,6 @@
 // The page-description page control on a page written for the test: links by their kind, the
-// selection kept across a zoom change, and Page Down from the bottom of the view.
+// selection kept across a zoom change, Page Down from the bottom of the view, and a page
+// without a box that is not printed.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -13,6 +14,7 @@
 #include "book/sections/kvf/KvPage.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/page/PageFixture.h"
+#include "tests/ui/testing/PrintToFile.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvfCtrl.h"
@@ -166,6 +168,39 @@ TEST_F(KvfPage, PageDownAtTheBottomOfTheViewMovesOnAndTellsTheParent) {
     EXPECT_GT(control->GetSelectedItem()->y, last->y);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, PAGECTRL_MESSAGE_SELECTION_V5R);
+}
+
+// A page whose header gives it no size has no box to fit onto the sheet: printing it answers
+// that nothing was printed.
+TEST(KvfPrint, APageWithoutABoxIsNotPrinted) {
+    varolis::testing::ScratchDir scratch;
+    WriteLines(scratch.path() / "wp.fnt", {"1 9 1.0 |Arial| FT", "0 TA"});
+    WriteLines(scratch.path() / "00" / "wp0001.kvf", {"0 0 COL"});
+    KVF::KVFDocument::Settings settings;
+    settings.prefix = scratch.path().string() + "/";
+    settings.headerPath = (scratch.path() / "wp.fnt").string();
+    settings.fontFolder = scratch.path().string() + "/";
+    settings.firstOffset = 1;
+    settings.pageCount = 1;
+    KVF::KVFDocument document(settings);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("kvf"), wxPoint(0, 0));
+    frame->SetClientSize(wxSize(500, 300));
+    auto* panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(500, 300));
+    auto* control = new MFC_Controls::KvfCtrl(panel, 1024, wxPoint(0, 0), wxSize(500, 300));
+    control->SetZoom(1.0);
+    control->SetPage(document.GetPage(0));
+    frame->Show();
+    page_testing::Grab(*control);
+    ASSERT_NE(control->GetPage(), nullptr);
+    const v5r::Rect box = control->GetPage()->GetPageRect();
+    ASSERT_FALSE(box.width > 0 && box.height > 0) << box.width << " x " << box.height;
+    const fs::path printed = scratch.path() / "page.pdf";
+    control->SetPrintJob(
+        [&](wxPrintout& job) { return varolis::testing::PrintToFile(job, printed, 150); });
+    EXPECT_EQ(control->Print(0), 0);
+    control->SetPage(nullptr);
+    frame->Destroy();
+    PageFrame::Settle();
 }
 
 }  // namespace

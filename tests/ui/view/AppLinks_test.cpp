@@ -1,6 +1,7 @@
 // App links on the guide's links page of a copy of the sample catalogue, clicked with the mouse:
 // a link to a book that only the parent catalogue holds opens it from there, and a parent
-// catalogue that cannot be read says the connection is missing. An app link followed from the
+// catalogue that cannot be read says the connection is missing; a link to a section whose PDF
+// cannot be read says so and stays. An app link followed from the
 // Reverse Search tab (the logo button's link, set by the resource module) shows its page in the
 // View tab, and the Reverse Search tab keeps its list.
 #include <gtest/gtest.h>
@@ -130,6 +131,30 @@ TEST_F(AppLinks, AParentCatalogueThatCannotBeReadSaysTheConnectionIsMissing) {
               "connected to the Internet or it may be temporarily unavailable.");
     EXPECT_EQ(BookCode(), "COM");
     EXPECT_EQ(view().GetSection()->GetName(), "Guide Links");
+}
+
+// The rows of the links page with a link to the guide's PDF: through another section's file
+// and through an app link naming the section.
+constexpr int kGuideFileRow = 1;
+constexpr int kGuideSectionRow = 3;
+
+// A link to a section whose PDF cannot be read any more is told as the section list tells it,
+// naming the file, and the view stays on its page.
+TEST_F(AppLinks, ALinkToASectionWhosePdfCannotBeReadIsToldAndTheViewStays) {
+    OpenTheLinksPage();
+    const fs::path guide = sample / "books" / "Guide" / "COM26" / "guide" / "guide.pdf";
+    std::ofstream(guide, std::ios::binary | std::ios::trunc) << "This is no PDF file.\n";
+    const std::int32_t page = view().GetHistory().GetCurrent().pageIndex;
+    for (int row : {kGuideFileRow, kGuideSectionRow}) {
+        told.clear();
+        CatchTold();
+        Follow(row);
+        EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u) << row;
+        EXPECT_EQ(told, "Unable to access data at:\n\n" + guide.string()) << row;
+        EXPECT_EQ(view().GetSection()->GetName(), "Guide Links") << row;
+        EXPECT_EQ(view().GetHistory().GetCurrent().pageIndex, page) << row;
+        EXPECT_TRUE(view().GetPageControl()->IsShownOnScreen()) << row;
+    }
 }
 
 class AppLinkTab : public varolis::testing::SampleFrameTest {

@@ -1,6 +1,7 @@
 // The main view's tab strip and tab pages on the sample catalogue, driven with the mouse and
 // the keyboard: the tabs shown, switching tabs with each tab's own view state, the View tab's
-// section combo, a section that cannot be shown, back and forward across sections and tabs.
+// section combo, a section that cannot be shown, back and forward across sections and tabs;
+// where the strip stands without the logo and with a single tab.
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -16,6 +17,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ResourceOverride.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
@@ -313,6 +315,40 @@ TEST_F(WhitePagesCombo, TheWhitePagesGroupHoldsItsSectionsOneLevelDown) {
                                         "white-pages-combo");
     mouse.Char(WXK_ESCAPE);
     PageFrame::Settle();
+}
+
+// The tab strip's top on the sample's yellow pages as the resource module's strings place it:
+// under the logo; at the top of the view with the logo switched off (string 295); a tab row
+// higher with a single tab (the Tear Pages and Directories tabs switched off by strings 271 and
+// 254) unless string 294 keeps the single tab's look (the program's own table says "YES").
+TEST(TabStripPlace, TheStripTakesTheLogosPlaceAndASingleTabGivesUpItsRow) {
+    const struct {
+        const char* strings;
+        int tabs;
+        int top;
+    } cases[] = {
+        {"", 3, 65},
+        {"295\tNO\n", 3, 0},
+        {"271\tOFF\n254\tNO\n294\tNO\n", 1, 35},
+        {"271\tOFF\n254\tNO\n294\tYES\n", 1, 65},
+        {"295\tNO\n271\tOFF\n254\tNO\n294\tNO\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        const varolis::testing::ResourceOverride strings(
+            varolis::testing::ResourceOverride::Strings{c.strings});
+        std::unique_ptr<KvDoc> document;
+        KvFrame* frame =
+            varolis::testing::ShowSampleFrame(document, "yel", "Yellow Pages", wxSize(1024, 768));
+        ASSERT_NE(frame, nullptr) << c.strings;
+        KvView& view = *frame->GetView();
+        ASSERT_NE(view.GetTabs(), nullptr);
+        EXPECT_EQ(view.GetTabs()->GetCount(), c.tabs) << c.strings;
+        const wxWindow& strip = view.GetTabs()->GetStrip();
+        EXPECT_TRUE(strip.IsShownOnScreen()) << c.strings;
+        EXPECT_EQ(strip.GetScreenPosition().y - view.GetScreenPosition().y, c.top) << c.strings;
+        frame->Destroy();
+        PageFrame::Settle();
+    }
 }
 
 }  // namespace

@@ -301,7 +301,12 @@ void KvCascadeCB::OnKeyDown(wxKeyEvent& event) {
     switch (key) {
         case WXK_RETURN:
         case WXK_NUMPAD_ENTER:
-            if (list) Choose(top_);
+            // Closed, the box leaves Enter to the dialog's default button.
+            if (!list) {
+                event.Skip();
+                return;
+            }
+            Choose(top_);
             return;
         case WXK_ESCAPE:
             if (list) Cancel();

@@ -32,7 +32,8 @@ KvfPrintout::KvfPrintout(KVF::KvPage& page) : SheetPrintout(wxS("Page ???")), pa
 bool KvfPrintout::PrintSheet(gdi::DeviceContext& dc, std::int32_t dotsPerInch, std::int32_t width,
                              std::int32_t height) {
     const v5r::Rect box = page_.GetPageRect();
-    if (!(box.width > 0) || !(box.height > 0)) return true;
+    // A page without a box has nothing to scale onto the sheet: it is not printed.
+    if (!(box.width > 0) || !(box.height > 0)) return false;
     const std::int32_t m = dotsPerInch / kFrameDivisor;
     const double aw = width - 2 * m;
     const double ah = height - 2 * m;

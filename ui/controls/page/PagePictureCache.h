@@ -34,6 +34,8 @@ struct PictureKey {
     std::int32_t rotation = 0;
     // The render flags the picture was drawn with (the production overlays among them).
     std::uint16_t flags = 0;
+    // The device's render options it was drawn with.
+    std::uint32_t options = 0;
     bool operator==(const PictureKey&) const = default;
 };
 

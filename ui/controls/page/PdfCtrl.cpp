@@ -105,6 +105,7 @@ PictureKey PdfCtrl::KeyOf(PdfPage* page) const {
     key.scale = GetScale();
     key.rotation = static_cast<std::int32_t>(std::lround(page->GetRotationMatrix().GetRotation()));
     key.flags = RenderFlags();
+    key.options = device_.GetRenderOptions();
     return key;
 }
 

@@ -79,18 +79,18 @@ public:
     void SetLinkFrameOption(std::int32_t option) override { linkFrameOption_ = option; }
     void SetLinkFrameColors(std::uint32_t colors) override { linkFrameColors_ = colors & 0xFFFFFF; }
     void SetMapLinkBase(const std::string& base) override { mapLinkBase_ = base; }
+    // The section's device flag: the device's render options (bit 0 rounds coordinates to
+    // whole pixels), never the render flags that leave out text or images.
     void SetDeviceFlag(std::int32_t flag) override {
-        renderFlags_ = static_cast<std::uint16_t>(flag);
+        device_.SetRenderOptions(static_cast<std::uint32_t>(flag));
     }
-    // The production overlays' render flags (without text 1, without images 2), added to the
-    // device flag; the page is drawn anew with them.
+    // The production overlays' render flags (without text 1, without images 2); the page is
+    // drawn anew with them.
     void SetOverlayFlags(std::uint16_t flags) {
         overlayFlags_ = flags;
         Refresh(false);
     }
-    std::uint16_t RenderFlags() const {
-        return static_cast<std::uint16_t>(renderFlags_ | overlayFlags_);
-    }
+    std::uint16_t RenderFlags() const { return overlayFlags_; }
     void SetCaretAt(double x, double y, bool pageSpace) override;
     void SetHighlightColor(std::uint32_t rgb) override;
     void SetKnockout(std::int32_t on, std::uint32_t rgb) override;
@@ -295,6 +295,12 @@ private:
     void WriteComment();
     void LinkDisplayAd(v5r::Point point);
     std::vector<PagePart> PartsOf(const v5r::Rect& rect);
+    // The page that holds a link placed over the rectangle of the shown page (on a spread the
+    // half its lower left corner lies on), with the rectangle in that page's coordinates.
+    PagePart LinkHomeOf(const v5r::Rect& rect);
+    // Gives the link over the middle of the rectangle the address; false when there is none.
+    // Saving marks the link's object for the document's next save.
+    bool SetLinkAddress(PdfPage& page, const v5r::Rect& rect, const std::string& url, bool save);
     v5r::Rect BandOnPage(const wxRect& band);
     // False, after telling the user why, when the shown file came from a web address.
     bool IsEditable();
@@ -308,7 +314,6 @@ private:
     PdfScreenDevice device_;
     PagePictureCache pictures_;
     std::unique_ptr<PdfScreenDevice> aheadDevice_;
-    std::uint16_t renderFlags_ = 0;
     std::uint16_t overlayFlags_ = 0;
     std::int32_t renders_ = 0;
     std::int32_t rendersAhead_ = 0;

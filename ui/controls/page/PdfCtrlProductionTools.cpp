@@ -289,15 +289,33 @@ void PdfCtrl::AddLinkAnnotation() {
     wxBusyCursor wait;
     Guarded(*host_, [&] {
         for (const v5r::Rect& rect : pendingLinks_) {
-            PdfLink* link = page_->GetLinkAt({rect.x + rect.width / 2, rect.y + rect.height / 2});
-            if (!link || !link->GetObject()) continue;
-            link->GetObject()->Parse(PdfPage::AnnotationText(LinkOver(rect, url)));
-            link->GetObject()->MarkDirty();
+            const PagePart home = LinkHomeOf(rect);
+            // A spread shows a copy of the link that its page holds: both take the address,
+            // and only the page's is saved.
+            if (home.page != page_) SetLinkAddress(*page_, rect, url, false);
+            if (!SetLinkAddress(*home.page, home.rect, url, true)) continue;
             InvalidateClient(device_.PageToDeviceRect(rect), 2);
-            page_->GetDocument()->Save();
+            home.page->GetDocument()->Save();
         }
         pendingLinks_.clear();
     });
+}
+
+PdfCtrl::PagePart PdfCtrl::LinkHomeOf(const v5r::Rect& rect) {
+    const std::int32_t index = page_->GetPageIndex();
+    PdfDoubleTruck* spread = Spread();
+    if (!spread) return {page_, index, rect};
+    if (spread->IsOnLeftPage(rect.x, rect.y)) return {spread->GetLeftPage(), index, rect};
+    return {spread->GetRightPage(), index + 1, spread->SpreadToRightRect(rect)};
+}
+
+bool PdfCtrl::SetLinkAddress(PdfPage& page, const v5r::Rect& rect, const std::string& url,
+                             bool save) {
+    PdfLink* link = page.GetLinkAt({rect.x + rect.width / 2, rect.y + rect.height / 2});
+    if (!link || !link->GetObject()) return false;
+    link->GetObject()->Parse(PdfPage::AnnotationText(LinkOver(rect, url)));
+    if (save) link->GetObject()->MarkDirty();
+    return true;
 }
 
 void PdfCtrl::LogLink(const wxRect& band) {
