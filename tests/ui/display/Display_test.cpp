@@ -223,6 +223,18 @@ wxImage ShownPage(MFC_Controls::PdfCtrl& control, const std::string& name) {
     return page;
 }
 
+// The pixels of the picture that are nearly white: the page's white letters.
+long WhitePixels(const wxImage& picture) {
+    long white = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            white += picture.GetRed(x, y) > 200 && picture.GetGreen(x, y) > 200 &&
+                     picture.GetBlue(x, y) > 200;
+        }
+    }
+    return white;
+}
+
 // The quick reference shows the yellow pages' file with the section's device flag 3, which
 // rounds the drawing to whole pixels: its first page shows as the yellow pages show theirs,
 // text and pictures and all, not only its boxes and rules.
@@ -241,6 +253,8 @@ TEST_F(Display, ASectionsDeviceFlagKeepsThePagesTextAndPictures) {
     const varolis::testing::PictureDifference d = varolis::testing::ComparePictures(flagged, plain);
     ASSERT_TRUE(d.sameSize);
     EXPECT_LT(d.differingFraction, 0.012) << "mean " << d.meanDifference;
+    const long white = WhitePixels(plain);
+    EXPECT_NEAR(static_cast<double>(WhitePixels(flagged)), static_cast<double>(white), 0.2 * white);
 }
 
 TEST_F(Display, APdfBookCoverShowsAtFitPageAndTheNextPageTakesTheOptimalZoom) {

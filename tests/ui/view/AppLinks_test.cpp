@@ -1,7 +1,8 @@
 // App links on the guide's links page of a copy of the sample catalogue, clicked with the mouse:
 // a link to a book that only the parent catalogue holds opens it from there, and a parent
 // catalogue that cannot be read says the connection is missing; a link to a section whose PDF
-// cannot be read says so and stays. An app link followed from the
+// cannot be read says so and stays; back from the book cover a link opened shows the link's
+// page at its own zoom. An app link followed from the
 // Reverse Search tab (the logo button's link, set by the resource module) shows its page in the
 // View tab, and the Reverse Search tab keeps its list.
 #include <gtest/gtest.h>
@@ -155,6 +156,28 @@ TEST_F(AppLinks, ALinkToASectionWhosePdfCannotBeReadIsToldAndTheViewStays) {
         EXPECT_EQ(view().GetHistory().GetCurrent().pageIndex, page) << row;
         EXPECT_TRUE(view().GetPageControl()->IsShownOnScreen()) << row;
     }
+}
+
+// Back from the book cover a link opened shows the page the link was on at the zoom it had, not
+// at the zoom a first page after a cover takes.
+TEST_F(AppLinks, BackFromABooksCoverShowsTheLinksPageAtItsOwnZoom) {
+    ReplaceOnce(sample / "books" / "Guide" / "COM26" / "guide" / "links.pdf",
+                "app:book=KVF&page=1", "app:book=WHP&zzzz=1");
+    varolis::testing::StoreDefaultZoom(0);
+    OpenTheLinksPage();
+    Click(*view().GetButton(KvView::kFitWidth));
+    const Kv::KvStateItem& live = view().GetHistory().Live();
+    ASSERT_EQ(live.zoom, KvView::kFitWidthZoom);
+    const std::int32_t page = live.pageIndex;
+    Follow(kBookRow);
+    ASSERT_EQ(BookCode(), "WHP");
+    ASSERT_EQ(view().GetHistory().Live().pageIndex, KvView::kBookCover);
+    Click(*view().GetButton(KvView::kBack));
+    EXPECT_EQ(BookCode(), "COM");
+    EXPECT_EQ(view().GetSection()->GetName(), "Guide Links");
+    EXPECT_EQ(view().GetHistory().Live().pageIndex, page);
+    EXPECT_EQ(view().GetHistory().Live().zoom, KvView::kFitWidthZoom);
+    EXPECT_DOUBLE_EQ(view().GetPageControl()->GetZoom(), KvView::kFitWidthZoom);
 }
 
 class AppLinkTab : public varolis::testing::SampleFrameTest {

@@ -1,8 +1,7 @@
 // Web pages in the main view's page area, driven with the mouse and the keyboard on the sample
 // catalogue: a section whose cover is a picture, chosen in the View tab's section list, shows
 // the picture in the web control (with single pages and with facing pages); a web page left
-// with back comes again with forward, and a page left for a web page or a cover comes again
-// with back, at its own zoom.
+// with back comes again with forward, and a page left for a web page comes again with back.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
@@ -12,7 +11,6 @@
 #include <fstream>
 #include <string>
 
-#include "book/sections/Section.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
@@ -149,25 +147,6 @@ TEST_F(WebPages, ThePictureCoverShowsAlsoWhenFacingPagesWereOn) {
     ChooseByLetter('q');
     WaitForWebPage(kCoverBackground);
     ExpectSectionCoverShown("quick-reference-cover-facing");
-}
-
-// Back from a section's picture cover to the page left for it shows that page at the zoom it
-// had, not at the zoom a first page after a cover takes.
-TEST_F(WebPages, BackFromAPictureCoverShowsThePageAtItsOwnZoom) {
-    Click(*view().GetButton(KvView::kFitWidth));
-    ASSERT_EQ(live().zoom, KvView::kFitWidthZoom);
-    const std::int32_t page = live().pageIndex;
-    const std::string section = view().GetSection()->GetName();
-    ChooseByLetter('q');
-    WaitForWebPage(kCoverBackground);
-    ASSERT_EQ(live().pageIndex, KvView::kSectionCover);
-    Click(*view().GetButton(KvView::kBack));
-    varolis::testing::PumpUntil([&] { return view().GetPageControl()->IsShownOnScreen(); },
-                                "the page shown again");
-    EXPECT_EQ(view().GetSection()->GetName(), section);
-    EXPECT_EQ(live().pageIndex, page);
-    EXPECT_EQ(live().zoom, KvView::kFitWidthZoom);
-    EXPECT_DOUBLE_EQ(view().GetPageControl()->GetZoom(), KvView::kFitWidthZoom);
 }
 
 // A help page of the test's own beside the program (the test program's folder), green all over;
