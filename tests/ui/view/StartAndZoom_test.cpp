@@ -1,6 +1,6 @@
 // The program's start on the sample catalogue: the book's cover first, then the section's first
 // page at the default zoom of the options (or the zoom saved on exit), the magnifier at the
-// options' size, and a section's own render flags on its pages.
+// options' size, and a section's device flag that keeps the type of its pages.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -246,9 +246,10 @@ std::pair<std::size_t, std::size_t> CountDarkAndGone(const wxImage& drawn, const
     return {dark, gone};
 }
 
-TEST_F(StartAndZoom, ASectionDrawsItsPagesWithItsOwnRenderFlags) {
+TEST_F(StartAndZoom, ASectionsDeviceFlagKeepsTheTypeOfItsPages) {
     // Two sections over the same file: the listings with the program's drawing, the quick
-    // reference asking for its pages without text and pictures.
+    // reference with its device flag 3, which rounds the drawing to whole pixels and keeps the
+    // page's text and pictures.
     frame = varolis::testing::ShowSampleFrame(document, "yel", "Listings", wxSize(1024, 768));
     ASSERT_NE(frame, nullptr);
     TurnToAListingsPage();
@@ -263,9 +264,9 @@ TEST_F(StartAndZoom, ASectionDrawsItsPagesWithItsOwnRenderFlags) {
     ASSERT_EQ(shown.GetSize(), listings.GetSize());
     const auto [dark, gone] = CountDarkAndGone(listings, shown);
     ASSERT_GT(dark, 10000u) << "the listings page shows its type";
-    EXPECT_GT(gone, dark / 4) << "the quick reference draws the page without its type; it is in "
-                              << varolis::testing::SaveForInspection(shown,
-                                                                     "quick-reference-flags");
+    EXPECT_LT(gone, dark / 100) << "the quick reference draws the page's type; it is in "
+                                << varolis::testing::SaveForInspection(shown,
+                                                                       "quick-reference-flags");
 }
 
 }  // namespace
