@@ -1,5 +1,6 @@
 // varolis-publish: publishes a range of a PDF section's pages as a web edition, and the
 // section's text and popular headings for the web site.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +29,7 @@ const char* const kUsage =
     R"(usage: varolis-publish (--pdf FILE | --catalogue FILE --book TITLE --section NAME)
                        [--out FOLDER --kind 1..7] [--preview] [--first N] [--last N]
                        [--zoom DIMENSION:PIXELS]... [--templates FOLDER]
-                       [--converter PROGRAM] [--webshot PROGRAM]
+                       [--converter PROGRAM] [--time-limit SECONDS] [--webshot PROGRAM]
                        [--layout W,H,Q,ALT,BW,BH,TW,TH,WEB] [--page-layout N]
                        [--link-colour R,G,B]
                        [--section-text ROOT --key1 TEXT --key2 TEXT] [--force]
@@ -46,7 +47,9 @@ run, 6 Flash 3.x. Pages --first to --last are indexes from 0 (-1: the last page)
 the layout of --kind; --popular-headings turns the section's popular-heading file (with --pdf,
 the fragment FILE) into the popular-headings page and list under ROOT. --page-layout sets the
 book's Flash page layout that the section text gives kinds 3 to 5 (default 2); --link-colour
-has the HTML edition draw the text on web links in that colour.
+has the HTML edition draw the text on web links in that colour. --time-limit (default 600)
+is how long one run of the converter may take; it is then stopped with every process it
+started, and the page fails.
 Progress and warnings are printed as the export's lines. Relative paths are taken from the
 current folder. Exit status 0 when every page was published, 1 when a page failed, 2 for a bad
 command line or a section that cannot be opened.
@@ -64,6 +67,7 @@ struct Command {
     std::int32_t last = -1;
     Kv::Section::ZoomSizeList zoom;
     std::string converter;
+    std::optional<std::int32_t> timeLimit;
     std::string bareName;
     std::vector<std::int32_t> overlay;
     std::optional<std::int32_t> group;
@@ -136,6 +140,8 @@ void Check(const Command& command) {
         throw UsageError("--out, --section-text or --popular-headings is required");
     if (!command.out.empty() && (command.kind < 1 || command.kind > 7))
         throw UsageError("--kind is one of 1 to 7");
+    if (command.timeLimit && *command.timeLimit <= 0)
+        throw UsageError("--time-limit takes a number of seconds above 0");
     if (!book && !command.headingsRoot.empty() && command.headingFile.empty())
         throw UsageError("--popular-headings needs --heading-file with --pdf");
 }
@@ -178,6 +184,8 @@ Command Parse(int argc, char** argv) {
             command.options.templatesFolder = value;
         else if (name == "--converter")
             command.converter = value;
+        else if (name == "--time-limit")
+            command.timeLimit = Integer(value);
         else if (name == "--webshot")
             command.options.webshotProgram = value;
         else if (name == "--section-name")
@@ -345,6 +353,8 @@ int main(int argc, char** argv) {
     // The book model asks the process's factory for the skin of the books it reads.
     const Kv::Factory_for_Windows bookModel;
     PdfPageExport::SetSwfConverter(Converter(command.converter));
+    if (command.timeLimit)
+        PdfPageExport::SetSwfConverterTimeLimit(std::chrono::seconds(*command.timeLimit));
     auto progress = std::make_shared<v5r::TaskProgress>();
     progress->SetRunning(true);
     try {

@@ -30,6 +30,13 @@ struct ProcessOutcome {
 ProcessOutcome RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                           std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
+// As RunProcess, but the program leads a process group of its own, and whatever it started
+// in that group is killed with it: when the program ends, and when the timeout passes. A tool
+// that works through children of its own (a wrapper script) leaves nothing running behind.
+ProcessOutcome RunProcessGroup(const std::vector<std::string>& argv,
+                               const std::filesystem::path& folder,
+                               std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
 // The text for a start that failed: "CreateProcess failed: process=%s dir=%s parameters=%s
 // error_code=%u" with the program, the folder, the arguments joined by blanks and errno.
 std::string StartFailureText(const std::vector<std::string>& argv,

@@ -56,7 +56,8 @@ public:
     // The converter program: a path, or a name looked up on PATH. Process-wide, set at start-up.
     static void SetSwfConverter(std::string program);
     static const std::string& GetSwfConverter();
-    // How long one converter run may take before it is stopped and the page fails.
+    // How long one converter run may take before it is stopped, with every process it started,
+    // and the page fails.
     static void SetSwfConverterTimeLimit(std::chrono::milliseconds limit);
 
     // A page label or title made into one file-name component: path separators, control

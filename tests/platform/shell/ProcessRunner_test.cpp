@@ -1,6 +1,7 @@
 // Outside programs run from an argument vector: arguments reach the program verbatim (no
 // shell reads them), the exit status comes back, the working folder is honoured, a program
-// that cannot start is reported, and a timeout ends the program.
+// that cannot start is reported, and a timeout ends the program (and, for a program run in a
+// group of its own, everything it started).
 
 #include "platform/shell/ProcessRunner.h"
 
@@ -10,13 +11,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/testing/ScratchDir.h"
 
 using platform::shell::ProcessOutcome;
 using platform::shell::RunProcess;
+using platform::shell::RunProcessGroup;
 using varolis::testing::ScratchDir;
 
 TEST(ShellProcessRunner, ExitStatusComesBack) {
@@ -92,4 +97,52 @@ TEST(ShellProcessRunner, ATimeoutEndsTheProgram) {
     EXPECT_TRUE(outcome.started);
     EXPECT_TRUE(outcome.timedOut);
     EXPECT_FALSE(outcome.Succeeded());
+}
+
+namespace {
+
+// True when the process is gone or only a zombie waiting for its new parent.
+bool ChildEnded(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' ||
+           text[close + 2] == 'X';
+}
+
+bool ChildEndsWithin(const std::string& pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ChildEnded(pid)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace
+
+// A wrapper's own children go with it: when it is stopped at its time limit, and when it ends
+// and leaves one running in the background.
+TEST(ShellProcessRunner, AProgramRunInItsOwnGroupLeavesNothingRunning) {
+    struct Case {
+        const char* script;
+        std::optional<std::chrono::milliseconds> timeout;
+        bool timedOut;
+        int status;
+    };
+    const Case cases[] = {
+        {"sleep 300 & echo $! > child.pid; sleep 300", std::chrono::seconds(5), true, -1},
+        {"sleep 300 & echo $! > child.pid; exit 4", std::nullopt, false, 4},
+    };
+    for (const Case& c : cases) {
+        ScratchDir scratch;
+        const ProcessOutcome outcome = RunProcessGroup({"/bin/sh", "-c", c.script}, scratch.path(), c.timeout);
+        EXPECT_TRUE(outcome.started) << c.script;
+        EXPECT_EQ(outcome.timedOut, c.timedOut) << c.script;
+        EXPECT_EQ(outcome.exitStatus, c.status) << c.script;
+        const std::string pid = ScratchDir::Read(scratch / "child.pid");
+        ASSERT_FALSE(pid.empty()) << c.script;
+        EXPECT_TRUE(ChildEndsWithin(pid.substr(0, pid.find('\n')), std::chrono::seconds(10))) << c.script;
+    }
 }
