@@ -9,6 +9,7 @@
 #include "book/AtomicTextFile.h"
 #include "book/Book.h"
 #include "book/GroupStack.h"
+#include "book/NewFolders.h"
 #include "book/SectionRecords.h"
 #include "book/TextRecords.h"
 #include "support/core/Ascii.h"
@@ -184,8 +185,7 @@ bool Book::Save(const v5r::Version& appVersion, const std::string& newPath) {
         return false;
     }
     if (v5r::IsUrl(folder_)) return false;
-    std::error_code error;
-    std::filesystem::create_directories(v5r::ResolvePathNoCase(folder_), error);
+    NewFolders folders(v5r::ResolvePathNoCase(folder_));
     minimumAppVersion_ = appVersion;
     AtomicTextFile file(v5r::ResolvePathNoCase(folder_) + fileName_);
     const std::shared_ptr<SectionRecords> records = SectionRecords::Require("Book::Save()");
@@ -194,7 +194,9 @@ bool Book::Save(const v5r::Version& appVersion, const std::string& newPath) {
     records->Write(*this, file);
     // Writing the section records names new sections' files and advances the code.
     WriteNextSectionCode(file);
-    return file.Commit();
+    if (!file.Commit()) return false;
+    folders.Keep();
+    return true;
 }
 
 }  // namespace Kv

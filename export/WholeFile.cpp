@@ -1,10 +1,11 @@
 #include "export/WholeFile.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <system_error>
 
-#include "platform/shell/TempFiles.h"
+#include "platform/shell/SiblingTemporary.h"
 #include "support/core/FileSync.h"
 #include "support/core/V5R_Exception.h"
 
@@ -27,13 +28,14 @@ void WholeFile::WriteWith(const fs::path& target,
                           const std::function<bool(const std::string& path)>& writer,
                           const char* caller) {
     const std::string failure = std::string(caller) + " - cannot write " + target.string();
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    fs::path work;
+    std::unique_ptr<platform::shell::SiblingTemporary> temporary;
     try {
-        work = platform::shell::CreateUniqueFile(folder, "temp", target.extension().string());
+        temporary = std::make_unique<platform::shell::SiblingTemporary>(
+            target, platform::shell::SiblingTemporary::Kind::kFile);
     } catch (const std::system_error&) {
         throw V5R_EXCEPTION(failure);
     }
+    const fs::path& work = temporary->path();
     if (writer(work.string()) && v5r::TakeReplacedMode(work, target) &&
         v5r::SyncAndRename(work, target))
         return;

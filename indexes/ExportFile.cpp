@@ -49,7 +49,10 @@ void ExportFile::Close() {
 
 void ExportFile::Commit(const std::string& target) {
     Close();
-    if (!v5r::SyncFile(tempPath_)) throw V5R_EXCEPTION("ExportFile: cannot write " + tempPath_);
+    // The reserved file is private; the export is read by the web server as the file it
+    // replaces was, or as a new file under the umask.
+    if (!v5r::TakeReplacedMode(tempPath_, target) || !v5r::SyncFile(tempPath_))
+        throw V5R_EXCEPTION("ExportFile: cannot write " + tempPath_);
     std::error_code error;
     std::filesystem::rename(tempPath_, target, error);
     if (error)

@@ -23,7 +23,8 @@ public:
     const std::string& GetTempPath() const { return tempPath_; }
     // Closes the file; throws V5R_EXCEPTION when any write to it failed.
     void Close();
-    // Closes the file, flushes it to the disk and renames it over target.
+    // Closes the file, gives it the mode of the target it replaces (a new target's mode under
+    // the umask), flushes it to the disk and renames it over target.
     void Commit(const std::string& target);
 
 private:

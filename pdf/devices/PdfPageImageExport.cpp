@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -14,7 +15,8 @@
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "pdf/document/PdfDocument.h"
-#include "platform/shell/TempFiles.h"
+#include "platform/shell/SiblingTemporary.h"
+#include "support/core/FileSync.h"
 #include "support/core/V5R_Exception.h"
 
 namespace fs = std::filesystem;
@@ -27,11 +29,10 @@ constexpr double kOversampling = 4;
 // A work file beside the target, removed unless it took the target's place.
 class WorkFile {
 public:
-    explicit WorkFile(const fs::path& target, const char* extension)
+    explicit WorkFile(const fs::path& target)
         : target_(target),
-          path_(platform::shell::CreateUniqueFile(
-              target.has_parent_path() ? target.parent_path() : fs::path("."), "temp", extension)) {
-    }
+          temporary_(target, platform::shell::SiblingTemporary::Kind::kFile),
+          path_(temporary_.path()) {}
     ~WorkFile() {
         std::error_code error;
         if (path_) fs::remove(*path_, error);
@@ -43,6 +44,9 @@ public:
     bool Commit() {
         std::error_code error;
         if (!fs::exists(*path_, error) || fs::file_size(*path_, error) == 0 || error) return false;
+        // The work file is private; the picture gets the mode of the file it replaces, or
+        // that of a new file under the umask.
+        if (!v5r::TakeReplacedMode(path_->string(), target_.string())) return false;
         fs::rename(*path_, target_, error);
         if (error) return false;
         path_.reset();
@@ -51,6 +55,7 @@ public:
 
 private:
     fs::path target_;
+    platform::shell::SiblingTemporary temporary_;
     std::optional<fs::path> path_;
 };
 
@@ -98,9 +103,9 @@ void Render(PdfPage* page, double zoom, const Frame& frame, const char* failure,
     if (!taken) throw V5R_EXCEPTION(failure);
 }
 
-WorkFile MakeWorkFile(const std::string& path, const char* extension, const char* failure) {
+std::unique_ptr<WorkFile> MakeWorkFile(const std::string& path, const char* failure) {
     try {
-        return WorkFile(path, extension);
+        return std::make_unique<WorkFile>(path);
     } catch (const std::system_error&) {
         throw V5R_EXCEPTION(failure);
     }
@@ -145,9 +150,9 @@ PdfPagePicture PdfPageImageExport::EncodePageJpeg(PdfDocument& document, double 
 
 void PdfPageImageExport::SavePageJpeg(const PdfPagePicture& picture, const std::string& path) {
     if (picture.failure && picture.failedEarly) std::rethrow_exception(picture.failure);
-    WorkFile file = MakeWorkFile(path, ".jpg", kJpegFailure);
+    const std::unique_ptr<WorkFile> file = MakeWorkFile(path, kJpegFailure);
     if (picture.failure) std::rethrow_exception(picture.failure);
-    if (!PdfImage::WriteFileBytes(file.Name(), picture.bytes) || !file.Commit())
+    if (!PdfImage::WriteFileBytes(file->Name(), picture.bytes) || !file->Commit())
         throw V5R_EXCEPTION(kJpegFailure);
 }
 
@@ -158,8 +163,8 @@ void PdfPageImageExport::ExportPageGif(PdfDocument& document, const std::string&
     CheckZoom(zoom, failure);
     PdfPageUse page(document, index);
     const Frame frame = FrameOf(*page.get(), zoom, region, failure);
-    WorkFile file = MakeWorkFile(path, ".gif", failure);
+    const std::unique_ptr<WorkFile> file = MakeWorkFile(path, failure);
     Render(page.get(), zoom, frame, failure,
-           [&](PdfImage& image) { return image.WriteGIF(file.Name(), palette, dither) != 0; });
-    if (!file.Commit()) throw V5R_EXCEPTION(failure);
+           [&](PdfImage& image) { return image.WriteGIF(file->Name(), palette, dither) != 0; });
+    if (!file->Commit()) throw V5R_EXCEPTION(failure);
 }

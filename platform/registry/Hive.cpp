@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/registry/IniFile.h"
+#include "platform/shell/SiblingTemporary.h"
 #include "platform/shell/TempFiles.h"
 
 namespace platform::registry {
@@ -65,8 +66,8 @@ void WriteAll(int fd, const std::string& bytes, const fs::path& file) {
 // Writes the bytes to a new file beside the target, flushes it to the disk and renames it
 // over the target; the temporary file is removed when any step fails.
 void ReplaceFile(const fs::path& file, const std::string& bytes) {
-    const fs::path temp =
-        shell::CreateUniqueFile(file.parent_path(), file.filename().string() + ".", ".tmp");
+    const shell::SiblingTemporary temporary(file, shell::SiblingTemporary::Kind::kFile);
+    const fs::path& temp = temporary.path();
     try {
         Descriptor fd(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (fd.get() < 0) ThrowErrno("open " + temp.string());

@@ -495,8 +495,10 @@ TEST_F(FlashRunTest, ACancelledExportEndsAfterAWholePage) {
     EXPECT_TRUE(page.size() > 20 && page.compare(page.size() - 11, 11, "\n</script>\n") == 0);
     EXPECT_TRUE(fs::is_regular_file(Html(false) / "images" / "1.swf"));
     EXPECT_FALSE(fs::exists(Html(false) / "2.asp"));
-    for (const std::string& file : web::ListTree(dir_ / "out"))
+    for (const std::string& file : web::ListTree(dir_ / "out")) {
         EXPECT_EQ(file.find("temp"), std::string::npos) << file;
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "pdf/content/engine/PdfDevice.h"
 #include "pdf/content/color/PdfDeviceColorSpaces.h"
 #include "pdf/content/image/PdfImage.h"
+#include "platform/shell/SiblingTemporary.h"
 #include "pdf/content/image/PdfOctree.h"
 #include "pdf/document/GifLzwEncoder.h"
 #include "pdf/document/JpegEncoder.h"
@@ -36,7 +37,14 @@ using Bytes = std::vector<std::uint8_t>;
 // Writes the bytes to a new file beside the path and renames it over the path; false (with the
 // new file removed) when any step fails.
 bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
-    const std::string part = path + ".part";
+    std::unique_ptr<platform::shell::SiblingTemporary> temporary;
+    try {
+        temporary = std::make_unique<platform::shell::SiblingTemporary>(
+            path, platform::shell::SiblingTemporary::Kind::kFile);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    const std::string part = temporary->path().string();
     bool written = false;
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
@@ -50,7 +58,7 @@ bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
         }
     }
     std::error_code ignored;
-    if (!written || !v5r::SyncFile(part)) {
+    if (!written || !v5r::TakeReplacedMode(part, path) || !v5r::SyncFile(part)) {
         std::filesystem::remove(part, ignored);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -16,7 +17,8 @@
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/shell/ProcessRunner.h"
-#include "platform/shell/TempFiles.h"
+#include "platform/shell/SiblingTemporary.h"
+#include "support/core/FileSync.h"
 #include "support/core/V5R_Exception.h"
 
 namespace fs = std::filesystem;
@@ -87,7 +89,7 @@ bool Convert(const fs::path& pdf, const fs::path& target, std::int32_t quality,
         Converter(),  "-z", "-s",           "jpegquality=" + std::to_string(quality),
         pdf.string(), "-o", target.string()};
     const platform::shell::ProcessOutcome outcome =
-        platform::shell::RunProcess(argv, folder, ConverterTimeLimit());
+        platform::shell::RunProcessGroup(argv, folder, ConverterTimeLimit());
     if (!outcome.started) {
         errors += kLaunchFailure + CommandText(argv) + "\n";
         return false;
@@ -115,13 +117,24 @@ void RemoveQuietly(const std::optional<fs::path>& file) {
     if (file) fs::remove(*file, error);
 }
 
-// The temporary files of one Flash export, removed when it ends, however it ends.
+// The temporary files of one Flash export, beside its target and removed when it ends, however
+// it ends.
 struct SwfWorkFiles {
+    explicit SwfWorkFiles(fs::path target) : target(std::move(target)) {}
+
+    // A new temporary of the target, locked while the export runs.
+    fs::path Make() {
+        held.push_back(std::make_unique<platform::shell::SiblingTemporary>(
+            target, platform::shell::SiblingTemporary::Kind::kFile));
+        return held.back()->path();
+    }
+
+    fs::path target;
+    std::vector<std::unique_ptr<platform::shell::SiblingTemporary>> held;
     std::optional<fs::path> pdf;
     std::optional<fs::path> first;
     std::optional<fs::path> second;
 
-    SwfWorkFiles() = default;
     SwfWorkFiles(const SwfWorkFiles&) = delete;
     SwfWorkFiles& operator=(const SwfWorkFiles&) = delete;
     ~SwfWorkFiles() {
@@ -135,7 +148,7 @@ struct SwfWorkFiles {
 // more than a quarter and more than 50 bytes smaller. Only a converter that cannot start
 // counts against the export; a poor second run leaves the first file.
 void TrySmaller(SwfWorkFiles& files, const fs::path& folder, std::string& lines) {
-    files.second = platform::shell::CreateUniqueFile(folder, "temp", ".swf");
+    files.second = files.Make();
     const std::uintmax_t large = SizeOf(*files.first);
     std::string failure;
     if (!Convert(*files.pdf, *files.second, kAutoSecondQuality, folder, failure)) {
@@ -227,13 +240,17 @@ bool PdfPageExport::ExportPageSwf(PdfDocument& document, const std::string& path
         if (!ProgramExists(Converter())) {
             lines += Converter() + " not found.\n";
         } else {
-            SwfWorkFiles files;
-            files.pdf = platform::shell::CreateUniqueFile(folder, "temp", ".pdf");
-            files.first = platform::shell::CreateUniqueFile(folder, "temp", ".swf");
+            SwfWorkFiles files(target);
+            files.pdf = files.Make();
+            files.first = files.Make();
             ExportPagePdf(document, files.pdf->string(), index, region, resetRotation);
             if (Convert(*files.pdf, *files.first, quality == 0 ? kAutoFirstQuality : quality,
                         folder, lines)) {
                 if (quality == 0) TrySmaller(files, folder, lines);
+                // The converter's file is private; the page's takes the mode of the file
+                // it replaces, or that of a new file under the umask.
+                if (!v5r::TakeReplacedMode(files.first->string(), target.string()))
+                    throw std::runtime_error("cannot set the mode of " + target.string());
                 fs::rename(*files.first, target);
                 files.first.reset();
             }

@@ -328,7 +328,10 @@ TEST(PdfImageWriteFiles, FailedWritesLeaveNoPartialFile) {
     EXPECT_FALSE(std::filesystem::exists(jpeg));
     EXPECT_EQ(images::ReadFile(gif), (images::Bytes{'o', 'l', 'd'}));
     for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+        // Neither a part file nor a work file (".NAME.XXXXXX.tmp") of the writers is left.
         EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
+            << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
             << entry.path();
     }
 }
