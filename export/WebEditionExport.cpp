@@ -4,6 +4,7 @@
 
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
+#include "export/FolderReplacement.h"
 #include "export/PdfDevice_SWF_1x.h"
 #include "export/PdfDevice_HTML.h"
 #include "export/PdfDevice_SWF_2x.h"
@@ -21,11 +22,7 @@ namespace {
 
 constexpr double kMaxZoom = 3.0;
 
-PdfDocument& SectionDocument(SectionPDF& section) {
-    std::shared_ptr<PdfDocument> document = section.GetPdfDocument(false);
-    if (!document) throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - no document");
-    return *document;
-}
+const char* const kNoFolder = "Kv::SectionPDF::ExportWebEdition - cannot write ";
 
 void Push(const std::shared_ptr<v5r::TaskProgress>& progress, const std::string& text) {
     if (progress) progress->PushMessage(text);
@@ -56,10 +53,11 @@ PdfDevice_SWF_3x::Layout WebEditionExport::Layout3x() const {
     return layout;
 }
 
-void WebEditionExport::Configure(PdfDevice_Convert& device, const std::string& outputFolder,
-                                 const ZoomSizes& zoomSizes, const char* overlayMessage,
+void WebEditionExport::Configure(PdfDevice_Convert& device, PdfDocument& document,
+                                 const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                                 const char* overlayMessage,
                                  const std::shared_ptr<v5r::TaskProgress>& progress) {
-    device.SetDocument(&SectionDocument(section_));
+    device.SetDocument(&document);
     device.SetOutputFolder(outputFolder);
     device.SetZoomSizes(zoomSizes);
     device.SetMaxZoom(kMaxZoom);
@@ -78,8 +76,9 @@ bool WebEditionExport::ExportPaged(PdfDevice_SWF_Paged& device, const std::strin
                                    const ZoomSizes& zoomSizes, std::int32_t first,
                                    std::int32_t last, const char* overlayMessage,
                                    const std::shared_ptr<v5r::TaskProgress>& progress) {
-    Configure(device, outputFolder, zoomSizes, overlayMessage, progress);
-    PdfDocument& document = SectionDocument(section_);
+    const SectionPDF::DocumentHold hold(section_);
+    PdfDocument& document = hold.Document();
+    Configure(device, document, outputFolder, zoomSizes, overlayMessage, progress);
     std::string lastSpread;
     return section_.ConvertPages(first, last, progress, [&](std::int32_t& pageIndex) {
         const std::int32_t start = pageIndex;
@@ -107,8 +106,9 @@ bool WebEditionExport::ExportPaged(PdfDevice_SWF_Paged& device, const std::strin
 bool WebEditionExport::ExportHtmlPages(const std::string& outputFolder, const ZoomSizes& zoomSizes,
                                        std::int32_t first, std::int32_t last,
                                        const std::shared_ptr<v5r::TaskProgress>& progress) {
+    const SectionPDF::DocumentHold hold(section_);
     PdfDevice_HTML device;
-    Configure(device, outputFolder, zoomSizes, "", progress);
+    Configure(device, hold.Document(), outputFolder, zoomSizes, "", progress);
     // The book's colour for the text on web links, drawn into the pieces.
     if (const Book* book = section_.GetBook(); book && book->IsHtmlLinkColourOn()) {
         const auto rgb = book->GetHtmlLinkColour();
@@ -141,14 +141,15 @@ bool WebEditionExport::ExportFlash2x(const std::string& outputFolder, const Zoom
 bool WebEditionExport::ExportFlash3x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
                                      std::int32_t first, std::int32_t last, bool imagesMode,
                                      const std::shared_ptr<v5r::TaskProgress>& progress) {
+    const SectionPDF::DocumentHold hold(section_);
+    PdfDocument& document = hold.Document();
     PdfDevice_SWF_3x device;
-    Configure(device, outputFolder, zoomSizes,
+    Configure(device, document, outputFolder, zoomSizes,
               "OverlayRGB subtag only partially supported in Flash 3.x export (jpeg preview)",
               progress);
     device.SetLayout(Layout3x());
     device.SetImagesMode(imagesMode);
     device.SetWebshotProgram(options_.webshotProgram);
-    PdfDocument& document = SectionDocument(section_);
     document.SetDoubleTruckMode('(');
     const char mode = document.GetDoubleTruckMode();
     return section_.ConvertPages(first, last, progress, [&](std::int32_t& pageIndex) {
@@ -172,17 +173,21 @@ bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::in
                                         std::int32_t last,
                                         const std::shared_ptr<v5r::TaskProgress>& progress) {
     std::error_code error;
-    const std::string output = std::filesystem::absolute(outputFolder, error).string();
+    // A folder reached through a link is replaced where it lies, the link kept.
+    const std::filesystem::path target =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(outputFolder, error), error);
     if (error) throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - no folder " + outputFolder);
     section_.Unload();
-    if (!section_.Open(false))
-        throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - cannot open " +
-                            section_.GetPdfPath());
-    const std::int32_t pages = SectionDocument(section_).GetPageCount();
+    const SectionPDF::DocumentHold hold(section_);
+    const std::int32_t pages = hold.Document().GetPageCount();
     if (last == -1 || last >= pages) last = pages - 1;
     if (first < 0) first = 0;
     const std::int32_t group = section_.GetGroupType();
     if (kind == 1 && (group == 2 || group == 3 || group == 9 || group == 10)) kind = kFlash2x;
+    // The edition is written into a copy of the earlier one beside it, which takes its place
+    // only when every page is written: a failed run leaves the earlier edition whole.
+    FolderReplacement edition(target, FolderReplacement::Start::kCopy, kNoFolder);
+    const std::string output = edition.Work().string();
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(),
                                   " Rendering HTML Pages for section: " + section_.GetName());
     bool done = false;
@@ -190,8 +195,8 @@ bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::in
         case kFlash1x: done = ExportFlash1x(output, zoomSizes, first, last, progress); break;
         case kFlash2x: done = ExportFlash2x(output, zoomSizes, first, last, progress); break;
         case kFlash2xThen3x:
-            done = ExportFlash2x(output, zoomSizes, first, last, progress);
-            if (done) ExportFlash3x(output, zoomSizes, first, last, true, progress);
+            done = ExportFlash2x(output, zoomSizes, first, last, progress) &&
+                   ExportFlash3x(output, zoomSizes, first, last, true, progress);
             break;
         case kFlash3xImages:
             done = ExportFlash3x(output, zoomSizes, first, last, true, progress);
@@ -199,8 +204,10 @@ bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::in
         case kFlash3x: done = ExportFlash3x(output, zoomSizes, first, last, false, progress); break;
         default: done = ExportHtmlPages(output, zoomSizes, first, last, progress); break;
     }
+    if (!done) return false;
+    edition.Commit();
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Done");
-    return done;
+    return true;
 }
 
 }  // namespace Kv

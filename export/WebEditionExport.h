@@ -12,6 +12,7 @@
 #include "export/ZoomSteps.h"
 
 class PdfDevice_SWF_Paged;
+class PdfDocument;
 
 namespace v5r {
 class TaskProgress;
@@ -51,7 +52,8 @@ public:
     // Reopens the section's document and runs the export of the kind over pages first to last
     // (-1: the last page). Kind 1 and every kind not named above ask for the HTML edition;
     // kind 1 asks for Flash 2.x for group types 2, 3, 9 and 10. The output folder is made
-    // absolute first. True when no page failed.
+    // absolute first. True when no page failed; the new edition then replaces the output
+    // folder whole, and a run that fails leaves the folder as it was.
     bool ExportWebEdition(const std::string& outputFolder, std::int32_t kind,
                           const ZoomSizes& zoomSizes, std::int32_t first, std::int32_t last,
                           const std::shared_ptr<v5r::TaskProgress>& progress);
@@ -76,8 +78,9 @@ public:
 private:
     // Document, output folder, zoom sizes, cap, overlay and render options, the caller's
     // options.
-    void Configure(PdfDevice_Convert& device, const std::string& outputFolder,
-                   const ZoomSizes& zoomSizes, const char* overlayMessage,
+    void Configure(PdfDevice_Convert& device, PdfDocument& document,
+                   const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                   const char* overlayMessage,
                    const std::shared_ptr<v5r::TaskProgress>& progress);
     bool ExportPaged(PdfDevice_SWF_Paged& device, const std::string& outputFolder,
                      const ZoomSizes& zoomSizes, std::int32_t first, std::int32_t last,

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "book/Book.h"
 #include "book/IsOutOfDate.h"
+#include "book/NewFolders.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
@@ -128,7 +130,7 @@ bool SectionPDF::FileChanged() const {
 }
 
 bool SectionPDF::Open(bool classicRead) {
-    if (opened_ && FileChanged()) Unload();
+    if (opened_ && holds_ == 0 && FileChanged()) Unload();
     if (opened_) return true;
     if (pdfPath_.empty()) return false;
     auto pdf = std::make_shared<PdfDocument>();
@@ -324,16 +326,16 @@ bool SectionPDF::SaveDocument(const std::string& pdfPath, const std::string& pdf
         return false;
     }
     const std::size_t folderEnd = LastSeparator(pdfPath_);
-    if (folderEnd != std::string::npos && !v5r::IsUrl(pdfPath_)) {
-        std::error_code error;
-        fs::create_directories(pdfPath_.substr(0, folderEnd), error);
-    }
+    std::optional<NewFolders> folders;
+    if (folderEnd != std::string::npos && !v5r::IsUrl(pdfPath_))
+        folders.emplace(pdfPath_.substr(0, folderEnd));
     if (pdf_->IsFileAvailable()) {
         pdf_->Save();
         if (stamp_) stamp_ = StampOfFile();
         return true;
     }
     pdf_->SaveAs(pdfPath_, true);
+    if (folders) folders->Keep();
     createdFile_ = pdfPath_;
     Unload();
     return true;

@@ -158,10 +158,30 @@ public:
                                    const WarningCounts& warnings, std::int32_t reachedIndex);
     // Ends the task's run and throws v5r::AbortException when a cancel was requested.
     static void CheckCancel(const std::shared_ptr<v5r::TaskProgress>& progress);
-    // Converts the pages first to last one step at a time; true when no page failed.
+    // Converts the pages first to last one step at a time; true when no page failed. A file
+    // that changes on disk while the pages are converted ends the run after the page at hand,
+    // with a line naming the file, and the run counts as failed.
     bool ConvertPages(std::int32_t first, std::int32_t last,
                       const std::shared_ptr<v5r::TaskProgress>& progress,
                       const PageConverter& convert);
+
+    // The open document, kept for the length of a long export: while a hold lives, Open keeps
+    // the document it has even when its file changes on disk (ConvertPages then ends the run),
+    // so the document the export's devices point to stays the one they were given. Holds are
+    // made and dropped on the thread that runs the export.
+    class DocumentHold {
+    public:
+        // Throws V5R_EXCEPTION naming the file when the document cannot be opened.
+        explicit DocumentHold(SectionPDF& section);
+        ~DocumentHold();
+        DocumentHold(const DocumentHold&) = delete;
+        DocumentHold& operator=(const DocumentHold&) = delete;
+        PdfDocument& Document() const { return *document_; }
+
+    private:
+        SectionPDF& section_;
+        std::shared_ptr<PdfDocument> document_;
+    };
 
     // Writes the open document: an update of its own file, or the whole document to the PDF
     // path (given paths replace the section's own first). False when there is no path.
@@ -225,6 +245,8 @@ private:
     bool defaultSection_ = false;
     bool aggregate_ = false;
     bool incrementalAccess_ = true;
+    // The DocumentHold objects alive on this section.
+    std::int32_t holds_ = 0;
     // The file this section wrote as a new file, the only one ResetDocument may delete.
     std::string createdFile_;
 };

@@ -20,7 +20,9 @@ void SectionPDF::ReportProgress(const std::shared_ptr<v5r::TaskProgress>& progre
 
 void SectionPDF::ReportRenderFailure(std::int32_t& pageIndex,
                                      const std::shared_ptr<v5r::TaskProgress>& progress) {
-    const bool right = Open(false) && pdf_->IsRightPage(pageIndex);
+    // The document at hand, never one read again: the export's devices still point to it.
+    if (!opened_) Open(false);
+    const bool right = opened_ && pdf_->IsRightPage(pageIndex);
     std::string line = "BAD RENDER: Render failed for page index " + std::to_string(pageIndex);
     if (!right && opened_ && pageIndex + 1 < pdf_->GetPageCount()) {
         line += " and/or " + std::to_string(pageIndex + 1);
@@ -49,6 +51,15 @@ void SectionPDF::CheckCancel(const std::shared_ptr<v5r::TaskProgress>& progress)
     throw v5r::AbortException();
 }
 
+SectionPDF::DocumentHold::DocumentHold(SectionPDF& section) : section_(section) {
+    if (!section_.Open(false))
+        throw V5R_EXCEPTION("Kv::SectionPDF - cannot open " + section_.GetPdfPath());
+    document_ = section_.pdf_;
+    ++section_.holds_;
+}
+
+SectionPDF::DocumentHold::~DocumentHold() { --section_.holds_; }
+
 bool SectionPDF::ConvertPages(std::int32_t first, std::int32_t last,
                               const std::shared_ptr<v5r::TaskProgress>& progress,
                               const PageConverter& convert) {
@@ -72,6 +83,12 @@ bool SectionPDF::ConvertPages(std::int32_t first, std::int32_t last,
             allDone = false;
         }
         CheckCancel(progress);
+        if (FileChanged()) {
+            if (progress)
+                progress->PushMessage("STOPPED: " + pdfPath_ +
+                                      " changed on disk while its pages were exported");
+            return false;
+        }
     }
     return allDone;
 }

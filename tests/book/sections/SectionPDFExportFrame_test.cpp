@@ -15,6 +15,7 @@
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
+#include "pdf/document/PdfDocument.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
 #include "support/core/V5R_Exception.h"
@@ -184,6 +185,36 @@ TEST_F(ExportFrameTest, ACancelFromAnotherThreadEndsTheTaskAfterThePageInHand) {
     watcher.join();
     EXPECT_EQ(asked_, (std::vector<std::int32_t>{0, 1, 2}));
     EXPECT_FALSE(progress->IsRunning());
+}
+
+// The section's file changes on disk while its pages are converted, and the page at hand fails:
+// the document the run holds is neither read again nor let go (its pages stay readable through
+// the pointer the converter kept), and the run ends after that page with a line naming the file.
+TEST_F(ExportFrameTest, AFileChangedDuringTheRunEndsItWithTheDocumentItHeld) {
+    auto progress = std::make_shared<v5r::TaskProgress>();
+    const fs::path file = dir_ / "B105/s01.pdf";
+    const SectionPDF::DocumentHold hold(*section_);
+    PdfDocument* held = &hold.Document();
+    const auto convert = [&](std::int32_t& pageIndex) {
+        asked_.push_back(pageIndex);
+        EXPECT_EQ(held->GetPageCount(), kPages);
+        if (pageIndex == 3) {
+            // A new file under the same name, of another page count.
+            dir_.Write("B105/s01.pdf", varolis::testing::exports::PatternPdf(2));
+            throw V5R_EXCEPTION("PdfDevice_SWF_Paged::ConvertPage()");
+        }
+        ++pageIndex;
+        return SectionPDF::WarningCounts();
+    };
+    EXPECT_FALSE(section_->ConvertPages(0, kPages - 1, progress, convert));
+    EXPECT_EQ(asked_, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(Messages(*progress),
+              (std::vector<std::string>{"BAD RENDER: Render failed for page index 3 and/or 4",
+                                        "PdfDevice_SWF_Paged::ConvertPage()",
+                                        "STOPPED: " + file.string() +
+                                            " changed on disk while its pages were exported"}));
+    EXPECT_EQ(section_->GetPdfDocument(false).get(), held);
+    EXPECT_EQ(held->GetPageCount(), kPages);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/book/sections/SectionFixtures.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/testing/Thrown.h"
@@ -205,6 +206,23 @@ TEST_F(SectionPdfTest, ABrochureIsSavedEnciphered) {
     ASSERT_TRUE(brochure.SaveDocument(file.string(), "AAA/AAA.KVP"));
     EXPECT_EQ(ScratchDir::Read(file).rfind("_KV_", 0), 0u);
     EXPECT_EQ(brochure.GetPdfDocument(false)->GetPageCount(), 1);
+}
+
+// A brochure whose new file fails on a full disk (a file-size limit standing in) leaves none of
+// the folders its save made; one it did not make stays.
+TEST_F(SectionPdfTest, ABrochureThatFailsOnAFullDiskLeavesNoEmptyFolder) {
+    auto source = Section("s01.pdf");
+    Kv::SectionPDF brochure("Brochure", 1, &book_, 0);
+    brochure.AppendPage(source->GetPdfDocument(false)->GetPage(2), "Third");
+    const fs::path file = dir_ / "B105" / "AAA" / "BBB" / "AAA.KVP";
+    {
+        const varolis::testing::FileSizeLimit limit(16);
+        EXPECT_THROW(brochure.SaveDocument(file.string(), "AAA/BBB/AAA.KVP"), V5R_EXCEPTION);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "B105" / "AAA"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "B105"));
+    ASSERT_TRUE(brochure.SaveDocument(file.string(), "AAA/BBB/AAA.KVP"));
+    EXPECT_TRUE(fs::is_regular_file(file));
 }
 
 // ResetDocument deletes a file only when this section wrote it as a new file inside the book's
