@@ -1,9 +1,8 @@
 #include "export/PopularHeadingsExport.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <system_error>
@@ -12,10 +11,11 @@
 #include "book/Book.h"
 #include "book/IsOutOfDate.h"
 #include "book/sections/SectionPDF.h"
+#include "export/FolderReplacement.h"
 #include "export/SectionTextExport.h"
 #include "export/WebText.h"
 #include "export/WholeFile.h"
-#include "support/core/FileSync.h"
+#include "support/core/Paths.h"
 #include "support/core/StringUtils.h"
 #include "support/core/TimeStamp.h"
 #include "support/core/V5R_Exception.h"
@@ -62,6 +62,27 @@ std::string ReadWhole(const std::string& path) {
     return text.str();
 }
 
+// An icon of a fragment on disk: the file it names inside the book's folder.
+std::optional<std::string> LocalIcon(const std::string& fragmentFolder,
+                                     const std::string& bookFolder, const std::string& path) {
+    const std::optional<fs::path> file = PopularHeadingsExport::IconFile(
+        fs::absolute(fragmentFolder.empty() ? fs::path(".") : fs::path(fragmentFolder)),
+        bookFolder, path);
+    if (!file) return std::nullopt;
+    return file->string();
+}
+
+// An icon of a fragment read from a web server, which cannot be resolved here: only a path
+// that stays below the fragment's address.
+std::optional<std::string> OnlineIcon(const std::string& fragmentFolder, const std::string& path) {
+    if (!PopularHeadingsExport::IsIconPath(path)) return std::nullopt;
+    std::istringstream steps(path);
+    for (std::string step; std::getline(steps, step, '/');) {
+        if (step == "..") return std::nullopt;
+    }
+    return fragmentFolder + path;
+}
+
 const char* const kPageHead =
     "<html>\n<head>\n<title><!-- #include file=\"title.inc\" --> - Top 30 Categories</title>\n"
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n"
@@ -100,11 +121,32 @@ bool PopularHeadingsExport::IsIconPath(const std::string& path) {
         return false;
     std::istringstream steps(path);
     for (std::string step; std::getline(steps, step, '/');) {
-        if (step == ".." || step.empty()) return false;
+        if (step.empty()) return false;
     }
     static const std::regex image(R"(.+\.(gif|jpe?g|png|bmp|ico))", std::regex::icase);
     const std::size_t slash = path.rfind('/');
     return std::regex_match(slash == std::string::npos ? path : path.substr(slash + 1), image);
+}
+
+std::optional<fs::path> PopularHeadingsExport::IconFile(const fs::path& fragmentFolder,
+                                                        const fs::path& bookFolder,
+                                                        const std::string& path) {
+    if (!IsIconPath(path)) return std::nullopt;
+    std::error_code error;
+    const fs::path file = fs::canonical(fragmentFolder / path, error);
+    if (error || !fs::is_regular_file(file, error)) return std::nullopt;
+    const fs::path fragment = fs::canonical(fragmentFolder, error);
+    if (error) return std::nullopt;
+    const fs::path book = fs::canonical(bookFolder, error);
+    // A fragment kept outside its book's folder keeps its icons in its own folder.
+    const fs::path root = !error && Inside(fragment, book) ? book : fragment;
+    if (!Inside(file, root)) return std::nullopt;
+    return file;
+}
+
+bool PopularHeadingsExport::Inside(const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != ".." && relative.is_relative();
 }
 
 std::string PopularHeadingsExport::PageText(const std::string& text) {
@@ -127,49 +169,6 @@ std::string PopularHeadingsExport::PageText(const std::string& text) {
     return out;
 }
 
-// A new folder beside `folder` that replaces it once every file in it is written; dropped
-// without Replace, it is removed with what it holds and the old folder stays as it was.
-class PopularHeadingsExport::FolderSwap {
-public:
-    explicit FolderSwap(const std::string& folder) : folder_(folder) {
-        std::error_code error;
-        fs::create_directories(fs::path(folder).parent_path(), error);
-        std::string name = folder + ".new-XXXXXX";
-        if (!mkdtemp(name.data())) throw V5R_EXCEPTION(kFailure + folder);
-        work_ = name;
-    }
-    ~FolderSwap() {
-        std::error_code error;
-        if (!work_.empty()) fs::remove_all(work_, error);
-    }
-    FolderSwap(const FolderSwap&) = delete;
-    FolderSwap& operator=(const FolderSwap&) = delete;
-
-    const std::string& Work() const { return work_; }
-
-    // The old folder moves aside, the new one takes its name, and the old one is removed.
-    void Replace() {
-        std::error_code error;
-        const std::string old = work_ + ".old";
-        const bool hadOld = fs::exists(folder_, error);
-        if (hadOld) fs::rename(folder_, old, error);
-        if (error) throw V5R_EXCEPTION(kFailure + folder_);
-        fs::rename(work_, folder_, error);
-        if (error) {
-            if (hadOld) fs::rename(old, folder_, error);
-            throw V5R_EXCEPTION(kFailure + folder_);
-        }
-        work_.clear();
-        v5r::SyncFolderOf(folder_);
-        if (hadOld) fs::remove_all(old, error);
-    }
-
-private:
-    static constexpr const char* kFailure = "Kv::SectionPDF::ExportPopularHeadings - cannot write ";
-    std::string folder_;
-    std::string work_;
-};
-
 void PopularHeadingsExport::Export(const std::string& root, bool force,
                                    const std::shared_ptr<v5r::TaskProgress>& progress) {
     Book* book = section_.GetBook();
@@ -179,11 +178,13 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
     book->GetHtmlExportFolder(root);
     const std::string folder = book->GetHtmlExportFile(root, group) + "topcat";
     const std::string page = folder + "/topcat.htm";
-    const std::size_t slash = source.find_last_of("/\\");
-    const std::string sourceFolder = slash == std::string::npos ? "" : source.substr(0, slash + 1);
+    const bool online = v5r::IsUrl(source);
+    const std::string sourceFolder = source.substr(0, source.find_last_of("/\\") + 1);
     if (!IsOutOfDate(source, page, force) && !force && !book->IsExportOutOfDate(folder)) return;
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Exporting Top Categories Index");
-    FolderSwap swap(folder);
+    FolderReplacement swap(folder, FolderReplacement::Start::kEmpty,
+                           "Kv::SectionPDF::ExportPopularHeadings - cannot write ");
+    const fs::path& work = swap.Work();
     const std::string fragment = ReadWhole(source);
     std::ostringstream out;
     std::ostringstream list;
@@ -192,11 +193,14 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
         const std::size_t nameAt = cell.icon.rfind('/');
         const std::string icon =
             nameAt == std::string::npos ? cell.icon : cell.icon.substr(nameAt + 1);
-        const bool copied = IsIconPath(cell.icon);
-        // An icon the fragment names but does not have is left out; one that cannot be written
-        // fails the export.
+        const std::optional<std::string> file =
+            online ? OnlineIcon(sourceFolder, cell.icon)
+                   : LocalIcon(sourceFolder, book->GetFolder(), cell.icon);
+        const bool copied = file.has_value();
+        // An icon the fragment names but does not have, or has outside the book's folder, is
+        // left out; one that cannot be written fails the export.
         if (copied &&
-            v5r::DownloadFile(sourceFolder + cell.icon, swap.Work() + "/" + icon, 0, 0) == 1)
+            v5r::DownloadFile(*file, (work / icon).string(), 0, 0) == 1)
             throw V5R_EXCEPTION("Kv::SectionPDF::ExportPopularHeadings - cannot write " + folder +
                                 "/" + icon);
         out << "<tr>\n";
@@ -214,11 +218,11 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
              << "\n";
     }
     out << "</table>\n</body>\n</html>\n";
-    WholeFile::Write(swap.Work() + "/topcat.htm", out.str(),
+    WholeFile::Write(work / "topcat.htm", out.str(),
                      "Kv::SectionPDF::ExportPopularHeadings");
     WholeFile::Write(book->GetTopCategoryFile(root, group), list.str(),
                      "Kv::SectionPDF::ExportPopularHeadings");
-    swap.Replace();
+    swap.Commit();
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Done");
 }
 

@@ -3,11 +3,13 @@
 // of table cells, each a link with an icon) becomes the page "topcat.htm" with the icons copied
 // beside it, and the list "<G>top_cat.out" of heading, text and icon per cell.
 //
-// The fragment is outside input: only icon paths that stay inside the fragment's own folder and
-// name an image file are copied, under their plain file name; headings, texts and icon names
+// The fragment is outside input: only icon paths that lead to an image file inside the book's
+// folder are copied, under their plain file name; headings, texts and icon names
 // are escaped for the page, and list values cannot split their record (SectionTextExport).
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,14 +38,21 @@ public:
 
     // The cells of a fragment, each part kept from the cell before when a cell lacks it.
     static std::vector<Cell> ReadCells(const std::string& fragment);
-    // True for a relative path without ".." steps, drive, scheme or backslash whose name ends
-    // in an image type.
+    // True for a relative path without drive, scheme, query or backslash whose name ends in an
+    // image type.
     static bool IsIconPath(const std::string& path);
+    // The icon file a path of the fragment names, resolved (links followed) from the fragment's
+    // folder: none when it is no icon path, no file, or lies outside the book's folder (outside
+    // the fragment's own folder when the fragment lies outside the book's).
+    static std::optional<std::filesystem::path> IconFile(
+        const std::filesystem::path& fragmentFolder, const std::filesystem::path& bookFolder,
+        const std::string& path);
     // Text of the fragment for the page: markup characters escaped, character references kept.
     static std::string PageText(const std::string& text);
 
 private:
-    class FolderSwap;
+    // True when the path lies inside the folder; both without links or "." and ".." steps.
+    static bool Inside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
     SectionPDF& section_;
 };

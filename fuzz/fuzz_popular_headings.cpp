@@ -17,13 +17,14 @@ void Require(bool condition) {
     if (!condition) std::abort();
 }
 
-// An icon path that is copied names a file below the fragment's folder.
+// An icon path is a plain relative path (where it leads, IconFile settles against the book's
+// folder on disk).
 void CheckIconPath(const std::string& path) {
     if (!PopularHeadingsExport::IsIconPath(path)) return;
     Require(!path.empty() && path.front() != '/');
     Require(path.find_first_of("\\:?#%") == std::string::npos);
     std::istringstream steps(path);
-    for (std::string step; std::getline(steps, step, '/');) Require(!step.empty() && step != "..");
+    for (std::string step; std::getline(steps, step, '/');) Require(!step.empty());
 }
 
 void CheckPageText(const std::string& text) {

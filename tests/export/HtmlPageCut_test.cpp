@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@
 #include "tests/testing/ScratchDir.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct CutBead {
     const char* title;
@@ -175,12 +179,54 @@ TEST(SectionTextExport, FieldsHoldNoSeparatorOrLineBreak) {
     EXPECT_EQ(Kv::SectionTextExport::Field("A %26 B"), "A %26 B");
 }
 
-TEST(PopularHeadingsExport, OnlyImagePathsInsideTheFragmentsFolderAreIcons) {
-    for (const char* path : {"pipe.gif", "icons/pipe.GIF", "a/b/c.jpeg", "x.png", "x.jpg"})
+// Where a path leads is settled by IconFile; a parent step is a path like any other here.
+TEST(PopularHeadingsExport, IconPathsAreRelativePathsOfImages) {
+    for (const char* path : {"pipe.gif", "icons/pipe.GIF", "a/b/c.jpeg", "x.png", "x.jpg", "../x.gif",
+                             "icons/../../x.gif"})
         EXPECT_TRUE(Kv::PopularHeadingsExport::IsIconPath(path)) << path;
-    for (const char* path : {"", "../x.gif", "icons/../../x.gif", "/etc/x.gif", "C:/x.gif", "http://h/x.gif",
-                             "a\\x.gif", "x.txt", "x.svg", "x.gif?y", "icons//x.gif", "%2e%2e/x.gif", ".gif/x"})
+    for (const char* path : {"", "/etc/x.gif", "C:/x.gif", "http://h/x.gif", "a\\x.gif", "x.txt", "x.svg",
+                             "x.gif?y", "icons//x.gif", "%2e%2e/x.gif", ".gif/x"})
         EXPECT_FALSE(Kv::PopularHeadingsExport::IsIconPath(path)) << path;
+}
+
+// An icon is a file inside the book's folder, however its path gets there; what leaves the
+// folder, by parent steps or a link, is refused. A fragment kept outside its book's folder
+// keeps its icons in its own folder.
+TEST(PopularHeadingsExport, IconsAreFilesInsideTheBooksFolder) {
+    const varolis::testing::ScratchDir dir;
+    const fs::path book = dir / "yel26";
+    dir.Write("yel26/banners/spring.gif", "GIF89a spring");
+    dir.Write("yel26/yellow/icons/pipe.gif", "GIF89a pipe");
+    dir.Write("outside.gif", "GIF89a outside");
+    dir.Write("frag/own.gif", "GIF89a own");
+    fs::create_symlink(dir / "outside.gif", book / "banners" / "link.gif");
+    struct Case {
+        const char* fragmentFolder;
+        const char* path;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"yel26/yellow", "../banners/spring.gif", "yel26/banners/spring.gif"},
+        {"yel26/yellow", "icons/../../banners/spring.gif", "yel26/banners/spring.gif"},
+        {"yel26/yellow", "icons/pipe.gif", "yel26/yellow/icons/pipe.gif"},
+        {"yel26/yellow", "../../outside.gif", nullptr},
+        {"yel26/yellow", "../banners/link.gif", nullptr},
+        {"yel26/yellow", "../banners/missing.gif", nullptr},
+        {"yel26/yellow", "../banners", nullptr},
+        {"frag", "own.gif", "frag/own.gif"},
+        {"frag", "../outside.gif", nullptr},
+        {"frag", "../yel26/banners/spring.gif", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<fs::path> file =
+            Kv::PopularHeadingsExport::IconFile(dir / c.fragmentFolder, book, c.path);
+        if (!c.file) {
+            EXPECT_FALSE(file) << c.path << " gave " << file->string();
+            continue;
+        }
+        ASSERT_TRUE(file) << c.fragmentFolder << " " << c.path;
+        EXPECT_EQ(*file, fs::canonical(dir / c.file)) << c.path;
+    }
 }
 
 TEST(PopularHeadingsExport, TextKeepsCharacterReferencesAndEscapesMarkup) {
