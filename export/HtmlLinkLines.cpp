@@ -109,5 +109,7 @@ std::string HtmlLinkLines::SectionLink(PdfLink& link, std::int32_t target, std::
                   word.y, word.x, word.width, word.height);
     const std::string file = LinkTarget::PageFileLabel(c_.document, target, c_.spread) + ".htm";
     const std::string href = up + webtext::UrlComponent(file) + query;
-    return head + "link_internal" + id + " href=\\\"" + InScript(href) + "\\\">" + image;
+    // The page opened keeps the zoom the reader is at: the page script's variable.
+    return head + "link_internal" + id + " href=\\\"" + InScript(href) + "&amp;zoom=\",zoom,\"\\\">" +
+           image;
 }

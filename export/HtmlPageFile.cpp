@@ -220,7 +220,8 @@ std::string HtmlPageFile::Page(const Values& v, std::string_view style, std::str
                "\tzoom = Number(\"<%= intZoom %>\");\n";
     } else {
         out += "\tm_highlight_left = 0.0;\n\tm_highlight_top = 0.0;\n\tm_highlight_width = 0.0;\n"
-               "\tm_highlight_height = 0.0;\n\tm_print = \"no\";\n\tzoom = 1;\n";
+               "\tm_highlight_height = 0.0;\n\tm_print = \"no\";\n\tzoom = " +
+               Integer(v.main) + ";\n";
     }
     out += "\tscale = 1.0;\n\n\tparse_args();\n\n";
     for (std::size_t i = 0; i < v.ratios.size(); ++i)

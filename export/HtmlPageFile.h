@@ -24,6 +24,9 @@ public:
         // Each zoom divided by the main zoom.
         std::vector<double> ratios;
         std::int32_t largest = 0;
+        // The zoom index a preview page opens at when no "zoom" is asked for: the main zoom's,
+        // whose pictures every page has.
+        std::int32_t main = 0;
         // Plain text; escaped here.
         std::string title;
     };

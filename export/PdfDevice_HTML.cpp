@@ -396,6 +396,7 @@ void PdfDevice_HTML::WritePageFile(const std::vector<Half>& halves,
     values.publish = publish;
     values.ratios = ratios_;
     values.largest = largestZoom_;
+    values.main = mainZoom_;
     values.title = title;
     double width = 0, height = 0;
     std::int32_t firstId = 0;

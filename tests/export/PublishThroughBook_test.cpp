@@ -2,8 +2,12 @@
 // book so that the book's settings and the section's indexes reach the exports: the HTML
 // edition opened in headless Chromium, the section text with its index exports, the popular
 // headings under the book's code, and the command line's own answers.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -58,7 +62,8 @@ protected:
                                              std::to_string(kBookWindowHeight),
                                          "--user-data-dir=" + (dir_ / "chromium").string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        argv.push_back("file://" + page.string() + "?zoom=0");
+        // The page as a reader opens it: at the zoom the page chooses itself.
+        argv.push_back("file://" + page.string());
         return web::Run(argv);
     }
 
@@ -70,7 +75,9 @@ bool HasSuffix(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The HTML edition of the whole section: every link between its pages opens a page it wrote,
+// The HTML edition of the whole section (kind 1, the HTML edition for a section of this group
+// type) at the tool's one size: every link between its pages
+// opens a page it wrote at the zoom the reader is at, every picture a page shows was written,
 // and every single page shows in the browser what pdftoppm draws of the printed page (its
 // pieces, the running header and the paper behind them).
 TEST_F(PublishThroughBook, TheHtmlEditionOpensWithEveryLinkAndEveryPagesPieces) {
@@ -78,7 +85,7 @@ TEST_F(PublishThroughBook, TheHtmlEditionOpensWithEveryLinkAndEveryPagesPieces) 
     const fs::path out = dir_ / "out";
     const web::Outcome outcome =
         Publish("Linearised Listings",
-                {"--out", out.string(), "--kind", "7", "--preview", "--zoom", "0:800"});
+                {"--out", out.string(), "--kind", "1", "--preview", "--zoom", "0:800"});
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     const fs::path html = out / "html preview pages";
     // The first six pages of the printed book, and the spreads among them: the roman labels of
@@ -89,6 +96,7 @@ TEST_F(PublishThroughBook, TheHtmlEditionOpensWithEveryLinkAndEveryPagesPieces) 
     const fs::path pdf =
         fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "yellow" / "yellow_lin.pdf";
     int internal = 0;
+    int zoomed = 0;
     for (const auto& [number, file] : printed) {
         const fs::path page = html / file;
         ASSERT_TRUE(fs::is_regular_file(page)) << file;
@@ -104,6 +112,22 @@ TEST_F(PublishThroughBook, TheHtmlEditionOpensWithEveryLinkAndEveryPagesPieces) 
         }
         EXPECT_NE(dom.output.find("<img src=\"images0/"), std::string::npos)
             << file << " shows no piece";
+        const web::Outcome pictures =
+            web::Run({kBookChecks, "pictures", dump.string(), html.string()});
+        ASSERT_EQ(pictures.status, 0) << pictures.output;
+        for (const std::string& line : Lines(pictures.output))
+            EXPECT_EQ(line.rfind("ok ", 0), 0u) << file << ": " << line;
+        const web::Outcome anchors = web::Run({kBookChecks, "anchors", dump.string()});
+        ASSERT_EQ(anchors.status, 0) << anchors.output;
+        for (const std::string& line : Lines(anchors.output)) {
+            // id, href and onclick: a link to another page of the edition keeps the zoom.
+            const std::size_t tab = line.find('\t');
+            if (tab == std::string::npos) continue;
+            const std::string href = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+            if (href.find(".htm?") == std::string::npos) continue;
+            EXPECT_TRUE(HasSuffix(href, "&zoom=0")) << file << ": " << line;
+            ++zoomed;
+        }
         if (number == 0) continue;
         // The browser's picture of the page against pdftoppm's of the printed page.
         const std::string stem = (dir_ / ("peer" + std::to_string(number))).string();
@@ -125,6 +149,82 @@ TEST_F(PublishThroughBook, TheHtmlEditionOpensWithEveryLinkAndEveryPagesPieces) 
     }
     // The contents page links to every heading's page.
     EXPECT_GE(internal, 20);
+    EXPECT_GE(zoomed, 20);
+}
+
+// Every page file at the top of the edition's folder.
+std::vector<fs::path> EditionPageFiles(const fs::path& html) {
+    std::vector<fs::path> pages;
+    for (const fs::directory_entry& entry : fs::directory_iterator(html)) {
+        if (entry.path().extension() == ".htm") pages.push_back(entry.path());
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// The whole section published in every Flash kind (through the stand-in converter and the
+// templates' stand-in scripts; the HTML kinds are the test above) opens in Chromium with every
+// picture and every link between its pages present: the front matter and first spreads of the
+// 1.x and 2.x editions, each of which has a page file for every printed page, and the 3.x
+// viewer, whose section lists every page with its description and preview. Kinds 3, 5 and 6
+// run over the edition kind 4 made, as a publisher's runs would, reusing its Flash files.
+TEST_F(PublishThroughBook, EveryKindOfTheWholeSectionOpensWithEveryPictureAndLink) {
+    ASSERT_TRUE(fs::exists(kCatalogue)) << "the build makes the sample";
+    web::WriteTemplates(dir_ / "Templates");
+    const fs::path converter = web::ConverterScript(dir_.path(), dir_ / "converter.log");
+    const fs::path webshot = web::WebshotScript(dir_.path());
+    constexpr int kPrintedPages = 18;
+    const struct {
+        std::vector<int> kinds;
+        bool viewer;
+    } cases[] = {{{2}, false}, {{4, 3, 5, 6}, true}};
+    for (const auto& c : cases) {
+        const fs::path out = dir_ / ("out" + std::to_string(c.kinds.back()));
+        for (int kind : c.kinds) {
+            const web::Outcome outcome = Publish(
+                "Linearised Listings",
+                {"--out", out.string(), "--kind", std::to_string(kind), "--preview", "--zoom",
+                 "0:800", "--templates", (dir_ / "Templates").string(), "--converter",
+                 converter.string(), "--webshot", webshot.string()});
+            ASSERT_EQ(outcome.status, 0) << "kind " << kind << "\n" << outcome.output;
+        }
+        const fs::path html = out / "html preview pages";
+        std::vector<fs::path> pages;
+        for (const char* file : {"i.htm", "iii-DT.htm", "Y-1.htm", "Y-2-DT.htm"})
+            pages.push_back(html / file);
+        EXPECT_GE(EditionPageFiles(html).size(), static_cast<std::size_t>(kPrintedPages))
+            << ::testing::PrintToString(web::ListTree(html));
+        if (c.viewer) {
+            pages.push_back(html / "PageCtl.htm");
+            const std::string section = web::ReadFile(html / "section.xml");
+            const std::regex page(R"re(<p [^>]*l="([^"]+)")re");
+            int listed = 0;
+            for (auto it = std::sregex_iterator(section.begin(), section.end(), page);
+                 it != std::sregex_iterator(); ++it, ++listed) {
+                for (const char* end : {".xml", ".jpg"})
+                    EXPECT_TRUE(fs::is_regular_file(html / ((*it)[1].str() + end)))
+                        << (*it)[1] << end;
+            }
+            EXPECT_EQ(listed, kPrintedPages) << section;
+        }
+        for (const fs::path& page : pages) {
+            const web::Outcome dom = Browse(page, {"--dump-dom"});
+            ASSERT_EQ(dom.status, 0) << dom.output;
+            const fs::path dump = dir_.Write("dom.html", dom.output);
+            int pictures = 0;
+            for (const char* check : {"pictures", "links"}) {
+                const web::Outcome found =
+                    web::Run({kBookChecks, check, dump.string(), html.string()});
+                ASSERT_EQ(found.status, 0) << found.output;
+                for (const std::string& line : Lines(found.output)) {
+                    EXPECT_EQ(line.rfind("ok ", 0), 0u)
+                        << "kind " << c.kinds.back() << " " << page.filename() << ": " << line;
+                    if (check == std::string("pictures")) ++pictures;
+                }
+            }
+            EXPECT_GE(pictures, 1) << "kind " << c.kinds.back() << " " << page.filename();
+        }
+    }
 }
 
 std::vector<std::string> RecordFields(const std::string& line) {
@@ -169,7 +269,9 @@ TEST_F(PublishThroughBook, TheSectionTextListsTheBooksIndexesAndExportsEach) {
         EXPECT_GT(Lines(web::ReadFile(root / file)).size(), 10u) << file;
 }
 
-// The popular-headings page lies in the export folder named by the book's code and year.
+// The popular-headings page lies in the export folder named by the book's code and year, with
+// the icons its fragment takes from the book's banners folder ("../banners/..."), which the
+// page shows in the browser and the list names.
 TEST_F(PublishThroughBook, ThePopularHeadingsGoUnderTheBooksCode) {
     ASSERT_TRUE(fs::exists(kCatalogue)) << "the build makes the sample";
     const fs::path root = dir_ / "site";
@@ -181,6 +283,56 @@ TEST_F(PublishThroughBook, ThePopularHeadingsGoUnderTheBooksCode) {
     }
     EXPECT_EQ(pages, std::vector<std::string>{"yel26htm/002/topcat/topcat.htm"})
         << ::testing::PrintToString(web::ListTree(root));
+    const fs::path topcat = root / "yel26htm/002/topcat";
+    EXPECT_EQ(web::ListTree(topcat),
+              (std::vector<std::string>{"ferry.gif", "spring.gif", "topcat.htm"}));
+    const fs::path banners = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "banners";
+    for (const char* icon : {"ferry.gif", "spring.gif"})
+        EXPECT_EQ(web::ReadFile(topcat / icon), web::ReadFile(banners / icon)) << icon;
+    const web::Outcome dom = Browse(topcat / "topcat.htm", {"--dump-dom"});
+    ASSERT_EQ(dom.status, 0) << dom.output;
+    const fs::path dump = dir_.Write("dom.html", dom.output);
+    const web::Outcome pictures =
+        web::Run({kBookChecks, "pictures", dump.string(), topcat.string()});
+    ASSERT_EQ(pictures.status, 0) << pictures.output;
+    EXPECT_EQ(Lines(pictures.output), (std::vector<std::string>{"ok spring.gif", "ok ferry.gif"}));
+    std::vector<std::string> icons;
+    for (const std::string& line : Lines(web::ReadFile(root / "yel26_db/002top_cat.out")))
+        icons.push_back(RecordFields(line).back());
+    EXPECT_EQ(icons, (std::vector<std::string>{"spring.gif", "ferry.gif"}));
+}
+
+mode_t ExportMode(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return 0;
+    return status.st_mode & 07777;
+}
+
+// The section text's index exports and the popular-headings folder, new, take the umask's
+// modes and, replaced, keep theirs; the temporaries of a killed earlier run go.
+TEST_F(PublishThroughBook, ExportsTakeTheUmasksModesAndSweepWhatAKilledRunLeft) {
+    ASSERT_TRUE(fs::exists(kCatalogue)) << "the build makes the sample";
+    const fs::path root = dir_ / "site";
+    const std::vector<std::string> extra = {"--section-text",     root.string(), "--key1", "BOOK",
+                                            "--key2",             "2026",        "--kind", "3",
+                                            "--popular-headings", root.string(), "--force"};
+    const fs::path replaced = dir_.Write("site/002index2.out", "an earlier export\n");
+    fs::permissions(replaced, fs::perms(0604));
+    const fs::path stale = dir_.Write("site/.002section.out.K1lled.tmp", "left by a killed run");
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const mode_t saved = ::umask(027);
+    const web::Outcome outcome = Publish("Quick Reference", extra);
+    ::umask(saved);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(web::ReadFile(replaced), "an earlier export\n");
+    EXPECT_EQ(ExportMode(replaced), 0604u);
+    EXPECT_EQ(ExportMode(root / "002index5.out"), 0640u);
+    EXPECT_EQ(ExportMode(root / "002section.out"), 0640u);
+    EXPECT_EQ(ExportMode(root / "yel26htm/002/topcat"), 0750u);
+    EXPECT_EQ(ExportMode(root / "yel26htm/002/topcat/topcat.htm"), 0640u);
+    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& file : web::ListTree(root))
+        EXPECT_TRUE(file.front() != '.' && file.find("/.") == std::string::npos) << file;
 }
 
 TEST_F(PublishThroughBook, TheCommandLineAnswersHelpAndNamesWhatIsMissing) {

@@ -156,6 +156,12 @@ std::string SectionPdf() {
 
 void WriteTemplates(const fs::path& folder) {
     const std::string empty = "// the installation's include\n";
+    // A grey pixel, GIF89a: the border pictures the skin scripts name.
+    const std::string border("GIF89a\x01\x00\x01\x00\x80\x00\x00\x80\x80\x80\x00\x00\x00"
+                             ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                             35);
+    const char* const borders[] = {"tl.gif", "t.gif", "tr.gif", "l.gif",
+                                   "r.gif",  "bl.gif", "b.gif", "br.gif"};
     for (const char* name : {"page_1x", "page_2x"}) {
         const fs::path page = folder / name;
         WriteText(page / "JavaScriptFlashGateway.js", kFlashScripts);
@@ -163,6 +169,7 @@ void WriteTemplates(const fs::path& folder) {
         WriteText(page / "page.js", kPageScript);
         WriteText(page / "skin.js", kSkinScript);
         WriteText(page / "skin.css", "body { margin: 0; }\n");
+        for (const char* picture : borders) WriteText(page / picture, border);
         for (const char* include : {"head1.inc", "head2.inc", "body1.inc", "page1.inc", "page2.inc", "body2.inc"})
             WriteText(page / include, empty);
     }
@@ -173,6 +180,7 @@ void WriteTemplates(const fs::path& folder) {
                   "var m_path_to_skin_from_page = \"code/skin\";\nvar m_path_to_lang_from_page = "
                   "\"code/lang\";\nvar m_preload_swf = \"preload.swf\";\n");
     WriteText(code2 / "skin" / "core" / "page.css", "body { margin: 0; }\n");
+    for (const char* picture : borders) WriteText(code2 / "skin" / picture, border);
     WriteText(code2 / "lang" / "strings.js", "var m_strings = {};\n");
     WriteText(code2 / "AC_RunActiveContent.js", kFlashScripts);
     WriteText(code2 / "page.js", kPageScript);

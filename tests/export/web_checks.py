@@ -12,6 +12,9 @@
                                       edition that an <a> of a DOM dump opens (its href, or the
                                       page its display-ad handler opens), NAME relative to
                                       FOLDER; addresses outside the edition are left out
+  web_checks.py pictures DOM FOLDER   prints "ok NAME" or "missing NAME" for every picture
+                                      (<img src>) of a DOM dump that lies in the edition, NAME
+                                      relative to FOLDER; addresses outside it are left out
   web_checks.py anchors DOM           prints id, href and onclick of every <a> of a DOM dump,
                                       one per line, tab-separated, and the count of script
                                       elements whose text holds "alert(9)"
@@ -85,6 +88,29 @@ def aspless(page, out):
     text = re.sub(r'<!--#include file="([^"]*)" -->', include, text)
     with open(out, "w", encoding="utf-8") as target:
         target.write(asp_values(text))
+
+
+class Pictures(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.sources = []
+
+    def handle_starttag(self, tag, attrs):
+        source = dict(attrs).get("src")
+        if tag == "img" and source:
+            self.sources.append(source)
+
+
+def pictures(dom, folder):
+    parser = Pictures()
+    parser.feed(open(dom, encoding="utf-8").read())
+    outside = re.compile(r"^(?:[A-Za-z][A-Za-z0-9+.-]*:|\.\./\.\./\.\./)")
+    for source in parser.sources:
+        if outside.match(source):
+            continue
+        target = urllib.parse.unquote(source.split("?")[0])
+        found = os.path.isfile(os.path.join(folder, target))
+        print("%s %s" % ("ok" if found else "missing", target))
 
 
 class Anchors(html.parser.HTMLParser):
@@ -261,6 +287,8 @@ def main(argv):
         scripts(argv[1], argv[2])
     elif command == "aspless":
         aspless(argv[1], argv[2])
+    elif command == "pictures":
+        pictures(argv[1], argv[2])
     elif command == "anchors":
         anchors(argv[1])
     elif command == "links":
