@@ -270,8 +270,8 @@ TEST_F(PublishThroughBook, TheSectionTextListsTheBooksIndexesAndExportsEach) {
 }
 
 // The popular-headings page lies in the export folder named by the book's code and year, with
-// the icons its fragment takes from the book's banners folder ("../banners/..."), which the
-// page shows in the browser and the list names.
+// the icons its fragment takes from inside the book's folder, which the page shows in the
+// browser and the list names.
 TEST_F(PublishThroughBook, ThePopularHeadingsGoUnderTheBooksCode) {
     ASSERT_TRUE(fs::exists(kCatalogue)) << "the build makes the sample";
     const fs::path root = dir_ / "site";
@@ -285,21 +285,22 @@ TEST_F(PublishThroughBook, ThePopularHeadingsGoUnderTheBooksCode) {
         << ::testing::PrintToString(web::ListTree(root));
     const fs::path topcat = root / "yel26htm/002/topcat";
     EXPECT_EQ(web::ListTree(topcat),
-              (std::vector<std::string>{"ferry.gif", "spring.gif", "topcat.htm"}));
-    const fs::path banners = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "banners";
-    for (const char* icon : {"ferry.gif", "spring.gif"})
-        EXPECT_EQ(web::ReadFile(topcat / icon), web::ReadFile(banners / icon)) << icon;
+              (std::vector<std::string>{"bakers.gif", "plumbers.gif", "topcat.htm"}));
+    const fs::path icons = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "yel26" / "yellow" / "icons";
+    for (const char* icon : {"bakers.gif", "plumbers.gif"})
+        EXPECT_EQ(web::ReadFile(topcat / icon), web::ReadFile(icons / icon)) << icon;
     const web::Outcome dom = Browse(topcat / "topcat.htm", {"--dump-dom"});
     ASSERT_EQ(dom.status, 0) << dom.output;
     const fs::path dump = dir_.Write("dom.html", dom.output);
     const web::Outcome pictures =
         web::Run({kBookChecks, "pictures", dump.string(), topcat.string()});
     ASSERT_EQ(pictures.status, 0) << pictures.output;
-    EXPECT_EQ(Lines(pictures.output), (std::vector<std::string>{"ok spring.gif", "ok ferry.gif"}));
-    std::vector<std::string> icons;
+    EXPECT_EQ(Lines(pictures.output),
+              (std::vector<std::string>{"ok plumbers.gif", "ok bakers.gif"}));
+    std::vector<std::string> listed;
     for (const std::string& line : Lines(web::ReadFile(root / "yel26_db/002top_cat.out")))
-        icons.push_back(RecordFields(line).back());
-    EXPECT_EQ(icons, (std::vector<std::string>{"spring.gif", "ferry.gif"}));
+        listed.push_back(RecordFields(line).back());
+    EXPECT_EQ(listed, (std::vector<std::string>{"plumbers.gif", "bakers.gif"}));
 }
 
 mode_t ExportMode(const fs::path& path) {
