@@ -108,13 +108,14 @@ set(VAROLIS_COMMON_HEADERS
 varolis_add_shared_pch(varolis_pch_library HEADERS ${VAROLIS_COMMON_HEADERS})
 
 # varolis_add_library(name [SUBFOLDERS dirs...] [PCH shared_pch] DEPENDS libs...
-#                     [PRIVATE_DEPENDS libs...])
+#                     [PRIVATE_DEPENDS libs...] [EXCLUDE files...])
 # One static library per subsystem folder, made of every .cpp file in it and in the listed
-# sub-folders (rooms of one library whose code calls each other). Its files use the libraries'
+# sub-folders (rooms of one library whose code calls each other) but those EXCLUDE names
+# (relative to the folder). Its files use the libraries'
 # shared precompiled header of the common standard headers, or PCH (the window's libraries use
 # the toolkit's).
 function(varolis_add_library name)
-  cmake_parse_arguments(ARG "" "PCH" "DEPENDS;PRIVATE_DEPENDS;SUBFOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "DEPENDS;PRIVATE_DEPENDS;SUBFOLDERS;EXCLUDE" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(dir ${ARG_SUBFOLDERS})
@@ -123,8 +124,13 @@ function(varolis_add_library name)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
+  # The excluded files keep their places in the units, so the other files' units stay the same.
+  set(grouped ${sources})
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   add_library(${name} STATIC ${sources} ${headers})
-  varolis_unity_groups(${name} ${sources})
+  varolis_unity_groups(${name} ${grouped})
   target_link_libraries(${name} PUBLIC varolis_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   if(NOT ARG_PCH)
     set(ARG_PCH varolis_pch_library)

@@ -119,8 +119,9 @@ public:
     // Set when the main frame goes; the next idle pass ends the loop.
     void SetClosePending() { closePending_ = true; }
     bool IsClosePending() const { return closePending_; }
-    // Called by the view when it has painted for the first time.
-    void OnFirstPaint();
+    // Called by the view when its first page, cover or web page has shown; false when the
+    // program ends there (--first-paint-quit).
+    bool OnFirstPaint();
     // Set while the tear-pages tree removes an item: the view's idle step then does nothing,
     // so it never works on a book or section that is half removed.
     void SetTearPagesBusy(bool busy) { tearPagesBusy_ = busy; }

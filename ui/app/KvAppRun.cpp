@@ -345,8 +345,8 @@ void KvApp::SetProductionMode(int mode, Kv::Book* book) {
     if (mode == 5) production_.commentPath = ProductionModes::CommentPathOf(*log);
 }
 
-void KvApp::OnFirstPaint() {
-    if (firstPaintSeen_) return;
+bool KvApp::OnFirstPaint() {
+    if (firstPaintSeen_) return true;
     firstPaintSeen_ = true;
     firstPaint_ = std::chrono::system_clock::now();
     WriteTimings();
@@ -358,7 +358,9 @@ void KvApp::OnFirstPaint() {
         return;
     }
     if (!commandLine_.screenshotPath.empty()) TakeScreenshot();
-    if (commandLine_.quitAfterFirstPaint) ExitMainLoop();
+    if (!commandLine_.quitAfterFirstPaint) return true;
+    ExitMainLoop();
+    return false;
 }
 
 void KvApp::WriteTimings() {

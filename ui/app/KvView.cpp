@@ -118,6 +118,7 @@ void KvView::CreateChildren() {
     title_ = new MFC_Controls::KvViewCtrl();
     title_->Create(this, kTitleView);
     pdf_ = new MFC_Controls::PdfCtrl(this, kPdfControl);
+    pdf_->WhenPagePainted([this] { OnContentPainted(); });
     pdf_->SetZoom(kFitPageZoom);
     pdf_->SetMapLinkBase(UiResources::LoadString(kMapLinkBase));
     linkViewLog_ = std::make_unique<Kv::PageViewLog>(
@@ -199,15 +200,19 @@ void KvView::OnCharHook(wxKeyEvent& event) {
     event.Skip();
 }
 
+// A view without a book shows all it has at its own first paint; with one, the program's first
+// paint is that of its page or cover, which the page control or the web control reports.
 void KvView::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
+    if (!painted_ && !book_) CallAfter([this] { OnContentPainted(); });
+}
+
+// The banners start moving only once the first window has been taken, and not at all in a
+// start that ends at its first paint.
+void KvView::OnContentPainted() {
     if (painted_) return;
     painted_ = true;
-    // The banners start moving only once the first window has been taken.
-    CallAfter([this] {
-        app_.OnFirstPaint();
-        StartBannerTicks();
-    });
+    if (app_.OnFirstPaint()) StartBannerTicks();
 }

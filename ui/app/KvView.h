@@ -517,7 +517,7 @@ private:
     // Starts the rotation of the shown section's banners with the book's global banners; a
     // book newly shown first hands the rotation its logos.
     void StartBanners();
-    // The first banners and the one-second ticks, after the view's first paint.
+    // The first banners and the one-second ticks, after the program's first paint.
     void StartBannerTicks();
     // The banners of the article heading at the caret, when the section groups its banners.
     void SetHeadingBanners();
@@ -542,7 +542,7 @@ private:
     bool FollowOpenAction();
     void ApplyPageZoom(std::int32_t page);
     void ShowPageArea(std::int32_t kind);
-    MFC_Controls::HtmlCtrl& WebControl();
+    MFC_Controls::HtmlCtrl* WebControl();
     void TrustBookPages();
     std::string TrimmedLabel(std::int32_t page);
     std::string TrimmedLabel(Kv::Document& document, std::int32_t page) const;
@@ -703,6 +703,8 @@ private:
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);
+    // The first page, cover or web page has shown: the program's first paint.
+    void OnContentPainted();
 
     KvApp& app_;
     KvDoc& document_;

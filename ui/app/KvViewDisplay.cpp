@@ -22,6 +22,7 @@
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/WebModule.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/page/KvfCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
@@ -37,6 +38,7 @@ constexpr float kDefaultDesignRatio = 2.0F;
 
 void KvView::CreateDisplayChildren() {
     kvf_ = new MFC_Controls::KvfCtrl(this, kKvfControl);
+    kvf_->WhenPagePainted([this] { OnContentPainted(); });
     kvf_->Hide();
     kvf_->SetTeller([this](const std::string& text) { Tell(text); });
     current_ = pdf_;
@@ -405,32 +407,37 @@ void KvView::ShowLocation(const Kv::PageLocation& location) {
 // Made when the first web page or picture cover shows: a web view loads WebKit and starts its
 // page and network processes, which a window showing only pages never needs. The web page
 // shows once those processes are up. It takes the place it would have had when made with the
-// page controls: after them in the tab order, under the lists that cover the page area.
-MFC_Controls::HtmlCtrl& KvView::WebControl() {
-    if (web_) return *web_;
-    web_ = new MFC_Controls::HtmlCtrl();
-    web_->Create(this, kWebControl, pdf_->GetPosition(), pdf_->GetSize());
+// page controls: after them in the tab order, under the lists that cover the page area. Null
+// when the web module cannot be loaded.
+MFC_Controls::HtmlCtrl* KvView::WebControl() {
+    if (web_) return web_;
+    web_ = MFC_Controls::WebModule::MakeHtmlCtrl(this, kWebControl, pdf_->GetPosition(),
+                                                 pdf_->GetSize());
+    if (!web_) return nullptr;
     web_->MoveAfterInTabOrder(kvf_);
     web_->Lower();
-    web_->AddTrustedFolder(app_.GetProgramFolder());
-    return *web_;
+    MFC_Controls::WebModule::AddTrustedFolder(*web_, app_.GetProgramFolder());
+    return web_;
 }
 
 // The book's pages may follow app links: a book on the disk by its folder, a book served over
 // http by its origin.
 void KvView::TrustBookPages() {
-    if (book_) WebControl().AddTrustedFolder(book_->GetFolder());
+    MFC_Controls::HtmlCtrl* web = WebControl();
+    if (book_ && web) MFC_Controls::WebModule::AddTrustedFolder(*web, book_->GetFolder());
 }
 
 void KvView::ShowHtmlPage(const std::string& address) {
-    MFC_Controls::HtmlCtrl& web = WebControl();
+    MFC_Controls::HtmlCtrl* web = WebControl();
+    if (!web) return Tell(MFC_Controls::WebModule::LoadError());
     TrustBookPages();
     Kv::KvStateItem& live = history_.Live();
     live.displayKind = kShowsWebPage;
     coverInWebControl_ = false;
     // A web control is shown from its creation on: the page control is hidden whatever it was.
-    web.Show();
+    web->Show();
     current_->Hide();
-    web.Navigate(address);
+    if (!painted_) MFC_Controls::WebModule::WhenLoaded(*web, [this] { OnContentPainted(); });
+    MFC_Controls::WebModule::Navigate(*web, address);
     live.text = address;
 }

@@ -152,10 +152,10 @@ std::int32_t KvfCtrl::Print(std::int32_t) {
     return done && printout.IsPrinted() ? 1 : 0;
 }
 
-void KvfCtrl::DrawPage(cairo_t* cr) {
-    if (!page_ || IsThumbTracking()) return;
+bool KvfCtrl::DrawPage(cairo_t* cr) {
+    if (!page_ || IsThumbTracking()) return false;
     const wxSize client = GetClientSize();
-    if (client.GetWidth() <= 0 || client.GetHeight() <= 0) return;
+    if (client.GetWidth() <= 0 || client.GetHeight() <= 0) return false;
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.GetWidth(), client.GetHeight());
     {
@@ -174,6 +174,7 @@ void KvfCtrl::DrawPage(cairo_t* cr) {
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(surface);
+    return true;
 }
 
 wxPoint KvfCtrl::ToPageImage(const wxPoint& client) const {

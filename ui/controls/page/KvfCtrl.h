@@ -58,7 +58,7 @@ public:
     static std::int32_t Percentage(double scale);
 
 protected:
-    void DrawPage(cairo_t* cr) override;
+    bool DrawPage(cairo_t* cr) override;
 
 private:
     void Select(const KVF::PageItem* item);

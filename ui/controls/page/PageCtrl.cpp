@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "pdf/content/page/Page.h"
 #include "pdf/document/PdfMatrix.h"
@@ -283,15 +284,17 @@ void PageCtrl::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(dc));
     auto* cr = static_cast<cairo_t*>(context ? context->GetNativeContext() : nullptr);
+    bool drawn = false;
     if (cr) {
         cairo_save(cr);
-        DrawItem(cr);
+        drawn = DrawItem(cr);
         cairo_restore(cr);
     }
     if (focusRequest_) {
         focusRequest_ = false;
         if (FocusStayedSinceRequest()) SetFocus();
     }
+    if (drawn && pagePainted_) CallAfter(std::exchange(pagePainted_, nullptr));
 }
 
 void PageCtrl::RequestFocus() {
@@ -307,7 +310,7 @@ bool PageCtrl::FocusStayedSinceRequest() const {
     return wxWindow::FindFocus() == focusAtRequest_.get();
 }
 
-void PageCtrl::DrawItem(cairo_t* cr) {
+bool PageCtrl::DrawItem(cairo_t* cr) {
     const wxSize client = GetClientSize();
     SetColor(cr, paper_);
     cairo_rectangle(cr, 0, 0, client.GetWidth(), client.GetHeight());
@@ -318,7 +321,7 @@ void PageCtrl::DrawItem(cairo_t* cr) {
         cairo_set_line_width(cr, frameWidth_);
         cairo_rectangle(cr, page.left + 0.5, page.top + 0.5, page.Width() - 1, page.Height() - 1);
         cairo_stroke(cr);
-        return;
+        return false;
     }
     SetColor(cr, frame_);
     BoxPath(cr, page);
@@ -334,7 +337,7 @@ void PageCtrl::DrawItem(cairo_t* cr) {
     }
     BoxPath(cr, view);
     cairo_clip(cr);
-    DrawPage(cr);
+    return DrawPage(cr);
 }
 
 bool PageCtrl::RunPrinter(wxPrintout& printout) {

@@ -173,6 +173,8 @@ public:
     void RequestFocus();
     // Paints the whole control into the Cairo context as its paint handler paints the window.
     void PaintTo(cairo_t* cr) { DrawItem(cr); }
+    // Runs once, on the window's thread after the paint handler, when a paint has shown a page.
+    void WhenPagePainted(std::function<void()> painted) { pagePainted_ = std::move(painted); }
 
     void SetNoteTarget(NoteTarget target) { noteTarget_ = std::move(target); }
     const NoteTarget& GetNoteTarget() const { return noteTarget_; }
@@ -206,8 +208,9 @@ protected:
     void LayOut();
     // The page box after the page's rotation, in page units; 0 × 0 without a page.
     virtual void GetPageBoxSize(double& width, double& height);
-    // Paints the page kind's picture inside the view area (the clip is set to it).
-    virtual void DrawPage(cairo_t* cr) = 0;
+    // Paints the page kind's picture inside the view area (the clip is set to it); false when
+    // it has none to paint yet (a page still downloading, a drawing abandoned).
+    virtual bool DrawPage(cairo_t* cr) = 0;
     // The device origin: view left + offset - horizontal position, the same vertically.
     double OriginX() const;
     double OriginY() const;
@@ -234,7 +237,8 @@ private:
     void SetPosition(wxOrientation orientation, std::int32_t position);
     void OnPaint(wxPaintEvent& event);
     bool FocusStayedSinceRequest() const;
-    void DrawItem(cairo_t* cr);
+    // Whether it drew the page's picture.
+    bool DrawItem(cairo_t* cr);
     void OnSize(wxSizeEvent& event);
     void OnWheel(wxMouseEvent& event);
     void OnBarScroll(wxScrollEvent& event);
@@ -251,6 +255,7 @@ private:
     wxScrollBar* horizontal_ = nullptr;
     bool tracking_ = false;
     bool focusRequest_ = false;
+    std::function<void()> pagePainted_;
     // Where the focus was when the request was made, and whether it was anywhere.
     wxWeakRef<wxWindow> focusAtRequest_;
     bool focusedAtRequest_ = false;

@@ -181,11 +181,11 @@ PdfScreenDevice::AbandonCheck PdfCtrl::AbandonCheckFor(const PictureKey& key) {
     return [presses = presses_.get()] { return presses->Any(); };
 }
 
-void PdfCtrl::DrawPage(cairo_t* cr) {
-    if (!page_ || !GetLayout().hasPage) return;
+bool PdfCtrl::DrawPage(cairo_t* cr) {
+    if (!page_ || !GetLayout().hasPage) return false;
     PictureArea covered;
     cairo_surface_t* picture = PictureFor(covered);
-    if (!picture) return;
+    if (!picture) return false;
     // A page painted for the first time asks for its follower to be rendered ahead.
     const PictureKey key = KeyOf(page_);
     if (!(key == lastPainted_)) {
@@ -195,6 +195,7 @@ void PdfCtrl::DrawPage(cairo_t* cr) {
     cairo_set_source_surface(cr, picture, OriginX() + covered.x, OriginY() + covered.y);
     cairo_paint(cr);
     ComposeOverlays(cr, picture, covered);
+    return true;
 }
 
 void PdfCtrl::ComposeOverlays(cairo_t* cr, cairo_surface_t* picture, const PictureArea& covered) {

@@ -208,7 +208,7 @@ public:
     static constexpr std::chrono::milliseconds kDownloadPoll{100};
 
 protected:
-    void DrawPage(cairo_t* cr) override;
+    bool DrawPage(cairo_t* cr) override;
 
 private:
     struct Drag {

@@ -5,6 +5,7 @@
 #include "support/core/Ascii.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/WebModule.h"
 #include "ui/controls/skin/CBannerCtrl.h"
 #include "ui/controls/skin/CTextProgressCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
@@ -58,12 +59,10 @@ void BannerWnd::SetTopBanner(const Kv::Banner& banner) {
         top_ = nullptr;
         return;
     }
-    if (!top_) {
-        top_ = new CBannerCtrl;
-        top_->Create(this, kTopBannerId, wxPoint(0, 0), wxSize(234, 60));
-    }
+    if (!top_) top_ = WebModule::MakeBanner(this, kTopBannerId, wxPoint(0, 0), wxSize(234, 60));
+    if (!top_) return;
     top_->SetBanner(banner);
-    top_->LoadBanner(false);
+    WebModule::LoadBanner(*top_, false);
 }
 
 void BannerWnd::SetBanners(const std::vector<Kv::Banner>& banners) {
@@ -73,13 +72,13 @@ void BannerWnd::SetBanners(const std::vector<Kv::Banner>& banners) {
     }
     for (std::size_t i = 0; i < banners.size(); ++i) {
         if (i == banners_.size()) {
-            auto* control = new CBannerCtrl;
-            control->Create(this, kFirstBannerId + static_cast<int>(i), wxPoint(0, 0),
-                            wxSize(72, 60));
+            CBannerCtrl* control = WebModule::MakeBanner(
+                this, kFirstBannerId + static_cast<int>(i), wxPoint(0, 0), wxSize(72, 60));
+            if (!control) return;
             banners_.push_back(control);
         }
         banners_[i]->SetBanner(banners[i]);
-        banners_[i]->LoadBanner(false);
+        WebModule::LoadBanner(*banners_[i], false);
     }
 }
 
@@ -89,8 +88,8 @@ void BannerWnd::LayoutBanners() {
     int contentHeight = 0;
     int rowTop = 0;
     if (top_) {
-        const int w = top_->GetImageWidth();
-        const int h = top_->GetImageHeight();
+        const int w = WebModule::ImageWidth(*top_);
+        const int h = WebModule::ImageHeight(*top_);
         if (bannersVisible_ && narrow_) {
             const int x = (kWidth - w) / 2;
             top_->SetSize(x, 0, w + 1, h + 1);
@@ -107,8 +106,8 @@ void BannerWnd::LayoutBanners() {
             banner->Hide();
             continue;
         }
-        const int w = banner->GetImageWidth();
-        const int h = banner->GetImageHeight();
+        const int w = WebModule::ImageWidth(*banner);
+        const int h = WebModule::ImageHeight(*banner);
         if (i % 3 == 0) {
             contentHeight += h + gap;
             const int inRow = static_cast<int>(std::min<std::size_t>(3, banners_.size() - i));

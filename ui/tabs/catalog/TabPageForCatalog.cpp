@@ -14,6 +14,7 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/WebModule.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/tabs/catalog/ShadeBtnForSmartBookmark.h"
@@ -87,12 +88,7 @@ void TabPageForCatalog::OnInitPage() {
     if (auto* title = dynamic_cast<wxStaticBitmap*>(FindWindow(kTitle))) {
         title->SetBitmap(UiResources::LoadBitmap(kTitleBitmap));
     }
-    auto* html = new MFC_Controls::HtmlCtrl();
-    if (html->CreateFromStatic(kHtmlPlaceholder, this)) {
-        html_ = html;
-    } else {
-        delete html;
-    }
+    html_ = MFC_Controls::WebModule::MakeHtmlCtrlInPlace(kHtmlPlaceholder, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         if (!html_ || building_) return;
@@ -146,7 +142,9 @@ void TabPageForCatalog::CreateShades() {
     Kv::Section* section = view_.GetSection();
     if (section) {
         MakeBookmarkButtons(*section);
-        if (html_ && section->GetBook()) html_->AddTrustedFolder(section->GetBook()->GetFolder());
+        if (html_ && section->GetBook()) {
+            MFC_Controls::WebModule::AddTrustedFolder(*html_, section->GetBook()->GetFolder());
+        }
         ShowPopularHeadings(section->GetPopularHeadingFile());
         View::ViewSectionFacts facts = View::ViewSectionFacts::Of(*section);
         facts.ReadSwitches();
@@ -170,7 +168,7 @@ void TabPageForCatalog::ShowPopularHeadings(const std::string& file) {
         if (wxWebView* web = html_->GetWebView()) web->LoadURL(wxS("about:blank"));
         return;
     }
-    html_->Navigate(file);
+    MFC_Controls::WebModule::Navigate(*html_, file);
 }
 
 void TabPageForCatalog::LayoutShades(int cx, int cy) {

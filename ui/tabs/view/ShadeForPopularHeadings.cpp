@@ -6,6 +6,7 @@
 #include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/WebModule.h"
 
 namespace Tabs::View {
 
@@ -19,19 +20,20 @@ ShadeForPopularHeadings::ShadeForPopularHeadings(KvView& view)
     : SkinShadePage(kTemplate), view_(view) {}
 
 void ShadeForPopularHeadings::OnInitPane() {
-    auto html = std::make_unique<MFC_Controls::HtmlCtrl>();
-    if (!html->CreateFromStatic(kHtml, this)) return;
-    html_ = html.release();
+    html_ = MFC_Controls::WebModule::MakeHtmlCtrlInPlace(kHtml, this);
+    if (!html_) return;
     left_ = html_->GetPosition().x;
-    html_->AddTrustedFolder(KvApp::Get().GetProgramFolder());
-    if (view_.GetCurrentBook()) html_->AddTrustedFolder(view_.GetCurrentBook()->GetFolder());
+    MFC_Controls::WebModule::AddTrustedFolder(*html_, KvApp::Get().GetProgramFolder());
+    if (view_.GetCurrentBook()) {
+        MFC_Controls::WebModule::AddTrustedFolder(*html_, view_.GetCurrentBook()->GetFolder());
+    }
     Bind(HTMLCTRL_MESSAGE_APP_JX, &ShadeForPopularHeadings::OnHtmlApp, this);
     Bind(wxEVT_SIZE, &ShadeForPopularHeadings::OnSize, this);
     if (view_.GetSection()) ShowPage(view_.GetSection()->GetPopularHeadingFile());
 }
 
 void ShadeForPopularHeadings::ShowPage(const std::string& address) {
-    if (html_) html_->Navigate(address);
+    if (html_) MFC_Controls::WebModule::Navigate(*html_, address);
 }
 
 // The link may open another section or book, which deletes this pane and its web control:
