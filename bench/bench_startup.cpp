@@ -1,9 +1,11 @@
-// Start-up of the program binary on the sample catalogue under Xvfb, several runs: the time
-// from exec to the toolkit ready, to the catalogue and book open, and to the first paint of the
-// main window (the program writes its milestones with --timings and quits after the first
-// paint). Beside it, pdftoppm rendering the first page of the sample yellow pages at the
-// screen's 96 dpi. Both sides' peak memory (resident set) is reported beside their times. Without
-// a display the benchmark starts itself again under xvfb-run.
+// Start-up of the program binary on the sample catalogue under Xvfb, several runs in turns: the
+// time from exec to the toolkit ready, to the catalogue and book open, and to the program's first
+// paint (its first page or cover shown; the program writes its milestones with --timings and
+// quits after the first paint), with the peak memory (resident set) of each run. Two starts: the
+// white pages, which open on a PDF cover drawn by the page control, and the yellow pages, which
+// open on a picture cover shown by the web view. Beside each start of the white pages, pdftoppm
+// renders their cover page at the size the window showed it (the program writes that size with
+// its milestones). Without a display the benchmark starts itself again under xvfb-run.
 // VAROLIS_BENCH_PROGRAM names another build of the program to time (a release build).
 
 #include <sys/resource.h>
@@ -93,40 +95,58 @@ int main(int argc, char** argv) {
     setenv("NO_AT_BRIDGE", "1", 1);
     const char* chosen = std::getenv("VAROLIS_BENCH_PROGRAM");
     const std::string program = chosen && *chosen ? chosen : VAROLIS_PROGRAM;
-    std::vector<double> toolkit, open, paint, pdftoppm, programPeak, pdftoppmPeak;
+    const std::string cover = std::string(VAROLIS_SAMPLE_DIR) + "/books/WHP26/banners/cover.pdf";
+    struct Start {
+        const char* name;
+        const char* book;
+        const char* section;
+        std::vector<double> toolkit, open, paint, peak;
+    };
+    Start starts[] = {{"white pages (PDF cover)", "WHP", "Residential", {}, {}, {}, {}},
+                      {"yellow pages (picture cover)", "yel", "Yellow Pages", {}, {}, {}, {}}};
+    std::vector<double> pdftoppm, pdftoppmPeak;
+    std::string pictureSize;
     for (int run = 0; run < kRuns; ++run) {
-        const auto timings = dir / ("timings" + std::to_string(run));
-        const long long start = NowMicroseconds();
-        const Run started =
-            RunMeasured({program, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s", "Yellow Pages",
-                         "--first-paint-quit", "--timings=" + timings.string()},
-                        dir / "program.log");
-        if (started.status != 0) {
-            std::fprintf(stderr, "varolis failed (%d); see %s\n", started.status,
-                         (dir / "program.log").c_str());
-            return 1;
+        for (Start& start : starts) {
+            const auto timings = dir / ("timings" + std::to_string(run) + start.book);
+            const long long began = NowMicroseconds();
+            const Run started =
+                RunMeasured({program, "-d", VAROLIS_SAMPLE_DIR, "-b", start.book, "-s",
+                             start.section, "--first-paint-quit", "--timings=" + timings.string()},
+                            dir / "program.log");
+            if (started.status != 0) {
+                std::fprintf(stderr, "varolis failed (%d); see %s\n", started.status,
+                             (dir / "program.log").c_str());
+                return 1;
+            }
+            auto milestones = ReadTimings(timings);
+            start.toolkit.push_back((milestones["toolkit_ready_us"] - began) / 1000.0);
+            start.open.push_back((milestones["document_open_us"] - began) / 1000.0);
+            start.paint.push_back((milestones["first_paint_us"] - began) / 1000.0);
+            start.peak.push_back(started.peakMb);
+            if (start.book != std::string("WHP")) continue;
+            const std::string width = std::to_string(milestones["first_page_width_px"]);
+            const std::string height = std::to_string(milestones["first_page_height_px"]);
+            pictureSize = width + " x " + height;
+            const long long renderStart = NowMicroseconds();
+            const Run rendered =
+                RunMeasured({"pdftoppm", "-scale-to-x", width, "-scale-to-y", height, "-f", "1",
+                             "-l", "1", "-png", cover, (dir / "page").string()});
+            pdftoppm.push_back((NowMicroseconds() - renderStart) / 1000.0);
+            pdftoppmPeak.push_back(rendered.peakMb);
         }
-        auto milestones = ReadTimings(timings);
-        toolkit.push_back((milestones["toolkit_ready_us"] - start) / 1000.0);
-        open.push_back((milestones["document_open_us"] - start) / 1000.0);
-        paint.push_back((milestones["first_paint_us"] - start) / 1000.0);
-        programPeak.push_back(started.peakMb);
-
-        const long long renderStart = NowMicroseconds();
-        const Run rendered =
-            RunMeasured({"pdftoppm", "-r", "96", "-f", "1", "-l", "1", "-png",
-                         std::string(VAROLIS_SAMPLE_DIR) + "/books/yel26/yellow/yellow.pdf",
-                         (dir / "page").string()});
-        pdftoppm.push_back((NowMicroseconds() - renderStart) / 1000.0);
-        pdftoppmPeak.push_back(rendered.peakMb);
     }
-    std::printf("%s on the sample catalogue, %d runs (exec to milestone)\n", program.c_str(),
-                kRuns);
-    Report("toolkit ready", toolkit);
-    Report("catalogue and book open", open);
-    Report("first paint of the main window", paint);
-    Report("pdftoppm -r 96, first page", pdftoppm);
-    Report("peak memory of the program", programPeak, "MB");
-    Report("peak memory of pdftoppm", pdftoppmPeak, "MB");
+    std::printf("%s on the sample catalogue, %d runs of each (exec to milestone)\n",
+                program.c_str(), kRuns);
+    for (const Start& start : starts) {
+        std::printf("%s\n", start.name);
+        Report("  toolkit ready", start.toolkit);
+        Report("  catalogue and book open", start.open);
+        Report("  first paint (page or cover)", start.paint);
+        Report("  peak memory", start.peak, "MB");
+    }
+    std::printf("pdftoppm, the white pages' cover at %s pixels\n", pictureSize.c_str());
+    Report("  exec to exit", pdftoppm);
+    Report("  peak memory", pdftoppmPeak, "MB");
     return 0;
 }

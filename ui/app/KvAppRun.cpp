@@ -369,6 +369,12 @@ void KvApp::WriteTimings() {
     out << "toolkit_ready_us " << v5r::IntToString(Milliseconds(toolkitReady_)) << "\n"
         << "document_open_us " << v5r::IntToString(Milliseconds(documentOpen_)) << "\n"
         << "first_paint_us " << v5r::IntToString(Milliseconds(firstPaint_)) << "\n";
+    // The size of the page picture the first paint showed, for a side-by-side render of the same
+    // page at the same size; none when it showed no page.
+    MFC_Controls::PageCtrl* page = view_ ? view_->GetCurrentPageControl() : nullptr;
+    if (!page || !page->IsShown() || !page->GetLayout().hasPage) return;
+    out << "first_page_width_px " << page->GetLayout().imageWidth << "\n"
+        << "first_page_height_px " << page->GetLayout().imageHeight << "\n";
 }
 
 void KvApp::TakeScreenshot() {
