@@ -300,9 +300,13 @@ public:
     }
     std::size_t Fts(Search search, const Query& query) {
         // The heading and the street are columns of their own, which an FTS5 phrase does not
-        // cross: the keyword search asks for both words instead.
+        // cross: the keyword search asks for the heading in its column and the street prefix in
+        // the street's, as the program's search does (a prefix in every column would also
+        // match names and headings).
         std::string match = "\"" + query.text + "\"";
-        if (search == kKeyword) match = "\"" + query.words[0] + "\" " + query.words[1] + "*";
+        if (search == kKeyword) {
+            match = "heading : \"" + query.words[0] + "\" AND street : " + query.words[1] + "*";
+        }
         Bind(fts_, 1, match);
         return Finish(fts_);
     }
