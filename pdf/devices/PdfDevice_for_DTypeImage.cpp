@@ -22,14 +22,23 @@ std::int32_t WholePixel(double value) {
 
 // Blends paint into count bytes through their weights (0 paints fully, 255 leaves the byte), as
 // Blend does, byte by byte without a branch, so that the loop runs on vector registers.
-void PaintGrayRun(const std::uint8_t* weights, const std::uint8_t* paint, std::uint8_t* target,
-                  std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const int weight = weights[i];
-        const int old = target[i];
-        const int blended = paint[i] - (((paint[i] - old) * weight) >> 8);
-        target[i] = static_cast<std::uint8_t>(weight == 255 ? old : blended);
+std::uint8_t GrayBlend(int weight, int paint, int old) {
+    const int blended = paint - (((paint - old) * weight) >> 8);
+    return static_cast<std::uint8_t>(weight == 255 ? old : blended);
+}
+
+// In runs of 16 bytes through pointers that alias nothing else: the compilers' cheapest
+// vectorisation (GCC's at -O2, the build users run) then takes the loop, which it leaves scalar
+// when the count is open or the pointers may overlap.
+void PaintGrayRun(const std::uint8_t* __restrict weights, const std::uint8_t* __restrict paint,
+                  std::uint8_t* __restrict target, std::size_t count) {
+    constexpr std::size_t kRun = 16;
+    std::size_t i = 0;
+    for (; i + kRun <= count; i += kRun) {
+        for (std::size_t k = 0; k < kRun; ++k)
+            target[i + k] = GrayBlend(weights[i + k], paint[i + k], target[i + k]);
     }
+    for (; i < count; ++i) target[i] = GrayBlend(weights[i], paint[i], target[i]);
 }
 
 // The weight of a mask image channel w under a partial clip mask value m.

@@ -36,6 +36,19 @@ private:
     std::uint64_t reciprocal_ = 0;
 };
 
+// Adds each byte's ink (255 less the byte) to its sum. In runs of 16 through pointers that alias
+// nothing else: the compilers' cheapest vectorisation (GCC's at -O2, the build users run) then
+// takes the loop, which it leaves scalar when the count is open or the pointers may overlap.
+void AddInk(std::uint16_t* __restrict ink, const std::uint8_t* __restrict rgb, std::size_t count) {
+    constexpr std::size_t kRun = 16;
+    std::size_t i = 0;
+    for (; i + kRun <= count; i += kRun) {
+        for (std::size_t k = 0; k < kRun; ++k)
+            ink[i + k] = static_cast<std::uint16_t>(ink[i + k] + (255 - rgb[i + k]));
+    }
+    for (; i < count; ++i) ink[i] = static_cast<std::uint16_t>(ink[i] + (255 - rgb[i]));
+}
+
 // The rows gathered before a fold: their byte sums stay within 16 bits.
 constexpr std::int32_t kMaxGathered = UINT16_MAX / 255;
 
@@ -125,10 +138,8 @@ void PdfImageReduction::AddRow(const std::uint8_t* rgb, std::int32_t begin, std:
     begin = std::max(begin, 0);
     end = std::min(end, static_cast<std::int32_t>(columnInk_.size() / 3));
     if (begin < end) {
-        std::uint16_t* ink = columnInk_.data();
-        const auto last = static_cast<std::size_t>(end) * 3;
-        for (auto i = static_cast<std::size_t>(begin) * 3; i < last; ++i)
-            ink[i] = static_cast<std::uint16_t>(ink[i] + (255 - rgb[i]));
+        const auto first = static_cast<std::size_t>(begin) * 3;
+        AddInk(columnInk_.data() + first, rgb + first, static_cast<std::size_t>(end) * 3 - first);
         inkBegin_ = std::min(inkBegin_, begin);
         inkEnd_ = std::max(inkEnd_, end);
     }
