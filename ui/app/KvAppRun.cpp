@@ -355,7 +355,7 @@ bool KvApp::OnFirstPaint() {
             SaveScreenshot(picture);
             ExitMainLoop();
         });
-        return;
+        return true;
     }
     if (!commandLine_.screenshotPath.empty()) TakeScreenshot();
     if (!commandLine_.quitAfterFirstPaint) return true;
