@@ -8,6 +8,7 @@
 #include <boost/property_tree/ptree.hpp>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -83,6 +84,13 @@ void ReplaceFile(const fs::path& file, const std::string& bytes) {
     if (folder.get() >= 0) ::fsync(folder.get());
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 void CheckName(const std::string& name, const char* what) {
     if (name.empty() || name.find_first_of("\r\n=[]") != std::string::npos || name.front() == ';' ||
         name.front() == '#') {
@@ -123,6 +131,32 @@ void Hive::Set(const std::string& section, const std::string& key, const std::st
     if (value.find_first_of("\r\n") != std::string::npos) {
         throw std::invalid_argument("Registry: a value cannot hold a line break: " + key);
     }
+    Change([&](pt::ptree& tree) {
+        auto found = tree.find(section);
+        pt::ptree& group = found == tree.not_found()
+                               ? tree.push_back({section, pt::ptree()})->second
+                               : found->second;
+        auto entry = group.find(key);
+        if (entry == group.not_found()) {
+            group.push_back({key, pt::ptree(value)});
+        } else {
+            entry->second.data() = value;
+        }
+    });
+}
+
+void Hive::RemoveKey(const std::string& key) {
+    const std::string lower = Lower(key);
+    Change([&lower](pt::ptree& tree) {
+        for (auto it = tree.begin(); it != tree.end();) {
+            const std::string name = Lower(it->first);
+            const bool under = name == lower || name.rfind(lower + "\\", 0) == 0;
+            it = under ? tree.erase(it) : std::next(it);
+        }
+    });
+}
+
+void Hive::Change(const std::function<void(pt::ptree&)>& change) {
     std::lock_guard lock(mutex_);
     shell::MakePrivateFolder(file_.parent_path());
     const fs::path lockFile = file_.string() + ".lock";
@@ -132,15 +166,7 @@ void Hive::Set(const std::string& section, const std::string& key, const std::st
         if (errno != EINTR) ThrowErrno("flock " + lockFile.string());
     }
     pt::ptree tree = ReadTree(file_);
-    auto found = tree.find(section);
-    pt::ptree& group =
-        found == tree.not_found() ? tree.push_back({section, pt::ptree()})->second : found->second;
-    auto entry = group.find(key);
-    if (entry == group.not_found()) {
-        group.push_back({key, pt::ptree(value)});
-    } else {
-        entry->second.data() = value;
-    }
+    change(tree);
     std::ostringstream text;
     pt::ini_parser::write_ini(text, tree);
     ReplaceFile(file_, text.str());

@@ -8,7 +8,9 @@
 // therefore always sees a whole file, written before or after a change, never a torn one;
 // and two writers never lose each other's keys.
 
+#include <boost/property_tree/ptree_fwd.hpp>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +30,10 @@ public:
     // line cannot hold (line breaks; '=' or brackets in a key), std::system_error when the file
     // cannot be written; the old file then stays whole.
     void Set(const std::string& section, const std::string& key, const std::string& value);
+    // Removes the key (a section) and every key under it ("key\\..."), the names compared
+    // without regard to letter case as the registry compares them. Throws std::system_error
+    // when the file cannot be written; the old file then stays whole.
+    void RemoveKey(const std::string& key);
 
     // The folder of the hive files for the current environment.
     static std::filesystem::path Folder();
@@ -35,6 +41,9 @@ public:
     static std::filesystem::path FileOf(const std::string& name);
 
 private:
+    // Runs the change on the file's content under the locks and writes the result.
+    void Change(const std::function<void(boost::property_tree::ptree&)>& change);
+
     std::filesystem::path file_;
     mutable std::mutex mutex_;
 };

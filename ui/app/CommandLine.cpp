@@ -67,6 +67,10 @@ KvCommandLine KvCommandLine::Parse(const std::vector<std::string>& arguments) {
         framework.text = framework.isFlag ? argument.substr(1) : argument;
         framework.isLast = i + 1 == arguments.size();
         if (!framework.isFlag) line.fileName = framework.text;
+        if (framework.isFlag && (strcasecmp(framework.text.c_str(), "unregister") == 0 ||
+                                 strcasecmp(framework.text.c_str(), "unregserver") == 0)) {
+            line.unregister = true;
+        }
         line.framework.push_back(framework);
     }
     return line;

@@ -22,6 +22,9 @@ struct KvCommandLine {
     std::vector<FrameworkArgument> framework;
     // The file the framework's parser names (its last non-flag argument); empty when none.
     std::string fileName;
+    // The framework's flag "-unregister" or "-unregserver" (any letter case): remove the
+    // program's desktop shortcuts and settings, and end.
+    bool unregister = false;
 
     // "--first-paint-quit": quit once the main window has painted.
     bool quitAfterFirstPaint = false;

@@ -80,6 +80,12 @@ bool KvApp::OnInit() {
     Bind(wxEVT_IDLE, &KvApp::OnIdle, this);
     Bind(wxEVT_ACTIVATE_APP, &KvApp::OnActivateApp, this);
     if (InitInstance(commandLine_)) return true;
+    if (commandLine_.unregister) {
+        // The unregistration is done and no window shows: the loop ends at its first turn and
+        // the program exits as a successful run does.
+        CallAfter([this] { ExitMainLoop(); });
+        return true;
+    }
     // The toolkit runs no exit of its own after a failed start; an upgrade asked for while
     // opening the catalogue starts from here.
     RunExitSteps();
@@ -89,6 +95,10 @@ bool KvApp::OnInit() {
 bool KvApp::InitInstance(const KvCommandLine& commandLine) {
     InitVarolis();
     StoreArgs(commandLine);
+    if (commandLine.unregister) {
+        UnregisterServer();
+        return false;
+    }
     document_ = std::make_unique<KvDoc>(*this);
     const bool opened = commandLine.fileName.empty()
                             ? document_->OnNewDocument()

@@ -114,6 +114,8 @@ public:
     void SetProductionMode(int mode, Kv::Book* book);
     // True when the key-down event was a hot key and is consumed.
     bool HandleHotKey(const wxKeyEvent& event);
+    // Page Up or Page Down for the view; true when the key is consumed.
+    bool HandlePageKey(int key);
 
     void OnAppAbout();
     // Set when the main frame goes; the next idle pass ends the loop.
@@ -141,6 +143,7 @@ public:
     const std::string& GetUpgradeArguments() const { return upgradeArguments_; }
     // The registry record the installer reads: "Upgrade", "tempURL", "tempCKey" and
     // "tempDisplayName" under HKEY_LOCAL_MACHINE "SOFTWARE\Morvant Software\ZEQ".
+    static constexpr const char* kUpgradeRecordKey = "SOFTWARE\\Morvant Software\\ZEQ";
     void WriteUpgradeRecord();
     // The private folder that downloaded upgrade programs are written into.
     std::string GetUpgradeFolder() const;
@@ -157,6 +160,10 @@ public:
     bool CreateDesktopShortcut(const std::string& name, const std::string& catalogue,
                                const std::string& iconFile);
     bool RemoveDesktopShortcuts();
+    // The command line's unregistration: unless an upgrade is in progress (the upgrade record
+    // reads "1"), the program's desktop shortcuts, its settings (the profile key) and the
+    // upgrade record are removed.
+    void UnregisterServer();
 
     // The message of the run-loop guard for an error text.
     std::string GuardMessage(const std::string& error) const;

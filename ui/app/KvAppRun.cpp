@@ -187,11 +187,27 @@ int KvApp::FilterEvent(wxEvent& event) {
         view_->AddLinkAnnotation();
         return Event_Processed;
     }
+    if ((key.GetKeyCode() == WXK_PAGEUP || key.GetKeyCode() == WXK_PAGEDOWN) &&
+        HandlePageKey(key.GetKeyCode())) {
+        return Event_Processed;
+    }
     if (key.GetKeyCode() == WXK_TAB && key.RawControlDown() && view_) {
         view_->SelectNextTab();
         return Event_Processed;
     }
     return HandleHotKey(key) ? Event_Processed : Event_Skip;
+}
+
+// Page Up and Page Down scroll the view's page whichever control of the main window has the
+// focus, and the focus stays there. The key then goes on to that control, unless it is the PDF
+// page control, which would scroll the page a second time.
+bool KvApp::HandlePageKey(int key) {
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!view_ || !focus || wxGetTopLevelParent(focus) != wxGetTopLevelParent(view_)) return false;
+    view_->OnPageKey(key);
+    if (wxWindow::FindFocus() != focus) focus->SetFocus();
+    const wxWindow* page = view_->GetPageControl();
+    return page && (focus == page || page->IsDescendant(focus));
 }
 
 bool KvApp::HandleHotKey(const wxKeyEvent& event) {

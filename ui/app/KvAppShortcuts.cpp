@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/registry/Hive.h"
 #include "platform/registry/IniFile.h"
 #include "platform/shell/DesktopShortcuts.h"
 #include "platform/shell/UserFolders.h"
@@ -58,4 +59,17 @@ bool KvApp::RemoveDesktopShortcuts() {
     if (!desktop) return false;
     desktop->RemoveFor(platform::registry::ModulePath().string());
     return true;
+}
+
+void KvApp::UnregisterServer() {
+    platform::registry::Hive machine(platform::registry::Hive::FileOf("HKEY_LOCAL_MACHINE"));
+    if (machine.Get(kUpgradeRecordKey, "Upgrade") == "1") return;
+    RemoveDesktopShortcuts();
+    platform::registry::Hive user(platform::registry::Hive::FileOf("HKEY_CURRENT_USER"));
+    try {
+        user.RemoveKey("Software\\" + preferences_.GetRegistryKey());
+        machine.RemoveKey(kUpgradeRecordKey);
+    } catch (const std::system_error& error) {
+        v5r::Log(std::string("KvApp: the settings were not removed: ") + error.what());
+    }
 }

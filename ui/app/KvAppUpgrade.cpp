@@ -27,7 +27,7 @@ constexpr int kUpgradeQuestion = 135;
 constexpr int kUpgradeForbidden = 136;
 constexpr int kVersion = 1000;
 constexpr const char* kInstallerArguments = "-fupgrade";
-constexpr const char* kRecordKey = "SOFTWARE\\Morvant Software\\ZEQ";
+constexpr const char* kRecordKey = KvApp::kUpgradeRecordKey;
 constexpr const char* kRefused =
     "The upgrade program could not be verified as coming from the publisher. It was deleted "
     "and not started.";

@@ -1,7 +1,6 @@
 #include "ui/app/KvFileExport.h"
 
 #include <wx/choice.h>
-#include <wx/dirdlg.h>
 #include <wx/utils.h>
 
 #include "book/Archive.h"
@@ -9,6 +8,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/CFileExportDialog.h"
 
 namespace MFC_Controls {
 
@@ -35,8 +35,8 @@ void KvFileExport::OnTypeChanged() {
 
 void KvFileExport::OnButton(int id) {
     if (id == kBrowse) {
-        wxDirDialog choose(this, wxS("Select"), wxString::FromUTF8(form_.Text(kFolder)));
-        if (choose.ShowModal() == wxID_OK) form_.SetText(kFolder, choose.GetPath().utf8_string());
+        CFolderExportDialog choose(this, form_.Text(kFolder), "Select");
+        if (choose.DoModal() == CFolderExportDialog::IDOK) form_.SetText(kFolder, choose.GetFolder());
         return;
     }
     if (id != IDOK) {

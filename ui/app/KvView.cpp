@@ -32,6 +32,8 @@ constexpr int kPageFrame = 1025;
 constexpr int kColumnWidth = 252;
 constexpr int kTabStripTop = 65;
 constexpr int kMessageBox = 392;
+// What Page Up and Page Down keep of the page shown before.
+constexpr int kPageKeyOverlap = 20;
 constexpr int kMapLinkBase = 369;
 constexpr int kSmallestWidth = kColumnWidth + 200;
 constexpr int kSmallestHeight = kTabStripTop + 200;
@@ -198,6 +200,16 @@ void KvView::OnCharHook(wxKeyEvent& event) {
         return;
     }
     event.Skip();
+}
+
+void KvView::OnPageKey(int key) {
+    const Kv::KvStateItem& live = history_.Live();
+    if (live.displayKind != kShowsPage || !current_ || !current_->IsShown()) return;
+    if (live.zoom == kFitPageZoom || live.zoom == kFacingFitWidthZoom) return;
+    const int step = GetClientSize().GetHeight() - kPageKeyOverlap;
+    const std::int32_t v = current_->VerticalPosition() + (key == WXK_PAGEUP ? -step : step);
+    current_->ScrollTo(current_->HorizontalPosition(), v);
+    current_->Update();
 }
 
 // A view without a book shows all it has at its own first paint; with one, the program's first

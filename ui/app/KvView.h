@@ -84,6 +84,8 @@ public:
     // Zoom settings as the page control takes them.
     static constexpr double kFitPageZoom = -1.0;
     static constexpr double kFitWidthZoom = 0.0;
+    // A section's default of facing pages at fit width.
+    static constexpr double kFacingFitWidthZoom = -3.0;
     static constexpr double kMaxScale = 4.0;
     static constexpr double kZoomStep = 1.33;
 
@@ -113,6 +115,10 @@ public:
     // Turns to the page of the typed label ("Page 12" counts as "12"); a label the section
     // does not have is reported and leaves the page.
     void GoToTypedLabel(const std::string& typed);
+    // Page Up and Page Down from anywhere in the main window: the shown page scrolls up or down
+    // by the view's client height less 20 pixels and the window is updated at once; nothing at
+    // fit page or facing fit width.
+    void OnPageKey(int key);
     void OnFitPage() { ChangeZoom(kFitPageZoom); }
     void OnFitWidth() { ChangeZoom(kFitWidthZoom); }
     void OnZoomIn();
@@ -523,8 +529,14 @@ private:
     void SetHeadingBanners();
     // Made with the border lines.
     std::unique_ptr<ViewBanners> bannerRotation_;
-    // The book whose cover the logo button shows.
+    // The book whose cover the logo button shows; null while it shows the skin's picture.
     Kv::Book* logoBook_ = nullptr;
+    // The logo follows the tab: the book's cover on the book's tabs and Reverse Search, the
+    // skin's picture on Directories and Tear Pages. Drawn again only when that changes.
+    void ShowLogoForTab();
+    // Whether the strip shows its banners: not on Tear Pages, not for a book without sections.
+    bool BannersWanted() const;
+    void ShowBannersForTab();
 
 private:
     void CreateListingChildren();
@@ -592,6 +604,9 @@ private:
     void ShowAppLinkTab(const Kv::KvStateItem& before);
     void OnTabChanging();
     void OnTabChanged();
+    // The place the tab shows again when it is selected, taken from its saved state into the
+    // target.
+    void TakeTabPlace(ViewTabs::Kind kind, Kv::KvStateItem& target) const;
     void ShowTab(int index);
     void LayoutTabStrip(const wxRect& pageFrame);
     bool SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,

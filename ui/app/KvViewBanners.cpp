@@ -88,7 +88,12 @@ void KvView::StartBannerTicks() {
 void KvView::UpdateBanners() {
     if (bannerRotation_->TakeChanges(*banners_)) {
         const wxRect before = banners_->GetRect();
-        banners_->ShowBanners();
+        // Banners hidden for the tab or the book stay hidden: the strip is only laid out anew.
+        if (BannersWanted()) {
+            banners_->ShowBanners();
+        } else {
+            banners_->LayoutBanners();
+        }
         if (banners_->GetRect() != before) {
             const wxSize size = GetClientSize();
             Layout(size.GetWidth(), size.GetHeight());

@@ -56,10 +56,7 @@ void KvView::SetUpSection() {
         control.DisableTextLayer();
     }
     StartBanners();
-    if (book_ != logoBook_) {
-        logoBook_ = book_;
-        SetLogoButton(false);
-    }
+    ShowLogoForTab();
     MeasureSectionLabels();
     UpdateControlStates();
 }

@@ -175,18 +175,8 @@ void KvView::OnTabChanged() {
     const int index = tabs_->GetCurSel();
     Kv::KvStateItem target = history_.GetCurrent();
     const ViewTabs::Kind kind = tabs_->KindAt(index);
-    if (kind != ViewTabs::kKindCount) {
-        const Kv::KvStateItem& saved = tabStates_[kind];
-        const bool bookTab =
-            kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
-        if (bookTab && saved.pageIndex >= 0) {
-            const std::string text = target.text;
-            target = saved;
-            target.text = text;
-        }
-        target.tabIndex = index;
-        banners_->Show(kind != ViewTabs::kTearPages);
-    }
+    if (kind != ViewTabs::kKindCount) TakeTabPlace(kind, target);
+    target.tabIndex = index;
     std::string message;
     if (!ShowState(target, message) && !message.empty()) Tell(message);
     history_.Live().tabIndex = index;
@@ -196,6 +186,26 @@ void KvView::OnTabChanged() {
         history_.EndChange();
     }
     UpdateButtons();
+}
+
+void KvView::TakeTabPlace(ViewTabs::Kind kind, Kv::KvStateItem& target) const {
+    const Kv::KvStateItem& saved = tabStates_[kind];
+    const bool bookTab =
+        kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
+    const bool tearPage = kind == ViewTabs::kTearPages && saved.displayKind == kShowsPage;
+    if ((bookTab || tearPage) && saved.pageIndex >= 0) {
+        const std::string text = target.text;
+        target = saved;
+        if (bookTab) target.text = text;
+        return;
+    }
+    if (bookTab) {
+        // A book tab entered from a web page shows the book's page again.
+        target.displayKind = kShowsPage;
+    } else if (kind == ViewTabs::kDirectories || kind == ViewTabs::kTearPages) {
+        target.displayKind = saved.displayKind;
+        target.text = saved.text;
+    }
 }
 
 void KvView::SelectTab(int index) {
@@ -226,8 +236,33 @@ void KvView::ShowTab(int index) {
     }
     UpdateControlStates();
     if (tabs_) ShowListingsForTab(tabs_->KindAt(index));
+    ShowBannersForTab();
+    ShowLogoForTab();
     const wxSize size = GetClientSize();
     Layout(size.GetWidth(), size.GetHeight());
+}
+
+bool KvView::BannersWanted() const {
+    if (!book_ || book_->GetSectionCount() == 0) return false;
+    return !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages;
+}
+
+void KvView::ShowBannersForTab() {
+    if (BannersWanted() == banners_->BannersVisible()) return;
+    if (BannersWanted()) {
+        banners_->ShowBanners();
+    } else {
+        banners_->HideBanners();
+    }
+}
+
+void KvView::ShowLogoForTab() {
+    const ViewTabs::Kind kind = tabs_ ? tabs_->KindAt(tabs_->GetCurSel()) : ViewTabs::kView;
+    const bool skinOnly = kind == ViewTabs::kDirectories || kind == ViewTabs::kTearPages;
+    Kv::Book* shown = skinOnly ? nullptr : book_;
+    if (shown == logoBook_ || !GetButton(kLogo)) return;
+    logoBook_ = shown;
+    SetLogoButton(shown == nullptr);
 }
 
 void KvView::LayoutTabStrip(const wxRect& pageFrame) {

@@ -1,5 +1,6 @@
 #include "ui/controls/CFileExportDialog.h"
 
+#include <dlfcn.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -11,7 +12,6 @@ namespace MFC_Controls {
 
 namespace {
 
-constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 
 wxString Text(const std::string& text) { return wxString::FromUTF8(text); }
@@ -25,6 +25,21 @@ wxString Wildcard(const std::vector<CFileExportDialog::FileType>& types) {
         wildcard += Text(type.item) + wxS("|") + Text(type.pattern);
     }
     return wildcard;
+}
+
+// GTK's folder chooser names its OK button "Open"; here it reads the title. The toolkit's
+// GTK library is in the process already; its two functions are looked up there, as the build
+// has the toolkit's headers but not GTK's.
+void NameOkButton(wxDirDialog& dialog, const std::string& title) {
+    constexpr int kAccept = -3;  // GTK_RESPONSE_ACCEPT
+    using ButtonFor = void* (*)(void* dialog, int response);
+    using SetLabel = void (*)(void* button, const char* label);
+    const auto buttonFor =
+        reinterpret_cast<ButtonFor>(dlsym(RTLD_DEFAULT, "gtk_dialog_get_widget_for_response"));
+    const auto setLabel = reinterpret_cast<SetLabel>(dlsym(RTLD_DEFAULT, "gtk_button_set_label"));
+    void* widget = dialog.GetHandle();
+    if (!buttonFor || !setLabel || !widget) return;
+    if (void* ok = buttonFor(widget, kAccept)) setLabel(ok, title.c_str());
 }
 
 }  // namespace
@@ -80,7 +95,7 @@ CFileExportDialog::~CFileExportDialog() = default;
 int CFileExportDialog::DoModal() {
     if (dialog_->ShowModal() != wxID_OK) return kIdCancel;
     if (!dialog_->GetWildcard().empty()) chosenType_ = dialog_->GetFilterIndex() + 1;
-    return kIdOk;
+    return CFileExportDialog::IDOK;
 }
 
 std::string CFileExportDialog::GetPathName() const { return Bytes(dialog_->GetPath()); }
@@ -97,6 +112,7 @@ CFolderExportDialog::CFolderExportDialog(wxWindow* parent, const std::string& in
     : folder_(InitialFolder(initialPath)) {
     dialog_ = std::make_unique<wxDirDialog>(parent, Text(title + " Folder"), Text(folder_),
                                             wxDD_DEFAULT_STYLE);
+    NameOkButton(*dialog_, title);
 }
 
 CFolderExportDialog::~CFolderExportDialog() = default;
@@ -104,7 +120,7 @@ CFolderExportDialog::~CFolderExportDialog() = default;
 int CFolderExportDialog::DoModal() {
     if (dialog_->ShowModal() != wxID_OK) return kIdCancel;
     folder_ = Bytes(dialog_->GetPath());
-    return kIdOk;
+    return CFolderExportDialog::IDOK;
 }
 
 }  // namespace MFC_Controls

@@ -5,8 +5,8 @@
 // (*.pdf)|JPEG Files (*.jpg)": description with its pattern in parentheses, items separated by
 // '|', at most 20) and an initial name; the type whose extension the name has is chosen first,
 // and the toolkit keeps the name's extension in step with the chosen type.
-// CFolderExportDialog: a folder chooser titled "<title> Folder" that starts in the folder of
-// the path it is given.
+// CFolderExportDialog: a folder chooser titled "<title> Folder", its OK button reading the
+// title, that starts in the folder of the path it is given.
 
 #include <memory>
 #include <string>
@@ -20,6 +20,7 @@ namespace MFC_Controls {
 
 class CFileExportDialog {
 public:
+    static constexpr int IDOK = 1;
     static constexpr std::size_t kMaxTypes = 20;
     struct FileType {
         std::string item;
@@ -50,9 +51,11 @@ private:
 
 class CFolderExportDialog {
 public:
+    static constexpr int IDOK = 1;
     CFolderExportDialog(wxWindow* parent, const std::string& initialPath, const std::string& title);
     ~CFolderExportDialog();
 
+    // IDOK (1) when the user chose a folder, else IDCANCEL (2).
     int DoModal();
     std::string GetFolder() const { return folder_; }
 

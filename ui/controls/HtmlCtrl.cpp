@@ -195,6 +195,7 @@ bool HtmlCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { Load(endedAddress_); }, reloadTimer_.GetId());
     view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &HtmlCtrl::OnNavigating, this);
+    view_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &HtmlCtrl::OnNewWindow, this);
     view_->Bind(wxEVT_WEBVIEW_NAVIGATED, &HtmlCtrl::OnCommitted, this);
     view_->Bind(wxEVT_WEBVIEW_LOADED, &HtmlCtrl::OnLoaded, this);
     view_->Bind(wxEVT_WEBVIEW_ERROR, &HtmlCtrl::OnError, this);
@@ -349,6 +350,17 @@ void HtmlCtrl::OnNavigating(wxWebViewEvent& event) {
         return;
     }
     if (!Decide(address, asked)) event.Veto();
+}
+
+void HtmlCtrl::OnNewWindow(wxWebViewEvent& event) {
+    const bool asked = TakeAsked();
+    const std::string address = event.GetURL().utf8_string();
+    if (StartsWithNoCase(address, kAppScheme)) {
+        Decide(address, asked);
+        return;
+    }
+    if (asked && platform::shell::IsOutsideLink(address))
+        platform::shell::OpenOutsideLink(address);
 }
 
 bool HtmlCtrl::IsOwn(const std::string& address) {

@@ -14,7 +14,10 @@
 //   one: its frames are trusted content, which is what makes its app links trustworthy;
 // - "mailto:" links go to the desktop's mail program through the shell layer's launcher, as
 //   the page's outside links do, and are never shown;
-// - every other scheme is refused.
+// - every other scheme is refused;
+// - a link that asks for a new window (target="_blank", as the banners' pages write their web
+//   links) opens no window: clicked by a person, an outside address goes to the user's browser
+//   and an app link is taken as above.
 // WebKitGTK does not say which frame a navigation is for, so these rules never need to know:
 // nothing a frame asks for is ever loaded as the top page except a link the user clicked.
 // The decided event goes on to the parent, vetoed or not.
@@ -78,6 +81,7 @@ protected:
 
 private:
     void OnNavigating(wxWebViewEvent& event);
+    void OnNewWindow(wxWebViewEvent& event);
     // Whether the navigation may go on; it may test the address and open it later.
     bool Decide(const std::string& address, bool asked);
     bool DecideWeb(const std::string& address, bool asked);

@@ -5,12 +5,15 @@
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 
 #include "book/sections/ImageBMP.h"
+#include "book/sections/ImageGIF.h"
 #include "book/sections/ImagePDF.h"
 #include "indexes/Libraries.h"
+#include "support/online/Factory.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ScreenPixels.h"
@@ -48,6 +51,21 @@ protected:
         return Kv::Banner(name, std::make_shared<Kv::ImageBMP>(file.string(), name), "", 10, "g",
                           1);
     }
+    // A GIF banner whose picture links to the link.
+    Kv::Banner LinkedBanner(const std::string& name, const std::string& link) {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxInitAllImageHandlers();
+        const std::filesystem::path file = files_ / (name + ".gif");
+        Solid(72, 60, kBannerBlue).SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_GIF);
+        return Kv::Banner(name,
+                          std::make_shared<Kv::ImageGIF>(file.string(), name, link,
+                                                         std::array<std::uint8_t, 3>{153, 204, 255},
+                                                         false),
+                          link, 10, "g", 1);
+    }
+    static bool Near(const wxColour& a, const wxColour& b) {
+        return std::abs(a.Red() - b.Red()) < 16 && std::abs(a.Green() - b.Green()) < 16 &&
+               std::abs(a.Blue() - b.Blue()) < 16;
+    }
     std::vector<wxPoint> Places(const BannerWnd& strip) const {
         std::vector<wxPoint> places;
         for (const CBannerCtrl* banner : strip.GetBanners())
@@ -55,6 +73,9 @@ protected:
         return places;
     }
 
+    static inline const wxColour kBannerBlue{0, 90, 160};
+    // The banners' pages are temporary files.
+    v5r::Factory_for_Windows platform_;
     varolis::testing::TestSkin skin_;
     varolis::testing::ScratchDir files_;
     wxFrame* frame_ = nullptr;
@@ -114,7 +135,7 @@ TEST_F(BannerWndTest, OnANarrowScreenWithShrinkingOffTheBannersGoFromTheSecondLa
     EXPECT_FALSE(strip->GetBanners()[0]->IsShown());
 }
 
-TEST_F(BannerWndTest, TheButtonOpensTheAboutBoxAndAppLinksGoToTheParent) {
+TEST_F(BannerWndTest, TheButtonOpensTheAboutBoxAndAClickOnAnAppLinkGoesToTheParent) {
     auto* strip = new BannerWnd;
     ASSERT_TRUE(strip->Create(1035, panel_));
     int abouts = 0;
@@ -128,10 +149,20 @@ TEST_F(BannerWndTest, TheButtonOpensTheAboutBoxAndAppLinksGoToTheParent) {
     sim.MouseClick();
     ASSERT_TRUE(PumpUntil([&] { return abouts == 1; }));
 
-    strip->SetBanners({MakeBanner("a", 72, 60)});
-    RegisteredMessageEvent app(HTMLCTRL_MESSAGE_APP_JX, strip->GetBanners()[0]);
-    app.text = "heading=Bakers";
-    RegisteredMessages::SendToParent(strip->GetBanners()[0], app);
+    // A banner whose link is an app link: a click on its picture hands the link to the parent.
+    strip->SetBanners({LinkedBanner("a", "app:heading=Bakers")});
+    strip->LayoutBanners();
+    CBannerCtrl& banner = *strip->GetBanners()[0];
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const wxImage shown = varolis::testing::GrabWindow(banner);
+            return Near(varolis::testing::PixelAt(shown, 36, 30), kBannerBlue);
+        },
+        "the banner's picture"));
+    sim.MouseMove(banner.ClientToScreen(wxPoint(36, 30)));
+    Pump();
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return !apps_.empty(); }, "the banner's app link"));
     EXPECT_EQ(apps_, std::vector<std::string>{"heading=Bakers"});
     strip->SetProgressPos(40);
     EXPECT_EQ(strip->GetProgressPos(), 40);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -225,8 +226,10 @@ protected:
         tree().Unbind(wxEVT_MENU_OPEN, open);
     }
     // The item menu (Save As..., Delete, Rename, Duplicate) opened with a right click on the
-    // item and answered with Duplicate once it has opened.
-    void Duplicate(const std::string& label) {
+    // item and answered with its entry (counted from 1) once it has opened; done tells when
+    // the entry's work is done.
+    void ChooseFromItemMenu(const std::string& label, int entry,
+                            const std::function<bool()>& done, const std::string& what) {
         const HTREEITEM item = Item(label);
         ASSERT_NE(item, 0u) << label;
         wxRect rect;
@@ -241,16 +244,20 @@ protected:
         answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             if (!opened) return;
             answer.Stop();
-            for (int key : {WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN}) mouse.Char(key);
+            for (int i = 0; i < entry; ++i) mouse.Char(WXK_DOWN);
+            mouse.Char(WXK_RETURN);
         });
         answer.Start(20);
         mouse.MouseMove(tree().ClientToScreen(rect.GetPosition() + wxPoint(6, rect.height / 2)));
         Pump();
-        const std::string copy = "Copy of " + label;
         mouse.MouseClick(wxMOUSE_BTN_RIGHT);
-        PumpUntil([&] { return Item(copy) != 0; }, copy + " in the tree");
+        PumpUntil(done, what);
         answer.Stop();
         tree().Unbind(wxEVT_MENU_OPEN, open);
+    }
+    void Duplicate(const std::string& label) {
+        const std::string copy = "Copy of " + label;
+        ChooseFromItemMenu(label, 4, [&] { return Item(copy) != 0; }, copy + " in the tree");
     }
     // The saved tear pages as the next start reads them.
     std::string ReadBack() {
@@ -382,6 +389,48 @@ TEST_F(TearPagesTab, AfterADeleteTheTreeSelectsThePageTheViewShows) {
     EXPECT_EQ(Shown(), "P/Brochure/Back");
     ASSERT_NE(tree().GetSelectedItem(), 0u);
     EXPECT_EQ(tree().GetItemText(tree().GetSelectedItem()), "Back");
+}
+
+// Save As on a brochure: the chooser titled "Save As" offers PDF and JPEG files, asks before
+// replacing a file, and the JPEG type chosen writes one picture per page into the folder.
+TEST_F(TearPagesTab, SaveAsWritesTheTypeChosenInTheSaveAsChooser) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxInitAllImageHandlers();
+    ClickTab(ViewTabs::kTearPages);
+    varolis::testing::ScratchDir out;
+    const fs::path target = out / "Leaflet.jpg";
+    std::string title;
+    std::string types;
+    bool asksBeforeReplacing = false;
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        auto& chooser = dynamic_cast<wxFileDialog&>(dialog);
+        title = chooser.GetTitle().utf8_string();
+        types = chooser.GetWildcard().utf8_string();
+        asksBeforeReplacing = chooser.HasFlag(wxFD_OVERWRITE_PROMPT);
+        chooser.SetFilterIndex(1);
+        const wxString wanted = wxString::FromUTF8(target.string());
+        // The chooser may still be reading its folder, which puts a name of its own back.
+        PumpUntil(
+            [&] {
+                if (chooser.GetPath() == wanted) return true;
+                chooser.SetPath(wanted);
+                return false;
+            },
+            "the chooser to keep the path");
+        dialog.EndModal(wxID_OK);
+    });
+    // The toolkit's file dialog on GTK passes the modal hook twice.
+    ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
+    ChooseFromItemMenu(
+        "Brochure", 1,
+        [&] { return fs::exists(out / "Leaflet-Front.jpg") && fs::exists(out / "Leaflet-Back.jpg"); },
+        "the brochure's pictures");
+    EXPECT_EQ(title, "Save As");
+    EXPECT_EQ(types, "PDF Files (*.pdf)|*.pdf|JPEG Files (*.jpg)|*.jpg");
+    EXPECT_TRUE(asksBeforeReplacing);
+    EXPECT_FALSE(fs::exists(out / "Leaflet.pdf"));
+    wxImage picture;
+    EXPECT_TRUE(picture.LoadFile(wxString::FromUTF8((out / "Leaflet-Front.jpg").string()),
+                                 wxBITMAP_TYPE_JPEG));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // file and as a picture.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/dirdlg.h>
 #include <wx/choice.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
@@ -24,10 +25,13 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/tearpages/ExportCheck.h"
+#include "tests/ui/testing/GtkChooser.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 
@@ -129,6 +133,48 @@ protected:
     std::string source_;
     varolis::testing::ScratchDir dir_;
 };
+
+TEST_F(PageExportTest, BrowseChoosesTheFolderInTheSelectFolderChooser) {
+    namespace chooser = varolis::testing::gtk_chooser;
+    const fs::path chosen = dir_ / "chosen";
+    fs::create_directories(chosen);
+    std::string caption;
+    std::string okLabel;
+    std::string folderBox;
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        SetText(dialog, KvFileExport::kFolder, dir_.path().string());
+        ModalAnswers::Click(dialog, KvFileExport::kBrowse);
+        folderBox =
+            dynamic_cast<wxTextCtrl*>(dialog.FindWindow(KvFileExport::kFolder))->GetValue().utf8_string();
+        dialog.EndModal(KvSkinDlg::IDCANCEL);
+    });
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        caption = dialog.GetTitle().utf8_string();
+        void* ok = chooser::OkButton(dialog);
+        okLabel = chooser::Label(ok);
+        dynamic_cast<wxDirDialog&>(dialog).SetPath(wxString::FromUTF8(chosen.string()));
+        varolis::testing::PumpUntil([&] { return chooser::CurrentFolder(dialog) == chosen.string(); },
+                                    "the chooser to show the folder");
+        chooser::Click(ok);
+        if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
+    });
+    // The toolkit's folder chooser on GTK passes the modal hook twice: in its own ShowModal and
+    // in the dialog's that it calls.
+    ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
+    wxWindow& button = *frame_->GetView()->GetButton(KvView::kPageExport);
+    ASSERT_TRUE(button.IsShownOnScreen());
+    wxUIActionSimulator mouse;
+    const wxRect rect = button.GetScreenRect();
+    mouse.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    PageFrame::Settle();
+    mouse.MouseClick();
+    ASSERT_TRUE(varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
+                                            "the export dialog and the chooser"));
+    PageFrame::Settle();
+    EXPECT_EQ(caption, "Select Folder");
+    EXPECT_EQ(okLabel, "Select");
+    EXPECT_EQ(folderBox, chosen.string());
+}
 
 TEST_F(PageExportTest, APageRangeBecomesOnePdf) {
     ASSERT_EQ(ExportRange("range", false), KvSkinDlg::IDOK);

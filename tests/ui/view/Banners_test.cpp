@@ -3,14 +3,20 @@
 // the sample catalogue.
 #include <gtest/gtest.h>
 
+#include <wx/uiaction.h>
+
+#include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "book/Archive.h"
+#include "platform/shell/OpenLink.h"
 #include "book/Book.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "tests/ui/view/BannerPictures.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
@@ -178,6 +184,45 @@ TEST_F(Banners, TheLogoButtonShowsTheBooksCoverFittedIntoTheSkinsLogo) {
     EXPECT_EQ(logo.GetSize(), wxSize(236, 57));
     EXPECT_FALSE(Near(ScreenPixel(logo, wxPoint(100, 10)), kYellow));
     EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(5, 28)), kNavy)) << "the sides show the background";
+}
+
+// The addresses the program hands to the user's browser while it lives, caught so nothing opens.
+class CaughtLaunches {
+public:
+    CaughtLaunches() {
+        platform::shell::SetLauncher([this](const std::vector<std::string>& arguments) {
+            if (arguments.size() == 2) addresses.push_back(arguments[1]);
+            return true;
+        });
+    }
+    ~CaughtLaunches() { platform::shell::SetLauncher({}); }
+    CaughtLaunches(const CaughtLaunches&) = delete;
+    CaughtLaunches& operator=(const CaughtLaunches&) = delete;
+
+    std::vector<std::string> addresses;
+};
+
+TEST_F(Banners, AClickOnTheTopBannerOpensItsLinkInTheUsersBrowser) {
+    const CaughtLaunches launches;
+    ASSERT_TRUE(view_testing::YellowPagesBannersShown(view()));
+    MFC_Controls::CBannerCtrl& banner = *strip().GetTopBanner();
+    std::string link = banner.GetBanner().GetLink();
+    ASSERT_FALSE(link.empty());
+    const wxRect shown = banner.GetScreenRect();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(shown.GetPosition() + wxPoint(shown.width / 2, shown.height / 2));
+    PageFrame::Settle();
+    mouse.MouseClick();
+    ASSERT_TRUE(varolis::testing::PumpUntil([&] { return !launches.addresses.empty(); },
+                                            "the banner's link to reach the browser"));
+    ASSERT_EQ(launches.addresses.size(), 1u);
+    // The catalogue's redirector takes the link, its '&' written as '^'.
+    std::replace(link.begin(), link.end(), '&', '^');
+    EXPECT_EQ(launches.addresses[0].rfind("http://127.0.0.1/redirect?url=" + link + "&", 0), 0u)
+        << launches.addresses[0];
+    // The banner still shows its picture: nothing was opened inside it.
+    const wxColour top = ScreenPixel(banner, wxPoint(banner.GetSize().GetWidth() / 2, 2));
+    EXPECT_TRUE(Near(top, kNavy) || Near(top, kYellow));
 }
 
 }  // namespace

@@ -11,22 +11,48 @@
 
 namespace MFC_Controls {
 
+CBannerCtrl::~CBannerCtrl() {
+    std::error_code ignored;
+    if (!ownPage_.empty()) std::filesystem::remove(ownPage_, ignored);
+}
+
 bool CBannerCtrl::LoadBanner(bool force) {
-    const std::string name = banner_.GetImage() ? banner_.GetImage()->GetFileName() : std::string();
+    Kv::Image* image = banner_.GetImage().get();
+    const std::string name = image ? image->GetFileName() : std::string();
     if (name.empty()) return false;
-    if (banner_.GetImage()->GetKind() == Kv::Image::kPdfCover) return ShowPdf(name, force);
+    if (image->GetKind() == Kv::Image::kPdfCover) return ShowPdf(name, force);
     pdfPicture_ = wxBitmap();
+    std::string page;
+    try {
+        page = image->GetDisplayFile();
+        CopyToOwnPage(page);
+    } catch (const std::exception& error) {
+        v5r::Log(std::string("A banner could not be shown: ") + error.what());
+        return false;
+    }
     HideScrollBars();
     GetWebView()->Show();
-    if (force || name != lastLoaded_) {
-        Navigate(name);
+    if (force || page != lastLoaded_) {
+        Navigate(ownPage_.string());
         ++navigations_;
     } else {
         GetWebView()->Reload(wxWEBVIEW_RELOAD_NO_CACHE);
         ++reloads_;
     }
-    lastLoaded_ = name;
+    lastLoaded_ = page;
     return true;
+}
+
+// Banners of one list share their page file, each rewriting it when shown, and the web view
+// reads a page some time after it was asked for: each control shows a copy of its own. Links
+// on that page are the banner's own, so its app links are taken.
+void CBannerCtrl::CopyToOwnPage(const std::string& page) {
+    if (ownPage_.empty()) {
+        ownPage_ = platform::shell::CreateUniqueFile(platform::shell::ProcessTempFolder(),
+                                                     "banner", ".html");
+        AddTrustedFolder(ownPage_.string());
+    }
+    std::filesystem::copy_file(page, ownPage_, std::filesystem::copy_options::overwrite_existing);
 }
 
 bool CBannerCtrl::ShowPdf(const std::string& name, bool force) {

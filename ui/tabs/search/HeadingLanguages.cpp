@@ -33,6 +33,8 @@ HeadingLanguages HeadingLanguages::Of(Kv::Section& section, bool stopEarly) {
     return seen;
 }
 
+const char* const HeadingLanguages::kHintPublisher = VAROLIS_HINT_PUBLISHER;
+
 bool HeadingLanguages::EnglishHint(const std::string& language, Kv::Book* book) const {
     const std::string publisher = kHintPublisher;
     return language == "ESN" && book && !publisher.empty() && book->GetCompanyCode() == publisher &&

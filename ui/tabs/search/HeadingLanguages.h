@@ -15,8 +15,9 @@ class Section;
 namespace Tabs {
 
 struct HeadingLanguages {
-    // The publisher whose Spanish readers get the hint (a company code; empty: none).
-    static constexpr const char* kHintPublisher = "";
+    // The publisher whose Spanish readers get the hint: a company code set by the build
+    // (VAROLIS_HINT_PUBLISHER); empty for none.
+    static const char* const kHintPublisher;
 
     bool english = false;
     bool spanish = false;

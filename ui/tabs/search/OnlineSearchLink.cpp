@@ -49,14 +49,11 @@ std::string OnlineSearchLink::Address(const std::string& query, int typeString) 
     std::string city = book ? book->GetIYPInfo1() : std::string();
     if (city.empty() && book) city = book->GetTitle();
     const std::string state = book ? book->GetIYPInfo2() : std::string();
+    // The values go in as they stand: the template encodes each one once.
     std::vector<std::pair<std::string, std::string>> tokens = {
-        {"*STATE*", LinkTemplate::Encode(state)},
-        {"*PROVINCE*", LinkTemplate::Encode(state)},
-        {"*CITY*", LinkTemplate::Encode(city)},
-        {"*TERM*", LinkTemplate::Encode(query, true)},
-    };
+        {"*STATE*", state}, {"*PROVINCE*", state}, {"*CITY*", city}, {"*TERM*", query}};
     const std::string type = UiResources::LoadString(typeString);
-    if (type != kNone) tokens.emplace_back("*TYPE*", LinkTemplate::Encode(type));
+    if (type != kNone) tokens.emplace_back("*TYPE*", type);
     return LinkTemplate::FillTokens(template_, tokens);
 }
 

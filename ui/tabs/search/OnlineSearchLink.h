@@ -3,7 +3,7 @@
 // small owner-drawn tree under the results line, made when strings 243 (its text) and 244 (the
 // web address template) are set (neither reads "NONE"). A click opens a web search for the
 // typed term in the book's city and state: the template's "*STATE*", "*PROVINCE*", "*CITY*",
-// "*TERM*" and "*TYPE*" take their values percent-encoded (the term's blanks as '+'), and only
+// "*TERM*" and "*TYPE*" take their values percent-encoded once (blanks as '+'), and only
 // an http or https address is opened. With the query box empty it opens string 192's address.
 
 #include <string>

@@ -3,7 +3,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
-#include <wx/dirdlg.h>
 #include <wx/tokenzr.h>
 
 #include "book/Archive.h"
@@ -13,6 +12,7 @@
 #include "support/core/V5R_Exception.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvSkinDlg.h"
+#include "ui/controls/CFileExportDialog.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/lists/CAutoComboBox.h"
 #include "ui/tabs/tearpages/TearPageModel.h"
@@ -243,8 +243,9 @@ void TPBrochureExportTab2::UpdateNameFields() {
 }
 
 void TPBrochureExportTab2::OnBrowse() {
-    wxDirDialog choose(this, wxS("Select"), wxString::FromUTF8(form_.Text(form_.kFolder)));
-    if (choose.ShowModal() == wxID_OK) form_.SetText(form_.kFolder, choose.GetPath().utf8_string());
+    MFC_Controls::CFolderExportDialog choose(this, form_.Text(form_.kFolder), "Select");
+    if (choose.DoModal() == MFC_Controls::CFolderExportDialog::IDOK)
+        form_.SetText(form_.kFolder, choose.GetFolder());
 }
 
 bool TPBrochureExportTab2::Validate() { return form_.ValidateFileExport(); }

@@ -1,6 +1,5 @@
 #include "ui/tabs/tearpages/TPTreeCtrl.h"
 
-#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -22,6 +21,7 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/CFileExportDialog.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/BackBuffer.h"
 #include "ui/controls/skin/SkinDrawing.h"
@@ -413,16 +413,16 @@ void TPTreeCtrl::OnSaveAs() {
     if (!contextItem_ || !model_) return;
     std::string offered = ItemName(contextItem_);
     CleanFileName(offered);
-    const wxString filter = UiResources::LoadText(kPdfFiles) + wxS(" (*.pdf)|*.pdf|") +
-                            UiResources::LoadText(kJpegFiles) + wxS(" (*.jpg)|*.jpg");
-    wxFileDialog choose(this, UiResources::LoadText(kSaveAsText), wxString(),
-                        wxString::FromUTF8(offered), filter, wxFD_SAVE);
-    if (choose.ShowModal() != wxID_OK) return;
-    const std::string title =
-        std::filesystem::path(choose.GetFilename().utf8_string()).stem().string();
-    const bool jpeg = choose.GetFilterIndex() == 1;
+    const std::string types = UiResources::LoadString(kPdfFiles) + " (*.pdf)|" +
+                              UiResources::LoadString(kJpegFiles) + " (*.jpg)";
+    MFC_Controls::CFileExportDialog choose(this, UiResources::LoadString(kSaveAsText), types,
+                                           offered);
+    if (choose.DoModal() != MFC_Controls::CFileExportDialog::IDOK) return;
+    const std::filesystem::path chosen(choose.GetPathName());
+    const std::string title = chosen.stem().string();
+    const bool jpeg = choose.GetChosenType() == 2;
     try {
-        ExportItem(contextItem_, choose.GetDirectory().utf8_string(), title, jpeg);
+        ExportItem(contextItem_, chosen.parent_path().string(), title, jpeg);
     } catch (const V5R_EXCEPTION& failure) {
         wxMessageDialog(this, wxString::FromUTF8(failure.what()), wxS("Varolis"), wxOK).ShowModal();
     }

@@ -1,0 +1,81 @@
+// The category pane's online search link on the program's frame over the sample's yellow pages,
+// with a publisher's strings that turn it on: the typed term and the book's city and state go
+// into the address encoded once, and the catalogue's redirector takes that address. A Spanish
+// reader of the publisher's book with Spanish headings only is pointed to the English yellow
+// pages.
+#include <string>
+
+#include "tests/ui/panes/PaneFixture.h"
+#include "tests/ui/testing/ResourceOverride.h"
+#include "ui/app/KvApp.h"
+#include "ui/controls/UiResources.h"
+#include "ui/controls/lists/CCherryTree.h"
+#include "ui/tabs/search/ShadeForHeadingSearch.h"
+
+namespace {
+
+using panes_testing::PaneFixture;
+using Tabs::View::ShadeForHeadingSearch;
+using varolis::testing::ResourceOverride;
+
+constexpr int kEnglishHint = 289;
+
+// The reader's preferred language while it lives.
+class Language {
+public:
+    explicit Language(const std::string& language)
+        : before_(KvApp::Get().GetPreferences().GetLanguage()) {
+        KvApp::Get().GetPreferences().SetLanguage(language);
+    }
+    ~Language() { KvApp::Get().GetPreferences().SetLanguage(before_); }
+    Language(const Language&) = delete;
+    Language& operator=(const Language&) = delete;
+
+private:
+    std::string before_;
+};
+
+class OnlineSearchLink : public PaneFixture {
+protected:
+    ResourceOverride strings_{ResourceOverride::Strings{
+        "243\tSearch the web\n"
+        "244\thttp://find.test/?q=*TERM*&city=*CITY*&state=*STATE*\n"}};
+};
+
+TEST_F(OnlineSearchLink, EachValueIsEncodedOnceIntoTheAddressTheRedirectorTakes) {
+    ShowSample("yel", "Yellow Pages");
+    auto* pane = OpenPane<ShadeForHeadingSearch>();
+    ASSERT_NE(pane, nullptr);
+    Type(*pane->FindWindow(ShadeForHeadingSearch::kQueryBox), "PIZZA HUT");
+    auto* link = dynamic_cast<MFC_Controls::CCherryTree*>(
+        pane->FindWindow(ShadeForHeadingSearch::kLinkTree));
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->IsShownOnScreen());
+    wxRect item;
+    ASSERT_TRUE(link->GetItemRect(link->GetRootItem(), item));
+    ClickAt(link->ClientToScreen(wxPoint(item.x + 20, item.y + item.height / 2)));
+    ASSERT_EQ(launched.size(), 1u);
+    // The book's city is "Harbour City", its state the other communities. The redirector's
+    // query writes '+' as %2B and '&' as '^' and keeps the escapes of the address.
+    EXPECT_NE(launched[0].find("url=http://find.test/?q=PIZZA%2BHUT^city=Harbour%2BCity"
+                               "^state=Northbank%2C%2BEastmere%2C%2BSaltford&"),
+              std::string::npos)
+        << launched[0];
+}
+
+TEST_F(OnlineSearchLink, ASpanishReaderOfSpanishHeadingsOnlyIsPointedToTheEnglishPages) {
+    {
+        // The preferred language the start-up takes from the publisher's string 207.
+        const Language spanish("ESN");
+        ShowSample("yel", "Yellow Pages");
+    }
+    auto* pane = OpenPane<ShadeForHeadingSearch>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->IsBilingual());
+    wxWindow* hint = pane->FindWindow(wxS("hint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->IsShownOnScreen());
+    EXPECT_EQ(hint->GetLabel(), UiResources::LoadText(kEnglishHint));
+}
+
+}  // namespace
