@@ -8,8 +8,8 @@
 #include <boost/property_tree/ptree.hpp>
 #include <cerrno>
 #include <cstdlib>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>

@@ -41,6 +41,26 @@ TEST(Hive, ValuesSurviveANewHiveObjectAndKeepOtherKeys) {
     EXPECT_EQ(names, (std::vector<std::string>{"user.ini", "user.ini.lock"}));
 }
 
+TEST(Hive, RemovingAKeyTakesEverythingUnderItInAnyLetterCase) {
+    ScratchDir dir;
+    Hive hive(dir / "user.ini");
+    hive.Set("Software\\Morvant Software\\Varolis\\varolis\\DEFAULTS", "ZOOM_LEVEL", "3");
+    hive.Set("SOFTWARE\\Morvant Software\\Varolis\\varolis\\ARGS", "PATH", "/srv");
+    hive.Set("Software\\Morvant Software\\Varolis", "Top", "1");
+    hive.Set("Software\\Morvant Software\\VarolisOther\\x", "Keep", "1");
+    hive.Set("Software\\Other\\Varolis", "Keep", "2");
+    hive.RemoveKey("software\\morvant software\\varolis");
+    Hive again(dir / "user.ini");
+    EXPECT_FALSE(again.Get("Software\\Morvant Software\\Varolis\\varolis\\DEFAULTS", "ZOOM_LEVEL"));
+    EXPECT_FALSE(again.Get("SOFTWARE\\Morvant Software\\Varolis\\varolis\\ARGS", "PATH"));
+    EXPECT_FALSE(again.Get("Software\\Morvant Software\\Varolis", "Top"));
+    EXPECT_EQ(again.Get("Software\\Morvant Software\\VarolisOther\\x", "Keep"), "1");
+    EXPECT_EQ(again.Get("Software\\Other\\Varolis", "Keep"), "2");
+    // A missing key removes nothing.
+    again.RemoveKey("Software\\Nobody");
+    EXPECT_EQ(again.Get("Software\\Other\\Varolis", "Keep"), "2");
+}
+
 TEST(Hive, RefusesTextsOneIniLineCannotHold) {
     ScratchDir dir;
     Hive hive(dir / "user.ini");

@@ -75,4 +75,22 @@ TEST(CommandLine, RunOptionsAreNoSwitches) {
     EXPECT_TRUE(line.framework.empty());
 }
 
+TEST(CommandLine, TheUnregisterFlagIsTakenInAnyLetterCaseAndOnlyAsAFlag) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool unregister;
+    } cases[] = {
+        {{"-unregister"}, true},
+        {{"-UnregServer"}, true},
+        {{"-d", "/srv", "-UNREGISTER"}, true},
+        {{"unregister"}, false},
+        {{"-d", "-unregister"}, false},
+        {{"-unregistered"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KvCommandLine::Parse(c.arguments).unregister, c.unregister)
+            << c.arguments.back();
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -28,6 +29,7 @@
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/tearpages/ExportCheck.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
+#include "tests/ui/testing/GtkChooser.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
@@ -325,6 +327,45 @@ TEST_F(BrochureExportSheetTest, TheFilePageWritesARangeToOnePdf) {
     EXPECT_EQ(varolis::testing::QpdfPageCount(file), 3);
     EXPECT_EQ(KvApp::Get().GetPreferences().GetTearPageExportTo(),
               TPBrochureExportPropSheet::kFilePage);
+}
+
+// Browse on the File page opens the "Select Folder" chooser, whose OK button reads "Select";
+// the folder chosen there goes into the folder box.
+TEST_F(BrochureExportSheetTest, BrowseChoosesTheFolderInTheSelectFolderChooser) {
+    namespace chooser = varolis::testing::gtk_chooser;
+    varolis::testing::ScratchDir out;
+    const fs::path chosen = out / "chosen";
+    fs::create_directories(chosen);
+    std::string caption;
+    std::string okLabel;
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        caption = dialog.GetTitle().utf8_string();
+        void* ok = chooser::OkButton(dialog);
+        okLabel = chooser::Label(ok);
+        dynamic_cast<wxDirDialog&>(dialog).SetPath(wxString::FromUTF8(chosen.string()));
+        varolis::testing::PumpUntil(
+            [&] { return chooser::CurrentFolder(dialog) == chosen.string(); },
+            "the chooser to show the folder");
+        chooser::Click(ok);
+        if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
+    });
+    // The toolkit's folder chooser on GTK passes the modal hook twice: in its own ShowModal and
+    // in the dialog's that it calls.
+    ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
+    std::string folderBox;
+    RunSheet([&](TPBrochureExportPropSheet& sheet) {
+        sheet.Pages().SetSelection(TPBrochureExportPropSheet::kFilePage);
+        Pump();
+        wxWindow& page = *sheet.Pages().GetCurrentPage();
+        ClickOn(*page.FindWindow(MFC_Controls::PageExportForm::kBrowse));
+        varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
+                                    "the chooser");
+        Pump();
+        folderBox = Value(page, MFC_Controls::PageExportForm::kFolder);
+    });
+    EXPECT_EQ(caption, "Select Folder");
+    EXPECT_EQ(okLabel, "Select");
+    EXPECT_EQ(folderBox, chosen.string());
 }
 
 }  // namespace

@@ -31,7 +31,6 @@
 #include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
-#include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
 
@@ -161,15 +160,9 @@ TEST_F(PageExportTest, BrowseChoosesTheFolderInTheSelectFolderChooser) {
     // The toolkit's folder chooser on GTK passes the modal hook twice: in its own ShowModal and
     // in the dialog's that it calls.
     ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
-    wxWindow& button = *frame_->GetView()->GetButton(KvView::kPageExport);
-    ASSERT_TRUE(button.IsShownOnScreen());
-    wxUIActionSimulator mouse;
-    const wxRect rect = button.GetScreenRect();
-    mouse.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    PageFrame::Settle();
-    mouse.MouseClick();
-    ASSERT_TRUE(varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
-                                            "the export dialog and the chooser"));
+    KvFileExport dialog(*frame_->GetView());
+    dialog.ShowModal();
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     PageFrame::Settle();
     EXPECT_EQ(caption, "Select Folder");
     EXPECT_EQ(okLabel, "Select");

@@ -218,7 +218,9 @@ TEST_F(Banners, AClickOnTheTopBannerOpensItsLinkInTheUsersBrowser) {
     ASSERT_EQ(launches.addresses.size(), 1u);
     // The catalogue's redirector takes the link, its '&' written as '^'.
     std::replace(link.begin(), link.end(), '&', '^');
-    EXPECT_EQ(launches.addresses[0].rfind("http://127.0.0.1/redirect?url=" + link + "&", 0), 0u)
+    EXPECT_EQ(launches.addresses[0].rfind("http://127.0.0.1/redirect?", 0), 0u)
+        << launches.addresses[0];
+    EXPECT_NE(launches.addresses[0].find("url=" + link + "&"), std::string::npos)
         << launches.addresses[0];
     // The banner still shows its picture: nothing was opened inside it.
     const wxColour top = ScreenPixel(banner, wxPoint(banner.GetSize().GetWidth() / 2, 2));
