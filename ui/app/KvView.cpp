@@ -207,8 +207,10 @@ void KvView::OnPageKey(int key) {
     if (live.displayKind != kShowsPage || !current_ || !current_->IsShown()) return;
     if (live.zoom == kFitPageZoom || live.zoom == kFacingFitWidthZoom) return;
     const int step = GetClientSize().GetHeight() - kPageKeyOverlap;
-    const std::int32_t v = current_->VerticalPosition() + (key == WXK_PAGEUP ? -step : step);
-    current_->ScrollTo(current_->HorizontalPosition(), v);
+    std::int32_t h = 0;
+    std::int32_t v = 0;
+    current_->GetScrollPos(h, v);
+    current_->ScrollTo(h, v + (key == WXK_PAGEUP ? -step : step));
     current_->Update();
 }
 

@@ -338,25 +338,23 @@ TEST_F(BrochureExportSheetTest, BrowseChoosesTheFolderInTheSelectFolderChooser) 
     fs::create_directories(chosen);
     std::string caption;
     std::string okLabel;
-    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
-        caption = dialog.GetTitle().utf8_string();
-        void* ok = chooser::OkButton(dialog);
-        okLabel = chooser::Label(ok);
-        dynamic_cast<wxDirDialog&>(dialog).SetPath(wxString::FromUTF8(chosen.string()));
-        varolis::testing::PumpUntil(
-            [&] { return chooser::CurrentFolder(dialog) == chosen.string(); },
-            "the chooser to show the folder");
-        chooser::Click(ok);
-        if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
-    });
-    // The toolkit's folder chooser on GTK passes the modal hook twice: in its own ShowModal and
-    // in the dialog's that it calls.
-    ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
     std::string folderBox;
     RunSheet([&](TPBrochureExportPropSheet& sheet) {
         sheet.Pages().SetSelection(TPBrochureExportPropSheet::kFilePage);
         Pump();
         wxWindow& page = *sheet.Pages().GetCurrentPage();
+        ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+            // The chooser's message is its caption.
+            caption = dynamic_cast<wxDirDialog&>(dialog).GetMessage().utf8_string();
+            void* ok = chooser::OkButton(dialog);
+            okLabel = chooser::Label(ok);
+            dynamic_cast<wxDirDialog&>(dialog).SetPath(wxString::FromUTF8(chosen.string()));
+            varolis::testing::PumpUntil(
+                [&] { return chooser::CurrentFolder(dialog) == chosen.string(); },
+                "the chooser to show the folder");
+            chooser::Click(ok);
+            if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
+        });
         ClickOn(*page.FindWindow(MFC_Controls::PageExportForm::kBrowse));
         varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
                                     "the chooser");

@@ -14,6 +14,8 @@
 #include "book/sections/ImagePDF.h"
 #include "indexes/Libraries.h"
 #include "support/online/Factory.h"
+#include "tests/testing/Peers.h"
+#include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ScreenPixels.h"
@@ -51,11 +53,12 @@ protected:
         return Kv::Banner(name, std::make_shared<Kv::ImageBMP>(file.string(), name), "", 10, "g",
                           1);
     }
-    // A GIF banner whose picture links to the link.
+    // A GIF banner (made by ImageMagick) whose picture links to the link.
     Kv::Banner LinkedBanner(const std::string& name, const std::string& link) {
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxInitAllImageHandlers();
         const std::filesystem::path file = files_ / (name + ".gif");
-        Solid(72, 60, kBannerBlue).SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_GIF);
+        EXPECT_EQ(varolis::testing::RunProgram(
+                      {"convert", "-size", "72x60", "xc:rgb(0,90,160)", file.string()}),
+                  0);
         return Kv::Banner(name,
                           std::make_shared<Kv::ImageGIF>(file.string(), name, link,
                                                          std::array<std::uint8_t, 3>{153, 204, 255},
@@ -136,6 +139,7 @@ TEST_F(BannerWndTest, OnANarrowScreenWithShrinkingOffTheBannersGoFromTheSecondLa
 }
 
 TEST_F(BannerWndTest, TheButtonOpensTheAboutBoxAndAClickOnAnAppLinkGoesToTheParent) {
+    VAROLIS_REQUIRE_PROGRAMS("convert");
     auto* strip = new BannerWnd;
     ASSERT_TRUE(strip->Create(1035, panel_));
     int abouts = 0;
@@ -153,6 +157,7 @@ TEST_F(BannerWndTest, TheButtonOpensTheAboutBoxAndAClickOnAnAppLinkGoesToThePare
     strip->SetBanners({LinkedBanner("a", "app:heading=Bakers")});
     strip->LayoutBanners();
     CBannerCtrl& banner = *strip->GetBanners()[0];
+    ASSERT_EQ(banner.GetSize(), wxSize(73, 61));
     ASSERT_TRUE(PumpUntil(
         [&] {
             const wxImage shown = varolis::testing::GrabWindow(banner);

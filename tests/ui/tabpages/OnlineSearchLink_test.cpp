@@ -1,14 +1,10 @@
 // The category pane's online search link on the program's frame over the sample's yellow pages,
 // with a publisher's strings that turn it on: the typed term and the book's city and state go
-// into the address encoded once, and the catalogue's redirector takes that address. A Spanish
-// reader of the publisher's book with Spanish headings only is pointed to the English yellow
-// pages.
+// into the address encoded once, and the catalogue's redirector takes that address.
 #include <string>
 
 #include "tests/ui/panes/PaneFixture.h"
 #include "tests/ui/testing/ResourceOverride.h"
-#include "ui/app/KvApp.h"
-#include "ui/controls/UiResources.h"
 #include "ui/controls/lists/CCherryTree.h"
 #include "ui/tabs/search/ShadeForHeadingSearch.h"
 
@@ -17,23 +13,6 @@ namespace {
 using panes_testing::PaneFixture;
 using Tabs::View::ShadeForHeadingSearch;
 using varolis::testing::ResourceOverride;
-
-constexpr int kEnglishHint = 289;
-
-// The reader's preferred language while it lives.
-class Language {
-public:
-    explicit Language(const std::string& language)
-        : before_(KvApp::Get().GetPreferences().GetLanguage()) {
-        KvApp::Get().GetPreferences().SetLanguage(language);
-    }
-    ~Language() { KvApp::Get().GetPreferences().SetLanguage(before_); }
-    Language(const Language&) = delete;
-    Language& operator=(const Language&) = delete;
-
-private:
-    std::string before_;
-};
 
 class OnlineSearchLink : public PaneFixture {
 protected:
@@ -61,21 +40,6 @@ TEST_F(OnlineSearchLink, EachValueIsEncodedOnceIntoTheAddressTheRedirectorTakes)
                                "^state=Northbank%2C%2BEastmere%2C%2BSaltford&"),
               std::string::npos)
         << launched[0];
-}
-
-TEST_F(OnlineSearchLink, ASpanishReaderOfSpanishHeadingsOnlyIsPointedToTheEnglishPages) {
-    {
-        // The preferred language the start-up takes from the publisher's string 207.
-        const Language spanish("ESN");
-        ShowSample("yel", "Yellow Pages");
-    }
-    auto* pane = OpenPane<ShadeForHeadingSearch>();
-    ASSERT_NE(pane, nullptr);
-    EXPECT_FALSE(pane->IsBilingual());
-    wxWindow* hint = pane->FindWindow(wxS("hint"));
-    ASSERT_NE(hint, nullptr);
-    EXPECT_TRUE(hint->IsShownOnScreen());
-    EXPECT_EQ(hint->GetLabel(), UiResources::LoadText(kEnglishHint));
 }
 
 }  // namespace

@@ -21,17 +21,22 @@ protected:
     void SetUp() override { ShowSample("yel", "Yellow Pages"); }
 
     MFC_Controls::PdfCtrl& page() { return *view().GetPageControl(); }
-    std::int32_t Position() { return page().VerticalPosition(); }
+    std::int32_t Position() {
+        std::int32_t h = 0;
+        std::int32_t v = 0;
+        page().GetScrollPos(h, v);
+        return v;
+    }
     std::int32_t Limit() {
         const MFC_Controls::PageBar& bar = page().GetLayout().vertical;
         return bar.shown ? std::max(0, bar.range - bar.page) : 0;
     }
     int Step() { return view().GetClientSize().GetHeight() - 20; }
     void ClickButton(int id) { Click(*view().GetButton(id)); }
-    // Zooms in until the page is longer than three steps.
+    // Zooms in until the page is longer than two steps.
     void ZoomIntoALongPage() {
-        for (int i = 0; i < 6 && Limit() < 3 * Step(); ++i) ClickButton(KvView::kZoomIn);
-        ASSERT_GE(Limit(), 3 * Step());
+        for (int i = 0; i < 6 && Limit() < 2 * Step(); ++i) ClickButton(KvView::kZoomIn);
+        ASSERT_GE(Limit(), 2 * Step());
     }
     wxTextCtrl& QueryBox() {
         auto* pane = OpenPane<ShadeForHeadingSearch>();

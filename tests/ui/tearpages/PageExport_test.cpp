@@ -148,7 +148,8 @@ TEST_F(PageExportTest, BrowseChoosesTheFolderInTheSelectFolderChooser) {
         dialog.EndModal(KvSkinDlg::IDCANCEL);
     });
     ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
-        caption = dialog.GetTitle().utf8_string();
+        // The chooser's message is its caption.
+        caption = dynamic_cast<wxDirDialog&>(dialog).GetMessage().utf8_string();
         void* ok = chooser::OkButton(dialog);
         okLabel = chooser::Label(ok);
         dynamic_cast<wxDirDialog&>(dialog).SetPath(wxString::FromUTF8(chosen.string()));
@@ -157,9 +158,6 @@ TEST_F(PageExportTest, BrowseChoosesTheFolderInTheSelectFolderChooser) {
         chooser::Click(ok);
         if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
     });
-    // The toolkit's folder chooser on GTK passes the modal hook twice: in its own ShowModal and
-    // in the dialog's that it calls.
-    ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
     KvFileExport dialog(*frame_->GetView());
     dialog.ShowModal();
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
