@@ -403,7 +403,7 @@ TEST_F(TearPagesTab, SaveAsWritesTheTypeChosenInTheSaveAsChooser) {
     bool asksBeforeReplacing = false;
     ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
         auto& chooser = dynamic_cast<wxFileDialog&>(dialog);
-        title = chooser.GetTitle().utf8_string();
+        title = chooser.GetMessage().utf8_string();
         types = chooser.GetWildcard().utf8_string();
         asksBeforeReplacing = chooser.HasFlag(wxFD_OVERWRITE_PROMPT);
         chooser.SetFilterIndex(1);
