@@ -7,6 +7,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -159,9 +160,11 @@ TEST_F(ViewTabs_, EachTabKeepsItsOwnViewStateAndGetsItBackWhenClickedAgain) {
     ClickTab(ViewTabs::kTearPages);
     EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, 0);
     EXPECT_EQ(view().GetTabState(ViewTabs::kView).pageIndex, 2);
-    view().GetPageControl()->SetFocus();
-    Key(WXK_F5);
-    ASSERT_EQ(view().GetPageIndex(), 1);
+    // The Tear Pages tab shows its own page until a tear page is viewed there.
+    EXPECT_EQ(view().GetHistory().GetCurrent().displayKind, KvView::kShowsWebPage);
+    EXPECT_EQ(std::filesystem::path(view().GetHistory().GetCurrent().text).filename(),
+              "tearpage.htm");
+    EXPECT_FALSE(view().GetPageControl()->IsShown());
     ClickTab(ViewTabs::kView);
     EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, 2);
     EXPECT_EQ(view().GetPageIndex(), 2);
