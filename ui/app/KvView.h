@@ -230,6 +230,8 @@ public:
     // Shows the place; a page of an online section whose objects are not in yet is read on the
     // loader's worker first.
     void GoToLocation(const Kv::PageLocation& location) override;
+    // The same, then runs shown once the place shows.
+    void GoToLocation(const Kv::PageLocation& location, std::function<void()> shown);
     void GoToAppLink(const std::string& text) override;
     void SetFacingPages(bool on);
     void OnFacing();

@@ -370,9 +370,14 @@ void KvView::ToggleFacing() {
     UpdateButtons();
 }
 
-void KvView::GoToLocation(const Kv::PageLocation& location) {
+void KvView::GoToLocation(const Kv::PageLocation& location) { GoToLocation(location, {}); }
+
+void KvView::GoToLocation(const Kv::PageLocation& location, std::function<void()> shown) {
     if (location.IsEmpty()) return;
-    ReadPageThen(location.GetPageIndex(), [this, location] { ShowLocation(location); });
+    ReadPageThen(location.GetPageIndex(), [this, location, shown = std::move(shown)] {
+        ShowLocation(location);
+        if (shown) shown();
+    });
 }
 
 void KvView::ShowLocation(const Kv::PageLocation& location) {

@@ -31,14 +31,19 @@ void HitNavigation::GoTo(KvView& view, const Kv::PageLocation& location,
     GoToGroup(view, {location});
 }
 
-void HitNavigation::GoToGroup(KvView& view, const std::vector<Kv::PageLocation>& group) {
+void HitNavigation::GoToGroup(KvView& view, const std::vector<Kv::PageLocation>& group,
+                              std::function<void()> shown) {
     if (group.empty() || group.front().IsEmpty()) return;
     Kv::KvStateHistory& history = view.GetHistory();
     history.BeginChange();
-    view.GoToLocation(group.front());
-    view.ClearPageOutlines();
-    if (auto* page = view.GetPageControl()) page->RefreshCaretWord();
-    Outline(view, group);
+    // A page of an online section may be read first: the outlines go on once it shows. The
+    // view outlives its loader's reads.
+    view.GoToLocation(group.front(), [&view, group, shown = std::move(shown)] {
+        view.ClearPageOutlines();
+        if (auto* page = view.GetPageControl()) page->RefreshCaretWord();
+        Outline(view, group);
+        if (shown) shown();
+    });
     history.EndChange();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Where a chosen hit takes the main view: the page view is reported first, then the view
 // moves to the hit's page inside one view change, and the hit's rectangles (or those of a
-// whole group of locations) are outlined on the page in the colour of string 201.
+// whole group of locations) are outlined on the page in the colour of string 201 once it
+// shows.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,9 @@ public:
     static void GoTo(KvView& view, const Kv::PageLocation& location, const PageViewReport& report);
     // Moves to the first location of the group, clears the page's outlines, puts the text caret
     // again on its word and outlines every location of the group, inside one view change (no
-    // report).
-    static void GoToGroup(KvView& view, const std::vector<Kv::PageLocation>& group);
+    // report); then runs shown. A page still to be read is outlined once it shows.
+    static void GoToGroup(KvView& view, const std::vector<Kv::PageLocation>& group,
+                          std::function<void()> shown = {});
     // Outlines more locations on the shown page, as a facing page's group.
     static void Outline(KvView& view, const std::vector<Kv::PageLocation>& group);
 };

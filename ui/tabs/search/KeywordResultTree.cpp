@@ -91,9 +91,17 @@ void KeywordResultTree::Activate(MFC_Controls::HTREEITEM item) {
     if (g < 0 || static_cast<std::size_t>(g) >= groups_.size()) return;
     const std::vector<Kv::PageLocation>& group = groups_[static_cast<std::size_t>(g)];
     if (group.empty() || group.front().IsEmpty()) return;
-    HitNavigation::GoToGroup(view_, group);
-    if (!view_.IsDoubleTruckShown()) return;
+    // The neighbours' groups on the facing pages are outlined too once the page shows, when it
+    // shows as a spread.
     const std::int32_t page = group.front().GetPageIndex();
+    HitNavigation::GoToGroup(view_, group, [&view = view_, facing = FacingGroups(item, page)] {
+        if (!view.IsDoubleTruckShown()) return;
+        for (const std::vector<Kv::PageLocation>& other : facing) HitNavigation::Outline(view, other);
+    });
+}
+
+std::vector<std::vector<Kv::PageLocation>> KeywordResultTree::FacingGroups(
+    MFC_Controls::HTREEITEM item, std::int32_t page) const {
     std::vector<std::intptr_t> siblings;
     const MFC_Controls::HTREEITEM parent = tree_.GetParentItem(item);
     MFC_Controls::HTREEITEM previous = 0;
@@ -104,13 +112,15 @@ void KeywordResultTree::Activate(MFC_Controls::HTREEITEM item) {
     if (previous) siblings.push_back(tree_.GetItemData(previous));
     if (const auto next = tree_.GetNextSiblingItem(item))
         siblings.push_back(tree_.GetItemData(next));
+    std::vector<std::vector<Kv::PageLocation>> facing;
     for (std::intptr_t j : siblings) {
         if (j < 0 || static_cast<std::size_t>(j) >= groups_.size()) continue;
         const std::vector<Kv::PageLocation>& other = groups_[static_cast<std::size_t>(j)];
         if (other.empty() || other.front().IsEmpty()) continue;
         const std::int32_t otherPage = other.front().GetPageIndex();
-        if (otherPage == page - 1 || otherPage == page + 1) HitNavigation::Outline(view_, other);
+        if (otherPage == page - 1 || otherPage == page + 1) facing.push_back(other);
     }
+    return facing;
 }
 
 }  // namespace Tabs

@@ -45,6 +45,10 @@ public:
     void ClearGroups() { groups_.clear(); }
 
 private:
+    // The groups of the rows before and after the item that lie on the pages beside the page.
+    std::vector<std::vector<Kv::PageLocation>> FacingGroups(MFC_Controls::HTREEITEM item,
+                                                            std::int32_t page) const;
+
     KvView& view_;
     MFC_Controls::CCherryTree& tree_;
     std::vector<std::vector<Kv::PageLocation>> groups_;
