@@ -5,7 +5,6 @@
 // has GTK loaded through the toolkit.
 
 #include <dlfcn.h>
-#include <glib.h>
 #include <wx/dialog.h>
 
 #include <string>
@@ -41,7 +40,8 @@ inline std::string CurrentFolder(wxDialog& chooser) {
     const auto current = Find<char* (*)(void*)>("gtk_file_chooser_get_current_folder");
     char* folder = current ? current(chooser.GetHandle()) : nullptr;
     const std::string text = folder ? folder : "";
-    g_free(folder);
+    const auto release = Find<void (*)(void*)>("g_free");
+    if (folder && release) release(folder);
     return text;
 }
 
