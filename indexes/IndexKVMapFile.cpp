@@ -319,9 +319,10 @@ bool IndexKVMapFile::Locate(const std::string& text, std::int32_t& record) {
     }
     int at = -1;
     const bool found = reader.Find(static_cast<int>(text.size()), text.data(), at);
-    // A lookup that could not read its block leaves no record, or one whose block is damaged:
-    // reading that record's key then fails as the lookup should have.
-    if (at < 0) throw V5R_EXCEPTION("V5R_MapFile::Find(). Could not read: " + GetMapFilePath());
+    // A read that fails throws on its own; a lookup that leaves no record found a block that
+    // does not decode, or one whose block is damaged: reading that record's key then fails
+    // as the lookup should have.
+    if (at < 0) throw V5R_EXCEPTION(V5R_MapFile::DamagedText(GetMapFilePath()));
     record = at;
     if (reader.IsValidRecord(record)) reader.GetKeyLen(record);
     return found;

@@ -191,6 +191,10 @@ bool V5R_MapFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::vector
            length;
 }
 
+std::string V5R_MapFile::DamagedText(const std::string& path) {
+    return "V5R_MapFile::Attach(). The file is damaged: " + Shown(path);
+}
+
 bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
     keyEncoding_.Clear();
     keyEncoding_.SetMode(keyEncodingMode);
@@ -215,7 +219,7 @@ bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
 
 void V5R_MapFile::ReadHeader() {
     // The file opened: a header or block index that does not read whole is damage in it.
-    const std::string damaged = "V5R_MapFile::Attach(). The file is damaged: " + Shown(path_);
+    const std::string damaged = DamagedText(path_);
     const std::int64_t size = stream_->rdbuf()->GetFileSize();
     if (size < 0) throw V5R_EXCEPTION("V5R_MapFile::Attach(). Could not open: " + Shown(path_));
     fileSize_ = static_cast<std::uint64_t>(size);

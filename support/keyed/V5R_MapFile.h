@@ -62,6 +62,9 @@ public:
     // Opens the file and reads header and block index; throws V5R_EXCEPTION when the file
     // cannot be opened or is not a sound keyed data file.
     bool Attach(const std::string& path, int keyEncodingMode);
+    // The text telling that the file at the path opened but does not read as a keyed data
+    // file: its header, block index or a block is damaged.
+    static std::string DamagedText(const std::string& path);
     void Detach();
     void BeginAccess();
     void EndAccess();

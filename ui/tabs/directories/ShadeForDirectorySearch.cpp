@@ -20,6 +20,7 @@
 #include "ui/tabs/directories/DirectoryOpening.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/search/ResultsLine.h"
+#include "ui/tabs/search/SearchGuard.h"
 
 namespace Tabs::Directories {
 
@@ -113,7 +114,6 @@ std::string ShadeForDirectorySearch::GetResultsText() const {
 void ShadeForDirectorySearch::OnSearch() {
     ResultsLine& results = Results();
     results.Idle();
-    wxBusyCursor wait;
     if (!tree_) return;
     tree_->DeleteAllItems();
     pictures_.clear();
@@ -121,9 +121,17 @@ void ShadeForDirectorySearch::OnSearch() {
     Kv::Index* index = FindIndex();
     const auto* query = dynamic_cast<wxTextCtrl*>(FindWindow(kQuery));
     if (!index || !query || query->IsEmpty()) return;
-    bool exact = false;
-    bool truncated = false;
-    hits_ = index->Search(query->GetValue().utf8_string(), &exact, &truncated);
+    // A damaged or unreadable index is told and leaves the pane as it was before the search.
+    SearchGuard::Run(results, [&] {
+        bool exact = false;
+        bool truncated = false;
+        hits_ = index->Search(query->GetValue().utf8_string(), &exact, &truncated);
+        ShowHits(exact, truncated);
+    });
+}
+
+void ShadeForDirectorySearch::ShowHits(bool exact, bool truncated) {
+    ResultsLine& results = Results();
     const auto count = static_cast<long>(hits_.size());
     if (hits_.empty()) {
         results.Count(0);

@@ -68,6 +68,8 @@ protected:
     void LayOut(int cx, int cy) override;
     void OnPaneShown() override;
 
+    // The results line and the tree for the hits the search found.
+    void ShowHits(bool exact, bool truncated);
     // The tree of the hits: groups by GroupText, each hit's result by AddHitResult, then
     // EndTree's own items.
     void BuildTree();
