@@ -4,6 +4,7 @@
 // it paints is painted again in the very next frame, however slow the machine.
 #include <gtest/gtest.h>
 #include <wx/eventfilter.h>
+#include <wx/webview.h>
 
 #include <chrono>
 
@@ -11,6 +12,7 @@
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvView.h"
 #include "ui/app/ViewTabs.h"
+#include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/skin/BannerWnd.h"
 #include "ui/tabs/TabCtrl.h"
 
@@ -83,6 +85,11 @@ TEST_F(IdleWindow, PaintsNothingWhileNobodyTouchesIt) {
         ClickTab(tab.kind);
         // The mouse rests outside the window, so no hover repaints a button.
         mouse.MouseMove(1900, 1150);
+        // A tab that shows its own web page has painted what it shows once the page is in.
+        if (MFC_Controls::HtmlCtrl* web = view().GetWebControl(); web && web->IsShown()) {
+            ASSERT_TRUE(PumpUntil([web] { return !web->GetWebView()->IsBusy(); },
+                                  "the tab's web page to load"));
+        }
         wxWindow& strip = *view().GetBannerStrip();
         WaitForAFrameWithoutPaint(strip);
         EXPECT_EQ(PaintsOverFrames(strip, 8), 0);
