@@ -651,6 +651,9 @@ private:
     // The same for a state of the history: a state of another section of an online catalogue
     // has its section and page read on the worker first.
     void ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then);
+    // The same for a section of the live book and its page (with the page beside it when facing
+    // pages are on): in an online catalogue both are read on the worker first.
+    void ReadSectionThen(std::int32_t section, std::int32_t page, std::function<void()> then);
     std::unique_ptr<BookLoader> loader_;
     // The tabs that depend on the book, the section list and the panes after a book switch.
     void SetUpBookTabs();

@@ -328,24 +328,10 @@ void KvView::OnPageGoToR(RegisteredMessageEvent& event) {
     const std::int32_t kind = link.GetDestKind();
     const v5r::Rect rect = link.GetDestRect();
     const std::int32_t page = link.GetDestPageNumber();
-    const auto show = [this, section, zoom, kind, rect, page] {
+    // The link is gone once an online section is read, so only its destination is kept.
+    ReadSectionThen(section, page, [this, section, zoom, kind, rect, page] {
         ShowLinkedSection(section, zoom, kind, rect, page);
-    };
-    if (IsReadingPlace()) return;
-    Kv::Archive* catalogue = GetCurrentCatalogue();
-    if (!ReadsInBackground(catalogue)) return show();
-    // The link's section and page, with the page beside it when facing pages are on, are read
-    // on the worker; the link is gone by then, so only its destination is kept.
-    const Kv::KvStateItem& live = history_.GetCurrent();
-    loader_->Start({live.GetHeldCatalogue(),
-                    catalogue,
-                    live.bookIndex,
-                    {},
-                    section,
-                    page,
-                    {},
-                    live.facingPages == 1},
-                   show);
+    });
 }
 
 void KvView::ShowLinkedSection(std::int32_t section, double zoom, std::int32_t kind,

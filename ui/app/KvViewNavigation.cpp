@@ -232,6 +232,22 @@ void KvView::ReadStateThen(const Kv::KvStateItem& target, std::function<void()> 
                    std::move(then));
 }
 
+void KvView::ReadSectionThen(std::int32_t section, std::int32_t page, std::function<void()> then) {
+    if (IsReadingPlace()) return;
+    Kv::Archive* catalogue = GetCurrentCatalogue();
+    if (!ReadsInBackground(catalogue)) return then();
+    const Kv::KvStateItem& live = history_.GetCurrent();
+    loader_->Start({live.GetHeldCatalogue(),
+                    catalogue,
+                    live.bookIndex,
+                    {},
+                    section,
+                    page,
+                    {},
+                    live.facingPages == 1},
+                   std::move(then));
+}
+
 std::shared_ptr<PdfDocument> KvView::OnlinePdf() const {
     if (!ReadsInBackground(GetCurrentCatalogue())) return nullptr;
     const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());

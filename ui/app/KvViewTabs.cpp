@@ -306,18 +306,7 @@ void KvView::GoToSection(std::int32_t section, std::int32_t page) {
     if (section == history_.GetCurrent().sectionIndex && section_) {
         return ReadPageThen(page, [this, page] { SetPage(page); });
     }
-    const Kv::KvStateItem& live = history_.GetCurrent();
-    Kv::Archive* catalogue = GetCurrentCatalogue();
-    if (!ReadsInBackground(catalogue)) return EnterSection(section, page);
-    loader_->Start({live.GetHeldCatalogue(),
-                    catalogue,
-                    live.bookIndex,
-                    {},
-                    section,
-                    page,
-                    {},
-                    live.facingPages == 1},
-                   [this, section, page] { EnterSection(section, page); });
+    ReadSectionThen(section, page, [this, section, page] { EnterSection(section, page); });
 }
 
 void KvView::EnterSection(std::int32_t section, std::int32_t page) {
