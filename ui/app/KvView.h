@@ -732,6 +732,9 @@ private:
     Kv::Book* book_ = nullptr;
     Kv::Section* section_ = nullptr;
     std::shared_ptr<Kv::Document> sectionDocument_;
+    // The section's pages have text at the caret for the title view to show (set with the
+    // section's text layer).
+    bool sectionHasTitleText_ = false;
     std::int32_t shownPage_ = -1;
     MFC_Controls::PdfCtrl* pdf_ = nullptr;
     ViewProductionHost production_{app_, *this};

@@ -41,20 +41,25 @@ std::string KvView::CleanHeadingText(std::string text) {
 void KvView::SetUpSection() {
     if (!section_) return;
     // The control that will show the section's pages: the one shown now may be the other kind.
-    MFC_Controls::PageCtrl& control = sectionDocument_ && sectionDocument_->IsPageDescription()
-                                          ? static_cast<MFC_Controls::PageCtrl&>(*kvf_)
-                                          : *pdf_;
+    const bool pageDescription = sectionDocument_ && sectionDocument_->IsPageDescription();
+    MFC_Controls::PageCtrl& control =
+        pageDescription ? static_cast<MFC_Controls::PageCtrl&>(*kvf_) : *pdf_;
     if (section_->HasOverlayRGB()) {
         control.SetKnockout(1, ColorRef(section_->GetOverlayRGB()));
     } else {
         control.SetKnockout(0, kWhite);
     }
     control.SetDeviceFlag(section_->GetAlternateRenderFlags());
-    if (section_->HasArticles()) {
+    // A PDF page's words, and so the text at its caret, come through the text layer, which only
+    // an interactive section whose document has article threads turns on; a page-description
+    // page always has its listing text.
+    const bool textLayer = section_->HasArticles();
+    if (textLayer) {
         control.EnableTextLayer();
     } else {
         control.DisableTextLayer();
     }
+    sectionHasTitleText_ = pageDescription || textLayer;
     StartBanners();
     ShowLogoForTab();
     MeasureSectionLabels();

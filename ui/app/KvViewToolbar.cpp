@@ -376,7 +376,7 @@ void KvView::UpdateControlStates() {
     in.narrow = app_.IsNarrowScreen();
     in.pdfSection = !(sectionDocument_ && sectionDocument_->IsPageDescription());
     in.facing = in.bookTab && section_ ? section_->IsFacingPagesAllowed() : true;
-    in.titleView = in.bookTab && section_ != nullptr;
+    in.titleView = in.bookTab && section_ && sectionHasTitleText_;
     in.tearPages = !SwitchIs(kTearPagesSwitch, "OFF");
     in.pageBox = !SwitchIs(kPageBoxSwitch, "NO");
     const std::shared_ptr<Kv::BookImages> images = book_ ? book_->GetImages() : nullptr;

@@ -302,6 +302,32 @@ TEST_F(Toolbar, TheTitleViewButtonMagnifiesTheWordAtTheCaretAndHidesItAgain) {
     EXPECT_EQ(view().GetPageArea().GetTop(), top);
 }
 
+// The title-view button stands only over pages with text at the caret: a PDF section's comes
+// through its text layer, which the Quick Reference's interactivity switched off leaves off;
+// page-description pages always have their listing text.
+TEST_F(Toolbar, TheTitleViewButtonShowsOnlyForASectionWithTextAtTheCaret) {
+    const struct {
+        const char* book;
+        const char* section;
+        const char* shownSection;
+        bool shown;
+    } cases[] = {
+        {"yel", "Yellow Pages", "Listings", true},
+        {"yel", "Quick Reference", "Quick Reference", false},
+        {"KVF", "Residence", "Residence", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        TearDown();
+        frame = varolis::testing::ShowSampleFrame(document, c.book, c.section, wxSize(1024, 768));
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(view().GetSection()->GetName(), c.shownSection);
+        EXPECT_EQ(view().GetButton(KvView::kTitleViewButton)->IsShownOnScreen(), c.shown);
+        EXPECT_TRUE(view().GetButton(KvView::kTabsPane)->IsShownOnScreen())
+            << "the buttons beside it shown";
+    }
+}
+
 TEST_F(Toolbar, HelpShowsTheProgramsHelpPageInTheViewAndBackReturnsToThePage) {
     const std::int32_t page = view().GetPageIndex();
     Click(*view().GetButton(KvView::kHelp));
