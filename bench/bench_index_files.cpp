@@ -4,7 +4,9 @@
 // listings (three words each), each beside its SQLite counterpart (BM_Build* time the builds
 // again, one side against the other), then measures warm key lookups (latency and blocks read per
 // lookup) and phrase queries; the same lookups run on an SQLite table with an index and the
-// same queries on an FTS5 table, built from the same listings.
+// same queries on an FTS5 table, built from the same listings. A process that runs only the
+// BM_Build<one> benchmarks generates the listings and builds nothing else, so that one build
+// can be timed as a whole process against the other (BM_Listings alone gives the floor).
 //
 //   bench_index_files [--benchmark_filter=...]      (VAROLIS_BENCH_LISTINGS overrides the count)
 
@@ -43,17 +45,22 @@ struct Listing {
     std::string surname, first, street;
 };
 
-struct Corpus {
+// The generated listings, which every benchmark starts from.
+struct Listings {
     ScratchDir dir;
     std::vector<Listing> listings;
     std::vector<std::string> keys;  // one unique key per listing
+};
+
+// The listings and the four files built from them, for the lookups and queries.
+struct Corpus : Listings {
     std::string mapPath, wordsPath, dataPath, sqlitePath;
     double mapBuildSeconds = 0, textBuildSeconds = 0;
     double sqliteKeysBuildSeconds = 0, sqliteWordsBuildSeconds = 0;
     std::uint64_t mapBytes = 0, textBytes = 0, sqliteBytes = 0;
 };
 
-void BuildMapFile(const Corpus& c, const std::string& path) {
+void BuildMapFile(const Listings& c, const std::string& path) {
     V5R_MapFile builder;
     builder.Create(path);
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
@@ -66,7 +73,7 @@ void BuildMapFile(const Corpus& c, const std::string& path) {
     if (!builder.Finish(-1)) std::abort();
 }
 
-void BuildFreeText(const Corpus& c, const std::string& wordsPath, const std::string& dataPath) {
+void BuildFreeText(const Listings& c, const std::string& wordsPath, const std::string& dataPath) {
     V5R_MapFile builder;
     builder.Create(wordsPath);
     std::FILE* data = std::fopen(dataPath.c_str(), "wb");
@@ -106,7 +113,7 @@ sqlite3* OpenForBuild(const std::string& path) {
 
 // The keyed table, as the keyed data file holds it: the listings' keys and data with an index
 // on the key.
-void BuildSqliteKeys(const Corpus& c, const std::string& path) {
+void BuildSqliteKeys(const Listings& c, const std::string& path) {
     sqlite3* db = OpenForBuild(path);
     Exec(db, "CREATE TABLE listing(key TEXT, data BLOB);");
     Exec(db, "BEGIN;");
@@ -130,7 +137,7 @@ void BuildSqliteKeys(const Corpus& c, const std::string& path) {
 
 // The free-text table, as the free-text index and its listing records hold it: FTS5 over
 // each listing's name and street.
-void BuildSqliteWords(const Corpus& c, const std::string& path) {
+void BuildSqliteWords(const Listings& c, const std::string& path) {
     sqlite3* db = OpenForBuild(path);
     Exec(db, "CREATE VIRTUAL TABLE words USING fts5(name, street);");
     Exec(db, "BEGIN;");
@@ -150,21 +157,38 @@ void BuildSqliteWords(const Corpus& c, const std::string& path) {
     sqlite3_close(db);
 }
 
+void Generate(Listings& c) {
+    std::mt19937 gen(20261214);
+    std::vector<std::string> surnames, firsts, streets;
+    for (int i = 0; i < 20000; ++i) surnames.push_back(MakeWord(gen, 3));
+    for (int i = 0; i < 2000; ++i) firsts.push_back(MakeWord(gen, 2));
+    for (int i = 0; i < 500; ++i) streets.push_back(MakeWord(gen, 2) + "ST");
+    const std::size_t n = ListingCount();
+    c.keys.reserve(n);
+    c.listings.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Listing l{surnames[gen() % surnames.size()], firsts[gen() % firsts.size()],
+                  streets[gen() % streets.size()]};
+        c.keys.push_back(l.surname + " " + l.first + " " + std::to_string(i));
+        c.listings.push_back(std::move(l));
+    }
+}
+
+// The listings alone: the builds below start from them, so that a process running only those
+// builds spends nothing on the others.
+Listings& TheListings() {
+    static const std::unique_ptr<Listings> listings = [] {
+        auto l = std::make_unique<Listings>();
+        Generate(*l);
+        return l;
+    }();
+    return *listings;
+}
+
 Corpus& TheCorpus() {
     static const std::unique_ptr<Corpus> corpus = [] {
         auto c = std::make_unique<Corpus>();
-        std::mt19937 gen(20261214);
-        std::vector<std::string> surnames, firsts, streets;
-        for (int i = 0; i < 20000; ++i) surnames.push_back(MakeWord(gen, 3));
-        for (int i = 0; i < 2000; ++i) firsts.push_back(MakeWord(gen, 2));
-        for (int i = 0; i < 500; ++i) streets.push_back(MakeWord(gen, 2) + "ST");
-        const std::size_t n = ListingCount();
-        for (std::size_t i = 0; i < n; ++i) {
-            Listing l{surnames[gen() % surnames.size()], firsts[gen() % firsts.size()],
-                      streets[gen() % streets.size()]};
-            c->keys.push_back(l.surname + " " + l.first + " " + std::to_string(i));
-            c->listings.push_back(std::move(l));
-        }
+        Generate(*c);
         c->mapPath = (c->dir / "names.map").string();
         c->wordsPath = (c->dir / "words.map").string();
         c->dataPath = (c->dir / "listings.dat").string();
@@ -210,7 +234,7 @@ BENCHMARK(BM_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
 template <typename Build>
 void TimeBuilds(benchmark::State& state, const std::vector<std::filesystem::path>& outputs,
                 Build build) {
-    Corpus& c = TheCorpus();
+    Listings& c = TheListings();
     for (auto _ : state) {
         state.PauseTiming();
         for (const auto& output : outputs) std::filesystem::remove(output);
@@ -221,26 +245,34 @@ void TimeBuilds(benchmark::State& state, const std::vector<std::filesystem::path
     state.counters["listings"] = static_cast<double>(c.listings.size());
 }
 
+// The listings alone: what a process that runs one of the builds spends besides the build.
+void BM_Listings(benchmark::State& state) {
+    Listings& c = TheListings();
+    for (auto _ : state) benchmark::DoNotOptimize(c.listings.data());
+    state.counters["listings"] = static_cast<double>(c.listings.size());
+}
+BENCHMARK(BM_Listings)->Iterations(1);
+
 void BM_BuildMapFile(benchmark::State& state) {
-    const auto path = TheCorpus().dir / "build-names.map";
-    TimeBuilds(state, {path}, [&](const Corpus& c) { BuildMapFile(c, path.string()); });
+    const auto path = TheListings().dir / "build-names.map";
+    TimeBuilds(state, {path}, [&](const Listings& c) { BuildMapFile(c, path.string()); });
 }
 
 void BM_BuildSqliteKeys(benchmark::State& state) {
-    const auto path = TheCorpus().dir / "build-keys.sqlite";
-    TimeBuilds(state, {path}, [&](const Corpus& c) { BuildSqliteKeys(c, path.string()); });
+    const auto path = TheListings().dir / "build-keys.sqlite";
+    TimeBuilds(state, {path}, [&](const Listings& c) { BuildSqliteKeys(c, path.string()); });
 }
 
 void BM_BuildFreeText(benchmark::State& state) {
-    const auto words = TheCorpus().dir / "build-words.map";
-    const auto data = TheCorpus().dir / "build-listings.dat";
+    const auto words = TheListings().dir / "build-words.map";
+    const auto data = TheListings().dir / "build-listings.dat";
     TimeBuilds(state, {words, data},
-               [&](const Corpus& c) { BuildFreeText(c, words.string(), data.string()); });
+               [&](const Listings& c) { BuildFreeText(c, words.string(), data.string()); });
 }
 
 void BM_BuildSqliteFts5(benchmark::State& state) {
-    const auto path = TheCorpus().dir / "build-words.sqlite";
-    TimeBuilds(state, {path}, [&](const Corpus& c) { BuildSqliteWords(c, path.string()); });
+    const auto path = TheListings().dir / "build-words.sqlite";
+    TimeBuilds(state, {path}, [&](const Listings& c) { BuildSqliteWords(c, path.string()); });
 }
 
 BENCHMARK(BM_BuildMapFile)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

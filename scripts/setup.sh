@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev clang-format clang-tidy lld
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libjpeg62-turbo-dev libboost-dev libcurl4-openssl-dev
+  zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libboost-dev libcurl4-openssl-dev
   libsqlite3-dev libfreetype-dev libfontconfig-dev libcairo2-dev
   fonts-urw-base35 fonts-liberation2 fonts-dejavu-core
   nginx-light openssl curl

@@ -7,7 +7,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <array>
@@ -94,22 +94,26 @@ struct PackedBlock {
     bool compressed = false;
 };
 
-// Compresses batches of blocks at zlib's default level on a pool of threads, each with a deflate
-// state of its own that is reset between blocks (a reset state writes the same stream as a
-// fresh one), so that threads and states are made once per build. A batch is compressed on a
-// thread of its own (the pool's caller) while the builder fills the next: the builder hands it
-// over with Start and takes it back with Finish, and touches neither the batch nor the result
-// in between.
+// A compressor of one thread: libdeflate at its fastest level. Readers need a zlib stream that
+// inflates to the block, not one library's bytes; of the levels measured on listing blocks this
+// one costs a quarter of zlib's default level's time for about 3 % more bytes.
+struct DeflaterDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+using Deflater = std::unique_ptr<libdeflate_compressor, DeflaterDeleter>;
+constexpr int kDeflateLevel = 1;
+
+// Compresses batches of blocks on a pool of threads, each with a compressor of its own, so that
+// threads and compressors are made once per build. A batch is compressed on a thread of its own
+// (the pool's caller) while the builder fills the next: the builder hands it over with Start
+// and takes it back with Finish, and touches neither the batch nor the result in between.
 class BatchCompressor {
 public:
-    explicit BatchCompressor(unsigned threads) : pool_(threads), streams_(pool_.Threads()) {
-        for (z_stream& z : streams_)
-            ready_ = deflateInit(&z, Z_DEFAULT_COMPRESSION) == Z_OK && ready_;
+    explicit BatchCompressor(unsigned threads) : pool_(threads) {
+        for (unsigned i = 0; i < pool_.Threads(); ++i)
+            deflaters_.emplace_back(libdeflate_alloc_compressor(kDeflateLevel));
     }
-    ~BatchCompressor() {
-        Wait();
-        for (z_stream& z : streams_) deflateEnd(&z);
-    }
+    ~BatchCompressor() { Wait(); }
     BatchCompressor(const BatchCompressor&) = delete;
     BatchCompressor& operator=(const BatchCompressor&) = delete;
 
@@ -119,7 +123,7 @@ public:
         count_ = count;
         worker_ = std::thread([this] {
             pool_.Run(count_, [this](std::size_t i, unsigned worker) {
-                Compress((*blocks_)[i], streams_[worker]);
+                Compress((*blocks_)[i], deflaters_[worker].get());
             });
         });
     }
@@ -136,23 +140,22 @@ public:
     }
 
 private:
-    void Compress(PackedBlock& b, z_stream& z) const {
-        b.packed.resize(compressBound(static_cast<uLong>(b.raw.size())));
-        z.next_in = b.raw.data();
-        z.avail_in = static_cast<uInt>(b.raw.size());
-        z.next_out = b.packed.data();
-        z.avail_out = static_cast<uInt>(b.packed.size());
-        b.compressed = ready_ && deflate(&z, Z_FINISH) == Z_STREAM_END;
-        b.packed.resize(b.compressed ? z.total_out : 0);
-        b.compressed = deflateReset(&z) == Z_OK && b.compressed;
+    static void Compress(PackedBlock& b, libdeflate_compressor* c) {
+        b.compressed = false;
+        b.packed.clear();
+        if (!c) return;
+        b.packed.resize(libdeflate_zlib_compress_bound(c, b.raw.size()));
+        const std::size_t size =
+            libdeflate_zlib_compress(c, b.raw.data(), b.raw.size(), b.packed.data(), b.packed.size());
+        b.packed.resize(size);
+        b.compressed = size > 0;
     }
     void Wait() {
         if (worker_.joinable()) worker_.join();
     }
 
     V5R_WorkerPool pool_;
-    std::vector<z_stream> streams_;
-    bool ready_ = true;
+    std::vector<Deflater> deflaters_;
     std::vector<PackedBlock>* blocks_ = nullptr;
     std::size_t count_ = 0;
     std::thread worker_;

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,9 +13,12 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "support/core/BigEndian.h"
 #include "support/core/V5R_Exception.h"
 #include "support/keyed/V5R_Index.h"
 #include "tests/testing/ScratchDir.h"
@@ -124,10 +128,83 @@ TEST(V5R_MapFile, ReadsEveryVersionWrittenByAnIndependentWriter) {
     }
 }
 
+std::string BytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A block's raw bytes from its zlib stream, or a note saying why not: the stream must inflate
+// to exactly rawLength bytes and end with the stored bytes.
+std::string Inflated(std::string_view stored, std::uint32_t rawLength) {
+    std::string raw(rawLength + 1, '\0');  // a byte to spare shows a stream that runs longer
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return "(no inflater)";
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
+    z.avail_in = static_cast<uInt>(stored.size());
+    z.next_out = reinterpret_cast<Bytef*>(raw.data());
+    z.avail_out = static_cast<uInt>(raw.size());
+    const int status = inflate(&z, Z_FINISH);
+    const bool whole = status == Z_STREAM_END && z.avail_in == 0 && z.total_out == rawLength;
+    raw.resize(z.total_out);
+    inflateEnd(&z);
+    return whole ? raw : "(not one whole stream of the raw length)";
+}
+
+// What a reader takes from a keyed data file of version 1 to 3: the header, the block index
+// (first key, reserved word and first record; the offsets only place the blocks) and every
+// block's raw bytes, inflated from the stream stored at its offset up to the next block. The
+// streams' own bytes, which no reader needs, are left out but for each one's zlib header.
+struct Readable {
+    std::vector<std::uint32_t> header;  // version, blocks, records, and a flag from version 3
+    std::string text;
+    std::vector<std::string> index;  // per block: key, reserved word and first record
+    std::vector<std::string> blocks;
+    std::vector<unsigned char> streamFlags;  // the second byte of each block's stream
+};
+
+Readable ReadFile(const fs::path& file) {
+    const std::string bytes = BytesOf(file);
+    std::size_t at = 0;
+    auto word = [&] {
+        if (at + 4 > bytes.size()) throw std::runtime_error("cut off at " + std::to_string(at));
+        at += 4;
+        return v5r::BigEndianWord(reinterpret_cast<const unsigned char*>(bytes.data()) + at - 4);
+    };
+    auto text = [&](std::uint32_t length) {
+        if (length > bytes.size() - at) throw std::runtime_error("cut off at " + std::to_string(at));
+        at += length;
+        return bytes.substr(at - length, length);
+    };
+    Readable r;
+    for (int i = 0; i < 3; ++i) r.header.push_back(word());
+    if (r.header[0] >= 3) r.header.push_back(word());
+    if (r.header[0] >= 2) r.text = text(word());
+    std::vector<std::uint32_t> offsets;
+    for (std::uint32_t i = 0; i < r.header[1]; ++i) {
+        std::string entry = text(word());
+        for (int w = 0; w < 2; ++w) entry += "|" + std::to_string(word());
+        r.index.push_back(entry);
+        offsets.push_back(word());
+    }
+    const std::size_t body = at;
+    offsets.push_back(static_cast<std::uint32_t>(bytes.size() - body));
+    for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
+        at = body + offsets[i];
+        const std::uint32_t rawLength = word();
+        if (offsets[i + 1] < offsets[i] + 6) throw std::runtime_error("block " + std::to_string(i));
+        const std::string_view stored =
+            std::string_view(bytes).substr(at, body + offsets[i + 1] - at);
+        r.streamFlags.push_back(static_cast<unsigned char>(stored[1]));
+        r.blocks.push_back(Inflated(stored, rawLength));
+    }
+    return r;
+}
+
 // Blocks are packed and compressed in batches on several threads while the merge goes on; the
-// file is still byte for byte what a writer packing and compressing one block after the other
-// at zlib's default level writes, over many batches (64 blocks a thread each).
-TEST(V5R_MapFile, WritesTheBytesOfAnIndependentWriter) {
+// file still reads as a writer's that packs and compresses one block after the other (zlib at
+// its default level), over many batches (64 blocks a thread each): the same header, block
+// index and blocks, each a whole zlib stream.
+TEST(V5R_MapFile, ReadsAsTheFileOfAnIndependentWriter) {
     ScratchDir dir;
     Records records;
     for (int i = 0; i < 120000; ++i) {
@@ -137,10 +214,6 @@ TEST(V5R_MapFile, WritesTheBytesOfAnIndependentWriter) {
         records.emplace_back(key, "listing " + std::to_string(k * 31) + " of street " +
                                       std::to_string(k % 977) + " in " + std::to_string(k % 13));
     }
-    auto bytes = [](const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     const struct {
         int flag;
         std::string text;
@@ -150,14 +223,27 @@ TEST(V5R_MapFile, WritesTheBytesOfAnIndependentWriter) {
     for (const auto& c : cases) {
         const fs::path ours =
             Build(dir, records, c.flag, c.text, "ours" + std::to_string(c.version) + ".map");
-        V5R_MapFile map;
-        ASSERT_TRUE(map.Attach(ours.string(), 0));
-        ASSERT_GT(map.GetBlockCount(), 2 * 64 * 8u) << "too few blocks for several batches";
-        const std::string theirs = bytes(MakeWithTool(dir, records, c.version, c.options));
-        const std::string written = bytes(ours);
-        ASSERT_EQ(written.size(), theirs.size()) << c.version;
-        EXPECT_TRUE(written == theirs) << c.version;
+        const Readable written = ReadFile(ours);
+        const Readable theirs = ReadFile(MakeWithTool(dir, records, c.version, c.options));
+        ASSERT_GT(written.blocks.size(), 2 * 64 * 8u) << "too few blocks for several batches";
+        EXPECT_EQ(written.header, theirs.header) << c.version;
+        EXPECT_EQ(written.text, theirs.text) << c.version;
+        EXPECT_EQ(written.index, theirs.index) << c.version;
+        ASSERT_EQ(written.blocks.size(), theirs.blocks.size()) << c.version;
+        for (std::size_t i = 0; i < written.blocks.size(); ++i)
+            ASSERT_EQ(written.blocks[i], theirs.blocks[i]) << c.version << " block " << i;
     }
+}
+
+// A build spends most of its time deflating blocks: they are deflated at the fastest level,
+// which each stream's zlib header names (FLEVEL, its top two bits, 0), and still read as the
+// block raw (above).
+TEST(V5R_MapFile, DeflatesItsBlocksAtTheFastestLevel) {
+    ScratchDir dir;
+    const Readable file = ReadFile(Build(dir, Numbered(5000)));
+    ASSERT_GT(file.blocks.size(), 10u);
+    for (std::size_t i = 0; i < file.streamFlags.size(); ++i)
+        EXPECT_EQ(file.streamFlags[i] >> 6, 0) << "block " << i;
 }
 
 TEST(V5R_MapFile, WritesVersionThreeWithFlagAndText) {
