@@ -21,11 +21,18 @@ constexpr std::uint32_t kMaxRecord = 4096;
 // Smallest record: its two lengths; a run holds at most kRunBytes / kMinRecord records.
 constexpr std::uint32_t kMinRecord = 8;
 
-// The first 8 key bytes, big-endian, zero-filled: keys with unequal prefixes sort by them.
+// Key bytes from..from + 7, big-endian, zero-filled past the key's end: keys whose first
+// unequal word of this kind differs sort by it.
+std::uint64_t KeyWord(const unsigned char* key, std::uint32_t length, std::uint32_t from) {
+    unsigned char bytes[8] = {};
+    if (length > from) std::memcpy(bytes, key + from, std::min<std::uint32_t>(length - from, 8));
+    std::uint64_t word = 0;
+    for (const unsigned char b : bytes) word = word << 8 | b;
+    return word;
+}
+
 std::uint64_t KeyPrefix(const unsigned char* key, std::uint32_t length) {
-    std::uint64_t prefix = 0;
-    for (std::uint32_t i = 0; i < 8; ++i) prefix = prefix << 8 | (i < length ? key[i] : 0u);
-    return prefix;
+    return KeyWord(key, length, 0);
 }
 
 int CompareKeys(const unsigned char* a, std::uint32_t aLength, const unsigned char* b,
@@ -43,12 +50,14 @@ bool SequenceBefore(std::uint32_t a, std::uint32_t b, std::size_t tieGroup) {
 
 }  // namespace
 
-// By the sort keys: prefix, then the whole key, then the sequence numbers.
+// By the sort keys: prefix and the next 8 bytes, then the whole key, then the sequence numbers.
+// The whole key is read only when the first 16 bytes tie.
 struct V5R_RecordSorter::EntryOrder {
     const unsigned char* bytes;
     std::size_t tieGroup;
     bool operator()(const Entry& a, const Entry& b) const {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (a.next != b.next) return a.next < b.next;
         const int c = CompareKeys(bytes + a.offset + 4, v5r::BigEndianWord(bytes + a.offset),
                                   bytes + b.offset + 4, v5r::BigEndianWord(bytes + b.offset));
         if (c != 0) return c < 0;
@@ -300,7 +309,8 @@ bool V5R_RecordSorter::Add(const char* key, std::uint32_t keyLength, const char*
     const auto* dataBytes = reinterpret_cast<const unsigned char*>(data);
     run_.bytes.insert(run_.bytes.end(), dataBytes, dataBytes + dataLength);
     run_.entries.push_back(
-        {KeyPrefix(keyBytes, keyLength), offset, static_cast<std::uint32_t>(added_)});
+        {KeyPrefix(keyBytes, keyLength), KeyWord(keyBytes, keyLength, 8), offset,
+         static_cast<std::uint32_t>(added_)});
     ++added_;
     return true;
 }

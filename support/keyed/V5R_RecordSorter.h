@@ -51,6 +51,7 @@ public:
     // Sort key of one record of a run.
     struct Entry {
         std::uint64_t prefix;  // first 8 key bytes, big-endian, zero-filled
+        std::uint64_t next;    // the 8 key bytes after those, the same way
         std::uint32_t offset;  // of the record in its run's bytes
         std::uint32_t sequence;
     };

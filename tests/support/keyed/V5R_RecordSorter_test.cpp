@@ -88,6 +88,43 @@ TEST(V5R_RecordSorter, KeysSortAsUnsignedBytesWithPrefixesFirst) {
     EXPECT_TRUE(ok);
 }
 
+// Keys are ordered by their first 16 bytes where those differ (held beside each record as two
+// words, zero-filled past the key's end) and by the whole key where they do not: keys that end,
+// hold a zero byte or differ just before, at and after bytes 8 and 16 sort as unsigned bytes,
+// equal keys in input order.
+TEST(V5R_RecordSorter, KeysAroundTheirCachedBytesSortAsUnsignedBytes) {
+    const std::string base = "ABCDEFGHIJKLMNOPQRST";
+    std::vector<std::string> keys;
+    for (const std::size_t length : {7, 8, 9, 15, 16, 17, 20}) {
+        const std::string key = base.substr(0, length);
+        keys.push_back(key);
+        keys.push_back(key + std::string(1, '\0'));
+        keys.push_back(key + "\xFF");
+        for (const std::size_t at : {7, 8, 15, 16}) {
+            if (at >= length) continue;
+            for (const char byte : {'\0', '\x80', 'A'}) {
+                std::string changed = key;
+                changed[at] = byte;
+                keys.push_back(changed);
+            }
+        }
+    }
+    std::vector<Given> records;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            records.push_back({keys[(i * 7 + static_cast<std::size_t>(copy)) % keys.size()],
+                               records.size()});
+    }
+    std::vector<Given> wanted = records;
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [](const Given& a, const Given& b) { return a.key < b.key; });
+    std::vector<std::size_t> wantedOrder;
+    for (const Given& g : wanted) wantedOrder.push_back(g.sequence);
+    bool ok = false;
+    EXPECT_EQ(SortedSequences(records, records.size(), ok), wantedOrder);
+    EXPECT_TRUE(ok);
+}
+
 TEST(V5R_RecordSorter, FailedSpillFailsTheMerge) {
     ScratchDir dir;
     const std::string spillPath = (dir / "spill.tmp").string();
