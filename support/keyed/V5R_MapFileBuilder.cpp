@@ -6,8 +6,8 @@
 // work files, leaves no partial target, and Finish reports it.
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <libdeflate.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -142,11 +142,10 @@ public:
 private:
     static void Compress(PackedBlock& b, libdeflate_compressor* c) {
         b.compressed = false;
-        b.packed.clear();
         if (!c) return;
         b.packed.resize(libdeflate_zlib_compress_bound(c, b.raw.size()));
-        const std::size_t size =
-            libdeflate_zlib_compress(c, b.raw.data(), b.raw.size(), b.packed.data(), b.packed.size());
+        const std::size_t size = libdeflate_zlib_compress(c, b.raw.data(), b.raw.size(),
+                                                          b.packed.data(), b.packed.size());
         b.packed.resize(size);
         b.compressed = size > 0;
     }

@@ -308,9 +308,8 @@ bool V5R_RecordSorter::Add(const char* key, std::uint32_t keyLength, const char*
     run_.bytes.insert(run_.bytes.end(), length, length + 4);
     const auto* dataBytes = reinterpret_cast<const unsigned char*>(data);
     run_.bytes.insert(run_.bytes.end(), dataBytes, dataBytes + dataLength);
-    run_.entries.push_back(
-        {KeyPrefix(keyBytes, keyLength), KeyWord(keyBytes, keyLength, 8), offset,
-         static_cast<std::uint32_t>(added_)});
+    run_.entries.push_back({KeyPrefix(keyBytes, keyLength), KeyWord(keyBytes, keyLength, 8), offset,
+                            static_cast<std::uint32_t>(added_)});
     ++added_;
     return true;
 }

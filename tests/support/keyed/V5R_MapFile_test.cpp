@@ -171,7 +171,8 @@ Readable ReadFile(const fs::path& file) {
         return v5r::BigEndianWord(reinterpret_cast<const unsigned char*>(bytes.data()) + at - 4);
     };
     auto text = [&](std::uint32_t length) {
-        if (length > bytes.size() - at) throw std::runtime_error("cut off at " + std::to_string(at));
+        if (length > bytes.size() - at)
+            throw std::runtime_error("cut off at " + std::to_string(at));
         at += length;
         return bytes.substr(at - length, length);
     };

@@ -112,8 +112,8 @@ TEST(V5R_RecordSorter, KeysAroundTheirCachedBytesSortAsUnsignedBytes) {
     std::vector<Given> records;
     for (int copy = 0; copy < 2; ++copy) {
         for (std::size_t i = 0; i < keys.size(); ++i)
-            records.push_back({keys[(i * 7 + static_cast<std::size_t>(copy)) % keys.size()],
-                               records.size()});
+            records.push_back(
+                {keys[(i * 7 + static_cast<std::size_t>(copy)) % keys.size()], records.size()});
     }
     std::vector<Given> wanted = records;
     std::stable_sort(wanted.begin(), wanted.end(),
