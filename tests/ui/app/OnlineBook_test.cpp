@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,13 +24,12 @@
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/ui/app/OnlineCatalogue.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "tests/ui/testing/StillBannerClock.h"
 #include "tests/ui/testing/WindowWaits.h"
-#include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
@@ -44,9 +42,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using varolis::testing::HttpConnection;
-using varolis::testing::HttpRequest;
-using varolis::testing::InProcessHttpServer;
+using varolis::testing::BookFile;
+using varolis::testing::Catalogue;
+using varolis::testing::FileServer;
+using varolis::testing::OneKilobyteASecond;
 using varolis::testing::PdfFixture;
 using varolis::testing::PumpUntil;
 using varolis::testing::ServeOptions;
@@ -69,53 +68,12 @@ std::string BookPdf(bool slow, const std::string& action = "<< /S /URI /URI (app
     return f.Build();
 }
 
-std::string BookFile() { return "** Section4.0 **\r\nPages|1|pages\\book.pdf|1\r\n"; }
-
-// A server of the files at their paths; a file given ServeOptions of a trickle comes slowly.
-class FileServer {
-public:
-    void Put(const std::string& path, std::string content, ServeOptions options = {}) {
-        files_[path] = varolis::testing::ServeContent(std::move(content), std::move(options));
-    }
-    std::string Url(const std::string& path) const { return server_.Url(path); }
-
-private:
-    void Serve(const HttpRequest& request, HttpConnection& connection) {
-        const auto found = files_.find(request.target);
-        if (found != files_.end()) return found->second(request, connection);
-        connection.Send(varolis::testing::HttpReply(404, {}, "", request.method == "HEAD"));
-    }
-
-    // Filled before the test's first request, then only read by the connection threads.
-    std::map<std::string, InProcessHttpServer::Handler> files_;
-    InProcessHttpServer server_{[this](const HttpRequest& request, HttpConnection& connection) {
-        Serve(request, connection);
-    }};
-};
-
-// 100 bytes every 100 ms.
-ServeOptions OneKilobyteASecond() {
-    ServeOptions slow;
-    slow.trickleBytes = 100;
-    slow.tricklePause = 100ms;
-    return slow;
-}
-
 // 1 byte every 100 ms: a book file takes seconds.
 ServeOptions TenBytesASecond() {
     ServeOptions slow;
     slow.trickleBytes = 1;
     slow.tricklePause = 100ms;
     return slow;
-}
-
-// The catalogue's text with its books (name, folder), ending in the records given (by default
-// those that make the catalogue say it is read over the network).
-std::string Catalogue(const std::vector<std::pair<std::string, std::string>>& books,
-                      const std::string& records = "** Official2 **\r\nTRUE\r\n") {
-    std::string text = "4.0.0\r\n\r\n4.0.0\r\n\r\n** Name **\r\nOnline\r\n** Books **\r\n";
-    for (const auto& [name, folder] : books) text += name + "\r\n" + folder + "\r\n";
-    return text + records;
 }
 
 class OnlineBook : public varolis::testing::SampleFrameTest {
@@ -129,18 +87,9 @@ protected:
     }
     // Starts the program on the book; its section is read meanwhile.
     void Start(const std::string& book, const std::string& folder = "/cat") {
-        KvApp& app = KvApp::Get();
-        app.SetBannerClock(std::make_shared<varolis::testing::StillBannerClock>());
-        app.StoreArgs(KvCommandLine::Parse(
-            {"-d", server.Url(folder + "/_bksinst.kva"), "-b", book, "-s", "Pages"}));
-        document = std::make_unique<KvDoc>(app);
-        ASSERT_TRUE(document->OnOpenDocument(""));
-        frame = new KvFrame(app, *document);
-        frame->SetPosition(wxPoint(0, 0));
-        frame->SetClientSize(wxSize(1024, 768));
-        frame->Show();
-        frame->Raise();
-        page_testing::PageFrame::Settle();
+        frame = varolis::testing::StartFrame(document, server.Url(folder + "/_bksinst.kva"), book,
+                                             "Pages", wxSize(1024, 768));
+        ASSERT_NE(frame, nullptr);
     }
     void TearDown() override {
         if (frame) {

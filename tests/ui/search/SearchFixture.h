@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,36 @@ namespace search_testing {
 
 using page_testing::PageFrame;
 
+// The View tab of the view's tab strip.
+inline Tabs::View::TabPageForView& ViewTab(KvView& view) {
+    auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view.GetTabs()->GetStrip());
+    return dynamic_cast<Tabs::View::TabPageForView&>(
+        *strip.GetPage(view.GetTabs()->IndexOf(ViewTabs::kView)));
+}
+
+// The View tab's pane of the type, opened by a click on its header when it is closed; null
+// when the tab has none.
+template <typename Pane>
+Pane* OpenViewPane(KvView& view, const std::function<void(wxWindow&)>& click) {
+    Tabs::View::TabPageForView& tab = ViewTab(view);
+    for (std::size_t i = 0; i < tab.GetPanes().size(); ++i) {
+        auto* pane = dynamic_cast<Pane*>(tab.GetPanes()[i]);
+        if (!pane) continue;
+        if (!pane->IsShown()) click(*tab.GetShades()[i]);
+        return pane;
+    }
+    return nullptr;
+}
+
+// The outlines drawn on the view's shown page, in page space.
+inline std::vector<v5r::Rect> ShownOutlines(KvView& view) {
+    std::vector<v5r::Rect> rects;
+    for (const auto& record : view.GetPageControl()->GetDevice().GetHighlights()) {
+        rects.push_back(record.rect);
+    }
+    return rects;
+}
+
 class SearchFixture : public ::testing::Test {
 protected:
     void Open(const std::string& book, const std::string& section) {
@@ -49,34 +80,13 @@ protected:
 
     KvView& view() { return *frame->GetView(); }
     Kv::Section& section() { return *view().GetSection(); }
-    Tabs::View::TabPageForView& viewTab() {
-        auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
-        return dynamic_cast<Tabs::View::TabPageForView&>(
-            *strip.GetPage(view().GetTabs()->IndexOf(ViewTabs::kView)));
-    }
-    // The View tab's pane of the type, opened by a click on its header when it is closed;
-    // null when the tab has none.
+    Tabs::View::TabPageForView& viewTab() { return ViewTab(view()); }
     template <typename Pane>
     Pane* OpenPane() {
-        Tabs::View::TabPageForView& tab = viewTab();
-        for (std::size_t i = 0; i < tab.GetPanes().size(); ++i) {
-            auto* pane = dynamic_cast<Pane*>(tab.GetPanes()[i]);
-            if (!pane) continue;
-            if (!pane->IsShown()) Click(*tab.GetShades()[i]);
-            return pane;
-        }
-        return nullptr;
+        return OpenViewPane<Pane>(view(), [this](wxWindow& header) { Click(header); });
     }
-    void ClickAt(const wxPoint& screen) {
-        mouse.MouseMove(screen);
-        PageFrame::Settle();
-        mouse.MouseClick();
-        PageFrame::Settle();
-    }
-    void Click(wxWindow& window) {
-        const wxRect rect = window.GetScreenRect();
-        ClickAt(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
-    }
+    void ClickAt(const wxPoint& screen) { varolis::testing::ClickOnScreen(screen); }
+    void Click(wxWindow& window) { varolis::testing::ClickMiddleOf(window); }
     // Clicks into the box, empties it and types the text as keys.
     void Type(wxWindow& box, const std::string& text) {
         Click(box);
@@ -99,14 +109,7 @@ protected:
         }
         return found;
     }
-    // The outlines drawn on the shown page, in page space.
-    std::vector<v5r::Rect> Outlines() {
-        std::vector<v5r::Rect> rects;
-        for (const auto& record : view().GetPageControl()->GetDevice().GetHighlights()) {
-            rects.push_back(record.rect);
-        }
-        return rects;
-    }
+    std::vector<v5r::Rect> Outlines() { return ShownOutlines(view()); }
     std::int32_t ShownPage() { return view().GetHistory().Live().pageIndex; }
     // Checks that the view moved to the location's page, outlined it and reported it.
     void ExpectShown(const Kv::PageLocation& location, int reportType, std::size_t reportsBefore) {
