@@ -3,9 +3,14 @@
 // a heading chosen moves the view, outlines the listing and reports its page view. Category
 // search in English and, after the Spanish button is chosen, in Spanish, each listing what
 // that language's index returns; a category chosen shows its page and reports a category view.
+// A Spanish reader of Spanish-only headings of the sample publisher is pointed to the English
+// yellow pages.
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 
+#include <string>
+
+#include "book/Book.h"
 #include "book/sections/Index.h"
 #include "tests/ui/search/SearchFixture.h"
 #include "ui/app/KvApp.h"
@@ -145,6 +150,57 @@ TEST_F(BusinessSearch, CategoriesAreSearchedInTheLanguageChosenAndAChosenCategor
         ClickAt(pane->GetResultList()->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
         ExpectShown(index.GetHitTarget(hits.front()), 5, before);
         EXPECT_NE(Reports(5).back().find("heading="), std::string::npos) << Reports(5).back();
+    }
+}
+
+// The preferred language of the test, the one before back when it ends.
+class PreferredLanguage {
+public:
+    explicit PreferredLanguage(const std::string& language)
+        : before_(KvApp::Get().GetPreferences().GetLanguage()) {
+        KvApp::Get().GetPreferences().SetLanguage(language);
+    }
+    ~PreferredLanguage() { KvApp::Get().GetPreferences().SetLanguage(before_); }
+    PreferredLanguage(const PreferredLanguage&) = delete;
+    PreferredLanguage& operator=(const PreferredLanguage&) = delete;
+
+private:
+    std::string before_;
+};
+
+// A Spanish reader of the sample publisher's yellow pages reads the book file written for
+// Spanish readers; over a section whose headings are in Spanish only, the category pane tells
+// at its top, above its prompt, that the English yellow pages have more. Over a section with
+// English headings too, or for an English reader, the line stays hidden.
+class EnglishHint : public SearchFixture {};
+
+TEST_F(EnglishHint, ASpanishReaderOfSpanishOnlyHeadingsIsPointedToTheEnglishYellowPages) {
+    const struct {
+        const char* language;
+        const char* section;
+        bool hint;
+    } cases[] = {
+        {"ESN", "Linearised Listings", true},
+        {"ESN", "Yellow Pages", false},
+        {"ENU", "Linearised Listings", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.section);
+        PreferredLanguage language(c.language);
+        TearDown();
+        Open("yel", c.section);
+        EXPECT_EQ(view().GetSection()->GetBook()->GetLanguage(), c.language);
+        ShadeForHeadingSearch* pane = OpenPane<ShadeForHeadingSearch>();
+        ASSERT_NE(pane, nullptr);
+        wxWindow* hint = pane->FindWindow(wxS("hint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->IsShownOnScreen(), c.hint);
+        if (!c.hint) continue;
+        EXPECT_EQ(hint->GetLabel().utf8_string(),
+                  "If you didn't find what you were looking for, search in the English Yellow "
+                  "Pages. Just change the section in the yellow box above.");
+        EXPECT_LT(hint->GetRect().GetBottom(),
+                  pane->FindWindow(Tabs::SearchPane::kQueryBox)->GetPosition().y);
     }
 }
 
