@@ -11,7 +11,6 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
-#include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -27,23 +26,9 @@ struct CopiedSample {
                               std::filesystem::copy_options::recursive);
     }
     bool Open(const std::string& book = "yel", const std::string& section = "Yellow Pages") {
-        KvApp& app = KvApp::Get();
-        StoreDefaultZoom(0);
-        app.StoreArgs(
-            KvCommandLine::Parse({"-d", (scratch / "sample").string(), "-b", book, "-s", section}));
-        document = std::make_unique<KvDoc>(app);
-        if (!document->OnOpenDocument("")) return false;
-        frame = new KvFrame(app, *document);
-        frame->SetPosition(wxPoint(0, 0));
-        frame->SetClientSize(wxSize(1000, 800));
-        frame->Show();
-        page_testing::PageFrame::Settle();
-        SettleBanners(*frame->GetView());
-        // From the book's cover to the first page, unless the production mode went elsewhere.
-        KvView& view = *frame->GetView();
-        if (view.GetHistory().Live().pageIndex < 0) view.OnNextPage();
-        page_testing::PageFrame::Settle();
-        return true;
+        frame =
+            ShowFrame(document, (scratch / "sample").string(), book, section, wxSize(1000, 800));
+        return frame != nullptr;
     }
     ~CopiedSample() {
         KvApp::Get().Production().ClearAll();

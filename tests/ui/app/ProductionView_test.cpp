@@ -32,29 +32,38 @@ namespace {
 
 namespace fs = std::filesystem;
 using page_testing::PageFrame;
+using varolis::testing::ClickMiddleOf;
 using varolis::testing::ModalAnswers;
 
-// Drags the mouse over the middle of the window's page control.
-void DragOverThePage(MFC_Controls::PdfCtrl& control) {
+// Drags the mouse over the window's page control between two points given as fractions of its
+// width and height, over its middle unless told.
+void DragOverThePage(MFC_Controls::PdfCtrl& control, wxRealPoint from = {1.0 / 3, 1.0 / 3},
+                     wxRealPoint to = {0.5, 0.5}) {
     const wxRect area = control.GetScreenRect();
+    const auto at = [&area](wxRealPoint fraction) {
+        return wxPoint(area.GetLeft() + static_cast<int>(area.GetWidth() * fraction.x),
+                       area.GetTop() + static_cast<int>(area.GetHeight() * fraction.y));
+    };
     wxUIActionSimulator mouse;
-    mouse.MouseMove(area.GetLeft() + area.GetWidth() / 3, area.GetTop() + area.GetHeight() / 3);
+    mouse.MouseMove(at(from));
     PageFrame::Settle();
     mouse.MouseDown();
     PageFrame::Settle();
-    mouse.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+    mouse.MouseMove(at(to));
     PageFrame::Settle();
     mouse.MouseUp();
     PageFrame::Settle();
 }
 
-void ClickOn(wxWindow& window) {
-    const wxRect rect = window.GetScreenRect();
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+// Escape typed into the page in continuous URL mode, and the prompt for the links placed
+// answered.
+void EscapeToTheUrlPrompt(MFC_Controls::PdfCtrl& control) {
+    control.SetFocus();
     PageFrame::Settle();
-    mouse.MouseClick();
-    PageFrame::Settle();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
+    varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
+                                "the dialog answered");
 }
 
 void PressHotKey(MFC_Controls::PdfCtrl& control, char letter, bool message);
@@ -126,7 +135,7 @@ TEST(ProductionView, TheLoggingButtonsChooseWhatAClickOrADragLogs) {
 
     // Comments: a click on the page opens the comment dialog; its text, line breaks and all,
     // goes into the comment file.
-    ClickOn(*view.GetButton(KvView::kCommentKind2));
+    ClickMiddleOf(*view.GetButton(KvView::kCommentKind2));
     EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 2);
     ModalAnswers::Instance().ExpectShown([](wxDialog& d) {
         auto* box = dynamic_cast<wxTextCtrl*>(
@@ -135,20 +144,20 @@ TEST(ProductionView, TheLoggingButtonsChooseWhatAClickOrADragLogs) {
         box->ChangeValue(wxS("Ad on the left is cut off"));
         ModalAnswers::Click(d, MFC_Application_Framework::KvCommentStrDlg::IDOK);
     });
-    ClickOn(control);
+    ClickMiddleOf(control);
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     EXPECT_EQ(varolis::testing::ScratchDir::Read(comments),
               "Page: " + std::to_string(page) + " - Ad on the left is cut off\n");
 
     // Links: a drag asks for the URL and logs it, the PDF untouched.
-    ClickOn(*view.GetButton(KvView::kCommentKind1));
+    ClickMiddleOf(*view.GetButton(KvView::kCommentKind1));
     EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 1);
     ExpectUrlPrompt("https://example.com/logged");
     DragOverThePage(control);
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
 
     // Areas to rasterize: a drag asks, and the area is logged.
-    ClickOn(*view.GetButton(KvView::kCommentKind0));
+    ClickMiddleOf(*view.GetButton(KvView::kCommentKind0));
     EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 0);
     std::string question;
     ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK, [&question](wxDialog& d) {
@@ -188,12 +197,7 @@ TEST(ProductionView, EscapeInContinuousUrlModeAsksForTheUrlOfThePlacedLinks) {
     ASSERT_TRUE(control.HasPendingLinks());
 
     ExpectUrlPrompt("https://example.com/continued");
-    control.SetFocus();
-    PageFrame::Settle();
-    wxUIActionSimulator keys;
-    keys.Char(WXK_ESCAPE);
-    varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
-                                "the dialog answered");
+    EscapeToTheUrlPrompt(control);
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     EXPECT_FALSE(control.HasPendingLinks());
     EXPECT_TRUE(varolis::testing::QpdfChecks(sample.YellowPdf()));
@@ -216,7 +220,7 @@ TEST(ProductionView, ContinuousUrlModeOnASpreadSavesTheTypedAddress) {
     PressHotKey(control, 'P', true);
     PressHotKey(control, 'W', true);
     ASSERT_TRUE(KvApp::Get().IsContinuousUrlMode());
-    ClickOn(*view.GetButton(KvView::kFacing));
+    ClickMiddleOf(*view.GetButton(KvView::kFacing));
     ASSERT_NE(control.GetPage(), nullptr);
     ASSERT_TRUE(control.GetPage()->IsDoubleTruck());
     const std::int32_t right = control.GetPage()->GetPageIndex() + 1;
@@ -224,26 +228,12 @@ TEST(ProductionView, ContinuousUrlModeOnASpreadSavesTheTypedAddress) {
     // Over the right page, away from the middle where the two pages meet; the area meets the
     // listings' articles, and the link goes in all the same.
     ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK);
-    const wxRect area = control.GetScreenRect();
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(area.GetLeft() + area.GetWidth() * 6 / 10, area.GetTop() + area.GetHeight() / 4);
-    PageFrame::Settle();
-    mouse.MouseDown();
-    PageFrame::Settle();
-    mouse.MouseMove(area.GetLeft() + area.GetWidth() * 8 / 10, area.GetTop() + area.GetHeight() / 3);
-    PageFrame::Settle();
-    mouse.MouseUp();
-    PageFrame::Settle();
+    DragOverThePage(control, {0.6, 0.25}, {0.8, 1.0 / 3});
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     ASSERT_TRUE(control.HasPendingLinks());
 
     ExpectUrlPrompt("https://example.com/on-the-spread");
-    control.SetFocus();
-    PageFrame::Settle();
-    wxUIActionSimulator keys;
-    keys.Char(WXK_ESCAPE);
-    varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
-                                "the dialog answered");
+    EscapeToTheUrlPrompt(control);
     EXPECT_FALSE(control.HasPendingLinks());
     EXPECT_TRUE(varolis::testing::QpdfChecks(sample.YellowPdf()));
     EXPECT_EQ(PagesLinkingTo(sample.YellowPdf(), "https://example.com/on-the-spread"),
@@ -265,12 +255,7 @@ TEST(ProductionView, AUrlTypedIntoThePromptBecomesALinkOfTheShownPage) {
     app.Production().ToggleMode(ProductionModes::kUrl);
     app.Production().logPath = log.string();
 
-    ModalAnswers::Instance().ExpectShown([](wxDialog& d) {
-        auto* edit = dynamic_cast<wxTextCtrl*>(d.FindWindow(1184));
-        ASSERT_NE(edit, nullptr);
-        edit->ChangeValue(wxS("https://example.com/from-the-view"));
-        ModalAnswers::Click(d, 1);
-    });
+    ExpectUrlPrompt("https://example.com/from-the-view");
     DragOverThePage(control);
     varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
                                 "the dialog answered");
@@ -315,7 +300,7 @@ TEST(ProductionView, TheTextOverlayKeyDrawsThePageWithoutItsTextAndTheCaretLayer
     ASSERT_TRUE(sample.Open());
     KvView& view = *sample.frame->GetView();
     MFC_Controls::PdfCtrl& control = *view.GetPageControl();
-    for (int turn = 0; turn < 3; ++turn) ClickOn(*view.GetButton(KvView::kNextPage));
+    for (int turn = 0; turn < 3; ++turn) ClickMiddleOf(*view.GetButton(KvView::kNextPage));
     ASSERT_EQ(view.GetPageIndex(), 3);
     const std::size_t withText = PaperPixels(control, "overlay-off");
     ASSERT_GT(withText, 10000u);

@@ -35,15 +35,16 @@ inline void StoreDefaultZoom(int level) {
                                                      std::to_string(level));
 }
 
-// Opens the sample's document on the book and section into document and shows the frame on it
-// as the program starts, on the book's cover, at the origin with the client size when one is
-// given; the frame, null when the catalogue does not open. The banners do not rotate, so the
-// window always shows the same ones.
-inline KvFrame* StartSampleFrame(std::unique_ptr<KvDoc>& document, const std::string& book,
-                                 const std::string& section, wxSize client = wxDefaultSize) {
+// Opens the catalogue's document (a folder or a URL) on the book and section into document and
+// shows the frame on it as the program starts, on the book's cover, at the origin with the
+// client size when one is given; the frame, null when the catalogue does not open. The banners
+// do not rotate, so the window always shows the same ones.
+inline KvFrame* StartFrame(std::unique_ptr<KvDoc>& document, const std::string& catalogue,
+                           const std::string& book, const std::string& section,
+                           wxSize client = wxDefaultSize) {
     KvApp& app = KvApp::Get();
     app.SetBannerClock(std::make_shared<StillBannerClock>());
-    app.StoreArgs(KvCommandLine::Parse({"-d", VAROLIS_SAMPLE_DIR, "-b", book, "-s", section}));
+    app.StoreArgs(KvCommandLine::Parse({"-d", catalogue, "-b", book, "-s", section}));
     document = std::make_unique<KvDoc>(app);
     if (!document->OnOpenDocument("")) return nullptr;
     auto* frame = new KvFrame(app, *document);
@@ -54,21 +55,52 @@ inline KvFrame* StartSampleFrame(std::unique_ptr<KvDoc>& document, const std::st
     frame->Show();
     frame->Raise();
     page_testing::PageFrame::Settle();
-    SettleBanners(*frame->GetView());
     return frame;
 }
 
-// The same frame turned from the cover to the section's first page at fit page, where the
-// tests of what a page shows begin.
-inline KvFrame* ShowSampleFrame(std::unique_ptr<KvDoc>& document, const std::string& book,
-                                const std::string& section, wxSize client = wxDefaultSize) {
+// The same on the sample's catalogue, its banners taken.
+inline KvFrame* StartSampleFrame(std::unique_ptr<KvDoc>& document, const std::string& book,
+                                 const std::string& section, wxSize client = wxDefaultSize) {
+    KvFrame* frame = StartFrame(document, VAROLIS_SAMPLE_DIR, book, section, client);
+    if (frame) SettleBanners(*frame->GetView());
+    return frame;
+}
+
+// The frame on a local catalogue, its banners taken, turned from the cover to the section's
+// first page at fit page (unless the start went elsewhere), where the tests of what a page
+// shows begin.
+inline KvFrame* ShowFrame(std::unique_ptr<KvDoc>& document, const std::string& catalogue,
+                          const std::string& book, const std::string& section,
+                          wxSize client = wxDefaultSize) {
     StoreDefaultZoom(0);
-    KvFrame* frame = StartSampleFrame(document, book, section, client);
+    KvFrame* frame = StartFrame(document, catalogue, book, section, client);
     if (!frame) return nullptr;
     KvView& view = *frame->GetView();
+    SettleBanners(view);
     if (view.GetHistory().Live().pageIndex < 0) view.OnNextPage();
     page_testing::PageFrame::Settle();
     return frame;
+}
+
+// The same on the sample's catalogue.
+inline KvFrame* ShowSampleFrame(std::unique_ptr<KvDoc>& document, const std::string& book,
+                                const std::string& section, wxSize client = wxDefaultSize) {
+    return ShowFrame(document, VAROLIS_SAMPLE_DIR, book, section, client);
+}
+
+// Moves the mouse to the screen point and clicks there, letting the windows answer each.
+inline void ClickOnScreen(const wxPoint& screen) {
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(screen.x, screen.y);
+    page_testing::PageFrame::Settle();
+    mouse.MouseClick();
+    page_testing::PageFrame::Settle();
+}
+
+// Clicks the middle of the window.
+inline void ClickMiddleOf(wxWindow& window) {
+    const wxRect rect = window.GetScreenRect();
+    ClickOnScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
 }
 
 // A test on one of the program's frames over the sample, with a mouse that clicks as a person
@@ -84,18 +116,8 @@ protected:
 
     KvView& view() { return *frame->GetView(); }
 
-    // Moves the mouse to the screen point and clicks there, letting the windows answer each.
-    void ClickAt(const wxPoint& screen) {
-        mouse.MouseMove(screen.x, screen.y);
-        page_testing::PageFrame::Settle();
-        mouse.MouseClick();
-        page_testing::PageFrame::Settle();
-    }
-    // Clicks the middle of the window.
-    void Click(wxWindow& window) {
-        const wxRect rect = window.GetScreenRect();
-        ClickAt(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    }
+    void ClickAt(const wxPoint& screen) { ClickOnScreen(screen); }
+    void Click(wxWindow& window) { ClickMiddleOf(window); }
 
     std::unique_ptr<KvDoc> document;
     KvFrame* frame = nullptr;
