@@ -1,13 +1,15 @@
 #include "pdf/devices/PdfDevice_ExtractText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "pdf/content/engine/PdfEngine.h"
-#include "pdf/content/font/PdfFont.h"
 #include "pdf/content/engine/PdfGraphicsState.h"
+#include "pdf/content/font/PdfFont.h"
 #include "pdf/content/page/PdfNote.h"
 #include "pdf/content/page/PdfView.h"
 #include "pdf/document/PdfBead.h"
@@ -44,25 +46,69 @@ std::uint16_t MapYpChar(std::uint16_t ch) {
     }
 }
 
+// Appends value as "%0*ld" writes it at that width: the sign, then the digits padded with
+// zeros to the width; keys are made for every word, so without printf.
+void AppendPadded(std::string& out, long value, int width) {
+    const unsigned long magnitude =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const int length = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
+    if (value < 0) out += '-';
+    if (length < width) out.append(static_cast<std::size_t>(width - length), '0');
+    out.append(digits, end);
+}
+
+// One line of the word dump: the box, the em height, the font name and the article title, each
+// name padded to 40 columns, and the text between bars. Formatted once into a buffer that
+// holds nearly every line; a longer line is formatted again at its length. Empty when the C
+// library cannot format it.
+std::optional<std::string> FormatWordLine(const v5r::Rect& box, double em,
+                                          const std::string& fontName, const std::string& title,
+                                          const std::string& text) {
+    const char* format = "[%6.2f %6.2f %6.2f %6.2f] %5.2f %-40s %-40s |%s|";
+    char buffer[512];
+    const int length =
+        std::snprintf(buffer, sizeof buffer, format, box.x, box.y, box.x + box.width,
+                      box.y + box.height, em, fontName.c_str(), title.c_str(), text.c_str());
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < sizeof buffer)
+        return std::string(buffer, static_cast<std::size_t>(length));
+    std::string line(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(line.data(), line.size(), format, box.x, box.y, box.x + box.width,
+                  box.y + box.height, em, fontName.c_str(), title.c_str(), text.c_str());
+    line.resize(static_cast<std::size_t>(length));
+    return line;
+}
+
 }  // namespace
 
 PdfDevice_ExtractText::~PdfDevice_ExtractText() { ReleaseEngine(); }
 
+PdfDevice_ExtractText::FontNameKind PdfDevice_ExtractText::KindOfFontName(const std::string& name) {
+    return {IsYpFont(name), IsRuleFont(name), v5r::WildcardMatch(name, "*+V0002")};
+}
+
 std::uint16_t PdfDevice_ExtractText::MapChar(const PdfFont& font, std::uint32_t code, bool firstGlyph) {
-    const std::uint16_t ch = font.GetWinAnsiChar(code);
-    const std::string& name = font.GetName();
+    return MapChar(font.GetWinAnsiChar(code), KindOfFontName(font.GetName()), firstGlyph);
+}
+
+std::uint16_t PdfDevice_ExtractText::MapChar(std::uint16_t ch, FontNameKind kind, bool firstGlyph) {
     switch (ch) {
         case 150: case 151: return 45;
         case 145: case 146: return 39;
         default: break;
     }
-    if (IsYpFont(name)) return MapYpChar(ch);
+    if (kind.yp) return MapYpChar(ch);
     switch (ch) {
         case 0: return 42;
         case 147: case 148: return 34;
-        case 207: return v5r::WildcardMatch(name, "*+V0002") ? 45 : ch;
-        case 209: return IsRuleFont(name) ? (firstGlyph ? 173 : 45) : ch;
-        case 213: return IsRuleFont(name) ? 39 : ch;
+        case 207:
+            return kind.v0002 ? 45 : ch;
+        case 209:
+            return kind.rule ? (firstGlyph ? 173 : 45) : ch;
+        case 213:
+            return kind.rule ? 39 : ch;
         default: return ch;
     }
 }
@@ -88,13 +134,6 @@ std::string PdfDevice_ExtractText::StripSubsetPrefix(const std::string& name) {
     if (plus != std::string::npos) return name.substr(plus + 1);
     if (!name.empty() && name[0] == '/') return name.substr(1);
     return name;
-}
-
-v5r::Point PdfDevice_ExtractText::EndOfGlyph(const PdfFont& font, v5r::Point origin, std::uint32_t code) {
-    const PdfMatrix& m = font.GetMatrix();
-    const PdfMatrix linear(m.a(), m.b(), m.c(), m.d(), 0, 0);
-    const v5r::Point width = linear.TransformVector({static_cast<double>(font.GetWidth(code)), 0});
-    return {origin.x + width.x, origin.y + width.y};
 }
 
 double PdfDevice_ExtractText::CharSpacingAllowance() {
@@ -134,8 +173,9 @@ void PdfDevice_ExtractText::DrawText(PdfFont& font, const v5r::Rect&, const std:
     const double spaceGap = 0.15 * em;
     const double breakGap = std::max(em, 10.0);
     const double spacing = CharSpacingAllowance();
+    const FontNameKind kind = KindOfFontName(font.GetName());
 
-    const std::uint16_t first = MapChar(font, codes[0], true);
+    const std::uint16_t first = MapChar(font.GetWinAnsiChar(codes[0]), kind, true);
     if (first == 45 && font.GetWinAnsiChar(codes[0]) == 207 &&
         (count == 1 || font.GetWinAnsiChar(codes[1]) == 207)) {
         font.ShortenVerticalMetrics();
@@ -143,7 +183,10 @@ void PdfDevice_ExtractText::DrawText(PdfFont& font, const v5r::Rect&, const std:
     AppendPending(first, positions[0]);
     currentFont_ = &font;
     v5r::Point previous = positions[0];
-    double advance = font.GetAdvance(codes[0]);
+    // The previous glyph's advance through the font matrix: its length is the gap it leaves
+    // no room for, and added to its origin it gives where the glyph ends.
+    v5r::Point step = font.GetAdvanceVector(codes[0]);
+    double advance = std::hypot(step.x, step.y);
 
     PdfBead* previousBead = nullptr;
     bool crossesBeads = false;
@@ -156,19 +199,19 @@ void PdfDevice_ExtractText::DrawText(PdfFont& font, const v5r::Rect&, const std:
         const v5r::Point q = positions[i];
         const double gap = Distance(previous, q) - advance - spacing;
         PdfBead* bead = crossesBeads ? BeadAtDevice(q) : nullptr;
-        const v5r::Point end = EndOfGlyph(font, previous, codes[i - 1]);
         if (gap > breakGap || (crossesBeads && bead != previousBead)) {
-            pendingPoints_.push_back(end);
+            pendingPoints_.push_back({previous.x + step.x, previous.y + step.y});
             FlushPending(font);
         } else if (gap > spaceGap) {
-            AppendPending(' ', end);
+            AppendPending(' ', {previous.x + step.x, previous.y + step.y});
         }
-        AppendPending(MapChar(font, codes[i], false), q);
+        AppendPending(MapChar(font.GetWinAnsiChar(codes[i]), kind, false), q);
         previous = q;
-        advance = font.GetAdvance(codes[i]);
+        step = font.GetAdvanceVector(codes[i]);
+        advance = std::hypot(step.x, step.y);
         previousBead = bead;
     }
-    pendingPoints_.push_back(EndOfGlyph(font, previous, codes[count - 1]));
+    pendingPoints_.push_back({previous.x + step.x, previous.y + step.y});
     FlushPending(font);
 }
 
@@ -199,19 +242,23 @@ std::string PdfDevice_ExtractText::MakeWordKey(PdfTextRun& run) {
         chosen = bead;
         break;
     }
-    char key[96];
+    std::string key;
+    key.reserve(24);
+    AppendPadded(key, index, 2);
     if (chosen && chosen->IsArticle()) {
         const v5r::Point p = run.GetGlyphPointOrCentre(0);
         const double dy = std::fabs(p.y - lastLineY_);
         const double lineY = 0.25 * run.GetFontScaleY() > dy ? lastLineY_ : p.y;
         lastLineY_ = lineY;
-        std::snprintf(key, sizeof key, "%02ld|%05ld|%05ld|%05ld", static_cast<long>(index),
-                      3000 - static_cast<long>(std::trunc(lineY + 0.5)), static_cast<long>(std::trunc(p.x + 0.5)),
-                      static_cast<long>(sequence_));
+        key += '|';
+        AppendPadded(key, 3000 - static_cast<long>(std::trunc(lineY + 0.5)), 5);
+        key += '|';
+        AppendPadded(key, static_cast<long>(std::trunc(p.x + 0.5)), 5);
     } else {
-        std::snprintf(key, sizeof key, "%02ld|00000|00000|%05ld", static_cast<long>(index),
-                      static_cast<long>(sequence_));
+        key += "|00000|00000";
     }
+    key += '|';
+    AppendPadded(key, sequence_, 5);
     ++sequence_;
     return key;
 }
@@ -268,14 +315,8 @@ void PdfDevice_ExtractText::DumpWords() {
         if (trimmed.size() > 100) trimmed.resize(100);
         const v5r::Rect box = run.GetTrimmedBox(0, -1);
         const std::string title = "(" + run.GetArticleTitle() + ")";
-        const char* format = "[%6.2f %6.2f %6.2f %6.2f] %5.2f %-40s %-40s |%s|";
-        const int length = std::snprintf(nullptr, 0, format, box.x, box.y, box.x + box.width, box.y + box.height,
-                                         run.GetFontScaleY(), fontName.c_str(), title.c_str(), trimmed.c_str());
-        if (length < 0) continue;
-        std::string line(static_cast<std::size_t>(length) + 1, '\0');
-        std::snprintf(line.data(), line.size(), format, box.x, box.y, box.x + box.width, box.y + box.height,
-                      run.GetFontScaleY(), fontName.c_str(), title.c_str(), trimmed.c_str());
-        line.resize(static_cast<std::size_t>(length));
-        WriteLine(line);
+        if (const auto line = FormatWordLine(box, run.GetFontScaleY(), fontName, title, trimmed)) {
+            WriteLine(*line);
+        }
     }
 }

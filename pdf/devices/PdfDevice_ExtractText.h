@@ -70,8 +70,15 @@ protected:
     double lastLineY_ = -1.0;
 
 private:
-    // Where a glyph's advance ends: its origin plus its width through the font matrix.
-    static v5r::Point EndOfGlyph(const PdfFont& font, v5r::Point origin, std::uint32_t code);
+    // What a font's name says about its characters; worked out once a run, not once a glyph.
+    struct FontNameKind {
+        bool yp = false;
+        bool rule = false;
+        bool v0002 = false;
+    };
+    static FontNameKind KindOfFontName(const std::string& name);
+    // MapChar for a code's WinAnsi character in a font of that kind.
+    static std::uint16_t MapChar(std::uint16_t ch, FontNameKind kind, bool firstGlyph);
     // The x extent of the character spacing in device units.
     double CharSpacingAllowance();
     void AppendPending(std::uint16_t character, v5r::Point point);

@@ -46,6 +46,17 @@ bool IsDuplicate(const PdfTextRun& a, const PdfTextRun& b) {
            std::fabs(boxA.y - boxB.y) < tolerance;
 }
 
+// True when CleanAccents would leave a word as it is (most words): no accent before its last
+// character, no '*', and no points or one a character plus the end point.
+bool IsClean(const std::string& text, std::size_t pointCount) {
+    if (text.find('*') != std::string::npos) return false;
+    if (pointCount > text.size() && pointCount != text.size() + 1) return false;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (IsAccent(text[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void PdfDevice_ExtractText::RemoveDuplicateWords() {
@@ -84,6 +95,7 @@ void PdfDevice_ExtractText::CleanAccents(PdfTextRun& run) {
     const std::string& text = run.GetText();
     const std::vector<v5r::Point>& points = run.GetPoints();
     const bool hasPoints = points.size() > text.size();
+    if (IsClean(text, points.size())) return;
     std::string kept;
     std::vector<v5r::Point> keptPoints;
     bool removed = false;

@@ -90,24 +90,37 @@ void PdfDirectObj::ReadNumber(std::istream& in) {
 
 void PdfDirectObj::ReadString(std::istream& in) {
     if (in.peek() != '(') throw V5R_EXCEPTION("PdfDirectObj::ReadString()");
-    in.get();
+    // The stream is good here: its characters are taken from its buffer without the stream's
+    // checks on each, and the end of the data sets the flags that get and peek would set.
+    std::streambuf& buffer = *in.rdbuf();
+    const auto get = [&] {
+        const int c = buffer.sbumpc();
+        if (c == kEof) in.setstate(std::ios::eofbit | std::ios::failbit);
+        return c;
+    };
+    const auto peek = [&] {
+        const int c = buffer.sgetc();
+        if (c == kEof) in.setstate(std::ios::eofbit);
+        return c;
+    };
+    get();
     int depth = 1;
-    int c = in.get();
+    int c = get();
     while (true) {
         if (c == kEof) throw V5R_EXCEPTION("PdfDirectObj::ReadString()");
         if (c == '\r' || c == '\n') {
             // A raw line end (CR, LF or CR LF) stands for one line feed.
-            if (c == '\r' && in.peek() == '\n') in.get();
+            if (c == '\r' && peek() == '\n') get();
             c = '\n';
         } else if (c == '(') {
             ++depth;
         } else if (c == ')') {
             if (--depth == 0) break;
         } else if (c == '\\') {
-            c = in.get();
+            c = get();
             if (c == '\r' || c == '\n') {
-                while (in.peek() == '\r' || in.peek() == '\n') in.get();
-                c = in.get();
+                while (peek() == '\r' || peek() == '\n') get();
+                c = get();
                 continue;
             }
             if (c == kEof) throw V5R_EXCEPTION("PdfDirectObj::ReadString()");
@@ -131,8 +144,8 @@ void PdfDirectObj::ReadString(std::istream& in) {
                     if (c >= '0' && c <= '7') {
                         int digits = c >= '4' ? 2 : 3;
                         int value = c - '0';
-                        while (--digits > 0 && in.peek() >= '0' && in.peek() <= '7') {
-                            value = value * 8 + (in.get() - '0');
+                        while (--digits > 0 && peek() >= '0' && peek() <= '7') {
+                            value = value * 8 + (get() - '0');
                         }
                         c = value & 0xFF;
                     }
@@ -140,7 +153,7 @@ void PdfDirectObj::ReadString(std::istream& in) {
             }
         }
         text_.push_back(static_cast<char>(c));
-        c = in.get();
+        c = get();
     }
     kind_ = kString;
 }

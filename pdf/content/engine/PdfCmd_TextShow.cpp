@@ -74,6 +74,10 @@ void PdfCmd_Text::LayOutPieces(double size) {
     const std::size_t length = font_->GetCodeLength();
     offsets_.clear();
     codes_.clear();
+    std::size_t bytes = 0;
+    for (const Piece& piece : pieces_) bytes += piece.text.size();
+    offsets_.reserve(bytes / length + 1);
+    codes_.reserve(bytes / length + 1);
     double x = 0;
     for (const Piece& piece : pieces_) {
         if (!piece.isText) {

@@ -1,6 +1,6 @@
 #include "pdf/content/font/PdfFontMgr.h"
 
-#include <cstdio>
+#include <charconv>
 #include <sstream>
 
 #include "pdf/content/engine/PdfDevice.h"
@@ -30,13 +30,29 @@ std::string DictionaryKey(PdfDirectObj& dict) {
            CMD5Checksum::GetMD5(written.data(), static_cast<std::uint32_t>(written.size()));
 }
 
+// ":" and the value with four decimals, as "%.4f" writes it (std::to_chars rounds alike).
+void AppendFixed(std::string& key, double value) {
+    char text[400];
+    text[0] = ':';
+    const auto [end, error] =
+        std::to_chars(text + 1, text + sizeof text, value, std::chars_format::fixed, 4);
+    if (error == std::errc()) key.append(text, end);
+}
+
+// A run's font is looked up on every layout: the key is written without printf.
 std::string KeyOf(PdfDirectObj& dict, const PdfMatrix& m, std::int32_t mode, double strokeWidth) {
     const PdfDocument* document = dict.GetDocument();
-    char rest[256];
-    std::snprintf(rest, sizeof rest, ":%.4f:%.4f:%.4f:%.4f:%d:%.4f", m.a(), m.b(), m.c(), m.d(),
-                  mode, strokeWidth);
-    return std::to_string(document ? document->GetSerialNumber() : 0) + ":" + DictionaryKey(dict) +
-           rest;
+    std::string key = std::to_string(document ? document->GetSerialNumber() : 0);
+    key += ':';
+    key += DictionaryKey(dict);
+    const std::size_t head = key.size();
+    for (const double value : {m.a(), m.b(), m.c(), m.d()}) AppendFixed(key, value);
+    key += ':';
+    key += std::to_string(mode);
+    AppendFixed(key, strokeWidth);
+    // The matrix and mode part is as long as it ever was: a 256-byte buffer, 255 characters.
+    if (key.size() - head > 255) key.resize(head + 255);
+    return key;
 }
 
 }  // namespace

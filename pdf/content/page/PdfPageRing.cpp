@@ -279,6 +279,8 @@ PdfPage* PdfPageRing::Place(std::unique_ptr<PdfPage> page, bool linear) {
 
 PdfPage* PdfPageRing::ReadNonLinear(std::int32_t index) {
     FreeSlot();
+    // The page and the objects it uses are read with the file opened once, not once an object.
+    const PdfDocument::StreamUse use(document_);
     auto page = std::make_unique<PdfPage>();
     page->Init(PdfPage::Form::kLoad, document_.GetPageObj(index), nullptr, index);
     return Place(std::move(page), false);

@@ -247,6 +247,18 @@ TEST(PdfFontMgr, CacheKeysFollowSizeModeAndStrokeWidth) {
     EXPECT_EQ(page.device().GetFontMgr().GetFontCount(), 4u);
 }
 
+// The matrix enters the key to four decimals: sizes 10 and 10.01 (0.01 and 0.01001 a glyph
+// unit) share a font, 10.1 (0.0101) gets its own, and so does a mirrored 10 (-0.01).
+TEST(PdfFontMgr, MatricesThatAgreeToFourDecimalsShareAFont) {
+    ContentPage page(
+        "BT /F1 10 Tf (A) Tj /F1 10.01 Tf (A) Tj /F1 10.1 Tf (A) Tj /F1 -10 Tf (A) Tj ET",
+        "/Font << /F1 10 0 R >>");
+    page.fixture().Add(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    ASSERT_TRUE(page.Open());
+    page.Render();
+    EXPECT_EQ(page.device().GetFontMgr().GetFontCount(), 3u);
+}
+
 // Letting go the page view releases its fonts.
 TEST(PdfFontMgr, DetachingThePageReleasesItsFonts) {
     ContentPage page("BT /F1 10 Tf (A) Tj ET", "/Font << /F1 10 0 R >>");

@@ -56,6 +56,25 @@ TEST(ExtractText, RunsSplitIntoWordsByTheirGaps) {
     for (const Case& c : cases) EXPECT_EQ(Extract(TextPageSpec{c.content}), c.words) << c.content;
 }
 
+// Spacing accents drawn inside a word are dropped, with a blank they leave between touching
+// letters; one that ends a word stays; '*' becomes a blank; other words come out as shown.
+TEST(ExtractText, InnerAccentsAreDroppedAndStarsBecomeBlanks) {
+    struct Case {
+        const char* content;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"BT /F1 10 Tf 100 700 Td (caf\\264e) Tj ET", {"cafe"}},
+        {"BT /F1 10 Tf 100 700 Td (\\264abc) Tj ET", {"abc"}},
+        {"BT /F1 10 Tf 100 700 Td (na\\250\\250ve) Tj ET", {"nave"}},
+        {"BT /F1 10 Tf 100 700 Td (x \\264 y) Tj ET", {"x  y"}},
+        {"BT /F1 10 Tf 100 700 Td (caf\\264) Tj ET", {"caf\xB4"}},
+        {"BT /F1 10 Tf 100 700 Td (a*b) Tj ET", {"a b"}},
+        {"BT /F1 10 Tf 100 700 Td (plain) Tj ET", {"plain"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Extract(TextPageSpec{c.content}), c.words) << c.content;
+}
+
 // Fragments of one word shown by separate runs with the same font on one baseline: joined
 // without a blank 0.1 em apart, with one 0.5 em apart, not at all 4 em apart.
 TEST(ExtractText, FragmentsOfOneWordAreMerged) {
