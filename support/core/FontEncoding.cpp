@@ -536,6 +536,18 @@ void MapNamedCodes(const std::array<const char*, N>& table,
     }
 }
 
+// MapNamedCodes of one table and code function, worked out once and then copied: the tables
+// never change, and a font is made again for every page that shows it.
+template <auto Table, auto CodeOf>
+const std::map<std::uint16_t, std::uint16_t>& NamedCodes() {
+    static const std::map<std::uint16_t, std::uint16_t> codes = [] {
+        std::map<std::uint16_t, std::uint16_t> made;
+        MapNamedCodes(Table(), CodeOf, made);
+        return made;
+    }();
+    return codes;
+}
+
 // Standard code → plain character; 0 where a code has no fold.
 const std::array<char, 256>& FoldTable() {
     static const std::array<char, 256> table = [] {
@@ -699,9 +711,9 @@ void FontEncoding::BuildStandardMap() const {
     if (mode_ == kWinAnsi) {
         for (int c = 0; c < 256; ++c) standardCodes_[c] = c;
     } else if (mode_ == kMacRoman) {
-        MapNamedCodes(MacRomanTable(), WinAnsiCode, standardCodes_);
+        standardCodes_ = NamedCodes<MacRomanTable, WinAnsiCode>();
     } else if (mode_ == kStandard) {
-        MapNamedCodes(StandardTable(), WinAnsiCode, standardCodes_);
+        standardCodes_ = NamedCodes<StandardTable, WinAnsiCode>();
     }
     if (!differences_) return;
     for (const auto& [code, name] : *differences_) {
@@ -760,9 +772,9 @@ void FontEncoding::BuildMacMap() const {
     if (mode_ == kMacRoman) {
         for (int c = 0; c < 256; ++c) macCodes_[c] = c;
     } else if (mode_ == kWinAnsi) {
-        MapNamedCodes(WinAnsiTable(), MacRomanCode, macCodes_);
+        macCodes_ = NamedCodes<WinAnsiTable, MacRomanCode>();
     } else if (mode_ == kStandard) {
-        MapNamedCodes(StandardTable(), MacRomanCode, macCodes_);
+        macCodes_ = NamedCodes<StandardTable, MacRomanCode>();
     }
     if (!differences_) return;
     for (const auto& [code, name] : *differences_) macCodes_[code] = MacRomanCode(name);
