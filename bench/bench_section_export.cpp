@@ -2,6 +2,12 @@
 // pages per second, next to `qpdf --pages` and `pdftoppm -jpeg` doing the same with the same
 // pages in the same run (the outside tools run as processes, so their start-up is counted).
 // The section file is made by ghostscript and qpdf when the benchmark starts.
+//
+// To time the JPEG export as a whole process beside `pdftoppm -jpeg` (its start and exit
+// counted as pdftoppm's are):
+//
+//   bench_section_export --make s01.pdf              # writes the 500-page section
+//   bench_section_export --export-jpeg s01.pdf DIR   # exports its pages to DIR/page N.jpg
 
 #include <benchmark/benchmark.h>
 
@@ -122,11 +128,28 @@ BENCHMARK(BM_SectionToJpeg)
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_PdftoppmJpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// Exports every page of the section file into the folder, as the JPEG benchmark does; the
+// pictures of an earlier run are removed first, so that each run writes the same names.
+int ExportJpeg(const fs::path& file, const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Kv::Book book("Bench", file.parent_path().string(), true);
+    Kv::SectionPDF section("White", 1, &book, file.string(), file.filename().string(), 0, false);
+    const bool written = section.ExportPageRangeJpeg(0, kPages - 1, (folder / "page.jpg").string(), "");
+    if (!written) std::fprintf(stderr, "a page was not written\n");
+    return written ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Kv::Factory_for_Windows factory;
+    if (argc == 3 && std::string(argv[1]) == "--make") {
+        varolis::bench::MakeDirectoryPagesPdf(argv[2], kPages);
+        return 0;
+    }
     Kv::Libraries::Start();
+    if (argc == 4 && std::string(argv[1]) == "--export-jpeg") return ExportJpeg(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
