@@ -230,10 +230,14 @@ void PdfDevice_for_DType::DrawImageMask(PdfImage& image, double x, double y, std
 void PdfDevice_for_DType::DrawGrayMask(const PreparedImage& prepared, std::int32_t left,
                                        std::int32_t top, const PixelBox& box,
                                        const std::uint8_t paint[3]) {
-    // The paint colour repeated over the widest run, in memory kept by the thread.
+    // The paint colour repeated over the widest run, in memory kept by the thread: made again
+    // only for another colour or a wider run.
     thread_local std::vector<std::uint8_t> paintRow;
-    paintRow.resize(static_cast<std::size_t>(box.x1 - box.x0) * 3);
-    for (std::size_t i = 0; i < paintRow.size(); ++i) paintRow[i] = paint[i % 3];
+    const auto widest = static_cast<std::size_t>(box.x1 - box.x0) * 3;
+    if (paintRow.size() < widest || !std::equal(paint, paint + 3, paintRow.begin())) {
+        paintRow.resize(std::max(widest, paintRow.size()));
+        for (std::size_t i = 0; i < paintRow.size(); i += 3) std::copy_n(paint, 3, &paintRow[i]);
+    }
     for (std::int32_t dy = box.y0; dy < box.y1; ++dy) {
         const auto row = static_cast<std::size_t>(dy - top);
         // Only the row's ink is visited: weight 255 keeps the pixel whatever the clip mask says.

@@ -1,6 +1,7 @@
 #include "platform/dtype/SurfacePainter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::dtype {
 
@@ -73,11 +74,30 @@ void SurfacePainter::PaintSolid(std::uint8_t* row, long first, long last) const 
         std::fill(row + first, row + last, gray_);
         return;
     }
-    std::uint8_t* pixel = row + first * bytesPerPixel_;
-    for (long x = first; x < last; ++x, pixel += bytesPerPixel_) {
-        pixel[0] = blue_;
-        pixel[1] = green_;
-        pixel[2] = red_;
+    // The colour in locals: stores through the row could otherwise change the members, which
+    // would then be read again for every pixel.
+    const std::uint8_t blue = blue_;
+    const std::uint8_t green = green_;
+    const std::uint8_t red = red_;
+    const int step = bytesPerPixel_;
+    std::uint8_t* pixel = row + first * step;
+    long x = first;
+    if (step == 3) {
+        // Sixteen pixels at a time from a pattern: three whole vector stores each.
+        constexpr long kPatternPixels = 16;
+        std::uint8_t pattern[3 * kPatternPixels];
+        for (long i = 0; i < kPatternPixels; ++i) {
+            pattern[3 * i] = blue;
+            pattern[3 * i + 1] = green;
+            pattern[3 * i + 2] = red;
+        }
+        for (; x + kPatternPixels <= last; x += kPatternPixels, pixel += sizeof pattern)
+            std::memcpy(pixel, pattern, sizeof pattern);
+    }
+    for (; x < last; ++x, pixel += step) {
+        pixel[0] = blue;
+        pixel[1] = green;
+        pixel[2] = red;
     }
 }
 

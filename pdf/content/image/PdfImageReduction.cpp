@@ -213,14 +213,18 @@ void PdfImageReduction::Emit(const Block& rows) {
         if (count != divider.count) divider = Divider(count);
         // The block's sum of values is its white sum less its ink.
         const std::uint64_t white = 255 * count;
-        std::uint8_t colour[3] = {divider.Average(white - ink[red_]),
-                                  divider.Average(white - ink[1]),
-                                  divider.Average(white - ink[2 - red_])};
-        if (oneBit_ && colour[0] == colour[1] && colour[1] == colour[2] && colour[0] > 224)
-            std::fill_n(colour, 3, std::uint8_t{255});
+        std::uint8_t red = divider.Average(white - ink[red_]);
+        std::uint8_t green = divider.Average(white - ink[1]);
+        std::uint8_t blue = divider.Average(white - ink[2 - red_]);
+        if (oneBit_ && red == green && green == blue && red > 224) red = green = blue = 255;
+        // Byte by byte from registers: a copy from a small array just written stalls on
+        // reading its bytes back as one word.
         std::uint8_t* target = line_.data() + static_cast<std::size_t>(column.target) * 3;
-        for (std::int32_t x = 0; x < column.targetCount; ++x, target += 3)
-            std::copy_n(colour, 3, target);
+        for (std::int32_t x = 0; x < column.targetCount; ++x, target += 3) {
+            target[0] = red;
+            target[1] = green;
+            target[2] = blue;
+        }
     }
     for (std::int32_t y = 0; y < rows.targetCount; ++y)
         picture_.insert(picture_.end(), line_.begin(), line_.end());
