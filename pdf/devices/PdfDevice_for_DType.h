@@ -29,6 +29,10 @@ public:
     // Bytes of the three planes of one band: 1,310,720 for each 8-bit plane and 3,932,160 for
     // the colour plane.
     static constexpr std::size_t kBandBudget = 6553600;
+    // Bytes of the three planes of one pass of a reduced render (RenderToReducedImage): a third
+    // of a band, so that each thread of a page export holds less and the rows of a pass are
+    // more likely still in the processor's cache when they are reduced.
+    static constexpr std::size_t kReducedPassBudget = kBandBudget / 4;
     // No surface grows beyond this many bytes for its three planes; larger areas are cut.
     static constexpr std::size_t kMaxSurfaceBytes = 8 * kBandBudget;
     // Render flag: copies wait for the page end.

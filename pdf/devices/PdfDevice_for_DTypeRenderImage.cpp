@@ -220,14 +220,14 @@ std::unique_ptr<PdfImage> PdfDevice_for_DType::RenderToReducedImage(v5r::Rect re
     CheckRowWidth(sourceWidth, "PdfDevice_for_DType::RenderToImage() - Invalid image size");
     PdfImageReduction reduction(sourceWidth, sourceHeight, width, height, false,
                                 PdfImageReduction::Order::kBGR);
-    // Only the painted run of a row is read: the rest of it is white. Passes of a band's
-    // budget leave the rows in the processor's cache for the reduction that reads them.
+    // Only the painted run of a row is read: the rest of it is white. Short passes leave the
+    // rows in the processor's cache for the reduction that reads them.
     RenderRows(
         rect, flags,
         [&reduction](const std::uint8_t* row, PaintedRows::Span painted) {
             reduction.AddRow(row, painted.begin, painted.end);
         },
-        kBandBudget);
+        kReducedPassBudget);
     auto image = std::make_unique<PdfImage>();
     image->InitFromRGB(this, reduction.Take(), width, height);
     return image;

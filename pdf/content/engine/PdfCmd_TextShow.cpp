@@ -11,6 +11,13 @@
 #include "pdf/content/font/PdfFontMgr.h"
 #include "support/core/V5R_Exception.h"
 
+namespace {
+
+// Device pixels a glyph's picture may reach past its run's box.
+constexpr double kGlyphEdge = 2;
+
+}  // namespace
+
 PdfCmd_Text::PdfCmd_Text() = default;
 
 PdfCmd_Text::~PdfCmd_Text() = default;
@@ -162,9 +169,12 @@ void PdfCmd_Text::DrawVisible(std::uint16_t mode, std::uint16_t clip, std::uint1
     PdfGraphicsState& state = engine.GetState();
     if (mode == 3 || ((engine.GetFlags() & PdfEngine::kNoText) && !clip)) return;
     const v5r::Rect& clipBox = engine.GetClipBox();
-    if (!clip && !bounds_.IsEmpty() && !clipBox.IsEmpty() &&
-        clipBox.Intersect(bounds_.x, bounds_.y, bounds_.width, bounds_.height).IsEmpty()) {
-        return;
+    if (!clip && !bounds_.IsEmpty() && !clipBox.IsEmpty()) {
+        // A glyph's picture is placed on whole pixels and its smoothed edge may reach a pixel
+        // past the font's box: the run is left out only when it misses the clip box by more.
+        v5r::Rect reach = bounds_;
+        reach.Inflate(kGlyphEdge, kGlyphEdge);
+        if (clipBox.Intersect(reach.x, reach.y, reach.width, reach.height).IsEmpty()) return;
     }
     const bool pattern = state.fillPattern != nullptr;
     if (pattern) {

@@ -6,16 +6,19 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/content/image/PdfImage.h"
 #include "pdf/content/page/PdfPage.h"
+#include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "pdf/devices/PdfGlyphCache.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/devices/PixelDevice.h"
 #include "tests/testing/PdfFixture.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -190,6 +193,80 @@ TEST_F(RenderImage, ReducedRenderMatchesTheFullRenderReduced) {
         ASSERT_EQ(reduced->GetSampleSize(), bytes);
         EXPECT_TRUE(std::equal(full->GetRGB(), full->GetRGB() + bytes, reduced->GetSamples()));
     }
+}
+
+// A page exported as a picture 1200 pixels wide is drawn at four times that (a Letter page,
+// 4800 x 6212 device pixels) and reduced pass by pass: each pass's planes stay within a third
+// of a band, as every thread of an export holds its own, and the rows of all the passes reach
+// the picture (a bar across the last rows comes out in its last rows).
+TEST_F(RenderImage, ReducedRenderOfAnExportedPageHoldsSmallPlanes) {
+    PdfView* page = Open("[0 0 4800 6212]", "0 0 1 rg 0 0 4800 8 re f");
+    std::unique_ptr<PdfImage> image;
+    std::size_t colorPlane = 0;
+    // On a thread of its own, which holds no planes of an earlier render to take up.
+    std::thread([&] {
+        OnePassDevice device(4800, 6212);
+        device.AttachPage(page);
+        image = device.RenderToReducedImage(v5r::Rect(0, 0, 4800, 6212), 0, 1200, 1553);
+        colorPlane = device.GetColorPlane().buffer.size();
+        device.DetachPage();
+    }).join();
+    ASSERT_TRUE(image);
+    EXPECT_GE(colorPlane, std::size_t{4800} * 3);
+    EXPECT_LE(colorPlane, 3 * PdfDevice_for_DType::kBandBudget / 5 / 3);
+    EXPECT_EQ(ImagePixel(*image, 600, 1551), kBlue);
+    EXPECT_EQ(ImagePixel(*image, 600, 1549), kWhite);
+    EXPECT_EQ(ImagePixel(*image, 600, 0), kWhite);
+}
+
+// A directory page as ghostscript writes it: 61 lines of Helvetica listings in an embedded
+// subset whose font box holds its glyphs' outlines tightly, and a red box.
+void MakeListingsPdf(const fs::path& target) {
+    using varolis::testing::RunTool;
+    using varolis::testing::ShellQuote;
+    const std::string made = target.string() + ".gs.pdf";
+    RunTool("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sPAPERSIZE=letter -o " +
+            ShellQuote(made) + " -c " +
+            ShellQuote("/Helvetica findfont 9 scalefont setfont 0 1 60 { /r exch def "
+                       "40 740 r 12 mul sub moveto (SMITH John 12 Main St ........ 555-0100) "
+                       "show } for 0.8 0.1 0.1 setrgbcolor 330 40 240 120 rectfill "
+                       "0 setgray 300 20 moveto (1) show showpage"));
+    RunTool("qpdf --object-streams=disable " + ShellQuote(made) + " " +
+            ShellQuote(target.string()));
+    fs::remove(made);
+}
+
+// A glyph's picture sits on whole pixels and its smoothed edge reaches past the tight font box
+// of its run: a pass whose rows the box misses by less than that still draws the glyph's part
+// in it. The page exported 1200 pixels wide, reduced in short passes, is the full render of
+// the page reduced.
+TEST_F(RenderImage, ReducedRenderInPassesDrawsTheEdgesOfGlyphsPastTheirFontBox) {
+    VAROLIS_REQUIRE_PROGRAMS("gs", "qpdf");
+    const fs::path file = scratch / "listings.pdf";
+    MakeListingsPdf(file);
+    PdfDocument listings;
+    ASSERT_TRUE(listings.Init(file.string(), false, 3));
+    PdfDevice_for_DType_Image device;
+    PdfView* page = listings.GetPage(0);
+    device.AttachPage(page);
+    device.SetZoom(4 * 1200 / 612.0);
+    const v5r::Rect rect = device.PageToDeviceRect(page->GetViewPageRect());
+    device.SetClipRect(rect);
+    std::unique_ptr<PdfImage> full = device.RenderToImage(rect, 0);
+    full->MakeRGB(1200, 1553);
+    std::unique_ptr<PdfImage> reduced = device.RenderToReducedImage(rect, 0, 1200, 1553);
+    device.DetachPage();
+    const std::size_t bytes = std::size_t{1200} * 1553 * 3;
+    ASSERT_EQ(reduced->GetSampleSize(), bytes);
+    std::vector<std::int32_t> rows;
+    for (std::int32_t y = 0; y < 1553; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * 1200 * 3;
+        if (!std::equal(full->GetRGB() + at, full->GetRGB() + at + 1200 * 3,
+                        reduced->GetSamples() + at)) {
+            rows.push_back(y);
+        }
+    }
+    EXPECT_EQ(rows, std::vector<std::int32_t>{}) << "rows that differ";
 }
 
 // A page painted in every way the device paints: fills, a stroke, a clipped fill, an image
