@@ -121,13 +121,15 @@ TEST(PdfCmd_TextShow, RenderingModesDrawAndClip) {
     }
 }
 
-// The run's box spans the advance between the font's bottom and top; a run outside the
-// device's clip box is not drawn but still moves the text matrix.
+// The run's box spans the advance between the font's bottom and top; a run that misses the
+// device's clip box by more than a glyph's smoothed edge (2 pixels) is not drawn but still
+// moves the text matrix.
 TEST(PdfCmd_TextShow, RunsOutsideTheClipBoxAreSkipped) {
     ContentPage page("BT /F1 10 Tf 150 150 Td (A) Tj (B) Tj ET", kFonts);
     page.fixture().Add(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
     ASSERT_TRUE(page.Open());
-    page.device().SetDeviceClipBox(v5r::Rect(157, 140, 40, 40));
+    // "A" ends at 156, "B" at 162.
+    page.device().SetDeviceClipBox(v5r::Rect(158.5, 140, 40, 40));
     const std::vector<RecordedGlyph> glyphs = RecordedGlyphs(page.Render());
     ASSERT_EQ(glyphs.size(), 1u);
     EXPECT_EQ(glyphs[0].code, 66u);
