@@ -607,7 +607,9 @@ bool V5R_MapFile::FindRange(int length, const char* key, int& count) {
 }
 
 V5R_KeyedBlock::Record V5R_MapFile::RecordOf(int n, const char* method) {
-    if (!IsValidRecord(n) || !LoadRecord(n)) throw V5R_EXCEPTION(method);
+    if (!IsValidRecord(n)) throw V5R_EXCEPTION(method);
+    // A read that fails throws on its own: a record of the file that does not load is damage.
+    if (!LoadRecord(n)) throw V5R_EXCEPTION(DamagedText(path_));
     return block_->At(static_cast<std::uint32_t>(n) - block_->first);
 }
 

@@ -143,7 +143,7 @@ protected:
     static constexpr std::uint64_t kReadAheadBytes = 1u << 20;
     const v5r::FontEncoding& ProbeEncoding() const { return probeEncoding_; }
     // Record n's key and data at once, valid as GetKey's; throws V5R_EXCEPTION naming method
-    // when there is no such record or its block cannot be read.
+    // when there is no such record, and telling the file damaged when its block does not load.
     V5R_KeyedBlock::Record RecordOf(int n, const char* method);
     // The number of the block that holds record n (a valid record), from the block index.
     std::size_t BlockNumberOf(int n) const { return BlockOfRecord(n); }

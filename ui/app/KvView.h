@@ -581,6 +581,10 @@ private:
     // local.
     void FollowAppLink(const std::string& text);
     bool OpenLinkedSection(const Kv::KvStateItem& before, std::int32_t index, bool& opened);
+    // The first hit of the heading in the section's heading index into location; false when the
+    // section has no such index or the heading no hit. An index that cannot be read is told
+    // naming its file.
+    bool FindHeading(const std::string& heading, Kv::PageLocation& location);
 
     MFC_Controls::KvfCtrl* kvf_ = nullptr;
     MFC_Controls::HtmlCtrl* web_ = nullptr;

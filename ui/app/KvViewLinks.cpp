@@ -227,12 +227,7 @@ void KvView::FollowAppLink(const std::string& text) {
         sectionDocument_->FindPageByLabel(pageLabel, target)) {
         SetPage(target);
     }
-    Kv::Index* headings =
-        section_ && !heading.empty() ? section_->FindIndexByRole(kHeadingRole) : nullptr;
-    if (headings) {
-        const std::vector<Kv::IndexHit> hits = headings->Search(heading, nullptr, nullptr);
-        if (!hits.empty()) ShowLocation(headings->GetHitTarget(hits.front()));
-    }
+    if (Kv::PageLocation location; FindHeading(heading, location)) ShowLocation(location);
     const std::size_t comma = point.find(',');
     if (comma != std::string::npos) {
         std::int32_t x = 0;
@@ -265,6 +260,21 @@ void KvView::ShowAppLinkTab(const Kv::KvStateItem& before) {
         if (leftKind != ViewTabs::kKindCount && before.tabIndex == left)
             tabStates_[leftKind] = before;
         return;
+    }
+}
+
+bool KvView::FindHeading(const std::string& heading, Kv::PageLocation& location) {
+    Kv::Index* headings =
+        section_ && !heading.empty() ? section_->FindIndexByRole(kHeadingRole) : nullptr;
+    if (!headings) return false;
+    try {
+        const std::vector<Kv::IndexHit> hits = headings->Search(heading, nullptr, nullptr);
+        if (hits.empty()) return false;
+        location = headings->GetHitTarget(hits.front());
+        return true;
+    } catch (...) {
+        Tell(FailureText(std::current_exception(), book_));
+        return false;
     }
 }
 

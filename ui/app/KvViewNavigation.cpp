@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kNoSuchPage = 305;
-constexpr std::int32_t kHeadingIndexRole = 2;
 constexpr const char* kUnreadableData = "Unable to access data at:\n\n";
 constexpr double kZoomOutStep = 0.7518796992481203;
 
@@ -121,12 +120,8 @@ void KvView::EnterRequestedSection() {
 }
 
 bool KvView::GoToRequestedHeading() {
-    const std::string& heading = document_.GetRequestedHeading();
-    Kv::Index* headings = heading.empty() ? nullptr : section_->FindIndexByRole(kHeadingIndexRole);
-    if (!headings) return false;
-    const std::vector<Kv::IndexHit> hits = headings->Search(heading, nullptr, nullptr);
-    if (hits.empty()) return false;
-    const Kv::PageLocation location = headings->GetHitTarget(hits.front());
+    Kv::PageLocation location;
+    if (!FindHeading(document_.GetRequestedHeading(), location)) return false;
     if (!SetPage(location.GetPageIndex())) return false;
     ShowLocation(location);
     return true;

@@ -579,7 +579,8 @@ protected:
         try {
             for (int n = 1; map.IsValidRecord(n); ++n) map.GetKey(n);
         } catch (const V5R_EXCEPTION& e) {
-            EXPECT_STREQ(e.what(), "V5R_MapFile::GetKey()");
+            EXPECT_EQ(std::string(e.what()),
+                      "V5R_MapFile::Attach(). The file is damaged: " + (dir_ / "damaged.map").string());
             return true;
         }
         return false;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/SampleFrame.h"
@@ -25,9 +27,10 @@ struct CopiedSample {
         std::filesystem::copy(VAROLIS_SAMPLE_DIR, scratch / "sample",
                               std::filesystem::copy_options::recursive);
     }
-    bool Open(const std::string& book = "yel", const std::string& section = "Yellow Pages") {
-        frame =
-            ShowFrame(document, (scratch / "sample").string(), book, section, wxSize(1000, 800));
+    bool Open(const std::string& book = "yel", const std::string& section = "Yellow Pages",
+              const std::string& heading = "") {
+        frame = ShowFrame(document, (scratch / "sample").string(), book, section, wxSize(1000, 800),
+                          heading);
         return frame != nullptr;
     }
     ~CopiedSample() {
@@ -56,6 +59,22 @@ struct CopiedSample {
     ScratchDir scratch;
     std::unique_ptr<KvDoc> document;
     KvFrame* frame = nullptr;
+};
+
+// A sample frame test on a copy of the sample: the test changes the copy's files, then opens
+// it with OpenCopy and drives the frame with the sample frame tests' mouse.
+class CopiedSampleTest : public SampleFrameTest {
+protected:
+    bool OpenCopy(const std::string& book, const std::string& section,
+                  const std::string& heading = "") {
+        if (!sample.Open(book, section, heading)) return false;
+        document = std::move(sample.document);
+        frame = std::exchange(sample.frame, nullptr);
+        return true;
+    }
+    std::filesystem::path Books() const { return sample.scratch / "sample" / "books"; }
+
+    CopiedSample sample;
 };
 
 }  // namespace varolis::testing

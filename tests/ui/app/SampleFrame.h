@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "book/sections/BannerMgr.h"
 #include "tests/ui/page/PageFixture.h"
@@ -17,6 +18,9 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/skin/SkinShadePage.h"
+#include "ui/tabs/TabCtrl.h"
+#include "ui/tabs/TabPage.h"
 
 namespace varolis::testing {
 
@@ -41,10 +45,12 @@ inline void StoreDefaultZoom(int level) {
 // do not rotate, so the window always shows the same ones.
 inline KvFrame* StartFrame(std::unique_ptr<KvDoc>& document, const std::string& catalogue,
                            const std::string& book, const std::string& section,
-                           wxSize client = wxDefaultSize) {
+                           wxSize client = wxDefaultSize, const std::string& heading = "") {
     KvApp& app = KvApp::Get();
     app.SetBannerClock(std::make_shared<StillBannerClock>());
-    app.StoreArgs(KvCommandLine::Parse({"-d", catalogue, "-b", book, "-s", section}));
+    std::vector<std::string> args{"-d", catalogue, "-b", book, "-s", section};
+    if (!heading.empty()) args.insert(args.end(), {"-h", heading});
+    app.StoreArgs(KvCommandLine::Parse(args));
     document = std::make_unique<KvDoc>(app);
     if (!document->OnOpenDocument("")) return nullptr;
     auto* frame = new KvFrame(app, *document);
@@ -71,9 +77,9 @@ inline KvFrame* StartSampleFrame(std::unique_ptr<KvDoc>& document, const std::st
 // shows begin.
 inline KvFrame* ShowFrame(std::unique_ptr<KvDoc>& document, const std::string& catalogue,
                           const std::string& book, const std::string& section,
-                          wxSize client = wxDefaultSize) {
+                          wxSize client = wxDefaultSize, const std::string& heading = "") {
     StoreDefaultZoom(0);
-    KvFrame* frame = StartFrame(document, catalogue, book, section, client);
+    KvFrame* frame = StartFrame(document, catalogue, book, section, client, heading);
     if (!frame) return nullptr;
     KvView& view = *frame->GetView();
     SettleBanners(view);
@@ -101,6 +107,26 @@ inline void ClickOnScreen(const wxPoint& screen) {
 inline void ClickMiddleOf(wxWindow& window) {
     const wxRect rect = window.GetScreenRect();
     ClickOnScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+}
+
+// The view's tab strip, and the first pane of the type on a tab's page (null when it has none).
+inline MFC_Controls::TabCtrl& TabStrip(KvView& view) {
+    return dynamic_cast<MFC_Controls::TabCtrl&>(view.GetTabs()->GetStrip());
+}
+template <typename Pane>
+Pane* FindTabPane(KvView& view, ViewTabs::Kind kind) {
+    const int index = view.GetTabs()->IndexOf(kind);
+    if (index < 0) return nullptr;
+    for (MFC_Controls::SkinShadePage* pane : TabStrip(view).GetPage(index)->GetPanes()) {
+        if (auto* found = dynamic_cast<Pane*>(pane)) return found;
+    }
+    return nullptr;
+}
+// The middle of the tab's item on the strip, on the screen.
+inline wxPoint TabPoint(KvView& view, ViewTabs::Kind kind) {
+    MFC_Controls::TabCtrl& strip = TabStrip(view);
+    const wxRect item = strip.GetItemRect(view.GetTabs()->IndexOf(kind));
+    return strip.ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2));
 }
 
 // A test on one of the program's frames over the sample, with a mouse that clicks as a person

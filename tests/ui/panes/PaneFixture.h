@@ -34,25 +34,18 @@ protected:
         SearchFixture::TearDown();
     }
 
-    MFC_Controls::TabCtrl& strip() {
-        return dynamic_cast<MFC_Controls::TabCtrl&>(view().GetTabs()->GetStrip());
-    }
+    MFC_Controls::TabCtrl& strip() { return varolis::testing::TabStrip(view()); }
     MFC_Controls::TabPage& tab(ViewTabs::Kind kind) {
         return *strip().GetPage(view().GetTabs()->IndexOf(kind));
     }
     // The first pane of the type on the tab page; null when it has none.
     template <typename Pane>
     Pane* FindPane(ViewTabs::Kind kind) {
-        for (MFC_Controls::SkinShadePage* pane : tab(kind).GetPanes()) {
-            if (auto* found = dynamic_cast<Pane*>(pane)) return found;
-        }
-        return nullptr;
+        return varolis::testing::FindTabPane<Pane>(view(), kind);
     }
     void ClickTab(ViewTabs::Kind kind) {
-        const int index = view().GetTabs()->IndexOf(kind);
-        ASSERT_GE(index, 0);
-        const wxRect item = strip().GetItemRect(index);
-        ClickAt(strip().ClientToScreen(wxPoint(item.x + item.width / 2, item.y + item.height / 2)));
+        ASSERT_GE(view().GetTabs()->IndexOf(kind), 0);
+        ClickAt(varolis::testing::TabPoint(view(), kind));
     }
     // Opens the pane by a click on its header unless it is open.
     void OpenByHeader(MFC_Controls::SkinShadePage& pane) {

@@ -7,6 +7,7 @@
 #include "book/sections/Index.h"
 #include "ui/app/ViewServices.h"
 #include "ui/controls/UiResources.h"
+#include "ui/tabs/search/SearchGuard.h"
 
 namespace Tabs::Catalog {
 
@@ -65,11 +66,16 @@ bool ShadeBtnForSmartBookmark::FindLocation(Kv::Section& section,
                                             Kv::PageLocation& location) {
     Kv::Index* index = section.FindIndexByRole(entry.number);
     if (!index) return false;
-    std::string key = entry.text;
-    const std::vector<Kv::IndexHit> hits = index->FindMatches(key, nullptr, nullptr);
-    if (hits.empty()) return false;
-    location = index->GetHitTarget(hits.front());
-    return true;
+    // A damaged index is told and its bookmark gets no button.
+    bool found = false;
+    SearchGuard::Look([&] {
+        std::string key = entry.text;
+        const std::vector<Kv::IndexHit> hits = index->FindMatches(key, nullptr, nullptr);
+        if (hits.empty()) return;
+        location = index->GetHitTarget(hits.front());
+        found = true;
+    });
+    return found;
 }
 
 void ShadeBtnForSmartBookmark::SetLocation(const Kv::PageLocation& location) {

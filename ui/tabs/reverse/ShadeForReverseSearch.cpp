@@ -23,6 +23,7 @@
 #include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/tabs/search/SearchGuard.h"
 
 namespace Tabs::ReverseSearch {
 
@@ -230,11 +231,14 @@ void ShadeForReverseSearch::FillFieldBox(Kv::DBTable* table, int number, int id)
     wxComboBox* box = RecreateCombo(id, list != nullptr);
     if (!box || !list) return;
     wxArrayString texts;
-    for (Kv::IndexHit hit = list->FirstEntry(); !list->IsAtEnd(); hit = list->NextEntry()) {
-        const std::string text = list->GetHitText(hit);
-        if (text.size() > 1) texts.Add(wxString(text.data(), wxConvISO8859_1, text.size()));
-    }
-    box->Append(texts);
+    // A damaged list is told and the box is left for typing.
+    const bool read = SearchGuard::Look([&] {
+        for (Kv::IndexHit hit = list->FirstEntry(); !list->IsAtEnd(); hit = list->NextEntry()) {
+            const std::string text = list->GetHitText(hit);
+            if (text.size() > 1) texts.Add(wxString(text.data(), wxConvISO8859_1, text.size()));
+        }
+    });
+    if (read) box->Append(texts);
 }
 
 wxComboBox* ShadeForReverseSearch::RecreateCombo(int id, bool asList) {
@@ -324,9 +328,8 @@ void ShadeForReverseSearch::PlacePhoneRow() {
         if (rect.y <= row.GetBottom() && row.y <= rect.GetBottom() && rect.x >= row.x)
             controls.push_back(control);
     }
-    std::sort(controls.begin(), controls.end(), [](wxWindow* a, wxWindow* b) {
-        return a->GetPosition().x < b->GetPosition().x;
-    });
+    std::sort(controls.begin(), controls.end(),
+              [](wxWindow* a, wxWindow* b) { return a->GetPosition().x < b->GetPosition().x; });
     int shift = 0;
     for (wxWindow* control : controls) {
         wxRect rect = control->GetRect();

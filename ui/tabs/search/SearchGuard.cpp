@@ -1,8 +1,10 @@
 #include "ui/tabs/search/SearchGuard.h"
 
+#include <wx/app.h>
 #include <wx/utils.h>
 
 #include <exception>
+#include <string>
 
 #include "support/core/V5R_Exception.h"
 #include "ui/tabs/search/ResultsLine.h"
@@ -26,6 +28,19 @@ bool SearchGuard::Run(ResultsLine& results, const std::function<void()>& search)
     results.Idle();
     ResultsLine::Tell(failure);
     return false;
+}
+
+bool SearchGuard::Look(const std::function<void()>& lookup) {
+    try {
+        lookup();
+        return true;
+    } catch (const v5r::V5R_INTERRUPT_EXCEPTION&) {
+        return false;
+    } catch (const std::exception& e) {
+        if (wxTheApp)
+            wxTheApp->CallAfter([text = std::string(e.what())] { ResultsLine::Tell(text); });
+        return false;
+    }
 }
 
 }  // namespace Tabs

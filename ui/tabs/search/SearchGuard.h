@@ -3,6 +3,7 @@
 // an exception: Escape held during an index search (v5r::V5R_INTERRUPT_EXCEPTION) puts the
 // results line back to "Results:" and says nothing more; any other failure does the same and
 // shows its text in the message box. Either way the pane stays usable for the next search.
+// Lookups in an index that the user did not send as a search go through Look.
 
 #include <functional>
 
@@ -14,6 +15,11 @@ class SearchGuard {
 public:
     // True when the search ran to its end.
     static bool Run(ResultsLine& results, const std::function<void()>& search);
+    // Runs a lookup in an index that is no search of the user's: a pane filling its list, a
+    // click on an entry, a bookmark finding its page. An index that fails is told in the
+    // message box once the work under way is done (the lookup may run while its pane is being
+    // made), and what the lookup made so far stays; false then.
+    static bool Look(const std::function<void()>& lookup);
 };
 
 }  // namespace Tabs

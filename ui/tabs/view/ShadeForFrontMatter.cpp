@@ -7,6 +7,7 @@
 #include "book/sections/Section.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/search/HitNavigation.h"
+#include "ui/tabs/search/SearchGuard.h"
 
 namespace Tabs::View {
 
@@ -18,7 +19,8 @@ void ShadeForFrontMatter::InitPane() {
     if (!tree_) return;
     left_ = LeftMarginOf(tree_);
     bottom_ = BottomMarginOf(tree_);
-    FillTree();
+    // A damaged index is told; the tree keeps the entries read before the damage.
+    SearchGuard::Look([this] { FillTree(); });
     BindActivation(*tree_, MFC_Controls::CCherryTree::TVHT_ONITEMLABEL,
                    [this](MFC_Controls::HTREEITEM item) { GoToEntry(item); });
 }
@@ -70,8 +72,11 @@ void ShadeForFrontMatter::GoToEntry(MFC_Controls::HTREEITEM item) {
     wxBusyCursor wait;
     PageViewReport report;
     report.type = PageViewReport::kFrontMatter;
-    HitNavigation::GoTo(MainView(), index_->GetHitTarget(entries_[static_cast<std::size_t>(data)]),
-                        report);
+    const Kv::IndexHit& entry = entries_[static_cast<std::size_t>(data)];
+    // An entry whose place cannot be read is told and the view stays where it is.
+    if (!SearchGuard::Look(
+            [&] { HitNavigation::GoTo(MainView(), index_->GetHitTarget(entry), report); }))
+        return;
     tree_->SelectItem(item);
 }
 
