@@ -11,6 +11,7 @@
 
 #include "pdf/content/page/Page.h"
 #include "pdf/document/PdfMatrix.h"
+#include "ui/controls/page/SheetPrintout.h"
 #include "ui/controls/RegisteredMessages.h"
 
 namespace MFC_Controls {
@@ -340,10 +341,12 @@ bool PageCtrl::DrawItem(cairo_t* cr) {
     return DrawPage(cr);
 }
 
-bool PageCtrl::RunPrinter(wxPrintout& printout) {
+bool PageCtrl::RunPrinter(SheetPrintout& printout) {
     if (printJob_) return printJob_(printout);
     wxPrinter printer(&printSetup_);
+    printout.SetJobData(&printer.GetPrintDialogData().GetPrintData());
     const bool done = printer.Print(nullptr, &printout, true);
+    printout.SetJobData(nullptr);
     if (done) printSetup_ = printer.GetPrintDialogData();
     return done;
 }

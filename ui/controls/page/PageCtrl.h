@@ -38,6 +38,7 @@ class StickyNoteList;
 
 namespace MFC_Controls {
 
+class SheetPrintout;
 class StickyNoteCtrl;
 
 class PageCtrl : public wxControl {
@@ -223,7 +224,7 @@ protected:
     void SendScrollMessage();
     // Prints through the installed job, else the toolkit's printer, whose dialog starts from the
     // choices of the job before; whether the printout was printed.
-    bool RunPrinter(wxPrintout& printout);
+    bool RunPrinter(SheetPrintout& printout);
 
     NoteTarget noteTarget_;
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/gdi/DeviceContext.h"
+#include "ui/controls/page/PrinterMargins.h"
 
 namespace MFC_Controls {
 
@@ -29,10 +30,19 @@ bool SheetPrintout::OnPrintPage(int page) {
     int width = 0;
     int height = 0;
     GetPageSizePixels(&width, &height);
+    const PrintBox margins = jobData_ ? PrinterMargins::OfJob(*jobData_, dpi) : PrintBox{};
+    width -= margins.left + margins.right;
+    height -= margins.top + margins.bottom;
+    if (dpi <= 0 || width <= 0 || height <= 0) return false;
+    cairo_save(job_);
+    // The printer context takes the job's matrix as it is now: from the printable corner.
+    cairo_translate(job_, margins.left, margins.top);
     std::unique_ptr<gdi::DeviceContext> printer =
         gdi::DeviceContext::CreatePrinterOn(job_, width, height, dpi);
-    if (!printer || dpi <= 0) return false;
-    cairo_save(job_);
+    if (!printer) {
+        cairo_restore(job_);
+        return false;
+    }
     try {
         printed_ = PrintSheet(*printer, dpi, width, height);
     } catch (const std::exception&) {
