@@ -14,6 +14,8 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/notes/NotesFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/page/KvAnnotationExport.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/tabs/ViewTabStrip.h"
@@ -190,6 +192,29 @@ TEST_F(NotesPane, ListsSortsAndMovesTheViewToANote) {
     view().RefreshNotePanes();
     EXPECT_EQ(Shown(pane).size(), 5u);
     EXPECT_EQ(ReadFile().size(), 5u);
+}
+
+// The Note Manager at the window's own size shows each page label whole: the page column is as
+// wide as the label's text, the row's picture and the cell's margins on both sides of the text.
+TEST_F(NotesPane, ThePageColumnShowsEachLabelWhole) {
+    constexpr int kPicture = 16;
+    constexpr int kMargins = 8;
+    AddNotes();
+    ShadeForNotes& pane = Pane();
+    wxListCtrl& list = *pane.GetList();
+    ASSERT_TRUE(list.IsShownOnScreen());
+    ASSERT_EQ(list.GetItemCount(), 5);
+    // The list draws its rows when the program is idle.
+    varolis::testing::Pump();
+    const std::string saved = varolis::testing::SaveForInspection(
+        varolis::testing::GrabScreen(list.GetScreenRect()), "notes-page-column");
+    for (long item = 0; item < list.GetItemCount(); ++item) {
+        const wxString label = list.GetItemText(item, 0);
+        EXPECT_GE(list.GetColumnWidth(0),
+                  list.GetTextExtent(label).GetWidth() + kPicture + kMargins)
+            << label.utf8_string() << "; " << saved;
+    }
+    EXPECT_GT(list.GetColumnWidth(1), 0) << "the title column keeps room";
 }
 
 TEST_F(NotesPane, ExportsTheListedNotesThreeLinesEach) {

@@ -126,11 +126,16 @@ void NotesList::FillList() {
         list_->SetItem(item, 1, wxString::FromUTF8(row.title));
         list_->SetItemData(item, static_cast<long>(i));
     }
+    SizeColumns();
 }
 
 void NotesList::SizeColumns() {
     if (!list_) return;
-    const int pageWidth = notesOn_ && highlightsOn_ ? kPageWidthBoth : kPageWidth;
+    // The toolkit's font and cell padding are wider than the widths were set for: the page
+    // column is as wide as its widest label needs, when that is more.
+    list_->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    const int pageWidth = std::max(notesOn_ && highlightsOn_ ? kPageWidthBoth : kPageWidth,
+                                   rows_.empty() ? 0 : list_->GetColumnWidth(0));
     list_->SetColumnWidth(0, pageWidth);
     list_->SetColumnWidth(1, std::max(list_->GetClientSize().GetWidth() - pageWidth, 0));
 }

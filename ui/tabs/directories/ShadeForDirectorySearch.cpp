@@ -249,6 +249,7 @@ bool ShadeForDirectorySearch::OpenByCode(const std::string& code) {
 
 void ShadeForDirectorySearch::LayOut(int cx, int cy) {
     for (int id : {kQuery, kResults, kHint}) PlaceAcross(FindWindow(id), margin_, cx - 2 * margin_);
+    FitLine(FindWindow(kHint));
     Centre(FindWindow(kSearch), cx);
     LayoutLower(cx, cy);
 }

@@ -85,6 +85,19 @@ void SearchPane::PlaceAcross(wxWindow* window, int x, int width) {
     window->SetSize(x, r.y, std::max(width, 0), r.height);
 }
 
+void SearchPane::FitLine(wxWindow* label) {
+    if (!label) return;
+    wxFont font = label->GetFont();
+    // A label takes the size of its text in a new font: it keeps its place.
+    const wxRect place = label->GetRect();
+    while (font.GetPointSize() > kSmallestPoints &&
+           label->GetTextExtent(label->GetLabel()).GetWidth() > place.width) {
+        font.SetPointSize(font.GetPointSize() - 1);
+        label->SetFont(font);
+    }
+    label->SetSize(place);
+}
+
 void SearchPane::Centre(wxWindow* window, int cx) {
     if (!window) return;
     window->Move((cx - window->GetSize().GetWidth()) / 2, window->GetPosition().y);

@@ -82,6 +82,10 @@ protected:
     static void PlaceAcross(wxWindow* window, int x, int width);
     // Centres the window horizontally in the width, keeping its top and size.
     static void Centre(wxWindow* window, int cx);
+    // Steps the label's font down a point at a time, to no less than kSmallestPoints, until its
+    // text fits the label's width on its one line (nothing for null).
+    static void FitLine(wxWindow* label);
+    static constexpr int kSmallestPoints = 6;
 
     // Replaces the template's window of the id by an owner-drawn tree with expander pictures
     // 525, 527 and 526 and the panes' tree font; null when the template lacks it.

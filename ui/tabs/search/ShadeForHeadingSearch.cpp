@@ -2,6 +2,7 @@
 
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 
@@ -153,8 +154,13 @@ void ShadeForHeadingSearch::LayOut(int cx, int cy) {
     const int width = std::max(cx - 2 * leftMargin_, 0);
     int top = hintTop_;
     if (IsBilingual() || englishHint_) {
+        // The hint wraps at the pane's width and is as high as its lines need, at least as
+        // high as the template has it.
+        hint->SetLabel(UiResources::LoadText(IsBilingual() ? kBilingualHint : kEnglishHint));
+        if (auto* text = dynamic_cast<wxStaticText*>(hint)) text->Wrap(width);
+        const int least = IsBilingual() ? hintHeight_ - kHintShrink : hintHeight_;
         hint->SetSize(leftMargin_, hintTop_, width,
-                      IsBilingual() ? hintHeight_ - kHintShrink : hintHeight_);
+                      std::max(least, hint->GetBestSize().GetHeight()));
         top = hint->GetRect().GetBottom() + 1 + kGap;
     }
     auto place = [&top, width, this](wxWindow* window) {
@@ -164,11 +170,9 @@ void ShadeForHeadingSearch::LayOut(int cx, int cy) {
     };
     wxWindow* prompt = Control(kPrompt);
     place(prompt);
-    if (englishHint_) hint->SetLabel(UiResources::LoadText(kEnglishHint));
     wxRadioButton* english = Radio(kEnglish);
     wxRadioButton* spanish = Radio(kSpanish);
     if (IsBilingual() && english && spanish && prompt) {
-        hint->SetLabel(UiResources::LoadText(kBilingualHint));
         prompt->SetLabel(UiResources::LoadText(kBilingualPrompt));
         english->SetLabel(UiResources::LoadText(kEnglishLabel));
         spanish->SetLabel(UiResources::LoadText(kSpanishLabel));

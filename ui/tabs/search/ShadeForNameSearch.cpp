@@ -117,6 +117,9 @@ void ShadeForNameSearch::FillAreas(const std::string& query, bool exact) {
     job.done = [this, exact](std::size_t, SteppedFill::Outcome) {
         if (wxWindow* caption = Control(kAreasCaption)) {
             caption->SetLabel(UiResources::LoadText(exact ? kExactAreas : kClosestAreas));
+            // A label takes its new text's size: the caption goes back across the pane.
+            const wxSize size = GetClientSize();
+            LayOut(size.GetWidth(), size.GetHeight());
         }
     };
     job.disable = {Control(kSearchButton)};
@@ -140,6 +143,7 @@ void ShadeForNameSearch::LayOut(int cx, int cy) {
     Centre(Control(kSearchButton), cx);
     if (!listsAreas_ || !areas_) return;
     PlaceAcross(Control(kAreasCaption), margin_, cx - 2 * margin_);
+    FitLine(Control(kAreasCaption));
     const int top = areas_->GetPosition().y;
     areas_->SetSize(margin_, top, std::max(cx - 2 * margin_, 0), std::max(cy - margin_ - top, 0));
     areas_->SetColumnWidth(0, std::max(areas_->GetSize().GetWidth() - kColumnInset, 0));
