@@ -161,12 +161,23 @@ PdfPage* PdfDocument::GetPage(std::int32_t index) {
     if (!initialized_ || index < 0 || index >= GetPageCount()) {
         throw V5R_EXCEPTION("PdfDocument::GetPage()");
     }
+    return PageServer().GetPage(index);
+}
+
+std::int32_t PdfDocument::GetNotePartner(std::int32_t index) {
+    if (!initialized_ || index < 0 || index >= GetPageCount()) {
+        throw V5R_EXCEPTION("PdfDocument::GetPage()");
+    }
+    return spreadMode_ == '*' ? PageServer().GetNotePartner(index) : -1;
+}
+
+PdfPageServer& PdfDocument::PageServer() {
     if (!pages_) {
         const PageServerMaker maker = pageServerMaker.Get();
         if (!maker) throw V5R_EXCEPTION("PdfDocument::GetPage() - no page server is installed");
         pages_ = maker(*this);
     }
-    return pages_->GetPage(index);
+    return *pages_;
 }
 
 void PdfDocument::AddRefPage(PdfPage* page) {

@@ -164,6 +164,10 @@ public:
     // Pages: served by the page ring the installed maker makes for the document. Throws
     // "PdfDocument::GetPage()" for an index outside the document or when no maker is installed.
     PdfPage* GetPage(std::int32_t index);
+    // In spread mode '*', the index of the page whose notes pair page index with it (see
+    // PdfPageServer::GetNotePartner), read without the partner; -1 in other modes or for none.
+    // Throws as GetPage does.
+    std::int32_t GetNotePartner(std::int32_t index);
     void AddRefPage(PdfPage* page);
     void ReleasePage(PdfPage* page);
     // The page and rectangle a go-to link leads to; false when it names no page of the document.
@@ -398,6 +402,8 @@ private:
     // the table and its wait.
     std::uint64_t readerLoads_ = 0;
     std::unique_ptr<PdfPageServer> pages_;
+    // The page server, made by the installed maker on first use.
+    PdfPageServer& PageServer();
     char spreadMode_ = '(';
     char parity_ = '+';
     std::unique_ptr<PdfPageLabels> labels_;

@@ -19,6 +19,11 @@ public:
 
     // The page of an index already checked against the page count; owned by the server.
     virtual PdfPage* GetPage(std::int32_t index) = 0;
+    // The index of the page the notes of page index pair it with when spreads are paired by
+    // notes: the next page for a page noted "LEFT", the one before for a page noted "RIGHT";
+    // -1 for none. Only page index itself is read, never the page it names. By default no
+    // page pairs.
+    virtual std::int32_t GetNotePartner(std::int32_t) { return -1; }
     // Use counts of callers that hold a page beyond the next GetPage.
     virtual void AddRefPage(PdfPage* page) = 0;
     virtual void ReleasePage(PdfPage* page) = 0;

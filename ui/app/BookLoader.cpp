@@ -12,6 +12,7 @@
 #include "pdf/content/page/PdfPageReader.h"
 #include "pdf/content/page/PdfPlainPageReader.h"
 #include "pdf/document/PdfDocument.h"
+#include "pdf/document/PdfLink.h"
 #include "platform/inet/CancelSwitch.h"
 #include "support/core/V5R_Exception.h"
 
@@ -33,6 +34,27 @@ std::int32_t PageBeside(Kv::Document& document, std::int32_t page) {
     auto* proxy = dynamic_cast<Kv::PdfDocumentProxy*>(&document);
     PdfDocument* pdf = proxy ? proxy->GetPdfDocument().get() : nullptr;
     return pdf ? BookLoader::FacingNeighbour(*pdf, page) : -1;
+}
+
+// The page a document's open action turns to; -1 for none.
+std::int32_t OpeningPage(Kv::Document& document) {
+    PdfLink* action = document.GetOpenAction();
+    std::int32_t index = -1;
+    v5r::Rect ignored;
+    if (!action || action->GetActionType() != PdfLink::kGoTo ||
+        !action->GetDestPageIndex(index, ignored))
+        return -1;
+    return index;
+}
+
+// The page, and with facing pages on the page beside it in its spread.
+void ReadShownPage(Kv::Document& document, std::int32_t page, bool facing) {
+    document.GetPage(page);
+    ReadPageObjects(document, page);
+    const std::int32_t beside = facing ? PageBeside(document, page) : -1;
+    if (beside < 0) return;
+    document.GetPage(beside);
+    ReadPageObjects(document, beside);
 }
 
 }  // namespace
@@ -61,21 +83,39 @@ bool BookLoader::Start(Place place, std::function<void()> then) {
 
 bool BookLoader::StartPageRead(const std::shared_ptr<PdfDocument>& document,
                                std::vector<std::int32_t> pages, std::function<void()> then) {
-    if (IsBusy()) return false;
-    // Each page is counted before the worker starts, so no wait of the window's thread sees the
-    // read ended while a page is still to come; each page's reader ends its own count. The
-    // continuation holds the document, so its last owner lets it go on the window's thread.
-    for (std::size_t i = 0; i < pages.size(); ++i) document->BeginAsyncRead();
     const auto reader =
         document->IsLinearRoad() ? &PdfPageReader::RunReader : &PdfPlainPageReader::RunReader;
+    const std::size_t count = pages.size();
+    return StartReaders(
+        document, count,
+        [pages = std::move(pages), reader](PdfDocument* raw) {
+            for (const std::int32_t page : pages) reader(raw, page);
+        },
+        std::move(then));
+}
+
+bool BookLoader::StartPageNumberRead(const std::shared_ptr<PdfDocument>& document,
+                                     std::int32_t objectNumber, std::function<void()> then) {
+    return StartReaders(
+        document, 1,
+        [objectNumber](PdfDocument* raw) {
+            PdfPlainPageReader::RunPageNumberReader(raw, objectNumber);
+        },
+        std::move(then));
+}
+
+bool BookLoader::StartReaders(const std::shared_ptr<PdfDocument>& document, std::size_t readers,
+                              std::function<void(PdfDocument*)> read, std::function<void()> then) {
+    if (IsBusy()) return false;
+    // Each reader is counted before the worker starts, so no wait of the window's thread sees
+    // the read ended while a reader is still to come; each reader ends its own count. The
+    // continuation holds the document, so its last owner lets it go on the window's thread.
+    for (std::size_t i = 0; i < readers; ++i) document->BeginAsyncRead();
     try {
-        Run(
-            [raw = document.get(), pages, reader] {
-                for (const std::int32_t page : pages) reader(raw, page);
-            },
+        Run([raw = document.get(), read = std::move(read)] { read(raw); },
             [document, then = std::move(then)] { then(); });
     } catch (...) {
-        for (std::size_t i = 0; i < pages.size(); ++i) document->EndAsyncRead();
+        for (std::size_t i = 0; i < readers; ++i) document->EndAsyncRead();
         throw;
     }
     return true;
@@ -115,13 +155,10 @@ void BookLoader::Read(const Place& place) {
     if (!document) return;
     const std::int32_t count = document->GetPageCount();
     if (count <= 0) return;
-    const std::int32_t page = std::clamp(place.page, 0, count - 1);
-    document->GetPage(page);
-    ReadPageObjects(*document, page);
-    const std::int32_t beside = place.facing ? PageBeside(*document, page) : -1;
-    if (beside < 0) return;
-    document->GetPage(beside);
-    ReadPageObjects(*document, beside);
+    ReadShownPage(*document, std::clamp(place.page, 0, count - 1), place.facing);
+    // A place before the first page shows the page the document opens at.
+    const std::int32_t opening = place.page < 0 ? OpeningPage(*document) : -1;
+    if (opening >= 0) ReadShownPage(*document, opening, place.facing);
 }
 
 std::int32_t BookLoader::FacingNeighbour(PdfDocument& document, std::int32_t page) {

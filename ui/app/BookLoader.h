@@ -49,7 +49,8 @@ public:
         // The section by name, or by index when the name is empty.
         std::string sectionName;
         std::int32_t section = 0;
-        // The page; one before the first reads the first.
+        // The page; one before the first (a cover or the opening page) reads the first, and
+        // the page a PDF document's open action turns to.
         std::int32_t page = 0;
         // When set, the book's file is read first, and nothing more when the book asks for a
         // newer program than this version.
@@ -75,6 +76,11 @@ public:
     // once the readers ended (loaded or not). False while a read runs.
     bool StartPageRead(const std::shared_ptr<PdfDocument>& document,
                        std::vector<std::int32_t> pages, std::function<void()> then);
+    // Starts reading what finding the index of the page whose object has the number reads, in
+    // a document on the plain road (PdfPlainPageReader::ReadPageNumberInBackground); then runs
+    // as above. False while a read runs.
+    bool StartPageNumberRead(const std::shared_ptr<PdfDocument>& document,
+                             std::int32_t objectNumber, std::function<void()> then);
     // Runs the work on the worker, then the continuation on the window's thread. False while a
     // read runs.
     bool StartWork(std::function<void()> work, std::function<void()> then);
@@ -85,6 +91,10 @@ public:
 
 private:
     static void Read(const Place& place);
+    // Counts readers of the document, then runs read on the worker (which ends each count)
+    // and then on the window's thread, the document held until then.
+    bool StartReaders(const std::shared_ptr<PdfDocument>& document, std::size_t readers,
+                      std::function<void(PdfDocument*)> read, std::function<void()> then);
     void Run(std::function<void()> work, std::function<void()> then);
 
     wxEvtHandler& owner_;

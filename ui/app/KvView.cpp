@@ -103,6 +103,7 @@ KvView::~KvView() {
     if (pdf_) pdf_->SetPage(nullptr);
     if (pdf_) pdf_->SetProductionHost(nullptr);
     if (pdf_) pdf_->SetPageViewLog(nullptr);
+    if (pdf_) pdf_->SetLinkPageReader(nullptr);
     if (app_.GetView() == this) app_.SetView(nullptr);
 }
 
@@ -129,6 +130,10 @@ void KvView::CreateChildren() {
             pairs.Send(host, port);
         });
     pdf_->SetPageViewLog(linkViewLog_.get());
+    // A go-to link of an online document turns once its page is read on the loader's worker.
+    pdf_->SetLinkPageReader([this](PdfLink& link, std::function<void()> turn) {
+        ReadLinkPageThen(link, std::move(turn));
+    });
     pdf_->SetProductionHost(&production_);
     pdf_->Bind(wxEVT_RIGHT_DOWN,
                [this](wxMouseEvent& event) { OnPageContextMenu(event.GetPosition()); });

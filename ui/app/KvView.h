@@ -31,6 +31,7 @@
 
 class BookLoader;
 class PdfDocument;
+class PdfLink;
 class wxMenu;
 class wxStaticText;
 class wxTextCtrl;
@@ -652,6 +653,15 @@ private:
     void ReadPageThen(std::int32_t page, bool facing, std::function<void()> then);
     // The same, facing as the shown section's pages are.
     void ReadPageThen(std::int32_t page, std::function<void()> then);
+    // With spreads paired by notes (facing pages off), the page that the notes of the page, read
+    // already, pair it with is read on the loader's worker when it is not in yet; then runs on
+    // the window's thread once it is (at once when there is nothing to read).
+    void ReadNotePartnerThen(std::int32_t page, std::function<void()> then);
+    // The page control's link page reader: a go-to link of the shown section's online document
+    // has what finds its page's index (on the plain road) and then that page read on the
+    // loader's worker before turn runs (KvViewLinks.cpp).
+    void ReadLinkPageThen(PdfLink& link, std::function<void()> turn);
+    void ReadLinkTargetThen(PdfLink& link, std::function<void()> turn);
     // The same for a state of the history: a state of another section of an online catalogue
     // has its section and page read on the worker first.
     void ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then);

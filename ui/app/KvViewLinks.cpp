@@ -14,6 +14,9 @@
 #include "book/sections/LinkWrapper.h"
 #include "book/sections/Section.h"
 #include "book/sections/SectionPDF.h"
+#include "pdf/content/page/PdfPlainPageReader.h"
+#include "pdf/document/PdfDirectObj.h"
+#include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
 #include "platform/shell/OpenLink.h"
 #include "support/core/Ascii.h"
@@ -315,6 +318,33 @@ void KvView::OnPageGoTo(RegisteredMessageEvent&) {
     UpdateNoteTarget();
     history_.EndChange();
     UpdateButtons();
+}
+
+void KvView::ReadLinkPageThen(PdfLink& link, std::function<void()> turn) {
+    if (IsReadingPlace()) return;
+    const std::shared_ptr<PdfDocument> document = OnlinePdf();
+    PdfDirectObj* target = link.GetDestObject();
+    const std::int32_t number =
+        target && target->GetKind() == PdfDirectObj::kRef ? target->GetRefNum() : 0;
+    if (!document || document->IsLinearRoad() || number <= 0 ||
+        PdfPlainPageReader(*document).PageNumberLoaded(number))
+        return ReadLinkTargetThen(link, std::move(turn));
+    loader_->StartPageNumberRead(document, number,
+                                 [this, copy = PdfLink(link), turn = std::move(turn)]() mutable {
+                                     ReadLinkTargetThen(copy, std::move(turn));
+                                 });
+}
+
+void KvView::ReadLinkTargetThen(PdfLink& link, std::function<void()> turn) {
+    std::int32_t index = 0;
+    v5r::Rect ignored;
+    try {
+        if (!link.GetDestPageIndex(index, ignored)) return turn();
+    } catch (const V5R_EXCEPTION&) {
+        // The turn meets the damage again and deals with it as it always did.
+        return turn();
+    }
+    ReadPageThen(index, std::move(turn));
 }
 
 void KvView::OnPageGoToR(RegisteredMessageEvent& event) {

@@ -205,8 +205,25 @@ void KvView::ReadPageThen(std::int32_t page, std::function<void()> then) {
 void KvView::ReadPageThen(std::int32_t page, bool facing, std::function<void()> then) {
     if (IsReadingPlace()) return;
     std::vector<std::int32_t> pages = PagesToRead(page, facing);
-    if (pages.empty()) return then();
-    loader_->StartPageRead(OnlinePdf(), std::move(pages), std::move(then));
+    if (pages.empty()) return ReadNotePartnerThen(page, std::move(then));
+    loader_->StartPageRead(OnlinePdf(), std::move(pages),
+                           [this, page, then = std::move(then)]() mutable {
+                               ReadNotePartnerThen(page, std::move(then));
+                           });
+}
+
+void KvView::ReadNotePartnerThen(std::int32_t page, std::function<void()> then) {
+    const std::shared_ptr<PdfDocument> document = OnlinePdf();
+    if (!document || page < 0 || page >= document->GetPageCount() || !PageLoaded(*document, page))
+        return then();
+    std::int32_t partner = -1;
+    try {
+        partner = document->GetNotePartner(page);
+    } catch (const V5R_EXCEPTION&) {
+        // Showing the page meets the failure again and tells it.
+    }
+    if (partner < 0 || PageLoaded(*document, partner)) return then();
+    loader_->StartPageRead(document, {partner}, std::move(then));
 }
 
 void KvView::ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then) {

@@ -81,14 +81,26 @@ bool PdfPageRing::InRing(const PdfPage* page) const {
 }
 
 PdfPage* PdfPageRing::GetPage(std::int32_t index) {
+    SizeRing();
+    return Pair(Fetch(index));
+}
+
+std::int32_t PdfPageRing::GetNotePartner(std::int32_t index) {
+    SizeRing();
+    if (slots_.size() < 2) return -1;
+    PdfPage* page = Fetch(index);
+    // A page's own reader is done before its notes are looked at.
+    document_.WaitForReaders(document_.GetPageWaitStop());
+    return NotePartnerOf(page);
+}
+
+void PdfPageRing::SizeRing() {
     const std::size_t size =
         static_cast<std::size_t>(std::max<std::int16_t>(document_.GetRingSize(), 1));
-    if (slots_.size() != size) {
-        Close();
-        slots_.assign(size, nullptr);
-        position_ = 0;
-    }
-    return Pair(Fetch(index));
+    if (slots_.size() == size) return;
+    Close();
+    slots_.assign(size, nullptr);
+    position_ = 0;
 }
 
 PdfPage* PdfPageRing::Fetch(std::int32_t index) {
@@ -118,20 +130,24 @@ PdfPage* PdfPageRing::Pair(PdfPage* page) {
 
 bool PdfPageRing::FindNotePair(PdfPage* page, PdfPage*& left, PdfPage*& right) {
     const std::int32_t index = page->GetPageIndex();
-    if (page->HasNoteByAuthor("LEFT")) {
-        if (index + 1 >= document_.GetPageCount()) return false;
-        PdfPage* next = Fetch(index + 1);
-        if (next->IsDoubleTruck() || !next->HasNoteByAuthor("RIGHT")) return false;
-        left = page;
-        right = next;
-        return true;
-    }
-    if (!page->HasNoteByAuthor("RIGHT") || index == 0) return false;
-    PdfPage* previous = Fetch(index - 1);
-    if (previous->IsDoubleTruck() || !previous->HasNoteByAuthor("LEFT")) return false;
-    left = previous;
-    right = page;
+    const std::int32_t partner = NotePartnerOf(page);
+    if (partner < 0) return false;
+    PdfPage* other = Fetch(partner);
+    const bool pageIsLeft = partner > index;
+    if (other->IsDoubleTruck() || !other->HasNoteByAuthor(pageIsLeft ? "RIGHT" : "LEFT"))
+        return false;
+    left = pageIsLeft ? page : other;
+    right = pageIsLeft ? other : page;
     return true;
+}
+
+std::int32_t PdfPageRing::NotePartnerOf(PdfPage* page) {
+    if (page->IsDoubleTruck()) return -1;
+    const v5r::Rect box = page->GetCropBox();
+    if (box.width > box.height) return -1;
+    const std::int32_t index = page->GetPageIndex();
+    if (page->HasNoteByAuthor("LEFT")) return index + 1 < document_.GetPageCount() ? index + 1 : -1;
+    return page->HasNoteByAuthor("RIGHT") && index > 0 ? index - 1 : -1;
 }
 
 bool PdfPageRing::FindGeometryPair(PdfPage* page, PdfPage*& left, PdfPage*& right) {

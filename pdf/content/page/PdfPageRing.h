@@ -32,6 +32,7 @@ public:
     static void Install();
 
     PdfPage* GetPage(std::int32_t index) override;
+    std::int32_t GetNotePartner(std::int32_t index) override;
     void AddRefPage(PdfPage* page) override;
     void ReleasePage(PdfPage* page) override;
     void Close() override;
@@ -55,6 +56,10 @@ private:
     // The spread the page forms with a neighbour under the spread mode, else the page.
     PdfPage* Pair(PdfPage* page);
     bool FindNotePair(PdfPage* page, PdfPage*& left, PdfPage*& right);
+    // The index of the page the page's own notes name as its other half; -1 for none.
+    std::int32_t NotePartnerOf(PdfPage* page);
+    // The slots sized to the document's ring size, emptied when that changed.
+    void SizeRing();
     bool FindGeometryPair(PdfPage* page, PdfPage*& left, PdfPage*& right);
     PdfPage* FindInRing(std::int32_t index);
     void FreeSlot();

@@ -52,6 +52,18 @@ bool PdfPlainPageReader::PageLoaded(std::int32_t index) {
 }
 
 void PdfPlainPageReader::ReadInBackground(std::int32_t index) {
+    ReadThrough([&](const Loader& load) { return Walk(index, load); });
+}
+
+bool PdfPlainPageReader::PageNumberLoaded(std::int32_t objectNumber) {
+    return WalkUp(objectNumber, [](const std::vector<std::int32_t>&) { return false; });
+}
+
+void PdfPlainPageReader::ReadPageNumberInBackground(std::int32_t objectNumber) {
+    ReadThrough([&](const Loader& load) { return WalkUp(objectNumber, load); });
+}
+
+void PdfPlainPageReader::ReadThrough(const std::function<bool(const Loader&)>& walk) {
     V5R_Fstream in(1);
     if (!document_.OpenStreamLike(in)) throw V5R_EXCEPTION("PdfDocument::ReadPageAsync()");
     const std::int64_t length = in.rdbuf()->GetFileSize();
@@ -59,7 +71,7 @@ void PdfPlainPageReader::ReadInBackground(std::int32_t index) {
         in.rdbuf()->RequestRange(offset, bytes);
     };
     PdfXrefTable& table = document_.GetXrefTable();
-    Walk(index, [&](const std::vector<std::int32_t>& numbers) {
+    walk([&](const std::vector<std::int32_t>& numbers) {
         table.ReadObjectsThrough(in, length, announce, numbers, 0);
         return true;
     });
@@ -67,8 +79,17 @@ void PdfPlainPageReader::ReadInBackground(std::int32_t index) {
 }
 
 void PdfPlainPageReader::RunReader(PdfDocument* document, std::int32_t index) {
+    RunGuarded(document, [&] { PdfPlainPageReader(*document).ReadInBackground(index); });
+}
+
+void PdfPlainPageReader::RunPageNumberReader(PdfDocument* document, std::int32_t objectNumber) {
+    RunGuarded(document,
+               [&] { PdfPlainPageReader(*document).ReadPageNumberInBackground(objectNumber); });
+}
+
+void PdfPlainPageReader::RunGuarded(PdfDocument* document, const std::function<void()>& read) {
     try {
-        PdfPlainPageReader(*document).ReadInBackground(index);
+        read();
     } catch (const std::exception& e) {
         v5r::Log(std::string("PdfPlainPageReader::RunReader-") + e.what());
     } catch (...) {
@@ -81,6 +102,32 @@ bool PdfPlainPageReader::Walk(std::int32_t index, const Loader& load) {
     Found found;
     if (!FindPage(index, load, found)) return false;
     return !found.page || Reach(found, load);
+}
+
+bool PdfPlainPageReader::WalkUp(std::int32_t objectNumber, const Loader& load) {
+    std::set<std::int32_t> seen;
+    for (std::int32_t number = objectNumber; number > 0 && seen.insert(number).second;) {
+        if (seen.size() > static_cast<std::size_t>(kMaxWalkDepth)) return true;
+        if (!Bring({number}, load)) return false;
+        PdfDirectObj* node = Loaded(number);
+        if (!node || node->GetKind() != PdfDirectObj::kDict) return true;
+        PdfDirectObj* parent = nullptr;
+        if (!Resolve(node->Get("/Parent"), load, parent)) return false;
+        if (!parent || parent->GetKind() != PdfDirectObj::kDict) return true;
+        PdfDirectObj* kids = nullptr;
+        if (!Resolve(parent->Get("/Kids"), load, kids)) return false;
+        if (!kids || kids->GetKind() != PdfDirectObj::kArray) return true;
+        // The kids before the one the chain passes, whose counts the page's index sums.
+        std::vector<std::int32_t> before;
+        for (const auto& kid : kids->GetElements()) {
+            const std::int32_t kidNumber = NumberOf(kid.get());
+            if (kidNumber == number) break;
+            before.push_back(kidNumber);
+        }
+        if (!Bring(before, load)) return false;
+        number = NumberOf(node->Get("/Parent"));
+    }
+    return true;
 }
 
 bool PdfPlainPageReader::FindPage(std::int32_t index, const Loader& load, Found& found) {

@@ -7,7 +7,8 @@
 // time with the byte ranges of the level announced together; the owner thread then serves and
 // draws the page from the table without waiting for the network.
 //
-// Threads: PageLoaded runs on the owner thread. ReadInBackground runs on the thread that owns
+// Threads: PageLoaded and PageNumberLoaded run on the owner thread. ReadInBackground and
+// ReadPageNumberInBackground run on the thread that owns
 // the document, or, for a document another thread shows, on a reader between the document's
 // BeginAsyncRead and EndAsyncRead; meanwhile the owner thread renders no page of the document
 // (the page control waits for the document's readers) and unloads none of its objects (the
@@ -36,6 +37,13 @@ public:
     // writes any failure to the support log and always ends with PdfDocument::EndAsyncRead.
     static void RunReader(PdfDocument* document, std::int32_t index);
 
+    // The same for what finding the index of a page by its object reads (a go-to link names
+    // its page so): the object, and up its /Parent chain each node and the kids before the
+    // one the chain passes, whose counts the index sums.
+    bool PageNumberLoaded(std::int32_t objectNumber);
+    void ReadPageNumberInBackground(std::int32_t objectNumber);
+    static void RunPageNumberReader(PdfDocument* document, std::int32_t objectNumber);
+
 private:
     // Brings in the objects of the numbers, each readable and not loaded; false when it does
     // not (the check only looks).
@@ -50,6 +58,13 @@ private:
 
     // Walks what the page needs, loading what is missing; false as soon as load answers false.
     bool Walk(std::int32_t index, const Loader& load);
+    // Walks up from the page object to the root, loading what is missing, as Walk does.
+    bool WalkUp(std::int32_t objectNumber, const Loader& load);
+    // Runs the walk with a loader that reads through a stream of its own.
+    void ReadThrough(const std::function<bool(const Loader&)>& walk);
+    // A reader thread's body: the read, any failure written to the support log, and always
+    // PdfDocument::EndAsyncRead.
+    static void RunGuarded(PdfDocument* document, const std::function<void()>& read);
     bool FindPage(std::int32_t index, const Loader& load, Found& found);
     // Follows the references from the page a level at a time.
     bool Reach(const Found& found, const Loader& load);

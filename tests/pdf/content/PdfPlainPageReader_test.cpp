@@ -133,4 +133,24 @@ TEST_F(PlainPageReader, APageTheOwnerReadItselfNeedsNoReader) {
     EXPECT_FALSE(PdfPlainPageReader(document).PageLoaded(1));
 }
 
+// A go-to link names its page by its object: finding that page's index counts the kids before
+// it up the page tree. After the first page only, the last page's sibling is not in; once the
+// page-number reader has run, the index is found without a word to the server, and nothing the
+// pages draw with came along.
+TEST_F(PlainPageReader, AfterThePageNumberReaderFindingAPageByItsObjectAsksTheServerNothing) {
+    ReadInBackground(0);
+    PdfPlainPageReader reader(document);
+    ASSERT_FALSE(reader.PageNumberLoaded(7)) << "the last page's sibling should not be in";
+    document.BeginAsyncRead();
+    std::thread numberReader(&PdfPlainPageReader::RunPageNumberReader, &document, 7);
+    numberReader.join();
+    EXPECT_EQ(document.GetReaderCount(), 0);
+    EXPECT_TRUE(reader.PageNumberLoaded(7));
+    const std::size_t before = server.RequestCount();
+    EXPECT_EQ(document.GetPageNumber(7), 2);
+    EXPECT_EQ(server.RequestCount(), before);
+    EXPECT_FALSE(Loaded(8)) << "the sibling's contents";
+    EXPECT_FALSE(Loaded(12)) << "the last page's contents";
+}
+
 }  // namespace

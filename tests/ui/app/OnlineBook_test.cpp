@@ -1,6 +1,7 @@
 // The program's window on an online catalogue served from 127.0.0.1, where one book's pages
 // come from a server sending 1 kB a second: while that book downloads (at the start, after a
-// click on a link to it, or a page or a spread of facing pages of it after a page turn), the
+// click on a link to it, a page or a spread of facing pages of it after a page turn, or a page
+// the PDF itself leads to: a spread its notes pair, its own go-to link, its open action), the
 // window paints, answers Escape and shows the download's progress; the book's page shows once
 // it is in, at a zoom chosen meanwhile, and closing the window meanwhile abandons the download
 // without a word.
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -669,5 +671,167 @@ TEST_F(OnlineBook, ABookThatAsksForANewerProgramIsCheckedOnceItsFileIsInWhileThe
     EXPECT_EQ(BookCode(), "FAST");
     EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
 }
+
+// Four pages of one size, as NotedSpreadPdf's spread pairs them: a blank first and last page,
+// and between them a spread whose left page carries a note titled "LEFT" and whose right page
+// one titled "RIGHT", each with a black square in its middle. The right page's contents are long
+// and arrive only when that page is read.
+std::string NotedSpreadPdf() {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>");
+    const auto page = [&f](int number, int contents, const std::string& annots) {
+        f.Add(number, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents " +
+                          std::to_string(contents) + " 0 R" + annots + " >>");
+    };
+    page(3, 7, "");
+    page(4, 8, " /Annots [10 0 R]");
+    page(5, 9, " /Annots [11 0 R]");
+    page(6, 7, "");
+    f.AddStream(7, "", "0 0 m 1 1 l S\n");
+    f.AddStream(8, "", "0 0 0 rg 50 50 200 200 re f\n");
+    f.AddStream(9, "", "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' '));
+    f.Add(10, "<< /Type /Annot /Subtype /Text /Rect [260 10 280 30] /T (LEFT) >>");
+    f.Add(11, "<< /Type /Annot /Subtype /Text /Rect [20 10 40 30] /T (RIGHT) >>");
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+// Two pages as TwoPagesPdf's: the first with the document's own go-to link over its middle to
+// the second, and when it opens there, the catalogue's open action leading to the second.
+std::string GoToSecondPagePdf(bool opensThere) {
+    PdfFixture f;
+    f.Add(1, std::string("<< /Type /Catalog /Pages 2 0 R") +
+                 (opensThere ? " /OpenAction [4 0 R /Fit]" : "") + " >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    f.Add(3,
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R /Annots [7 0 R] "
+          ">>");
+    f.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>");
+    f.AddStream(5, "", "0 0 m 1 1 l S\n");
+    f.AddStream(6, "", "0 0 0 rg 50 50 200 200 re f\n" + std::string(24'000, ' '));
+    f.Add(7,
+          "<< /Type /Annot /Subtype /Link /Rect [50 50 250 250] /Border [0 0 0] "
+          "/A << /S /GoTo /D [4 0 R /Fit] >> >>");
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+// Three pages in a tree of page nodes: the first, alone in one branch, with a go-to link over
+// its middle to the last, a blank second page under a node of its own in the other branch, and
+// the last, with a black square in its middle, beside that node. The node comes before the last
+// page, so finding the last page's index counts it; it is padded to more than 20000 bytes and
+// arrives only when that index is looked for.
+std::string GoToAcrossTheTreePdf() {
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [10 0 R 11 0 R] /Count 3 >>");
+    f.Add(10, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>");
+    f.Add(11, "<< /Type /Pages /Parent 2 0 R /Kids [12 0 R 4 0 R] /Count 2 >>");
+    f.Add(12, "<< /Type /Pages /Parent 11 0 R /Kids [5 0 R] /Count 1 /Padding (" +
+                  std::string(24'000, 'x') + ") >>");
+    f.Add(3,
+          "<< /Type /Page /Parent 10 0 R /MediaBox [0 0 300 300] /Contents 6 0 R "
+          "/Annots [7 0 R] >>");
+    f.Add(5, "<< /Type /Page /Parent 12 0 R /MediaBox [0 0 300 300] /Contents 6 0 R >>");
+    f.Add(4, "<< /Type /Page /Parent 11 0 R /MediaBox [0 0 300 300] /Contents 8 0 R >>");
+    f.AddStream(6, "", "0 0 m 1 1 l S\n");
+    f.AddStream(8, "", "0 0 0 rg 50 50 200 200 re f\n");
+    f.Add(7,
+          "<< /Type /Annot /Subtype /Link /Rect [50 50 250 250] /Border [0 0 0] "
+          "/A << /S /GoTo /D [4 0 R /Fit] >> >>");
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+// The pages a PDF file itself leads to: the other half of a spread its notes pair (facing
+// pages off, so pages pair by their notes), the page of its own go-to link (in the same branch
+// of the page tree, or in another), and the page it opens at. The road's book is served at
+// 1 KB/s.
+struct OwnRoad {
+    const char* what;
+    std::string (*pdf)();
+    bool atStart;  // the page shows at the start, else once the first page showed
+    int key;       // pressed on the first page; 0 for a click on its middle
+    bool spread;   // the page asked for shows as a spread
+    std::int32_t page;
+};
+void PrintTo(const OwnRoad& road, std::ostream* out) { *out << road.what; }
+
+constexpr OwnRoad kOwnRoads[] = {
+    {"SpreadPairedByNotes", NotedSpreadPdf, false, WXK_F6, true, 1},
+    {"GoToLink", [] { return GoToSecondPagePdf(false); }, false, 0, false, 1},
+    {"GoToLinkAcrossThePageTree", GoToAcrossTheTreePdf, false, 0, false, 2},
+    {"OpenAction", [] { return GoToSecondPagePdf(true); }, true, 0, false, 1},
+};
+
+class OnlineOwnLinks : public OnlineBook, public ::testing::WithParamInterface<OwnRoad> {
+protected:
+    void SetUp() override {
+        OnlineBook::SetUp();
+        // The page's long contents.
+        count->longerThan = 20'000;
+        ServeOptions slow = OneKilobyteASecond();
+        slow.trickleCount = count;
+        server.Put("/cat/_bksinst.kva", Catalogue({{"Slow Book", "SLOW05"}}));
+        server.Put("/cat/SLOW05/SLOW05.kvb", BookFile());
+        server.Put("/cat/SLOW05/pages/book.pdf", GetParam().pdf(), slow);
+    }
+    // Opens the road's book and asks for the page it leads to; true once that page's long
+    // contents are under way, on the worker as the window goes on.
+    bool AskForThePage() {
+        const OwnRoad& road = GetParam();
+        if (road.atStart) {
+            Start("SLOW");
+        } else {
+            Open("SLOW");
+            EXPECT_EQ(view().GetPageIndex(), 0);
+            EXPECT_EQ(MiddleOfThePage(), *wxWHITE);
+            if (road.key) {
+                mouse.Char(road.key);
+            } else {
+                ClickPage(150, 150);
+            }
+        }
+        PumpUntil([&] { return view().IsReadingPlace() || view().GetPageIndex() == road.page; },
+                  "the page asked for");
+        PumpUntil([&] { return count->underWay > 0 || !view().IsReadingPlace(); },
+                  "the page's long contents under way");
+        return view().IsReadingPlace();
+    }
+
+    std::shared_ptr<varolis::testing::TrickleCount> count =
+        std::make_shared<varolis::testing::TrickleCount>();
+};
+
+// While the page downloads, the window paints and answers Escape; the page (the spread) shows
+// once it is in.
+TEST_P(OnlineOwnLinks, TheWindowAnswersWhileThePageDownloadsAndShowsItOnceItIsIn) {
+    ASSERT_TRUE(AskForThePage()) << "the page should be read on the worker";
+    ExpectPaintWhileReading(view());
+    ExpectEscapeWhileReading();
+    EXPECT_TRUE(view().IsReadingPlace()) << "the download ended before the window was tried";
+
+    ASSERT_TRUE(PumpUntil([&] { return !view().IsReadingPlace(); }, "the page read", 120s));
+    EXPECT_EQ(view().GetPageIndex(), GetParam().page);
+    EXPECT_EQ(MiddleOfThePage(), *wxBLACK);
+    Kv::Page* shown = pdf().GetPage();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->IsDoubleTruck(), GetParam().spread);
+    if (GetParam().spread) {
+        EXPECT_EQ(ColourAt(pdf().RightPageToSpreadPoint(150, 150)), *wxBLACK) << "the right page";
+    }
+}
+
+// Closing the window while the page downloads: it goes at once, abandoning the download.
+TEST_P(OnlineOwnLinks, ClosingTheWindowWhileThePageDownloadsAbandonsItQuietly) {
+    ASSERT_TRUE(AskForThePage()) << "the page should be read on the worker";
+    ExpectCloseAbandonsTheDownload(*count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, OnlineOwnLinks, ::testing::ValuesIn(kOwnRoads),
+                         [](const ::testing::TestParamInfo<OwnRoad>& info) {
+                             return std::string(info.param.what);
+                         });
 
 }  // namespace

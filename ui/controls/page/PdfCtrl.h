@@ -140,6 +140,11 @@ public:
     void SetRubberBand(const wxRect& rect);
     // The page-view log that a followed go-to link reports to; none by default.
     void SetPageViewLog(Kv::PageViewLog* log) { pageViewLog_ = log; }
+    // Reads what a clicked go-to link's page needs before the link turns to it: called with
+    // the link and the turn, it runs the turn on the window's thread once that is in (at once
+    // when nothing is to be read), or drops it. None by default: the link turns at once.
+    using LinkPageReader = std::function<void(PdfLink& link, std::function<void()> turn)>;
+    void SetLinkPageReader(LinkPageReader reader) { linkPageReader_ = std::move(reader); }
     // Whether the following page or spread is rendered ahead at idle (on by default).
     void SetRenderAhead(bool on) { renderAhead_ = on; }
     // Whether renders give way to key and button presses (on by default).
@@ -244,6 +249,9 @@ private:
     void InvalidateClient(const v5r::Rect& rect, double grow);
     void ScrollWordIntoView();
     void DoLinkAction(PdfLink& link);
+    // A link clicked on the page: a go-to link's page is read first through the link page
+    // reader when there is one.
+    void FollowClickedLink(PdfLink& link);
     PdfLink* LinkAtClient(v5r::Point client);
 
     void OnKeyDown(wxKeyEvent& event);
@@ -337,6 +345,7 @@ private:
     wxRect rubberBand_;
     LinkTipWindow* linkTip_ = nullptr;
     Kv::PageViewLog* pageViewLog_ = nullptr;
+    LinkPageReader linkPageReader_;
     std::unique_ptr<PdfDocument> workDocument_;
     ProductionHost* host_ = nullptr;
     std::optional<wxPoint> bandStart_;

@@ -52,6 +52,13 @@ PdfLink* PdfCtrl::LinkAtClient(v5r::Point client) {
 
 void PdfCtrl::FollowLink(PdfLink& link) { DoLinkAction(link); }
 
+void PdfCtrl::FollowClickedLink(PdfLink& link) {
+    if (!linkPageReader_ || link.GetActionType() != PdfLink::kGoTo) return DoLinkAction(link);
+    // The link belongs to the page shown, which may have left the ring by the time its target
+    // is in: the turn follows a copy, which borrows the same objects of the document.
+    linkPageReader_(link, [this, copy = PdfLink(link)]() mutable { DoLinkAction(copy); });
+}
+
 void PdfCtrl::DoLinkAction(PdfLink& link) {
     wxBusyCursor wait;
     switch (link.GetActionType()) {
@@ -124,7 +131,7 @@ void PdfCtrl::OnLeftDown(wxMouseEvent& event) {
         return;
     }
     if (PdfLink* link = LinkAtClient(point)) {
-        DoLinkAction(*link);
+        FollowClickedLink(*link);
         return;
     }
     if (!device_.GetTextLayer() || !device_.IsArticleAt(point.x, point.y)) return;
