@@ -73,8 +73,8 @@ set(VAROLIS_UNITY_ALONE
   ui/app/KvViewBanners.cpp
   ui/app/KvViewCommands.cpp
   ui/app/KvViewToolbar.cpp
-  ui/app/SettledWindow.cpp
   ui/app/ViewNotes.cpp
+  ui/controls/ScreenPicture.cpp
   ui/controls/page/PdfCtrlProductionTools.cpp
   ui/tabs/search/ShadeForKeywordSearch.cpp
   ui/tabs/search/ShadeForMultipleSearch.cpp

@@ -18,7 +18,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 # Nobody can answer the welcome dialog here, so the book and section are named up front. The
-# picture is taken once the window has settled: the cover painted, the banners in.
+# picture is taken once the window has settled: the cover painted, the banners in, every web
+# page shown loaded.
 shot="$(pwd)/build/varolis-first-window.png"
 echo "There is no display: starting Varolis under Xvfb on the sample catalogue in $sample"
 NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \

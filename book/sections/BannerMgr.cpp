@@ -128,6 +128,11 @@ void BannerMgr::WaitIdle() {
     idle_.wait(lock, [this] { return !running_ || (!groupChanged_ && !logoLoadPending_); });
 }
 
+bool BannerMgr::HasPending() {
+    std::lock_guard lock(mutex_);
+    return bannerChanged_ || logoListReady_ || (running_ && (groupChanged_ || logoLoadPending_));
+}
+
 void BannerMgr::StartThread() {
     {
         std::lock_guard lock(mutex_);

@@ -45,6 +45,9 @@ public:
     std::vector<Banner> TakeBannerList();
     // Waits until the group pick and the logo load asked for are done.
     void WaitIdle();
+    // Whether a banner or the logo list is still to come or to be taken: a group pick or logo
+    // load asked for and not done, or a change not yet taken.
+    bool HasPending();
 
 private:
     struct Pick {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -367,10 +368,17 @@ bool KvApp::OnFirstPaint() {
     firstPaint_ = std::chrono::system_clock::now();
     WriteTimings();
     if (commandLine_.quitWhenSettled && frame_) {
-        settledWatch_ = std::make_unique<SettledWindow>(*frame_, [this](const wxImage& picture) {
-            SaveScreenshot(picture);
-            ExitMainLoop();
-        });
+        settledWatch_ = std::make_unique<SettledWindow>(
+            *frame_, SettledWindow::kLimit, [this] { return view_ && view_->HasSettled(); },
+            [this](const wxImage& picture, bool settled) {
+                if (!settled) {
+                    std::cerr << "The window had not settled after "
+                              << SettledWindow::kLimit.count()
+                              << " seconds: its picture shows it as it stood then.\n";
+                }
+                SaveScreenshot(picture);
+                ExitMainLoop();
+            });
         return true;
     }
     if (!commandLine_.screenshotPath.empty()) TakeScreenshot();

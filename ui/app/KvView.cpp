@@ -15,6 +15,7 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/WebModule.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/KvfCtrl.h"
@@ -234,4 +235,10 @@ void KvView::OnContentPainted() {
     if (painted_) return;
     painted_ = true;
     if (app_.OnFirstPaint()) StartBannerTicks();
+}
+
+bool KvView::HasSettled() {
+    if (!painted_ || (book_ && current_->IsShown() && !current_->ShowsPage())) return false;
+    if (book_ && section_ && !bannerRotation_->HasShownAll()) return false;
+    return !MFC_Controls::WebModule::AnyShownLoading();
 }

@@ -130,6 +130,10 @@ public:
     // control shown prints the strip around its caret word.
     void OnPrint();
 
+    // Whether the window shows what its start brings: the page or cover painted (the page
+    // control's last paint showed its page), the strip holding the section's banners, and every
+    // web page shown (the cover's, a tab's, a banner's) loaded or failed.
+    bool HasSettled();
     MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
     ViewProductionHost& GetProductionHost() { return production_; }
     // The idle step, run on the view's idle events; it does nothing while the tear-page tree

@@ -1,9 +1,10 @@
 #pragma once
-// Watches a shown window until it has settled, as a person sees it once the start is over: its
-// picture has changed since the watch began (the web pages of the cover and the banners draw
-// after the window's first paint) and has then stood still for a while, or a time limit
-// passed; then hands the picture on once. For the start
-// that saves its window's picture and ends ("--settled-quit").
+// Watches a shown window until it has settled, as a person sees it once the start is over: the
+// window says it shows all its start brings (its page or cover painted, its banners in, every
+// web page it shows loaded) and the screen then shows the same picture on a few reads in a row,
+// since WebKit's processes draw a loaded page a moment after it has loaded. Then hands the
+// picture on once. A window that has not settled by the time limit is handed on as it stands.
+// For the start that saves its window's picture and ends ("--settled-quit").
 
 #include <wx/image.h>
 #include <wx/timer.h>
@@ -15,21 +16,25 @@ class wxWindow;
 
 class SettledWindow {
 public:
-    // The window outlives the watch; settled runs on the window's thread.
-    SettledWindow(wxWindow& window, std::function<void(const wxImage&)> settled);
+    // The program's time limit.
+    static constexpr std::chrono::seconds kLimit{60};
 
-    // The window's picture as the screen shows it now.
-    static wxImage PictureOf(wxWindow& window);
+    // The window outlives the watch; shown answers whether the window shows all its start
+    // brings, settled takes the picture and whether it had settled (false at the time limit).
+    // Both run on the window's thread.
+    SettledWindow(wxWindow& window, std::chrono::milliseconds limit, std::function<bool()> shown,
+                  std::function<void(const wxImage&, bool)> settled);
 
 private:
     void Check();
 
     wxWindow& window_;
-    std::function<void(const wxImage&)> settled_;
+    std::function<bool()> shown_;
+    std::function<void(const wxImage&, bool)> settled_;
     wxTimer timer_;
-    wxImage first_;
     wxImage last_;
-    bool changed_ = false;
-    int stillChecks_ = 0;
+    // Reads in a row, the last one included, that showed the same picture of a window that
+    // showed all its start brings.
+    int sameReads_ = 0;
     std::chrono::steady_clock::time_point limit_;
 };

@@ -36,6 +36,8 @@ void ViewBanners::StartTicks() { timer_.Start(kTickMs); }
 
 void ViewBanners::StopTicks() { timer_.Stop(); }
 
+bool ViewBanners::HasShownAll() { return IsTicking() && !manager_->HasPending(); }
+
 bool ViewBanners::TakeChanges(MFC_Controls::BannerWnd& strip) {
     bool changed = false;
     if (manager_->IsBannerChanged()) {

@@ -36,6 +36,8 @@ public:
     void StartTicks();
     void StopTicks();
     bool IsTicking() const { return timer_.IsRunning(); }
+    // Whether the strip has taken every banner the rotation brought so far, its ticks running.
+    bool HasShownAll();
     // Hands the strip the banner and the list that changed since they were last taken; whether
     // either had.
     bool TakeChanges(MFC_Controls::BannerWnd& strip);

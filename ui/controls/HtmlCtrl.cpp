@@ -233,7 +233,14 @@ void HtmlCtrl::Load(const std::string& address) {
         ownRequests_ = 1;
     }
     shownAddress_ = asked;
+    loading_ = true;
     view_->LoadURL(url);
+}
+
+void HtmlCtrl::Reload() {
+    if (!view_) return;
+    loading_ = true;
+    view_->Reload(wxWEBVIEW_RELOAD_NO_CACHE);
 }
 
 // WebKit draws pages in a process of its own; when that process ends (it crashed, or the system
@@ -267,6 +274,7 @@ void HtmlCtrl::WebProcessEnded() {
     if (++processEnds_ > kReloadsAfterProcessEnd) {
         reloadTimer_.Stop();
         shownAddress_.clear();
+        loading_ = false;
         view_->SetPage(wxString::FromUTF8(kNotShownPage), wxString());
         return;
     }
@@ -438,6 +446,7 @@ void HtmlCtrl::Reached(const std::string& address, bool answered) {
     url.text = address;
     RegisteredMessages::SendToParent(this, url);
     approved_ = address;
+    loading_ = true;
     view_->LoadURL(wxString::FromUTF8(address));
 }
 
@@ -453,6 +462,7 @@ void HtmlCtrl::OnLoaded(wxWebViewEvent& event) {
     // Another page shown: its web process's ends are counted afresh.
     if (url != endedAddress_) processEnds_ = 0;
     topLoadPending_ = false;
+    loading_ = false;
     OnDocumentComplete(url);
 }
 
@@ -463,6 +473,7 @@ void HtmlCtrl::OnError(wxWebViewEvent& event) {
     // request pending.
     if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED) return;
     topLoadPending_ = false;
+    loading_ = false;
 }
 
 }  // namespace MFC_Controls

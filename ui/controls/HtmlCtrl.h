@@ -69,6 +69,9 @@ public:
     wxWebView* GetWebView() const { return view_; }
     // Whether a reachability test is running.
     bool IsTesting() const { return testing_; }
+    // Whether the page the program last asked for, or an outside address that answered, has
+    // neither loaded nor failed yet.
+    bool IsLoading() const { return loading_; }
 
     // Shows the program's messages; a plain message dialog until the application sets its own.
     static void SetMessageBox(std::function<void(wxWindow*, const std::string&)> show);
@@ -78,6 +81,8 @@ protected:
     virtual void OnAppCommand(const std::string& text);
     // A page finished loading; nothing here.
     virtual void OnDocumentComplete(const std::string& url) {}
+    // Loads the shown page again, bypassing the cache.
+    void Reload();
 
 private:
     void OnNavigating(wxWebViewEvent& event);
@@ -107,6 +112,8 @@ private:
     // Between a top page load the program started or approved and its commit or failure: its
     // redirects go on untested.
     bool topLoadPending_ = false;
+    // From the program's own load (or an approved address) until a page loads or fails.
+    bool loading_ = false;
     // The top page last asked for or committed: what shows again when the web process ends.
     std::string shownAddress_;
     // The connection to the web view's "web-process-terminated" signal; 0 when not connected.

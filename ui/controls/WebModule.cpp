@@ -2,11 +2,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "platform/registry/IniFile.h"
 #include "support/streams/Log.h"
+#include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/skin/CBannerCtrl.h"
 
 namespace MFC_Controls {
 
@@ -17,6 +20,8 @@ struct Module {
     const WebModuleCalls* calls = nullptr;
     // What the user is told; the log has the loader's own reason.
     std::string error;
+    // The controls the module made that are not yet destroyed.
+    std::vector<HtmlCtrl*> controls;
 };
 
 Module& TheModule() {
@@ -47,6 +52,21 @@ void* OpenModule() {
     return nullptr;
 }
 
+// Keeps the control among the made ones until its window is destroyed.
+template <typename Control>
+Control* Kept(Control* control) {
+    if (!control) return nullptr;
+    HtmlCtrl* kept = control;
+    TheModule().controls.push_back(kept);
+    kept->Bind(wxEVT_DESTROY, [kept](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() != kept) return;
+        std::vector<HtmlCtrl*>& controls = TheModule().controls;
+        controls.erase(std::remove(controls.begin(), controls.end(), kept), controls.end());
+    });
+    return control;
+}
+
 }  // namespace
 
 bool WebModule::IsLoaded() { return TheModule().calls != nullptr; }
@@ -72,18 +92,25 @@ const std::string& WebModule::LoadError() { return TheModule().error; }
 HtmlCtrl* WebModule::MakeHtmlCtrl(wxWindow* parent, int id, const wxPoint& pos,
                                   const wxSize& size) {
     const WebModuleCalls* calls = Calls();
-    return calls ? calls->makeHtml(parent, id, pos, size) : nullptr;
+    return calls ? Kept(calls->makeHtml(parent, id, pos, size)) : nullptr;
 }
 
 HtmlCtrl* WebModule::MakeHtmlCtrlInPlace(int id, wxWindow* parent) {
     const WebModuleCalls* calls = Calls();
-    return calls ? calls->makeHtmlInPlace(id, parent) : nullptr;
+    return calls ? Kept(calls->makeHtmlInPlace(id, parent)) : nullptr;
 }
 
 CBannerCtrl* WebModule::MakeBanner(wxWindow* parent, int id, const wxPoint& pos,
                                    const wxSize& size) {
     const WebModuleCalls* calls = Calls();
-    return calls ? calls->makeBanner(parent, id, pos, size) : nullptr;
+    return calls ? Kept(calls->makeBanner(parent, id, pos, size)) : nullptr;
+}
+
+bool WebModule::AnyShownLoading() {
+    const std::vector<HtmlCtrl*>& controls = TheModule().controls;
+    return std::any_of(controls.begin(), controls.end(), [](const HtmlCtrl* control) {
+        return control->IsShownOnScreen() && control->IsLoading();
+    });
 }
 
 // A control exists only when the module made it, so the calls are there.

@@ -57,6 +57,8 @@ public:
     static HtmlCtrl* MakeHtmlCtrlInPlace(int id, wxWindow* parent);
     static CBannerCtrl* MakeBanner(wxWindow* parent, int id, const wxPoint& pos,
                                    const wxSize& size);
+    // Whether a control made here is shown on the screen and its page still loading.
+    static bool AnyShownLoading();
 
     // HtmlCtrl's and CBannerCtrl's own members, for a control the module made.
     static void Navigate(HtmlCtrl& control, const std::string& address);

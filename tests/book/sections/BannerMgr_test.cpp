@@ -187,3 +187,22 @@ TEST(BannerMgr, ClosingDuringASleepOnTheWallClockReturns) {
 }
 
 }  // namespace
+
+// The rotation has something pending from the asking for a pick or a logo load until the
+// banner and the logo list it brought are taken.
+TEST_F(BannerRotation, APickOrLogoLoadIsPendingUntilWhatItBroughtIsTaken) {
+    std::atomic<int> reads{0};
+    EXPECT_FALSE(manager_.HasPending());
+    manager_.SetLogoBanners({Banner("logo", std::make_shared<CountedImage>(reads), "", 0, "", 0)});
+    manager_.StartRotation({Make("G1", "")}, {}, {});
+    clock_->WaitAsleep();
+    manager_.SetBanners("A");
+    EXPECT_TRUE(manager_.HasPending()) << "the pick asked for";
+    clock_->Tick();
+    manager_.WaitIdle();
+    EXPECT_TRUE(manager_.HasPending()) << "the banner and the logos not yet taken";
+    manager_.TakeCurrentBanner();
+    EXPECT_TRUE(manager_.HasPending()) << "the logos not yet taken";
+    manager_.TakeBannerList();
+    EXPECT_FALSE(manager_.HasPending());
+}

@@ -10,12 +10,11 @@
 
 namespace {
 
-// Where the settled first window of the yellow pages shows the cover's yellow field above its
-// foot line, the inside of its red disc, and the logo the banner strip shows under the panes
-// once the banners are in; measured on its picture.
-const wxRect kCoverArea(380, 650, 560, 120);
-const wxRect kCoverDisc(700, 560, 30, 30);
-const wxRect kBannerLogo(96, 771, 60, 60);
+// Where the settled first window of the yellow pages shows the cover (the page area's
+// picture), the top banner of the strip under the panes and the logo under it.
+const wxRect kCoverArea(373, 87, 588, 760);
+const wxRect kTopBanner(10, 704, 233, 60);
+const wxRect kLogoBanner(96, 772, 62, 62);
 
 using varolis::testing::ScratchDir;
 
@@ -85,39 +84,37 @@ TEST(Startup, AStartUnderAGermanLocaleShowsTheSameWindow) {
     ExpectLikeReference(shown, "startup-german-first-window");
 }
 
-// The share of the rectangle's pixels within 24 of the colour on every channel.
-double ShareOf(const wxImage& image, const wxRect& rect, const wxColour& colour) {
-    int near = 0;
-    for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y) {
-        for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {
-            near += std::abs(image.GetRed(x, y) - colour.Red()) < 24 &&
-                    std::abs(image.GetGreen(x, y) - colour.Green()) < 24 &&
-                    std::abs(image.GetBlue(x, y) - colour.Blue()) < 24;
-        }
-    }
-    return static_cast<double>(near) / (rect.GetWidth() * rect.GetHeight());
-}
-
 // The start that scripts/run.sh makes without a display: the window saved once it has settled
-// shows the yellow pages' cover, their front page, filling the page area's height, and the
-// banner strip under the panes.
-TEST(Startup, TheSettledFirstWindowShowsTheCoverAndTheBanner) {
+// shows the yellow pages' cover, their front page filling the page area's height, the top
+// banner and the logo under the panes, each as the reference settled window shows it. The
+// banners' web pages draw seconds after the cover, so a picture taken early misses them.
+TEST(Startup, TheSettledFirstWindowShowsTheCoverAndTheBanners) {
     ScratchDir dir;
     const std::string shot = (dir / "settled.png").string();
     const int status = varolis::testing::RunProgram(
         {"timeout", "180", VAROLIS_PROGRAM, "-d", VAROLIS_SAMPLE_DIR, "-b", "yel", "-s",
          "Yellow Pages", "--settled-quit", "--screenshot=" + shot},
         dir / "program.log");
-    ASSERT_EQ(status, 0) << ScratchDir::Read(dir / "program.log");
+    const std::string log = ScratchDir::Read(dir / "program.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("had not settled"), std::string::npos) << log;
     wxImage shown;
     ASSERT_TRUE(shown.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
     const std::string saved = varolis::testing::SaveForInspection(shown, "settled-first-window");
-    ASSERT_EQ(shown.GetSize(), wxSize(1088, 870)) << saved;
-    // The cover: yellow above and below the dark title band, the red disc right of the middle.
-    EXPECT_GT(ShareOf(shown, kCoverArea, wxColour(255, 217, 26)), 0.6) << saved;
-    EXPECT_GT(ShareOf(shown, kCoverDisc, wxColour(217, 51, 26)), 0.8) << saved;
-    // The banners are in: the strip's logo, a yellow ring on navy, stands under the panes.
-    EXPECT_GT(ShareOf(shown, kBannerLogo, wxColour(243, 233, 60)), 0.2) << saved;
+    wxImage reference;
+    ASSERT_TRUE(reference.LoadFile(
+        wxString::FromUTF8(std::string(VAROLIS_UI_REFERENCE_DIR) + "/settled-first-window.png"),
+        wxBITMAP_TYPE_PNG));
+    ASSERT_EQ(shown.GetSize(), reference.GetSize()) << saved;
+    for (const auto& [name, area] : {std::pair{"the cover", kCoverArea},
+                                     std::pair{"the top banner", kTopBanner},
+                                     std::pair{"the logo", kLogoBanner}}) {
+        const auto difference = varolis::testing::ComparePictures(shown.GetSubImage(area),
+                                                                  reference.GetSubImage(area));
+        EXPECT_TRUE(difference.meanDifference < 2.0 && difference.differingFraction < 0.005)
+            << name << " differs from the reference: mean " << difference.meanDifference
+            << ", differing " << difference.differingFraction << "; the window is in " << saved;
+    }
 }
 
 }  // namespace

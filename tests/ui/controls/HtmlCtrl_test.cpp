@@ -15,11 +15,13 @@
 #include <sstream>
 
 #include "platform/shell/OpenLink.h"
+#include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/WebModule.h"
 
 namespace {
 
@@ -508,6 +510,76 @@ TEST_F(HtmlCtrlTest, APageWhoseWebProcessKeepsEndingLoadsAgainTwiceThenShowsItCo
         for (int x = 0; x < shown.GetWidth() && !ink; ++x)
             ink = varolis::testing::PixelAt(shown, x, y).Red() < 128;
     EXPECT_TRUE(ink) << "the page that says the page could not be shown is not drawn";
+    EXPECT_FALSE(html_->IsLoading()) << "the page given up still counts as loading";
+}
+
+// A server that holds every page it is asked for until the test lets it go.
+class HeldPages {
+public:
+    HeldPages()
+        : server_([this](const varolis::testing::HttpRequest&,
+                         varolis::testing::HttpConnection& connection) {
+              while (!released_) {
+                  if (!connection.Wait(std::chrono::milliseconds(20))) return;
+              }
+              connection.Send(varolis::testing::HttpReply(200, {"Content-Type: text/html"},
+                                                          "<html><body>held</body></html>"));
+          }) {}
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+    bool Asked() const { return server_.RequestCount() > 0; }
+    void Release() { released_ = true; }
+
+private:
+    std::atomic<bool> released_{false};
+    varolis::testing::InProcessHttpServer server_;
+};
+
+// The control is loading from the program's asking for a page until the page has loaded or
+// failed, however long its server takes.
+TEST_F(HtmlCtrlTest, APageIsLoadingFromItsAskingUntilItLoadedOrFailed) {
+    HeldPages held;
+    html_->AddTrustedOrigin(held.Url("/"));
+    EXPECT_FALSE(html_->IsLoading());
+    html_->Navigate(held.Url("/held.html"));
+    EXPECT_TRUE(html_->IsLoading());
+    ASSERT_TRUE(WaitFor([&] { return held.Asked(); }));
+    Pump();
+    EXPECT_TRUE(html_->IsLoading()) << "not loading while its server holds the page";
+    held.Release();
+    ASSERT_TRUE(WaitFor([&] { return !html_->IsLoading(); }));
+    EXPECT_EQ(loaded_.back(), held.Url("/held.html"));
+    html_->Navigate(ClosedAddress("gone.html"));
+    EXPECT_TRUE(html_->IsLoading());
+    ASSERT_TRUE(WaitFor([&] { return errors_ > 0; }));
+    EXPECT_FALSE(html_->IsLoading()) << "still loading after its load failed";
+}
+
+// The program asks whether any web control it made is shown on the screen and loading: a
+// control loading while hidden is not, and neither is one that has gone.
+TEST_F(HtmlCtrlTest, OnlyAShownControlThatIsLoadingCountsAsLoading) {
+    using MFC_Controls::WebModule;
+    HeldPages held;
+    HtmlCtrl* made = WebModule::MakeHtmlCtrl(panel_, 1002, wxPoint(10, 320), wxSize(200, 40));
+    ASSERT_NE(made, nullptr);
+    made->AddTrustedOrigin(held.Url("/"));
+    Pump();
+    EXPECT_FALSE(WebModule::AnyShownLoading());
+    WebModule::Navigate(*made, held.Url("/held.html"));
+    EXPECT_TRUE(WebModule::AnyShownLoading());
+    made->Hide();
+    EXPECT_FALSE(WebModule::AnyShownLoading()) << "a hidden control counts";
+    made->Show();
+    EXPECT_TRUE(WebModule::AnyShownLoading());
+    made->Destroy();
+    EXPECT_FALSE(WebModule::AnyShownLoading()) << "a destroyed control counts";
+    held.Release();
+    made = WebModule::MakeHtmlCtrl(panel_, 1002, wxPoint(10, 320), wxSize(200, 40));
+    ASSERT_NE(made, nullptr);
+    made->AddTrustedOrigin(held.Url("/"));
+    WebModule::Navigate(*made, held.Url("/held.html"));
+    EXPECT_TRUE(WebModule::AnyShownLoading());
+    ASSERT_TRUE(WaitFor([&] { return !WebModule::AnyShownLoading(); }))
+        << "still loading after the page loaded";
 }
 
 }  // namespace

@@ -2,45 +2,17 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <wx/window.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "tests/ui/testing/WindowWaits.h"
+#include "ui/controls/ScreenPicture.h"
 
 namespace varolis::testing {
 
-wxImage GrabScreen(const wxRect& rect) {
-    // Read from the X server on a connection of its own: the toolkit's screen context keeps a
-    // copy of the first picture it read and answers later reads with it.
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return wxImage();
-    // Pixels off the screen stay black: the server reads only inside its root window.
-    const Window root = DefaultRootWindow(display);
-    const wxRect screen(0, 0, DisplayWidth(display, DefaultScreen(display)),
-                        DisplayHeight(display, DefaultScreen(display)));
-    const wxRect shown = rect.Intersect(screen);
-    wxImage image(rect.width, rect.height);
-    XImage* pixels =
-        shown.IsEmpty()
-            ? nullptr
-            : XGetImage(display, root, shown.x, shown.y, static_cast<unsigned>(shown.width),
-                        static_cast<unsigned>(shown.height), AllPlanes, ZPixmap);
-    if (pixels) {
-        for (int y = 0; y < shown.height; ++y) {
-            for (int x = 0; x < shown.width; ++x) {
-                const unsigned long pixel = XGetPixel(pixels, x, y);
-                image.SetRGB(shown.x - rect.x + x, shown.y - rect.y + y, (pixel >> 16) & 0xFF,
-                             (pixel >> 8) & 0xFF, pixel & 0xFF);
-            }
-        }
-        XDestroyImage(pixels);
-    }
-    XCloseDisplay(display);
-    return image;
-}
+wxImage GrabScreen(const wxRect& rect) { return MFC_Controls::ScreenPicture::Of(rect); }
 
 wxImage GrabWindow(wxWindow& window) {
     // GTK 3 paints on its frame clock: wait until the window has had a paint event.

@@ -11,7 +11,7 @@ class wxWindow;
 
 namespace varolis::testing {
 
-// The screen's pixels in the rectangle, read from the display now.
+// The screen's pixels in the rectangle, read from the display now (ScreenPicture).
 wxImage GrabScreen(const wxRect& rect);
 // The window's picture as it is on the screen once it has painted again; the running test
 // fails when no paint came.

@@ -295,6 +295,7 @@ void PageCtrl::OnPaint(wxPaintEvent&) {
         focusRequest_ = false;
         if (FocusStayedSinceRequest()) SetFocus();
     }
+    pageShown_ = drawn;
     if (drawn && pagePainted_) CallAfter(std::exchange(pagePainted_, nullptr));
 }
 

@@ -176,6 +176,9 @@ public:
     void PaintTo(cairo_t* cr) { DrawItem(cr); }
     // Runs once, on the window's thread after the paint handler, when a paint has shown a page.
     void WhenPagePainted(std::function<void()> painted) { pagePainted_ = std::move(painted); }
+    // Whether the control's last paint showed its page (a page whose picture is still being
+    // made shows none).
+    bool ShowsPage() const { return pageShown_; }
 
     void SetNoteTarget(NoteTarget target) { noteTarget_ = std::move(target); }
     const NoteTarget& GetNoteTarget() const { return noteTarget_; }
@@ -257,6 +260,7 @@ private:
     bool tracking_ = false;
     bool focusRequest_ = false;
     std::function<void()> pagePainted_;
+    bool pageShown_ = false;
     // Where the focus was when the request was made, and whether it was anywhere.
     wxWeakRef<wxWindow> focusAtRequest_;
     bool focusedAtRequest_ = false;

@@ -36,7 +36,7 @@ bool CBannerCtrl::LoadBanner(bool force) {
         Navigate(ownPage_.string());
         ++navigations_;
     } else {
-        GetWebView()->Reload(wxWEBVIEW_RELOAD_NO_CACHE);
+        Reload();
         ++reloads_;
     }
     lastLoaded_ = page;

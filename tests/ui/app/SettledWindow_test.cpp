@@ -1,0 +1,96 @@
+#include "ui/app/SettledWindow.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <optional>
+
+#include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
+
+namespace {
+
+using varolis::testing::PixelAt;
+using varolis::testing::Pump;
+using varolis::testing::PumpUntil;
+
+// A window of one colour at a time, and a watch over it that is told when the window shows
+// all its start brings.
+class SettledWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame_ = new wxFrame(nullptr, wxID_ANY, wxS("settling"), wxPoint(0, 0), wxSize(300, 200));
+        panel_ = new wxPanel(frame_);
+        Paint(*wxWHITE);
+        frame_->Show();
+        Pump();
+    }
+    void TearDown() override {
+        watch_.reset();
+        frame_->Destroy();
+        Pump();
+    }
+
+    void Paint(const wxColour& colour) {
+        panel_->SetBackgroundColour(colour);
+        panel_->Refresh();
+        Pump();
+    }
+    void Watch(std::chrono::milliseconds limit) {
+        watch_.emplace(*frame_, limit,
+                       [this] {
+                           ++asked_;
+                           return shown_;
+                       },
+                       [this](const wxImage& picture, bool settled) {
+                           picture_ = picture;
+                           settled_ = settled;
+                       });
+    }
+    // The colour in the middle of the picture handed on.
+    wxColour Middle() const {
+        return PixelAt(*picture_, picture_->GetWidth() / 2, picture_->GetHeight() / 2);
+    }
+
+    wxFrame* frame_ = nullptr;
+    wxPanel* panel_ = nullptr;
+    bool shown_ = false;
+    int asked_ = 0;
+    std::optional<SettledWindow> watch_;
+    std::optional<wxImage> picture_;
+    bool settled_ = false;
+};
+
+// A window whose picture changed and then stood still, for longer than any stillness rule
+// would wait, is not taken while it does not yet show all its start brings: the picture
+// handed on is the one it shows once it does.
+TEST_F(SettledWindowTest, AStillWindowIsTakenOnlyOnceItShowsAllItsStartBrings) {
+    Watch(std::chrono::minutes(5));
+    ASSERT_TRUE(PumpUntil([this] { return asked_ > 0; }, "the watch's first look"));
+    Paint(*wxRED);
+    // Twenty-four looks at the still red window, six seconds of them: many more than the few
+    // still looks the watch takes once the window shows all.
+    const int looked = asked_;
+    PumpUntil([&] { return asked_ >= looked + 24 || picture_; }, "the watch's looks",
+              std::chrono::minutes(2));
+    EXPECT_FALSE(picture_) << "taken while the window did not yet show all its start brings";
+    Paint(*wxBLUE);
+    shown_ = true;
+    ASSERT_TRUE(PumpUntil([this] { return picture_.has_value(); }, "the settled picture"));
+    EXPECT_TRUE(settled_);
+    ASSERT_EQ(picture_->GetSize(), frame_->GetScreenRect().GetSize());
+    EXPECT_EQ(Middle(), *wxBLUE);
+}
+
+// A window that never shows all its start brings is taken at the time limit as it stands, and
+// the picture says that it had not settled.
+TEST_F(SettledWindowTest, AWindowThatNeverSettlesIsTakenAtTheLimitAsItStands) {
+    Paint(*wxGREEN);
+    Watch(std::chrono::seconds(2));
+    ASSERT_TRUE(PumpUntil([this] { return picture_.has_value(); }, "the picture at the limit"));
+    EXPECT_FALSE(settled_);
+    EXPECT_EQ(Middle(), *wxGREEN);
+}
+
+}  // namespace
