@@ -31,15 +31,20 @@ SettledWindow::SettledWindow(wxWindow& window, std::chrono::milliseconds limit,
 }
 
 void SettledWindow::Check() {
-    wxImage now = MFC_Controls::ScreenPicture::Of(window_.GetScreenRect());
-    if (!shown_()) {
+    // The screen is read only once the window shows all: reading it takes long enough on a busy
+    // machine that reads at every check would leave the window's idle work (the page's render
+    // among it) no time.
+    const bool shown = shown_();
+    const bool late = std::chrono::steady_clock::now() >= limit_;
+    if (!shown && !late) {
         sameReads_ = 0;
-    } else {
-        sameReads_ = SamePicture(now, last_) ? sameReads_ + 1 : 1;
+        return;
     }
+    wxImage now = MFC_Controls::ScreenPicture::Of(window_.GetScreenRect());
+    sameReads_ = !shown ? 0 : SamePicture(now, last_) ? sameReads_ + 1 : 1;
     last_ = std::move(now);
     const bool settled = sameReads_ >= kSameReads;
-    if (!settled && std::chrono::steady_clock::now() < limit_) return;
+    if (!settled && !late) return;
     timer_.Stop();
     if (settled_) std::exchange(settled_, nullptr)(last_, settled);
 }

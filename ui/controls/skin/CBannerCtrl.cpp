@@ -32,7 +32,8 @@ bool CBannerCtrl::LoadBanner(bool force) {
     }
     HideScrollBars();
     GetWebView()->Show();
-    if (force || page != lastLoaded_) {
+    // A reload before the page has loaded would load the web view's empty start page again.
+    if (force || page != lastLoaded_ || IsLoading()) {
         Navigate(ownPage_.string());
         ++navigations_;
     } else {
