@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -101,20 +102,25 @@ TEST(Startup, TheSettledFirstWindowShowsTheCoverAndTheBanners) {
     wxImage shown;
     ASSERT_TRUE(shown.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
     const std::string saved = varolis::testing::SaveForInspection(shown, "settled-first-window");
-    wxImage reference;
-    ASSERT_TRUE(reference.LoadFile(
-        wxString::FromUTF8(std::string(VAROLIS_UI_REFERENCE_DIR) + "/settled-first-window.png"),
-        wxBITMAP_TYPE_PNG));
-    ASSERT_EQ(shown.GetSize(), reference.GetSize()) << saved;
-    for (const auto& [name, area] : {std::pair{"the cover", kCoverArea},
-                                     std::pair{"the top banner", kTopBanner},
-                                     std::pair{"the logo", kLogoBanner}}) {
+    // The top banner is drawn at random from the section's banners: the references show each.
+    std::vector<wxImage> references;
+    for (const char* name : {"settled-first-window", "settled-first-window-crossing"}) {
+        references.emplace_back();
+        ASSERT_TRUE(references.back().LoadFile(
+            wxString::FromUTF8(std::string(VAROLIS_UI_REFERENCE_DIR) + "/" + name + ".png"),
+            wxBITMAP_TYPE_PNG));
+        ASSERT_EQ(shown.GetSize(), references.back().GetSize()) << saved;
+    }
+    const auto alike = [&](const wxRect& area, const wxImage& reference) {
         const auto difference = varolis::testing::ComparePictures(shown.GetSubImage(area),
                                                                   reference.GetSubImage(area));
-        EXPECT_TRUE(difference.meanDifference < 2.0 && difference.differingFraction < 0.005)
-            << name << " differs from the reference: mean " << difference.meanDifference
-            << ", differing " << difference.differingFraction << "; the window is in " << saved;
-    }
+        return difference.meanDifference < 2.0 && difference.differingFraction < 0.005;
+    };
+    EXPECT_TRUE(alike(kCoverArea, references.front())) << "the cover differs; see " << saved;
+    EXPECT_TRUE(alike(kLogoBanner, references.front())) << "the logo differs; see " << saved;
+    EXPECT_TRUE(std::any_of(references.begin(), references.end(),
+                            [&](const wxImage& reference) { return alike(kTopBanner, reference); }))
+        << "the top banner is none of the section's banners; see " << saved;
 }
 
 }  // namespace
