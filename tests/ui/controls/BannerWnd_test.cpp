@@ -108,18 +108,25 @@ TEST_F(BannerWndTest, FourSmallBannersMakeARowOfThreeAndACentredFourth) {
     EXPECT_EQ(Places(*strip), (std::vector<wxPoint>{{9, 0}, {90, 0}, {171, 0}, {90, 69}}));
 }
 
-TEST_F(BannerWndTest, TheSameFileAgainIsReloadedAndAnotherOneNavigated) {
+TEST_F(BannerWndTest, TheSameFileAgainIsReloadedOnceLoadedAndAnotherOneNavigated) {
     auto* strip = new BannerWnd;
     ASSERT_TRUE(strip->Create(1035, panel_));
     const Kv::Banner first = MakeBanner("one", 72, 60);
     strip->SetBanners({first});
-    strip->SetBanners({first});
     CBannerCtrl* control = strip->GetBanners()[0];
     EXPECT_EQ(control->GetNavigations(), 1);
+    // Asked for again while its page still loads: a reload then would load the web view's
+    // empty start page, so the page is asked for again.
+    strip->SetBanners({first});
+    EXPECT_EQ(control->GetNavigations(), 2);
+    EXPECT_EQ(control->GetReloads(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !control->IsLoading(); }, "the banner's page loaded"));
+    strip->SetBanners({first});
+    EXPECT_EQ(control->GetNavigations(), 2);
     EXPECT_EQ(control->GetReloads(), 1);
     strip->SetBanners({MakeBanner("two", 72, 60)});
     EXPECT_EQ(strip->GetBanners()[0], control);
-    EXPECT_EQ(control->GetNavigations(), 2);
+    EXPECT_EQ(control->GetNavigations(), 3);
     strip->SetBanners({});
     EXPECT_TRUE(strip->GetBanners().empty());
 }
