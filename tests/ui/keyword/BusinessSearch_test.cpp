@@ -8,6 +8,7 @@
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 
+#include <algorithm>
 #include <string>
 
 #include "book/Book.h"
@@ -196,7 +197,10 @@ TEST_F(EnglishHint, ASpanishReaderOfSpanishOnlyHeadingsIsPointedToTheEnglishYell
         ASSERT_NE(hint, nullptr);
         EXPECT_EQ(hint->IsShownOnScreen(), c.hint);
         if (!c.hint) continue;
-        EXPECT_EQ(hint->GetLabel().utf8_string(),
+        // The label is wrapped to the pane's width: its lines read as the one text.
+        std::string label = hint->GetLabel().utf8_string();
+        std::replace(label.begin(), label.end(), '\n', ' ');
+        EXPECT_EQ(label,
                   "If you didn't find what you were looking for, search in the English Yellow "
                   "Pages. Just change the section in the yellow box above.");
         EXPECT_LT(hint->GetRect().GetBottom(),
