@@ -449,4 +449,45 @@ TEST_F(TearPageTreeTest, AKilledChangeLeavesTheOldOrTheNewCatalogue) {
     }
 }
 
+// A drop into the brochure the view shows, moved or copied, leaves the view on the page it
+// showed, painted as before whenever the view paints again, not as an empty page.
+TEST_F(TearPageTreeTest, TheViewedPageStaysPaintedAfterADropIntoItsBrochure) {
+    auto& page = *frame_->GetView()->GetPageControl();
+    const auto paintedAgain = [&] {
+        page_testing::PageFrame::Settle();
+        return varolis::testing::GrabWindow(page);
+    };
+    Click("three");
+    const wxImage three = paintedAgain();
+    varolis::testing::SaveForInspection(three, "tear_viewed_before_drop");
+    const wxImage empty(three.GetWidth(), three.GetHeight());
+    ASSERT_GT(varolis::testing::ComparePictures(three, empty).differingFraction, 0.001)
+        << "the page shows its word";
+    const struct {
+        const char* dragged;
+        const char* onto;
+        std::vector<int> menuKeys;
+        const char* outline;
+    } drops[] = {
+        // Move Here puts the page in front of the shown one.
+        {"zero", "a2", {WXK_DOWN, WXK_DOWN, WXK_RETURN}, "A{a1[one,two]a2[zero,three]}"},
+        // Copy Here puts it after the shown one.
+        {"one", "three", {WXK_DOWN, WXK_RETURN}, "A{a1[one,two]a2[zero,three,one]}"},
+    };
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.outline);
+        AnswerMenu(drop.menuKeys);
+        Drag(drop.dragged, drop.onto);
+        ASSERT_TRUE(PumpUntil([&] { return Outline(*catalogue_) == drop.outline; }, drop.outline));
+        wxImage shown;
+        const bool same = PumpUntil(
+            [&] {
+                shown = paintedAgain();
+                return varolis::testing::ComparePictures(shown, three).differingFraction < 0.0002;
+            },
+            "the view to paint the page it showed");
+        EXPECT_TRUE(same) << varolis::testing::SaveForInspection(shown, "tear_viewed_after_drop");
+    }
+}
+
 }  // namespace

@@ -387,24 +387,34 @@ void TPTreeCtrl::OnCopyHere(bool move) {
     std::string name = UiResources::LoadString(kCopyOf) + " " + ItemName(draggedItem_);
     if (source.level < 2) name = TearPageModel::RecordName(name);
     const ViewChange change(view_);
-    // A copy removes nothing: the view stays on its page, which pages copied before it move on.
-    const TearPageViewAdjustment adjustment =
+    TearPageViewAdjustment adjustment =
         move ? AdjustViewForRemoval(source) : TearPageViewAdjustment{};
-    const std::optional<TearPagePlace> viewed = move ? std::nullopt : ViewedPlace();
+    const std::optional<HeldView> held = adjustment.code == TearPageViewAdjustment::kUntouched
+                                             ? LetGoOfViewBeforeDrop(source, target, move)
+                                             : std::nullopt;
     model_->Drop(source, target, move, name);
     SaveCatalogue();
+    if (held) {
+        const int page = model_->PageAfterDrop(*held->brochure, held->place.page);
+        adjustment = {2, {2, held->place.presentation, held->place.brochure, page}};
+    }
     ReopenView(adjustment);
-    if (viewed) KeepViewAfterCopy(*viewed);
     RefillAt(source);
 }
 
-void TPTreeCtrl::KeepViewAfterCopy(const TearPagePlace& viewed) {
-    Kv::SectionPDF* brochure = model_->Brochure(viewed.presentation, viewed.brochure);
-    if (!brochure || view_.GetSection() != brochure ||
-        view_.GetHistory().Live().displayKind != KvView::kShowsPage) {
-        return;
+std::optional<TPTreeCtrl::HeldView> TPTreeCtrl::LetGoOfViewBeforeDrop(const TearPagePlace& source,
+                                                                      const TearPagePlace& target,
+                                                                      bool move) {
+    const std::optional<TearPagePlace> viewed = ViewedPlace();
+    if (!viewed || view_.GetHistory().GetCurrent().displayKind != KvView::kShowsPage) {
+        return std::nullopt;
     }
-    view_.SetPage(model_->PageAfterDrop(*brochure, viewed.page));
+    const bool changed = viewed->presentation == target.presentation ||
+                         (move && viewed->presentation == source.presentation);
+    Kv::SectionPDF* brochure = model_->Brochure(viewed->presentation, viewed->brochure);
+    if (!changed || !brochure) return std::nullopt;
+    view_.OpenBookSection(nullptr, 0, std::string(), 0);
+    return HeldView{*viewed, brochure};
 }
 
 // ---- Save As ----

@@ -117,9 +117,18 @@ private:
     TearPageViewAdjustment AdjustViewForRemoval(const TearPagePlace& removed);
     // The tear page the main view is on, when it is on one of the catalogue's.
     std::optional<TearPagePlace> ViewedPlace() const;
-    // After pages were copied: a view that shows a page of a brochure they went into shows it
-    // again where they moved it, with the brochure's new page count.
-    void KeepViewAfterCopy(const TearPagePlace& viewed);
+    // The tear page a view let go of before a drop, and its brochure, which the drop keeps.
+    struct HeldView {
+        TearPagePlace place;
+        Kv::SectionPDF* brochure = nullptr;
+    };
+    // A drop rebuilds the page lists of the brochures it places pages in or takes them from,
+    // and a view kept on such a list shows an empty page once it paints again. Before a drop
+    // that a removal leaves the view untouched by, a view on a tear page of a presentation the
+    // drop changes lets go of the tear pages, as for a removal; the answer is the page to
+    // reopen once the placed pages moved it.
+    std::optional<HeldView> LetGoOfViewBeforeDrop(const TearPagePlace& source,
+                                                  const TearPagePlace& target, bool move);
     // After the removal: the view shows the adjusted tear page, or the help page when that
     // cannot be shown.
     void ReopenView(const TearPageViewAdjustment& adjustment);
