@@ -473,6 +473,9 @@ TEST_F(TearPageTreeTest, TheViewedPageStaysPaintedAfterADropIntoItsBrochure) {
         {"zero", "a2", {WXK_DOWN, WXK_DOWN, WXK_RETURN}, "A{a1[one,two]a2[zero,three]}"},
         // Copy Here puts it after the shown one.
         {"one", "three", {WXK_DOWN, WXK_RETURN}, "A{a1[one,two]a2[zero,three,one]}"},
+        // Move Here of a brochure puts its pages in front of the shown one and removes the
+        // brochure before the shown one's.
+        {"a1", "a2", {WXK_DOWN, WXK_DOWN, WXK_RETURN}, "A{a2[one,two,zero,three,one]}"},
     };
     for (const auto& drop : drops) {
         SCOPED_TRACE(drop.outline);

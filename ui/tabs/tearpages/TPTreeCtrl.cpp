@@ -392,11 +392,20 @@ void TPTreeCtrl::OnCopyHere(bool move) {
     const std::optional<HeldView> held = adjustment.code == TearPageViewAdjustment::kUntouched
                                              ? LetGoOfViewBeforeDrop(source, target, move)
                                              : std::nullopt;
+    // The pages the drop places move the reopened page on, except in the brochure a page is
+    // moved out of: there the removal's adjustment gives the place.
+    const Kv::SectionPDF* movedWithin =
+        source.level == 2 ? model_->Brochure(source.presentation, source.brochure) : nullptr;
     model_->Drop(source, target, move, name);
     SaveCatalogue();
     if (held) {
         const int page = model_->PageAfterDrop(*held->brochure, held->place.page);
         adjustment = {2, {2, held->place.presentation, held->place.brochure, page}};
+    } else if (adjustment.code >= 0) {
+        TearPagePlace& at = adjustment.reopen;
+        Kv::SectionPDF* brochure = model_->Brochure(at.presentation, at.brochure);
+        if (brochure && brochure != movedWithin)
+            at.page = model_->PageAfterDrop(*brochure, at.page);
     }
     ReopenView(adjustment);
     RefillAt(source);
