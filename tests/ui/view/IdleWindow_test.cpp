@@ -51,13 +51,15 @@ int PaintsOverFrames(wxWindow& strip, int frames) {
     return counter.paints;
 }
 
-// Waits until a frame passes without a paint: what the last click changed has been painted.
-// A window that keeps painting never gets there; the wait ends at its deadline and the count
-// that follows tells.
-void WaitForAFrameWithoutPaint(wxWindow& strip) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline && PaintsOverFrames(strip, 1) > 0) {
+// Waits until the window has gone the frames without a paint: what the last click changed has
+// been painted, and so has a web page, which WebKit's process may draw in several goes after
+// its load on a busy machine. A window that keeps painting never gets there.
+bool WaitForFramesWithoutPaint(wxWindow& strip, int frames) {
+    const Clock::time_point deadline = Clock::now() + kWindowWait;
+    while (Clock::now() < deadline) {
+        if (PaintsOverFrames(strip, frames) == 0) return true;
     }
+    return false;
 }
 
 class IdleWindow : public YellowPagesFrame {
@@ -90,8 +92,16 @@ TEST_F(IdleWindow, PaintsNothingWhileNobodyTouchesIt) {
             ASSERT_TRUE(PumpUntil([web] { return !web->GetWebView()->IsBusy(); },
                                   "the tab's web page to load"));
         }
+        // The banners a tab shows paint once each when their pages are in, later on a busy
+        // machine.
+        ASSERT_TRUE(PumpUntil([this] { return view().HasSettled(); },
+                              "the tab's banners and web pages to be in"));
+        // The banners a tab shows paint once each when their pages are in, later on a busy
+        // machine.
+        ASSERT_TRUE(PumpUntil([this] { return view().HasSettled(); },
+                              "the tab's banners and web pages to be in"));
         wxWindow& strip = *view().GetBannerStrip();
-        WaitForAFrameWithoutPaint(strip);
+        ASSERT_TRUE(WaitForFramesWithoutPaint(strip, 8)) << "the window keeps painting";
         EXPECT_EQ(PaintsOverFrames(strip, 8), 0);
     }
 }
