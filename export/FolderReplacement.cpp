@@ -2,23 +2,43 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
+#include "export/FileByFileReplacement.h"
+#include "platform/shell/MountBoundary.h"
 #include "platform/shell/SiblingTemporary.h"
 #include "support/core/FileSync.h"
 #include "support/core/V5R_Exception.h"
 
 namespace fs = std::filesystem;
+using platform::shell::MountBoundary;
 using platform::shell::SiblingTemporary;
+
+namespace {
+
+fs::path Resolved(const fs::path& target, std::error_code& error) {
+    fs::path path = fs::weakly_canonical(fs::absolute(target, error), error);
+    if (!path.has_filename()) path = path.parent_path();
+    return path;
+}
+
+}  // namespace
 
 FolderReplacement::FolderReplacement(const fs::path& target, Start start, std::string failure)
     : target_(target), failure_(std::move(failure)) {
     std::error_code error;
-    if (target_.has_parent_path()) fs::create_directories(target_.parent_path(), error);
+    target_ = Resolved(target, error);
+    if (error) Fail();
+    fs::create_directories(target_.parent_path(), error);
+    LockParent();
     const bool exists = fs::exists(target_, error);
     if (exists && !fs::is_directory(target_, error)) Fail();
+    if (exists) Inspect();
     try {
         work_ = std::make_unique<SiblingTemporary>(target_, SiblingTemporary::Kind::kFolder);
     } catch (const std::system_error&) {
@@ -29,8 +49,34 @@ FolderReplacement::FolderReplacement(const fs::path& target, Start start, std::s
 }
 
 FolderReplacement::~FolderReplacement() {
+    if (work_) MountBoundary::RemoveTree(work_->path());
+    if (parentLock_ >= 0) ::close(parentLock_);
+}
+
+void FolderReplacement::LockParent() {
+    // Two runs that replace folders of one parent (two sections' texts in one export root's
+    // folder, say) take turns, so the second copies what the first put in place rather than
+    // swapping it away. A file system that cannot lock folders goes without.
+    parentLock_ = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentLock_ >= 0 && ::flock(parentLock_, LOCK_EX) != 0) {
+        ::close(parentLock_);
+        parentLock_ = -1;
+    }
+}
+
+void FolderReplacement::Inspect() {
+    mounts_ = MountBoundary::IsMountPoint(target_);
     std::error_code error;
-    if (work_ && !committed_) fs::remove_all(work_->path(), error);
+    fs::recursive_directory_iterator entry(target_, error);
+    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        std::error_code dangling;
+        if (entry->is_symlink(error) && fs::is_directory(entry->path(), dangling))
+            Fail(entry->path().string() + " is a link to a folder");
+        if (!error && entry->is_directory(error) && MountBoundary::IsMountPoint(entry->path()))
+            mounts_ = true;
+        if (error) break;
+    }
+    if (error) Fail(error.message());
 }
 
 bool FolderReplacement::CopyTree(const fs::path& from, const fs::path& to) {
@@ -59,7 +105,9 @@ bool FolderReplacement::CopyTree(const fs::path& from, const fs::path& to) {
 
 const fs::path& FolderReplacement::Work() const { return work_->path(); }
 
-void FolderReplacement::Fail() const { throw V5R_EXCEPTION(failure_ + target_.string()); }
+void FolderReplacement::Fail(const std::string& reason) const {
+    throw V5R_EXCEPTION(failure_ + target_.string() + (reason.empty() ? "" : " (" + reason + ")"));
+}
 
 void FolderReplacement::TakeMode() const {
     struct stat existing {};
@@ -74,19 +122,31 @@ void FolderReplacement::TakeMode() const {
     if (::chmod(work_->path().c_str(), mode) != 0) Fail();
 }
 
+bool FolderReplacement::Exchange() const {
+    if (::renameat2(AT_FDCWD, work_->path().c_str(), AT_FDCWD, target_.c_str(),
+                    RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno == EXDEV || errno == EBUSY || errno == EINVAL || errno == ENOSYS ||
+        errno == EOPNOTSUPP)
+        return false;
+    Fail();
+}
+
 void FolderReplacement::Commit() {
     const fs::path& work = work_->path();
     std::error_code error;
     if (!fs::exists(target_, error)) {
         if (::rename(work.c_str(), target_.c_str()) != 0) Fail();
-        committed_ = true;
         v5r::SyncFolderOf(target_.string());
         return;
     }
-    // After the exchange the work folder's name holds the old folder, which goes.
-    if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
-        Fail();
-    v5r::SyncFolderOf(target_.string());
-    fs::remove_all(work, error);
-    committed_ = true;
+    if (!mounts_ && Exchange()) {
+        // The work folder's name now holds the old folder, which goes.
+        v5r::SyncFolderOf(target_.string());
+        MountBoundary::RemoveTree(work);
+        return;
+    }
+    const std::string failure = FileByFileReplacement(work, target_).Run();
+    if (!failure.empty()) Fail(failure);
+    MountBoundary::RemoveTree(work);
 }

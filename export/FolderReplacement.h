@@ -1,8 +1,15 @@
 #pragma once
-// A folder built beside the one it replaces and swapped in only when it is complete: the writer
-// fills Work(), and Commit() puts it in the target's place in one step. Dropped without a
+// A folder built beside the one it replaces and put in its place only when it is complete:
+// the writer fills Work(), and Commit() swaps it for the target in one step. Dropped without a
 // commit, the work folder goes with what it holds and the target stays as it was. The work
 // folder takes the target's mode, or a new folder's under the umask.
+//
+// A target that cannot be swapped whole (a file system is mounted on it or inside it, or its
+// file system cannot exchange two folders) is replaced file by file instead
+// (FileByFileReplacement), so a mounted share stays mounted and takes the new files. A target
+// that holds a link to a folder is refused before anything is written: the writer would write
+// through the link into a folder that no swap replaces. What is removed, the old folder or a
+// work folder, is removed on its own file system only and never through a link.
 
 #include <filesystem>
 #include <memory>
@@ -20,27 +27,39 @@ public:
         kCopy,
     };
 
-    // Makes the target's parent folders when they are missing. Throws V5R_EXCEPTION with
-    // `failure` followed by the target's path when the work folder cannot be made.
+    // A target reached through a link is replaced where it lies, the link kept. Makes the
+    // target's parent folders when they are missing. Throws V5R_EXCEPTION with `failure`
+    // followed by the target's path (and the reason for a refusal) when the work folder
+    // cannot be made or the target cannot be replaced safely. Waits while another replacement
+    // of a folder beside the target is under way.
     FolderReplacement(const std::filesystem::path& target, Start start, std::string failure);
     ~FolderReplacement();
     FolderReplacement(const FolderReplacement&) = delete;
     FolderReplacement& operator=(const FolderReplacement&) = delete;
 
     const std::filesystem::path& Work() const;
-    // Swaps the work folder in and removes the old one. Throws V5R_EXCEPTION (the target
-    // as it was) when the swap fails.
+    // Puts the work folder in the target's place and removes the old one. Throws V5R_EXCEPTION
+    // when it cannot; the target is then as it was, unless a file-by-file replacement failed
+    // while it renamed the new files into place (the message says so).
     void Commit();
 
 private:
     // Copies the tree under from into to: files keep their modes and times, links stay links,
     // and temporaries that killed writers left are not carried over. False on any failure.
     static bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
-    [[noreturn]] void Fail() const;
+    [[noreturn]] void Fail(const std::string& reason = std::string()) const;
+    // Refuses a target that holds a link to a folder; notes whether a file system is mounted
+    // on it or inside it.
+    void Inspect();
+    // Holds the lock of the target's parent folder until this replacement ends.
+    void LockParent();
     void TakeMode() const;
+    // Exchanges the work folder and the target; false when their file system cannot.
+    bool Exchange() const;
 
     std::filesystem::path target_;
     std::string failure_;
     std::unique_ptr<platform::shell::SiblingTemporary> work_;
-    bool committed_ = false;
+    int parentLock_ = -1;
+    bool mounts_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
+#include "export/FolderReplacement.h"
 #include "export/WholeFile.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
@@ -150,6 +151,18 @@ void SectionTextExport::Export(const std::string& root, const std::string& first
     char group[16];
     std::snprintf(group, sizeof group, "%03d", static_cast<int>(section_.GetGroupType()));
     group_ = group;
+    // The files of a run are written into a copy of the root beside it, which takes the root's
+    // place only when all of them are written: a run that fails part-way never leaves one PDF's
+    // section record beside another's page labels.
+    FolderReplacement replacement(root, FolderReplacement::Start::kCopy,
+                                  "Kv::SectionPDF::ExportSectionText - cannot write ");
+    const std::string work = replacement.Work().string() + "/";
+    WriteFiles(work, force, kind, progress);
+    replacement.Commit();
+}
+
+void SectionTextExport::WriteFiles(const std::string& root, bool force, std::int32_t kind,
+                                   const std::shared_ptr<v5r::TaskProgress>& progress) {
     const std::string sectionFile = root + group_ + "section.out";
     if (BookOutOfDate(section_, sectionFile, force)) WriteSection(sectionFile, kind);
     const std::string labelFile = root + group_ + "page_label.out";
@@ -159,7 +172,7 @@ void SectionTextExport::Export(const std::string& root, const std::string& first
     SectionPDF::CheckCancel(progress);
     for (std::size_t i = 0; i < section_.GetIndexCount(); ++i) {
         try {
-            section_.GetIndex(i)->ExportToText(root, firstKey, secondKey, group_, kResolution, section_, force,
+            section_.GetIndex(i)->ExportToText(root, first_, second_, group_, kResolution, section_, force,
                                                progress);
         } catch (const V5R_EXCEPTION& failure) {
             if (progress) progress->PushMessage(failure.what());

@@ -23,7 +23,8 @@ public:
     explicit SectionTextExport(SectionPDF& section) : section_(section) {}
 
     // Reopens the section's document and writes the files that are out of date (or all of
-    // them with force); kind is the web-edition kind that gives the layout code.
+    // them with force); kind is the web-edition kind that gives the layout code. The root's
+    // files change together or not at all (FolderReplacement).
     void Export(const std::string& root, const std::string& firstKey, const std::string& secondKey,
                 bool force, std::int32_t kind, const std::shared_ptr<v5r::TaskProgress>& progress);
 
@@ -33,6 +34,9 @@ public:
     static std::int32_t LayoutCode(std::int32_t kind, std::int32_t groupType, std::int32_t flashLayout);
 
 private:
+    // Writes the files into root, a folder name that ends in '/'.
+    void WriteFiles(const std::string& root, bool force, std::int32_t kind,
+                    const std::shared_ptr<v5r::TaskProgress>& progress);
     std::string Record(std::initializer_list<std::string> fields) const;
     // Each file is written whole before it replaces the one before; a failure throws
     // V5R_EXCEPTION and leaves the earlier file as it was.

@@ -1,7 +1,5 @@
 #include "export/WebEditionExport.h"
 
-#include <filesystem>
-
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
 #include "export/FolderReplacement.h"
@@ -172,11 +170,6 @@ bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::in
                                         const ZoomSizes& zoomSizes, std::int32_t first,
                                         std::int32_t last,
                                         const std::shared_ptr<v5r::TaskProgress>& progress) {
-    std::error_code error;
-    // A folder reached through a link is replaced where it lies, the link kept.
-    const std::filesystem::path target =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(outputFolder, error), error);
-    if (error) throw V5R_EXCEPTION("Kv::SectionPDF::ExportWebEdition - no folder " + outputFolder);
     section_.Unload();
     const SectionPDF::DocumentHold hold(section_);
     const std::int32_t pages = hold.Document().GetPageCount();
@@ -186,7 +179,7 @@ bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::in
     if (kind == 1 && (group == 2 || group == 3 || group == 9 || group == 10)) kind = kFlash2x;
     // The edition is written into a copy of the earlier one beside it, which takes its place
     // only when every page is written: a failed run leaves the earlier edition whole.
-    FolderReplacement edition(target, FolderReplacement::Start::kCopy, kNoFolder);
+    FolderReplacement edition(outputFolder, FolderReplacement::Start::kCopy, kNoFolder);
     const std::string output = edition.Work().string();
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(),
                                   " Rendering HTML Pages for section: " + section_.GetName());

@@ -3,34 +3,28 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/shell/SiblingTemporary.h"
 #include "support/core/FileSync.h"
-#include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
 
 namespace Kv {
 
-namespace {
+using platform::shell::SiblingTemporary;
 
-std::string Reserved(const std::string& folder, const std::string& stem) {
-    std::string path;
-    if (!v5r::MakeTempName(folder, stem, 0, path))
-        throw V5R_EXCEPTION("ExportFile: no temporary file for " + stem + " in " + folder);
-    return path;
-}
-
-}  // namespace
-
-ExportFile::ExportFile(std::string tempPath)
-    : tempPath_(std::move(tempPath)), out_(tempPath_, std::ios::binary | std::ios::trunc) {
+ExportFile::ExportFile(std::string target) : target_(std::move(target)) {
+    try {
+        temporary_ = std::make_unique<SiblingTemporary>(target_, SiblingTemporary::Kind::kFile);
+    } catch (const std::system_error&) {
+        throw V5R_EXCEPTION("ExportFile: no temporary file beside " + target_);
+    }
+    tempPath_ = temporary_->path().string();
+    out_.open(tempPath_, std::ios::binary | std::ios::trunc);
     if (!out_) {
         std::error_code ignored;
         std::filesystem::remove(tempPath_, ignored);
         throw V5R_EXCEPTION("ExportFile: cannot open " + tempPath_);
     }
 }
-
-ExportFile::ExportFile(const std::string& folder, const std::string& stem)
-    : ExportFile(Reserved(folder, stem)) {}
 
 ExportFile::~ExportFile() {
     if (kept_) return;
@@ -47,18 +41,18 @@ void ExportFile::Close() {
     if (!written || out_.fail()) throw V5R_EXCEPTION("ExportFile: cannot write " + tempPath_);
 }
 
-void ExportFile::Commit(const std::string& target) {
+void ExportFile::Commit() {
     Close();
-    // The reserved file is private; the export is read by the web server as the file it
-    // replaces was, or as a new file under the umask.
-    if (!v5r::TakeReplacedMode(tempPath_, target) || !v5r::SyncFile(tempPath_))
+    // The temporary is private; the export is read by the web server as the file it replaces
+    // was, or as a new file under the umask.
+    if (!v5r::TakeReplacedMode(tempPath_, target_) || !v5r::SyncFile(tempPath_))
         throw V5R_EXCEPTION("ExportFile: cannot write " + tempPath_);
     std::error_code error;
-    std::filesystem::rename(tempPath_, target, error);
+    std::filesystem::rename(tempPath_, target_, error);
     if (error)
-        throw V5R_EXCEPTION("ExportFile: cannot replace " + target + ": " + error.message());
+        throw V5R_EXCEPTION("ExportFile: cannot replace " + target_ + ": " + error.message());
     kept_ = true;
-    v5r::SyncFolderOf(target);
+    v5r::SyncFolderOf(target_);
 }
 
 }  // namespace Kv

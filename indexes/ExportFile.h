@@ -1,33 +1,39 @@
 #pragma once
-// One text file of an index export, written under a reserved temporary name in the export
-// folder and moved over its target in one rename only when the whole export succeeded. An
-// export that fails or is cancelled destroys it uncommitted, which removes the temporary file,
-// so the target keeps its earlier content and no half-written file is left.
+// One text file of an index export, written into a temporary beside its target and moved over
+// the target in one rename only when the whole export succeeded. An export that fails or is
+// cancelled destroys it uncommitted, which removes the temporary, so the target keeps its
+// earlier content and no half-written file is left. The temporary is a SiblingTemporary, locked
+// while its writer lives: one that a killed writer left goes with the target's next writer.
 
 #include <fstream>
+#include <memory>
 #include <string>
+
+namespace platform::shell {
+class SiblingTemporary;
+}
 
 namespace Kv {
 
 class ExportFile {
 public:
-    // Opens a file that MakeTempName reserved; throws V5R_EXCEPTION when it cannot be opened.
-    explicit ExportFile(std::string tempPath);
-    // Reserves a new temporary file in folder named after stem and opens it.
-    ExportFile(const std::string& folder, const std::string& stem);
+    // Makes and opens the temporary beside target, whose folder must exist; throws
+    // V5R_EXCEPTION when it cannot.
+    explicit ExportFile(std::string target);
     ~ExportFile();
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
     std::ostream& Out() { return out_; }
-    const std::string& GetTempPath() const { return tempPath_; }
     // Closes the file; throws V5R_EXCEPTION when any write to it failed.
     void Close();
     // Closes the file, gives it the mode of the target it replaces (a new target's mode under
-    // the umask), flushes it to the disk and renames it over target.
-    void Commit(const std::string& target);
+    // the umask), flushes it to the disk and renames it over the target.
+    void Commit();
 
 private:
+    std::string target_;
+    std::unique_ptr<platform::shell::SiblingTemporary> temporary_;
     std::string tempPath_;
     std::ofstream out_;
     bool kept_ = false;

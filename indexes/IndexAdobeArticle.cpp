@@ -148,9 +148,9 @@ void IndexAdobeArticle::ExportToText(const std::string& folder, const std::strin
     Load();
     if (!section.IsExportOutOfDate(GetExportFileName(folder, prefix), force)) return;
     ReportExportStart(progress, section);
-    ExportFile out(MakeExportTempName(folder, prefix));
+    ExportFile out(GetExportFileName(folder, prefix));
     ExportEntries(out.Out(), {caption1, caption2, prefix}, resolutionWidth, section, progress);
-    out.Commit(GetExportFileName(folder, prefix));
+    out.Commit();
     ReportExportDone(progress);
 }
 

@@ -101,10 +101,10 @@ void IndexKVFreeText::ExportToText(const std::string& folder, const std::string&
     Progress steps{progress, 0, 2 * count};
     const WorkFile work(folder + "tempSort.kvn");
     SortEntriesByPage(work.GetPath(), document ? document->GetPageCount() : 0, steps);
-    ExportFile out(MakeExportTempName(folder, filePrefix));
+    ExportFile out(target);
     WriteSortedEntries(work.GetPath(), out.Out(), {caption1, caption2, prefix}, resolution,
                        section, steps);
-    out.Commit(target);
+    out.Commit();
     ReportExportDone(progress);
 }
 

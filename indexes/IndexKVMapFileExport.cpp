@@ -120,7 +120,7 @@ void IndexKVMapFile::ExportListings(const std::string& folder, const std::string
                                     const std::shared_ptr<v5r::TaskProgress>& progress) {
     std::array<std::unique_ptr<ExportFile>, kListingFiles.size()> files;
     for (std::size_t i = 0; i < files.size(); ++i)
-        files[i] = std::make_unique<ExportFile>(folder, prefix + kListingFiles[i]);
+        files[i] = std::make_unique<ExportFile>(folder + prefix + kListingFiles[i] + ".out");
     auto out = [&](ListingFile file) -> std::ostream& { return files[file]->Out(); };
     const auto count = static_cast<std::int32_t>(Reader().GetRecordCountOfFile());
     std::string previous;
@@ -148,13 +148,12 @@ void IndexKVMapFile::ExportListings(const std::string& folder, const std::string
         CheckAbort(progress);
     }
     for (auto& file : files) file->Close();
-    for (std::size_t i = 0; i < files.size(); ++i)
-        files[i]->Commit(folder + prefix + kListingFiles[i] + ".out");
+    for (auto& file : files) file->Commit();
 }
 
 void IndexKVMapFile::ExportCrossReferences(const std::string& folder, const std::string& prefix,
                                            const std::shared_ptr<v5r::TaskProgress>& progress) {
-    ExportFile file(folder, prefix + "xref");
+    ExportFile file(folder + prefix + "xref.out");
     const auto count = static_cast<std::int32_t>(Reader().GetRecordCountOfFile());
     for (std::int32_t record = 1; record <= count; ++record) {
         ReportStep(progress, record - 1, count);
@@ -162,7 +161,7 @@ void IndexKVMapFile::ExportCrossReferences(const std::string& folder, const std:
         file.Out() << ExportField(key) << '|' << OneLine(data) << kLineEnd;
         CheckAbort(progress);
     }
-    file.Commit(folder + prefix + "xref.out");
+    file.Commit();
 }
 
 void IndexKVMapFile::ExportByPage(const std::string& folder, const std::string& prefix,
@@ -182,7 +181,7 @@ void IndexKVMapFile::ExportByPage(const std::string& folder, const std::string& 
     });
     const std::shared_ptr<Document> document = section.GetDocument(false);
     const std::int32_t pageCount = document ? document->GetPageCount() : 0;
-    ExportFile file(MakeExportTempName(folder, prefix));
+    ExportFile file(GetExportFileName(folder, prefix));
     PdfDevice_Interactive device;
     std::int32_t lastPage = -1;
     for (const PlacedHit& hit : kept) {
@@ -200,7 +199,7 @@ void IndexKVMapFile::ExportByPage(const std::string& folder, const std::string& 
         CheckAbort(progress);
     }
     device.AttachPage(nullptr);
-    file.Commit(GetExportFileName(folder, prefix));
+    file.Commit();
 }
 
 }  // namespace Kv

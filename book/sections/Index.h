@@ -103,13 +103,6 @@ public:
     // ".out".
     std::string GetExportStem(const std::string& prefix) const;
     std::string GetExportFileName(const std::string& folder, const std::string& prefix) const;
-    // Reserves a new empty temporary file in the folder named after the stem; throws
-    // V5R_EXCEPTION when none can be made.
-    std::string MakeExportTempName(const std::string& folder, const std::string& prefix) const;
-    // Replaces the output file (missing is fine) by the finished temporary file in one
-    // rename; a failure throws the file-system error.
-    void FinishExportFile(const std::string& folder, const std::string& prefix,
-                          const std::string& tempPath) const;
     // Progress reports of an export; each does nothing without a progress object.
     void ReportExportStart(const std::shared_ptr<v5r::TaskProgress>& progress,
                            const Section& section) const;

@@ -1,16 +1,12 @@
 // The export steps of Kv::Index that the kinds' ExportToText share.
 
 #include <algorithm>
-#include <filesystem>
-#include <stdexcept>
 
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
 #include "pdf/content/page/PdfPageExport.h"
-#include "support/core/Paths.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
-#include "support/core/V5R_Exception.h"
 
 namespace Kv {
 
@@ -20,20 +16,6 @@ std::string Index::GetExportStem(const std::string& prefix) const {
 
 std::string Index::GetExportFileName(const std::string& folder, const std::string& prefix) const {
     return folder + GetExportStem(prefix) + ".out";
-}
-
-std::string Index::MakeExportTempName(const std::string& folder,
-                                      const std::string& prefix) const {
-    std::string path;
-    if (!v5r::MakeTempName(folder, GetExportStem(prefix), 0, path))
-        throw V5R_EXCEPTION("Index::MakeExportTempName(): no temporary file in " + folder);
-    return path;
-}
-
-void Index::FinishExportFile(const std::string& folder, const std::string& prefix,
-                             const std::string& tempPath) const {
-    // One rename replaces the old file, so the output is never missing or half written.
-    std::filesystem::rename(tempPath, GetExportFileName(folder, prefix));
 }
 
 void Index::ReportExportStart(const std::shared_ptr<v5r::TaskProgress>& progress,

@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/shell/MountBoundary.h"
+
 namespace platform::shell {
 
 namespace fs = std::filesystem;
@@ -73,10 +75,7 @@ void RemoveStaleSiblings(const fs::path& target) {
         const int fd = OpenToLock(entry.path());
         if (fd < 0) continue;
         // Removed under the lock, so a writer that has just come cannot take it meanwhile.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            std::error_code removed;
-            fs::remove_all(entry.path(), removed);
-        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) MountBoundary::RemoveTree(entry.path());
         ::close(fd);
     }
 }
@@ -89,13 +88,14 @@ bool SiblingTemporary::IsTemporaryOf(const std::string& name, const std::string&
            name.starts_with(front) && name.ends_with(kTemporaryExtension);
 }
 
-bool SiblingTemporary::IsLeftOver(const fs::path& path) {
-    const std::string name = path.filename().string();
+bool SiblingTemporary::IsTemporaryName(const std::string& name) {
     const std::size_t tail = 1 + kRandomLength + kTemporaryExtension.size();
-    if (name.size() < 2 + tail || name.front() != '.' || name[name.size() - tail] != '.' ||
-        !name.ends_with(kTemporaryExtension))
-        return false;
-    return IsOld(path) && IsUnlocked(path);
+    return name.size() >= 2 + tail && name.front() == '.' && name[name.size() - tail] == '.' &&
+           name.ends_with(kTemporaryExtension);
+}
+
+bool SiblingTemporary::IsLeftOver(const fs::path& path) {
+    return IsTemporaryName(path.filename().string()) && IsOld(path) && IsUnlocked(path);
 }
 
 SiblingTemporary::SiblingTemporary(const fs::path& target, Kind kind) {

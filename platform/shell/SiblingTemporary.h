@@ -4,7 +4,8 @@
 // Every such temporary is named ".NAME.XXXXXX.tmp" after the NAME of its target and is locked
 // for as long as its writer lives; making one removes the temporaries of the same target that
 // earlier writers left when they were killed (unlocked, and older than ten minutes, so a
-// writer that has just made its own and not yet locked it keeps it).
+// writer that has just made its own and not yet locked it keeps it). A removed folder takes
+// only what lies on its own file system: a share mounted inside it stays whole.
 
 #include <filesystem>
 #include <string>
@@ -27,6 +28,8 @@ public:
 
     // True when the name is one SiblingTemporary gives a temporary of the target's name.
     static bool IsTemporaryOf(const std::string& name, const std::string& targetName);
+    // True when the name is one SiblingTemporary gives a temporary of any target.
+    static bool IsTemporaryName(const std::string& name);
     // True for a temporary of any target that its writer left when it was killed: named as
     // one, older than ten minutes and not locked.
     static bool IsLeftOver(const std::filesystem::path& path);

@@ -11,6 +11,7 @@
 #include "tests/export/WebEditionFixtures.h"
 #include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/TestMounts.h"
 
 namespace {
 
@@ -57,9 +58,44 @@ std::vector<Record> Records(const fs::path& file) {
     return records;
 }
 
+// Every file under the folder with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : web::ListTree(folder)) {
+        if (fs::is_regular_file(folder / name)) files[name] = web::ReadFile(folder / name);
+    }
+    return files;
+}
+
 class SectionTextExportTest : public ::testing::Test {
 protected:
     SectionTextExportTest() { dir_.Write("book/s01.pdf", web::HtmlSectionPdf()); }
+
+    // Exports the section text into root, then again from another PDF with a first key so long
+    // that the page labels run out of room (the first record fits); the second must fail and
+    // leave the first PDF's files as they were.
+    void ExpectAReExportThatRunsOutOfRoomToKeepTheEarlierFiles(const fs::path& root,
+                                                               std::size_t keyLength,
+                                                               rlim_t sizeLimit) {
+        const web::Outcome first = Export({"--section-text", root.string(), "--key1", "A", "--kind", "2"});
+        ASSERT_EQ(first.status, 0) << first.output;
+        const std::map<std::string, std::string> before = Snapshot(root);
+        ASSERT_EQ(before.size(), 3u) << ::testing::PrintToString(web::ListTree(root));
+        dir_.Write("book/s01.pdf", web::SectionPdf());
+        web::Outcome second;
+        {
+            const varolis::testing::FileSizeLimit limit(sizeLimit);
+            second = Export({"--section-text", root.string(), "--key1", std::string(keyLength, 'k'), "--kind",
+                             "2", "--force"});
+        }
+        EXPECT_NE(second.status, 0) << second.output;
+        // Compared whole, not printed: the new files hold long fields.
+        EXPECT_TRUE(Snapshot(root) == before) << "the earlier files changed";
+        for (const fs::path& folder : {root, root.parent_path()}) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        }
+    }
 
     web::Outcome Export(const std::vector<std::string>& extra) {
         std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(),
@@ -151,13 +187,21 @@ TEST_F(SectionTextExportTest, PopularHeadingsCopyOnlyNamedImagesInsideTheFragmen
     EXPECT_EQ(page.find("secret.txt"), std::string::npos) << page;
 }
 
-// Every file under the folder with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const std::string& name : web::ListTree(folder)) {
-        if (fs::is_regular_file(folder / name)) files[name] = web::ReadFile(folder / name);
-    }
-    return files;
+// A re-export from another PDF whose page labels do not fit beside the earlier files (a
+// file-size limit standing in for a full disk) leaves no file of the new PDF among them.
+TEST_F(SectionTextExportTest, AReExportFromAnotherPdfThatRunsOutOfRoomLeavesNoNewFile) {
+    ExpectAReExportThatRunsOutOfRoomToKeepTheEarlierFiles(dir_ / "root", 1500, 4096);
+}
+
+// The same on a small file system mounted on the export root, which fills while the new files
+// are written beside the old ones: the mount stays and holds the earlier files only.
+TEST_F(SectionTextExportTest, ARootOnAFileSystemThatFillsUpKeepsTheEarlierFiles) {
+    VAROLIS_REQUIRE_MOUNTS();
+    const fs::path root = dir_ / "root";
+    varolis::testing::TestMounts mounts(dir_.path());
+    ASSERT_EQ(mounts.Tmpfs(root, 16384), "");
+    ExpectAReExportThatRunsOutOfRoomToKeepTheEarlierFiles(root, 3000, RLIM_INFINITY);
+    EXPECT_EQ(mounts.MountPoints(), std::vector<fs::path>{root});
 }
 
 // A second export that runs out of room (a file-size limit standing in for a full disk) fails

@@ -3,16 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <memory>
 #include <stdexcept>
 
 #include "support/core/TaskProgress.h"
-#include "tests/testing/ScratchDir.h"
-#include "support/core/V5R_Exception.h"
 
 namespace {
 
@@ -160,23 +156,10 @@ TEST(Index, ExportLinesJoinTextsAndRectangle) {
               v5r::Rect(20, 40, 60, 80));
 }
 
-TEST(Index, ExportFileReplacesTheEarlierOneAndReportsProgress) {
+TEST(Index, ExportFileNamesAndProgressReports) {
     TableIndex index({});
     EXPECT_EQ(index.GetExportFileName("C:\\out\\", "s01"), "C:\\out\\s01index1.out");
     EXPECT_EQ(index.GetExportStem("s01"), "s01index1");
-
-    const varolis::testing::ScratchDir dir;
-    const std::string folder = dir.path().string() + "/";
-    dir.Write("s01index1.out", "earlier");
-    const std::string temp = index.MakeExportTempName(dir.path().string(), "s01");
-    EXPECT_TRUE(std::filesystem::exists(temp));
-    EXPECT_NE(temp.find("s01index1"), std::string::npos) << temp;
-    std::ofstream(temp) << "new\n";
-    index.FinishExportFile(folder, "s01", temp);
-    EXPECT_EQ(varolis::testing::ScratchDir::Read(dir / "s01index1.out"), "new\n");
-    EXPECT_FALSE(std::filesystem::exists(temp));
-    EXPECT_THROW(index.FinishExportFile(folder, "s01", temp), std::filesystem::filesystem_error);
-    EXPECT_THROW(index.MakeExportTempName((dir / "missing").string(), "s01"), V5R_EXCEPTION);
 
     auto progress = std::make_shared<v5r::TaskProgress>();
     Kv::Index::ReportExportStep(progress, 3, 7);
