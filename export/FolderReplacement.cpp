@@ -33,7 +33,8 @@ FolderReplacement::FolderReplacement(const fs::path& target, Start start, std::s
     : target_(target), failure_(std::move(failure)) {
     std::error_code error;
     target_ = Resolved(target, error);
-    if (error) Fail();
+    // The root folder has no folder beside it to build in.
+    if (error || !target_.has_filename()) Fail();
     fs::create_directories(target_.parent_path(), error);
     LockParent();
     const bool exists = fs::exists(target_, error);
