@@ -35,6 +35,19 @@ constexpr std::int32_t kShapeMargin = 2;
 // The transparency of a paint; strokes and fills share the graphics state's byte.
 constexpr const char kStyleFailure[] = "PdfDevice_for_DType::Fill";
 
+// Raises each mask byte to its coverage byte. In runs of 16 through pointers that alias nothing
+// else, so that GCC's cheapest vectorisation (at -O2) takes the loop.
+void JoinCoverage(std::uint8_t* __restrict mask, const std::uint8_t* __restrict coverage,
+                  std::int32_t count) {
+    constexpr std::int32_t kRun = 16;
+    std::int32_t x = 0;
+    for (; x + kRun <= count; x += kRun) {
+        for (std::int32_t k = 0; k < kRun; ++k)
+            mask[x + k] = std::max(mask[x + k], coverage[x + k]);
+    }
+    for (; x < count; ++x) mask[x] = std::max(mask[x], coverage[x]);
+}
+
 }  // namespace
 
 PdfDevice_for_DType::PixelBox PdfDevice_for_DType::PaintBox(const PdfPath& path,
@@ -105,25 +118,29 @@ void PdfDevice_for_DType::InitClipPath() {
 }
 
 void PdfDevice_for_DType::MergeCoverage(const PixelBox& previous) {
-    // Outside the previous clip box the mask holds 255 already: only that box is visited.
+    // Outside the previous clip box the mask holds 255 already: only that box is visited. In
+    // it, a row is the span before the clip box, the span inside it and the span after.
     const PixelBox surface = SurfaceBox();
     const std::int32_t x0 = std::max(previous.x0, surface.x0);
     const std::int32_t x1 = std::min(previous.x1, surface.x1);
     const std::int32_t y1 = std::min(previous.y1, surface.y1);
+    if (x0 >= x1) return;
     mask_.painted.Mark(x0 - surfaceX_, std::max(previous.y0, surface.y0) - surfaceY_,
                        x1 - surfaceX_, y1 - surfaceY_);
+    const std::int32_t inside0 = std::clamp(clipBox_.x0, x0, x1) - surfaceX_;
+    const std::int32_t inside1 = std::clamp(clipBox_.x1, inside0 + surfaceX_, x1) - surfaceX_;
+    const std::int32_t begin = x0 - surfaceX_;
+    const std::int32_t end = x1 - surfaceX_;
     for (std::int32_t deviceY = std::max(previous.y0, surface.y0); deviceY < y1; ++deviceY) {
         std::uint8_t* mask = Pixel(mask_, 1, 0, deviceY - surfaceY_);
         const std::uint8_t* coverage = Pixel(coverage_, 1, 0, deviceY - surfaceY_);
-        const bool rowInside = deviceY >= clipBox_.y0 && deviceY < clipBox_.y1;
-        for (std::int32_t deviceX = x0; deviceX < x1; ++deviceX) {
-            const std::int32_t x = deviceX - surfaceX_;
-            if (rowInside && deviceX >= clipBox_.x0 && deviceX < clipBox_.x1) {
-                mask[x] = std::max(mask[x], coverage[x]);
-            } else {
-                mask[x] = 255;
-            }
+        if (deviceY < clipBox_.y0 || deviceY >= clipBox_.y1) {
+            std::fill(mask + begin, mask + end, 255);
+            continue;
         }
+        std::fill(mask + begin, mask + inside0, 255);
+        JoinCoverage(mask + inside0, coverage + inside0, inside1 - inside0);
+        std::fill(mask + inside1, mask + end, 255);
     }
 }
 

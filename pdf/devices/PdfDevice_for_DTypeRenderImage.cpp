@@ -29,9 +29,21 @@ std::size_t Bytes(std::int32_t width, std::int32_t height, std::size_t perPixel)
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * perPixel;
 }
 
-// Writes width blue-green-red pixels as red-green-blue.
-void PutRGB(std::uint8_t* out, const std::uint8_t* bgr, std::int32_t width) {
-    for (std::int32_t x = 0; x < width; ++x, out += 3, bgr += 3) {
+// Writes width blue-green-red pixels as red-green-blue. In runs of 16 pixels through pointers
+// that alias nothing else, built also for processors with byte shuffles (SSSE3), which the
+// compiler's vectorisation needs for three-byte pixels; the loader picks the build that runs.
+__attribute__((target_clones("ssse3", "default"))) void PutRGB(
+    std::uint8_t* __restrict out, const std::uint8_t* __restrict bgr, std::int32_t width) {
+    constexpr std::int32_t kRun = 16;
+    std::int32_t x = 0;
+    for (; x + kRun <= width; x += kRun, out += 3 * kRun, bgr += 3 * kRun) {
+        for (std::int32_t k = 0; k < kRun; ++k) {
+            out[3 * k] = bgr[3 * k + 2];
+            out[3 * k + 1] = bgr[3 * k + 1];
+            out[3 * k + 2] = bgr[3 * k];
+        }
+    }
+    for (; x < width; ++x, out += 3, bgr += 3) {
         out[0] = bgr[2];
         out[1] = bgr[1];
         out[2] = bgr[0];
