@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +38,17 @@ std::int32_t RoundToInteger(double value) {
         return std::numeric_limits<std::int32_t>::max();
     }
     return static_cast<std::int32_t>(rounded);
+}
+
+// The next word of a text, the words separated by white space, and the text after it; empty
+// when no word is left.
+std::string_view NextWord(std::string_view& text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    const std::size_t begin = std::min(text.find_first_not_of(kSpace), text.size());
+    const std::size_t end = std::min(text.find_first_of(kSpace, begin), text.size());
+    const std::string_view word = text.substr(begin, end - begin);
+    text.remove_prefix(end);
+    return word;
 }
 
 std::int32_t TruncateToInteger(double value) {
@@ -207,10 +218,9 @@ double PdfDirectObj::GetPdfUnit() {
 std::int32_t PdfDirectObj::GetRefNum() {
     if (kind_ == kRef && !converted_) {
         // Either number of a folded reference may have been written as a real ("1.0 0 R").
-        std::istringstream numbers(text_);
-        std::string number;
-        std::string generation;
-        numbers >> number >> generation;
+        std::string_view rest = text_;
+        const std::string number(NextWord(rest));
+        const std::string generation(NextWord(rest));
         integer_ = TruncateToInteger(TextToReal(number));
         refGen_ = TruncateToInteger(TextToReal(generation));
         converted_ = 1;

@@ -53,7 +53,7 @@ void PdfDirectObj::Parse(std::string_view text) {
 void PdfDirectObj::ReadValue(std::istream& in, int depth) {
     Clear();
     SkipWhiteSpaceAndComments(in);
-    int c = in.peek();
+    int c = PeekByte(in);
     if (c == kEof) return;
     if (c == '(') return ReadString(in);
     if (c == '-' || c == '.' || IsDigit(c)) return ReadNumber(in);
@@ -64,24 +64,24 @@ void PdfDirectObj::ReadValue(std::istream& in, int depth) {
 }
 
 void PdfDirectObj::ReadName(std::istream& in) {
-    if (in.peek() != '/') throw V5R_EXCEPTION("PdfDirectObj::ReadName()");
-    text_.push_back(static_cast<char>(in.get()));
-    while (!EndsName(in.peek())) text_.push_back(static_cast<char>(in.get()));
+    if (PeekByte(in) != '/') throw V5R_EXCEPTION("PdfDirectObj::ReadName()");
+    text_.push_back(static_cast<char>(GetByte(in)));
+    while (!EndsName(PeekByte(in))) text_.push_back(static_cast<char>(GetByte(in)));
     kind_ = kName;
 }
 
 void PdfDirectObj::ReadNumber(std::istream& in) {
     bool point = false;
-    if (in.peek() == '-') text_.push_back(static_cast<char>(in.get()));
+    if (PeekByte(in) == '-') text_.push_back(static_cast<char>(GetByte(in)));
     while (text_.size() < kMaxNumberLength) {
-        int c = in.peek();
+        int c = PeekByte(in);
         if (c == '.') {
             if (point) throw V5R_EXCEPTION("PdfDirectObj::ReadNumber()");
             point = true;
         } else if (!IsDigit(c)) {
             break;
         }
-        text_.push_back(static_cast<char>(in.get()));
+        text_.push_back(static_cast<char>(GetByte(in)));
     }
     kind_ = point ? kReal : kInteger;
     // Converted at once: a published object is then only read, also by a page-reader thread.
@@ -89,7 +89,7 @@ void PdfDirectObj::ReadNumber(std::istream& in) {
 }
 
 void PdfDirectObj::ReadString(std::istream& in) {
-    if (in.peek() != '(') throw V5R_EXCEPTION("PdfDirectObj::ReadString()");
+    if (PeekByte(in) != '(') throw V5R_EXCEPTION("PdfDirectObj::ReadString()");
     // The stream is good here: its characters are taken from its buffer without the stream's
     // checks on each, and the end of the data sets the flags that get and peek would set.
     std::streambuf& buffer = *in.rdbuf();
@@ -162,7 +162,7 @@ void PdfDirectObj::ReadHexString(std::istream& in) {
     SkipWhiteSpace(in);
     while (true) {
         SkipWhiteSpace(in);
-        int c = in.get();
+        int c = GetByte(in);
         if (c == kEof) throw V5R_EXCEPTION("PdfDirectObj::ReadHexString()");
         if (c == '>') break;
         if (IsHexDigit(c)) text_.push_back(static_cast<char>(c));
@@ -171,7 +171,7 @@ void PdfDirectObj::ReadHexString(std::istream& in) {
 }
 
 void PdfDirectObj::ReadKeyword(std::istream& in) {
-    while (!IsPdfDelimiter(in.peek())) text_.push_back(static_cast<char>(in.get()));
+    while (!IsPdfDelimiter(PeekByte(in))) text_.push_back(static_cast<char>(GetByte(in)));
     if (text_.empty()) throw V5R_EXCEPTION("PdfDirectObj::ReadKeyword()");
     if (text_ == "null") {
         text_.clear();
@@ -186,12 +186,12 @@ void PdfDirectObj::ReadKeyword(std::istream& in) {
 }
 
 void PdfDirectObj::ReadBoolean(std::istream& in) {
-    if (in.peek() != 't' && in.peek() != 'f') throw V5R_EXCEPTION("PdfDirectObj::ReadBoolean()");
+    if (PeekByte(in) != 't' && PeekByte(in) != 'f') throw V5R_EXCEPTION("PdfDirectObj::ReadBoolean()");
     std::string word;
-    while (in.peek() >= 'a' && in.peek() <= 'z' && word.size() < 6) {
-        word.push_back(static_cast<char>(in.get()));
+    while (PeekByte(in) >= 'a' && PeekByte(in) <= 'z' && word.size() < 6) {
+        word.push_back(static_cast<char>(GetByte(in)));
     }
-    if ((word != "true" && word != "false") || !EndsLiteral(in.peek())) {
+    if ((word != "true" && word != "false") || !EndsLiteral(PeekByte(in))) {
         throw V5R_EXCEPTION("PdfDirectObj::ReadBoolean()");
     }
     kind_ = kBoolean;
@@ -201,12 +201,12 @@ void PdfDirectObj::ReadBoolean(std::istream& in) {
 }
 
 void PdfDirectObj::ReadNull(std::istream& in) {
-    if (in.peek() != 'n') throw V5R_EXCEPTION("PdfDirectObj::ReadNull()");
+    if (PeekByte(in) != 'n') throw V5R_EXCEPTION("PdfDirectObj::ReadNull()");
     std::string word;
-    while (in.peek() >= 'a' && in.peek() <= 'z' && word.size() < 5) {
-        word.push_back(static_cast<char>(in.get()));
+    while (PeekByte(in) >= 'a' && PeekByte(in) <= 'z' && word.size() < 5) {
+        word.push_back(static_cast<char>(GetByte(in)));
     }
-    if (word != "null" || !EndsLiteral(in.peek())) throw V5R_EXCEPTION("PdfDirectObj::ReadNull()");
+    if (word != "null" || !EndsLiteral(PeekByte(in))) throw V5R_EXCEPTION("PdfDirectObj::ReadNull()");
     kind_ = kNull;
 }
 
@@ -217,11 +217,11 @@ void PdfDirectObj::ReadArray(std::istream& in) {
 }
 
 void PdfDirectObj::ReadArrayAt(std::istream& in, int depth) {
-    if (in.peek() != '[') throw V5R_EXCEPTION("PdfDirectObj::ReadArray()");
+    if (PeekByte(in) != '[') throw V5R_EXCEPTION("PdfDirectObj::ReadArray()");
     if (depth >= kMaxNesting) throw V5R_EXCEPTION("PdfDirectObj::ReadArray()");
-    in.get();
+    GetByte(in);
     ReadElements(in, depth, ']', "PdfDirectObj::ReadArray()");
-    in.get();
+    GetByte(in);
     kind_ = kArray;
     EndPacking();
 }
@@ -231,7 +231,7 @@ void PdfDirectObj::ReadArrayAt(std::istream& in, int depth) {
 void PdfDirectObj::ReadElements(std::istream& in, int depth, char closing, const char* eofText) {
     while (true) {
         SkipWhiteSpaceAndComments(in);
-        int c = in.peek();
+        int c = PeekByte(in);
         if (c == kEof) throw V5R_EXCEPTION(eofText);
         if (c == closing) return;
         auto element = std::make_unique<PdfDirectObj>(table_, 0, 0);
@@ -250,12 +250,12 @@ void PdfDirectObj::ReadDict(std::istream& in) {
 }
 
 void PdfDirectObj::ReadDictAt(std::istream& in, int depth) {
-    if (in.get() != '<') throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 1");
-    if (in.peek() != '<') return ReadHexString(in);
+    if (GetByte(in) != '<') throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 1");
+    if (PeekByte(in) != '<') return ReadHexString(in);
     if (depth >= kMaxNesting) throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 2");
-    in.get();
+    GetByte(in);
     ReadElements(in, depth, '>', "PdfDirectObj::ReadDict() - 2");
-    if (in.get() != '>' || in.get() != '>') throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 3");
+    if (GetByte(in) != '>' || GetByte(in) != '>') throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 3");
     TakeDictPairs();
     kind_ = kDict;
     bool declared = Get("/Length") != nullptr;
@@ -263,7 +263,7 @@ void PdfDirectObj::ReadDictAt(std::istream& in, int depth) {
     // the "stream" line really follows.
     if (!declared && depth > 0) return;
     SkipWhiteSpaceAndComments(in);
-    if (in.peek() != 's') return;
+    if (PeekByte(in) != 's') return;
     std::istream::pos_type beforeLine = in.tellg();
     if (ReadLine(in, 256).rfind("stream", 0) != 0) {
         if (declared) throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 6");
@@ -340,8 +340,8 @@ void PdfDirectObj::ReadStreamByLength(std::istream& in, std::int64_t length) {
     }
     SkipWhiteSpace(in);
     std::string word;
-    while (word.size() < 9 && in.peek() != kEof && !IsPdfWhiteSpace(in.peek())) {
-        word.push_back(static_cast<char>(in.get()));
+    while (word.size() < 9 && PeekByte(in) != kEof && !IsPdfWhiteSpace(PeekByte(in))) {
+        word.push_back(static_cast<char>(GetByte(in)));
     }
     if (word != "endstream") throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 8");
 }
@@ -353,7 +353,7 @@ void PdfDirectObj::ReadStreamByScan(std::istream& in) {
     buffer.reserve(kScanStep);
     while (true) {
         if (buffer.size() == buffer.capacity()) buffer.reserve(buffer.capacity() + kScanStep);
-        int c = in.get();
+        int c = GetByte(in);
         if (c == kEof) {
             if (in.bad()) throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 10");
             throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 11");
@@ -445,18 +445,18 @@ void PdfDirectObj::Assign(int kind, std::string_view text) {
 std::string PdfDirectObj::ReadNumberFast(std::istream& in) {
     std::string token;
     SkipWhiteSpace(in);
-    if (in.peek() == '-' || in.peek() == '+') token.push_back(static_cast<char>(in.get()));
+    if (PeekByte(in) == '-' || PeekByte(in) == '+') token.push_back(static_cast<char>(GetByte(in)));
     bool point = false;
     while (token.size() < kMaxNumberLength) {
-        int c = in.peek();
+        int c = PeekByte(in);
         if (c == kEof) break;
         if (c == '.' && !point) {
             point = true;
         } else if (!IsDigit(c)) {
-            if (c == ' ') in.get();
+            if (c == ' ') GetByte(in);
             break;
         }
-        token.push_back(static_cast<char>(in.get()));
+        token.push_back(static_cast<char>(GetByte(in)));
     }
     return token;
 }

@@ -50,25 +50,25 @@ std::string ReadTrimmedLine(std::istream& in, std::size_t maxBytes) {
 
 void SkipWhiteSpace(std::istream& in) {
     while (in.good()) {
-        int c = in.peek();
+        int c = PeekByte(in);
         if (c == std::char_traits<char>::eof() || !IsPdfWhiteSpace(c)) return;
-        in.get();
+        GetByte(in);
     }
 }
 
 void SkipWhiteSpaceAndComments(std::istream& in) {
     while (in.good()) {
-        int c = in.peek();
+        int c = PeekByte(in);
         if (c == std::char_traits<char>::eof()) return;
         if (c == '%') {
             // A whole comment goes, however long: a cut-off tail would be read as tokens.
             while (in.good()) {
-                int d = in.get();
+                int d = GetByte(in);
                 if (d == '\n' || d == '\r' || d == std::char_traits<char>::eof()) break;
             }
             continue;
         }
         if (!IsPdfWhiteSpace(c)) return;
-        in.get();
+        GetByte(in);
     }
 }

@@ -5,6 +5,41 @@
 #include <istream>
 #include <string>
 
+// istream::peek and istream::get without their sentries, which cost more than the byte: the
+// same byte and the same state flags (end of the stream; failure for a stream not good, and
+// for get at the end; a failing buffer sets badbit), read from the stream's buffer.
+inline int PeekByte(std::istream& in) {
+    constexpr int kEnd = std::char_traits<char>::eof();
+    if (!in.good()) {
+        in.setstate(std::ios::failbit);
+        return kEnd;
+    }
+    try {
+        const int c = in.rdbuf()->sgetc();
+        if (c == kEnd) in.setstate(std::ios::eofbit);
+        return c;
+    } catch (...) {
+        in.setstate(std::ios::badbit);
+        return kEnd;
+    }
+}
+
+inline int GetByte(std::istream& in) {
+    constexpr int kEnd = std::char_traits<char>::eof();
+    if (!in.good()) {
+        in.setstate(std::ios::failbit);
+        return kEnd;
+    }
+    try {
+        const int c = in.rdbuf()->sbumpc();
+        if (c == kEnd) in.setstate(std::ios::eofbit | std::ios::failbit);
+        return c;
+    } catch (...) {
+        in.setstate(std::ios::badbit | std::ios::failbit);
+        return kEnd;
+    }
+}
+
 // True for the white-space bytes: NUL, 9 to 13 and 32.
 inline bool IsPdfWhiteSpace(int c) { return c == ' ' || c == 0 || (c >= 9 && c <= 13); }
 

@@ -198,7 +198,7 @@ void PdfXrefTable::ReadSection(std::istream& in, bool main) {
         boundaries_.clear();
     }
     SkipWhiteSpace(in);
-    while (in.peek() >= '0' && in.peek() <= '9') {
+    while (PeekByte(in) >= '0' && PeekByte(in) <= '9') {
         std::int64_t first = 0;
         std::int64_t count = 0;
         if (!ScanTwoIntegers(ReadLine(in, 255), first, count)) {
