@@ -109,11 +109,20 @@ void PictureFile::Deflate(const std::uint8_t* data, std::size_t length, int flus
     }
 }
 
+void PictureFile::Gather(const std::uint8_t* data, std::size_t length) {
+    if (pending_.size() + length > kChunkBytes) {
+        Write(pending_.data(), pending_.size());
+        pending_.clear();
+    }
+    if (length >= kChunkBytes) return Write(data, length);
+    pending_.insert(pending_.end(), data, data + length);
+}
+
 void PictureFile::AddRow(const std::uint8_t* rgb) {
     if (!failure_.empty() || rows_ >= height_) return;
     ++rows_;
     const std::size_t stride = static_cast<std::size_t>(width_) * 3;
-    if (!png_) return Write(rgb, stride);
+    if (!png_) return Gather(rgb, stride);
     const std::uint8_t filter = 0;
     Deflate(&filter, 1, Z_NO_FLUSH);
     Deflate(rgb, stride, Z_NO_FLUSH);
@@ -122,6 +131,7 @@ void PictureFile::AddRow(const std::uint8_t* rgb) {
 bool PictureFile::Finish() {
     if (fd_ < 0) return false;
     if (rows_ != height_) Fail("the picture is not whole");
+    Write(pending_.data(), pending_.size());
     if (png_ && failure_.empty()) {
         Deflate(nullptr, 0, Z_FINISH);
         WriteChunk("IEND", nullptr, 0);

@@ -1,8 +1,9 @@
 #pragma once
 // A picture file written row by row: an 8-bit RGB PNG (rows deflated as they come, into IDAT
-// chunks of at most 64 KB) or, for a name ending in ".ppm", a binary PPM. The bytes go to a
-// temporary file beside the target, which is renamed over it only when the picture is whole,
-// so a failed write never replaces an earlier picture; an unfinished file is removed.
+// chunks of at most 64 KB) or, for a name ending in ".ppm", a binary PPM (rows gathered into
+// writes of at most 64 KB). The bytes go to a temporary file beside the target, which is renamed
+// over it only when the picture is whole, so a failed write never replaces an earlier picture;
+// an unfinished file is removed.
 
 #include <zlib.h>
 
@@ -28,6 +29,8 @@ public:
 
 private:
     void Write(const void* data, std::size_t length);
+    // Adds bytes to the pending ones, writing those first when they would pass 64 KB.
+    void Gather(const std::uint8_t* data, std::size_t length);
     void WriteChunk(const char* type, const std::uint8_t* data, std::size_t length);
     void Deflate(const std::uint8_t* data, std::size_t length, int flush);
     void Fail(const std::string& reason);
@@ -43,4 +46,5 @@ private:
     z_stream zip_{};
     bool zipOpen_ = false;
     std::vector<std::uint8_t> packed_;
+    std::vector<std::uint8_t> pending_;
 };
