@@ -37,6 +37,43 @@ NameStyle StyleOfName(std::string_view name) {
             has("courier") || has("mono")};
 }
 
+// The installed file a slot of the default substitutes resolves through, and whether the
+// serif regular face fills the slot when that file resolves to nothing (as it fills every
+// empty slot but the serif styles, which take their own files last).
+struct InstalledFace {
+    const char* file;
+    bool serifWhenMissing;
+};
+
+InstalledFace InstalledFaceOf(DTypeMgr::Slot slot) {
+    switch (slot) {
+        case DTypeMgr::kSerifRegular:
+            return {"times.ttf", false};
+        case DTypeMgr::kSerifBold:
+            return {"timesbd.ttf", false};
+        case DTypeMgr::kSerifItalic:
+            return {"timesi.ttf", false};
+        case DTypeMgr::kSerifBoldItalic:
+            return {"timesbi.ttf", false};
+        case DTypeMgr::kSansBold:
+            return {"arialbd.ttf", true};
+        case DTypeMgr::kSansItalic:
+            return {"ariali.ttf", true};
+        case DTypeMgr::kSansBoldItalic:
+            return {"arialbi.ttf", true};
+        case DTypeMgr::kMonoRegular:
+            return {"cour.ttf", true};
+        case DTypeMgr::kMonoBold:
+            return {"courbd.ttf", true};
+        case DTypeMgr::kMonoItalic:
+            return {"couri.ttf", true};
+        case DTypeMgr::kMonoBoldItalic:
+            return {"courbi.ttf", true};
+        default:
+            return {"arial.ttf", true};
+    }
+}
+
 }  // namespace
 
 DTypeMgr* DTypeMgr::CreateShared() {
@@ -92,6 +129,7 @@ void DTypeMgr::ChooseSubstitutes(const std::vector<std::string>& sansCandidates,
                                  const std::vector<std::string>& serifCandidates) {
     std::lock_guard guard(lock_);
     substitutes_ = {};
+    pending_ = {};
     substitutesChosen_ = true;
     const auto firstExisting = [](const std::vector<std::string>& candidates) {
         for (const std::string& path : candidates) {
@@ -101,6 +139,11 @@ void DTypeMgr::ChooseSubstitutes(const std::vector<std::string>& sansCandidates,
         return std::string();
     };
     const std::string sans = firstExisting(sansCandidates);
+    const std::string serif = firstExisting(serifCandidates);
+    if (sans.empty() && serif.empty()) {
+        pending_.fill(true);
+        return;
+    }
     const auto installed = [this](Slot slot, const char* file) {
         substitutes_[slot] = {ResolveSubstituteFontFile(file), dt::kFormatTrueType};
     };
@@ -116,7 +159,6 @@ void DTypeMgr::ChooseSubstitutes(const std::vector<std::string>& sansCandidates,
         installed(kMonoItalic, "couri.ttf");
         installed(kMonoBoldItalic, "courbi.ttf");
     }
-    const std::string serif = firstExisting(serifCandidates);
     if (!serif.empty()) {
         SetSerifFont(dt::kFormatType1, serif);
     } else {
@@ -127,7 +169,23 @@ void DTypeMgr::ChooseSubstitutes(const std::vector<std::string>& sansCandidates,
     }
 }
 
+DTypeMgr::Substitute& DTypeMgr::Face(Slot slot) {
+    Substitute& face = substitutes_.at(slot);
+    if (!pending_[slot]) return face;
+    pending_[slot] = false;
+    const InstalledFace installed = InstalledFaceOf(slot);
+    std::string path = ResolveSubstituteFontFile(installed.file);
+    if (path.empty() && installed.serifWhenMissing) path = ResolveSubstituteFontFile("times.ttf");
+    face = {std::move(path), dt::kFormatTrueType};
+    return face;
+}
+
+void DTypeMgr::ResolvePending() {
+    for (std::size_t slot = 0; slot < pending_.size(); ++slot) Face(static_cast<Slot>(slot));
+}
+
 void DTypeMgr::SetFamily(int format, const std::string& path, std::initializer_list<Slot> slots) {
+    ResolvePending();
     for (Slot slot : slots) substitutes_[slot] = {path, format};
     for (Substitute& slot : substitutes_) {
         if (slot.path.empty()) slot = {path, format};
@@ -149,7 +207,7 @@ void DTypeMgr::SetSerifFont(int format, const std::string& path) {
 DTypeMgr::Substitute DTypeMgr::GetSubstitute(Slot slot) {
     std::lock_guard guard(lock_);
     EnsureSubstitutes();
-    return substitutes_.at(slot);
+    return Face(slot);
 }
 
 DTypeMgr::Substitute DTypeMgr::GetSubstituteFor(std::uint32_t flags, std::string_view baseName) {
@@ -217,18 +275,18 @@ const DTypeMgr::Substitute& DTypeMgr::ChooseSlot(std::uint32_t flags, std::strin
     const NameStyle named = StyleOfName(baseName);
     const bool bold = (flags & kForceBold) != 0 || named.bold;
     const bool italic = (flags & kItalic) != 0 || named.italic;
-    const auto filled = [this](Slot slot) { return !substitutes_[slot].path.empty(); };
+    const auto filled = [this](Slot slot) { return !Face(slot).path.empty(); };
     // The most specific filled slot of a family: bold italic, bold or italic, regular.
     const auto family = [&](Slot regular, Slot boldSlot, Slot italicSlot,
                             Slot boldItalic) -> const Substitute* {
-        if (bold && italic && filled(boldItalic)) return &substitutes_[boldItalic];
-        if (bold && filled(boldSlot)) return &substitutes_[boldSlot];
-        if (italic && filled(italicSlot)) return &substitutes_[italicSlot];
-        return filled(regular) ? &substitutes_[regular] : nullptr;
+        if (bold && italic && filled(boldItalic)) return &Face(boldItalic);
+        if (bold && filled(boldSlot)) return &Face(boldSlot);
+        if (italic && filled(italicSlot)) return &Face(italicSlot);
+        return filled(regular) ? &Face(regular) : nullptr;
     };
     if (flags & kScript) {
-        if (bold && filled(kScriptBold)) return substitutes_[kScriptBold];
-        if (filled(kScriptRegular)) return substitutes_[kScriptRegular];
+        if (bold && filled(kScriptBold)) return Face(kScriptBold);
+        if (filled(kScriptRegular)) return Face(kScriptRegular);
     }
     if ((flags & kFixedPitch) || named.mono) {
         if (const auto* face = family(kMonoRegular, kMonoBold, kMonoItalic, kMonoBoldItalic))
@@ -239,7 +297,7 @@ const DTypeMgr::Substitute& DTypeMgr::ChooseSlot(std::uint32_t flags, std::strin
             return *face;
     }
     const auto* face = family(kSansRegular, kSansBold, kSansItalic, kSansBoldItalic);
-    return face ? *face : substitutes_[kSansRegular];
+    return face ? *face : Face(kSansRegular);
 }
 
 std::array<std::int32_t, 4> DTypeMgr::MultipleMasterDesign(double avgWidth, bool forceBold) {

@@ -155,6 +155,13 @@ private:
     // Chooses the default substitutes on first need: resolving them reads the whole font
     // configuration, which a document that embeds every font never needs.
     void EnsureSubstitutes();
+    // A slot's substitute; an installed default still pending is resolved at its first use,
+    // as the eager choice would have resolved it (the serif face standing in where the
+    // slot's own file resolves to nothing), so a page asks fontconfig only for the faces it
+    // draws with.
+    Substitute& Face(Slot slot);
+    // Resolves every pending slot: before a family is set over them.
+    void ResolvePending();
     const Substitute& ChooseSlot(std::uint32_t flags, std::string_view baseName);
 
     static std::recursive_mutex lock_;
@@ -164,6 +171,7 @@ private:
     bool isShared_ = false;
     platform::dtype::Handle engine_ = nullptr;
     std::array<Substitute, kSlotCount> substitutes_;
+    std::array<bool, kSlotCount> pending_{};
     bool substitutesChosen_ = false;
     std::map<std::string, CachedFont> fonts_;
 };

@@ -3,7 +3,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -52,9 +54,8 @@ std::string PatternFor(std::string_view windowsName) {
     return std::string(windowsName);
 }
 
-}  // namespace
-
-std::string ResolveSubstituteFontFile(std::string_view windowsName) {
+// Asks fontconfig for the face of a file name.
+std::string Resolve(std::string_view windowsName) {
     const std::string text = PatternFor(windowsName);
     FcConfig* config = SharedConfig();
     Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(text.c_str())));
@@ -67,4 +68,16 @@ std::string ResolveSubstituteFontFile(std::string_view windowsName) {
     FcChar8* file = nullptr;
     if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return {};
     return reinterpret_cast<const char*>(file);
+}
+
+}  // namespace
+
+// Each name is resolved once for the process, as the configuration is loaded once.
+std::string ResolveSubstituteFontFile(std::string_view windowsName) {
+    static std::mutex lock;
+    static std::map<std::string, std::string, std::less<>> resolved;
+    std::lock_guard guard(lock);
+    const auto found = resolved.find(windowsName);
+    if (found != resolved.end()) return found->second;
+    return resolved.emplace(std::string(windowsName), Resolve(windowsName)).first->second;
 }
