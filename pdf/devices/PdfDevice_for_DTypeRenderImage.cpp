@@ -32,8 +32,9 @@ std::size_t Bytes(std::int32_t width, std::int32_t height, std::size_t perPixel)
 // Writes width blue-green-red pixels as red-green-blue. In runs of 16 pixels through pointers
 // that alias nothing else, built also for processors with byte shuffles (SSSE3), which the
 // compiler's vectorisation needs for three-byte pixels; the loader picks the build that runs.
-__attribute__((target_clones("ssse3", "default"))) void PutRGB(
-    std::uint8_t* __restrict out, const std::uint8_t* __restrict bgr, std::int32_t width) {
+__attribute__((target_clones("ssse3", "default"))) void PutRGB(std::uint8_t* __restrict out,
+                                                               const std::uint8_t* __restrict bgr,
+                                                               std::int32_t width) {
     constexpr std::int32_t kRun = 16;
     std::int32_t x = 0;
     for (; x + kRun <= width; x += kRun, out += 3 * kRun, bgr += 3 * kRun) {

@@ -186,7 +186,8 @@ void PdfDirectObj::ReadKeyword(std::istream& in) {
 }
 
 void PdfDirectObj::ReadBoolean(std::istream& in) {
-    if (PeekByte(in) != 't' && PeekByte(in) != 'f') throw V5R_EXCEPTION("PdfDirectObj::ReadBoolean()");
+    if (PeekByte(in) != 't' && PeekByte(in) != 'f')
+        throw V5R_EXCEPTION("PdfDirectObj::ReadBoolean()");
     std::string word;
     while (PeekByte(in) >= 'a' && PeekByte(in) <= 'z' && word.size() < 6) {
         word.push_back(static_cast<char>(GetByte(in)));
@@ -206,7 +207,8 @@ void PdfDirectObj::ReadNull(std::istream& in) {
     while (PeekByte(in) >= 'a' && PeekByte(in) <= 'z' && word.size() < 5) {
         word.push_back(static_cast<char>(GetByte(in)));
     }
-    if (word != "null" || !EndsLiteral(PeekByte(in))) throw V5R_EXCEPTION("PdfDirectObj::ReadNull()");
+    if (word != "null" || !EndsLiteral(PeekByte(in)))
+        throw V5R_EXCEPTION("PdfDirectObj::ReadNull()");
     kind_ = kNull;
 }
 
@@ -255,7 +257,8 @@ void PdfDirectObj::ReadDictAt(std::istream& in, int depth) {
     if (depth >= kMaxNesting) throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 2");
     GetByte(in);
     ReadElements(in, depth, '>', "PdfDirectObj::ReadDict() - 2");
-    if (GetByte(in) != '>' || GetByte(in) != '>') throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 3");
+    if (GetByte(in) != '>' || GetByte(in) != '>')
+        throw V5R_EXCEPTION("PdfDirectObj::ReadDict() - 3");
     TakeDictPairs();
     kind_ = kDict;
     bool declared = Get("/Length") != nullptr;

@@ -6,38 +6,36 @@
 #include <string>
 
 // istream::peek and istream::get without their sentries, which cost more than the byte: the
-// same byte and the same state flags (end of the stream; failure for a stream not good, and
-// for get at the end; a failing buffer sets badbit), read from the stream's buffer.
-inline int PeekByte(std::istream& in) {
+// same byte and the same state flags, read from the stream's buffer. A stream not good fails;
+// the end of the data sets atEnd; a buffer that throws sets badbit, and failbit with it where
+// get would.
+template <typename Read>
+int ReadByte(std::istream& in, Read read, std::ios::iostate atEnd, std::ios::iostate onThrow) {
     constexpr int kEnd = std::char_traits<char>::eof();
     if (!in.good()) {
         in.setstate(std::ios::failbit);
         return kEnd;
     }
     try {
-        const int c = in.rdbuf()->sgetc();
-        if (c == kEnd) in.setstate(std::ios::eofbit);
+        const int c = read(*in.rdbuf());
+        if (c == kEnd) in.setstate(atEnd);
         return c;
     } catch (...) {
-        in.setstate(std::ios::badbit);
+        in.setstate(onThrow);
         return kEnd;
     }
 }
 
+inline int PeekByte(std::istream& in) {
+    return ReadByte(
+        in, [](std::streambuf& buffer) { return buffer.sgetc(); }, std::ios::eofbit,
+        std::ios::badbit);
+}
+
 inline int GetByte(std::istream& in) {
-    constexpr int kEnd = std::char_traits<char>::eof();
-    if (!in.good()) {
-        in.setstate(std::ios::failbit);
-        return kEnd;
-    }
-    try {
-        const int c = in.rdbuf()->sbumpc();
-        if (c == kEnd) in.setstate(std::ios::eofbit | std::ios::failbit);
-        return c;
-    } catch (...) {
-        in.setstate(std::ios::badbit | std::ios::failbit);
-        return kEnd;
-    }
+    return ReadByte(
+        in, [](std::streambuf& buffer) { return buffer.sbumpc(); },
+        std::ios::eofbit | std::ios::failbit, std::ios::badbit | std::ios::failbit);
 }
 
 // True for the white-space bytes: NUL, 9 to 13 and 32.
