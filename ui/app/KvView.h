@@ -371,7 +371,6 @@ private:
         bool pdfSection = true;
         bool facing = true;
         bool titleView = false;
-        bool tearPages = true;
         bool pageBox = true;
         bool pdfCover = false;
         bool history = true;

@@ -8,19 +8,11 @@
 #include "book/sections/Document.h"
 #include "book/sections/Image.h"
 #include "pdf/content/page/Page.h"
-#include "support/core/Ascii.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
-#include "ui/controls/UiResources.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-
-namespace {
-
-constexpr int kPageExportSwitch = 271;
-
-}  // namespace
 
 void KvView::UpdateButtonStates() {
     UpdatePageButtons();
@@ -71,7 +63,6 @@ bool KvView::CanExportPage() {
 }
 
 void KvView::UpdatePageExportButton() {
-    if (v5r::AsciiUpperCopy(UiResources::LoadString(kPageExportSwitch)) == "OFF") return;
     GetButton(kPageExport)->Enable(IsCommandEnabled(kPageExport));
 }
 

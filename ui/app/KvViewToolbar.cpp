@@ -233,8 +233,10 @@ void KvView::InstallPageExport(std::function<void(KvView&)> run) {
     InstalledPageExport() = std::move(run);
 }
 
+// Pages are exported through the tear pages' brochure sheet; without the tear pages (switched
+// off) the sheet has nowhere to put them, and the page export dialog serves.
 void KvView::OnPageExport() {
-    if (InstalledPageExport()) {
+    if (InstalledPageExport() && !SwitchIs(kTearPagesSwitch, "OFF")) {
         InstalledPageExport()(*this);
     } else {
         MFC_Controls::KvFileExport dialog(*this);
@@ -377,7 +379,6 @@ void KvView::UpdateControlStates() {
     in.pdfSection = !(sectionDocument_ && sectionDocument_->IsPageDescription());
     in.facing = in.bookTab && section_ ? section_->IsFacingPagesAllowed() : true;
     in.titleView = in.bookTab && section_ && sectionHasTitleText_;
-    in.tearPages = !SwitchIs(kTearPagesSwitch, "OFF");
     in.pageBox = !SwitchIs(kPageBoxSwitch, "NO");
     const std::shared_ptr<Kv::BookImages> images = book_ ? book_->GetImages() : nullptr;
     in.pdfCover = images && images->cover && images->cover->GetKind() == Kv::Image::kPdfCover;
@@ -465,7 +466,7 @@ void KvView::ArrangePageRow(const ToolbarInputs& in) {
     if (in.small) PlaceInRow(kTabsPane);
     if (in.titleView && !SwitchIs(kTitleViewSetting, "NO")) PlaceInRow(kTitleViewButton);
     PlaceInRow(kPrint);
-    if (in.tearPages && in.bookTab && (in.pdfSection || in.pdfCover)) {
+    if (in.bookTab && (in.pdfSection || in.pdfCover)) {
         PlaceInRowUnlessNarrow(kSpacerBeforeExport);
         PlaceInRow(kPageExport);
     }

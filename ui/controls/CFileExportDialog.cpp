@@ -4,15 +4,19 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 
 #include <filesystem>
 #include <system_error>
+
+#include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
 
 namespace {
 
 constexpr int kIdCancel = 2;
+constexpr int kReplaceQuestion = 199;
 
 wxString Text(const std::string& text) { return wxString::FromUTF8(text); }
 
@@ -27,19 +31,42 @@ wxString Wildcard(const std::vector<CFileExportDialog::FileType>& types) {
     return wildcard;
 }
 
-// GTK's folder chooser names its OK button "Open"; here it reads the title. The toolkit's
-// GTK library is in the process already; its two functions are looked up there, as the build
-// has the toolkit's headers but not GTK's.
+// The toolkit's GTK library is in the process already; the functions the choosers call are
+// looked up there, as the build has the toolkit's headers but not GTK's. Null when missing.
+template <typename Function>
+Function Gtk(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+// GTK's folder chooser names its OK button "Open"; here it reads the title.
 void NameOkButton(wxDirDialog& dialog, const std::string& title) {
     constexpr int kAccept = -3;  // GTK_RESPONSE_ACCEPT
-    using ButtonFor = void* (*)(void* dialog, int response);
-    using SetLabel = void (*)(void* button, const char* label);
-    const auto buttonFor =
-        reinterpret_cast<ButtonFor>(dlsym(RTLD_DEFAULT, "gtk_dialog_get_widget_for_response"));
-    const auto setLabel = reinterpret_cast<SetLabel>(dlsym(RTLD_DEFAULT, "gtk_button_set_label"));
+    const auto buttonFor = Gtk<void* (*)(void*, int)>("gtk_dialog_get_widget_for_response");
+    const auto setLabel = Gtk<void (*)(void*, const char*)>("gtk_button_set_label");
     void* widget = dialog.GetHandle();
     if (!buttonFor || !setLabel || !widget) return;
     if (void* ok = buttonFor(widget, kAccept)) setLabel(ok, title.c_str());
+}
+
+// The name in the save chooser's name box, as typed.
+std::string TypedName(wxFileDialog& dialog) {
+    const auto current = Gtk<char* (*)(void*)>("gtk_file_chooser_get_current_name");
+    const auto release = Gtk<void (*)(void*)>("g_free");
+    char* name = current && release ? current(dialog.GetHandle()) : nullptr;
+    const std::string text = name ? name : "";
+    if (name) release(name);
+    return text;
+}
+
+void PutName(wxFileDialog& dialog, const std::string& name) {
+    const auto put = Gtk<void (*)(void*, const char*)>("gtk_file_chooser_set_current_name");
+    if (put) put(dialog.GetHandle(), name.c_str());
+}
+
+std::string Replaced(std::string text, const std::string& value) {
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
 }
 
 }  // namespace
@@ -80,17 +107,79 @@ int CFileExportDialog::InitialType(const std::string& fileName, const std::vecto
     return 1;
 }
 
-CFileExportDialog::CFileExportDialog(wxWindow* parent, const std::string& title,
-                                     const std::string& fileTypes, const std::string& fileName) {
-    const std::vector<FileType> types = ParseTypes(fileTypes);
-    const wxFileName name(Text(InitialName(fileName, types)));
-    chosenType_ = InitialType(fileName, types);
-    dialog_ = std::make_unique<wxFileDialog>(parent, Text(title), name.GetPath(), name.GetFullName(),
-                                             Wildcard(types), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (!types.empty()) dialog_->SetFilterIndex(chosenType_ - 1);
+std::string CFileExportDialog::NameForType(const std::string& name, const std::string& extension) {
+    if (name.empty()) return "*" + extension;
+    if (name.size() >= extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+        return name;
+    }
+    const std::size_t component = name.find_last_of('/') + 1;
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot <= component) return name + extension;
+    return name.substr(0, dot) + extension;
 }
 
-CFileExportDialog::~CFileExportDialog() = default;
+CFileExportDialog::CFileExportDialog(wxWindow* parent, const std::string& title,
+                                     const std::string& fileTypes, const std::string& fileName)
+    : types_(ParseTypes(fileTypes)) {
+    const wxFileName name(Text(InitialName(fileName, types_)));
+    chosenType_ = InitialType(fileName, types_);
+    dialog_ = std::make_unique<wxFileDialog>(parent, Text(title), name.GetPath(), name.GetFullName(),
+                                             Wildcard(types_), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // The chooser asks about the file it answers, not GTK about the name typed.
+    if (const auto confirm = Gtk<void (*)(void*, int)>("gtk_file_chooser_set_do_overwrite_confirmation"))
+        confirm(dialog_->GetHandle(), 0);
+    dialog_->Bind(wxEVT_BUTTON, &CFileExportDialog::OnSave, this, wxID_OK);
+    if (types_.empty()) return;
+    dialog_->SetFilterIndex(chosenType_ - 1);
+    using Connect = unsigned long (*)(void*, const char*, void (*)(void*, void*, void*), void*,
+                                      void*, int);
+    if (const auto connect = Gtk<Connect>("g_signal_connect_data")) {
+        typeHandler_ = connect(dialog_->GetHandle(), "notify::filter",
+                               &CFileExportDialog::TypeChanged, this, nullptr, 0);
+    }
+}
+
+CFileExportDialog::~CFileExportDialog() {
+    const auto disconnect = Gtk<void (*)(void*, unsigned long)>("g_signal_handler_disconnect");
+    if (typeHandler_ && disconnect) disconnect(dialog_->GetHandle(), typeHandler_);
+}
+
+void CFileExportDialog::TypeChanged(void*, void*, void* self) {
+    static_cast<CFileExportDialog*>(self)->OnTypeChange();
+}
+
+const CFileExportDialog::FileType* CFileExportDialog::ChosenType() const {
+    const int index = dialog_->GetFilterIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= types_.size()) return nullptr;
+    return &types_[static_cast<std::size_t>(index)];
+}
+
+void CFileExportDialog::OnTypeChange() {
+    const FileType* type = ChosenType();
+    if (!type) return;
+    chosenType_ = dialog_->GetFilterIndex() + 1;
+    const std::string typed = TypedName(*dialog_);
+    const std::string named = NameForType(typed, type->extension);
+    if (named != typed) PutName(*dialog_, named);
+}
+
+void CFileExportDialog::OnSave(wxCommandEvent& event) {
+    if (const FileType* type = ChosenType()) {
+        const std::string typed = TypedName(*dialog_);
+        const std::string named = NameForType(typed, type->extension);
+        if (named != typed) PutName(*dialog_, named);
+    }
+    const std::string path = GetPathName();
+    std::error_code error;
+    if (!path.empty() && std::filesystem::exists(path, error)) {
+        wxMessageDialog ask(dialog_.get(),
+                            Text(Replaced(UiResources::LoadString(kReplaceQuestion), path)),
+                            dialog_->GetTitle(), wxYES_NO | wxICON_WARNING);
+        if (ask.ShowModal() != wxID_YES) return;
+    }
+    event.Skip();
+}
 
 int CFileExportDialog::DoModal() {
     if (dialog_->ShowModal() != wxID_OK) return kIdCancel;

@@ -3,8 +3,11 @@
 //
 // CFileExportDialog: a save-as chooser with a title, file types given as one text ("PDF Files
 // (*.pdf)|JPEG Files (*.jpg)": description with its pattern in parentheses, items separated by
-// '|', at most 20) and an initial name; the type whose extension the name has is chosen first,
-// and the toolkit keeps the name's extension in step with the chosen type.
+// '|', at most 20) and an initial name; the type whose extension the name has is chosen first.
+// GTK's chooser leaves the name alone when another type is chosen: the chooser puts the type's
+// extension on the name then, and again when the user saves, so the path it answers always
+// ends in the chosen type's extension. It asks before replacing the file of that path (GTK
+// would ask about the name as typed), and a No leaves it open for another name.
 // CFolderExportDialog: a folder chooser titled "<title> Folder", its OK button reading the
 // title, that starts in the folder of the path it is given.
 
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class wxCommandEvent;
 class wxWindow;
 class wxFileDialog;
 class wxDirDialog;
@@ -43,9 +47,22 @@ public:
     static std::string InitialName(const std::string& fileName, const std::vector<FileType>& types);
     // The type (from 1) whose extension equals the name's text from its first '.'; else 1.
     static int InitialType(const std::string& fileName, const std::vector<FileType>& types);
+    // The name with the extension: "*" and the extension for an empty name; the name as it
+    // is when it ends in the extension; else the name with its own extension (from the last
+    // '.' of its last component, a leading '.' being none) replaced or the extension added.
+    static std::string NameForType(const std::string& name, const std::string& extension);
 
 private:
+    // GTK's notice that the user chose another type.
+    static void TypeChanged(void* chooser, void* property, void* self);
+    void OnTypeChange();
+    // The user saves: the name gets the chosen type's extension and the file is asked about.
+    void OnSave(wxCommandEvent& event);
+    const FileType* ChosenType() const;
+
     std::unique_ptr<wxFileDialog> dialog_;
+    std::vector<FileType> types_;
+    unsigned long typeHandler_ = 0;
     int chosenType_ = 1;
 };
 

@@ -1,5 +1,6 @@
 // The file and folder choosers of the exports: the types parsed from their text, the type and
-// name they start with, the folder they start in and the folder chooser's caption.
+// name they start with, the name a type gives, the folder they start in and the folder
+// chooser's caption.
 #include <gtest/gtest.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -23,6 +24,31 @@ TEST(Choosers, FileTypesGiveTheStartingTypeAndName) {
     EXPECT_EQ(CFileExportDialog::InitialName("", types), "*.pdf");
     EXPECT_EQ(CFileExportDialog::InitialName("", {}), "");
     EXPECT_TRUE(CFileExportDialog::ParseTypes("").empty());
+}
+
+// The name the save chooser shows for a type: "*" and the extension for an empty name, the
+// name itself when it ends in the extension, else the name's own extension replaced (a
+// leading dot and dots of folders are none).
+TEST(Choosers, TheNameTakesTheTypesExtension) {
+    const struct {
+        const char* name;
+        const char* extension;
+        const char* expected;
+    } cases[] = {
+        {"", ".jpg", "*.jpg"},
+        {"*.pdf", ".jpg", "*.jpg"},
+        {"brochure.pdf", ".jpg", "brochure.jpg"},
+        {"brochure.jpg", ".jpg", "brochure.jpg"},
+        {"brochure", ".pdf", "brochure.pdf"},
+        {"brochure.JPG", ".jpg", "brochure.jpg"},
+        {"spring.sale.pdf", ".jpg", "spring.sale.jpg"},
+        {".hidden", ".pdf", ".hidden.pdf"},
+        {"v1.2/leaflet", ".pdf", "v1.2/leaflet.pdf"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CFileExportDialog::NameForType(c.name, c.extension), c.expected)
+            << c.name << " " << c.extension;
+    }
 }
 
 TEST(Choosers, TheFolderChooserStartsInTheFolderOfAFile) {

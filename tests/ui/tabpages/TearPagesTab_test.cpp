@@ -2,7 +2,8 @@
 // the keys: a page torn into a brochure while the tab is hidden is listed when the tab shows
 // again, so the Delete key deletes the page the user picked and named; the presentation list
 // follows the presentations the export adds and the tree deletes; pages copied into the
-// brochure the view shows leave the view on its page.
+// brochure the view shows leave the view on its page; Save As keeps the typed name's
+// extension in step with the chosen type and asks about the file it writes.
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -23,6 +24,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
+#include "tests/ui/testing/GtkChooser.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvView.h"
 #include "ui/tabs/TabCtrl.h"
@@ -431,6 +433,79 @@ TEST_F(TearPagesTab, SaveAsWritesTheTypeChosenInTheSaveAsChooser) {
     wxImage picture;
     EXPECT_TRUE(picture.LoadFile(wxString::FromUTF8((out / "Leaflet-Front.jpg").string()),
                                  wxBITMAP_TYPE_JPEG));
+}
+
+// Save As on a page, as a person uses the chooser: "brochure.pdf" typed over the offered name,
+// JPEG chosen in the type list with the mouse and the keys, Save clicked. The name turns into
+// "brochure.jpg" when the type is chosen, and the question before replacing names that file,
+// the one written, not the PDF file of the typed name; a No keeps the chooser open, and the
+// picture replaces the file only after a Yes, with one question for each Save.
+TEST_F(TearPagesTab, SaveAsKeepsTheNameInStepWithTheTypeAndAsksAboutTheFileWritten) {
+    namespace chooser = varolis::testing::gtk_chooser;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxInitAllImageHandlers();
+    ClickTab(ViewTabs::kTearPages);
+    varolis::testing::ScratchDir out;
+    out.Write("brochure.pdf", "an earlier brochure");
+    out.Write("brochure.jpg", "an earlier picture");
+    const fs::path picture = out / "brochure.jpg";
+    std::string nameForJpeg;
+    std::vector<std::string> questions;
+    bool openAfterNo = false;
+    bool finished = false;
+    const auto ask = [&](wxDialog& dialog) {
+        if (auto* message = dynamic_cast<wxMessageDialog*>(&dialog))
+            questions.push_back(message->GetMessage().utf8_string());
+    };
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        auto& files = dynamic_cast<wxFileDialog&>(dialog);
+        files.SetDirectory(wxString::FromUTF8(out.path().string()));
+        PumpUntil([&] { return chooser::CurrentFolder(dialog) == out.path().string(); },
+                  "the chooser to show the folder");
+        mouse.Char('a', wxMOD_CONTROL);
+        mouse.Text("brochure.pdf");
+        PumpUntil([&] { return chooser::CurrentName(dialog) == "brochure.pdf"; },
+                  "the typed name");
+        const wxRect types = chooser::ScreenRect(dialog, chooser::TypeList(dialog));
+        EXPECT_FALSE(types.IsEmpty()) << "the chooser's type list";
+        ClickAt(types.GetPosition() + wxPoint(types.width / 2, types.height / 2));
+        mouse.Char(WXK_DOWN);
+        mouse.Char(WXK_RETURN);
+        PumpUntil([&] { return files.GetFilterIndex() == 1; }, "JPEG files to be chosen");
+        PumpUntil([&] { return chooser::CurrentName(dialog) == "brochure.jpg"; },
+                  "the name to follow the type");
+        nameForJpeg = chooser::CurrentName(dialog);
+        finished = nameForJpeg != "brochure.jpg";
+        if (finished) {
+            // GTK would ask about the typed name in a window of its own: nothing is saved.
+            ModalAnswers::Instance().Clear();
+            dialog.EndModal(wxID_CANCEL);
+            return;
+        }
+        // GTK answers a click on Save once it has looked at the folder, a moment later.
+        void* save = chooser::OkButton(dialog);
+        chooser::Click(save);
+        PumpUntil([&] { return questions.size() == 1; }, "the first question");
+        Pump();
+        openAfterNo = dialog.IsModal();
+        chooser::Click(save);
+        PumpUntil([&] { return !dialog.IsModal(); }, "the chooser to close");
+        if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
+        finished = true;
+    });
+    // The toolkit's file dialog on GTK passes the modal hook twice.
+    ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
+    ModalAnswers::Instance().ExpectAnswered(wxID_NO, ask);
+    ModalAnswers::Instance().ExpectAnswered(wxID_YES, ask);
+    ChooseFromItemMenu(
+        "Front", 1,
+        [&] { return finished; }, "the chooser to close");
+    EXPECT_EQ(nameForJpeg, "brochure.jpg");
+    const std::string question = picture.string() + " already exists.\nDo you want to replace it?";
+    EXPECT_EQ(questions, std::vector<std::string>({question, question}));
+    EXPECT_TRUE(openAfterNo) << "a No closed the chooser";
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(out / "brochure.pdf"), "an earlier brochure");
+    wxImage written;
+    EXPECT_TRUE(written.LoadFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_JPEG));
 }
 
 }  // namespace

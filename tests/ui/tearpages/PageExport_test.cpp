@@ -3,7 +3,8 @@
 // and against pdftoppm's pictures of the section's pages; a bad name is refused and writes
 // nothing; the replace question names the file the export writes, and an existing file is
 // replaced whole, not added to. On the white pages the book's PDF cover is written as a PDF
-// file and as a picture.
+// file and as a picture. With the tear pages switched off by the publisher's resource module,
+// the toolbar's page export button opens the dialog and the page shown is written.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
@@ -18,6 +19,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "book/sections/SectionPDF.h"
 #include "tests/testing/PdfFixture.h"
@@ -27,6 +29,7 @@
 #include "tests/ui/tearpages/ExportCheck.h"
 #include "tests/ui/testing/GtkChooser.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ResourceOverride.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
@@ -323,6 +326,78 @@ TEST_F(WhitePagesExportTest, TheCoverInFrontOfPicturesTakesTheBooksName) {
     EXPECT_TRUE(fs::exists(dir_ / "page.jpg"));
     EXPECT_TRUE(fs::exists(dir_ / "WHP26 Cover.jpg"));
     EXPECT_FALSE(fs::exists(dir_ / "Harbour City White Pages Cover.jpg"));
+}
+
+// The yellow pages in a program whose resource module switches the tear pages off (string
+// 271 "OFF"): there is no Tear Pages tab and no brochure to put a page in.
+class PageExportWithoutTearPagesTest : public PageExportTest {
+protected:
+    void SetUp() override {
+        strings_.emplace(varolis::testing::ResourceOverride::Strings{"271\tOFF\n"});
+        PageExportTest::SetUp();
+    }
+    // A click in the middle of the window, then the text typed over what the box held.
+    static void TypeInto(wxWindow& box, const std::string& text) {
+        varolis::testing::ClickMiddleOf(box);
+        wxUIActionSimulator keys;
+        keys.Char('a', wxMOD_CONTROL);
+        keys.Text(text.c_str());
+        PageFrame::Settle();
+    }
+
+    std::optional<varolis::testing::ResourceOverride> strings_;
+};
+
+// The toolbar's page export button shows, and a click on it opens the "File Export" dialog;
+// the page shown, chosen in the type list with the keys, named and placed with the keys and
+// saved with a click, becomes a PDF file of that page.
+TEST_F(PageExportWithoutTearPagesTest, TheExportButtonWritesTheShownPageThroughTheFileExportDialog) {
+    KvView& view = *frame_->GetView();
+    ASSERT_NE(view.GetTabs(), nullptr);
+    ASSERT_LT(view.GetTabs()->IndexOf(ViewTabs::kTearPages), 0);
+    ASSERT_TRUE(view.SetPage(2));
+    PageFrame::Settle();
+    wxWindow* button = view.FindWindow(KvView::kPageExport);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsShownOnScreen()) << "the page export button is hidden";
+    ASSERT_TRUE(varolis::testing::PumpUntil([&] { return button->IsEnabled(); },
+                                            "the page export button to be enabled"));
+    std::string dialogTitle;
+    std::string description;
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        dialogTitle = dialog.GetTitle().utf8_string();
+        auto* types = dynamic_cast<wxChoice*>(dialog.FindWindow(KvFileExport::kType));
+        if (!dynamic_cast<KvFileExport*>(&dialog) || !types) {
+            dialog.EndModal(wxID_CANCEL);
+            return;
+        }
+        types->SetFocus();
+        PageFrame::Settle();
+        wxUIActionSimulator keys;
+        for (int tries = 0; tries < 4 && types->GetStringSelection() != wxS("Page"); ++tries) {
+            keys.Char(types->GetSelection() < types->FindString(wxS("Page")) ? WXK_DOWN : WXK_UP);
+            PageFrame::Settle();
+        }
+        TypeInto(*dialog.FindWindow(KvFileExport::kFileName), "shown");
+        TypeInto(*dialog.FindWindow(KvFileExport::kFolder), dir_.path().string());
+        varolis::testing::ClickMiddleOf(*dialog.FindWindow(KvFileExport::kPdf));
+        description = dialog.FindWindow(PageExportForm::kDescription)->GetLabel().utf8_string();
+        varolis::testing::ClickMiddleOf(*dialog.FindWindow(KvSkinDlg::IDOK));
+        if (dialog.IsModal()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            dialog.EndModal(KvSkinDlg::IDCANCEL);
+        }
+    });
+    varolis::testing::ClickMiddleOf(*button);
+    ASSERT_TRUE(varolis::testing::PumpUntil(
+        [] { return ModalAnswers::Instance().Pending() == 0; }, "the page export to open"));
+    EXPECT_EQ(dialogTitle, "File Export");
+    EXPECT_EQ(description, Label(2));
+    const fs::path file = dir_ / "shown.pdf";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(varolis::testing::QpdfChecks(file));
+    ASSERT_EQ(varolis::testing::QpdfPageCount(file), 1);
+    ExpectPagesOf(file, source_, 2);
 }
 
 }  // namespace

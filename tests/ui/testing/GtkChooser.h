@@ -1,11 +1,13 @@
 #pragma once
-// The parts of the toolkit's GTK folder chooser that the toolkit does not show as windows of its
-// own: its OK button, the button's label, a click on it and the folder the chooser shows. The
-// build has the toolkit's headers, not GTK's: the functions are looked up in the process, which
-// has GTK loaded through the toolkit.
+// The parts of the toolkit's GTK file and folder choosers that the toolkit does not show as
+// windows of its own: the OK button, the button's label, a click on it, the folder the chooser
+// shows, the name in its name box and where its type list stands on the screen. The build has
+// the toolkit's headers, not GTK's: the functions are looked up in the process, which has GTK
+// loaded through the toolkit.
 
 #include <dlfcn.h>
 #include <wx/dialog.h>
+#include <wx/gdicmn.h>
 
 #include <string>
 
@@ -43,6 +45,63 @@ inline std::string CurrentFolder(wxDialog& chooser) {
     const auto release = Find<void (*)(void*)>("g_free");
     if (folder && release) release(folder);
     return text;
+}
+
+// The name in the save chooser's name box.
+inline std::string CurrentName(wxDialog& chooser) {
+    const auto current = Find<char* (*)(void*)>("gtk_file_chooser_get_current_name");
+    char* name = current ? current(chooser.GetHandle()) : nullptr;
+    const std::string text = name ? name : "";
+    const auto release = Find<void (*)(void*)>("g_free");
+    if (name && release) release(name);
+    return text;
+}
+
+// The first widget of the type inside the widget, itself included; null when there is none.
+inline void* FindInside(void* widget, unsigned long type) {
+    const auto is = Find<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    const auto container = Find<unsigned long (*)()>("gtk_container_get_type");
+    const auto forall = Find<void (*)(void*, void (*)(void*, void*), void*)>("gtk_container_forall");
+    if (!widget || !is || !container || !forall) return nullptr;
+    if (is(widget, type)) return widget;
+    if (!is(widget, container())) return nullptr;
+    struct Search {
+        unsigned long type;
+        void* found;
+    } search{type, nullptr};
+    forall(
+        widget,
+        [](void* child, void* data) {
+            auto& s = *static_cast<Search*>(data);
+            if (!s.found) s.found = FindInside(child, s.type);
+        },
+        &search);
+    return search.found;
+}
+
+// The chooser's list of file types (a combo box); null when there is none.
+inline void* TypeList(wxDialog& chooser) {
+    const auto combo = Find<unsigned long (*)()>("gtk_combo_box_get_type");
+    return combo ? FindInside(chooser.GetHandle(), combo()) : nullptr;
+}
+
+// Where the widget of the chooser stands on the screen; empty when it is not shown.
+inline wxRect ScreenRect(wxDialog& chooser, void* widget) {
+    const auto translate =
+        Find<int (*)(void*, void*, int, int, int*, int*)>("gtk_widget_translate_coordinates");
+    const auto width = Find<int (*)(void*)>("gtk_widget_get_allocated_width");
+    const auto height = Find<int (*)(void*)>("gtk_widget_get_allocated_height");
+    const auto window = Find<void* (*)(void*)>("gtk_widget_get_window");
+    const auto origin = Find<int (*)(void*, int*, int*)>("gdk_window_get_origin");
+    void* top = chooser.GetHandle();
+    if (!widget || !translate || !width || !height || !window || !origin || !window(top)) return {};
+    int x = 0;
+    int y = 0;
+    if (!translate(widget, top, 0, 0, &x, &y)) return {};
+    int left = 0;
+    int upper = 0;
+    origin(window(top), &left, &upper);
+    return {left + x, upper + y, width(widget), height(widget)};
 }
 
 }  // namespace varolis::testing::gtk_chooser

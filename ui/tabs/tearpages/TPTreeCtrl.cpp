@@ -441,14 +441,14 @@ void TPTreeCtrl::OnSaveAs() {
     const std::string title = chosen.stem().string();
     const bool jpeg = choose.GetChosenType() == 2;
     try {
-        ExportItem(contextItem_, chosen.parent_path().string(), title, jpeg);
+        ExportItem(contextItem_, chosen.parent_path().string(), title, jpeg, chosen);
     } catch (const V5R_EXCEPTION& failure) {
         wxMessageDialog(this, wxString::FromUTF8(failure.what()), wxS("Varolis"), wxOK).ShowModal();
     }
 }
 
 bool TPTreeCtrl::ExportItem(HTREEITEM item, const std::string& folder, const std::string& title,
-                            bool jpeg) {
+                            bool jpeg, const std::filesystem::path& confirmed) {
     const std::optional<TearPagePlace> found = PlaceToActOn(item);
     if (!found) return false;
     const TearPagePlace place = *found;
@@ -456,9 +456,9 @@ bool TPTreeCtrl::ExportItem(HTREEITEM item, const std::string& folder, const std
     Kv::Book* book = model_->Presentation(place.presentation);
     if (!book) return false;
     // Pictures of several pages never replace a file; a single file is asked about first.
-    const auto replaceable = [this](const std::filesystem::path& file) {
+    const auto replaceable = [this, &confirmed](const std::filesystem::path& file) {
         std::error_code error;
-        if (!std::filesystem::exists(file, error)) return true;
+        if (file == confirmed || !std::filesystem::exists(file, error)) return true;
         wxMessageDialog ask(this, wxString::FromUTF8(Question(kReplace, file.string())),
                             wxS("Varolis"), wxYES_NO | wxICON_WARNING);
         return ask.ShowModal() == wxID_YES;

@@ -10,6 +10,7 @@
 
 #include <wx/timer.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,8 +73,10 @@ public:
     void DeleteTearPageItem(HTREEITEM item, bool confirmed);
     // What Save As writes once a folder and title are chosen: the item as PDF or pictures named
     // from the title in the folder (a presentation's brochures as "title-brochure"); false when
-    // the user declined to replace a file.
-    bool ExportItem(HTREEITEM item, const std::string& folder, const std::string& title, bool jpeg);
+    // the user declined to replace a file. The user is not asked again about the file already
+    // confirmed (the one the Save As chooser asked about).
+    bool ExportItem(HTREEITEM item, const std::string& folder, const std::string& title, bool jpeg,
+                    const std::filesystem::path& confirmed = {});
     void StartLabelEdit(HTREEITEM item);
     // The label editor while a label is edited, else null.
     wxTextCtrl* GetLabelEditor() const { return editor_; }
