@@ -38,6 +38,7 @@
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/skin/KvLabel.h"
 

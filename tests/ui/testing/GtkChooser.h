@@ -37,24 +37,24 @@ inline void Click(void* button) {
     if (button && clicked) clicked(button);
 }
 
+// The text a GTK function of the chooser answers and hands over; empty when it answers none.
+inline std::string TextOf(wxDialog& chooser, const char* function) {
+    const auto answer = Find<char* (*)(void*)>(function);
+    char* text = answer ? answer(chooser.GetHandle()) : nullptr;
+    const std::string copy = text ? text : "";
+    const auto release = Find<void (*)(void*)>("g_free");
+    if (text && release) release(text);
+    return copy;
+}
+
 // The folder the chooser shows.
 inline std::string CurrentFolder(wxDialog& chooser) {
-    const auto current = Find<char* (*)(void*)>("gtk_file_chooser_get_current_folder");
-    char* folder = current ? current(chooser.GetHandle()) : nullptr;
-    const std::string text = folder ? folder : "";
-    const auto release = Find<void (*)(void*)>("g_free");
-    if (folder && release) release(folder);
-    return text;
+    return TextOf(chooser, "gtk_file_chooser_get_current_folder");
 }
 
 // The name in the save chooser's name box.
 inline std::string CurrentName(wxDialog& chooser) {
-    const auto current = Find<char* (*)(void*)>("gtk_file_chooser_get_current_name");
-    char* name = current ? current(chooser.GetHandle()) : nullptr;
-    const std::string text = name ? name : "";
-    const auto release = Find<void (*)(void*)>("g_free");
-    if (name && release) release(name);
-    return text;
+    return TextOf(chooser, "gtk_file_chooser_get_current_name");
 }
 
 // The first widget of the type inside the widget, itself included; null when there is none.
