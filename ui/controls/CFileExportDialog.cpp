@@ -124,16 +124,18 @@ CFileExportDialog::CFileExportDialog(wxWindow* parent, const std::string& title,
     : types_(ParseTypes(fileTypes)) {
     const wxFileName name(Text(InitialName(fileName, types_)));
     chosenType_ = InitialType(fileName, types_);
-    dialog_ = std::make_unique<wxFileDialog>(parent, Text(title), name.GetPath(), name.GetFullName(),
-                                             Wildcard(types_), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    dialog_ =
+        std::make_unique<wxFileDialog>(parent, Text(title), name.GetPath(), name.GetFullName(),
+                                       Wildcard(types_), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     // The chooser asks about the file it answers, not GTK about the name typed.
-    if (const auto confirm = Gtk<void (*)(void*, int)>("gtk_file_chooser_set_do_overwrite_confirmation"))
+    if (const auto confirm =
+            Gtk<void (*)(void*, int)>("gtk_file_chooser_set_do_overwrite_confirmation"))
         confirm(dialog_->GetHandle(), 0);
     dialog_->Bind(wxEVT_BUTTON, &CFileExportDialog::OnSave, this, wxID_OK);
     if (types_.empty()) return;
     dialog_->SetFilterIndex(chosenType_ - 1);
-    using Connect = unsigned long (*)(void*, const char*, void (*)(void*, void*, void*), void*,
-                                      void*, int);
+    using Connect =
+        unsigned long (*)(void*, const char*, void (*)(void*, void*, void*), void*, void*, int);
     if (const auto connect = Gtk<Connect>("g_signal_connect_data")) {
         typeHandler_ = connect(dialog_->GetHandle(), "notify::filter",
                                &CFileExportDialog::TypeChanged, this, nullptr, 0);
@@ -146,7 +148,7 @@ CFileExportDialog::~CFileExportDialog() {
 }
 
 void CFileExportDialog::TypeChanged(void*, void*, void* self) {
-    static_cast<CFileExportDialog*>(self)->OnTypeChange();
+    static_cast<CFileExportDialog*>(self)->NameTheChosenType();
 }
 
 const CFileExportDialog::FileType* CFileExportDialog::ChosenType() const {
@@ -155,7 +157,7 @@ const CFileExportDialog::FileType* CFileExportDialog::ChosenType() const {
     return &types_[static_cast<std::size_t>(index)];
 }
 
-void CFileExportDialog::OnTypeChange() {
+void CFileExportDialog::NameTheChosenType() {
     const FileType* type = ChosenType();
     if (!type) return;
     chosenType_ = dialog_->GetFilterIndex() + 1;
@@ -165,11 +167,7 @@ void CFileExportDialog::OnTypeChange() {
 }
 
 void CFileExportDialog::OnSave(wxCommandEvent& event) {
-    if (const FileType* type = ChosenType()) {
-        const std::string typed = TypedName(*dialog_);
-        const std::string named = NameForType(typed, type->extension);
-        if (named != typed) PutName(*dialog_, named);
-    }
+    NameTheChosenType();
     const std::string path = GetPathName();
     std::error_code error;
     if (!path.empty() && std::filesystem::exists(path, error)) {

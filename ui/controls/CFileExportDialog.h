@@ -55,7 +55,8 @@ public:
 private:
     // GTK's notice that the user chose another type.
     static void TypeChanged(void* chooser, void* property, void* self);
-    void OnTypeChange();
+    // Puts the chosen type's extension on the name in the name box.
+    void NameTheChosenType();
     // The user saves: the name gets the chosen type's extension and the file is asked about.
     void OnSave(wxCommandEvent& event);
     const FileType* ChosenType() const;

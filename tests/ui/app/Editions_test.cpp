@@ -34,8 +34,7 @@ wxImage Reference(const std::string& name) {
     return picture;
 }
 
-bool Alike(const wxImage& shown, const wxRect& area, const wxImage& reference,
-           const wxRect& from) {
+bool Alike(const wxImage& shown, const wxRect& area, const wxImage& reference, const wxRect& from) {
     if (!wxRect(shown.GetSize()).Contains(area) || !wxRect(reference.GetSize()).Contains(from))
         return false;
     const auto difference =
@@ -51,7 +50,8 @@ TEST(Editions, EachEditionStartsFromItsFolderAndShowsItsWebPages) {
         wxRect own;
         const char* reference;
     } cases[] = {
-        {"catalog", "Quick Reference", wxRect(0, 128, 252, 120), "edition-catalog-popular-headings"},
+        {"catalog", "Quick Reference", wxRect(0, 128, 252, 120),
+         "edition-catalog-popular-headings"},
         {"textbook", "Yellow Pages", wxRect(0, 405, 252, 300), "edition-textbook-notes"},
         {"search", "Yellow Pages", wxRect(), nullptr},
     };
@@ -62,10 +62,10 @@ TEST(Editions, EachEditionStartsFromItsFolderAndShowsItsWebPages) {
         const fs::path program = fs::path(VAROLIS_BUILD_DIR) / "editions" / c.edition / "varolis";
         const std::string shot = (dir / "settled.png").string();
         // No catalogue named: the settings file beside the program names the sample.
-        const int status = varolis::testing::RunProgram(
-            {"timeout", "180", program.string(), "-b", "yel", "-s", c.section, "--settled-quit",
-             "--screenshot=" + shot},
-            dir / "program.log");
+        const int status =
+            varolis::testing::RunProgram({"timeout", "180", program.string(), "-b", "yel", "-s",
+                                          c.section, "--settled-quit", "--screenshot=" + shot},
+                                         dir / "program.log");
         const std::string log = ScratchDir::Read(dir / "program.log");
         ASSERT_EQ(status, 0) << log;
         EXPECT_EQ(log.find("had not settled"), std::string::npos) << log;
@@ -77,7 +77,8 @@ TEST(Editions, EachEditionStartsFromItsFolderAndShowsItsWebPages) {
         EXPECT_TRUE(Alike(shown, kLogoBanner, sample, kLogoBanner)) << "the logo; see " << saved;
         if (!c.reference) continue;
         const wxImage own = Reference(c.reference);
-        EXPECT_TRUE(Alike(shown, c.own, own, wxRect(own.GetSize()))) << c.reference << "; see " << saved;
+        EXPECT_TRUE(Alike(shown, c.own, own, wxRect(own.GetSize())))
+            << c.reference << "; see " << saved;
     }
 }
 

@@ -61,7 +61,8 @@ inline std::string CurrentName(wxDialog& chooser) {
 inline void* FindInside(void* widget, unsigned long type) {
     const auto is = Find<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
     const auto container = Find<unsigned long (*)()>("gtk_container_get_type");
-    const auto forall = Find<void (*)(void*, void (*)(void*, void*), void*)>("gtk_container_forall");
+    const auto forall =
+        Find<void (*)(void*, void (*)(void*, void*), void*)>("gtk_container_forall");
     if (!widget || !is || !container || !forall) return nullptr;
     if (is(widget, type)) return widget;
     if (!is(widget, container())) return nullptr;
