@@ -26,6 +26,7 @@
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/KvView.h"
 #include "ui/app/SettledWindow.h"
+#include "ui/app/ToolkitEnvironment.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/skin/ColorText.h"
 
@@ -68,6 +69,11 @@ void KvApp::SetUpLocale() {
     std::setlocale(LC_ALL, "");
     // Numbers in files, keys and settings never take the user's decimal comma.
     std::setlocale(LC_NUMERIC, "C");
+}
+
+bool KvApp::Initialize(int& argc, wxChar** argv) {
+    PrepareToolkitEnvironment();
+    return wxApp::Initialize(argc, argv);
 }
 
 bool KvApp::OnInit() {

@@ -45,7 +45,9 @@ public:
 
     static KvApp& Get();
 
-    // The toolkit's entry points: start-up, the guarded loop, the exit, the hot keys.
+    // The toolkit's entry points: its own start (in the environment PrepareToolkitEnvironment
+    // sets), start-up, the guarded loop, the exit, the hot keys.
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "tests/testing/Process.h"
+#include "tests/testing/ScopedVariable.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ScreenPixels.h"
 
@@ -89,7 +91,7 @@ TEST(Startup, AStartUnderAGermanLocaleShowsTheSameWindow) {
 // shows the yellow pages' cover, their front page filling the page area's height, the top
 // banner and the logo under the panes, each as the reference settled window shows it. The
 // banners' web pages draw seconds after the cover, so a picture taken early misses them.
-TEST(Startup, TheSettledFirstWindowShowsTheCoverAndTheBanners) {
+void ExpectSettledFirstWindowLikeTheReferences() {
     ScratchDir dir;
     const std::string shot = (dir / "settled.png").string();
     const int status = varolis::testing::RunProgram(
@@ -121,6 +123,20 @@ TEST(Startup, TheSettledFirstWindowShowsTheCoverAndTheBanners) {
     EXPECT_TRUE(std::any_of(references.begin(), references.end(),
                             [&](const wxImage& reference) { return alike(kTopBanner, reference); }))
         << "the top banner is none of the section's banners; see " << saved;
+}
+
+// The window tests run WebKit without its accelerated compositing (see tests/ui/CMakeLists.txt).
+TEST(Startup, TheSettledFirstWindowShowsTheCoverAndTheBanners) {
+    ExpectSettledFirstWindowLikeTheReferences();
+}
+
+// A user's start composites the web pages as WebKit chooses, with the toolkit's OpenGL probe
+// off: the web pages show the same.
+TEST(Startup, TheSettledFirstWindowShowsTheWebPagesWithWebKitsCompositing) {
+    const varolis::testing::ScopedVariable compositing("WEBKIT_DISABLE_COMPOSITING_MODE",
+                                                       std::nullopt);
+    const varolis::testing::ScopedVariable gl("GDK_GL", std::nullopt);
+    ExpectSettledFirstWindowLikeTheReferences();
 }
 
 }  // namespace

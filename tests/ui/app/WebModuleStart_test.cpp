@@ -7,15 +7,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/testing/Process.h"
+#include "tests/testing/ScopedVariable.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using varolis::testing::ScopedVariable;
 using varolis::testing::ScratchDir;
 
 // One run of the program to its first paint: its exit status, the dynamic loader's record of
@@ -92,6 +95,52 @@ TEST(WebModuleStart, APictureCoverLoadsTheWebModuleBesideTheProgram) {
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(WebModuleFile(run.loaderRecords),
               (fs::path(VAROLIS_PROGRAM).parent_path() / "varolis-web.so").string());
+}
+
+// The toolkit's OpenGL probe at display open loads a GL driver (Mesa's, with LLVM for its
+// software renderer under Xvfb) that nothing in the window draws with: the program starts with
+// the probe off unless the user's GDK_GL asks for it. This process's own toolkit start set
+// GDK_GL, so each case sets the child's value itself.
+TEST(WebModuleStart, TheOpenGlDriverIsLoadedOnlyWhenTheUserAsksForTheProbe) {
+    struct Case {
+        std::optional<std::string> gdkGl;
+        bool driverLoaded;
+    };
+    for (const Case& c : {Case{std::nullopt, false}, Case{"", false}, Case{"legacy", true}}) {
+        SCOPED_TRACE("GDK_GL " + c.gdkGl.value_or("unset"));
+        ScratchDir dir;
+        FirstPaintRun run;
+        {
+            const ScopedVariable gl("GDK_GL", c.gdkGl);
+            run = RunToFirstPaint(dir, VAROLIS_PROGRAM, "WHP", "Residential");
+        }
+        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_TRUE(run.window.IsOk());
+        for (const char* driver : {"libGLX_mesa", "swrast_dri", "libLLVM"}) {
+            EXPECT_EQ(Mentions(run.loaderRecords, driver), c.driverLoaded) << driver;
+        }
+    }
+}
+
+// Where there is no session bus, GLib would try to start dbus-launch, along the whole PATH,
+// each time the toolkit or WebKit asks for the bus (the yellow pages' picture cover starts
+// WebKit). A dbus-launch first on the PATH notes each start of it: there is none.
+TEST(WebModuleStart, WithoutASessionBusNoBusLauncherIsStarted) {
+    ScratchDir dir;
+    const fs::path started = dir / "launcher-started";
+    const fs::path launcher =
+        dir.Write("bin/dbus-launch", "#!/bin/sh\necho \"$@\" >>" + started.string() + "\nexit 1\n");
+    fs::permissions(launcher, fs::perms::owner_all);
+    FirstPaintRun run;
+    {
+        const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+        const ScopedVariable path("PATH", (dir / "bin").string() + ":" + std::getenv("PATH"));
+        run = RunToFirstPaint(dir, VAROLIS_PROGRAM, "yel", "Yellow Pages");
+    }
+    ASSERT_EQ(run.status, 0) << run.log;
+    ASSERT_TRUE(run.window.IsOk());
+    EXPECT_FALSE(fs::exists(started)) << ScratchDir::Read(started);
 }
 
 // Installed with cmake --install, the program finds the web module where the installation put
