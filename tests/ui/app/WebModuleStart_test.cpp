@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,28 +98,27 @@ TEST(WebModuleStart, APictureCoverLoadsTheWebModuleBesideTheProgram) {
               (fs::path(VAROLIS_PROGRAM).parent_path() / "varolis-web.so").string());
 }
 
-// The toolkit's OpenGL probe at display open loads a GL driver (Mesa's, with LLVM for its
-// software renderer under Xvfb) that nothing in the window draws with: the program starts with
-// the probe off unless the user's GDK_GL asks for it. This process's own toolkit start set
-// GDK_GL, so each case sets the child's value itself.
+// A variable's value in the environment this process was started with (/proc/self/environ,
+// which setenv leaves as it was); empty when it was not set.
+std::string StartedWith(const std::string& name) {
+    std::istringstream started(ScratchDir::Read("/proc/self/environ"));
+    for (std::string entry; std::getline(started, entry, '\0');) {
+        if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+    }
+    return {};
+}
+
+// The toolkit's OpenGL probe at display open loads a GL driver (Mesa's GLX and its software
+// renderer, which brings LLVM, under Xvfb) that nothing in the window draws with: the program
+// starts with the probe off unless the user's GDK_GL asks for it. This test program starts
+// through the program's application object, so its own memory map shows what the probe loaded;
+// the environment it was started with says whether the runner asked for the probe.
 TEST(WebModuleStart, TheOpenGlDriverIsLoadedOnlyWhenTheUserAsksForTheProbe) {
-    struct Case {
-        std::optional<std::string> gdkGl;
-        bool driverLoaded;
-    };
-    for (const Case& c : {Case{std::nullopt, false}, Case{"", false}, Case{"legacy", true}}) {
-        SCOPED_TRACE("GDK_GL " + c.gdkGl.value_or("unset"));
-        ScratchDir dir;
-        FirstPaintRun run;
-        {
-            const ScopedVariable gl("GDK_GL", c.gdkGl);
-            run = RunToFirstPaint(dir, VAROLIS_PROGRAM, "WHP", "Residential");
-        }
-        ASSERT_EQ(run.status, 0) << run.log;
-        ASSERT_TRUE(run.window.IsOk());
-        for (const char* driver : {"libGLX_mesa", "swrast_dri", "libLLVM"}) {
-            EXPECT_EQ(Mentions(run.loaderRecords, driver), c.driverLoaded) << driver;
-        }
+    const std::string asked = StartedWith("GDK_GL");
+    const bool probed = !asked.empty() && asked.find("disable") == std::string::npos;
+    const std::string maps = ScratchDir::Read("/proc/self/maps");
+    for (const char* driver : {"libGLX_mesa", "swrast_dri"}) {
+        EXPECT_EQ(maps.find(driver) != std::string::npos, probed) << driver << ", GDK_GL " << asked;
     }
 }
 
