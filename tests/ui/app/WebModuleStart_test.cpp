@@ -108,18 +108,17 @@ std::string StartedWith(const std::string& name) {
     return {};
 }
 
-// The toolkit's OpenGL probe at display open loads a GL driver (Mesa's GLX and its software
-// renderer, which brings LLVM, under Xvfb) that nothing in the window draws with: the program
+// The toolkit's OpenGL probe at display open loads Mesa's GLX driver (and under Xvfb its
+// software renderer, which brings LLVM) that nothing in the window draws with: the program
 // starts with the probe off unless the user's GDK_GL asks for it. This test program starts
 // through the program's application object, so its own memory map shows what the probe loaded;
-// the environment it was started with says whether the runner asked for the probe.
+// the environment it was started with says whether the runner asked for the probe. Only GLX
+// tells: a web view made by an earlier test brings the renderer through WebKit's own EGL.
 TEST(WebModuleStart, TheOpenGlDriverIsLoadedOnlyWhenTheUserAsksForTheProbe) {
     const std::string asked = StartedWith("GDK_GL");
     const bool probed = !asked.empty() && asked.find("disable") == std::string::npos;
     const std::string maps = ScratchDir::Read("/proc/self/maps");
-    for (const char* driver : {"libGLX_mesa", "swrast_dri"}) {
-        EXPECT_EQ(maps.find(driver) != std::string::npos, probed) << driver << ", GDK_GL " << asked;
-    }
+    EXPECT_EQ(maps.find("libGLX_mesa") != std::string::npos, probed) << "GDK_GL " << asked;
 }
 
 // Where there is no session bus, GLib would try to start dbus-launch, along the whole PATH,
