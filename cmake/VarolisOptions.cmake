@@ -166,7 +166,13 @@ set(VAROLIS_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 # every listing, web editions opened in a browser): CTest runs each of their tests alone and
 # starts them first, so they spread over the cores. Every other suite runs as one test.
 set(VAROLIS_TEST_ONE_PER_TEST
-  "Corpus|Reference|RenderAgreement|HtmlEdition|FlashRun|PublishedEdition|LinkElements")
+  "Corpus|Reference|RenderAgreement|HtmlEdition|FlashRun|PublishedEdition|LinkElements|PublishThroughBook")
+
+# scripts/test.sh and scripts/tsan.sh give CTest two slots a core. The window programs
+# (tests/ui) spend most of their time waiting (for WebKit's processes, for the online tests'
+# slow servers, for the window to settle), so two of them share a core and take one slot each;
+# every other test works while it runs and takes two, so that those never share a core.
+set(VAROLIS_WORKING_TEST_SLOTS 2)
 
 # varolis_discover_tests(target [LABELS labels...] [PROPERTIES properties...])
 # CTest asks the test program for its tests when it runs them (cmake/VarolisTestDiscovery.cmake)
@@ -180,7 +186,8 @@ function(varolis_discover_tests target)
   string(APPEND script "set(VAROLIS_TEST_LIST \"${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake\")\n")
   string(APPEND script "set(VAROLIS_TEST_ONE_PER_TEST \"${VAROLIS_TEST_ONE_PER_TEST}\")\n")
   string(APPEND script "set(VAROLIS_TEST_LABELS \"${ARG_LABELS}\")\n")
-  string(APPEND script "set(VAROLIS_TEST_PROPERTIES [==[${ARG_PROPERTIES}]==])\n")
+  set(properties PROCESSORS ${VAROLIS_WORKING_TEST_SLOTS} ${ARG_PROPERTIES})
+  string(APPEND script "set(VAROLIS_TEST_PROPERTIES [==[${properties}]==])\n")
   string(APPEND script "include(\"${PROJECT_SOURCE_DIR}/cmake/VarolisTestDiscovery.cmake\")\n")
   file(GENERATE OUTPUT ${include_file} CONTENT "${script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
@@ -227,5 +234,6 @@ function(varolis_add_fuzzer name source)
     add_test(NAME fuzz_seeds.${name}
       COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DCORPUS=${corpus}
               -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzSeeds.cmake)
+    set_tests_properties(fuzz_seeds.${name} PROPERTIES PROCESSORS ${VAROLIS_WORKING_TEST_SLOTS})
   endif()
 endfunction()

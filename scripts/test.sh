@@ -24,5 +24,7 @@ cmake -S . -B "$build" -G Ninja \
   -DVAROLIS_WERROR=ON -DVAROLIS_SANITIZE=ON -DVAROLIS_FUZZ=ON -DVAROLIS_BENCH=OFF \
   -DVAROLIS_UPGRADE_TEST_KEY=ON
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"
+# Two CTest slots a core: a window program takes one, every other test two (PROCESSORS, see
+# VAROLIS_WORKING_TEST_SLOTS in cmake/VarolisOptions.cmake).
+ctest --test-dir "$build" --output-on-failure -j "$((jobs * 2))" --timeout 600 "$@"
 ./scripts/tsan.sh

@@ -23,4 +23,5 @@ cmake -S . -B "$build" -G Ninja \
   -DVAROLIS_UPGRADE_TEST_KEY=ON \
   -DVAROLIS_TSAN=ON
 cmake --build "$build" -j "$jobs" --target varolis_threads_tests
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 -L threads "$@"
+# Two CTest slots a core, as in scripts/test.sh.
+ctest --test-dir "$build" --output-on-failure -j "$((jobs * 2))" --timeout 900 -L threads "$@"
