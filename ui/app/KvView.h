@@ -109,8 +109,13 @@ public:
     // Places every child for the client size.
     void Layout(int cx, int cy);
 
-    // Shows a page of the current section (-1 its opening page); false when it has none.
+    // Shows a page of the current section (-1 its opening page); false when it has none, or
+    // when the page cannot be read (see ReadsPage).
     bool SetPage(std::int32_t page);
+    // Reads the page of the current section that showing the page reads (with facing, the page
+    // beside it in its spread too): a page whose objects are damaged is told naming the
+    // section's file, and false answered, before anything the view shows changes.
+    bool ReadsPage(std::int32_t page, bool facing = false);
     void OnPreviousPage();
     void OnNextPage();
     // Turns to the page of the typed label ("Page 12" counts as "12"); a label the section
@@ -652,7 +657,8 @@ private:
     // Runs then at once when showing the page of the shown section reads nothing from the
     // network; else reads the pages still to come (with facing on, the page beside it in its
     // spread too) on the loader's worker, then runs then on the window's thread. Nothing runs
-    // while an earlier read runs, as page turns are not taken meanwhile.
+    // while an earlier read runs, as page turns are not taken meanwhile, nor when the page
+    // cannot be read (ReadsPage tells it).
     void ReadPageThen(std::int32_t page, bool facing, std::function<void()> then);
     // The same, facing as the shown section's pages are.
     void ReadPageThen(std::int32_t page, std::function<void()> then);
@@ -676,6 +682,8 @@ private:
     void SetUpBookTabs();
     // The text of an error thrown while a place was opened.
     static std::string FailureText(const std::exception_ptr& error, const Kv::Book* book);
+    // The text that tells a book file that cannot be read, naming the file.
+    static std::string BookFileFailure(const Kv::Book& book);
     // Shows the state again that was on screen before a failed change.
     void RestoreShown(const Kv::KvStateItem& before);
     std::unique_ptr<ViewTabs> tabs_;
@@ -698,7 +706,22 @@ private:
     std::shared_ptr<Kv::Document> OpenSectionDocument(Kv::Section& section);
     bool OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                      std::int32_t sectionIndex);
+    // The same for a book being opened: when the section's file cannot be read, the book's
+    // first other section that opens is shown instead and the failure told once the open is
+    // done, so the book and its other sections stay reachable; throws the failure when none
+    // opens.
+    bool OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                              std::int32_t sectionIndex);
+    // OpenSection, false when it throws.
+    bool OpensQuietly(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                      std::int32_t sectionIndex);
     bool ShowCurrentPage();
+    // Tells a page of the section that cannot be read, naming a PDF section's file; the page
+    // box shows the page shown again.
+    void TellUnreadablePage(const std::exception_ptr& error);
+    // The page of the section that showing the page reads; -1 when a cover picture shows.
+    std::int32_t PageToRead(std::int32_t page);
+    // The page box shows the label of the page shown (nothing on a cover), whatever was typed.
     void ShowPageLabel();
     void ChangeZoom(double zoom);
     bool ShowState(const Kv::KvStateItem& target, std::string& message);

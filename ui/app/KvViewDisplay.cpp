@@ -80,6 +80,7 @@ bool KvView::SetPage(std::int32_t page) {
     }
     Kv::KvStateItem& live = history_.Live();
     if (page != live.pageIndex || shownSection_ != section_) {
+        if (!ReadsPage(page)) return false;
         const std::int32_t before = live.pageIndex;
         live.pageIndex = page;
         if (!ShowCurrentPage()) {

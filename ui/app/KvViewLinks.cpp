@@ -340,9 +340,9 @@ void KvView::ReadLinkTargetThen(PdfLink& link, std::function<void()> turn) {
     v5r::Rect ignored;
     try {
         if (!link.GetDestPageIndex(index, ignored)) return turn();
-    } catch (const V5R_EXCEPTION&) {
-        // The turn meets the damage again and deals with it as it always did.
-        return turn();
+    } catch (...) {
+        // The page the link names cannot be read: nothing turns.
+        return TellUnreadablePage(std::current_exception());
     }
     ReadPageThen(index, std::move(turn));
 }

@@ -6,6 +6,7 @@
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/PageLocation.h"
+#include "book/sections/BookImages.h"
 #include "book/sections/PdfDocumentProxy.h"
 #include "book/sections/Section.h"
 #include "book/sections/SectionPDF.h"
@@ -102,13 +103,13 @@ void KvView::EnterRequestedSection() {
     // A catalog or a textbook may be empty still; a directory without sections is damaged.
     const std::string& type = app_.GetBookTypeText();
     if (book->GetSectionCount() == 0) {
-        if (type != "catalog" && type != "textbook") Tell(kUnreadableData + book->GetFolder());
+        if (type != "catalog" && type != "textbook") Tell(BookFileFailure(*book));
         return;
     }
     const auto sectionIndex =
         static_cast<std::int32_t>(book->FindSectionByName(document_.GetRequestedSection()));
     try {
-        if (!OpenSection(nullptr, bookIndex, sectionIndex)) return;
+        if (!OpenSectionOrAnother(nullptr, bookIndex, sectionIndex)) return;
     } catch (...) {
         Tell(FailureText(std::current_exception(), book));
         return;
@@ -170,10 +171,40 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     SetUpSection();
     // The records the book file lost are told once the open is done; the rest of the book shows.
     if (newBook && book->HasUnreadableRecords()) {
-        const std::string text = kUnreadableData + book->GetFolder() + book->GetFileName();
+        const std::string text = BookFileFailure(*book);
         CallAfter([this, text] { Tell(text); });
     }
     return true;
+}
+
+bool KvView::OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held,
+                                  std::int32_t bookIndex, std::int32_t sectionIndex) {
+    std::exception_ptr failure;
+    try {
+        return OpenSection(held, bookIndex, sectionIndex);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
+    Kv::Book* book = catalogue->GetBook(static_cast<std::size_t>(bookIndex));
+    const auto count = static_cast<std::int32_t>(book->GetSectionCount());
+    for (std::int32_t other = 0; other < count; ++other) {
+        if (other == sectionIndex || !OpensQuietly(held, bookIndex, other)) continue;
+        const std::string text = FailureText(failure, book);
+        CallAfter([this, text] { Tell(text); });
+        return true;
+    }
+    std::rethrow_exception(failure);
+}
+
+bool KvView::OpensQuietly(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                          std::int32_t sectionIndex) {
+    try {
+        return OpenSection(held, bookIndex, sectionIndex);
+    } catch (...) {
+        // Another damaged section; the first failure is the one told.
+        return false;
+    }
 }
 
 void KvView::UpdateButtons() {
@@ -204,12 +235,53 @@ void KvView::ReadPageThen(std::int32_t page, std::function<void()> then) {
 
 void KvView::ReadPageThen(std::int32_t page, bool facing, std::function<void()> then) {
     if (IsReadingPlace()) return;
+    auto readable = [this, page, facing, then = std::move(then)] {
+        if (ReadsPage(page, facing)) then();
+    };
     std::vector<std::int32_t> pages = PagesToRead(page, facing);
-    if (pages.empty()) return ReadNotePartnerThen(page, std::move(then));
+    if (pages.empty()) return ReadNotePartnerThen(page, std::move(readable));
     loader_->StartPageRead(OnlinePdf(), std::move(pages),
-                           [this, page, then = std::move(then)]() mutable {
-                               ReadNotePartnerThen(page, std::move(then));
+                           [this, page, readable = std::move(readable)]() mutable {
+                               ReadNotePartnerThen(page, std::move(readable));
                            });
+}
+
+std::int32_t KvView::PageToRead(std::int32_t page) {
+    if (page >= 0) return page;
+    if (page == kBookCover) {
+        const std::shared_ptr<Kv::BookImages> images = book_->GetImages();
+        if (images && images->cover) return -1;
+    }
+    if (page <= kSectionCover && section_->GetSectionImage()) return -1;
+    return 0;
+}
+
+bool KvView::ReadsPage(std::int32_t page, bool facing) {
+    if (!section_ || !sectionDocument_) return true;
+    try {
+        const std::int32_t index = PageToRead(page);
+        if (index < 0 || index >= sectionDocument_->GetPageCount()) return true;
+        sectionDocument_->GetPage(index);
+        const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());
+        const std::int32_t beside =
+            facing && proxy ? BookLoader::FacingNeighbour(*proxy->GetPdfDocument(), index) : -1;
+        if (beside >= 0) sectionDocument_->GetPage(beside);
+        return true;
+    } catch (...) {
+        TellUnreadablePage(std::current_exception());
+        return false;
+    }
+}
+
+void KvView::TellUnreadablePage(const std::exception_ptr& error) {
+    const auto* pdf = dynamic_cast<const Kv::SectionPDF*>(section_);
+    Tell(pdf ? kUnreadableData + pdf->GetPdfPath() : FailureText(error, book_));
+    ShowPageLabel();
+}
+
+void KvView::ShowPageLabel() {
+    const std::int32_t shown = history_.Live().pageIndex;
+    pageBox_->ChangeValue(wxString::FromUTF8(shownDocument_ ? TrimmedLabel(shown) : std::string()));
 }
 
 void KvView::ReadNotePartnerThen(std::int32_t page, std::function<void()> then) {

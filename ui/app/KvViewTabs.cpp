@@ -80,6 +80,10 @@ std::string KvView::FailureText(const std::exception_ptr& error, const Kv::Book*
     }
 }
 
+std::string KvView::BookFileFailure(const Kv::Book& book) {
+    return kUnreadableData + book.GetFolder() + book.GetFileName();
+}
+
 Kv::Archive* KvView::GetCurrentCatalogue() const {
     Kv::Archive* held = history_.GetCurrent().catalogue;
     return held ? held : document_.GetCatalogue();
@@ -314,17 +318,19 @@ void KvView::EnterSection(std::int32_t section, std::int32_t page) {
     const Kv::KvStateItem before = history_.GetCurrent();
     history_.BeginChange();
     std::string message;
+    // A page that cannot be read was told by SetPage; the view goes back to what it showed.
+    bool shown = false;
     try {
         if (OpenSection(before.GetHeldCatalogue(), before.bookIndex, section)) {
             history_.Live().zoom = before.zoom;
-            SetPage(page);
+            shown = SetPage(page);
         } else {
             message = kNoSuchSection;
         }
     } catch (...) {
         message = FailureText(std::current_exception(), book_);
     }
-    if (!message.empty()) RestoreShown(before);
+    if (!shown) RestoreShown(before);
     history_.EndChange();
     UpdateButtons();
     if (!message.empty()) Tell(message);
@@ -411,26 +417,28 @@ bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t b
     Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
     history_.BeginChange();
     std::string message;
+    // A page that cannot be read was told by SetPage; the view goes back to what it showed.
+    bool shown = false;
     Kv::Book* next = nullptr;
     try {
         next = catalogue->GetBook(static_cast<std::size_t>(book));
         if (!next) throw V5R_EXCEPTION("The book is no longer in the catalogue.");
         app_.SelectCacheFolders(next->GetCode());
         const auto section = static_cast<std::int32_t>(next->FindSectionByName(sectionName));
-        if (OpenSection(held, book, section)) {
+        if (OpenSectionOrAnother(held, book, section)) {
             history_.Live().zoom = kFitPageZoom;
-            SetPage(page);
+            shown = SetPage(page);
         } else {
             message = kNoSuchSection;
         }
     } catch (...) {
         message = FailureText(std::current_exception(), next);
     }
-    if (!message.empty()) {
+    if (!shown) {
         RestoreShown(before);
         history_.EndChange();
         UpdateButtons();
-        Tell(message);
+        if (!message.empty()) Tell(message);
         return false;
     }
     SetUpBookTabs();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,26 @@ struct CopiedSample {
     }
     std::filesystem::path YellowPdf() const {
         return scratch / "sample" / "books" / "yel26" / "yellow" / "yellow.pdf";
+    }
+    // The yellow pages' page object of the index made unreadable, as a damaged copy leaves it:
+    // the "<<" that opens its dictionary overwritten, so the file's table and the other pages
+    // still read. The sample's page tree is one node whose kids are the pages in order.
+    void DamageYellowPage(std::size_t index) {
+        std::string text = ScratchDir::Read(YellowPdf());
+        std::smatch kids;
+        ASSERT_TRUE(std::regex_search(text, kids, std::regex(R"(/Kids \[([^\]]*)\])")));
+        const std::string list = kids[1].str();
+        std::vector<std::string> numbers;
+        const std::regex reference(R"((\d+) 0 R)");
+        for (auto it = std::sregex_iterator(list.begin(), list.end(), reference);
+             it != std::sregex_iterator(); ++it)
+            numbers.push_back((*it)[1].str());
+        ASSERT_LT(index, numbers.size());
+        const std::string head = "\n" + numbers[index] + " 0 obj\n<<";
+        const std::size_t at = text.find(head);
+        ASSERT_NE(at, std::string::npos) << head;
+        text.replace(at + head.size() - 2, 2, "xx");
+        std::ofstream(YellowPdf(), std::ios::binary | std::ios::trunc) << text;
     }
 
     ScratchDir scratch;

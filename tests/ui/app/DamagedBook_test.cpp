@@ -1,6 +1,6 @@
-// A damaged book on a copy of the sample: a book file cut short opens without sections, which
-// the program tells in its own words naming the book's folder, instead of showing an empty
-// window; a book file with garbled bytes is told naming the file, and the sections it still
+// A damaged book on a copy of the sample: a book file cut short or overwritten opens without
+// sections, which the program tells in its own words naming the book file, instead of showing
+// an empty window; a book file with garbled bytes is told so too, and the sections it still
 // holds show.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
@@ -26,20 +26,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DamagedBook, ABookFileCutShortIsToldWithTheBooksFolder) {
-    CopiedSample sample;
-    const fs::path folder = sample.scratch / "sample" / "books" / "yel26";
-    fs::resize_file(folder / "YEL26.KVB", 400);
-    std::string told;
-    ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
-        if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096)))
-            told = label->GetText();
-        ModalAnswers::Click(dialog, 1);
-    });
-    ASSERT_TRUE(sample.Open());
-    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u) << "the damage was told";
-    EXPECT_EQ(told.rfind("Unable to access data at:\n\n", 0), 0u) << told;
-    EXPECT_NE(told.find("yel26"), std::string::npos) << told;
+// The text lower-cased: the catalogue names a book's file in its own case, so the messages that
+// name it are compared without regard to case.
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+    return text;
+}
+
+TEST(DamagedBook, ABookFileCutShortOrOverwrittenIsToldNamingTheFile) {
+    const struct {
+        const char* name;
+        void (*damage)(const fs::path& file);
+    } cases[] = {
+        {"cut short", [](const fs::path& file) { fs::resize_file(file, 400); }},
+        {"overwritten",
+         [](const fs::path& file) {
+             std::string text = ScratchDir::Read(file);
+             for (std::size_t i = 0; i < text.size(); ++i)
+                 text[i] = static_cast<char>((i * 37 + 11) % 256);
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopiedSample sample;
+        const fs::path file = sample.scratch / "sample" / "books" / "yel26" / "YEL26.KVB";
+        c.damage(file);
+        std::string told;
+        ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
+            if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096)))
+                told = label->GetText();
+            ModalAnswers::Click(dialog, 1);
+        });
+        ASSERT_TRUE(sample.Open());
+        PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the damage to be told");
+        EXPECT_EQ(Lower(told), Lower("Unable to access data at:\n\n" + file.string())) << told;
+    }
 }
 
 TEST(DamagedBook, GarbledBytesInABookFileAreToldWithTheFileAndTheOtherSectionsShow) {
@@ -61,11 +83,7 @@ TEST(DamagedBook, GarbledBytesInABookFileAreToldWithTheFileAndTheOtherSectionsSh
     });
     ASSERT_TRUE(sample.Open("yel", "Linearised Listings"));
     PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the damage to be told");
-    std::string lower = told;
-    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-    std::string expected = "unable to access data at:\n\n" + file.string();
-    std::transform(expected.begin(), expected.end(), expected.begin(), ::tolower);
-    EXPECT_EQ(lower, expected) << told;
+    EXPECT_EQ(Lower(told), Lower("Unable to access data at:\n\n" + file.string())) << told;
     KvView& view = *sample.frame->GetView();
     std::vector<std::string> sections;
     for (std::size_t i = 0; i < view.GetCurrentBook()->GetSectionCount(); ++i)

@@ -17,10 +17,14 @@
 #include "book/sections/Section.h"
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/WindowWaits.h"
+#include "ui/controls/lists/KvCascadeCB.h"
+#include "ui/controls/lists/KvCascadeLB.h"
 #include "ui/controls/skin/KvLabel.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/TabPage.h"
 #include "ui/tabs/directories/ShadeForTitleSearch.h"
+#include "ui/tabs/view/TabPageForView.h"
 
 namespace varolis::testing {
 namespace {
@@ -123,6 +127,55 @@ TEST_F(DamagedSections, ADamagedOrChangedSectionFileIsAFailedOrANewOpenNeverTheE
     EXPECT_EQ(told.size(), 2u) << told.back();
     EXPECT_EQ(ShownBook(), "WHP") << "the white pages put back whole open";
     EXPECT_GT(sample.frame->GetView()->GetSectionDocument()->GetPageCount(), 1);
+}
+
+// The book's default section cut short: the damage is told naming the file, the book opens
+// on another of its sections with its View tab, and the section box reaches the others.
+TEST(DamagedDefaultSection, TheBookOpensOnAnotherSectionAndTheSectionBoxReachesTheRest) {
+    CopiedSample sample;
+    const fs::path listings =
+        sample.scratch / "sample" / "books" / "yel26" / "yellow" / "yellow_lin.pdf";
+    fs::resize_file(listings, fs::file_size(listings) / 3);
+    std::vector<std::string> told;
+    ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
+        auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096));
+        told.push_back(label ? label->GetText() : std::string("(no text)"));
+        ModalAnswers::Click(dialog, 1);
+    });
+    ASSERT_TRUE(sample.Open("yel", "Linearised Listings"));
+    PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the damage to be told");
+    EXPECT_EQ(told, std::vector<std::string>{"Unable to access data at:\n\n" + listings.string()});
+    KvView& view = *sample.frame->GetView();
+    ASSERT_NE(view.GetCurrentBook(), nullptr);
+    EXPECT_EQ(view.GetCurrentBook()->GetCode(), "yel");
+    ASSERT_NE(view.GetSection(), nullptr);
+    EXPECT_NE(view.GetSection()->GetName(), "Linearised Listings");
+    const int tab = view.GetTabs()->IndexOf(ViewTabs::kView);
+    ASSERT_GE(tab, 0) << "the yellow pages have no View tab";
+    EXPECT_EQ(view.GetTabs()->GetCurSel(), tab);
+    EXPECT_NE(view.GetPageControl()->GetPage(), nullptr);
+
+    // Front Matter, a section of the book's first level, chosen in the section box.
+    const std::size_t front = view.GetCurrentBook()->FindSectionByName("Front Matter");
+    ASSERT_EQ(view.GetCurrentBook()->GetSection(front)->GetName(), "Front Matter");
+    auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view.GetTabs()->GetStrip());
+    MFC_Controls::KvCascadeCB& combo =
+        *dynamic_cast<Tabs::View::TabPageForView&>(*strip.GetPage(tab)).GetSectionCombo();
+    combo.SetFocus();
+    page_testing::PageFrame::Settle();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_DOWN);
+    page_testing::PageFrame::Settle();
+    ASSERT_TRUE(combo.GetDroppedState());
+    MFC_Controls::KvCascadeLB& list = *combo.GetLevel(0);
+    int row = 0;
+    while (row < list.GetCount() && list.LeafIndexOf(row) != static_cast<int>(front)) ++row;
+    ASSERT_LT(row, list.GetCount());
+    const int height = list.GetItemHeight();
+    ClickOnScreen(list.ClientToScreen(
+        wxPoint(list.GetClientSize().GetWidth() / 2, row * height + height / 2 + 1)));
+    EXPECT_EQ(view.GetSection()->GetName(), "Front Matter");
+    EXPECT_EQ(told.size(), 1u);
 }
 
 }  // namespace

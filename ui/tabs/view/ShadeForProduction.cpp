@@ -99,7 +99,9 @@ void ShadeForProduction::ListPage() {
     Kv::Document* document = view_.GetSectionDocument();
     if (!notes_ || !document || StopRequested() || nextPage_ >= document->GetPageCount()) return;
     const std::int32_t index = nextPage_++;
-    if (Kv::Page* page = document->GetPage(index)) {
+    // A page that cannot be read is told by the view and left out of the list.
+    Kv::Page* page = view_.ReadsPage(index) ? document->GetPage(index) : nullptr;
+    if (page) {
         const std::int32_t count = page->CountNotes(kNotFoundTitle);
         for (std::int32_t i = 0; i < count; ++i) {
             PdfNote* note = page->GetNote(i, kNotFoundTitle);
