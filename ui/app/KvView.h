@@ -706,10 +706,10 @@ private:
     std::shared_ptr<Kv::Document> OpenSectionDocument(Kv::Section& section);
     bool OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                      std::int32_t sectionIndex);
-    // The same for a book being opened: when the section's file cannot be read, the book's
-    // first other section that opens is shown instead and the failure told once the open is
-    // done, so the book and its other sections stay reachable; throws the failure when none
-    // opens.
+    // The same for the book the program starts on: when the section's file cannot be read,
+    // the book's first other section that opens is shown instead and the failure told once
+    // the open is done, so the book and its other sections stay reachable; throws the failure
+    // when none opens.
     bool OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                               std::int32_t sectionIndex);
     // OpenSection, false when it throws.

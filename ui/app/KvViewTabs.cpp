@@ -425,7 +425,7 @@ bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t b
         if (!next) throw V5R_EXCEPTION("The book is no longer in the catalogue.");
         app_.SelectCacheFolders(next->GetCode());
         const auto section = static_cast<std::int32_t>(next->FindSectionByName(sectionName));
-        if (OpenSectionOrAnother(held, book, section)) {
+        if (OpenSection(held, book, section)) {
             history_.Live().zoom = kFitPageZoom;
             shown = SetPage(page);
         } else {
