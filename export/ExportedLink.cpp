@@ -8,8 +8,16 @@
 ExportedLink ExportedLink::Classify(PdfLink& link, PdfDocument& document, PdfDevice& log) {
     switch (link.GetActionType()) {
         case PdfLink::kURI:
-            if (webtext::IsOutsideAddress(link.GetURI())) return {Kind::kAddress};
-            log.LogMessage("Link to a script, data or file address left out");
+            switch (webtext::ClassifyAddress(link.GetURI())) {
+                case webtext::AddressKind::kOutside: return {Kind::kAddress};
+                case webtext::AddressKind::kScriptOrFile:
+                    log.LogMessage("Link to a script, data or file address left out");
+                    return {};
+                case webtext::AddressKind::kOther:
+                    log.LogMessage(
+                        "Link to an address other than http, https, mailto or tel left out");
+                    return {};
+            }
             return {};
         case PdfLink::kGoTo: {
             std::int32_t target = 0;

@@ -14,7 +14,9 @@ public:
     enum class Kind { kNone, kAddress, kPage };
 
     // A URI link to an outside address (webtext::IsOutsideAddress) is an address; any other
-    // address is nothing and logs "Link to a script, data or file address left out". A
+    // address is nothing and logs "Link to a script, data or file address left out" for a
+    // script, data or file address, else "Link to an address other than http, https, mailto
+    // or tel left out". A
     // go-to link leads to the page its destination names; one that names no page of the
     // document is nothing and logs "Link with no destination encountered". Links of any other
     // action are nothing without a word.

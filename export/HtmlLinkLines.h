@@ -1,9 +1,9 @@
 #pragma once
 // The link layer of an HTML edition page: for each link annotation of the page one style line
 // (its position) and one body line (a transparent anchor over it), leading to another page of
-// the edition, to a display ad's pop-up page, or to an outside address (http, mailto, tel and
-// the other plain schemes). Every address and label is escaped for the HTML attribute inside
-// the script string it lands in; a script, data or file address gets no anchor.
+// the edition, to a display ad's pop-up page, or to an outside address (http, https, mailto or
+// tel). Every address and label is escaped for the HTML attribute inside the script string it
+// lands in; an address of any other scheme gets no anchor.
 
 #include <cstdint>
 #include <string>

@@ -166,6 +166,7 @@ std::unique_ptr<PdfDevice_for_DType_Image> PdfDevice_Convert::RenderImage(PdfPag
     device->SetKnockout(GetKnockout(), GetKnockoutColor());
     device->SetLinkText(GetLinkText(), GetLinkTextColor());
     device->SetRenderOptions(GetRenderOptions());
+    device->SetWarnings(GetWarnings());
     device->AttachPage(&page);
     device->SetZoom(zoom);
     device->SetOrigin(0, 0);
@@ -179,6 +180,12 @@ std::unique_ptr<PdfDevice_for_DType_Image> PdfDevice_Convert::RenderImage(PdfPag
         throw V5R_EXCEPTION("PdfDevice_Convert::RenderImage - page " +
                             std::to_string(page.GetPageIndex()) + " gave no image");
     return device;
+}
+
+void PdfDevice_Convert::TakeWarnings(const PdfDevice& renderer) {
+    for (const auto& [text, count] : renderer.GetMessageCounts()) {
+        for (std::int32_t i = 0; i < count; ++i) LogMessage(text.c_str());
+    }
 }
 
 void PdfDevice_Convert::WriteJpeg(PdfImage& image, const fs::path& path, std::int32_t quality) {

@@ -98,11 +98,14 @@ protected:
     // the section's PDF file.
     bool IsSwfCurrent(const std::filesystem::path& swf) const;
     // Renders the page (or the area, page units, when not empty) at the zoom through an
-    // off-screen image device with the device's knockout and link text colour; the device holds
-    // the result image.
+    // off-screen image device with the device's knockout, link text colour and warnings
+    // switch; the device holds the result image and the warnings of the render.
     std::unique_ptr<PdfDevice_for_DType_Image> RenderImage(PdfPage& page, double zoom,
                                                            bool honourRotation,
                                                            const v5r::Rect& area = {});
+    // Counts the warnings another device logged as this device's own, for a device whose
+    // page is drawn by that one.
+    void TakeWarnings(const PdfDevice& renderer);
     // Writes the image's RGB pixels as a JPEG file, replacing the file only by a whole new
     // one. Throws V5R_EXCEPTION naming the file when it cannot be written.
     static void WriteJpeg(PdfImage& image, const std::filesystem::path& path,

@@ -235,6 +235,8 @@ std::vector<PdfDevice_HTML::Piece> PdfDevice_HTML::WritePieces(PdfPage& page, do
     const bool right = document_->IsRightPage(page.GetPageIndex());
     const std::vector<HtmlPageCut::Piece> cut = cut_.Cut(page, right, mapping.get());
     auto device = RenderImage(page, zoom, true);
+    // The page's content is drawn by the image device: what it could not draw is this page's.
+    TakeWarnings(*device);
     PdfImage& picture = *device->GetResultImage();
     if (!picture.GetRGB()) picture.MakeRGB(picture.GetWidth(), picture.GetHeight());
     const v5r::Rect pictureBox = mapping.get().PageToDeviceRect(page.GetPageRect());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "export/WholeFile.h"
 #include "support/core/Paths.h"
 #include "support/core/StringUtils.h"
+#include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/FileCopy.h"
@@ -62,7 +64,7 @@ std::string ReadWhole(const std::string& path) {
     return text.str();
 }
 
-// An icon of a fragment on disk: the file it names inside the book's folder.
+// An icon of a fragment on disk: the file its decoded path names inside the book's folder.
 std::optional<std::string> LocalIcon(const std::string& fragmentFolder,
                                      const std::string& bookFolder, const std::string& path) {
     const std::optional<fs::path> file = PopularHeadingsExport::IconFile(
@@ -73,14 +75,40 @@ std::optional<std::string> LocalIcon(const std::string& fragmentFolder,
 }
 
 // An icon of a fragment read from a web server, which cannot be resolved here: only a path
-// that stays below the fragment's address.
-std::optional<std::string> OnlineIcon(const std::string& fragmentFolder, const std::string& path) {
-    if (!PopularHeadingsExport::IsIconPath(path)) return std::nullopt;
+// that stays below the fragment's address once decoded. The address keeps the path as the
+// fragment wrote it.
+std::optional<std::string> OnlineIcon(const std::string& fragmentFolder, const std::string& written,
+                                      const std::string& path) {
     std::istringstream steps(path);
     for (std::string step; std::getline(steps, step, '/');) {
         if (step == "..") return std::nullopt;
     }
-    return fragmentFolder + path;
+    return fragmentFolder + written;
+}
+
+// Where the icon the fragment wrote (a URL path, whose escapes name the file) is read from;
+// none, with the reason, for one that is no picture named by a relative path or that the
+// fragment does not have inside the book's folder.
+std::optional<std::string> IconSource(const std::string& written, bool online,
+                                      const std::string& fragmentFolder,
+                                      const std::string& bookFolder, std::string& refusal) {
+    const std::string path = webtext::PercentDecoded(written);
+    if (!PopularHeadingsExport::IsIconPath(path)) {
+        refusal = "not a GIF, JPEG, PNG, BMP or ICO picture named by a relative path";
+        return std::nullopt;
+    }
+    std::optional<std::string> file = online ? OnlineIcon(fragmentFolder, written, path)
+                  : LocalIcon(fragmentFolder, bookFolder, path);
+    if (!file) refusal = "no such picture inside the book's folder";
+    return file;
+}
+
+// The fragment's text for a message line: control characters shown as '?'.
+std::string Printable(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return text;
 }
 
 const char* const kPageHead =
@@ -119,6 +147,9 @@ bool PopularHeadingsExport::IsIconPath(const std::string& path) {
         path.find(':') != std::string::npos || path.find('?') != std::string::npos ||
         path.find('#') != std::string::npos || path.find('%') != std::string::npos)
         return false;
+    for (char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    }
     std::istringstream steps(path);
     for (std::string step; std::getline(steps, step, '/');) {
         if (step.empty()) return false;
@@ -189,16 +220,18 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
     std::ostringstream out;
     std::ostringstream list;
     out << kPageHead;
+    std::set<std::string> refused;
     for (const Cell& cell : ReadCells(fragment)) {
-        const std::size_t nameAt = cell.icon.rfind('/');
-        const std::string icon =
-            nameAt == std::string::npos ? cell.icon : cell.icon.substr(nameAt + 1);
+        const std::string decoded = webtext::PercentDecoded(cell.icon);
+        const std::string icon = decoded.substr(decoded.rfind('/') + 1);
+        std::string refusal;
         const std::optional<std::string> file =
-            online ? OnlineIcon(sourceFolder, cell.icon)
-                   : LocalIcon(sourceFolder, book->GetFolder(), cell.icon);
+            IconSource(cell.icon, online, sourceFolder, book->GetFolder(), refusal);
         const bool copied = file.has_value();
-        // An icon the fragment names but does not have, or has outside the book's folder, is
-        // left out; one that cannot be written fails the export.
+        // An icon that is left out is told once; one that cannot be written fails the export.
+        if (!copied && !cell.icon.empty() && refused.insert(cell.icon).second && progress)
+            progress->PushMessage("Warning: Popular heading icon " + Printable(cell.icon) +
+                                  " left out: " + refusal);
         if (copied &&
             v5r::DownloadFile(*file, (work / icon).string(), 0, 0) == 1)
             throw V5R_EXCEPTION("Kv::SectionPDF::ExportPopularHeadings - cannot write " + folder +

@@ -3,9 +3,10 @@
 // of table cells, each a link with an icon) becomes the page "topcat.htm" with the icons copied
 // beside it, and the list "<G>top_cat.out" of heading, text and icon per cell.
 //
-// The fragment is outside input: only icon paths that lead to an image file inside the book's
-// folder are copied, under their plain file name; headings, texts and icon names
-// are escaped for the page, and list values cannot split their record (SectionTextExport).
+// The fragment is outside input: only icon paths (URL paths, their escapes decoded) that lead
+// to an image file inside the book's folder are copied, under their plain file name; every
+// other icon is left out with a warning line. Headings, texts and icon names are escaped for
+// the page, and list values cannot split their record (SectionTextExport).
 
 #include <filesystem>
 #include <memory>
@@ -38,8 +39,8 @@ public:
 
     // The cells of a fragment, each part kept from the cell before when a cell lacks it.
     static std::vector<Cell> ReadCells(const std::string& fragment);
-    // True for a relative path without drive, scheme, query or backslash whose name ends in an
-    // image type.
+    // True for a relative path without drive, scheme, query, escape, backslash or control
+    // character whose name ends in an image type (GIF, JPEG, PNG, BMP, ICO).
     static bool IsIconPath(const std::string& path);
     // The icon file a path of the fragment names, resolved (links followed) from the fragment's
     // folder: none when it is no icon path, no file, or lies outside the book's folder (outside

@@ -166,6 +166,25 @@ bool WebEditionExport::ExportFlash3x(const std::string& outputFolder, const Zoom
     });
 }
 
+bool WebEditionExport::ExportFlash2xThen3x(const std::string& outputFolder,
+                                           const ZoomSizes& zoomSizes, std::int32_t first,
+                                           std::int32_t last,
+                                           const std::shared_ptr<v5r::TaskProgress>& progress) {
+    if (!ExportFlash2x(outputFolder, zoomSizes, first, last, progress)) return false;
+    // The 2.x edition stands whatever becomes of the 3.x pages made from its files.
+    const std::string failed = "Warning: Flash 3.x export failed";
+    const std::string kept = "; the Flash 2.x edition is published";
+    try {
+        if (!ExportFlash3x(outputFolder, zoomSizes, first, last, true, progress))
+            Push(progress, failed + kept);
+    } catch (const v5r::AbortException&) {
+        throw;
+    } catch (const std::exception& error) {
+        Push(progress, failed + ": " + error.what() + kept);
+    }
+    return true;
+}
+
 bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::int32_t kind,
                                         const ZoomSizes& zoomSizes, std::int32_t first,
                                         std::int32_t last,
@@ -188,8 +207,7 @@ bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::in
         case kFlash1x: done = ExportFlash1x(output, zoomSizes, first, last, progress); break;
         case kFlash2x: done = ExportFlash2x(output, zoomSizes, first, last, progress); break;
         case kFlash2xThen3x:
-            done = ExportFlash2x(output, zoomSizes, first, last, progress) &&
-                   ExportFlash3x(output, zoomSizes, first, last, true, progress);
+            done = ExportFlash2xThen3x(output, zoomSizes, first, last, progress);
             break;
         case kFlash3xImages:
             done = ExportFlash3x(output, zoomSizes, first, last, true, progress);

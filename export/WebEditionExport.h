@@ -71,6 +71,12 @@ public:
     bool ExportFlash3x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
                        std::int32_t first, std::int32_t last, bool imagesMode,
                        const std::shared_ptr<v5r::TaskProgress>& progress);
+    // The 2.x run, then, when it succeeded, the 3.x run in images mode over its files. The
+    // result is the 2.x run's: a 3.x run that fails (its failed pages reported as it goes)
+    // adds a warning line and leaves the 2.x edition to be published. A cancel ends both.
+    bool ExportFlash2xThen3x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
+                             std::int32_t first, std::int32_t last,
+                             const std::shared_ptr<v5r::TaskProgress>& progress);
 
     // The layout the 3.x run uses.
     PdfDevice_SWF_3x::Layout Layout3x() const;

@@ -18,15 +18,21 @@ std::string HtmlAttribute(std::string_view text);
 std::string JsString(std::string_view text);
 // A value of a URL query or a path step: every byte but unreserved characters %-encoded.
 std::string UrlComponent(std::string_view text);
-// True for an address that begins with a scheme (RFC 3986) other than "javascript",
-// "vbscript", "data" and "file" (any case): "http:", "mailto:", "tel:" and the other plain
-// schemes become links, escaped where they are written; an address that could run script in
-// the page, carry a page of its own or reach the reader's files does not, nor one without a
-// scheme (a leading space, say).
+// What a link address of a PDF may become on a published page, by its scheme (RFC 3986, any
+// case): only "http:", "https:", "mailto:" and "tel:" addresses become links, escaped where
+// they are written. "javascript:", "vbscript:", "data:" and "file:" could run script in the
+// page, carry a page of their own or reach the reader's files; every other scheme
+// ("search-ms:", "ms-msdt:", "smb:", "view-source:" ...) may start a program of the reader's
+// system, and an address without a scheme (a leading space, say) leads nowhere known.
+enum class AddressKind { kOutside, kScriptOrFile, kOther };
+AddressKind ClassifyAddress(std::string_view uri);
+// True for the addresses that become links (AddressKind::kOutside).
 bool IsOutsideAddress(std::string_view uri);
 // True for "http:" and "https:" addresses (any case): the links that go through the
 // publisher's link logging and get a thumbnail of the page they open.
 bool IsWebAddress(std::string_view uri);
+// The bytes of a URL's "%XX" escapes; a '%' without two hexadecimal digits stays as it is.
+std::string PercentDecoded(std::string_view text);
 // Every '&' replaced by '^', the form the publisher's link logging takes.
 std::string EscapeAmpersands(std::string_view uri);
 

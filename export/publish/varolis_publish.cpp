@@ -1,7 +1,6 @@
 // varolis-publish: publishes a range of a PDF section's pages as a web edition, and the
 // section's text and popular headings for the web site.
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -223,17 +222,16 @@ Command Parse(int argc, char** argv) {
     return command;
 }
 
-// The converter given, else pdf2swf when one is installed, else the stand-in.
+// The converter given, else pdf2swf when one is installed, else the installed stand-in, else,
+// for a program run from its build tree, the stand-in of the checkout.
 std::string Converter(const std::string& given) {
     if (!given.empty()) return given;
-    for (const char* folder : {"/usr/bin/", "/usr/local/bin/"}) {
-        const std::string candidate = std::string(folder) + "pdf2swf";
-        if (std::FILE* file = std::fopen(candidate.c_str(), "rb")) {
-            std::fclose(file);
-            return candidate;
-        }
+    std::error_code error;
+    for (const char* candidate :
+         {"/usr/bin/pdf2swf", "/usr/local/bin/pdf2swf", VAROLIS_SWF_STANDIN}) {
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
     }
-    return VAROLIS_SWF_STANDIN;
+    return VAROLIS_SWF_STANDIN_CHECKOUT;
 }
 
 void PrintMessages(v5r::TaskProgress& progress) {

@@ -30,12 +30,15 @@ struct ProcessOutcome {
 ProcessOutcome RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                           std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
-// As RunProcess, but the program leads a process group of its own, and whatever it started
-// in that group is killed with it: when the program ends, and when the timeout passes. A tool
-// that works through children of its own (a wrapper script) leaves nothing running behind.
-ProcessOutcome RunProcessGroup(const std::vector<std::string>& argv,
-                               const std::filesystem::path& folder,
-                               std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+// As RunProcess, but the program runs under a small supervising process that adopts every
+// process the program starts, however it leaves (a child in the background, a daemon that
+// calls setsid and forks again): when the program ends, and when the timeout passes, every
+// one of them is killed and reaped before the call returns, so nothing the program started
+// runs or writes afterwards. Should the caller end first, the supervisor kills them as well.
+// A tool that works through children of its own (a wrapper script) leaves nothing behind.
+ProcessOutcome RunProcessTree(const std::vector<std::string>& argv,
+                              const std::filesystem::path& folder,
+                              std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 // The text for a start that failed: "CreateProcess failed: process=%s dir=%s parameters=%s
 // error_code=%u" with the program, the folder, the arguments joined by blanks and errno.

@@ -24,6 +24,8 @@ void PrintTo(ExportedLink::Kind kind, std::ostream* out) {
 namespace {
 
 const char* const kNotWeb = "Link to a script, data or file address left out";
+const char* const kOtherScheme =
+    "Link to an address other than http, https, mailto or tel left out";
 const char* const kNoDestination = "Link with no destination encountered";
 
 struct Case {
@@ -47,8 +49,24 @@ const Case kCases[] = {
      ExportedLink::Kind::kNone, 0, kNotWeb},
     {"a phone number", "/A << /S /URI /URI (tel:+1-555-010-2030) >>", ExportedLink::Kind::kAddress,
      0, nullptr},
-    {"an ftp address", "/A << /S /URI /URI (ftp://example.com/f) >>",
-     ExportedLink::Kind::kAddress, 0, nullptr},
+    {"an ftp address", "/A << /S /URI /URI (ftp://example.com/f) >>", ExportedLink::Kind::kNone,
+     0, kOtherScheme},
+    {"a search of a share", "/A << /S /URI /URI (search-ms:query=x&crumb=location:\\\\h\\s) >>",
+     ExportedLink::Kind::kNone, 0, kOtherScheme},
+    {"a diagnostic tool", "/A << /S /URI /URI (ms-msdt:/id PCWDiagnostic) >>",
+     ExportedLink::Kind::kNone, 0, kOtherScheme},
+    {"an office command", "/A << /S /URI /URI (ms-officecmd:{}) >>", ExportedLink::Kind::kNone, 0,
+     kOtherScheme},
+    {"a blob", "/A << /S /URI /URI (blob:https://example.com/1) >>", ExportedLink::Kind::kNone, 0,
+     kOtherScheme},
+    {"a web archive", "/A << /S /URI /URI (mhtml:http://example.com/a.mht) >>",
+     ExportedLink::Kind::kNone, 0, kOtherScheme},
+    {"a page's source", "/A << /S /URI /URI (view-source:http://example.com) >>",
+     ExportedLink::Kind::kNone, 0, kOtherScheme},
+    {"a share", "/A << /S /URI /URI (smb://host/share/run.exe) >>", ExportedLink::Kind::kNone, 0,
+     kOtherScheme},
+    {"an address without a scheme", "/A << /S /URI /URI (page.htm) >>", ExportedLink::Kind::kNone,
+     0, kOtherScheme},
     {"a page of the document", "/Dest [5 0 R /XYZ 100 700 0]", ExportedLink::Kind::kPage, 1,
      nullptr},
     {"the first page", "/Dest [3 0 R /Fit]", ExportedLink::Kind::kPage, 0, nullptr},
@@ -93,6 +111,7 @@ TEST(ExportedLink, EachKindOfLinkIsClassifiedAndTheLeftOutOnesSayWhy) {
         EXPECT_EQ(exported.kind, c.kind) << c.what;
         if (c.kind == ExportedLink::Kind::kPage) EXPECT_EQ(exported.target, c.target) << c.what;
         EXPECT_EQ(log.GetMessageCount(kNotWeb), c.message == kNotWeb ? 1 : 0) << c.what;
+        EXPECT_EQ(log.GetMessageCount(kOtherScheme), c.message == kOtherScheme ? 1 : 0) << c.what;
         EXPECT_EQ(log.GetMessageCount(kNoDestination), c.message == kNoDestination ? 1 : 0)
             << c.what;
         EXPECT_EQ(log.GetDistinctMessageCount(), c.message ? 1u : 0u) << c.what;

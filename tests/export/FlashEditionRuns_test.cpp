@@ -416,6 +416,39 @@ TEST_F(FlashRunTest, Kind4MakesThe3xEditionFromThe2xFiles) {
     EXPECT_TRUE(fs::is_regular_file(Html(false) / "1.asp"));
 }
 
+// Without --converter a program run from its build tree, where no converter is installed,
+// converts its pages with the checkout's stand-in.
+TEST_F(FlashRunTest, WithoutAConverterGivenTheFlashKindsUseTheStandIn) {
+    for (int kind : {2, 3, 4, 6}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(dir_ / "out");
+        const web::Outcome outcome = web::Run(
+            {VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(), "--out",
+             (dir_ / "out").string(), "--kind", std::to_string(kind), "--templates",
+             (dir_ / "Templates").string(), "--webshot", webshot_.string(), "--last", "0"});
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_EQ(outcome.output.find("not found"), std::string::npos) << outcome.output;
+        const fs::path swf = Html(false) / (kind == 2 || kind == 3 || kind == 4 ? "images/1.swf" : "1.swf");
+        ASSERT_TRUE(fs::is_regular_file(swf)) << outcome.output;
+        EXPECT_EQ(web::ReadFile(swf).substr(0, 3), "CWS");
+    }
+}
+
+// The 3.x pass of kind 4 fails on a page (the earlier edition holds a folder where that page's
+// XML file goes): the export's result is the 2.x run's, so the 2.x edition is published and
+// the 3.x failure is told as a warning.
+TEST_F(FlashRunTest, Kind4PublishesThe2xEditionWhenThe3xPassFails) {
+    fs::create_directories(Html(false) / "1.xml");
+    const web::Outcome outcome = Publish(4, false);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_TRUE(HasLine(outcome.output, "BAD RENDER: Render failed for page index 0")) << outcome.output;
+    EXPECT_TRUE(HasLine(outcome.output, "Warning: Flash 3.x export failed; the Flash 2.x edition is published"))
+        << outcome.output;
+    EXPECT_TRUE(std::regex_search(Lines(outcome.output).back(), std::regex(R"(^\(.+\) Done$)"))) << outcome.output;
+    for (const char* file : {"1.asp", "2-DT.asp", "images/1.swf", "images/2.swf", "2.xml"})
+        EXPECT_TRUE(fs::is_regular_file(Html(false) / file)) << file;
+}
+
 // Pages 1 and 2 pair as a spread; a range that starts on its right half still makes the spread
 // from its own two pages, and makes nothing of pages outside it.
 TEST_F(FlashRunTest, ARunFromTheRightHalfOfASpreadMakesTheSpreadOfItsOwnPages) {

@@ -17,6 +17,7 @@
 #include "tests/export/PublishFixture.h"
 #include "tests/export/WebEditionFixtures.h"
 #include "tests/testing/FileSizeLimit.h"
+#include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -464,6 +465,37 @@ TEST_F(HtmlEditionTest, APerPageBackgroundReplacesTheSharedOneOnEveryPage) {
         EXPECT_TRUE(std::regex_search(web::ReadFile(html / file), headerColour)) << file;
     }
     EXPECT_EQ(popups, 6);
+}
+
+// The HTML edition draws its pages through an image device: what that device cannot draw (a
+// picture the page names but does not have) is a warning of the page, once for every zoom
+// size the page is drawn at, for kind 7 and for kind 1 alike.
+TEST_F(HtmlEditionTest, WhatAPageCannotDrawIsAWarningOfThatPage) {
+    varolis::testing::PdfFixture pdf;
+    pdf.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Add(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>");
+    const std::string resources = "/Resources << /Font << /F1 7 0 R >> >>";
+    pdf.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + resources + " /Contents 4 0 R >>");
+    pdf.AddStream(4, "", "BT /F1 24 Tf 72 700 Td (Plumbers) Tj ET q 100 0 0 100 72 500 cm /Im9 Do Q");
+    pdf.Add(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + resources + " /Contents 6 0 R >>");
+    pdf.AddStream(6, "", "BT /F1 24 Tf 72 700 Td (Roofers) Tj ET");
+    pdf.Add(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.SetTrailer("/Root 1 0 R");
+    dir_.Write("book/s01.pdf", pdf.Build());
+    for (const char* kind : {"7", "1"}) {
+        const web::Outcome outcome =
+            web::Run({VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(), "--out",
+                      (dir_ / "out").string(), "--kind", kind, "--zoom", "0:800", "--zoom", "0:1000"});
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_TRUE(HasLine(outcome.output,
+                            "Warning: Adobe Page Index=1 : (cnt=2) : PdfCmd_Do::Render() - Missing xobject: /Im9"))
+            << kind << "\n" << outcome.output;
+        const std::vector<std::string> lines = Lines(outcome.output);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.find("Missing xobject") != std::string::npos; }),
+                  1)
+            << outcome.output;
+    }
 }
 
 // A relative output folder is taken from the current folder, also by the Flash converter that

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -103,6 +104,36 @@ TEST_F(PublishFailures, TheTimeLimitEndsTheConverterAndWhatItStarted) {
         const web::Outcome refused = Publish(3, true, {"--time-limit", bad});
         EXPECT_EQ(refused.status, 2) << bad << "\n" << refused.output;
     }
+}
+
+// A converter that starts a process outside its group (setsid), which waits and then writes
+// into the export folder: the time limit ends that process with the converter, before the run
+// reports its failure, and nothing is written after the run.
+TEST_F(PublishFailures, AConvertersChildThatLeavesItsGroupEndsWithTheRun) {
+    fs::create_directories(Out());
+    constexpr int kDelay = 4;
+    const fs::path late = Out() / "late.txt";
+    UseWrapper("setsid sh -c 'echo $$ > escaped.tmp && mv escaped.tmp escaped.pid; sleep " +
+               std::to_string(kDelay) + "; echo LATE > \"" + late.string() +
+               "\"; exec sleep 3600' &\n"
+               "while [ ! -e escaped.pid ]; do sleep 0.05; done\nexec sleep 300");
+    const web::Outcome outcome = Publish(3, true, {"--first", "0", "--last", "0", "--time-limit", "2"});
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find(" did not finish within 2000 ms and was stopped."), std::string::npos)
+        << outcome.output;
+    const std::string pid = web::ReadFile(dir_ / "escaped.pid");
+    ASSERT_FALSE(pid.empty()) << outcome.output;
+    const std::string escaped = pid.substr(0, pid.find('\n'));
+    const bool gone = ConverterChildEnded(escaped);
+    EXPECT_TRUE(gone) << "the converter's escaped child " << escaped << " still runs";
+    // Its write was due kDelay seconds after it wrote its id, which was before the run ended;
+    // twice that past the end, it would have come.
+    const auto deadline = ended + std::chrono::seconds(2 * kDelay);
+    while (!fs::exists(late) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(late)) << "written after the run ended";
+    if (!gone) kill(std::stoi(escaped), SIGKILL);
 }
 
 // The section's PDF changed on disk while its pages were converted (by a converter that

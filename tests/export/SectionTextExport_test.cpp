@@ -2,6 +2,7 @@
 // for the HTML sample section and read back field by field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -202,6 +203,51 @@ TEST_F(SectionTextExportTest, ARootOnAFileSystemThatFillsUpKeepsTheEarlierFiles)
     ASSERT_EQ(mounts.Tmpfs(root, 16384), "");
     ExpectAReExportThatRunsOutOfRoomToKeepTheEarlierFiles(root, 3000, RLIM_INFINITY);
     EXPECT_EQ(mounts.MountPoints(), std::vector<fs::path>{root});
+}
+
+// An icon's src is a URL path: its escapes name the file, which is copied under its own name
+// and named escaped in the page. An icon that is no picture, or that leads out of the book's
+// folder once decoded, is left out with a warning, once however many cells name it.
+TEST_F(SectionTextExportTest, PopularHeadingIconsAreFoundByTheirDecodedNamesAndRefusedOnesTold) {
+    dir_.Write("frag/icons/my icon.gif", "GIF89a mine");
+    dir_.Write("frag/icons/logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>");
+    dir_.Write("outside.gif", "GIF89a outside");
+    dir_.Write("frag/top.htm",
+               "<table><tr>\n"
+               "<td class=x><a href=\"c.asp?heading=Mine\"><img src=\"icons/my%20icon.gif\">Mine</a></td>\n"
+               "<td class=x><a href=\"c.asp?heading=Logo\"><img src=\"icons/logo.svg\">Logo</a></td>\n"
+               "<td class=x><a href=\"c.asp?heading=Again\">Again</a></td>\n"
+               "<td class=x><a href=\"c.asp?heading=Out\"><img src=\"%2e%2e/outside.gif\">Out</a></td>\n"
+               "<td class=x><a href=\"c.asp?heading=Line\"><img src=\"a%0Ab.gif\">Line</a></td>\n"
+               "</tr></table>\n");
+    const fs::path root = dir_ / "root";
+    const web::Outcome outcome =
+        Export({"--popular-headings", root.string(), "--heading-file", (dir_ / "frag/top.htm").string()});
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const fs::path topcat = root / "bo00htm/002/topcat";
+    EXPECT_EQ(web::ListTree(topcat), (std::vector<std::string>{"my icon.gif", "topcat.htm"}));
+    EXPECT_EQ(web::ReadFile(topcat / "my icon.gif"), "GIF89a mine");
+    const std::string page = web::ReadFile(topcat / "topcat.htm");
+    EXPECT_NE(page.find("<img src='my%20icon.gif'"), std::string::npos) << page;
+    EXPECT_EQ(page.find("svg"), std::string::npos) << page;
+    EXPECT_EQ(page.find("outside"), std::string::npos) << page;
+    const std::vector<std::string> warnings = {
+        "Warning: Popular heading icon icons/logo.svg left out: not a GIF, JPEG, PNG, BMP or ICO picture named "
+        "by a relative path",
+        "Warning: Popular heading icon %2e%2e/outside.gif left out: no such picture inside the book's folder",
+        "Warning: Popular heading icon a%0Ab.gif left out: not a GIF, JPEG, PNG, BMP or ICO picture named by a "
+        "relative path",
+    };
+    for (const std::string& warning : warnings) EXPECT_TRUE(web::HasLine(outcome.output, warning)) << warning;
+    const std::vector<std::string> lines = web::Lines(outcome.output);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("Warning: ", 0) == 0; }),
+              3)
+        << outcome.output;
+    const std::vector<Record> list = Records(root / "bo00_db/002top_cat.out");
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0], (Record{"Mine", "Mine", "my icon.gif"}));
+    EXPECT_EQ(list[1], (Record{"Logo", "Logo", "logo.svg"}));
 }
 
 // A second export that runs out of room (a file-size limit standing in for a full disk) fails

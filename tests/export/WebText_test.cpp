@@ -45,30 +45,64 @@ TEST(WebText, UrlComponent) {
     EXPECT_EQ(webtext::UrlComponent("__x_4.htm"), "__x_4.htm");
 }
 
-TEST(WebText, EveryAddressWithAPlainSchemeBecomesALinkButScriptDataAndFiles) {
+// Only web, mail and phone addresses become links; script, data and file addresses, and every
+// other scheme a reader's system might hand to a program of its own, are left out.
+TEST(WebText, OnlyWebMailAndPhoneAddressesBecomeLinks) {
+    using webtext::AddressKind;
     struct Case {
         const char* uri;
-        bool outside;
+        AddressKind kind;
         bool web;
     };
     const Case cases[] = {
-        {"http://example.com", true, true},    {"HTTPS://example.com", true, true},
-        {"mailto:a@b.c", true, false},         {"MAILTO:a@b.c", true, false},
-        {"tel:+15550102030", true, false},     {"TEL:555-0102", true, false},
-        {"ftp://example.com/f", true, false},  {"sms:5550102", true, false},
-        {"geo:46.2,6.1", true, false},         {"x-app+v1.2:go", true, false},
-        {"javascript:alert(1)", false, false}, {"JavaScript:alert(1)", false, false},
-        {"java\tscript:alert(1)", false, false}, {"data:text/html,x", false, false},
-        {"DATA:x", false, false},              {"file:///etc/passwd", false, false},
-        {"vbscript:x", false, false},          {"", false, false},
-        {" http://x", false, false},           {":x", false, false},
-        {"1tel:5", false, false},              {"page.htm", false, false},
-        {"httpx:", true, false},               {"http", false, false},
+        {"http://example.com", AddressKind::kOutside, true},
+        {"HTTPS://example.com", AddressKind::kOutside, true},
+        {"mailto:a@b.c", AddressKind::kOutside, false},
+        {"MAILTO:a@b.c", AddressKind::kOutside, false},
+        {"tel:+15550102030", AddressKind::kOutside, false},
+        {"TEL:555-0102", AddressKind::kOutside, false},
+        {"javascript:alert(1)", AddressKind::kScriptOrFile, false},
+        {"JavaScript:alert(1)", AddressKind::kScriptOrFile, false},
+        {"data:text/html,x", AddressKind::kScriptOrFile, false},
+        {"DATA:x", AddressKind::kScriptOrFile, false},
+        {"file:///etc/passwd", AddressKind::kScriptOrFile, false},
+        {"vbscript:x", AddressKind::kScriptOrFile, false},
+        {"search-ms:query=invoice&crumb=location:\\\\host\\share", AddressKind::kOther, false},
+        {"ms-msdt:/id PCWDiagnostic /skip force", AddressKind::kOther, false},
+        {"ms-officecmd:{\"id\":3}", AddressKind::kOther, false},
+        {"blob:https://example.com/1b2c", AddressKind::kOther, false},
+        {"mhtml:http://example.com/a.mht!x", AddressKind::kOther, false},
+        {"view-source:http://example.com", AddressKind::kOther, false},
+        {"smb://host/share/a.exe", AddressKind::kOther, false},
+        {"SMB://host/share", AddressKind::kOther, false},
+        {"ftp://example.com/f", AddressKind::kOther, false},
+        {"sms:5550102", AddressKind::kOther, false},
+        {"geo:46.2,6.1", AddressKind::kOther, false},
+        {"x-app+v1.2:go", AddressKind::kOther, false},
+        {"httpx:", AddressKind::kOther, false},
+        {"https+x://example.com", AddressKind::kOther, false},
+        {"java\tscript:alert(1)", AddressKind::kOther, false},
+        {"", AddressKind::kOther, false},
+        {" http://x", AddressKind::kOther, false},
+        {":x", AddressKind::kOther, false},
+        {"1tel:5", AddressKind::kOther, false},
+        {"page.htm", AddressKind::kOther, false},
+        {"http", AddressKind::kOther, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(webtext::IsOutsideAddress(c.uri), c.outside) << c.uri;
+        EXPECT_EQ(webtext::ClassifyAddress(c.uri), c.kind) << c.uri;
+        EXPECT_EQ(webtext::IsOutsideAddress(c.uri), c.kind == AddressKind::kOutside) << c.uri;
         EXPECT_EQ(webtext::IsWebAddress(c.uri), c.web) << c.uri;
     }
+}
+
+TEST(WebText, PercentDecodedTakesWholeEscapesOnly) {
+    const std::vector<Case> cases = {
+        {"my%20icon.gif", "my icon.gif"}, {"%2e%2E/x.gif", "../x.gif"}, {"a%2Fb", "a/b"},
+        {"50%", "50%"},                   {"%4", "%4"},                 {"%zz1", "%zz1"},
+        {"%c3%A9", "\xC3\xA9"},            {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(webtext::PercentDecoded(c.in), c.out) << c.in;
 }
 
 TEST(WebText, EscapeAmpersands) {

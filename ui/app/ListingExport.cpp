@@ -93,10 +93,46 @@ namespace {
 // spreadsheet may be set to use, and at line ends.
 constexpr std::string_view kSplitters = ",;\t\r\n";
 
-// What starts a formula in a cell that follows a split, after any blanks; at the start of a
-// field a tab or a carriage return as well, which spreadsheets drop before they read on.
+// What starts a formula in a cell that follows a split, after any blanks: '=', '+', '-' and
+// '@', and their full-width forms (U+FF1D, U+FF0B, U+FF0D, U+FF20), which spreadsheets read
+// as the same. At the start of a field a tab or a carriage return as well, which spreadsheets
+// drop before they read on.
 constexpr std::string_view kFormulaStarts = "=+-@";
 constexpr std::string_view kFieldFormulaStarts = "=+-@\t\r";
+constexpr std::string_view kFullWidthFormulaStarts[] = {"\xEF\xBC\x9D", "\xEF\xBC\x8B",
+                                                        "\xEF\xBC\x8D", "\xEF\xBC\xA0"};
+
+// Blanks that spreadsheets pass over before a formula: space, vertical tab and form feed, the
+// no-break space of Latin-1 (0xA0), and in UTF-8 the no-break space, the other spaces of
+// Unicode (U+1680, U+2000 to U+200A, U+202F, U+205F, U+3000) and the zero-width ones (U+180E,
+// U+200B, U+2060, U+FEFF).
+constexpr std::string_view kUtf8Blanks[] = {
+    "\xC2\xA0",     "\xE1\x9A\x80", "\xE1\xA0\x8E", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\x8B",
+    "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE2\x81\xA0", "\xE3\x80\x80", "\xEF\xBB\xBF"};
+
+// The length of the form the text begins with; 0 for none.
+template <std::size_t N>
+std::size_t MatchedLength(std::string_view text, const std::string_view (&forms)[N]) {
+    for (std::string_view form : forms) {
+        if (text.substr(0, form.size()) == form) return form.size();
+    }
+    return 0;
+}
+
+// The length of the blank that the text begins with; 0 for none.
+std::size_t BlankAt(std::string_view text) {
+    if (const std::size_t length = MatchedLength(text, kUtf8Blanks)) return length;
+    const char c = text.front();
+    return c == ' ' || c == '\v' || c == '\f' || c == '\xA0' ? 1 : 0;
+}
+
+bool FormulaAt(std::string_view text, bool fieldStart) {
+    const std::string_view starts = fieldStart ? kFieldFormulaStarts : kFormulaStarts;
+    return starts.find(text.front()) != std::string_view::npos ||
+           MatchedLength(text, kFullWidthFormulaStarts) > 0;
+}
 
 // The length of the split that begins at the place: the delimiter's, one for a splitter, 0 for
 // none.
@@ -106,14 +142,15 @@ std::size_t SplitAt(const std::string& field, std::size_t at, const std::string&
     return kSplitters.find(field[at]) != std::string_view::npos ? 1 : 0;
 }
 
-// The field with an apostrophe before each formula a cell could begin with: at the field's start
-// and after every place where a reader may split it.
+// The field with an apostrophe before each formula a cell could begin with, after the blanks
+// of any kind that open it: at the field's start and after every place where a reader may
+// split it.
 std::string Guarded(const std::string& field, const std::string& delimiter) {
     std::string guarded;
     bool cellStart = true;
     for (std::size_t i = 0; i < field.size();) {
-        const std::string_view starts = i == 0 ? kFieldFormulaStarts : kFormulaStarts;
-        if (cellStart && starts.find(field[i]) != std::string_view::npos) guarded += '\'';
+        const std::string_view rest = std::string_view(field).substr(i);
+        if (cellStart && FormulaAt(rest, i == 0)) guarded += '\'';
         const std::size_t split = SplitAt(field, i, delimiter);
         if (split > 0) {
             guarded.append(field, i, split);
@@ -121,8 +158,13 @@ std::string Guarded(const std::string& field, const std::string& delimiter) {
             cellStart = true;
             continue;
         }
-        cellStart = cellStart && field[i] == ' ';
-        guarded += field[i++];
+        // A cell's opening blanks are passed whole, the rest a byte at a time so that no split
+        // is passed over (one inside an opening blank starts a cell that is still guarded).
+        const std::size_t blank = cellStart ? BlankAt(rest) : 0;
+        cellStart = blank > 0;
+        const std::size_t step = blank > 0 ? blank : 1;
+        guarded.append(field, i, step);
+        i += step;
     }
     return guarded;
 }

@@ -6,8 +6,9 @@
 // quotes it, whatever the delimiter, so the file reads back with the fields it was given and a
 // spreadsheet whose list separator is another splits no field. So that no spreadsheet runs a
 // formula, an apostrophe goes before every cell a reader could make of a field that begins with
-// '=', '+', '-' or '@' (after blanks): the field's start (or a tab or carriage return there) and
-// each piece after a delimiter, comma, semicolon, tab or line break inside it. The file is
+// '=', '+', '-' or '@' or their full-width forms (after blanks of any kind, no-break and
+// zero-width spaces included): the field's start (or a tab or carriage return there) and each
+// piece after a delimiter, comma, semicolon, tab or line break inside it. The file is
 // written under a temporary name and renamed.
 
 #include <string>

@@ -385,10 +385,11 @@ bool HtmlCtrl::Decide(const std::string& address, bool asked) {
         return false;
     }
     if (StartsWithNoCase(address, kFileScheme)) return IsTrustedFile(address);
-    // A mail link opens the mail program, as every outside link of the program does; the
-    // web view never shows it.
+    // A mail link the user followed opens the mail program, once, as every outside link of
+    // the program does; a frame's source, a script or a redirect opens nothing. The web view
+    // never shows it.
     if (StartsWithNoCase(address, kMailScheme)) {
-        platform::shell::OpenOutsideLink(address);
+        if (asked) platform::shell::OpenOutsideLink(address);
         return false;
     }
     if (IsWeb(address)) return DecideWeb(address, asked);

@@ -12,8 +12,10 @@
 // - any other http or https navigation (a frame, a script, a redirect) goes on in place
 //   without a test, except that a page of a trusted origin takes in nothing from an untrusted
 //   one: its frames are trusted content, which is what makes its app links trustworthy;
-// - "mailto:" links go to the desktop's mail program through the shell layer's launcher, as
-//   the page's outside links do, and are never shown;
+// - a "mailto:" link that the user asked for (a link clicked, a form sent) goes to the
+//   desktop's mail program through the shell layer's launcher, once, as the page's outside
+//   links do; any other mail navigation (a frame's source, a script, a redirect) opens
+//   nothing; none is ever shown;
 // - every other scheme is refused;
 // - a link that asks for a new window (target="_blank", as the banners' pages write their web
 //   links) opens no window: clicked by a person, an outside address goes to the user's browser

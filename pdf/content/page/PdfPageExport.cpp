@@ -89,7 +89,7 @@ bool Convert(const fs::path& pdf, const fs::path& target, std::int32_t quality,
         Converter(),  "-z", "-s",           "jpegquality=" + std::to_string(quality),
         pdf.string(), "-o", target.string()};
     const platform::shell::ProcessOutcome outcome =
-        platform::shell::RunProcessGroup(argv, folder, ConverterTimeLimit());
+        platform::shell::RunProcessTree(argv, folder, ConverterTimeLimit());
     if (!outcome.started) {
         errors += kLaunchFailure + CommandText(argv) + "\n";
         return false;

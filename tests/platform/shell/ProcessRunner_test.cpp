@@ -1,7 +1,7 @@
 // Outside programs run from an argument vector: arguments reach the program verbatim (no
 // shell reads them), the exit status comes back, the working folder is honoured, a program
-// that cannot start is reported, and a timeout ends the program (and, for a program run in a
-// group of its own, everything it started).
+// that cannot start is reported, and a timeout ends the program (and, for a program run as a
+// tree, everything it started).
 
 #include "platform/shell/ProcessRunner.h"
 
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,7 +22,7 @@
 
 using platform::shell::ProcessOutcome;
 using platform::shell::RunProcess;
-using platform::shell::RunProcessGroup;
+using platform::shell::RunProcessTree;
 using varolis::testing::ScratchDir;
 
 TEST(ShellProcessRunner, ExitStatusComesBack) {
@@ -111,38 +112,53 @@ bool ChildEnded(const std::string& pid) {
            text[close + 2] == 'X';
 }
 
-bool ChildEndsWithin(const std::string& pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ChildEnded(pid)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 }  // namespace
 
-// A wrapper's own children go with it: when it is stopped at its time limit, and when it ends
-// and leaves one running in the background.
-TEST(ShellProcessRunner, AProgramRunInItsOwnGroupLeavesNothingRunning) {
+// A wrapper's own children go with it, those that stay in its group and those that leave it
+// (setsid, and a daemon that forks again behind it): when it is stopped at its time limit, and
+// when it ends and leaves them running in the background. They have ended when the call
+// returns.
+TEST(ShellProcessRunner, AProgramRunAsATreeLeavesNothingRunning) {
     struct Case {
-        const char* script;
+        std::string script;
         std::optional<std::chrono::milliseconds> timeout;
         bool timedOut;
         int status;
     };
+    // The background process writes its id once it runs; the wrapper waits for that.
+    const std::string escape =
+        "setsid sh -c 'echo $$ > child.tmp && mv child.tmp child.pid; exec sleep 300' & "
+        "while [ ! -e child.pid ]; do sleep 0.05; done; ";
+    const std::string daemon =
+        "setsid sh -c '(echo $$ > child.tmp && mv child.tmp child.pid; exec sleep 300) &' & "
+        "while [ ! -e child.pid ]; do sleep 0.05; done; ";
     const Case cases[] = {
         {"sleep 300 & echo $! > child.pid; sleep 300", std::chrono::seconds(5), true, -1},
         {"sleep 300 & echo $! > child.pid; exit 4", std::nullopt, false, 4},
+        {escape + "sleep 300", std::chrono::seconds(3), true, -1},
+        {escape + "exit 4", std::nullopt, false, 4},
+        {daemon + "exit 0", std::nullopt, false, 0},
     };
     for (const Case& c : cases) {
         ScratchDir scratch;
-        const ProcessOutcome outcome = RunProcessGroup({"/bin/sh", "-c", c.script}, scratch.path(), c.timeout);
+        const ProcessOutcome outcome =
+            RunProcessTree({"/bin/sh", "-c", c.script}, scratch.path(), c.timeout);
         EXPECT_TRUE(outcome.started) << c.script;
         EXPECT_EQ(outcome.timedOut, c.timedOut) << c.script;
         EXPECT_EQ(outcome.exitStatus, c.status) << c.script;
         const std::string pid = ScratchDir::Read(scratch / "child.pid");
         ASSERT_FALSE(pid.empty()) << c.script;
-        EXPECT_TRUE(ChildEndsWithin(pid.substr(0, pid.find('\n')), std::chrono::seconds(10))) << c.script;
+        const std::string child = pid.substr(0, pid.find('\n'));
+        const bool ended = ChildEnded(child);
+        EXPECT_TRUE(ended) << c.script;
+        if (!ended) kill(std::stoi(child), SIGKILL);
     }
 }
+
+// A program that cannot be started is told as with RunProcess; nothing is left waiting.
+TEST(ShellProcessRunner, ATreeWhoseProgramCannotStartSaysWhy) {
+    const ProcessOutcome outcome = RunProcessTree({"/no/such/program"}, {}, std::chrono::seconds(5));
+    EXPECT_FALSE(outcome.started);
+    EXPECT_EQ(outcome.error.rfind("CreateProcess failed: process=/no/such/program", 0), 0u) << outcome.error;
+}
+

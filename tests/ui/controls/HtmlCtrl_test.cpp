@@ -339,6 +339,48 @@ TEST_F(HtmlCtrlTest, AMailLinkOpensTheMailProgramThroughTheLauncher) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// An outside page asks for mail on its own: a frame whose source is a mail address and a timer
+// that sends the page to one, again and again. Nothing of that opens the mail program; the
+// user's click on a mail link of the same page opens it once.
+TEST_F(HtmlCtrlTest, MailOpensOnlyForTheUsersClickOncePerClick) {
+    std::vector<std::vector<std::string>> launched;
+    struct Recorder {
+        explicit Recorder(std::vector<std::vector<std::string>>& into) {
+            platform::shell::SetLauncher([&into](const std::vector<std::string>& arguments) {
+                into.push_back(arguments);
+                return true;
+            });
+        }
+        ~Recorder() { platform::shell::SetLauncher({}); }
+    } recorder(launched);
+    const std::string clicked = "mailto:editor@harbourcity.example?subject=Guide";
+    NginxServer outside;
+    outside.Put("mail.html",
+                "<html><body style=\"margin:0\">"
+                "<a href=\"" + clicked + "\" "
+                "style=\"display:block;width:400px;height:80px;background:#8c8\">mail</a>"
+                "<iframe src=\"mailto:frame@harbourcity.example\" width=\"50\" height=\"20\"></iframe>"
+                "<script>var sent = 0; setInterval(function() {"
+                "location.href = 'mailto:timer' + (++sent) + '@harbourcity.example'; }, 100);</script>"
+                "</body></html>");
+    const auto decided = [&](const std::string& prefix) {
+        return std::count_if(decisions_.begin(), decisions_.end(),
+                             [&](const auto& d) { return d.first.rfind(prefix, 0) == 0; });
+    };
+    Load(outside.Url("mail.html"));
+    ASSERT_TRUE(WaitFor([&] { return decided("mailto:frame@") > 0 && decided("mailto:timer") >= 3; }))
+        << "the frame's and the timer's mail navigations were not decided";
+    EXPECT_TRUE(launched.empty()) << launched.front().back();
+    ClickLink(0);
+    ASSERT_TRUE(WaitFor([&] { return !launched.empty(); })) << "the mail program not started";
+    // The timer goes on after the click: none of its later navigations opens anything either.
+    const auto timerBefore = decided("mailto:timer");
+    ASSERT_TRUE(WaitFor([&] { return decided("mailto:timer") >= timerBefore + 3; }));
+    EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{{"xdg-open", clicked}}));
+    EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), outside.Url("mail.html"));
+    EXPECT_TRUE(urls_.empty());
+}
+
 TEST_F(HtmlCtrlTest, AnOutsideLinkToAnUnreachableAddressShowsTheMessageAndCancels) {
     const std::string closed = ClosedAddress("nothing.html");
     const std::string schemes[] = {closed, "https" + closed.substr(4)};

@@ -210,6 +210,44 @@ TEST(ListingExportFile, AFieldAReaderCouldSplitIsQuotedAndEachPieceGuarded) {
     }
 }
 
+// Blanks of every kind before a formula are passed over as spreadsheets pass them, and the
+// full-width forms of the formula characters start a formula as theirs do.
+TEST(ListingExportFile, AFormulaAfterBlanksOfAnyKindIsGuarded) {
+    const struct {
+        const char* delimiter;
+        const char* field;
+        const char* written;
+    } cases[] = {
+        {",", "\xC2\xA0=1", "\xC2\xA0'=1"},
+        {",", "\xA0+1", "\xA0'+1"},
+        {",", "\v=1", "\v'=1"},
+        {",", "\f-2", "\f'-2"},
+        {",", " \v\xC2\xA0\f @SUM(A1)", " \v\xC2\xA0\f '@SUM(A1)"},
+        {",", "\xE3\x80\x80=1", "\xE3\x80\x80'=1"},
+        {",", "\xE2\x80\x8B=1", "\xE2\x80\x8B'=1"},
+        {",", "\xEF\xBB\xBF=1", "\xEF\xBB\xBF'=1"},
+        {",", "\xE2\x80\xAF+1", "\xE2\x80\xAF'+1"},
+        {",", "\xEF\xBC\x9D" "1+1", "'\xEF\xBC\x9D" "1+1"},
+        {",", "\xC2\xA0\xEF\xBC\x9D" "1", "\xC2\xA0'\xEF\xBC\x9D" "1"},
+        {",", "\xEF\xBC\x8B" "1", "'\xEF\xBC\x8B" "1"},
+        {",", "\xEF\xBC\x8D" "1", "'\xEF\xBC\x8D" "1"},
+        {",", "\xEF\xBC\xA0" "A1", "'\xEF\xBC\xA0" "A1"},
+        {"|", "555-0102;\xC2\xA0=cmd", "\"555-0102;\xC2\xA0'=cmd\""},
+        {"|", "LOT\n\v+1", "\"LOT\n\v'+1\""},
+        {"|", "A;\xEF\xBC\x9D" "1", "\"A;'\xEF\xBC\x9D" "1\""},
+        {",", "\xC2\xA0" "A=1", "\xC2\xA0" "A=1"},
+        {",", "A\xC2\xA0=1", "A\xC2\xA0=1"},
+        {",", "\xEF\xBC\xA1\xEF\xBC\x9D", "\xEF\xBC\xA1\xEF\xBC\x9D"},
+        {",", "caf\xC3\xA9 -1", "caf\xC3\xA9 -1"},
+        {"\xA0", "X\xC2\xA0=1", "\"X\xC2\xA0'=1\""},
+    };
+    for (const auto& c : cases) {
+        ListingExport file;
+        file.delimiter = c.delimiter;
+        EXPECT_EQ(file.Joined({c.field}), c.written) << c.field << " with " << c.delimiter;
+    }
+}
+
 // The file read by Python's csv module with each separator a spreadsheet may use, quotes
 // honoured or not: no cell it makes begins with a formula.
 TEST(ListingExportFile, NoReaderFindsAFormulaInAnyCell) {
