@@ -23,7 +23,7 @@ launches and a banner picture are written as they are.
 
 guide/links.pdf holds a page of links of every kind the program follows (in-book, another
 section, "app:", web, mail, a file inside the book folder with and without a query, a file
-outside it) and the page the in-book link goes to; it is the guide's fourth section.
+outside it, an address of a scheme the program does not open, a text message) and the page the in-book link goes to; it is the guide's fourth section.
 
 The book file gets three sections: the guide as front matter (a "** SectionKVP **" record
 without a group, so its outline is its table of contents), the timetables with their stop
@@ -130,6 +130,9 @@ LINK_KINDS = [
      "/F (../../../../varolis.ctl) >> >>"),
     ("Harbour Street on the map",
      "/Action << /Subtype /URI /URI (https://www.varolis.com/geomaps?q=Harbour+Street) >>"),
+    ("Timetables archive",
+     "/Action << /Subtype /URI /URI (ftp://ftp.harbourcity.example/timetables.zip) >>"),
+    ("Text the ferry office", "/Action << /Subtype /URI /URI (sms:+15550142) >>"),
 ]
 
 

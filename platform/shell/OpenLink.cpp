@@ -83,7 +83,12 @@ bool IsOutsideLink(const std::string& address) {
     });
     if (control) return false;
     return StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://") ||
-           StartsWithNoCase(address, "mailto:");
+           StartsWithNoCase(address, "mailto:") || IsPhoneLink(address);
+}
+
+bool IsPhoneLink(const std::string& address) {
+    return StartsWithNoCase(address, "tel:") || StartsWithNoCase(address, "callto:") ||
+           StartsWithNoCase(address, "sms:");
 }
 
 bool OpenOutsideLink(const std::string& address) {

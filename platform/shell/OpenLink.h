@@ -1,6 +1,7 @@
 #pragma once
-// Hands a web or mail address to the desktop's default program (xdg-open, started with an
-// argument vector, never a shell). Only http, https and mailto addresses go out.
+// Hands a web, mail or phone address to the desktop's default program (xdg-open, started with
+// an argument vector, never a shell). Only http, https, mailto, tel, callto and sms addresses
+// go out.
 
 #include <functional>
 #include <string>
@@ -14,9 +15,12 @@ using Launcher = std::function<bool(const std::vector<std::string>& arguments)>;
 // An empty launcher puts the default back.
 void SetLauncher(Launcher launcher);
 
-// True for an http://, https:// or mailto: address (scheme in any case) without control
-// characters.
+// True for an http://, https://, mailto:, tel:, callto: or sms: address (scheme in any case)
+// without control characters.
 bool IsOutsideLink(const std::string& address);
+
+// True for a tel:, callto: or sms: address (scheme in any case), whatever follows.
+bool IsPhoneLink(const std::string& address);
 
 // Starts xdg-open on the address when IsOutsideLink; false when refused or not started. A
 // mailto: address goes out with only its to, cc, bcc, subject and body query fields.

@@ -86,12 +86,6 @@ bool KvApp::OnInit() {
     Bind(wxEVT_IDLE, &KvApp::OnIdle, this);
     Bind(wxEVT_ACTIVATE_APP, &KvApp::OnActivateApp, this);
     if (InitInstance(commandLine_)) return true;
-    if (commandLine_.unregister) {
-        // The unregistration is done and no window shows: the loop ends at its first turn and
-        // the program exits as a successful run does.
-        CallAfter([this] { ExitMainLoop(); });
-        return true;
-    }
     // The toolkit runs no exit of its own after a failed start; an upgrade asked for while
     // opening the catalogue starts from here.
     RunExitSteps();
@@ -101,10 +95,6 @@ bool KvApp::OnInit() {
 bool KvApp::InitInstance(const KvCommandLine& commandLine) {
     InitVarolis();
     StoreArgs(commandLine);
-    if (commandLine.unregister) {
-        UnregisterServer();
-        return false;
-    }
     document_ = std::make_unique<KvDoc>(*this);
     const bool opened = commandLine.fileName.empty()
                             ? document_->OnNewDocument()
@@ -139,9 +129,7 @@ void KvApp::InitVarolis() {
                          UiResources::LoadColor(kBackgroundColor));
     programVersion_ = v5r::Version(LoadString(kVersion));
     preferences_.ReadIniSettings();
-    preferences_.SetRegistryKey("Morvant Software\\" + (preferences_.GetClientType() == 1
-                                                            ? GetProgId()
-                                                            : preferences_.GetComponentKey()));
+    preferences_.SetRegistryKey(RegistryKeyOf(preferences_));
     if (!V5R_Fstream::startup_http(0)) {
         throw V5R_EXCEPTION("KvApp::InitVarolis - V5R_Fstream::startup_http()");
     }
@@ -189,8 +177,16 @@ void KvApp::SetUpCaches() {
     PdfDocument::SetDefaultAltCacheMgr(&cacheB_);
 }
 
-std::string KvApp::GetProgId() const {
-    return "Varolis." + v5r::AsciiUpperCopy(preferences_.GetComponentKey());
+std::string KvApp::GetProgId() const { return ProgIdOf(preferences_); }
+
+std::string KvApp::ProgIdOf(const kvwin::Preferences_for_windows& preferences) {
+    return "Varolis." + v5r::AsciiUpperCopy(preferences.GetComponentKey());
+}
+
+std::string KvApp::RegistryKeyOf(const kvwin::Preferences_for_windows& preferences) {
+    return "Morvant Software\\" + (preferences.GetClientType() == 1
+                                        ? ProgIdOf(preferences)
+                                        : preferences.GetComponentKey());
 }
 
 void KvApp::SelectCacheFolders(const std::string& bookCode) {

@@ -64,6 +64,10 @@ public:
     void StoreArgs(const KvCommandLine& commandLine);
 
     std::string GetProgId() const;
+    static std::string ProgIdOf(const kvwin::Preferences_for_windows& preferences);
+    // The program's key in the profile ("Morvant Software\" and the ProgID or the component
+    // key, by the client type of the settings file beside the program).
+    static std::string RegistryKeyOf(const kvwin::Preferences_for_windows& preferences);
     void SelectCacheFolders(const std::string& bookCode);
     const std::string& GetProgramFolder() const { return programFolder_; }
     const std::string& GetShrinkSetting() const { return shrinkSetting_; }
@@ -161,11 +165,12 @@ public:
                                const std::string& description, const std::string& iconPath);
     bool CreateDesktopShortcut(const std::string& name, const std::string& catalogue,
                                const std::string& iconFile);
-    bool RemoveDesktopShortcuts();
+    static bool RemoveDesktopShortcuts();
     // The command line's unregistration: unless an upgrade is in progress (the upgrade record
     // reads "1"), the program's desktop shortcuts, its settings (the profile key) and the
-    // upgrade record are removed.
-    void UnregisterServer();
+    // upgrade record are removed. It needs neither the toolkit nor a display: an uninstaller
+    // runs it before the program's window could start. The exit status of the run, 0.
+    static int UnregisterServer();
 
     // The message of the run-loop guard for an error text.
     std::string GuardMessage(const std::string& error) const;

@@ -61,15 +61,18 @@ bool KvApp::RemoveDesktopShortcuts() {
     return true;
 }
 
-void KvApp::UnregisterServer() {
+int KvApp::UnregisterServer() {
     platform::registry::Hive machine(platform::registry::Hive::FileOf("HKEY_LOCAL_MACHINE"));
-    if (machine.Get(kUpgradeRecordKey, "Upgrade") == "1") return;
+    if (machine.Get(kUpgradeRecordKey, "Upgrade") == "1") return 0;
     RemoveDesktopShortcuts();
+    kvwin::Preferences_for_windows preferences;
+    preferences.ReadIniSettings();
     platform::registry::Hive user(platform::registry::Hive::FileOf("HKEY_CURRENT_USER"));
     try {
-        user.RemoveKey("Software\\" + preferences_.GetRegistryKey());
+        user.RemoveKey("Software\\" + RegistryKeyOf(preferences));
         machine.RemoveKey(kUpgradeRecordKey);
     } catch (const std::system_error& error) {
         v5r::Log(std::string("KvApp: the settings were not removed: ") + error.what());
     }
+    return 0;
 }

@@ -38,6 +38,10 @@ constexpr int kPageKeyOverlap = 20;
 constexpr int kMapLinkBase = 369;
 constexpr int kSmallestWidth = kColumnWidth + 200;
 constexpr int kSmallestHeight = kTabStripTop + 200;
+// Print on a page prints the strip around the caret's word: without one it says so.
+constexpr const char* kPrintNeedsAWord =
+    "Print prints a strip of the page: the column around the word you clicked last. Click a "
+    "word on the page first, then Print.";
 
 }  // namespace
 
@@ -190,6 +194,7 @@ void KvView::OnPrint() {
     if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch)
         return PrintListings();
     if (!current_) return;
+    if (current_ == pdf_ && !pdf_->HasSelection()) return Tell(kPrintNeedsAWord);
     current_->Print(0);
     current_->SetFocus();
 }

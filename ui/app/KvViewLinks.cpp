@@ -1,6 +1,7 @@
-// KvView: links of every kind and the page controls' and web control's messages. Web and mail
-// addresses go to the desktop through the platform's shell layer; files only when they lie
-// inside the book's folder, are no program, and the user agreed; "app:" links move the view.
+// KvView: links of every kind and the page controls' and web control's messages. Web, mail and
+// phone addresses go to the desktop through the platform's shell layer; files only when they
+// lie inside the book's folder, are no program, and the user agreed; "app:" links move the
+// view; an address of any other scheme is told as one the program does not open.
 #include <strings.h>
 #include <wx/utils.h>
 
@@ -58,6 +59,19 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The scheme an address begins with ("tel" of "tel:212"), empty for a path. One letter before
+// the colon is a drive, as a book made on Windows writes "C:\\".
+std::string SchemeOf(const std::string& link) {
+    const std::size_t colon = link.find(':');
+    if (colon == std::string::npos || colon < 2) return {};
+    if (!v5r::IsAsciiUpper(link[0]) && !v5r::IsAsciiLower(link[0])) return {};
+    for (std::size_t i = 1; i < colon; ++i) {
+        const char c = link[i];
+        if (!v5r::IsAsciiAlnum(c) && c != '+' && c != '-' && c != '.') return {};
+    }
+    return link.substr(0, colon);
+}
+
 // The first text that %s stands for in a message, put in its place.
 std::string WithValue(std::string message, const std::string& value) {
     const std::size_t place = message.find("%s");
@@ -78,10 +92,16 @@ bool KvView::OpenLink(const std::string& link, bool wrap) {
         }
         return platform::shell::OpenOutsideLink(target);
     }
-    if (StartsWithNoCase(link, "mailto:")) return platform::shell::OpenOutsideLink(link);
+    if (StartsWithNoCase(link, "mailto:") || platform::shell::IsPhoneLink(link)) {
+        return platform::shell::OpenOutsideLink(link);
+    }
     if (StartsWithNoCase(link, "app:")) {
         GoToAppLink(link);
         return true;
+    }
+    if (const std::string scheme = SchemeOf(link); !scheme.empty()) {
+        Tell("The program does not open links of the kind \"" + scheme + ":\":\n\n" + link);
+        return false;
     }
     if (link.find('?') != std::string::npos) return OpenLocalLinkWithArgs(link);
     return OpenBookFile(link, std::string());

@@ -280,7 +280,11 @@ void KvView::LayoutTabStrip(const wxRect& pageFrame) {
     const bool single = tabs_->GetCount() == 1 &&
                         v5r::AsciiUpperCopy(UiResources::LoadString(kSingleTabLook)) != "YES";
     if (single) top = std::max(top - kTabRowHeight, 0);
-    tabs_->GetStrip().SetSize(0, top, pageFrame.GetLeft() + 8, std::max(bottom - top, 0));
+    wxWindow& tabStrip = tabs_->GetStrip();
+    tabStrip.SetSize(0, top, pageFrame.GetLeft() + 8, std::max(bottom - top, 0));
+    // A strip folded to no width is hidden: the toolkit keeps painting a window it cannot size
+    // down to nothing, and its place must go to the page.
+    tabStrip.Show(!tabsPaneHidden_);
 }
 
 void KvView::RestoreShown(const Kv::KvStateItem& before) {

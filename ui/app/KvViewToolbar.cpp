@@ -347,7 +347,11 @@ void KvView::OnToggleTabsPane() {
     SetButtonLook(kTabsPane, tabsPaneHidden_ ? std::array<int, 3>{434, 435, 435}
                                              : std::array<int, 3>{436, 436, 433});
     const wxSize size = GetClientSize();
-    CallAfter([this, size] { Layout(size.GetWidth(), size.GetHeight()); });
+    // The page takes the pane's place: it is painted there whole, not only where it was.
+    CallAfter([this, size] {
+        Layout(size.GetWidth(), size.GetHeight());
+        Refresh();
+    });
 }
 
 void KvView::OnClose() { app_.SetClosePending(); }

@@ -170,8 +170,14 @@ void TabCtrl::ShowSelectedPage() {
     if (current_->HasWindow()) {
         PlacePage();
         current_->SetBkColor(tab.page);
-        current_->Show();
+        current_->Show(IsShown());
     }
+}
+
+bool TabCtrl::Show(bool show) {
+    const bool changed = wxControl::Show(show);
+    if (current_ && current_->HasWindow()) current_->Show(show);
+    return changed;
 }
 
 void TabCtrl::OnSelChange() {

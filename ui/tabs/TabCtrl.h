@@ -56,7 +56,11 @@ public:
     TabPage* GetCurrentPage() const { return current_; }
     TabPage* GetPage(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
 
-    // Hides the shown page and shows the selected tab's page, making its window first.
+    // The current page stands over the strip as a window of its own: it shows and hides with
+    // the strip.
+    bool Show(bool show = true) override;
+    // Hides the shown page and shows the selected tab's page, making its window first; while
+    // the strip is hidden the page stays hidden.
     void ShowCurrentPage();
     // The strip's part of a selection change: show the page, tell the parent and the page.
     void OnSelChange();

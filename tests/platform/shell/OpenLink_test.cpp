@@ -16,14 +16,16 @@ namespace {
 
 using varolis::testing::ScopedVariable;
 
-TEST(OpenLink, OnlyWebAndMailAddressesGoOut) {
-    for (const char* address :
-         {"http://example.com/", "HTTPS://example.com/a?b=c", "mailto:a@b.c"}) {
+TEST(OpenLink, OnlyWebMailAndPhoneAddressesGoOut) {
+    for (const char* address : {"http://example.com/", "HTTPS://example.com/a?b=c", "mailto:a@b.c",
+                                "tel:2128288865", "TEL:+1-212-828-8865", "callto:2128288865",
+                                "sms:+15550142"}) {
         EXPECT_TRUE(platform::shell::IsOutsideLink(address)) << address;
     }
     for (const char* address :
          {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)",
-          "http://example.com/\n--help", "ftp://example.com/", "", "https:"}) {
+          "http://example.com/\n--help", "ftp://example.com/", "", "https:",
+          "tel:212\n--help", "telnet://example.com/", "smsto:5550142"}) {
         EXPECT_FALSE(platform::shell::IsOutsideLink(address)) << address;
         EXPECT_FALSE(platform::shell::OpenOutsideLink(address)) << address;
     }

@@ -1,6 +1,6 @@
 // The program started with "-unregister" after a run on the sample catalogue: its desktop
-// shortcuts and its settings go, other programs' entries and settings stay; while an upgrade
-// is in progress nothing is touched.
+// shortcuts and its settings go, other programs' entries and settings stay, with a display or
+// without; while an upgrade is in progress nothing is touched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +77,23 @@ protected:
 TEST_F(Unregister, TheProgramsShortcutsAndSettingsGoAndOthersStay) {
     machine_.Set(KvApp::kUpgradeRecordKey, "tempURL", "http://127.0.0.1/upgrade.exe");
     Run({"-unregister"});
+    EXPECT_EQ(Desktop(), std::vector<std::string>{"Editor.desktop"});
+    EXPECT_EQ(UserSettings().find(kProgramSettings), std::string::npos) << UserSettings();
+    EXPECT_EQ(user_.Get("Software\\Other Vendor\\Editor\\Settings", "Font"), "Mono");
+    EXPECT_EQ(machine_.Get(KvApp::kUpgradeRecordKey, "tempURL"), std::nullopt);
+}
+
+// An uninstaller runs the unregistration with no display at all, here from a home folder of
+// its own: the work is done as with one and the run succeeds.
+TEST_F(Unregister, WithoutADisplayTheWorkIsDoneAllTheSame) {
+    machine_.Set(KvApp::kUpgradeRecordKey, "tempURL", "http://127.0.0.1/upgrade.exe");
+    const fs::path home = dir_ / "home";
+    fs::create_directory(home);
+    const int status = varolis::testing::RunProgram(
+        {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + home.string(),
+         VAROLIS_PROGRAM, "-unregister"},
+        dir_ / "program.log");
+    EXPECT_EQ(status, 0) << ScratchDir::Read(dir_ / "program.log");
     EXPECT_EQ(Desktop(), std::vector<std::string>{"Editor.desktop"});
     EXPECT_EQ(UserSettings().find(kProgramSettings), std::string::npos) << UserSettings();
     EXPECT_EQ(user_.Get("Software\\Other Vendor\\Editor\\Settings", "Font"), "Mono");

@@ -16,12 +16,15 @@
 #include "book/sections/SectionPDF.h"
 #include "book/sections/kvf/KVFDocument.h"
 #include "book/sections/kvf/KvPage.h"
+#include "pdf/content/page/PdfPage.h"
+#include "pdf/document/PdfLink.h"
 #include "platform/shell/OpenLink.h"
 #include "support/online/WebLog.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -98,6 +101,38 @@ protected:
     std::vector<std::vector<std::string>> launched;
     std::string told;
 };
+
+// The phone numbers of the yellow pages' ads are links: a click, never the pointer passing
+// over one, gives the number to the desktop's opener as it stands.
+TEST_F(Display, APhoneNumberOfAnAdGoesToTheDesktopOnAClickOnly) {
+    Open("yel", "Yellow Pages");
+    ClickAt(view().GetPageBox()->GetScreenRect().GetPosition() + wxPoint(8, 8));
+    mouse.Text("Y-14");
+    Key(WXK_RETURN);
+    ASSERT_TRUE(varolis::testing::PumpUntil([&] { return Box() == "Y-14"; }, "page Y-14"));
+    MFC_Controls::PdfCtrl& pdf = *view().GetPageControl();
+    PdfPage* page = pdf.GetShownPage();
+    ASSERT_NE(page, nullptr);
+    PdfLink* phone = nullptr;
+    for (std::int32_t i = 0; i < page->GetLinkCount() && !phone; ++i) {
+        PdfLink* link = page->GetLink(i);
+        if (link->GetActionType() == PdfLink::kURI && link->GetURI().starts_with("tel:"))
+            phone = link;
+    }
+    ASSERT_NE(phone, nullptr) << "the ads of Y-14 carry their phone numbers as links";
+    const std::string number = phone->GetURI();
+    const v5r::Point middle = phone->GetRect().GetCenter();
+    const v5r::Point client = pdf.PageToDevicePoint(middle);
+    mouse.MouseMove(
+        pdf.ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y))));
+    PageFrame::Settle();
+    EXPECT_TRUE(launched.empty()) << "the pointer over the number only";
+    varolis::testing::SaveForInspection(varolis::testing::GrabWindow(*frame), "phone-link");
+    mouse.MouseClick();
+    PageFrame::Settle();
+    const std::vector<std::vector<std::string>> expected = {{"xdg-open", number}};
+    EXPECT_EQ(launched, expected);
+}
 
 // The part of the page control's view area from x (page-image pixels) that is width wide,
 // against pdftoppm's picture of the file's page at the control's scale.
@@ -472,6 +507,23 @@ TEST_F(Links, AMailLinkGoesToTheMailProgramAsItStands) {
     const std::vector<std::vector<std::string>> expected = {
         {"xdg-open", "mailto:editor@harbourcity.example?subject=Guide"}};
     EXPECT_EQ(launched, expected);
+}
+
+TEST_F(Links, ATextMessageLinkGoesToTheDesktopAsAMailLinkDoes) {
+    Follow(12);
+    const std::vector<std::vector<std::string>> expected = {{"xdg-open", "sms:+15550142"}};
+    EXPECT_EQ(launched, expected);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(Links, AnAddressOfASchemeTheProgramDoesNotOpenIsToldAsSuch) {
+    CatchTold();
+    Follow(11);
+    EXPECT_EQ(told,
+              "The program does not open links of the kind \"ftp:\":\n\n"
+              "ftp://ftp.harbourcity.example/timetables.zip");
+    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(Links, AFileOfTheBookOpensOnlyAfterTheUserAgreed) {

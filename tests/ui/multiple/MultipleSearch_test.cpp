@@ -4,7 +4,9 @@
 // businesses) reports the page view.
 #include <wx/listctrl.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
+#include <cctype>
 #include <chrono>
 
 #include "book/sections/Index.h"
@@ -194,6 +196,26 @@ TEST_F(MultipleSearch, AnEmptyQueryZeroesTheCountsAndShowsTheMessage) {
     EXPECT_EQ(LabelText(pane, ShadeForMultipleSearch::kCategory), "Category Search Results (0)");
     EXPECT_EQ(LabelText(pane, ShadeForMultipleSearch::kBusiness), "Business Name Results (0)");
     EXPECT_EQ(pane.Results().GetText(), "Results:");
+}
+
+// The query box takes upper-case letters, as the name pane's does: a word typed in lower
+// case shows and is searched in upper case.
+TEST_F(MultipleSearch, TheQueryBoxTakesUpperCaseAsTyped) {
+    Open("WHP", "Business Names");
+    ShadeForMultipleSearch& pane = Pane();
+    Kv::Index* businesses = pane.GetIndex(ShadeForMultipleSearch::kBusiness);
+    ASSERT_NE(businesses, nullptr);
+    const std::string word = Tabs::HitFields(*businesses, businesses->FirstEntry())[0].substr(0, 3);
+    std::string lower = word;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string upper = word;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_NE(lower, upper) << "the word has letters";
+    SearchFor(pane, lower);
+    auto& box = dynamic_cast<wxTextCtrl&>(*pane.FindWindow(ShadeForMultipleSearch::kQueryBox));
+    EXPECT_EQ(box.GetValue().utf8_string(), upper);
+    EXPECT_EQ(LabelText(pane, ShadeForMultipleSearch::kBusiness),
+              "Business Name Results (" + std::to_string(Hits(*businesses, upper).size()) + ")");
 }
 
 TEST_F(MultipleSearch, AKeywordIndexAloneShowsItsTreeOfNamesAndPagesFromTheStart) {

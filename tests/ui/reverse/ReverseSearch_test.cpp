@@ -82,6 +82,32 @@ TEST_F(ReverseSearch, NameAddressAndPhoneQueriesListTheRowsTheDatabaseAnswers) {
     }
 }
 
+// Return in a box of the pane runs the search, as the Search button does.
+TEST_F(ReverseSearch, ReturnInANameStreetOrPhoneBoxSearches) {
+    const ReverseListCtrl::Fields record = SampleRecord([](const ReverseListCtrl::Fields& f) {
+        return !f[0].empty() && f[7].find(' ') != std::string::npos && f[4].size() == 4;
+    });
+    ASSERT_FALSE(record.empty());
+    const struct {
+        int box;
+        int field;
+    } boxes[] = {{Pane::kLastName, 0}, {Pane::kStreetName, 7}, {Pane::kLine, 4}};
+    for (const auto& [box, field] : boxes) {
+        SCOPED_TRACE(box);
+        ClickId(Pane::kClear);
+        const std::string& value = record[static_cast<std::size_t>(field)];
+        const std::vector<ReverseListCtrl::Fields> expected = Expected({{field, value}});
+        ASSERT_FALSE(expected.empty()) << "the record itself matches";
+        Type(box, value);
+        ASSERT_EQ(results().GetItemCount(), 0);
+        if (expected.size() >= 1000) ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK);
+        mouse.Char(WXK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return results().GetItemCount() > 0; }, "rows to come"));
+        WaitForFill();
+        EXPECT_EQ(Rows(data()), expected);
+    }
+}
+
 // A street typed as the pages print it ("Anchor Rd") finds its listings: the database holds
 // the streets in the form the pane's street normaliser brings the typed street to.
 TEST_F(ReverseSearch, AStreetTypedAsThePagesPrintItFindsItsListings) {

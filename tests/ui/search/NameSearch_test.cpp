@@ -1,6 +1,6 @@
 // The name search pane: a name typed and searched lists the areas the names index gives for
-// it, or moves the view at once to the first hit; an area chosen moves the view to its hit,
-// outlines it and reports the page view.
+// it, or moves the view at once to the first hit; an area chosen moves the view to its hit and
+// outlines it. The pane only moves the view: it logs no page view of its own.
 #include <wx/listctrl.h>
 
 #include <algorithm>
@@ -37,6 +37,13 @@ protected:
         std::vector<std::string> rows;
         for (long i = 0; i < list.GetItemCount(); ++i) rows.push_back(list.GetItemText(i).utf8_string());
         return rows;
+    }
+    // The view moved to the location's page and outlined it, and the pane logged no page view
+    // since the number of name reports was counted.
+    void ExpectShownUnlogged(const Kv::PageLocation& location, std::size_t nameReportsBefore) {
+        EXPECT_EQ(ShownPage(), location.GetPageIndex());
+        EXPECT_FALSE(Outlines().empty());
+        EXPECT_EQ(Reports(3).size(), nameReportsBefore) << "no page view of the name pane";
     }
     void SearchFor(ShadeForNameSearch& pane, const std::string& query) {
         Type(*pane.FindWindow(ShadeForNameSearch::kQueryBox), query);
@@ -77,8 +84,7 @@ TEST_F(NameSearch, ATypedNameListsTheAreasOfItsHitsAndAnAreaChosenShowsItsListin
     wxRect rect;
     ASSERT_TRUE(areas.GetItemRect(row, rect));
     ClickAt(areas.ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
-    ExpectShown(Names().GetHitTarget(hits.back()), 3, before);
-    EXPECT_NE(Reports(3).back().find("bns="), std::string::npos) << Reports(3).back();
+    ExpectShownUnlogged(Names().GetHitTarget(hits.back()), before);
 }
 
 TEST_F(NameSearch, AOneLetterQueryListsTheAreasWithoutTheirCounts) {
@@ -121,7 +127,7 @@ TEST_F(NameSearch, ASectionWithoutAreasMovesTheViewToTheFirstHitAtOnce) {
     bool truncated = false;
     const std::vector<Kv::IndexHit> hits = Names().Search(name, &exact, &truncated);
     ASSERT_FALSE(hits.empty());
-    ExpectShown(Names().GetHitTarget(hits.front()), 3, before);
+    ExpectShownUnlogged(Names().GetHitTarget(hits.front()), before);
 }
 
 // On the residence pages a name typed as the pane's hint asks, "Last Name, First Name", shows

@@ -1,5 +1,5 @@
 // The print button on the yellow pages prints the strip around the caret word through the
-// toolkit's print dialog; the test chooses the dialog's own printer into a PDF file, as a user
+// toolkit's print dialog, and without a word clicked says so and what it prints; the test chooses the dialog's own printer into a PDF file, as a user
 // would, and prints. The strip keeps the printer's margin: its first ink lies below the top
 // margin of the page setup the dialog printed with, never at the paper's edge.
 #include <dlfcn.h>
@@ -20,6 +20,7 @@
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
 
 namespace {
@@ -177,6 +178,26 @@ TEST_F(PrintMargin, ThePrintedStripStartsBelowThePrintersTopMargin) {
         << " points from the paper's top, lies inside the margin of " << topMargin << " points";
     // The strip is drawn right under the margin, as on a printer's own device context.
     EXPECT_LT(ink, topMargin + 72) << ink;
+}
+
+// Before any word is clicked the button has nothing to print: it tells what it prints and
+// that a word must be clicked first, and shows no print dialog.
+TEST_F(PrintMargin, WithoutAClickedWordPrintTellsWhatItPrintsAndHow) {
+    ASSERT_FALSE(view().GetPageControl()->HasSelection()) << "no word has the caret yet";
+    std::string told;
+    bool printDialog = false;
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        printDialog = gtk_print::Dialog() != nullptr;
+        if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096)))
+            told = label->GetText();
+        ModalAnswers::Click(dialog, 1);
+    });
+    Click(*view().GetButton(KvView::kPrint));
+    EXPECT_EQ(told,
+              "Print prints a strip of the page: the column around the word you clicked last. "
+              "Click a word on the page first, then Print.");
+    EXPECT_FALSE(printDialog);
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "book/Book.h"
 #include "book/sections/BookImages.h"
 #include "book/sections/Section.h"
+#include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
@@ -25,6 +26,7 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/lists/KvCascadeCB.h"
 #include "ui/controls/lists/KvCascadeLB.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
@@ -169,6 +171,30 @@ TEST_F(ViewTabs_, EachTabKeepsItsOwnViewStateAndGetsItBackWhenClickedAgain) {
     EXPECT_EQ(view().GetHistory().GetCurrent().tabIndex, 2);
     EXPECT_EQ(view().GetPageIndex(), 2);
     EXPECT_TRUE(viewTab().IsShown());
+}
+
+// The Tear Pages tab's own page tells what the program does: pages are torn out with the
+// toolbar's Export on the sheet's Brochure page, and the tree's menu, on an item, holds the
+// commands the tree offers.
+TEST_F(ViewTabs_, TheTearPagesPageNamesTheCommandsTheProgramOffers) {
+    ClickTab(ViewTabs::kTearPages);
+    ASSERT_EQ(view().GetHistory().GetCurrent().displayKind, KvView::kShowsWebPage);
+    const std::filesystem::path page = view().GetHistory().GetCurrent().text;
+    ASSERT_EQ(page.filename(), "tearpage.htm");
+    const std::string text = varolis::testing::ScratchDir::Read(page);
+    const std::vector<std::string> commands = {
+        UiResources::LoadString(144),          // the toolbar's Export and its sheet
+        "Brochure",                            // the sheet's page that makes tear pages
+        UiResources::LoadString(146) + "...",  // the item menu: Save As...
+        UiResources::LoadString(150),          // Delete
+        UiResources::LoadString(151),          // Rename
+        UiResources::LoadString(194),          // Duplicate
+    };
+    for (const std::string& command : commands) {
+        EXPECT_NE(text.find(command), std::string::npos) << command;
+    }
+    EXPECT_EQ(text.find("Right-click the tree"), std::string::npos)
+        << "the tree has no menu off its items";
 }
 
 TEST_F(ViewTabs_, TheDirectoriesTabHidesThePageAndZoomButtonsAndTheViewTabShowsThem) {

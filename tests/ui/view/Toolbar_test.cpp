@@ -1,6 +1,7 @@
 // The main view's toolbar on the sample catalogue: the buttons each tab shows, their bitmaps and
 // tooltips, the row they stand in, the right-aligned group at the window's edge, and the
-// title-view and tabs-pane buttons clicked with the mouse.
+// title-view and tabs-pane buttons clicked with the mouse, the page shown whole where the tabs
+// pane stood.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
@@ -20,6 +21,7 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ResourceOverride.h"
 #include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -482,6 +484,49 @@ TEST_F(Toolbar, TheTabsPaneButtonFoldsTheTabStripAwayAndBack) {
     EXPECT_EQ(strip().GetSize().GetWidth(), 252);
     EXPECT_TRUE(view().GetBannerStrip()->IsShown());
     EXPECT_EQ(view().GetPageArea().GetLeft(), left);
+}
+
+// The tabs pane hidden leaves no picture of itself over the page: the columns where it stood
+// show on the screen what the page control paints there, and a click there reaches the page.
+TEST_F(Toolbar, HidingTheTabsPaneShowsThePageWhereThePaneStood) {
+    MFC_Controls::PdfCtrl& page = *view().GetPageControl();
+    page.SetFocus();
+    mouse.Char(WXK_F6);
+    ASSERT_TRUE(varolis::testing::PumpUntil([&] { return view().GetPageIndex() == 1; },
+                                            "the next page"));
+    const int paneRight = strip().GetScreenRect().GetRight();
+    // A paint of the page once it stands where the pane stood.
+    bool paintedThere = false;
+    const auto onPaint = [&](wxPaintEvent& event) {
+        if (page.GetScreenRect().GetLeft() < paneRight - 200) paintedThere = true;
+        event.Skip();
+    };
+    page.Bind(wxEVT_PAINT, onPaint);
+    Click(*view().GetButton(KvView::kTabsPane));
+    ASSERT_TRUE(varolis::testing::PumpUntil([&] { return paintedThere; },
+                                            "the page laid out over the pane's place and painted"));
+    page.Unbind(wxEVT_PAINT, onPaint);
+    PageFrame::Settle();
+    // The page control's columns where the pane stood, whole page area or background alike.
+    const wxRect columns(0, 0, paneRight - page.GetScreenRect().GetLeft(),
+                         page.GetClientSize().GetHeight());
+    const wxImage onScreen = varolis::testing::GrabScreen(
+        wxRect(page.ClientToScreen(columns.GetPosition()), columns.GetSize()));
+    const wxImage painted = page_testing::Grab(page).GetSubImage(columns);
+    varolis::testing::SaveForInspection(varolis::testing::GrabScreen(frame->GetScreenRect()),
+                                        "tabs-pane-hidden");
+    varolis::testing::SaveForInspection(onScreen, "tabs-pane-hidden-columns");
+    const varolis::testing::PictureDifference difference =
+        varolis::testing::ComparePictures(onScreen, painted);
+    EXPECT_TRUE(difference.sameSize);
+    EXPECT_LT(difference.differingFraction, 0.01) << "the pane's place shows the page";
+    const wxPoint inPane =
+        page.ClientToScreen(wxPoint(columns.GetWidth() / 2, columns.GetHeight() / 3));
+    const wxWindow* there = wxFindWindowAtPoint(inPane);
+    EXPECT_EQ(there, &page) << (there ? there->GetName().utf8_string() : "no window");
+    Click(*view().GetButton(KvView::kTabsPane));
+    ASSERT_TRUE(varolis::testing::PumpUntil(
+        [&] { return strip().GetCurrentPage()->IsShownOnScreen(); }, "the tab page back"));
 }
 
 // Options chosen through the dialog; the profile keeps the magnifier off for the other tests.

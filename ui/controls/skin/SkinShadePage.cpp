@@ -28,9 +28,9 @@ void SkinShadePage::SetBkColor(const wxColour& colour) {
 }
 
 // The pane's own key handling comes first: its key hooks are bound after this one and run
-// before it. Escape, and Return anywhere but in the query field or on the default button, go
-// on to the control that has the focus (a label editor cancels or takes its edit). A disabled
-// default button is never clicked.
+// before it. Escape, and Return anywhere but in a field of the search or on the default
+// button, go on to the control that has the focus (a label editor cancels or takes its edit).
+// A disabled default button is never clicked.
 void SkinShadePage::OnCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
@@ -40,7 +40,7 @@ void SkinShadePage::OnCharHook(wxKeyEvent& event) {
     }
     wxWindow* button = defaultButtonId ? FindWindow(defaultButtonId) : nullptr;
     const wxWindow* focus = FindFocus();
-    if (!button || !focus || (focus != button && focus->GetId() != kQueryFieldId)) {
+    if (!button || !focus || (focus != button && !IsEnterField(*focus))) {
         event.Skip();
         return;
     }

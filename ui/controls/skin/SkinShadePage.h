@@ -1,8 +1,8 @@
 #pragma once
 // A pane: a child window made from a window description of the resource module, opened and
 // closed by its pane header (SkinShadeCtrl). Escape does nothing to the pane: it goes on to
-// the control that has the focus. With the Enter switch on, Enter in the query field or on the
-// default button clicks the default button.
+// the control that has the focus. With the Enter switch on, Enter in the query field (or the
+// fields a pane names) or on the default button clicks the default button.
 
 #include <wx/panel.h>
 
@@ -40,6 +40,13 @@ public:
     virtual void OnPaneHidden() {}
     virtual void OnTabSelected() {}
     virtual void OnTabStripPainted() {}
+
+protected:
+    // Whether Enter in the focused control runs the default command: the query field only
+    // here; a pane of several fields names them all.
+    virtual bool IsEnterField(const wxWindow& focus) const {
+        return focus.GetId() == kQueryFieldId;
+    }
 
 private:
     void OnCharHook(wxKeyEvent& event);

@@ -181,6 +181,10 @@ void ShadeForReverseSearch::BindControls() {
     });
 }
 
+bool ShadeForReverseSearch::IsEnterField(const wxWindow& focus) const {
+    return focus.GetParent() == this && dynamic_cast<const wxTextEntry*>(&focus) != nullptr;
+}
+
 bool ShadeForReverseSearch::Business() const {
     const auto* business = dynamic_cast<const wxRadioButton*>(FindWindow(kBusiness));
     return business && business->GetValue();

@@ -74,6 +74,10 @@ public:
     // The criteria (field number, value) the boxes give now.
     std::vector<Kv::IndexPowerSearch::Criterion> BuildCriteria();
 
+protected:
+    // Every box of the pane: Enter in any of them runs the search.
+    bool IsEnterField(const wxWindow& focus) const override;
+
 private:
     struct Fill;
 

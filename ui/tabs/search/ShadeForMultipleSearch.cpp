@@ -1,6 +1,7 @@
 #include "ui/tabs/search/ShadeForMultipleSearch.h"
 
 #include <wx/listctrl.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -73,6 +74,7 @@ void ShadeForMultipleSearch::InitPane() {
     if (!list_ || !business_ || !keywordTree || !message_) return;
     keywords_ = std::make_unique<KeywordResultTree>(MainView(), *keywordTree);
     margin_ = LeftMarginOf(business_);
+    if (auto* query = dynamic_cast<wxTextCtrl*>(Control(kQueryBox))) UpperCaseAsTyped(*query);
     for (PartState& part : parts_) part.header = UiResources::LoadString(ResultsLine::kIdle);
     const int count = ChooseIndexes();
     MakeLabels();

@@ -38,14 +38,6 @@ int ExampleString(std::int32_t type) {
     }
 }
 
-PageViewReport ReportOf(const HitFields& fields) {
-    PageViewReport report;
-    report.type = PageViewReport::kName;
-    report.heading = fields[1];
-    report.business = fields[0];
-    return report;
-}
-
 }  // namespace
 
 ShadeForNameSearch::ShadeForNameSearch(KvView& view) : SearchPane(view, kTemplate, 0) {}
@@ -100,8 +92,7 @@ void ShadeForNameSearch::OnSearch() {
         bool truncated = false;
         hits_ = index_->Search(query, &exact, &truncated);
         if (hits_.empty()) return;
-        const HitFields fields(*index_, hits_.front());
-        HitNavigation::GoTo(MainView(), index_->GetHitTarget(hits_.front()), ReportOf(fields));
+        HitNavigation::GoToGroup(MainView(), {index_->GetHitTarget(hits_.front())});
     });
 }
 
@@ -131,8 +122,7 @@ void ShadeForNameSearch::ActivateArea(long row) {
     if (!index_ || row < 0 || static_cast<std::size_t>(row) >= hits_.size()) return;
     SearchGuard::Run(Results(), [this, row] {
         const Kv::IndexHit& hit = hits_[static_cast<std::size_t>(row)];
-        HitNavigation::GoTo(MainView(), index_->GetHitTarget(hit),
-                            ReportOf(HitFields(*index_, hit)));
+        HitNavigation::GoToGroup(MainView(), {index_->GetHitTarget(hit)});
     });
 }
 
