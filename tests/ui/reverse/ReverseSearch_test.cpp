@@ -99,12 +99,11 @@ TEST_F(ReverseSearch, ReturnInANameStreetOrPhoneBoxSearches) {
         const std::vector<ReverseListCtrl::Fields> expected = Expected({{field, value}});
         ASSERT_FALSE(expected.empty()) << "the record itself matches";
         Type(box, value);
-        ASSERT_EQ(results().GetItemCount(), 0);
+        ASSERT_NE(Rows(data()), expected) << "the list shows other rows before";
         if (expected.size() >= 1000) ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK);
         mouse.Char(WXK_RETURN);
-        ASSERT_TRUE(PumpUntil([&] { return results().GetItemCount() > 0; }, "rows to come"));
-        WaitForFill();
-        EXPECT_EQ(Rows(data()), expected);
+        EXPECT_TRUE(PumpUntil([&] { return !pane->IsFilling() && Rows(data()) == expected; },
+                              "the rows the search finds"));
     }
 }
 

@@ -179,9 +179,11 @@ TEST_F(ViewTabs_, EachTabKeepsItsOwnViewStateAndGetsItBackWhenClickedAgain) {
 TEST_F(ViewTabs_, TheTearPagesPageNamesTheCommandsTheProgramOffers) {
     ClickTab(ViewTabs::kTearPages);
     ASSERT_EQ(view().GetHistory().GetCurrent().displayKind, KvView::kShowsWebPage);
-    const std::filesystem::path page = view().GetHistory().GetCurrent().text;
-    ASSERT_EQ(page.filename(), "tearpage.htm");
-    const std::string text = varolis::testing::ScratchDir::Read(page);
+    const std::filesystem::path shown = view().GetHistory().GetCurrent().text;
+    ASSERT_EQ(shown.parent_path().filename() / shown.filename(), "xtr/tearpage.htm");
+    // The page as it ships beside the program the build makes next to the sample.
+    const std::string text = varolis::testing::ScratchDir::Read(
+        std::filesystem::path(VAROLIS_SAMPLE_DIR).parent_path() / "xtr" / "tearpage.htm");
     const std::vector<std::string> commands = {
         UiResources::LoadString(144),          // the toolbar's Export and its sheet
         "Brochure",                            // the sheet's page that makes tear pages
