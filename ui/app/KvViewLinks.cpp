@@ -60,7 +60,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The scheme an address begins with ("tel" of "tel:212"), empty for a path. One letter before
-// the colon is a drive, as a book made on Windows writes "C:\\".
+// the colon is a drive letter of a path written on Windows ("C:\Books").
 std::string SchemeOf(const std::string& link) {
     const std::size_t colon = link.find(':');
     if (colon == std::string::npos || colon < 2) return {};

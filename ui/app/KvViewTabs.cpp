@@ -282,8 +282,8 @@ void KvView::LayoutTabStrip(const wxRect& pageFrame) {
     if (single) top = std::max(top - kTabRowHeight, 0);
     wxWindow& tabStrip = tabs_->GetStrip();
     tabStrip.SetSize(0, top, pageFrame.GetLeft() + 8, std::max(bottom - top, 0));
-    // A strip folded to no width is hidden: the toolkit keeps painting a window it cannot size
-    // down to nothing, and its place must go to the page.
+    // A folded strip is hidden, and with it its tab page, a window of the view that stands over
+    // it: left shown, the page would stay painted where it stood and take the page's clicks.
     tabStrip.Show(!tabsPaneHidden_);
 }
 
