@@ -9,10 +9,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "book/Preferences_for_windows.h"
 #include "platform/shell/UserFolders.h"
 #include "support/core/Ascii.h"
 #include "support/core/StringUtils.h"
-#include "ui/app/KvApp.h"
+#include "ui/app/DialogHost.h"
 #include "ui/controls/CFileExportDialog.h"
 #include "ui/controls/UiResources.h"
 
@@ -48,7 +49,7 @@ CDlgExport::CDlgExport(wxWindow* parent, bool business)
 void CDlgExport::OnInitDialog() {
     KvSkinDlg::OnInitDialog();
     CentreOnParent();
-    std::string folder = KvApp::Get().GetPreferences().GetTearPageExportPath();
+    std::string folder = DialogHost::Get().GetPreferences().GetTearPageExportPath();
     std::error_code error;
     if (folder.empty() || !std::filesystem::exists(folder, error))
         folder = platform::shell::ExportFolder().string();

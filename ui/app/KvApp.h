@@ -27,6 +27,7 @@
 #include "support/online/V5R_CacheMgr.h"
 #include "ui/app/CommandLine.h"
 #include "ui/app/ProductionModes.h"
+#include "ui/app/ViewHost.h"
 
 namespace Kv {
 class Archive;
@@ -38,7 +39,7 @@ class KvView;
 class SettledWindow;
 class wxImage;
 
-class KvApp : public wxApp {
+class KvApp : public wxApp, public ViewHost {
 public:
     KvApp();
     ~KvApp() override;
@@ -68,32 +69,32 @@ public:
     // The program's key in the profile ("Morvant Software\" and the ProgID or the component
     // key, by the client type of the settings file beside the program).
     static std::string RegistryKeyOf(const kvwin::Preferences_for_windows& preferences);
-    void SelectCacheFolders(const std::string& bookCode);
-    const std::string& GetProgramFolder() const { return programFolder_; }
-    const std::string& GetShrinkSetting() const { return shrinkSetting_; }
+    void SelectCacheFolders(const std::string& bookCode) override;
+    const std::string& GetProgramFolder() const override { return programFolder_; }
+    const std::string& GetShrinkSetting() const override { return shrinkSetting_; }
     // The client type string 292 gives ("directory", "catalog", "textbook"), lower case.
-    const std::string& GetBookTypeText() const { return bookTypeText_; }
-    const v5r::Version& GetProgramVersion() const { return programVersion_; }
+    const std::string& GetBookTypeText() const override { return bookTypeText_; }
+    const v5r::Version& GetProgramVersion() const override { return programVersion_; }
     const std::string& GetCacheRoot() const { return cacheRoot_; }
     const std::string& GetRoamingFolder() const { return roamingFolder_; }
     const std::string& GetLowFolder() const { return lowFolder_; }
     V5R_CacheMgr& GetCacheA() { return cacheA_; }
-    V5R_CacheMgr& GetCacheB() { return cacheB_; }
+    V5R_CacheMgr& GetCacheB() override { return cacheB_; }
     V5R_CacheMgr& GetCacheC() { return cacheC_; }
-    kvwin::Preferences_for_windows& GetPreferences() { return preferences_; }
+    kvwin::Preferences_for_windows& GetPreferences() override { return preferences_; }
     const Kv::ResourceModule& GetResources() const { return *resources_; }
-    bool IsSmallScreen() const { return smallScreen_; }
-    bool IsNarrowScreen() const { return narrowScreen_; }
-    bool AreLogosAllowed() const { return logosAllowed_; }
+    bool IsSmallScreen() const override { return smallScreen_; }
+    bool IsNarrowScreen() const override { return narrowScreen_; }
+    bool AreLogosAllowed() const override { return logosAllowed_; }
     // The time source of the view's banner rotation: the wall clock unless a test sets its own
     // before the view is made.
-    const std::shared_ptr<Kv::BannerClock>& GetBannerClock() const { return bannerClock_; }
+    const std::shared_ptr<Kv::BannerClock>& GetBannerClock() const override { return bannerClock_; }
     void SetBannerClock(std::shared_ptr<Kv::BannerClock> clock) { bannerClock_ = std::move(clock); }
-    bool IsMagnifierAvailable() const { return magnifierAvailable_; }
+    bool IsMagnifierAvailable() const override { return magnifierAvailable_; }
     void SetMagnifierAvailable(bool on) { magnifierAvailable_ = on; }
 
     // The string; empty when missing.
-    std::string LoadString(int id) const;
+    std::string LoadString(int id) const override;
     // "RGB(r,g,b)" strings as colour values (red | green << 8 | blue << 16) and as bytes.
     std::uint32_t LoadColor(int id) const;
     std::array<std::uint8_t, 3> LoadColorBytes(int id) const;
@@ -105,11 +106,11 @@ public:
 
     KvDoc* GetDocument() { return document_.get(); }
     KvFrame* GetFrame() { return frame_; }
-    KvView* GetView() { return view_; }
-    void SetView(KvView* view) { view_ = view; }
+    KvView* GetView() override { return view_; }
+    void SetView(KvView* view) override { view_ = view; }
 
     // Production modes and the hot keys that switch them.
-    ProductionModes& Production() { return production_; }
+    ProductionModes& Production() override { return production_; }
     bool IsSelectionMode() const { return production_.IsSelectionMode(); }
     bool IsCommentMode() const { return production_.IsCommentMode(); }
     bool IsContinuousUrlMode() const { return production_.IsContinuousUrlMode(); }
@@ -117,30 +118,30 @@ public:
     // Mode 0 to 6 with the book whose production record names the log; other modes switch
     // production off. A log path that leads outside the book's folder is refused with a
     // message and no log is kept.
-    void SetProductionMode(int mode, Kv::Book* book);
+    void SetProductionMode(int mode, Kv::Book* book) override;
     // True when the key-down event was a hot key and is consumed.
     bool HandleHotKey(const wxKeyEvent& event);
     // Page Up or Page Down for the view; true when the key is consumed.
     bool HandlePageKey(int key);
 
-    void OnAppAbout();
+    void OnAppAbout() override;
     // Set when the main frame goes; the next idle pass ends the loop.
-    void SetClosePending() { closePending_ = true; }
+    void SetClosePending() override { closePending_ = true; }
     bool IsClosePending() const { return closePending_; }
     // Called by the view when its first page, cover or web page has shown; false when the
     // program ends there (--first-paint-quit).
-    bool OnFirstPaint();
+    bool OnFirstPaint() override;
     // Set while the tear-pages tree removes an item: the view's idle step then does nothing,
     // so it never works on a book or section that is half removed.
     void SetTearPagesBusy(bool busy) { tearPagesBusy_ = busy; }
-    bool IsTearPagesBusy() const { return tearPagesBusy_; }
+    bool IsTearPagesBusy() const override { return tearPagesBusy_; }
 
     // Upgrades. RunUpgrade asks the user when a catalogue or book needs a newer program:
     // kUpgradeArranged (the program then ends and StartUpgrade runs at exit), kUpgradeDeclined,
     // or kUpgradeNotAllowed when the preferences forbid upgrades. StartUpgrade downloads the
     // upgrade program into a private folder, verifies its signature, writes the upgrade record
     // (ClientType 1) and has the process replaced by it at exit; true when that is arranged.
-    int RunUpgrade(Kv::Archive* catalogue);
+    int RunUpgrade(Kv::Archive* catalogue) override;
     bool StartUpgrade();
     bool IsUpgradePending() const { return upgradePending_; }
     void ClearUpgradePending() { upgradePending_ = false; }
@@ -182,7 +183,7 @@ public:
     void EndOnNetworkFailure(const std::string& message);
     // On the user-interface thread: ends the program as above when a reader thread met a
     // network failure whose end is still queued (the thread waits for it).
-    void EndOnPendingNetworkFailure();
+    void EndOnPendingNetworkFailure() override;
 
     // The user's locale for text, the "C" locale for numbers.
     static void SetUpLocale();

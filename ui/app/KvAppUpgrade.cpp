@@ -20,6 +20,9 @@
 
 namespace fs = std::filesystem;
 
+// The dialog reads the signature file that the check takes.
+static_assert(KvUpgradeDlg::kMaxSignatureBytes == UpgradeSignature::kMaxFileBytes);
+
 namespace {
 
 constexpr int kMessageBox = 392;

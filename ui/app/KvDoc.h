@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "ui/app/ViewDocument.h"
+
 namespace Kv {
 class Archive;
 }
 class KvApp;
 
-class KvDoc {
+class KvDoc final : public ViewDocument {
 public:
     explicit KvDoc(KvApp& app);
     ~KvDoc();
@@ -23,16 +25,15 @@ public:
     // The whole opening sequence; false (after a message) when it fails.
     bool OnOpenDocument(const std::string& path);
 
-    Kv::Archive* GetCatalogue() { return catalogue_.get(); }
-    Kv::Archive* GetTearPages() { return tearPages_.get(); }
-    // The same, held, for the view's history entries that show a tear page.
-    const std::shared_ptr<Kv::Archive>& GetHeldTearPages() const { return tearPages_; }
-    const std::string& GetRequestedBook() const { return requestedBook_; }
-    const std::string& GetRequestedSection() const { return requestedSection_; }
-    const std::string& GetRequestedHeading() const { return requestedHeading_; }
+    Kv::Archive* GetCatalogue() override { return catalogue_.get(); }
+    Kv::Archive* GetTearPages() override { return tearPages_.get(); }
+    const std::shared_ptr<Kv::Archive>& GetHeldTearPages() const override { return tearPages_; }
+    const std::string& GetRequestedBook() const override { return requestedBook_; }
+    const std::string& GetRequestedSection() const override { return requestedSection_; }
+    const std::string& GetRequestedHeading() const override { return requestedHeading_; }
     const std::string& GetVersionText() const { return versionText_; }
     const std::string& GetTitle() const { return title_; }
-    void SetTitle(const std::string& title) { title_ = title; }
+    void SetTitle(const std::string& title) override { title_ = title; }
     // The copy of the catalogue's icon file made for its shortcut; empty when none.
     const std::string& GetIconCopy() const { return iconCopy_; }
 

@@ -4,16 +4,16 @@
 #include <wx/utils.h>
 
 #include "book/Archive.h"
+#include "book/Preferences_for_windows.h"
 #include "support/core/V5R_Exception.h"
-#include "ui/app/KvApp.h"
-#include "ui/app/KvDoc.h"
-#include "ui/app/KvView.h"
+#include "ui/app/DialogHost.h"
+#include "ui/app/PageExportSource.h"
 #include "ui/controls/CFileExportDialog.h"
 
 namespace MFC_Controls {
 
-KvFileExport::KvFileExport(KvView& view)
-    : KvSkinDlg(kTemplate, &view),
+KvFileExport::KvFileExport(PageExportSource& view)
+    : KvSkinDlg(kTemplate, view.GetExportWindow()),
       view_(view),
       form_(view, *this, PageExportForm::HeadingPoint::kCaretWord) {}
 
@@ -36,7 +36,8 @@ void KvFileExport::OnTypeChanged() {
 void KvFileExport::OnButton(int id) {
     if (id == kBrowse) {
         CFolderExportDialog choose(this, form_.Text(kFolder), "Select");
-        if (choose.DoModal() == CFolderExportDialog::IDOK) form_.SetText(kFolder, choose.GetFolder());
+        if (choose.DoModal() == CFolderExportDialog::IDOK)
+            form_.SetText(kFolder, choose.GetFolder());
         return;
     }
     if (id != IDOK) {
@@ -47,7 +48,7 @@ void KvFileExport::OnButton(int id) {
     bool exported = false;
     {
         wxBusyCursor wait;
-        kvwin::Preferences_for_windows& preferences = KvApp::Get().GetPreferences();
+        kvwin::Preferences_for_windows& preferences = DialogHost::Get().GetPreferences();
         preferences.SetTearPageExportType(preferences.GetCurrentTearPageExportType());
         try {
             exported = form_.ExportToFile();
@@ -58,8 +59,8 @@ void KvFileExport::OnButton(int id) {
     if (!exported) return;
     // The settings belong to the installation the program starts on, also while the view shows
     // a tear page of the user's own catalogue.
-    if (Kv::Archive* catalogue = view_.GetDocument().GetCatalogue())
-        KvApp::Get().GetPreferences().SaveTearPageSettings(catalogue->GetPath());
+    if (Kv::Archive* catalogue = view_.GetDocumentCatalogue())
+        DialogHost::Get().GetPreferences().SaveTearPageSettings(catalogue->GetPath());
     KvSkinDlg::OnButton(IDOK);
 }
 

@@ -7,7 +7,7 @@
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/PageExportForm.h"
 
-class KvView;
+class PageExportSource;
 
 namespace MFC_Controls {
 
@@ -25,7 +25,7 @@ public:
     static constexpr int kBrowse = PageExportForm::kBrowse;
 
     // The dialog sits over the view it exports from.
-    explicit KvFileExport(KvView& view);
+    explicit KvFileExport(PageExportSource& view);
 
 protected:
     void OnInitDialog() override;
@@ -34,7 +34,7 @@ protected:
 private:
     void OnTypeChanged();
 
-    KvView& view_;
+    PageExportSource& view_;
     PageExportForm form_;
 };
 

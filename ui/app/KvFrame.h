@@ -4,11 +4,13 @@
 
 #include <wx/frame.h>
 
+#include "ui/app/ViewFrame.h"
+
 class KvApp;
 class KvDoc;
 class KvView;
 
-class KvFrame : public wxFrame {
+class KvFrame : public wxFrame, public ViewFrame {
 public:
     KvFrame(KvApp& app, KvDoc& document);
     ~KvFrame() override;
@@ -21,7 +23,7 @@ public:
     static wxSize MinimumSize(bool narrowScreen);
 
     // The window text: the document's title alone.
-    void OnUpdateFrameTitle();
+    void OnUpdateFrameTitle() override;
 
 private:
     KvApp& app_;

@@ -9,10 +9,11 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
+#include "book/Preferences_for_windows.h"
 #include "support/core/Ascii.h"
 #include "support/core/StringUtils.h"
 #include "support/core/V5R_Exception.h"
-#include "ui/app/KvApp.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/app/SectionChoices.h"
 #include "ui/controls/UiResources.h"
@@ -94,14 +95,14 @@ void KvOptions::OnInitDialog() {
     if (wxWindow* placeholder = Control(kSections); placeholder && !GetSectionList()) {
         MFC_Controls::KvCascadeCB::ReplacePlaceholder(*placeholder);
     }
-    KvApp::Get().GetPreferences().Load(catalogue_.GetPath());
+    DialogHost::Get().GetPreferences().Load(catalogue_.GetPath());
     FillBooks();
     GetSlider()->SetRange(0, 4);
     if (std::optional<int> position = PositionOf(view_.magnifierSize)) {
         GetSlider()->SetValue(*position);
         SetSampleFont(view_.magnifierSize);
     }
-    if (!KvApp::Get().IsMagnifierAvailable()) {
+    if (!DialogHost::Get().IsMagnifierAvailable()) {
         HideMagnifier();
     } else {
         GetAlwaysOnBox()->SetValue(view_.magnifierAlwaysOn);
@@ -114,7 +115,7 @@ void KvOptions::OnInitDialog() {
 
 void KvOptions::FillBooks() {
     if (catalogue_.GetBookCount() == 0) return;
-    const std::string code = KvApp::Get().GetPreferences().GetBookCode();
+    const std::string code = DialogHost::Get().GetPreferences().GetBookCode();
     const std::vector<std::string> names = SectionChoices::BookNames(catalogue_);
     std::optional<std::size_t> remembered;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -129,7 +130,7 @@ void KvOptions::FillBooks() {
                    : std::nullopt;
     GetBookList()->SetSelection(static_cast<int>(shown.value_or(0)));
     if (!leaves_.empty()) {
-        const std::string section = KvApp::Get().GetPreferences().GetSection();
+        const std::string section = DialogHost::Get().GetPreferences().GetSection();
         GetSectionList()->SetCurSel(static_cast<int>(SectionChoices::Choose(leaves_, section)));
     }
 }
@@ -161,7 +162,7 @@ void KvOptions::PlaceButtons() {
 }
 
 void KvOptions::FillZoom() {
-    KvApp& app = KvApp::Get();
+    DialogHost& app = DialogHost::Get();
     std::vector<std::string> names = v5r::Split(app.LoadString(kZoomNames), ";");
     const std::string& type = app.GetBookTypeText();
     if (names.size() > 2 &&
@@ -196,7 +197,7 @@ void KvOptions::SetSampleFont(int size) {
 }
 
 void KvOptions::OnOK() {
-    kvwin::Preferences_for_windows& preferences = KvApp::Get().GetPreferences();
+    kvwin::Preferences_for_windows& preferences = DialogHost::Get().GetPreferences();
     if (std::optional<int> size = SizeAt(GetSlider()->GetValue())) chosenSize_ = *size;
     if (chosenSize_ != view_.magnifierSize) preferences.SetMagnifierFontSize(chosenSize_);
     const bool alwaysOn = GetAlwaysOnBox()->GetValue();

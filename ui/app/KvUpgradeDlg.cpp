@@ -8,7 +8,6 @@
 
 #include "support/core/Paths.h"
 #include "support/streams/V5R_Fstream.h"
-#include "ui/app/UpgradeSignature.h"
 #include "ui/controls/UiResources.h"
 
 namespace {
@@ -111,7 +110,7 @@ bool KvUpgradeDlg::Copy(std::istream& in, std::ostream& out, std::int64_t size) 
 void KvUpgradeDlg::ReadSignature() {
     V5R_Fstream in(source_ + ".sig", std::ios::in | std::ios::binary);
     if (!in.is_open()) return;
-    char bytes[UpgradeSignature::kMaxFileBytes + 1];
+    char bytes[kMaxSignatureBytes + 1];
     in.read(bytes, sizeof bytes);
     if (in.read_failed()) return;
     signature_.assign(bytes, static_cast<std::size_t>(in.gcount()));

@@ -24,13 +24,15 @@ public:
     ~KvUpgradeDlg() override;
 
     // After the dialog ended: the signature file's text read beside the source (empty when
-    // there was none; cut after UpgradeSignature::kMaxFileBytes + 1 bytes), and the bytes
-    // copied.
+    // there was none; cut after kMaxSignatureBytes + 1 bytes), and the bytes copied.
     const std::string& GetSignature() const { return signature_; }
     std::int64_t GetBytesCopied() const { return copied_; }
     wxGauge* GetProgressBar() const;
 
     static constexpr std::size_t kBlockSize = 1024;
+    // A signature file is a few short lines; one byte more is read, so that a longer file shows
+    // as too long.
+    static constexpr std::size_t kMaxSignatureBytes = 1024;
 
 protected:
     void OnInitDialog() override;

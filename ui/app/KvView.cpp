@@ -5,14 +5,13 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
+#include "book/Preferences_for_windows.h"
 #include "book/StickyNoteList.h"
 #include "book/sections/BannerMgr.h"
 #include "book/sections/PageViewLog.h"
 #include "book/sections/Section.h"
 #include "ui/app/BookLoader.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvAskTellDlg.h"
-#include "ui/app/KvDoc.h"
 #include "ui/app/KvSkinDlg.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/WebModule.h"
@@ -45,7 +44,7 @@ constexpr const char* kPrintNeedsAWord =
 
 }  // namespace
 
-KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
+KvView::KvView(wxWindow* parent, ViewHost& app, ViewDocument& document)
     : wxPanel(parent, wxID_ANY), app_(app), document_(document) {
     SetBackgroundColour(UiResources::LoadColor(kBackground));
     const kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
@@ -73,8 +72,7 @@ KvView::KvView(wxWindow* parent, KvApp& app, KvDoc& document)
         OnIdleStep();
     });
     app_.SetView(this);
-    loader_ =
-        std::make_unique<BookLoader>(*this, [] { KvApp::Get().EndOnPendingNetworkFailure(); });
+    loader_ = std::make_unique<BookLoader>(*this, [this] { app_.EndOnPendingNetworkFailure(); });
     StartOnRequestedSection();
 }
 

@@ -22,7 +22,10 @@
 
 #include "book/KvStateHistory.h"
 #include "ui/app/KvOptions.h"
+#include "ui/app/PageExportSource.h"
 #include "ui/app/ViewBanners.h"
+#include "ui/app/ViewDocument.h"
+#include "ui/app/ViewHost.h"
 #include "ui/app/ViewListings.h"
 #include "ui/app/ViewNotes.h"
 #include "ui/app/ViewProductionHost.h"
@@ -64,10 +67,8 @@ class PageCtrl;
 class PdfCtrl;
 class SkinButtonCtrl;
 }  // namespace MFC_Controls
-class KvApp;
-class KvDoc;
 
-class KvView : public wxPanel, public MFC_Controls::ViewServices {
+class KvView : public wxPanel, public MFC_Controls::ViewServices, public PageExportSource {
 public:
     // Toolbar and child ids.
     static constexpr int kBack = 1004;
@@ -90,7 +91,7 @@ public:
     static constexpr double kMaxScale = 4.0;
     static constexpr double kZoomStep = 1.33;
 
-    KvView(wxWindow* parent, KvApp& app, KvDoc& document);
+    KvView(wxWindow* parent, ViewHost& app, ViewDocument& document);
     // What the page export button runs on the view (the tab pages install the brochure export
     // sheet); the "File Export" dialog while none is installed.
     static void InstallPageExport(std::function<void(KvView&)> run);
@@ -139,7 +140,7 @@ public:
     // control's last paint showed its page), the strip holding the section's banners, and every
     // web page shown (the cover's, a tab's, a banner's) loaded or failed.
     bool HasSettled();
-    MFC_Controls::PdfCtrl* GetPageControl() const { return pdf_; }
+    MFC_Controls::PdfCtrl* GetPageControl() const override { return pdf_; }
     ViewProductionHost& GetProductionHost() { return production_; }
     // The idle step, run on the view's idle events; it does nothing while the tear-page tree
     // deletes an item. The toolbar buttons' states and the Reverse Search tab's selected count
@@ -183,10 +184,10 @@ public:
     MFC_Controls::BannerWnd* GetBannerStrip() const { return banners_; }
     MFC_Controls::SkinButtonCtrl* GetButton(int id) const;
     Kv::KvStateHistory& GetHistory() { return history_; }
-    Kv::Section* GetSection() const { return section_; }
+    Kv::Section* GetSection() const override { return section_; }
     Kv::Document* GetSectionDocument() const { return sectionDocument_.get(); }
     // The shown page index; -1 when no page is shown.
-    std::int32_t GetPageIndex() const { return shownPage_; }
+    std::int32_t GetPageIndex() const override { return shownPage_; }
     // The place the page area takes in the view.
     wxRect GetPageArea() const;
 
@@ -201,8 +202,10 @@ public:
     // The tab after the selected one, or the first after the last (Ctrl+Tab).
     void SelectNextTab();
     Kv::Archive* GetCurrentCatalogue() const;
-    KvDoc& GetDocument() const { return document_; }
-    Kv::Book* GetCurrentBook() const { return book_; }
+    ViewDocument& GetDocument() const { return document_; }
+    Kv::Archive* GetDocumentCatalogue() const override { return document_.GetCatalogue(); }
+    wxWindow* GetExportWindow() override { return this; }
+    Kv::Book* GetCurrentBook() const override { return book_; }
     // Shows the section of the live book at the page (negative: its first page); a section
     // that cannot be shown is reported and the view stays where it was. A section of an
     // online catalogue is read on a worker first and shown once it is in.
@@ -766,8 +769,8 @@ private:
     // The first page, cover or web page has shown: the program's first paint.
     void OnContentPainted();
 
-    KvApp& app_;
-    KvDoc& document_;
+    ViewHost& app_;
+    ViewDocument& document_;
     Kv::KvStateHistory history_;
     Kv::Book* book_ = nullptr;
     Kv::Section* section_ = nullptr;

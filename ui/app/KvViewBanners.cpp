@@ -1,5 +1,6 @@
 // KvView: the banner strip fed by the banner rotation (ViewBanners), the border lines of the
 // page frame, and the download progress shown in the strip's bar.
+#include <wx/app.h>
 #include <wx/thread.h>
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include "book/PageLocation.h"
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/Section.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PageCtrl.h"
@@ -124,5 +124,5 @@ void KvView::DownloadProgressCallback(std::int32_t code, std::int32_t done, std:
         if (progressView) progressView->OnDownloadProgress(code, done, total);
     };
     if (wxThread::IsMain()) return show();
-    KvApp::Get().CallAfter(show);
+    wxTheApp->CallAfter(show);
 }

@@ -2,9 +2,8 @@
 // else its name) and the page control's link frames, link colouring and selection colour.
 #include "book/Book.h"
 #include "support/core/Ascii.h"
-#include "ui/app/KvDoc.h"
-#include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
+#include "ui/app/ViewFrame.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PdfCtrl.h"
 
@@ -38,7 +37,7 @@ std::uint32_t ColorRef(const wxColour& colour) {
 void KvView::SetUpBook() {
     if (!book_) return;
     document_.SetTitle(book_->GetTitle().empty() ? book_->GetName() : book_->GetTitle());
-    if (auto* frame = dynamic_cast<KvFrame*>(GetParent())) frame->OnUpdateFrameTitle();
+    if (auto* frame = dynamic_cast<ViewFrame*>(GetParent())) frame->OnUpdateFrameTitle();
     ApplyLinkStyle(false);
     if (v5r::AsciiUpperCopy(UiResources::LoadString(kLinkColouring)) == "YES") {
         pdf_->SetLinkFrameOption(1);

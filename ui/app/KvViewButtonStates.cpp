@@ -8,7 +8,6 @@
 #include "book/sections/Document.h"
 #include "book/sections/Image.h"
 #include "pdf/content/page/Page.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/page/PageCtrl.h"

@@ -6,7 +6,6 @@
 #include "book/sections/Document.h"
 #include "book/sections/Section.h"
 #include "support/core/Ascii.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PdfCtrl.h"

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "book/Book.h"
+#include "book/Preferences_for_windows.h"
 #include "book/sections/BookImages.h"
 #include "book/sections/PageViewLog.h"
 #include "book/sections/PdfDocumentProxy.h"
@@ -18,8 +19,8 @@
 #include "pdf/document/PdfLink.h"
 #include "platform/inet/Inet.h"
 #include "ui/app/BookLoader.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
+#include "ui/app/ProductionModes.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/WebModule.h"
@@ -101,7 +102,8 @@ bool KvView::SetPage(std::int32_t page) {
 
 bool KvView::ShowCurrentPage() {
     // Links placed in continuous URL mode get their address before the page goes.
-    if (app_.IsContinuousUrlMode() && pdf_->HasPendingLinks()) pdf_->AddLinkAnnotation();
+    if (app_.Production().IsContinuousUrlMode() && pdf_->HasPendingLinks())
+        pdf_->AddLinkAnnotation();
     Kv::KvStateItem& live = history_.Live();
     live.pointX = live.pointY = live.scrollX = live.scrollY = 0;
     current_->SetPage(nullptr);

@@ -15,7 +15,6 @@
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/app/BookLoader.h"
-#include "ui/app/KvDoc.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"

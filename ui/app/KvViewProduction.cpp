@@ -17,8 +17,8 @@
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvView.h"
+#include "ui/app/ProductionModes.h"
 #include "ui/controls/page/PdfCtrl.h"
 
 namespace {

@@ -8,8 +8,6 @@
 #include "book/sections/Document.h"
 #include "book/sections/Section.h"
 #include "pdf/content/page/Page.h"
-#include "ui/app/KvDoc.h"
-#include "ui/app/KvFrame.h"
 #include "ui/app/KvView.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/KvfCtrl.h"

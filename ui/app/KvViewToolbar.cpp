@@ -15,9 +15,9 @@
 #include "book/sections/Image.h"
 #include "book/sections/Section.h"
 #include "support/core/Ascii.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvFileExport.h"
 #include "ui/app/KvView.h"
+#include "ui/app/ProductionModes.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/PageCtrl.h"
@@ -487,7 +487,7 @@ void KvView::ArrangePageRow(const ToolbarInputs& in) {
     if (notes) PlaceInRow(kAddNote);
     if (highlights) PlaceInRow(kAddHighlight);
     if (notes || highlights) PlaceInRowUnlessNarrow(kSpacerAfterNotes);
-    if (!app_.IsCommentMode()) return;
+    if (!app_.Production().IsCommentMode()) return;
     for (int id : {kCommentKind2, kCommentKind0, kCommentKind1}) PlaceInRow(id);
 }
 

@@ -5,8 +5,9 @@
 
 #include "book/Archive.h"
 #include "book/Book.h"
+#include "book/Preferences_for_windows.h"
 #include "support/core/Ascii.h"
-#include "ui/app/KvApp.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/SectionChoices.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/lists/KvCascadeCB.h"
@@ -84,7 +85,7 @@ void KvWelcomeDlg::OnButton(int id) {
 }
 
 void KvWelcomeDlg::OnOK() {
-    KvApp& app = KvApp::Get();
+    DialogHost& app = DialogHost::Get();
     kvwin::Preferences_for_windows& preferences = app.GetPreferences();
     if (catalogue_) {
         SectionChoices::StoreChoice(preferences, *catalogue_, GetBookList()->GetSelection(),

@@ -12,14 +12,15 @@
 
 #include "book/Book.h"
 #include "book/PageLocation.h"
+#include "book/Preferences_for_windows.h"
 #include "book/sections/BookImages.h"
 #include "book/sections/PageViewLog.h"
 #include "book/sections/Section.h"
 #include "platform/shell/UserFolders.h"
 #include "ui/app/CleanFileName.h"
+#include "ui/app/DialogHost.h"
 #include "ui/app/ExportTarget.h"
-#include "ui/app/KvApp.h"
-#include "ui/app/KvView.h"
+#include "ui/app/PageExportSource.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PdfCtrl.h"
 
@@ -75,7 +76,7 @@ wxString Caption(const wxWindow& window) {
 
 }  // namespace
 
-PageExportForm::PageExportForm(KvView& view, wxWindow& window, HeadingPoint headingPoint)
+PageExportForm::PageExportForm(PageExportSource& view, wxWindow& window, HeadingPoint headingPoint)
     : view_(view), window_(window), headingPoint_(headingPoint) {}
 
 wxWindow* PageExportForm::Control(int id) const { return window_.FindWindow(id); }
@@ -88,15 +89,15 @@ void PageExportForm::Init() {
     if (section_) document_ = section_->GetDocument(false);
     BuildTypeList();
     if (auto* cover = dynamic_cast<wxCheckBox*>(Control(kAddCover))) {
-        cover->SetValue(KvApp::Get().GetPreferences().GetTearPageAddCover() != 0);
+        cover->SetValue(DialogHost::Get().GetPreferences().GetTearPageAddCover() != 0);
         cover->Bind(wxEVT_CHECKBOX, [cover](wxCommandEvent&) {
-            KvApp::Get().GetPreferences().SetTearPageAddCover(cover->GetValue() ? 1 : 0);
+            DialogHost::Get().GetPreferences().SetTearPageAddCover(cover->GetValue() ? 1 : 0);
         });
     }
 }
 
 void PageExportForm::InitFileFields() {
-    kvwin::Preferences_for_windows& preferences = KvApp::Get().GetPreferences();
+    kvwin::Preferences_for_windows& preferences = DialogHost::Get().GetPreferences();
     const bool jpeg = preferences.GetTearPageFileFormat() == 1;
     if (auto* radio = dynamic_cast<wxRadioButton*>(Control(jpeg ? kJpeg : kPdf)))
         radio->SetValue(true);
@@ -110,7 +111,8 @@ void PageExportForm::InitFileFields() {
 void PageExportForm::SelectCurrentType() {
     if (!types_ || types_->IsEmpty()) return;
     const int found = types_->FindString(
-        wxString::FromUTF8(KvApp::Get().GetPreferences().GetCurrentTearPageExportType()), true);
+        wxString::FromUTF8(DialogHost::Get().GetPreferences().GetCurrentTearPageExportType()),
+        true);
     types_->SetSelection(found == wxNOT_FOUND ? 0 : found);
 }
 
@@ -203,7 +205,7 @@ void PageExportForm::OnTypeChanged() {
     if (wxWindow* description = Control(kDescription)) description->Show();
     const int chosen = Chosen();
     if (chosen != wxNOT_FOUND) {
-        KvApp::Get().GetPreferences().SetCurrentTearPageExportType(
+        DialogHost::Get().GetPreferences().SetCurrentTearPageExportType(
             types_->GetString(static_cast<unsigned>(chosen)).utf8_string());
     }
     if (wxWindow* cover = Control(kAddCover)) cover->Enable(!IsCover());
@@ -350,7 +352,7 @@ bool PageExportForm::ExportChosen(const std::string& folder, const std::string& 
 
 bool PageExportForm::ExportToFile() {
     if (!section_ || Chosen() == wxNOT_FOUND) return false;
-    kvwin::Preferences_for_windows& preferences = KvApp::Get().GetPreferences();
+    kvwin::Preferences_for_windows& preferences = DialogHost::Get().GetPreferences();
     const bool jpeg = IsJpeg();
     const bool addCover = AddsCover();
     const std::string folder = Text(kFolder);

@@ -20,7 +20,7 @@ class Image;
 class Section;
 }  // namespace Kv
 
-class KvView;
+class PageExportSource;
 class wxChoice;
 class wxWindow;
 
@@ -48,7 +48,7 @@ public:
 
     // The controls are the window's children; messages are shown over it. The view outlives the
     // form (the form's window is a modal dialog over it).
-    PageExportForm(KvView& view, wxWindow& window, HeadingPoint headingPoint);
+    PageExportForm(PageExportSource& view, wxWindow& window, HeadingPoint headingPoint);
 
     // Takes the view's book, section, page and heading and builds the type list; the cover box
     // keeps the "TP_ADD_COVER" setting at every click.
@@ -113,7 +113,7 @@ private:
     bool ExportChosen(const std::string& folder, const std::string& name, bool jpeg, bool addCover,
                       const std::string& coverPath);
 
-    KvView& view_;
+    PageExportSource& view_;
     wxWindow& window_;
     HeadingPoint headingPoint_;
     wxChoice* types_ = nullptr;

@@ -3,11 +3,11 @@
 #include <wx/filedlg.h>
 
 #include "book/sections/Section.h"
-#include "ui/app/KvApp.h"
 #include "ui/app/KvAskStrDlg.h"
 #include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvCommentStrDlg.h"
 #include "ui/app/KvView.h"
+#include "ui/app/ProductionModes.h"
 
 using MFC_Controls::ProductionTool;
 

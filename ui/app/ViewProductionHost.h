@@ -5,13 +5,13 @@
 
 #include "ui/controls/page/ProductionHost.h"
 
-class KvApp;
+class ViewHost;
 class KvView;
 
 class ViewProductionHost : public MFC_Controls::ProductionHost {
 public:
     // The view owns the host; the prompts sit over it.
-    ViewProductionHost(KvApp& app, KvView& view) : app_(app), view_(view) {}
+    ViewProductionHost(ViewHost& app, KvView& view) : app_(app), view_(view) {}
 
     MFC_Controls::ProductionTool CurrentTool() override;
     bool ToolsOn() override;
@@ -43,7 +43,7 @@ public:
     std::int32_t GetChoicePage() const { return page_; }
 
 private:
-    KvApp& app_;
+    ViewHost& app_;
     KvView& view_;
     int loggingChoice_ = -1;
     std::int32_t page_ = 0;
