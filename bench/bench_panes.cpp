@@ -36,8 +36,6 @@
 #include "indexes/IndexKVFreeText.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
-#include "ui/app/KvView.h"
-#include "ui/app/ViewTabs.h"
 #include "ui/controls/lists/CCherryTree.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/tabs/TabCtrl.h"
@@ -48,6 +46,8 @@
 #include "ui/tabs/search/ShadeForNameSearch.h"
 #include "ui/tabs/search/ShadeForPhoneNumberSearch.h"
 #include "ui/tabs/view/TabPageForView.h"
+#include "ui/view/KvView.h"
+#include "ui/view/ViewTabs.h"
 
 wxIMPLEMENT_APP_NO_MAIN(KvApp);
 

@@ -41,13 +41,13 @@
 #include "indexes/IndexPowerSearch.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
-#include "ui/app/KvSkinDlg.h"
-#include "ui/app/KvView.h"
-#include "ui/app/ViewTabs.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/dialogs/KvSkinDlg.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/reverse/ShadeForReverseSearch.h"
 #include "ui/tabs/reverse/TabPageForReverseSearch.h"
+#include "ui/view/KvView.h"
+#include "ui/view/ViewTabs.h"
 
 wxIMPLEMENT_APP_NO_MAIN(KvApp);
 

@@ -64,16 +64,18 @@ set(VAROLIS_UNITY_ALONE
   tests/ui/testing/ScreenPixels.cpp
   tests/ui/view/Presses_test.cpp
   tools/PictureFile.cpp
-  ui/app/CDlgPrintSetDlg.cpp
+  ui/dialogs/CDlgPrintSetDlg.cpp
   ui/app/KvApp.cpp
   ui/app/KvAppUpgrade.cpp
-  ui/app/KvAskTellDlg.cpp
+  ui/dialogs/KvAskTellDlg.cpp
   ui/app/KvDoc.cpp
-  ui/app/KvUpgradeDlg.cpp
-  ui/app/KvViewBanners.cpp
-  ui/app/KvViewCommands.cpp
-  ui/app/KvViewToolbar.cpp
-  ui/app/ViewNotes.cpp
+  ui/dialogs/KvUpgradeDlg.cpp
+  ui/dialogs/KvWelcomeDlg.cpp
+  ui/view/KvViewBanners.cpp
+  ui/view/KvViewCommands.cpp
+  ui/view/KvViewLinks.cpp
+  ui/view/KvViewToolbar.cpp
+  ui/view/ViewNotes.cpp
   ui/controls/ScreenPicture.cpp
   ui/controls/page/PdfCtrlProductionTools.cpp
   ui/tabs/search/ShadeForKeywordSearch.cpp

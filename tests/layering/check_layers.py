@@ -24,6 +24,9 @@ LAYERS = [
     ["export"],
     ["resources"],
     ["ui/controls", "ui/controls/page", "ui/controls/skin", "ui/controls/lists"],
+    ["ui/listings"],
+    ["ui/dialogs"],
+    ["ui/view"],
     ["ui/app"],
     ["ui/tabs", "ui/tabs/search", "ui/tabs/view", "ui/tabs/tearpages", "ui/tabs/directories", "ui/tabs/catalog", "ui/tabs/reverse"],
 ]

@@ -19,16 +19,16 @@
 #include "support/online/NetworkFailure.h"
 #include "support/streams/StreamSettings.h"
 #include "support/streams/V5R_Fstream.h"
-#include "ui/app/KvAbout.h"
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvSkinDlg.h"
-#include "ui/app/KvView.h"
 #include "ui/app/SettledWindow.h"
 #include "ui/app/ToolkitEnvironment.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/skin/ColorText.h"
+#include "ui/dialogs/KvAbout.h"
+#include "ui/dialogs/KvAskTellDlg.h"
+#include "ui/dialogs/KvSkinDlg.h"
+#include "ui/view/KvView.h"
 
 namespace fs = std::filesystem;
 

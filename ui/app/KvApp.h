@@ -26,8 +26,8 @@
 #include "support/online/Factory.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "ui/app/CommandLine.h"
-#include "ui/app/ProductionModes.h"
-#include "ui/app/ViewHost.h"
+#include "ui/view/ProductionModes.h"
+#include "ui/view/ViewHost.h"
 
 namespace Kv {
 class Archive;

@@ -21,12 +21,12 @@
 #include "support/online/V5R_CacheMgr.h"
 #include "support/streams/Log.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/app/SettledWindow.h"
-#include "ui/app/StrayPresses.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/dialogs/KvAskTellDlg.h"
+#include "ui/view/KvView.h"
+#include "ui/view/StrayPresses.h"
 
 namespace fs = std::filesystem;
 

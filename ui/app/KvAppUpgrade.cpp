@@ -14,9 +14,9 @@
 #include "support/streams/Log.h"
 #include "support/streams/V5R_Fstream.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvAskTellDlg.h"
-#include "ui/app/KvUpgradeDlg.h"
 #include "ui/app/UpgradeSignature.h"
+#include "ui/dialogs/KvAskTellDlg.h"
+#include "ui/dialogs/KvUpgradeDlg.h"
 
 namespace fs = std::filesystem;
 

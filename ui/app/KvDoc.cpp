@@ -14,9 +14,9 @@
 #include "support/streams/FileCopy.h"
 #include "support/streams/Log.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvAskTellDlg.h"
-#include "ui/app/KvView.h"
-#include "ui/app/KvWelcomeDlg.h"
+#include "ui/dialogs/KvAskTellDlg.h"
+#include "ui/dialogs/KvWelcomeDlg.h"
+#include "ui/view/KvView.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/app/ViewDocument.h"
+#include "ui/view/ViewDocument.h"
 
 namespace Kv {
 class Archive;

@@ -4,8 +4,8 @@
 
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
-#include "ui/app/KvView.h"
-#include "ui/app/ListFillLock.h"
+#include "ui/view/KvView.h"
+#include "ui/view/ListFillLock.h"
 
 KvFrame::KvFrame(KvApp& app, KvDoc& document)
     : wxFrame(nullptr, wxID_ANY, wxString()), app_(app), document_(document) {

@@ -4,7 +4,7 @@
 
 #include <wx/frame.h>
 
-#include "ui/app/ViewFrame.h"
+#include "ui/view/ViewFrame.h"
 
 class KvApp;
 class KvDoc;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "ui/app/ViewServices.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/controls/skin/SkinShadePage.h"
+#include "ui/view/ViewServices.h"
 
 namespace MFC_Controls {
 

@@ -1,6 +1,5 @@
 #include "ui/tabs/ViewTabStrip.h"
 
-#include "ui/app/KvView.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/catalog/TabPageForCatalog.h"
 #include "ui/tabs/catalog/TabPageForTextBook.h"
@@ -9,6 +8,7 @@
 #include "ui/tabs/tearpages/TPBrochureExportPropSheet.h"
 #include "ui/tabs/tearpages/TabPageForTearPages.h"
 #include "ui/tabs/view/TabPageForView.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs {
 

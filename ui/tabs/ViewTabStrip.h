@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/app/ViewTabs.h"
+#include "ui/view/ViewTabs.h"
 
 namespace MFC_Controls {
 class TabCtrl;

@@ -1,7 +1,7 @@
 // The view's worker for places of online catalogues: its end waits for the worker and serves
 // the window's thread meanwhile, so a worker that waits for the window's thread (a network
 // failure ends the program there) never leaves the window waiting for ever.
-#include "ui/app/BookLoader.h"
+#include "ui/view/BookLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/app/KvAbout.h"
-#include "ui/app/KvAskStrDlg.h"
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/controls/skin/KvLabel.h"
+#include "ui/dialogs/KvAbout.h"
+#include "ui/dialogs/KvAskStrDlg.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/skin/KvLabel.h"
+#include "ui/dialogs/KvAskTellDlg.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -33,14 +33,14 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
-#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/skin/KvLabel.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/dialogs/KvAskTellDlg.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/LinkTipWindow.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

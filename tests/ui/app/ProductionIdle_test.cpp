@@ -23,12 +23,12 @@
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/dialogs/KvAskTellDlg.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/app/ProductionModes.h"
+#include "ui/view/ProductionModes.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>

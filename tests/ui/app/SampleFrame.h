@@ -17,10 +17,10 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/skin/SkinShadePage.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/TabPage.h"
+#include "ui/view/KvView.h"
 
 namespace varolis::testing {
 

@@ -20,8 +20,8 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/controls/skin/KvLabel.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
-#include "ui/app/KvWelcomeDlg.h"
-#include "ui/app/SectionChoices.h"
 #include "ui/controls/lists/KvCascadeCB.h"
+#include "ui/dialogs/KvWelcomeDlg.h"
+#include "ui/dialogs/SectionChoices.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvView.h"
 #include "ui/tabs/tearpages/TPBrochureExportPropSheet.h"
 #include "ui/tabs/tearpages/TPBrochureExportTab.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

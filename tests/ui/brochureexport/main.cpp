@@ -2,8 +2,8 @@
 // installed on the view's page export button as the program's main installs it.
 #include "tests/ui/testing/UiTestRun.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvView.h"
 #include "ui/tabs/tearpages/TPBrochureExportPropSheet.h"
+#include "ui/view/KvView.h"
 
 wxIMPLEMENT_APP_NO_MAIN(KvApp);
 

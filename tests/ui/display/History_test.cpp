@@ -4,9 +4,9 @@
 
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

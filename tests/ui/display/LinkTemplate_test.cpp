@@ -1,6 +1,6 @@
 // Map and online-search addresses filled from templates: values are percent-encoded into their
 // places and can never add a parameter, end the query or act as a format.
-#include "ui/app/LinkTemplate.h"
+#include "ui/listings/LinkTemplate.h"
 
 #include <gtest/gtest.h>
 

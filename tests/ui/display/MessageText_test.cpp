@@ -12,9 +12,9 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/KvLabel.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

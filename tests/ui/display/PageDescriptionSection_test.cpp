@@ -20,11 +20,11 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/PrintToFile.h"
 #include "ui/app/KvDoc.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/KvfCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/KvfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

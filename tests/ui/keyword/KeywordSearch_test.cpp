@@ -7,8 +7,8 @@
 #include "book/sections/Section.h"
 #include "indexes/IndexKVFreeText.h"
 #include "tests/ui/search/SearchFixture.h"
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/controls/UiResources.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/search/ShadeForKeywordSearch.h"
 

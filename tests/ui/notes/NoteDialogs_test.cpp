@@ -7,9 +7,9 @@
 
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
-#include "ui/app/KvCommentStrDlg.h"
 #include "ui/controls/DeleteNoteDlg.h"
 #include "ui/controls/page/KvAnnotationExport.h"
+#include "ui/dialogs/KvCommentStrDlg.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/shell/UserFolders.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/page/StickyNoteCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace notes_testing {
 

@@ -15,10 +15,10 @@
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/WindowWaits.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace varolis::testing {
 namespace {

@@ -24,13 +24,13 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvAskTellDlg.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/view/ShadeForProduction.h"
 #include "ui/tabs/view/TabPageForView.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "tests/ui/reverse/ReverseFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/app/CDlgExport.h"
-#include "ui/app/CDlgPrintSetDlg.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/dialogs/CDlgExport.h"
+#include "ui/dialogs/CDlgPrintSetDlg.h"
 
 namespace varolis::testing {
 namespace {

@@ -16,8 +16,8 @@
 #include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/ui/reverse/ReverseFixture.h"
-#include "ui/app/CDlgExport.h"
-#include "ui/app/ListingExport.h"
+#include "ui/dialogs/CDlgExport.h"
+#include "ui/listings/ListingExport.h"
 
 namespace varolis::testing {
 namespace {

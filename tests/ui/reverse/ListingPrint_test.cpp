@@ -20,8 +20,8 @@
 #include "tests/testing/Process.h"
 #include "tests/ui/reverse/ReverseFixture.h"
 #include "tests/ui/testing/PrintToFile.h"
-#include "ui/app/CDlgPrintSetDlg.h"
-#include "ui/app/ListingLabels.h"
+#include "ui/dialogs/CDlgPrintSetDlg.h"
+#include "ui/listings/ListingLabels.h"
 
 namespace varolis::testing {
 namespace {

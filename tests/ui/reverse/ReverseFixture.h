@@ -24,12 +24,12 @@
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/reverse/ShadeForReverseSearch.h"
 #include "ui/tabs/reverse/TabPageForReverseSearch.h"
+#include "ui/view/KvView.h"
 
 namespace varolis::testing {
 

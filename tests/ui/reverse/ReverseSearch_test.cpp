@@ -12,8 +12,8 @@
 #include "support/core/MachineInfo.h"
 #include "tests/ui/reverse/ReverseFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/app/KvSkinDlg.h"
 #include "ui/controls/skin/KvLabel.h"
+#include "ui/dialogs/KvSkinDlg.h"
 
 namespace varolis::testing {
 namespace {

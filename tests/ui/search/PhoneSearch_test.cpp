@@ -6,10 +6,10 @@
 #include "book/sections/Index.h"
 #include "support/core/MachineInfo.h"
 #include "tests/ui/search/SearchFixture.h"
-#include "ui/app/KvAskTellDlg.h"
-#include "ui/app/ListFillLock.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/search/ShadeForPhoneNumberSearch.h"
+#include "ui/view/ListFillLock.h"
 
 namespace {
 

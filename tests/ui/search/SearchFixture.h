@@ -21,11 +21,11 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/view/TabPageForView.h"
+#include "ui/view/KvView.h"
 
 namespace search_testing {
 

@@ -26,13 +26,13 @@
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/ui/testing/GtkChooser.h"
 #include "tests/ui/testing/ModalAnswers.h"
-#include "ui/app/KvView.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/tearpages/ShadeForBrochures.h"
 #include "ui/tabs/tearpages/TPBrochureExportPropSheet.h"
 #include "ui/tabs/tearpages/TPBrochureExportTab.h"
 #include "ui/tabs/tearpages/TPTreeCtrl.h"
 #include "ui/tabs/tearpages/TabPageForTearPages.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

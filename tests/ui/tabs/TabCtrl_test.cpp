@@ -9,9 +9,9 @@
 
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/app/ViewServices.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/tabs/TabPage.h"
+#include "ui/view/ViewServices.h"
 
 namespace {
 

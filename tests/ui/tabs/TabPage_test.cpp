@@ -11,13 +11,13 @@
 #include "book/PageLocation.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/app/ViewServices.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/controls/skin/SkinShadePage.h"
 #include "ui/tabs/catalog/ShadeBtnForSmartBookmark.h"
 #include "ui/tabs/directories/ShadeBtnForPopup.h"
+#include "ui/view/ViewServices.h"
 
 namespace {
 

@@ -31,9 +31,9 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ResourceOverride.h"
 #include "tests/ui/testing/WindowWaits.h"
-#include "ui/app/KvFileExport.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/dialogs/KvFileExport.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/Process.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
-#include "ui/app/CleanFileName.h"
+#include "ui/listings/CleanFileName.h"
 #include "ui/tabs/tearpages/TearPageViewAdjustment.h"
 
 namespace {

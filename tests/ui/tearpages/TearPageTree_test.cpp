@@ -23,12 +23,12 @@
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/tabs/TabCtrl.h"
 #include "ui/tabs/tearpages/ShadeForBrochures.h"
 #include "ui/tabs/tearpages/TPTreeCtrl.h"
 #include "ui/tabs/tearpages/TabPageForTearPages.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvFileExport.h"
-#include "ui/app/KvView.h"
+#include "ui/dialogs/KvFileExport.h"
 #include "ui/tabs/tearpages/TPTreeCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
-#include "ui/app/KvSkinDlg.h"
+#include "ui/dialogs/KvSkinDlg.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "book/Archive.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/app/UpgradeSignature.h"
 #include "ui/controls/skin/KvLabel.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 
 // A build without an upgrade key (neither a release key nor the test key of a build made for
 // tests) refuses every upgrade before the user is asked anything.

@@ -15,10 +15,10 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvAskTellDlg.h"
-#include "ui/app/KvUpgradeDlg.h"
 #include "ui/app/UpgradeSignature.h"
 #include "ui/controls/skin/KvLabel.h"
+#include "ui/dialogs/KvAskTellDlg.h"
+#include "ui/dialogs/KvUpgradeDlg.h"
 
 // These tests sign with the test key: they need a build that trusts it.
 #if VAROLIS_UPGRADE_TEST_KEY_TRUSTED

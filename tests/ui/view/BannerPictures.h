@@ -9,9 +9,9 @@
 
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/skin/CBannerCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace view_testing {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "book/Archive.h"
-#include "platform/shell/OpenLink.h"
 #include "book/Book.h"
+#include "platform/shell/OpenLink.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
@@ -21,10 +21,10 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/skin/CBannerCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/testing/WindowWaits.h"
-#include "ui/app/KvView.h"
-#include "ui/app/ViewTabs.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/skin/BannerWnd.h"
 #include "ui/tabs/TabCtrl.h"
+#include "ui/view/KvView.h"
+#include "ui/view/ViewTabs.h"
 
 namespace varolis::testing {
 namespace {

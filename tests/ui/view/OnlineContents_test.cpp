@@ -13,10 +13,10 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/lists/CCherryTree.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/tabs/view/ShadeForFrontMatter.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PageCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace varolis::testing {
 namespace {

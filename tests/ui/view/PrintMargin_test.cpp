@@ -18,10 +18,10 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/WindowWaits.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

@@ -24,13 +24,13 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvOptions.h"
-#include "ui/app/KvSkinDlg.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/dialogs/KvOptions.h"
+#include "ui/dialogs/KvSkinDlg.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

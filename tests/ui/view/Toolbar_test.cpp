@@ -25,16 +25,16 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvOptions.h"
-#include "ui/app/KvSkinDlg.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/dialogs/KvOptions.h"
+#include "ui/dialogs/KvSkinDlg.h"
 #include "ui/tabs/TabCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace {
 

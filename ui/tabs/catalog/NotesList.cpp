@@ -12,11 +12,11 @@
 #include "book/StickyNote.h"
 #include "book/StickyNoteList.h"
 #include "support/core/Ascii.h"
-#include "ui/app/KvAskTellDlg.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvAnnotationExport.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/tabs/catalog/NotesExport.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::Catalog {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "book/sections/Index.h"
-#include "ui/app/ViewServices.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/search/SearchGuard.h"
+#include "ui/view/ViewServices.h"
 
 namespace Tabs::Catalog {
 

@@ -12,10 +12,9 @@
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
-#include "ui/controls/WebModule.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/WebModule.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/tabs/catalog/ShadeBtnForSmartBookmark.h"
 #include "ui/tabs/directories/ShadeBtnForPopup.h"
@@ -23,6 +22,7 @@
 #include "ui/tabs/search/ShadeForNameSearch.h"
 #include "ui/tabs/view/ShadeForNotes.h"
 #include "ui/tabs/view/ViewSectionFacts.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::Catalog {
 

@@ -9,7 +9,6 @@
 
 #include "book/sections/Index.h"
 #include "indexes/IndexKVFreeText.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/catalog/ShadeBtnForSmartBookmark.h"
 #include "ui/tabs/search/HitFields.h"
@@ -17,6 +16,7 @@
 #include "ui/tabs/search/KeywordResultTree.h"
 #include "ui/tabs/search/SearchGuard.h"
 #include "ui/tabs/search/SearchPane.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::Textbook {
 

@@ -9,7 +9,7 @@
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
-#include "ui/app/KvView.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::Directories {
 

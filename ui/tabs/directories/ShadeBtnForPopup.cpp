@@ -1,6 +1,6 @@
 #include "ui/tabs/directories/ShadeBtnForPopup.h"
 
-#include "ui/app/ViewServices.h"
+#include "ui/view/ViewServices.h"
 
 namespace Tabs::Directories {
 

@@ -14,13 +14,13 @@
 #include "book/CatalogueIndexLine.h"
 #include "indexes/CatalogueMapIndex.h"
 #include "support/core/StringUtils.h"
-#include "ui/app/KvAskTellDlg.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/tabs/directories/DirectoryOpening.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/search/ResultsLine.h"
 #include "ui/tabs/search/SearchGuard.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::Directories {
 

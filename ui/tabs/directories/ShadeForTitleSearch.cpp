@@ -10,10 +10,10 @@
 #include "book/Book.h"
 #include "platform/inet/Inet.h"
 #include "support/core/StringUtils.h"
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/tabs/directories/DirectoryOpening.h"
 
 namespace Tabs::Directories {

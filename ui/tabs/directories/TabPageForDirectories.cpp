@@ -1,6 +1,6 @@
 #include "ui/tabs/directories/TabPageForDirectories.h"
 
-#include "ui/app/KvView.h"
+#include "ui/view/KvView.h"
 
 #include <filesystem>
 

@@ -18,12 +18,12 @@
 #include "indexes/IndexKVMapIndex.h"
 #include "support/core/MachineInfo.h"
 #include "support/core/V5R_Exception.h"
-#include "ui/app/KvAskTellDlg.h"
-#include "ui/app/KvSkinDlg.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/dialogs/KvAskTellDlg.h"
+#include "ui/dialogs/KvSkinDlg.h"
 #include "ui/tabs/search/SearchGuard.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::ReverseSearch {
 

@@ -1,6 +1,6 @@
 #include "ui/tabs/reverse/TabPageForReverseSearch.h"
 
-#include "ui/app/KvView.h"
+#include "ui/view/KvView.h"
 
 #include "ui/tabs/reverse/ShadeForReverseSearch.h"
 #include "ui/tabs/view/ShadeForMapIt.h"

@@ -2,9 +2,9 @@
 
 #include "book/KvStateHistory.h"
 #include "book/PageLocation.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs {
 

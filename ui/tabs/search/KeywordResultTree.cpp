@@ -1,9 +1,9 @@
 #include "ui/tabs/search/KeywordResultTree.h"
 
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/search/HitNavigation.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs {
 

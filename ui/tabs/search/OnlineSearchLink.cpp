@@ -1,11 +1,11 @@
 #include "ui/tabs/search/OnlineSearchLink.h"
 
 #include "book/Book.h"
-#include "ui/app/KvView.h"
-#include "ui/app/LinkTemplate.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/lists/CCherryTree.h"
+#include "ui/listings/LinkTemplate.h"
 #include "ui/tabs/search/HitFields.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs {
 

@@ -4,8 +4,8 @@
 
 #include <cctype>
 
-#include "ui/app/KvAskTellDlg.h"
 #include "ui/controls/UiResources.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 
 namespace Tabs {
 

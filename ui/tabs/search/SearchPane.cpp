@@ -10,8 +10,8 @@
 
 #include "book/Preferences_for_windows.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs {
 

@@ -10,13 +10,13 @@
 #include "book/sections/Document.h"
 #include "book/sections/Index.h"
 #include "book/sections/Section.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/KvLabel.h"
 #include "ui/tabs/search/HitFields.h"
 #include "ui/tabs/search/HitNavigation.h"
 #include "ui/tabs/search/SearchGuard.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::View {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "support/core/MachineInfo.h"
-#include "ui/app/ListFillLock.h"
 #include "ui/tabs/search/ResultsLine.h"
+#include "ui/view/ListFillLock.h"
 
 namespace Tabs {
 

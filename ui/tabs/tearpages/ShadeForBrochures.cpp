@@ -9,9 +9,9 @@
 #include "platform/shell/UserFolders.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/tearpages/TPTreeCtrl.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::TearPages {
 

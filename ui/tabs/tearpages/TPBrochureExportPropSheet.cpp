@@ -20,10 +20,10 @@
 #include "support/core/V5R_Exception.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/tabs/tearpages/TPBrochureExportTab.h"
 #include "ui/tabs/tearpages/TearPageModel.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::TearPages {
 

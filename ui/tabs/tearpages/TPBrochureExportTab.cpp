@@ -11,10 +11,10 @@
 #include "support/core/StringUtils.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvSkinDlg.h"
 #include "ui/controls/CFileExportDialog.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/lists/CAutoComboBox.h"
+#include "ui/dialogs/KvSkinDlg.h"
 #include "ui/tabs/tearpages/TearPageModel.h"
 
 namespace Tabs::TearPages {

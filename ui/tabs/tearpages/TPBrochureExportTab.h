@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "ui/app/PageExportForm.h"
+#include "ui/dialogs/PageExportForm.h"
 
 class KvView;
 class wxChoice;

@@ -15,17 +15,17 @@
 #include "book/sections/PageViewLog.h"
 #include "book/sections/SectionPDF.h"
 #include "support/core/V5R_Exception.h"
-#include "ui/app/CleanFileName.h"
-#include "ui/app/ExportTarget.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/CFileExportDialog.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/BackBuffer.h"
 #include "ui/controls/skin/SkinDrawing.h"
+#include "ui/dialogs/ExportTarget.h"
+#include "ui/listings/CleanFileName.h"
 #include "ui/tabs/search/HitFields.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::TearPages {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "support/core/StringUtils.h"
-#include "ui/app/LinkTemplate.h"
+#include "ui/listings/LinkTemplate.h"
 
 namespace Tabs::View {
 

@@ -10,8 +10,8 @@
 
 #include "support/core/Ascii.h"
 #include "support/core/StringUtils.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::View {
 

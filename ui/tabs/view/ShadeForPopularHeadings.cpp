@@ -3,10 +3,10 @@
 #include "book/Book.h"
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/WebModule.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::View {
 

@@ -10,7 +10,7 @@
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfBead.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvView.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::View {
 

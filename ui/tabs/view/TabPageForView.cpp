@@ -7,7 +7,6 @@
 #include "book/KvStateHistory.h"
 #include "book/sections/Section.h"
 #include "ui/app/KvApp.h"
-#include "ui/app/KvView.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/lists/KvCascadeCB.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
@@ -23,6 +22,7 @@
 #include "ui/tabs/view/ShadeForNotes.h"
 #include "ui/tabs/view/ShadeForPopularHeadings.h"
 #include "ui/tabs/view/ShadeForProduction.h"
+#include "ui/view/KvView.h"
 
 namespace Tabs::View {
 

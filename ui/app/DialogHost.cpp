@@ -1,5 +1,0 @@
-#include "ui/app/DialogHost.h"
-
-#include <wx/app.h>
-
-DialogHost& DialogHost::Get() { return dynamic_cast<DialogHost&>(*wxTheApp); }

@@ -1,0 +1,800 @@
+#pragma once
+// The main view: the toolbar of skinned buttons, the page label box, the title view, the banner
+// strip and the PDF page control showing the current section of the requested book, laid out
+// by Layout on every size change. Page turns, zoom changes and back and forward run through the
+// view's history, whose live entry is the state shown. The tab strip at the left holds the tab
+// pages (see ViewTabs). The page area shows the PDF page control, the page-description page
+// control or the web control, by what the current page is.
+
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "book/KvStateHistory.h"
+#include "ui/dialogs/KvOptions.h"
+#include "ui/dialogs/PageExportSource.h"
+#include "ui/view/ViewBanners.h"
+#include "ui/view/ViewDocument.h"
+#include "ui/view/ViewHost.h"
+#include "ui/view/ViewListings.h"
+#include "ui/view/ViewNotes.h"
+#include "ui/view/ViewProductionHost.h"
+#include "ui/view/ViewServices.h"
+#include "ui/view/ViewTabs.h"
+
+class BookLoader;
+class PdfDocument;
+class PdfLink;
+class wxMenu;
+class wxStaticText;
+class wxTextCtrl;
+class PdfPage;
+class RegisteredMessageEvent;
+namespace v5r {
+struct Point;
+class WebLogParams;
+}  // namespace v5r
+
+namespace Kv {
+class Archive;
+class Book;
+class Document;
+class PageLocation;
+class BannerMgr;
+class PageViewLog;
+class Section;
+class StickyNoteList;
+}  // namespace Kv
+namespace MFC_Controls {
+class BannerWnd;
+class StaticBoxCtrl;
+class HtmlCtrl;
+class ReverseListCtrl;
+struct ListingFlags;
+class KvfCtrl;
+class KvViewCtrl;
+class PageCtrl;
+class PdfCtrl;
+class SkinButtonCtrl;
+}  // namespace MFC_Controls
+
+class KvView : public wxPanel, public MFC_Controls::ViewServices, public PageExportSource {
+public:
+    // Toolbar and child ids.
+    static constexpr int kBack = 1004;
+    static constexpr int kForward = 1005;
+    static constexpr int kFitPage = 1010;
+    static constexpr int kFitWidth = 1011;
+    static constexpr int kZoomIn = 1015;
+    static constexpr int kZoomOut = 1073;
+    static constexpr int kPreviousPage = 1018;
+    static constexpr int kNextPage = 1020;
+    static constexpr int kPageBox = 1062;
+    static constexpr int kTitleView = 1023;
+    static constexpr int kBannerStrip = 1035;
+    static constexpr int kPdfControl = 1002;
+    // Zoom settings as the page control takes them.
+    static constexpr double kFitPageZoom = -1.0;
+    static constexpr double kFitWidthZoom = 0.0;
+    // A section's default of facing pages at fit width.
+    static constexpr double kFacingFitWidthZoom = -3.0;
+    static constexpr double kMaxScale = 4.0;
+    static constexpr double kZoomStep = 1.33;
+
+    KvView(wxWindow* parent, ViewHost& app, ViewDocument& document);
+    // What the page export button runs on the view (the tab pages install the brochure export
+    // sheet); the "File Export" dialog while none is installed.
+    static void InstallPageExport(std::function<void(KvView&)> run);
+    ~KvView() override;
+
+    // The catalogue's name, and the book's title with the requested section.
+    wxString GetCatalogueText() const;
+    wxString GetBookText() const;
+
+    // The magnifier and window settings the view keeps, first taken from the preferences.
+    KvOptions::ViewSettings& GetSettings() { return settings_; }
+    // The options command: runs the options dialog on the catalogue and takes the magnifier
+    // size chosen; answers the dialog's result.
+    int OnOptions();
+    using wxPanel::Layout;
+    // Places every child for the client size.
+    void Layout(int cx, int cy);
+
+    // Shows a page of the current section (-1 its opening page); false when it has none, or
+    // when the page cannot be read (see ReadsPage).
+    bool SetPage(std::int32_t page);
+    // Reads the page of the current section that showing the page reads (with facing, the page
+    // beside it in its spread too): a page whose objects are damaged is told naming the
+    // section's file, and false answered, before anything the view shows changes.
+    bool ReadsPage(std::int32_t page, bool facing = false);
+    void OnPreviousPage();
+    void OnNextPage();
+    // Turns to the page of the typed label ("Page 12" counts as "12"); a label the section
+    // does not have is reported and leaves the page.
+    void GoToTypedLabel(const std::string& typed);
+    // Page Up and Page Down from anywhere in the main window: the shown page scrolls up or down
+    // by the view's client height less 20 pixels and the window is updated at once; nothing at
+    // fit page or facing fit width.
+    void OnPageKey(int key);
+    void OnFitPage() { ChangeZoom(kFitPageZoom); }
+    void OnFitWidth() { ChangeZoom(kFitWidthZoom); }
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnBack();
+    void OnForward();
+    // The print command: the selected listings on the Reverse Search tab, else the page
+    // control shown prints the strip around its caret word.
+    void OnPrint();
+
+    // Whether the window shows what its start brings: the page or cover painted (the page
+    // control's last paint showed its page), the strip holding the section's banners, and every
+    // web page shown (the cover's, a tab's, a banner's) loaded or failed.
+    bool HasSettled();
+    MFC_Controls::PdfCtrl* GetPageControl() const override { return pdf_; }
+    ViewProductionHost& GetProductionHost() { return production_; }
+    // The idle step, run on the view's idle events; it does nothing while the tear-page tree
+    // deletes an item. The toolbar buttons' states and the Reverse Search tab's selected count
+    // follow what the view shows; then the production runs, each once, after which production
+    // mode is off: the image clean-up (mode 6) of the production file's "RAS" lines, and the
+    // double-truck tagging (mode 3) of the section's display ads. Returns 0.
+    int OnIdleStep();
+    // Each production run answers what kept it from running; empty when it ran.
+    std::string CleanUpImages(const std::string& productionFile);
+    // The page control draws the production overlays that are on (none while production
+    // tools are off).
+    void ApplyProductionOverlays();
+    // Production tools going off: display-ad linking gives back pages paired by their notes
+    // and single pages, continuous URL mode the book's link frames.
+    void EndProductionTools();
+    // The production mode the book's production record names (none when it names none); link
+    // and clean-up logging start on the first page of the production range.
+    void ApplyBookProductionMode();
+    // While link or clean-up logging runs: a page inside the production range is the page
+    // reached; a page past it ends the mode with its message and the log's status line.
+    void EndProductionLogging(std::int32_t page);
+    std::string TagDoubleTrucks();
+    // The View tab's production pane (KvViewProductionPane.cpp); each does nothing without it.
+    void ClearProductionPane();
+    void CheckAllProduction();
+    void RefreshProductionPane();
+    std::string GetProductionPaneText();
+    // The View tab's panes made anew for the live section.
+    void RebuildViewPanes();
+    // The row last chosen in the production pane: its page (from 1) and its note's ordinal
+    // among the page's notes of ads not found.
+    void SetProductionChoice(std::int32_t page, std::int32_t ordinal);
+    // Single pages shown and laid out anew, even when facing pages are already off.
+    void LayOutSinglePagesAnew();
+    // The page control asks for the URL of the links placed in continuous URL mode.
+    void AddLinkAnnotation();
+    // Draws a page-space rectangle on the shown page in a colour (0x00BBGGRR).
+    void OutlinePageRectangle(const v5r::Rect& rect, std::uint32_t rgb);
+    wxTextCtrl* GetPageBox() const { return pageBox_; }
+    MFC_Controls::KvViewCtrl* GetTitleView() const { return title_; }
+    MFC_Controls::BannerWnd* GetBannerStrip() const { return banners_; }
+    MFC_Controls::SkinButtonCtrl* GetButton(int id) const;
+    Kv::KvStateHistory& GetHistory() { return history_; }
+    Kv::Section* GetSection() const override { return section_; }
+    Kv::Document* GetSectionDocument() const { return sectionDocument_.get(); }
+    // The shown page index; -1 when no page is shown.
+    std::int32_t GetPageIndex() const override { return shownPage_; }
+    // The place the page area takes in the view.
+    wxRect GetPageArea() const;
+
+    // Tabs: the tab strip, one saved view state per tab, tab switching, section and book
+    // switching.
+    static constexpr int kTabStrip = 1003;
+    ViewTabs* GetTabs() const { return tabs_.get(); }
+    // The saved state of the kind's tab.
+    const Kv::KvStateItem& GetTabState(ViewTabs::Kind kind) const { return tabStates_[kind]; }
+    // Inside one view change: selects the tab, shows its page and its saved state.
+    void SelectTab(int index);
+    // The tab after the selected one, or the first after the last (Ctrl+Tab).
+    void SelectNextTab();
+    Kv::Archive* GetCurrentCatalogue() const;
+    ViewDocument& GetDocument() const { return document_; }
+    Kv::Archive* GetDocumentCatalogue() const override { return document_.GetCatalogue(); }
+    wxWindow* GetExportWindow() override { return this; }
+    Kv::Book* GetCurrentBook() const override { return book_; }
+    // Shows the section of the live book at the page (negative: its first page); a section
+    // that cannot be shown is reported and the view stays where it was. A section of an
+    // online catalogue is read on a worker first and shown once it is in.
+    void GoToSection(std::int32_t section, std::int32_t page);
+    // Shows the page of the section of that name in the book of the catalogue (null: the
+    // document's), switching the book when it is another; a place that cannot be shown is
+    // reported and the view stays where it was. False then. Another book or section of an
+    // online catalogue is read on a worker first: true then means it shows once it is in.
+    bool OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                         const std::string& sectionName, std::int32_t page);
+    // As OpenBookSection, but a book that asks for a newer program runs the upgrade instead of
+    // showing (false then). The book's file is read for the check on the loader's worker when
+    // the catalogue is online, so the answer then comes once it is in.
+    bool OpenBookSectionOrUpgrade(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                                  const std::string& sectionName, std::int32_t page);
+    // While a place of an online catalogue is read before it shows; no other place opens then.
+    bool IsReadingPlace() const;
+
+    // Page display and links: covers, facing pages, the optimal zoom, page-description pages,
+    // the web control and links of every kind (KvViewDisplay.cpp, KvViewLinks.cpp).
+    static constexpr int kWebControl = 1001;
+    static constexpr int kKvfControl = 1024;
+    static constexpr double kOptimalZoom = -2.0;
+    // Page indexes of the covers: the book's, the section's, and the section's opening page.
+    static constexpr std::int32_t kBookCover = -3;
+    static constexpr std::int32_t kSectionCover = -2;
+    static constexpr std::int32_t kOpeningPage = -1;
+    // What the page area shows (the live state's view kind).
+    static constexpr std::int32_t kShowsWebPage = 0;
+    static constexpr std::int32_t kShowsPage = 1;
+    static constexpr std::int32_t kShowsResultList = 3;
+    void BeginChange() override { history_.BeginChange(); }
+    void EndChange() override { history_.EndChange(); }
+    void ShowHtmlPage(const std::string& address) override;
+    // Shows the place; a page of an online section whose objects are not in yet is read on the
+    // loader's worker first.
+    void GoToLocation(const Kv::PageLocation& location) override;
+    // The same, then runs shown once the place shows.
+    void GoToLocation(const Kv::PageLocation& location, std::function<void()> shown);
+    void GoToAppLink(const std::string& text) override;
+    void SetFacingPages(bool on);
+    void OnFacing();
+    void OnOptimalZoom();
+    // Applies a zoom (-2 the section's optimal one) to the page control and the live state.
+    void SetZoom(double zoom);
+    double GetSectionDefaultZoom();
+    // The zoom the user chose last, kept in the preferences as the text the "Saved on Exit"
+    // default zoom reads.
+    void StoreZoomScale(double zoom);
+    // The zoom the preferences give a directory's page shown afresh: the options' default zoom,
+    // for "Saved on Exit" the zoom stored last (a scale above the largest counts as the
+    // largest).
+    double GetPreferredZoom() const;
+    // Opens any link text; wrap lets the catalogue's redirector wrap web addresses. True when
+    // something was started.
+    bool OpenLink(const std::string& link, bool wrap);
+    // A local address with a query: the browser gets the file's address with the query.
+    bool OpenLocalLinkWithArgs(const std::string& link);
+    // "WWW." and "SECTION:" short forms made whole.
+    std::string ResolveLink(const std::string& link) const;
+    static std::string GetLinkParam(const std::string& query, const std::string& key);
+    MFC_Controls::PageCtrl* GetCurrentPageControl() const { return current_; }
+    MFC_Controls::KvfCtrl* GetKvfControl() const { return kvf_; }
+    // Null until the first web page or picture cover shows.
+    MFC_Controls::HtmlCtrl* GetWebControl() const { return web_; }
+    Kv::Document* GetShownDocument() const { return shownDocument_.get(); }
+    // Asks before a file of the book is opened; answers whether the user agreed.
+    using FileQuestion = std::function<bool(const std::string& path)>;
+    void SetFileQuestion(FileQuestion ask) { askOpenFile_ = std::move(ask); }
+    // Where page-view reports go: the log host by default (host, port and the pairs).
+    using PageViewSender =
+        std::function<void(v5r::WebLogParams&, const std::string&, std::int32_t)>;
+    void SetPageViewSender(PageViewSender sender) { pageViewSender_ = std::move(sender); }
+
+    // The toolbar (KvViewToolbar.cpp): every skinned button, which of them the selected tab
+    // shows and where they stand in the row.
+    static constexpr int kLogo = 1016;
+    static constexpr int kOptions = 1007;
+    static constexpr int kFacing = 1012;
+    static constexpr int kOptimal = 1026;
+    static constexpr int kViewMenu = 1028;
+    static constexpr int kTabsPane = 1029;
+    static constexpr int kTitleViewButton = 1013;
+    static constexpr int kPrint = 1014;
+    static constexpr int kPageExport = 1027;
+    static constexpr int kListingExport = 1036;
+    static constexpr int kPageBand = 1019;
+    static constexpr int kRowCount = 1032;
+    static constexpr int kSelectedCount = 1037;
+    static constexpr int kAddNote = 1039;
+    static constexpr int kAddHighlight = 1040;
+    static constexpr int kCart = 1033;
+    static constexpr int kHelp = 1022;
+    static constexpr int kClose = 1034;
+    static constexpr int kCommentKind0 = 1030;
+    static constexpr int kCommentKind1 = 1031;
+    static constexpr int kCommentKind2 = 1041;
+    static constexpr int kSpacerAfterHistory = 1009;
+    static constexpr int kSpacerAfterFacing = 108;
+    static constexpr int kSpacerAfterZoom = 1017;
+    static constexpr int kSpacerBeforeExport = 109;
+    static constexpr int kSpacerBeforePages = 1021;
+    static constexpr int kSpacerBeforeNotes = 110;
+    static constexpr int kSpacerAfterNotes = 111;
+    // Shows the buttons the selected tab has and places them in the row.
+    void UpdateControlStates();
+    // A skin whose back button is narrower than 53 pixels: it has the tabs-pane, cart and close
+    // buttons.
+    bool IsSmallSkin() const;
+    // Logos are allowed on this screen and the resource module does not switch the logo off.
+    bool IsLogoAllowed() const;
+    // The logo button's picture and, unless skinOnly, its link.
+    void SetLogoButton(bool skinOnly);
+    // The book's cover picture, fitted into the logo's bitmap, as the logo button's normal and
+    // hover looks; false when the book has no readable cover.
+    bool ShowCoverOnLogo(MFC_Controls::SkinButtonCtrl& logo);
+    void OnLogo();
+    void OnCart();
+    // The page export button: the installed export, then the focus back to the page.
+    void OnPageExport();
+    void OnHelp();
+    void OnToggleTitleView();
+    void OnToggleTabsPane();
+    void OnClose();
+    // The production logging choice of buttons 1030, 1031 and 1041 (0 rasterize areas, 1
+    // links, 2 comments) and their looks.
+    void SetCommentKind(int kind);
+    bool IsTabsPaneHidden() const { return tabsPaneHidden_; }
+
+    // The newly shown book's settings (KvViewBook.cpp): the window title becomes its name, the
+    // page control takes its link frame styles, the link colouring and its selection colour.
+    void SetUpBook();
+    // The page control's link frames: boxes around every link while links are placed one
+    // after another (production), else the book's link styles.
+    void ApplyLinkStyle(bool production);
+    // The newly entered section's page-control settings (KvViewSection.cpp): its knockout
+    // colour, its render flags and its text layer; then the toolbar for it.
+    void SetUpSection();
+    // The title view shows the word at the caret while the magnifier is on.
+    void RefreshTitle();
+    // Draws the location's rectangles on the shown page (a spread's right page moved into the
+    // spread) in a colour (0x00BBGGRR), or marks the word at its point.
+    void OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb,
+                         const std::string& flags = {});
+    // What the panes ask around a chosen hit (KvViewOutlines.cpp): a page-view report of the
+    // log type with the heading and business name, and the removal of the outlines.
+    void ReportPageView(std::int32_t page, std::int32_t type, const std::string& heading,
+                        const std::string& business, std::int32_t count);
+    void ClearPageOutlines();
+    bool IsDoubleTruckShown() const;
+    // The page the previous-page command turns to: the one before the shown page, or before
+    // the shown spread's left page.
+    std::int32_t PreviousPageIndex() const;
+    // The page the next-page command turns to: the one after the shown page, or after the
+    // shown spread's right page.
+    std::int32_t NextPageIndex() const;
+    // Every " -" and "--" folded into "-".
+    static std::string CleanHeadingText(std::string text);
+    bool IsBookTabSelected() const;
+    const std::string& GetLogoLink() const { return logoLink_; }
+    wxStaticText* GetCountLabel(int which) const {
+        return countLabels_.at(static_cast<std::size_t>(which));
+    }
+
+private:
+    struct ToolbarInputs {
+        ViewTabs::Kind kind = ViewTabs::kView;
+        bool bookTab = false;
+        bool small = true;
+        bool narrow = false;
+        bool pdfSection = true;
+        bool facing = true;
+        bool titleView = false;
+        bool pageBox = true;
+        bool pdfCover = false;
+        bool history = true;
+        bool bookTypeTab = false;
+        bool catalogType = false;
+    };
+    struct ToolbarRow {
+        int top = 0;
+        int x = 0;
+        bool narrow = false;
+        bool smallScreen = false;
+    };
+    bool WantsButton(int id, int setUp, bool notes, bool highlights);
+    void ShowButton(int id, bool show);
+    void SetTitleViewLook(bool on);
+    // A skinned button's looks: normal, hover, pressed.
+    void SetButtonLook(int id, const std::array<int, 3>& look);
+
+public:
+    // The zoom buttons' looks: the button of the zoom (fit page, fit width, optimal) pressed in,
+    // the others normal.
+    void ShowZoomMode(double zoom);
+    // The facing button pressed in while facing pages are on.
+    void ShowFacingLook(bool on);
+
+private:
+    int RightEdge(int cx) const;
+    void PlaceRightButtons(int right);
+    void ArrangeToolbarRow(const ToolbarInputs& in);
+    void ArrangeReverseSearchRow();
+    void ArrangePageRow(const ToolbarInputs& in);
+    void PlacePageBox(int left);
+    void MeasureSectionLabels();
+    wxFont PageBoxFontFor(int width) const;
+    void PlaceInRow(int id);
+    void PlaceInRowUnlessNarrow(int id);
+    std::map<int, MFC_Controls::SkinButtonCtrl*> toolbar_;
+    std::set<int> skinned_;
+    std::array<wxStaticText*, 2> countLabels_{};
+    ToolbarRow row_;
+    std::string logoLink_;
+    std::string cartLink_;
+    bool tabsPaneHidden_ = false;
+
+public:
+    // Sticky notes (ViewNotes, KvViewNotes.cpp): the open book's notes, null while notes and
+    // highlights are both switched off; the add-note command; the note panes of the tabs
+    // refreshed.
+    Kv::StickyNoteList* GetNotes();
+    void OnAddNote();
+    void RefreshNotePanes();
+
+private:
+    // Hands the page control the notes and the place the view shows.
+    void UpdateNoteTarget();
+    ViewNotes notes_;
+
+public:
+    // The reverse search's lists (ViewListings, KvViewListings.cpp): the result list shown in
+    // the page area on the Reverse Search tab, the hidden listing data list, the count label
+    // beside them, the flags they share and the toolbar commands on the selected listings.
+    MFC_Controls::ReverseListCtrl* GetResultList() const {
+        return listings_ ? listings_->GetResultList() : nullptr;
+    }
+    MFC_Controls::ReverseListCtrl* GetDataList() const {
+        return listings_ ? listings_->GetDataList() : nullptr;
+    }
+    MFC_Controls::ListingFlags& GetListingFlags() { return listings_->GetFlags(); }
+    // The row-count label beside button 1032.
+    void SetResultCountText(const wxString& text);
+    wxString GetResultCountText() const;
+    // The banner strip's progress bar, at most 100.
+    void SetSearchProgress(int percent);
+    void EnableReversePaneControlA(bool enable);
+    void EnableReversePaneControlB(bool enable);
+    // Shows the result list in the page area (view kind 3).
+    void ShowResultList();
+    // The focus to the result list.
+    void RestoreFocus();
+    // The selected listings to a delimited file (toolbar button 1036).
+    void OnExportListings();
+    // The selected listings printed as labels or a report list (toolbar button 1014 on the
+    // Reverse Search tab).
+    void PrintListings();
+
+public:
+    // Banners (ViewBanners, KvViewBanners.cpp): the rotation of the book's and the section's
+    // banners in the banner strip, polled every second, and the download progress in the
+    // strip's bar.
+    static constexpr int kBannerTimer = 100;
+    static constexpr int kTopBorder = 1195;
+    static constexpr int kTabBorder = 1196;
+    static constexpr int kLeftBorder = 1197;
+    // Takes changed banners from the rotation into the strip.
+    void UpdateBanners();
+    // Download progress of an online catalogue: only byte counts (code 14) of more than
+    // 20000 bytes move the bar.
+    void OnDownloadProgress(int code, int done, int total);
+    // The support library's progress callback: the download progress of the view that shows it,
+    // on the window thread; any thread may call it.
+    static void DownloadProgressCallback(std::int32_t code, std::int32_t done, std::int32_t total);
+    Kv::BannerMgr& GetBannerManager() { return bannerRotation_->GetManager(); }
+    const wxTimer& GetBannerTimer() const { return bannerRotation_->GetTimer(); }
+
+public:
+    // The view menu and the highlighter (KvViewCommands.cpp).
+    static constexpr int kMenuFacing = 32807;
+    static constexpr int kMenuFitPage = 32808;
+    static constexpr int kMenuFitWidth = 32809;
+    static constexpr int kMenuOptimal = 32810;
+    static constexpr int kMenuZoomIn = 32811;
+    static constexpr int kMenuZoomOut = 32812;
+    static constexpr int kMenuDeleteHighlight = 32815;
+    // The toolkit's item ids stay below 32767: a menu item carries its command id less this.
+    static constexpr int kMenuIdBase = 32000;
+    // The view menu's entries for the live zoom, the section and what the page area shows.
+    std::unique_ptr<wxMenu> MakeViewMenu();
+    // Pops the view menu up under its button and runs the chosen entry.
+    void OnViewMenu();
+    // The view's commands (KvViewCommandTable.cpp), one entry each: its toolbar button (0 for
+    // none), its view-menu entry (0 for none), what it does and when it can run (null: always).
+    struct Command {
+        int id;
+        int menuId;
+        void (*run)(KvView&);
+        bool (*enabled)(KvView&);
+    };
+    static const std::vector<Command>& Commands();
+    // Runs the command of a button or menu id if it can run now; false for an id of no command.
+    bool RunCommand(int id);
+    // Whether the command of a button or menu id can run now; false for an id of no command.
+    bool IsCommandEnabled(int id);
+    // The highlighter on or off; on a cover the user is told that highlights cannot go there.
+    void OnAddHighlight();
+    bool IsHighlightMode() const { return highlightMode_; }
+    // The page control's context menu, opened at a point of its window (KvViewHighlights.cpp):
+    // the highlighter is switched off first, the view menu offers "Delete Highlight" when a
+    // highlight lies under the point, and the chosen entry runs.
+    void OnPageContextMenu(const wxPoint& point);
+    // Finds the highlight notes whose words lie under the context menu's point; with remove
+    // they are deleted, the notes file written and the page and the note panes refreshed.
+    // Whether one was found.
+    bool DeleteHighlightAt(bool remove);
+
+private:
+    bool IsHighlightUnderRightClick();
+    bool highlightMode_ = false;
+    // The point the page control's context menu was opened at, while that menu is up.
+    std::optional<wxPoint> rightClick_;
+
+private:
+    void CreateBorders();
+    // The view stops showing the download progress as it goes.
+    void EndDownloadProgress();
+    void PlaceBorders(const wxRect& frame);
+    // Starts the rotation of the shown section's banners with the book's global banners; a
+    // book newly shown first hands the rotation its logos.
+    void StartBanners();
+    // The first banners and the one-second ticks, after the program's first paint.
+    void StartBannerTicks();
+    // The banners of the article heading at the caret, when the section groups its banners.
+    void SetHeadingBanners();
+    // Made with the border lines.
+    std::unique_ptr<ViewBanners> bannerRotation_;
+    // The book whose cover the logo button shows; null while it shows the skin's picture.
+    Kv::Book* logoBook_ = nullptr;
+    // The logo follows the tab: the book's cover on the book's tabs and Reverse Search, the
+    // skin's picture on Directories and Tear Pages. Drawn again only when that changes.
+    void ShowLogoForTab();
+    // Whether the strip shows its banners: not on Tear Pages, not for a book without sections.
+    bool BannersWanted() const;
+    void ShowBannersForTab();
+
+private:
+    void CreateListingChildren();
+    void ShowListingsForTab(ViewTabs::Kind kind);
+    // On the Reverse Search tab: the selected-count label beside button 1037.
+    void UpdateSelectedCount();
+    // Made with the view's children, after the page controls.
+    std::unique_ptr<ViewListings> listings_;
+
+private:
+    void CreateDisplayChildren();
+    void PlaceDisplayControls(const wxRect& area);
+    void UsePageControl(MFC_Controls::PageCtrl* control);
+    bool TakeCover(std::int32_t& page);
+    bool FollowOpenAction();
+    void ApplyPageZoom(std::int32_t page);
+    void ShowPageArea(std::int32_t kind);
+    MFC_Controls::HtmlCtrl* WebControl();
+    void TrustBookPages();
+    std::string TrimmedLabel(std::int32_t page);
+    std::string TrimmedLabel(Kv::Document& document, std::int32_t page) const;
+    void LogPageView(std::int32_t page);
+    void OnPageGoTo(RegisteredMessageEvent& event);
+    void OnPageGoToR(RegisteredMessageEvent& event);
+    // A link's destination in another section of the book, that section's document read
+    // already or local.
+    void ShowLinkedSection(std::int32_t section, double zoom, std::int32_t kind,
+                           const v5r::Rect& rect, std::int32_t page);
+    void OnPageLaunch(RegisteredMessageEvent& event);
+    void OnPageSelection(RegisteredMessageEvent& event);
+    void OnPageUrl(RegisteredMessageEvent& event);
+    void OnHtmlUrl(RegisteredMessageEvent& event);
+    void OnHtmlApp(RegisteredMessageEvent& event);
+    bool OpenBookFile(const std::string& file, const std::string& query);
+    // Where an app link's book was found: opened (or its upgrade started), in no catalogue, or
+    // the parent catalogue's book list could not be loaded.
+    enum class AppBook { kFound, kNotFound, kUnreachable };
+    AppBook GoToAppBook(const std::string& code);
+    // GoToAppLink's change, with the page of a link into the shown section read already or
+    // local.
+    void FollowAppLink(const std::string& text);
+    bool OpenLinkedSection(const Kv::KvStateItem& before, std::int32_t index, bool& opened);
+    // The first hit of the heading in the section's heading index into location; false when the
+    // section has no such index or the heading no hit. An index that cannot be read is told
+    // naming its file.
+    bool FindHeading(const std::string& heading, Kv::PageLocation& location);
+
+    MFC_Controls::KvfCtrl* kvf_ = nullptr;
+    MFC_Controls::HtmlCtrl* web_ = nullptr;
+    MFC_Controls::PageCtrl* current_ = nullptr;
+    std::shared_ptr<Kv::Document> shownDocument_;
+    // The section whose page or cover is shown; null forces the next SetPage to show anew.
+    Kv::Section* shownSection_ = nullptr;
+    // Set while a cover shows and at the start: the next page takes its zoom afresh.
+    bool zoomReset_ = true;
+    bool forcedFacing_ = false;
+    FileQuestion askOpenFile_;
+    PageViewSender pageViewSender_;
+    // The page control's log of pages reached by links inside the document; it reports through
+    // the page-view sender.
+    std::unique_ptr<Kv::PageViewLog> linkViewLog_;
+
+private:
+    void CreateTabs();
+    void AddTabsForBook(Kv::Book& book);
+    void ChooseStartTab();
+    void ResetTabStates();
+    void SaveTabState();
+    void ShowAppLinkTab(const Kv::KvStateItem& before);
+    void OnTabChanging();
+    void OnTabChanged();
+    // The place the tab shows again when it is selected, taken from its saved state into the
+    // target.
+    void TakeTabPlace(ViewTabs::Kind kind, Kv::KvStateItem& target) const;
+    void ShowTab(int index);
+    void LayoutTabStrip(const wxRect& pageFrame);
+    bool SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,
+                    const std::string& sectionName, std::int32_t page);
+    // OpenBookSection's change to another book; with upgradeCheck, a book that asks for a newer
+    // program runs the upgrade instead.
+    bool OpenPlace(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                   const std::string& sectionName, std::int32_t page, bool upgradeCheck);
+    bool OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive& target,
+                       std::int32_t book, const std::string& sectionName, std::int32_t page,
+                       bool upgradeCheck);
+    // Whether the catalogue's book asks for a newer program than this one (runs the upgrade
+    // then); a book file that cannot be read answers false, and showing it tells why.
+    bool UpgradeIfTooOld(Kv::Archive& catalogue, std::int32_t book);
+    // GoToSection's change, with the section's document read already or local.
+    void EnterSection(std::int32_t section, std::int32_t page);
+    // Whether places of the catalogue are read on the loader's worker before they show.
+    static bool ReadsInBackground(Kv::Archive* catalogue);
+    // Turns facing pages on or off at once.
+    void ToggleFacing();
+    // The page a change of facing pages shows, and in point the caret's place on it (0, 0
+    // without a caret).
+    std::int32_t FacingPlace(v5r::Point& point);
+    // A page turn inside the section, inside one view change; a page of an online section
+    // whose objects are not in yet, and with facing pages on the page beside it in its spread,
+    // is read on the loader's worker first.
+    void TurnToPage(std::int32_t page);
+    // The section's PDF document when it is read from the network; null for any other.
+    std::shared_ptr<PdfDocument> OnlinePdf() const;
+    // The pages of the section's online document whose objects are still to be read before
+    // the page shows, facing pages on or off: the page, then the page beside it in its spread.
+    std::vector<std::int32_t> PagesToRead(std::int32_t page, bool facing) const;
+    // Runs then at once when showing the page of the shown section reads nothing from the
+    // network; else reads the pages still to come (with facing on, the page beside it in its
+    // spread too) on the loader's worker, then runs then on the window's thread. Nothing runs
+    // while an earlier read runs, as page turns are not taken meanwhile, nor when the page
+    // cannot be read (ReadsPage tells it).
+    void ReadPageThen(std::int32_t page, bool facing, std::function<void()> then);
+    // The same, facing as the shown section's pages are.
+    void ReadPageThen(std::int32_t page, std::function<void()> then);
+    // With spreads paired by notes (facing pages off), the page that the notes of the page, read
+    // already, pair it with is read on the loader's worker when it is not in yet; then runs on
+    // the window's thread once it is (at once when there is nothing to read).
+    void ReadNotePartnerThen(std::int32_t page, std::function<void()> then);
+    // The page control's link page reader: a go-to link of the shown section's online document
+    // has what finds its page's index (on the plain road) and then that page read on the
+    // loader's worker before turn runs (KvViewLinks.cpp).
+    void ReadLinkPageThen(PdfLink& link, std::function<void()> turn);
+    void ReadLinkTargetThen(PdfLink& link, std::function<void()> turn);
+    // The same for a state of the history: a state of another section of an online catalogue
+    // has its section and page read on the worker first.
+    void ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then);
+    // The same for a section of the live book and its page (with the page beside it when facing
+    // pages are on): in an online catalogue both are read on the worker first.
+    void ReadSectionThen(std::int32_t section, std::int32_t page, std::function<void()> then);
+    std::unique_ptr<BookLoader> loader_;
+    // The tabs that depend on the book, the section list and the panes after a book switch.
+    void SetUpBookTabs();
+    // The text of an error thrown while a place was opened.
+    static std::string FailureText(const std::exception_ptr& error, const Kv::Book* book);
+    // The text that tells a book file that cannot be read, naming the file.
+    static std::string BookFileFailure(const Kv::Book& book);
+    // Shows the state again that was on screen before a failed change.
+    void RestoreShown(const Kv::KvStateItem& before);
+    std::unique_ptr<ViewTabs> tabs_;
+    std::array<Kv::KvStateItem, ViewTabs::kKindCount> tabStates_;
+    int tabChangeDepth_ = 0;
+
+    void CreateToolbar();
+    void CreateChildren();
+    // The requested book and section, on the requested heading, else on the book's cover, then
+    // the tabs and the toolbar for it. A section of an online catalogue is read on the loader's
+    // worker first, while the window shows.
+    void StartOnRequestedSection();
+    void EnterRequestedSection();
+    void SetUpStart();
+    // Shows the first hit of the heading the document asked for in the section's heading
+    // index; false when there is none.
+    bool GoToRequestedHeading();
+    // The section's document, opened; throws V5R_EXCEPTION naming the file of a PDF section
+    // that cannot be opened.
+    std::shared_ptr<Kv::Document> OpenSectionDocument(Kv::Section& section);
+    bool OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                     std::int32_t sectionIndex);
+    // The same for the book the program starts on: when the section's file cannot be read,
+    // the book's first other section that opens is shown instead and the failure told once
+    // the open is done, so the book and its other sections stay reachable; throws the failure
+    // when none opens.
+    bool OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                              std::int32_t sectionIndex);
+    // OpenSection, false when it throws.
+    bool OpensQuietly(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                      std::int32_t sectionIndex);
+    bool ShowCurrentPage();
+    // Tells a page of the section that cannot be read, naming a PDF section's file; the page
+    // box shows the page shown again.
+    void TellUnreadablePage(const std::exception_ptr& error);
+    // The page of the section that showing the page reads; -1 when a cover picture shows.
+    std::int32_t PageToRead(std::int32_t page);
+    // The page box shows the label of the page shown (nothing on a cover), whatever was typed.
+    void ShowPageLabel();
+    void ChangeZoom(double zoom);
+    bool ShowState(const Kv::KvStateItem& target, std::string& message);
+    // Back (-1) or forward (1) in the history; the place stepped to is read on the loader's
+    // worker first when it comes from the network.
+    void StepHistory(int direction);
+    // GoToLocation's change, with the page read already or local.
+    void ShowLocation(const Kv::PageLocation& location);
+    // The page control scrolled to the state's place and its caret on the state's point.
+    void RestorePlaceOnPage(const Kv::KvStateItem& target);
+    // The page control's scroll message: the live state takes its scroll position.
+    void OnPageScrolled(RegisteredMessageEvent& event);
+    void ShowStateWebPage(const Kv::KvStateItem& target);
+    void Tell(const std::string& text);
+    // The button states, then the title view, after the view moved.
+    void UpdateButtons();
+    // Every toolbar button's enabled state (KvViewButtonStates.cpp), decided here alone: the
+    // page buttons and page box, the zoom group while the page control shows, the page export
+    // button, print and listing export, back and forward.
+    void UpdateButtonStates();
+    bool IsCoverShown();
+    // Which of the page buttons and the page box can be used.
+    struct PageTurns {
+        bool previous = false;
+        bool box = false;
+        bool next = false;
+    };
+    PageTurns GetPageTurns();
+    void UpdatePageButtons();
+    bool IsPageShown() const;
+    bool CanZoomIn();
+    bool CanZoomOut();
+    bool CanExportPage();
+    void UpdatePageExportButton();
+    void UpdateListingButtons();
+    // Set while an image cover shows in the web control, which still counts as a cover.
+    bool coverInWebControl_ = false;
+    static const Command* FindCommand(int id);
+    void OnButton(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    // The first page, cover or web page has shown: the program's first paint.
+    void OnContentPainted();
+
+    ViewHost& app_;
+    ViewDocument& document_;
+    Kv::KvStateHistory history_;
+    Kv::Book* book_ = nullptr;
+    Kv::Section* section_ = nullptr;
+    std::shared_ptr<Kv::Document> sectionDocument_;
+    // The section's pages have text at the caret for the title view to show (set with the
+    // section's text layer).
+    bool sectionHasTitleText_ = false;
+    std::int32_t shownPage_ = -1;
+    MFC_Controls::PdfCtrl* pdf_ = nullptr;
+    ViewProductionHost production_{app_, *this};
+    // Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
+    // the user wants it.
+    void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
+                   const v5r::Rect& rightAd);
+    // Set while a production run of the idle step runs (its dialogs run idle steps too).
+    bool productionRunning_ = false;
+    // Whether the double-truck tagging crops: 0 not asked yet, 1 crop, 2 do not.
+    int cropAnswer_ = 0;
+    MFC_Controls::KvViewCtrl* title_ = nullptr;
+    MFC_Controls::BannerWnd* banners_ = nullptr;
+    wxTextCtrl* pageBox_ = nullptr;
+    // The widest of the section's labels in the box's full-size font: the box's font is made
+    // small enough for it.
+    std::string widestLabel_;
+    bool painted_ = false;
+    KvOptions::ViewSettings settings_;
+};

@@ -1,0 +1,74 @@
+// KvView: the reverse search's lists (ViewListings) in the page area, the count label beside
+// them and the toolbar commands on the selected listings.
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+#include "ui/controls/HtmlCtrl.h"
+#include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
+#include "ui/view/KvView.h"
+
+void KvView::CreateListingChildren() {
+    listings_ = std::make_unique<ViewListings>(this);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportListings(); }, kListingExport);
+}
+
+void KvView::SetResultCountText(const wxString& text) { countLabels_[0]->SetLabel(text); }
+
+wxString KvView::GetResultCountText() const { return countLabels_[0]->GetLabel(); }
+
+void KvView::SetSearchProgress(int percent) { banners_->SetProgressPos(std::min(percent, 100)); }
+
+void KvView::EnableReversePaneControlA(bool enable) {
+    if (wxWindow* button = FindWindow(kListingExport)) button->Enable(enable);
+}
+
+void KvView::EnableReversePaneControlB(bool enable) {
+    if (wxWindow* button = FindWindow(kPrint)) button->Enable(enable);
+}
+
+void KvView::ShowResultList() {
+    if (!listings_) return;
+    history_.Live().displayKind = kShowsResultList;
+    if (listings_->IsShown()) return;
+    if (web_) web_->Hide();
+    current_->Hide();
+    listings_->ShowAt(current_->GetRect());
+}
+
+void KvView::RestoreFocus() {
+    if (listings_) listings_->FocusResults();
+}
+
+void KvView::ShowListingsForTab(ViewTabs::Kind kind) {
+    if (kind == ViewTabs::kReverseSearch) {
+        ShowResultList();
+        return;
+    }
+    listings_->Hide();
+}
+
+void KvView::OnExportListings() {
+    const ViewListings::Outcome outcome = listings_->ExportSelected();
+    if (outcome == ViewListings::Outcome::kRefused) return;
+    if (outcome == ViewListings::Outcome::kConfirmed) UpdateControlStates();
+    RestoreFocus();
+}
+
+void KvView::PrintListings() {
+    const ViewListings::Outcome outcome = listings_->PrintSelected();
+    if (outcome == ViewListings::Outcome::kRefused) return;
+    if (outcome == ViewListings::Outcome::kConfirmed) UpdateControlStates();
+    RestoreFocus();
+    listings_->GetResultList()->Refresh();
+}
+
+void KvView::UpdateSelectedCount() {
+    if (!listings_ || !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kReverseSearch)
+        return;
+    const wxString count = wxString::FromUTF8(std::to_string(listings_->SelectedCount()));
+    if (countLabels_[1]->GetLabel() != count) countLabels_[1]->SetLabel(count);
+}

@@ -1,0 +1,502 @@
+// KvView: the section shown, page turns, the typed page label, zoom, back and forward.
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "book/PageLocation.h"
+#include "book/sections/BookImages.h"
+#include "book/sections/PdfDocumentProxy.h"
+#include "book/sections/Section.h"
+#include "book/sections/SectionPDF.h"
+#include "pdf/content/page/PdfPageReader.h"
+#include "pdf/content/page/PdfPlainPageReader.h"
+#include "pdf/document/PdfDocument.h"
+#include "support/core/V5R_Exception.h"
+#include "ui/controls/RegisteredMessages.h"
+#include "ui/controls/UiResources.h"
+#include "ui/controls/page/KvViewCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/view/BookLoader.h"
+#include "ui/view/KvView.h"
+
+namespace {
+
+constexpr int kNoSuchPage = 305;
+constexpr const char* kUnreadableData = "Unable to access data at:\n\n";
+constexpr double kZoomOutStep = 0.7518796992481203;
+
+// The index of the book the document asked for, else of the default book, else 0.
+std::int32_t RequestedBook(Kv::Archive& catalogue, const std::string& code) {
+    bool found = false;
+    const std::size_t index = catalogue.FindBookByCode(code, -1, found);
+    if (found) return static_cast<std::int32_t>(index);
+    Kv::Book* preferred = catalogue.GetDefaultBook();
+    for (std::size_t i = 0; i < catalogue.GetBookCount(); ++i) {
+        if (catalogue.GetBook(i) == preferred) return static_cast<std::int32_t>(i);
+    }
+    return 0;
+}
+
+// What follows the last blank of the typed text ("Page 12" gives "12").
+std::string AfterBlanks(std::string text) {
+    for (std::size_t blank = text.find(' '); blank != std::string::npos; blank = text.find(' ')) {
+        text.erase(0, blank + 1);
+    }
+    return text;
+}
+
+// True when showing the page reads nothing from the network, or when the worker's readers
+// cannot tell and the window's thread reads it as before (hint tables that do not reach it).
+bool PageLoaded(PdfDocument& document, std::int32_t page) {
+    if (!document.IsLinearRoad()) return PdfPlainPageReader(document).PageLoaded(page);
+    try {
+        return PdfPageReader(document).PageLoaded(page);
+    } catch (const V5R_EXCEPTION&) {
+        return true;
+    }
+}
+
+}  // namespace
+
+void KvView::StartOnRequestedSection() {
+    Kv::Archive* catalogue = document_.GetCatalogue();
+    if (!catalogue || catalogue->GetBookCount() == 0 || !ReadsInBackground(catalogue)) {
+        EnterRequestedSection();
+        return SetUpStart();
+    }
+    // The window shows at once and answers while the worker reads the section; the rest of
+    // the start follows once it is in.
+    UpdateControlStates();
+    loader_->Start({nullptr,
+                    catalogue,
+                    RequestedBook(*catalogue, document_.GetRequestedBook()),
+                    document_.GetRequestedSection(),
+                    0,
+                    kBookCover,
+                    {},
+                    false},
+                   [this] {
+                       EnterRequestedSection();
+                       SetUpStart();
+                   });
+}
+
+void KvView::SetUpStart() {
+    CreateTabs();
+    UpdateControlStates();
+    RefreshTitle();
+    const wxSize size = GetClientSize();
+    Layout(size.GetWidth(), size.GetHeight());
+    ApplyBookProductionMode();
+}
+
+void KvView::EnterRequestedSection() {
+    Kv::Archive* catalogue = document_.GetCatalogue();
+    if (!catalogue || catalogue->GetBookCount() == 0) return;
+    const std::int32_t bookIndex = RequestedBook(*catalogue, document_.GetRequestedBook());
+    Kv::Book* book = catalogue->GetBook(static_cast<std::size_t>(bookIndex));
+    if (!book) return;
+    // A catalog or a textbook may be empty still; a directory without sections is damaged.
+    const std::string& type = app_.GetBookTypeText();
+    if (book->GetSectionCount() == 0) {
+        if (type != "catalog" && type != "textbook") Tell(BookFileFailure(*book));
+        return;
+    }
+    const auto sectionIndex =
+        static_cast<std::int32_t>(book->FindSectionByName(document_.GetRequestedSection()));
+    try {
+        if (!OpenSectionOrAnother(nullptr, bookIndex, sectionIndex)) return;
+    } catch (...) {
+        Tell(FailureText(std::current_exception(), book));
+        return;
+    }
+    Kv::KvStateItem& live = history_.Live();
+    live.zoom = kFitPageZoom;
+    if (GoToRequestedHeading()) return;
+    SetPage(kBookCover);
+}
+
+bool KvView::GoToRequestedHeading() {
+    Kv::PageLocation location;
+    if (!FindHeading(document_.GetRequestedHeading(), location)) return false;
+    if (!SetPage(location.GetPageIndex())) return false;
+    ShowLocation(location);
+    return true;
+}
+
+// A PDF file that cannot be read, or whose data is damaged, is told with the program's own text
+// naming the file rather than with the reader's.
+std::shared_ptr<Kv::Document> KvView::OpenSectionDocument(Kv::Section& section) {
+    auto* pdf = dynamic_cast<Kv::SectionPDF*>(&section);
+    if (!pdf) return section.GetDocument(false);
+    try {
+        std::shared_ptr<Kv::Document> document = pdf->GetDocument(false);
+        if (document && pdf->IsOpened()) return document;
+    } catch (...) {
+        // Told below with the file's name.
+    }
+    throw V5R_EXCEPTION(kUnreadableData + pdf->GetPdfPath());
+}
+
+bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                         std::int32_t sectionIndex) {
+    Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
+    Kv::Book* book = catalogue ? catalogue->GetBook(static_cast<std::size_t>(bookIndex)) : nullptr;
+    if (!book) return false;
+    auto* section =
+        dynamic_cast<Kv::Section*>(book->GetSection(static_cast<std::size_t>(sectionIndex)));
+    if (!section) return false;
+    std::shared_ptr<Kv::Document> document = OpenSectionDocument(*section);
+    if (!document || document->GetPageCount() <= 0) return false;
+    current_->SetPage(nullptr);
+    const bool newBook = book != book_;
+    book_ = book;
+    section_ = section;
+    sectionDocument_ = std::move(document);
+    shownPage_ = -1;
+    Kv::KvStateItem& live = history_.Live();
+    live.SetCatalogue(held);
+    // The state names the catalogue shown, so that the link wrapper and the page-view log
+    // that read it find the document's catalogue too.
+    live.catalogue = catalogue;
+    live.SetBook(bookIndex, *book);
+    live.sectionIndex = sectionIndex;
+    live.displayKind = 1;
+    if (tabs_) tabs_->CreateSectionShades(sectionIndex);
+    if (newBook) SetUpBook();
+    SetUpSection();
+    // The records the book file lost are told once the open is done; the rest of the book shows.
+    if (newBook && book->HasUnreadableRecords()) {
+        const std::string text = BookFileFailure(*book);
+        CallAfter([this, text] { Tell(text); });
+    }
+    return true;
+}
+
+bool KvView::OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held,
+                                  std::int32_t bookIndex, std::int32_t sectionIndex) {
+    std::exception_ptr failure;
+    try {
+        return OpenSection(held, bookIndex, sectionIndex);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
+    Kv::Book* book = catalogue->GetBook(static_cast<std::size_t>(bookIndex));
+    const auto count = static_cast<std::int32_t>(book->GetSectionCount());
+    for (std::int32_t other = 0; other < count; ++other) {
+        if (other == sectionIndex || !OpensQuietly(held, bookIndex, other)) continue;
+        const std::string text = FailureText(failure, book);
+        CallAfter([this, text] { Tell(text); });
+        return true;
+    }
+    std::rethrow_exception(failure);
+}
+
+bool KvView::OpensQuietly(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                          std::int32_t sectionIndex) {
+    try {
+        return OpenSection(held, bookIndex, sectionIndex);
+    } catch (...) {
+        // Another damaged section; the first failure is the one told.
+        return false;
+    }
+}
+
+void KvView::UpdateButtons() {
+    UpdateButtonStates();
+    RefreshTitle();
+}
+
+void KvView::OnPreviousPage() {
+    if (history_.Live().pageIndex < 0) return;
+    const std::int32_t previous = PreviousPageIndex();
+    if (previous < 0) return;
+    TurnToPage(previous);
+}
+
+void KvView::TurnToPage(std::int32_t page) {
+    ReadPageThen(page, [this, page] {
+        history_.BeginChange();
+        SetPage(page);
+        history_.EndChange();
+        UpdateButtons();
+    });
+}
+
+void KvView::ReadPageThen(std::int32_t page, std::function<void()> then) {
+    const std::shared_ptr<PdfDocument> document = OnlinePdf();
+    ReadPageThen(page, document && document->GetDoubleTruckMode() == ')', std::move(then));
+}
+
+void KvView::ReadPageThen(std::int32_t page, bool facing, std::function<void()> then) {
+    if (IsReadingPlace()) return;
+    auto readable = [this, page, facing, then = std::move(then)] {
+        if (ReadsPage(page, facing)) then();
+    };
+    std::vector<std::int32_t> pages = PagesToRead(page, facing);
+    if (pages.empty()) return ReadNotePartnerThen(page, std::move(readable));
+    loader_->StartPageRead(OnlinePdf(), std::move(pages),
+                           [this, page, readable = std::move(readable)]() mutable {
+                               ReadNotePartnerThen(page, std::move(readable));
+                           });
+}
+
+std::int32_t KvView::PageToRead(std::int32_t page) {
+    if (page >= 0) return page;
+    if (page == kBookCover) {
+        const std::shared_ptr<Kv::BookImages> images = book_->GetImages();
+        if (images && images->cover) return -1;
+    }
+    if (page <= kSectionCover && section_->GetSectionImage()) return -1;
+    return 0;
+}
+
+bool KvView::ReadsPage(std::int32_t page, bool facing) {
+    if (!section_ || !sectionDocument_) return true;
+    try {
+        const std::int32_t index = PageToRead(page);
+        if (index < 0 || index >= sectionDocument_->GetPageCount()) return true;
+        sectionDocument_->GetPage(index);
+        const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());
+        const std::int32_t beside =
+            facing && proxy ? BookLoader::FacingNeighbour(*proxy->GetPdfDocument(), index) : -1;
+        if (beside >= 0) sectionDocument_->GetPage(beside);
+        return true;
+    } catch (...) {
+        TellUnreadablePage(std::current_exception());
+        return false;
+    }
+}
+
+void KvView::TellUnreadablePage(const std::exception_ptr& error) {
+    const auto* pdf = dynamic_cast<const Kv::SectionPDF*>(section_);
+    Tell(pdf ? kUnreadableData + pdf->GetPdfPath() : FailureText(error, book_));
+    ShowPageLabel();
+}
+
+void KvView::ShowPageLabel() {
+    const std::int32_t shown = history_.Live().pageIndex;
+    pageBox_->ChangeValue(wxString::FromUTF8(shownDocument_ ? TrimmedLabel(shown) : std::string()));
+}
+
+void KvView::ReadNotePartnerThen(std::int32_t page, std::function<void()> then) {
+    const std::shared_ptr<PdfDocument> document = OnlinePdf();
+    if (!document || page < 0 || page >= document->GetPageCount() || !PageLoaded(*document, page))
+        return then();
+    std::int32_t partner = -1;
+    try {
+        partner = document->GetNotePartner(page);
+    } catch (const V5R_EXCEPTION&) {
+        // Showing the page meets the failure again and tells it.
+    }
+    if (partner < 0 || PageLoaded(*document, partner)) return then();
+    loader_->StartPageRead(document, {partner}, std::move(then));
+}
+
+void KvView::ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then) {
+    if (IsReadingPlace()) return;
+    const Kv::KvStateItem::Target found = target.Resolve(document_.GetCatalogue());
+    // A state that cannot be shown any more is passed over as it always was.
+    if (!found.Found()) return then();
+    if (found.section == section_) return ReadPageThen(target.pageIndex, std::move(then));
+    if (!ReadsInBackground(found.catalogue)) return then();
+    loader_->Start({target.GetHeldCatalogue(),
+                    found.catalogue,
+                    target.bookIndex,
+                    {},
+                    target.sectionIndex,
+                    target.pageIndex,
+                    {},
+                    target.facingPages == 1},
+                   std::move(then));
+}
+
+void KvView::ReadSectionThen(std::int32_t section, std::int32_t page, std::function<void()> then) {
+    if (IsReadingPlace()) return;
+    Kv::Archive* catalogue = GetCurrentCatalogue();
+    if (!ReadsInBackground(catalogue)) return then();
+    const Kv::KvStateItem& live = history_.GetCurrent();
+    loader_->Start({live.GetHeldCatalogue(),
+                    catalogue,
+                    live.bookIndex,
+                    {},
+                    section,
+                    page,
+                    {},
+                    live.facingPages == 1},
+                   std::move(then));
+}
+
+std::shared_ptr<PdfDocument> KvView::OnlinePdf() const {
+    if (!ReadsInBackground(GetCurrentCatalogue())) return nullptr;
+    const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());
+    if (!proxy) return nullptr;
+    const std::shared_ptr<PdfDocument>& document = proxy->GetPdfDocument();
+    return document && document->IsUrl() ? document : nullptr;
+}
+
+std::vector<std::int32_t> KvView::PagesToRead(std::int32_t page, bool facing) const {
+    const std::shared_ptr<PdfDocument> document = OnlinePdf();
+    if (!document || page < 0 || page >= document->GetPageCount()) return {};
+    std::vector<std::int32_t> pages;
+    const std::int32_t beside = facing ? BookLoader::FacingNeighbour(*document, page) : -1;
+    for (const std::int32_t shown : {page, beside}) {
+        if (shown >= 0 && !PageLoaded(*document, shown)) pages.push_back(shown);
+    }
+    return pages;
+}
+
+std::int32_t KvView::PreviousPageIndex() const {
+    // A spread may be shown from its right page: the page before it precedes its left page.
+    Kv::Page* shown = current_ ? current_->GetPage() : nullptr;
+    if (shown && shown->IsDoubleTruck()) return shown->GetPageIndex() - 1;
+    return shownPage_ - 1;
+}
+
+std::int32_t KvView::NextPageIndex() const {
+    // A spread may be shown from its right page: the next page follows the spread's right page.
+    Kv::Page* shown = current_ ? current_->GetPage() : nullptr;
+    if (shown && shown->IsDoubleTruck()) return shown->GetPageIndex() + 2;
+    return shownPage_ + 1;
+}
+
+void KvView::OnNextPage() {
+    if (history_.Live().pageIndex < 0 && sectionDocument_) {
+        history_.BeginChange();
+        SetPage(kOpeningPage);
+        history_.EndChange();
+        UpdateButtons();
+        return;
+    }
+    const std::int32_t next = NextPageIndex();
+    if (!sectionDocument_ || next >= sectionDocument_->GetPageCount()) return;
+    TurnToPage(next);
+}
+
+void KvView::GoToTypedLabel(const std::string& typed) {
+    if (!sectionDocument_) return;
+    std::string text = AfterBlanks(typed);
+    std::int32_t target = 0;
+    if (!sectionDocument_->FindPageByLabel(text, target)) {
+        std::string shown;
+        if (shownPage_ >= 0) sectionDocument_->GetPageLabel(shownPage_, shown);
+        std::erase(shown, ' ');
+        const std::size_t hyphen = shown.find('-', 1);
+        if (hyphen != std::string::npos && text.find('-', 1) == std::string::npos) {
+            text = shown.substr(0, shown.find('-')) + "-" + text;
+        }
+        if (text.find("9999") != std::string::npos) {
+            target = sectionDocument_->GetPageCount() - 1;
+        } else if (!sectionDocument_->FindPageByLabel(text, target)) {
+            Tell(UiResources::LoadString(kNoSuchPage));
+            return;
+        }
+    }
+    if (target == shownPage_) return;
+    TurnToPage(target);
+}
+
+void KvView::ChangeZoom(double zoom) {
+    Kv::KvStateItem& live = history_.Live();
+    if (live.zoom == zoom) return;
+    history_.BeginChange();
+    SetZoom(zoom);
+    StoreZoomScale(zoom);
+    history_.EndChange();
+    UpdateButtons();
+}
+
+void KvView::OnZoomIn() { ChangeZoom(std::min(current_->GetScale() * kZoomStep, kMaxScale)); }
+
+void KvView::OnZoomOut() {
+    const double scale = current_->GetScale() * kZoomOutStep;
+    ChangeZoom(scale < current_->GetFitPageScale() ? kFitPageZoom : scale);
+}
+
+void KvView::OnBack() { StepHistory(-1); }
+
+void KvView::OnForward() { StepHistory(1); }
+
+void KvView::StepHistory(int direction) {
+    if (IsReadingPlace()) return;
+    const std::size_t from = history_.GetCurrentIndex();
+    const std::size_t count = history_.GetCount();
+    auto step = [this, direction, from, count] {
+        // A zoom made while the entry was read has recorded a place of its own since: the
+        // step no longer leads to the entry read, and the later action stands.
+        if (history_.GetCurrentIndex() != from || history_.GetCount() != count) return;
+        const auto show = [this](const Kv::KvStateItem& target, std::string& why) {
+            return ShowState(target, why);
+        };
+        const std::string message =
+            direction < 0 ? history_.StepBack(show) : history_.StepForward(show);
+        if (!message.empty()) Tell(message);
+        UpdateButtons();
+    };
+    const bool none = direction < 0 ? from == 0 : from + 1 >= history_.GetCount();
+    if (none) return step();
+    ReadStateThen(history_.GetEntry(direction < 0 ? from - 1 : from + 1), std::move(step));
+}
+
+// A state whose place was a web page shows that page again; a picture cover is shown by its
+// page already.
+void KvView::ShowStateWebPage(const Kv::KvStateItem& target) {
+    if (target.displayKind != kShowsWebPage || target.text.empty()) return;
+    const Kv::KvStateItem& live = history_.Live();
+    if (live.displayKind == kShowsWebPage && live.text == target.text) return;
+    ShowHtmlPage(target.text);
+}
+
+void KvView::RestorePlaceOnPage(const Kv::KvStateItem& target) {
+    Kv::KvStateItem& live = history_.Live();
+    if (live.displayKind != kShowsPage || !current_->GetPage()) return;
+    current_->ScrollTo(static_cast<std::int32_t>(target.scrollX),
+                       static_cast<std::int32_t>(target.scrollY));
+    current_->GetScrollPosition(live.scrollX, live.scrollY);
+    // A place without a caret keeps the point 0, 0.
+    if (target.pointX == 0 && target.pointY == 0) return;
+    current_->SetCaretAt(target.pointX, target.pointY, false);
+    live.pointX = target.pointX;
+    live.pointY = target.pointY;
+}
+
+void KvView::OnPageScrolled(RegisteredMessageEvent&) {
+    Kv::KvStateItem& live = history_.Live();
+    current_->GetScrollPosition(live.scrollX, live.scrollY);
+}
+
+bool KvView::ShowState(const Kv::KvStateItem& target, std::string& message) {
+    const Kv::KvStateItem::Target found = target.Resolve(document_.GetCatalogue());
+    if (!found.Found()) {
+        message = found.message;
+        return false;
+    }
+    const Kv::KvStateItem before = history_.Live();
+    const bool sameSection = found.section == section_;
+    const bool sameBook = found.book == book_;
+    try {
+        if (!sameSection &&
+            !OpenSection(target.GetHeldCatalogue(), target.bookIndex, target.sectionIndex)) {
+            return false;
+        }
+        history_.Live().zoom = target.zoom;
+        history_.Live().tabIndex = target.tabIndex;
+        // The entry's page shows at the entry's zoom, even right after a cover.
+        if (target.pageIndex >= 0) zoomReset_ = false;
+        if (SetPage(target.pageIndex)) {
+            RestorePlaceOnPage(target);
+            if (!sameBook) SetUpBookTabs();
+            if (tabs_ && target.tabIndex != tabs_->GetCurSel()) ShowTab(target.tabIndex);
+            ShowStateWebPage(target);
+            return true;
+        }
+    } catch (...) {
+        message = FailureText(std::current_exception(), found.book);
+    }
+    RestoreShown(before);
+    return false;
+}

@@ -1,0 +1,45 @@
+// KvView: the open book's sticky notes (ViewNotes), the add-note command and the note panes.
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "book/sections/PdfArticleRef.h"
+#include "book/sections/Section.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/view/KvView.h"
+
+Kv::StickyNoteList* KvView::GetNotes() {
+    if (!book_) return nullptr;
+    return notes_.For(*book_, [this](const std::string& text) { Tell(text); });
+}
+
+void KvView::UpdateNoteTarget() {
+    MFC_Controls::PageCtrl::NoteTarget target;
+    target.notes = GetNotes();
+    const Kv::KvStateItem& live = history_.Live();
+    if (Kv::Archive* catalogue = GetCurrentCatalogue())
+        target.cataloguePath = catalogue->GetDisplayName();
+    if (book_) {
+        target.bookCode = book_->GetCode();
+        target.bookYear = book_->GetYear();
+    }
+    target.sectionIndex = live.sectionIndex;
+    target.pageIndex = live.pageIndex;
+    if (section_) {
+        target.sectionName = section_->GetName();
+        target.sectionType = section_->GetSectionType();
+        target.articleTitleAt = [section = section_](const Kv::PageLocation& place) {
+            return PdfArticleRef(section->GetArticleAt(place, false)).GetTitle();
+        };
+    }
+    target.notesChanged = [this] { RefreshNotePanes(); };
+    target.tell = [this](const std::string& text) { Tell(text); };
+    current_->SetNoteTarget(std::move(target));
+}
+
+void KvView::OnAddNote() {
+    current_->AddStickyNote();
+    current_->SetFocus();
+}
+
+void KvView::RefreshNotePanes() {
+    if (tabs_) tabs_->RefreshNotes();
+}

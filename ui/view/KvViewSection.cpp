@@ -1,0 +1,123 @@
+// KvView: the set-up of a newly entered section, the title view over the page, and outlines of
+// page locations drawn for the panes.
+#include <algorithm>
+#include <cctype>
+
+#include "book/Book.h"
+#include "book/PageLocation.h"
+#include "book/sections/Document.h"
+#include "book/sections/Section.h"
+#include "pdf/content/page/Page.h"
+#include "ui/controls/page/KvViewCtrl.h"
+#include "ui/controls/page/KvfCtrl.h"
+#include "ui/controls/page/PageCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/view/KvView.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+// The size of the mark drawn for a location without rectangles, in page units.
+constexpr double kPointMark = 0.0;
+
+std::uint32_t ColorRef(const std::array<std::uint8_t, 3>& rgb) {
+    return static_cast<std::uint32_t>(rgb[0]) | static_cast<std::uint32_t>(rgb[1]) << 8 |
+           static_cast<std::uint32_t>(rgb[2]) << 16;
+}
+
+}  // namespace
+
+std::string KvView::CleanHeadingText(std::string text) {
+    for (const char* pair : {" -", "--"}) {
+        for (std::size_t at = text.find(pair); at != std::string::npos; at = text.find(pair)) {
+            text.replace(at, 2, "-");
+        }
+    }
+    return text;
+}
+
+void KvView::SetUpSection() {
+    if (!section_) return;
+    // The control that will show the section's pages: the one shown now may be the other kind.
+    const bool pageDescription = sectionDocument_ && sectionDocument_->IsPageDescription();
+    MFC_Controls::PageCtrl& control =
+        pageDescription ? static_cast<MFC_Controls::PageCtrl&>(*kvf_) : *pdf_;
+    if (section_->HasOverlayRGB()) {
+        control.SetKnockout(1, ColorRef(section_->GetOverlayRGB()));
+    } else {
+        control.SetKnockout(0, kWhite);
+    }
+    control.SetDeviceFlag(section_->GetAlternateRenderFlags());
+    // A PDF page's words, and so the text at its caret, come through the text layer, which only
+    // an interactive section whose document has article threads turns on; a page-description
+    // page always has its listing text.
+    const bool textLayer = section_->HasArticles();
+    if (textLayer) {
+        control.EnableTextLayer();
+    } else {
+        control.DisableTextLayer();
+    }
+    sectionHasTitleText_ = pageDescription || textLayer;
+    StartBanners();
+    ShowLogoForTab();
+    MeasureSectionLabels();
+    UpdateControlStates();
+}
+
+bool KvView::IsBookTabSelected() const {
+    if (!tabs_) return true;
+    const ViewTabs::Kind kind = tabs_->KindAt(tabs_->GetCurSel());
+    return kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
+}
+
+// The document's title, which the frame shows, becomes the book's name.
+void KvView::RefreshTitle() {
+    if (!book_ || book_->GetSectionCount() == 0) return;
+    const wxSize size = GetClientSize();
+    if (!settings_.magnifierOn || !IsBookTabSelected() || history_.Live().pageIndex < 0) {
+        if (!title_->IsShown()) return;
+        title_->Hide();
+        Layout(size.GetWidth(), size.GetHeight());
+        return;
+    }
+    SetHeadingBanners();
+    std::string title;
+    current_->GetCaretWordText(title);
+    if (!title.empty()) title.insert(0, " ");
+    if (section_ && section_->IsUpperCaseKvView()) {
+        for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    title_->SetText(title);
+    current_->SetLabel(wxString::FromUTF8(CleanHeadingText(title)));
+    const bool show = !title.empty();
+    if (show == title_->IsShown()) {
+        title_->Refresh();
+        return;
+    }
+    title_->Show(show);
+    Layout(size.GetWidth(), size.GetHeight());
+}
+
+void KvView::OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb,
+                             const std::string& flags) {
+    if (!current_ || location.IsEmpty()) return;
+    if (location.GetRectangles().empty()) {
+        current_->AddHighlightAt(
+            v5r::Rect(location.GetX(), location.GetY(), kPointMark, kPointMark), rgb, flags, true);
+        return;
+    }
+    Kv::Page* shown = current_->GetPage();
+    if (!shown) return;
+    // On a spread the right page's rectangles are moved into the spread's space.
+    const bool rightHalf =
+        shown->IsDoubleTruck() && location.GetPageIndex() != shown->GetPageIndex();
+    if (!rightHalf && location.GetPageIndex() != shownPage_) return;
+    for (v5r::Rect rect : location.GetRectangles()) {
+        if (rightHalf) {
+            const v5r::Point corner = current_->RightPageToSpreadPoint(rect.x, rect.y);
+            rect.x = corner.x;
+            rect.y = corner.y;
+        }
+        current_->AddHighlightAt(rect, rgb, flags, true);
+    }
+}

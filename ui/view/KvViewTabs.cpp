@@ -1,0 +1,474 @@
+// KvView: the tab strip, the saved state of each tab, tab switching, and section and book
+// switching.
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "book/Archive.h"
+#include "book/Book.h"
+#include "book/sections/BookImages.h"
+#include "book/sections/Section.h"
+#include "support/core/Ascii.h"
+#include "support/core/Paths.h"
+#include "support/core/V5R_Exception.h"
+#include "support/core/Version.h"
+#include "support/online/V5R_HttpProtocol.h"
+#include "ui/controls/UiResources.h"
+#include "ui/controls/page/KvViewCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/controls/skin/StaticBoxCtrl.h"
+#include "ui/view/BookLoader.h"
+#include "ui/view/KvView.h"
+#include "ui/view/ListFillLock.h"
+
+namespace {
+
+constexpr int kBackground = 178;
+constexpr int kLightFrame = 177;
+constexpr int kDarkFrame = 180;
+constexpr int kTearPagesSwitch = 271;
+constexpr int kDirectoriesSwitch = 254;
+constexpr int kSingleTabLook = 294;
+// The height a single tab without its look gives up.
+constexpr int kTabRowHeight = 30;
+constexpr int kPageFrame = 1025;
+constexpr std::int32_t kWebPage = 0;
+constexpr std::int32_t kResultList = 3;
+constexpr const char* kNoSuchSection = "The section cannot be shown: it has no pages.";
+constexpr std::int32_t kCoverPage = -2;
+constexpr double kNoZoomChosen = -4.0;
+const wxSize kTabItem(80, 24);
+constexpr const char* kUnreadableData = "Unable to access data at:\n\n";
+constexpr const char* kInternalError = "Internal Application Error";
+
+bool HasDatabase(Kv::Book& book) {
+    const std::shared_ptr<Kv::BookImages> images = book.GetImages();
+    return images && !images->databases.empty();
+}
+
+bool WantsDirectories(Kv::Archive& catalogue, const std::string& programFolder) {
+    const std::string choice = v5r::AsciiUpperCopy(UiResources::LoadString(kDirectoriesSwitch));
+    if (choice == "NO") return false;
+    if (choice == "YES") return true;
+    if (catalogue.GetParentArchive() || catalogue.GetBookCount() > 1) return true;
+    std::error_code error;
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(programFolder) / "xtr" / "mapus.htm", error);
+}
+
+}  // namespace
+
+// The program's own texts say what failed; a standard library's text ("vector::_M_range_check")
+// is no message for a user, so such a failure names the book whose data could not be read.
+std::string KvView::FailureText(const std::exception_ptr& error, const Kv::Book* book) {
+    const std::string unreadable =
+        book ? kUnreadableData + book->GetFolder() : std::string(kInternalError);
+    try {
+        std::rethrow_exception(error);
+    } catch (const V5R_EXCEPTION& thrown) {
+        return thrown.what();
+    } catch (const std::string& thrown) {
+        return thrown;
+    } catch (const char* thrown) {
+        return thrown ? thrown : "";
+    } catch (...) {
+        return unreadable;
+    }
+}
+
+std::string KvView::BookFileFailure(const Kv::Book& book) {
+    return kUnreadableData + book.GetFolder() + book.GetFileName();
+}
+
+Kv::Archive* KvView::GetCurrentCatalogue() const {
+    Kv::Archive* held = history_.GetCurrent().catalogue;
+    return held ? held : document_.GetCatalogue();
+}
+
+void KvView::CreateTabs() {
+    tabs_ = ViewTabs::Make(*this, kTabStrip);
+    if (!tabs_) return;
+    tabs_->SetBkColor(UiResources::LoadColor(kBackground));
+    tabs_->SetItemSize(kTabItem);
+    tabs_->SetSelectionHandlers([this] { OnTabChanging(); }, [this] { OnTabChanged(); });
+    const wxColour light = UiResources::LoadColor(kLightFrame);
+    const wxColour dark = UiResources::LoadColor(kDarkFrame);
+    if (v5r::AsciiUpperCopy(UiResources::LoadString(kTearPagesSwitch)) != "OFF") {
+        tabs_->AddTab(ViewTabs::kTearPages, light, dark);
+    }
+    Kv::Archive* catalogue = document_.GetCatalogue();
+    if (catalogue && WantsDirectories(*catalogue, app_.GetProgramFolder())) {
+        tabs_->AddTab(ViewTabs::kDirectories, light, dark);
+    }
+    if (book_) AddTabsForBook(*book_);
+    if (tabs_->GetCount() == 1) {
+        const bool keepLook = v5r::AsciiUpperCopy(UiResources::LoadString(kSingleTabLook)) == "YES";
+        tabs_->DisableStrip(!keepLook);
+    }
+    ResetTabStates();
+    ChooseStartTab();
+}
+
+void KvView::AddTabsForBook(Kv::Book& book) {
+    const wxColour light = UiResources::LoadColor(kLightFrame);
+    const wxColour dark = UiResources::LoadColor(kDarkFrame);
+    std::string type = app_.GetBookTypeText();
+    v5r::ToAsciiLower(type);
+    if (book.GetSectionCount() > 0) {
+        if (type == "catalog") {
+            tabs_->AddTab(ViewTabs::kCatalog, light, dark);
+        } else if (type == "textbook") {
+            tabs_->AddTab(ViewTabs::kTextBook, light, dark);
+        } else {
+            tabs_->AddTab(ViewTabs::kView, light, dark);
+        }
+    }
+    if (HasDatabase(book)) tabs_->AddTab(ViewTabs::kReverseSearch, light, dark);
+}
+
+void KvView::ChooseStartTab() {
+    for (ViewTabs::Kind kind :
+         {ViewTabs::kView, ViewTabs::kCatalog, ViewTabs::kTextBook, ViewTabs::kReverseSearch,
+          ViewTabs::kTearPages, ViewTabs::kDirectories}) {
+        const int index = tabs_->IndexOf(kind);
+        if (index < 0) continue;
+        history_.Live().tabIndex = index;
+        tabs_->Select(index);
+        ShowTab(index);
+        return;
+    }
+}
+
+void KvView::ResetTabStates() {
+    Kv::KvStateItem fresh = history_.GetCurrent();
+    fresh.pageIndex = kCoverPage;
+    fresh.zoom = kNoZoomChosen;
+    fresh.pointX = fresh.pointY = fresh.scrollX = fresh.scrollY = 0;
+    const std::filesystem::path folder(app_.GetProgramFolder());
+    for (int kind = 0; kind < ViewTabs::kKindCount; ++kind) {
+        Kv::KvStateItem& state = tabStates_[static_cast<std::size_t>(kind)];
+        state = fresh;
+        state.tabIndex = tabs_->IndexOf(static_cast<ViewTabs::Kind>(kind));
+        state.displayKind = kind == ViewTabs::kReverseSearch ? kResultList : 1;
+        state.text.clear();
+    }
+    tabStates_[ViewTabs::kDirectories].displayKind = kWebPage;
+    tabStates_[ViewTabs::kDirectories].text = (folder / "xtr" / "mapus.htm").string();
+    tabStates_[ViewTabs::kTearPages].displayKind = kWebPage;
+    tabStates_[ViewTabs::kTearPages].text = (folder / "xtr" / "tearpage.htm").string();
+}
+
+void KvView::SaveTabState() {
+    if (!tabs_) return;
+    const ViewTabs::Kind kind = tabs_->KindAt(history_.GetCurrent().tabIndex);
+    if (kind == ViewTabs::kKindCount) return;
+    tabStates_[kind] = history_.GetCurrent();
+}
+
+void KvView::OnTabChanging() {
+    SaveTabState();
+    history_.BeginChange();
+    ++tabChangeDepth_;
+}
+
+void KvView::OnTabChanged() {
+    const int index = tabs_->GetCurSel();
+    Kv::KvStateItem target = history_.GetCurrent();
+    const ViewTabs::Kind kind = tabs_->KindAt(index);
+    if (kind != ViewTabs::kKindCount) TakeTabPlace(kind, target);
+    target.tabIndex = index;
+    std::string message;
+    if (!ShowState(target, message) && !message.empty()) Tell(message);
+    history_.Live().tabIndex = index;
+    ShowTab(index);
+    if (tabChangeDepth_ > 0) {
+        --tabChangeDepth_;
+        history_.EndChange();
+    }
+    UpdateButtons();
+}
+
+void KvView::TakeTabPlace(ViewTabs::Kind kind, Kv::KvStateItem& target) const {
+    const Kv::KvStateItem& saved = tabStates_[kind];
+    const bool bookTab =
+        kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
+    const bool tearPage = kind == ViewTabs::kTearPages && saved.displayKind == kShowsPage;
+    if ((bookTab || tearPage) && saved.pageIndex >= 0) {
+        const std::string text = target.text;
+        target = saved;
+        if (bookTab) target.text = text;
+        return;
+    }
+    if (bookTab) {
+        // A book tab entered from a web page shows the book's page again.
+        target.displayKind = kShowsPage;
+    } else if (kind == ViewTabs::kDirectories || kind == ViewTabs::kTearPages) {
+        target.displayKind = saved.displayKind;
+        target.text = saved.text;
+    }
+}
+
+void KvView::SelectTab(int index) {
+    if (!tabs_ || index < 0 || index >= tabs_->GetCount()) return;
+    history_.BeginChange();
+    SaveTabState();
+    tabs_->Select(index);
+    ++tabChangeDepth_;
+    OnTabChanged();
+    history_.EndChange();
+}
+
+void KvView::SelectNextTab() {
+    if (!tabs_ || tabs_->GetCount() == 0) return;
+    const int current = tabs_->GetCurSel();
+    const int next = (current + 1) % tabs_->GetCount();
+    if (next != current) SelectTab(next);
+}
+
+void KvView::ShowTab(int index) {
+    history_.Live().tabIndex = index;
+    if (tabs_ && tabs_->GetCurSel() != index) tabs_->Select(index);
+    auto* frame = dynamic_cast<MFC_Controls::StaticBoxCtrl*>(FindWindow(kPageFrame));
+    if (frame && tabs_) {
+        const wxColour colour = tabs_->GetPageColour(index);
+        frame->SetColors(colour, colour);
+        frame->Refresh();
+    }
+    UpdateControlStates();
+    if (tabs_) ShowListingsForTab(tabs_->KindAt(index));
+    ShowBannersForTab();
+    ShowLogoForTab();
+    const wxSize size = GetClientSize();
+    Layout(size.GetWidth(), size.GetHeight());
+}
+
+bool KvView::BannersWanted() const {
+    if (!book_ || book_->GetSectionCount() == 0) return false;
+    return !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages;
+}
+
+void KvView::ShowBannersForTab() {
+    if (BannersWanted() == banners_->BannersVisible()) return;
+    if (BannersWanted()) {
+        banners_->ShowBanners();
+    } else {
+        banners_->HideBanners();
+    }
+}
+
+void KvView::ShowLogoForTab() {
+    const ViewTabs::Kind kind = tabs_ ? tabs_->KindAt(tabs_->GetCurSel()) : ViewTabs::kView;
+    const bool skinOnly = kind == ViewTabs::kDirectories || kind == ViewTabs::kTearPages;
+    Kv::Book* shown = skinOnly ? nullptr : book_;
+    if (shown == logoBook_ || !GetButton(kLogo)) return;
+    logoBook_ = shown;
+    SetLogoButton(shown == nullptr);
+}
+
+void KvView::LayoutTabStrip(const wxRect& pageFrame) {
+    if (!tabs_) return;
+    const wxWindow* strip = FindWindow(kBannerStrip);
+    const int bottom =
+        strip && banners_->IsShown() ? strip->GetPosition().y : GetClientSize().GetHeight();
+    // Without the logo the strip takes its place at the top; a single tab without the
+    // single-tab look gives up its tab row's height.
+    int top = IsLogoAllowed() ? pageFrame.GetTop() + 3 : 0;
+    const bool single = tabs_->GetCount() == 1 &&
+                        v5r::AsciiUpperCopy(UiResources::LoadString(kSingleTabLook)) != "YES";
+    if (single) top = std::max(top - kTabRowHeight, 0);
+    wxWindow& tabStrip = tabs_->GetStrip();
+    tabStrip.SetSize(0, top, pageFrame.GetLeft() + 8, std::max(bottom - top, 0));
+    // A folded strip is hidden, and with it its tab page, a window of the view that stands over
+    // it: left shown, the page would stay painted where it stood and take the page's clicks.
+    tabStrip.Show(!tabsPaneHidden_);
+}
+
+void KvView::RestoreShown(const Kv::KvStateItem& before) {
+    try {
+        const Kv::KvStateItem::Target found = before.Resolve(document_.GetCatalogue());
+        if (found.Found() && found.section != section_) {
+            OpenSection(before.GetHeldCatalogue(), before.bookIndex, before.sectionIndex);
+        }
+    } catch (...) {
+        // What was shown opened a moment ago; should it fail now the view keeps its page.
+    }
+    history_.Live() = before;
+    SetPage(before.pageIndex);
+}
+
+// Where the bytes come from decides, never the catalogue's own "Protocol2" record: a server that
+// leaves it out must not make the window wait for the network. A catalogue's books lie in its
+// folder, so a catalogue behind a URL has its books there too.
+bool KvView::ReadsInBackground(Kv::Archive* catalogue) {
+    return catalogue && v5r::IsUrl(catalogue->GetFilePath());
+}
+
+bool KvView::IsReadingPlace() const { return loader_ && loader_->IsBusy(); }
+
+void KvView::GoToSection(std::int32_t section, std::int32_t page) {
+    if (!book_ || book_->GetSectionCount() == 0 || IsReadingPlace()) return;
+    if (section == history_.GetCurrent().sectionIndex && section_) {
+        return ReadPageThen(page, [this, page] { SetPage(page); });
+    }
+    ReadSectionThen(section, page, [this, section, page] { EnterSection(section, page); });
+}
+
+void KvView::EnterSection(std::int32_t section, std::int32_t page) {
+    if (!book_ || book_->GetSectionCount() == 0) return;
+    const Kv::KvStateItem before = history_.GetCurrent();
+    history_.BeginChange();
+    std::string message;
+    // A page that cannot be read was told by SetPage; the view goes back to what it showed.
+    bool shown = false;
+    try {
+        if (OpenSection(before.GetHeldCatalogue(), before.bookIndex, section)) {
+            history_.Live().zoom = before.zoom;
+            shown = SetPage(page);
+        } else {
+            message = kNoSuchSection;
+        }
+    } catch (...) {
+        message = FailureText(std::current_exception(), book_);
+    }
+    if (!shown) RestoreShown(before);
+    history_.EndChange();
+    UpdateButtons();
+    if (!message.empty()) Tell(message);
+}
+
+bool KvView::OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                             const std::string& sectionName, std::int32_t page) {
+    return OpenPlace(std::move(catalogue), book, sectionName, page, false);
+}
+
+bool KvView::OpenBookSectionOrUpgrade(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                                      const std::string& sectionName, std::int32_t page) {
+    return OpenPlace(std::move(catalogue), book, sectionName, page, true);
+}
+
+bool KvView::OpenPlace(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
+                       const std::string& sectionName, std::int32_t page, bool upgradeCheck) {
+    SaveTabState();
+    Kv::Archive* target = catalogue ? catalogue.get() : document_.GetCatalogue();
+    if (!target) return false;
+    const Kv::KvStateItem live = history_.GetCurrent();
+    const bool sameBook = target == GetCurrentCatalogue() && book == live.bookIndex && book_;
+    if (IsReadingPlace() || (!sameBook && ListFillLock::IsHeld())) return false;
+    if (!sameBook) return OpenOtherBook(catalogue, *target, book, sectionName, page, upgradeCheck);
+    if (upgradeCheck && UpgradeIfTooOld(*target, book)) return false;
+    const auto section = static_cast<std::int32_t>(book_->FindSectionByName(sectionName));
+    const auto enter = [this, section, page] {
+        EnterSection(section, page);
+        if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages) ChooseStartTab();
+        return history_.GetCurrent().sectionIndex == section;
+    };
+    if (section == live.sectionIndex && section_) {
+        ReadPageThen(page, [this, page] {
+            SetPage(page);
+            if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages)
+                ChooseStartTab();
+        });
+        return true;
+    }
+    if (!ReadsInBackground(target)) return enter();
+    return loader_->Start(
+        {live.GetHeldCatalogue(), target, book, {}, section, page, {}, live.facingPages == 1},
+        enter);
+}
+
+bool KvView::OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive& target,
+                           std::int32_t book, const std::string& sectionName, std::int32_t page,
+                           bool upgradeCheck) {
+    v5r::SetProgressCallback(ReadsInBackground(&target) ? &KvView::DownloadProgressCallback
+                                                        : nullptr);
+    if (!ReadsInBackground(&target)) {
+        if (upgradeCheck && UpgradeIfTooOld(target, book)) return false;
+        return SwitchBook(held, book, sectionName, page);
+    }
+    // The worker downloads into the cache folders of the book it reads.
+    if (book >= 0 && static_cast<std::size_t>(book) < target.GetBookCount())
+        app_.SelectCacheFolders(target.GetBook(static_cast<std::size_t>(book))->GetCode());
+    std::optional<v5r::Version> version;
+    if (upgradeCheck) version = app_.GetProgramVersion();
+    // The worker reads the book's file before anything else, so the check in the
+    // continuation finds it read.
+    return loader_->Start({held, &target, book, sectionName, 0, page, version, false},
+                          [this, held, catalogue = &target, book, sectionName, page, upgradeCheck] {
+                              if (upgradeCheck && UpgradeIfTooOld(*catalogue, book)) return;
+                              SwitchBook(held, book, sectionName, page);
+                          });
+}
+
+bool KvView::UpgradeIfTooOld(Kv::Archive& catalogue, std::int32_t book) {
+    if (book < 0 || static_cast<std::size_t>(book) >= catalogue.GetBookCount()) return false;
+    Kv::Book* chosen = catalogue.GetBook(static_cast<std::size_t>(book));
+    try {
+        if (!chosen || !chosen->IsNewerAppRequired(app_.GetProgramVersion())) return false;
+    } catch (const V5R_EXCEPTION&) {
+        return false;
+    }
+    app_.RunUpgrade(&catalogue);
+    return true;
+}
+
+bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,
+                        const std::string& sectionName, std::int32_t page) {
+    const Kv::KvStateItem before = history_.GetCurrent();
+    Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
+    history_.BeginChange();
+    std::string message;
+    // A page that cannot be read was told by SetPage; the view goes back to what it showed.
+    bool shown = false;
+    Kv::Book* next = nullptr;
+    try {
+        next = catalogue->GetBook(static_cast<std::size_t>(book));
+        if (!next) throw V5R_EXCEPTION("The book is no longer in the catalogue.");
+        app_.SelectCacheFolders(next->GetCode());
+        const auto section = static_cast<std::int32_t>(next->FindSectionByName(sectionName));
+        if (OpenSection(held, book, section)) {
+            history_.Live().zoom = kFitPageZoom;
+            shown = SetPage(page);
+        } else {
+            message = kNoSuchSection;
+        }
+    } catch (...) {
+        message = FailureText(std::current_exception(), next);
+    }
+    if (!shown) {
+        RestoreShown(before);
+        history_.EndChange();
+        UpdateButtons();
+        if (!message.empty()) Tell(message);
+        return false;
+    }
+    SetUpBookTabs();
+    history_.EndChange();
+    UpdateButtons();
+    return true;
+}
+
+void KvView::SetUpBookTabs() {
+    if (!tabs_) return;
+    const bool onTearPages = tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kTearPages;
+    tabs_->RemoveTab(ViewTabs::kReverseSearch);
+    std::string type = app_.GetBookTypeText();
+    v5r::ToAsciiLower(type);
+    if (type != "catalog" && type != "textbook" && book_->GetSectionCount() == 0) {
+        tabs_->RemoveTab(ViewTabs::kView);
+    }
+    AddTabsForBook(*book_);
+    for (int kind = 0; kind < ViewTabs::kKindCount; ++kind) {
+        tabStates_[static_cast<std::size_t>(kind)].tabIndex =
+            tabs_->IndexOf(static_cast<ViewTabs::Kind>(kind));
+    }
+    tabs_->UpdateSectionCombo();
+    tabs_->CreateSectionShades(history_.GetCurrent().sectionIndex);
+    if (onTearPages) {
+        ShowTab(tabs_->IndexOf(ViewTabs::kTearPages));
+    } else {
+        ChooseStartTab();
+    }
+}
