@@ -77,6 +77,7 @@ set(VAROLIS_UNITY_ALONE
   ui/view/KvViewToolbar.cpp
   ui/view/ViewNotes.cpp
   ui/controls/ScreenPicture.cpp
+  ui/controls/skin/KvLabel.cpp
   ui/controls/page/PdfCtrlProductionTools.cpp
   ui/tabs/search/ShadeForKeywordSearch.cpp
   ui/tabs/search/ShadeForMultipleSearch.cpp
