@@ -232,6 +232,7 @@ void KvView::OnPaint(wxPaintEvent&) {
     if (!painted_ && !book_) CallAfter([this] { OnContentPainted(); });
 }
 
+// The first page, cover or web page has shown: the program's first paint.
 // The banners start moving only once the first window has been taken, and not at all in a
 // start that ends at its first paint.
 void KvView::OnContentPainted() {

@@ -1,10 +1,27 @@
 #pragma once
 // The main view: the toolbar of skinned buttons, the page label box, the title view, the banner
-// strip and the PDF page control showing the current section of the requested book, laid out
-// by Layout on every size change. Page turns, zoom changes and back and forward run through the
-// view's history, whose live entry is the state shown. The tab strip at the left holds the tab
-// pages (see ViewTabs). The page area shows the PDF page control, the page-description page
-// control or the web control, by what the current page is.
+// strip, the tab strip at the left and the page area (the PDF page control, the page-description
+// page control or the web control, by what the current page is), laid out by Layout on every
+// size change.
+//
+// Its parts, and the members that own them:
+//   the page        pdf_, kvf_ and web_ (the page controls); current_ is the one that shows,
+//                   book_, section_ and shownPage_ what it shows (KvViewDisplay.cpp)
+//   the history     history_: every page turn, zoom change, back and forward runs through it;
+//                   its live entry is the state shown (KvViewNavigation.cpp)
+//   the tabs        tabs_ (ViewTabs) and tabStates_, one saved state per tab (KvViewTabs.cpp)
+//   the banners     bannerRotation_ (ViewBanners) feeding banners_, the strip (KvViewBanners.cpp)
+//   the listings    listings_ (ViewListings): the Reverse Search lists (KvViewListings.cpp)
+//   the notes       notes_ (ViewNotes): the open book's sticky notes (KvViewNotes.cpp)
+//   production      production_ (ViewProductionHost) and the application's ProductionModes
+//                   (KvViewProduction.cpp)
+//   the toolbar     toolbar_, pageBox_ and countLabels_ (KvViewToolbar.cpp)
+//   online reading  loader_ (BookLoader): places of an online catalogue read on its worker
+// A click on a toolbar button or a view-menu entry runs its entry of the command table
+// (Commands(), KvViewCommands.cpp). The messages the view answers are the page controls'
+// registered messages (the OnPage... and OnHtml... handlers). What the view asks of the
+// application, its document and its frame goes through ViewHost, ViewDocument and ViewFrame;
+// its children's, buttons' and menu entries' numbers are in ViewIds.
 
 #include <wx/panel.h>
 #include <wx/timer.h>
@@ -26,6 +43,7 @@
 #include "ui/view/ViewBanners.h"
 #include "ui/view/ViewDocument.h"
 #include "ui/view/ViewHost.h"
+#include "ui/view/ViewIds.h"
 #include "ui/view/ViewListings.h"
 #include "ui/view/ViewNotes.h"
 #include "ui/view/ViewProductionHost.h"
@@ -68,29 +86,11 @@ class PdfCtrl;
 class SkinButtonCtrl;
 }  // namespace MFC_Controls
 
-class KvView : public wxPanel, public MFC_Controls::ViewServices, public PageExportSource {
+class KvView : public wxPanel,
+               public ViewIds,
+               public MFC_Controls::ViewServices,
+               public PageExportSource {
 public:
-    // Toolbar and child ids.
-    static constexpr int kBack = 1004;
-    static constexpr int kForward = 1005;
-    static constexpr int kFitPage = 1010;
-    static constexpr int kFitWidth = 1011;
-    static constexpr int kZoomIn = 1015;
-    static constexpr int kZoomOut = 1073;
-    static constexpr int kPreviousPage = 1018;
-    static constexpr int kNextPage = 1020;
-    static constexpr int kPageBox = 1062;
-    static constexpr int kTitleView = 1023;
-    static constexpr int kBannerStrip = 1035;
-    static constexpr int kPdfControl = 1002;
-    // Zoom settings as the page control takes them.
-    static constexpr double kFitPageZoom = -1.0;
-    static constexpr double kFitWidthZoom = 0.0;
-    // A section's default of facing pages at fit width.
-    static constexpr double kFacingFitWidthZoom = -3.0;
-    static constexpr double kMaxScale = 4.0;
-    static constexpr double kZoomStep = 1.33;
-
     KvView(wxWindow* parent, ViewHost& app, ViewDocument& document);
     // What the page export button runs on the view (the tab pages install the brochure export
     // sheet); the "File Export" dialog while none is installed.
@@ -193,7 +193,6 @@ public:
 
     // Tabs: the tab strip, one saved view state per tab, tab switching, section and book
     // switching.
-    static constexpr int kTabStrip = 1003;
     ViewTabs* GetTabs() const { return tabs_.get(); }
     // The saved state of the kind's tab.
     const Kv::KvStateItem& GetTabState(ViewTabs::Kind kind) const { return tabStates_[kind]; }
@@ -226,17 +225,6 @@ public:
 
     // Page display and links: covers, facing pages, the optimal zoom, page-description pages,
     // the web control and links of every kind (KvViewDisplay.cpp, KvViewLinks.cpp).
-    static constexpr int kWebControl = 1001;
-    static constexpr int kKvfControl = 1024;
-    static constexpr double kOptimalZoom = -2.0;
-    // Page indexes of the covers: the book's, the section's, and the section's opening page.
-    static constexpr std::int32_t kBookCover = -3;
-    static constexpr std::int32_t kSectionCover = -2;
-    static constexpr std::int32_t kOpeningPage = -1;
-    // What the page area shows (the live state's view kind).
-    static constexpr std::int32_t kShowsWebPage = 0;
-    static constexpr std::int32_t kShowsPage = 1;
-    static constexpr std::int32_t kShowsResultList = 3;
     void BeginChange() override { history_.BeginChange(); }
     void EndChange() override { history_.EndChange(); }
     void ShowHtmlPage(const std::string& address) override;
@@ -282,34 +270,6 @@ public:
 
     // The toolbar (KvViewToolbar.cpp): every skinned button, which of them the selected tab
     // shows and where they stand in the row.
-    static constexpr int kLogo = 1016;
-    static constexpr int kOptions = 1007;
-    static constexpr int kFacing = 1012;
-    static constexpr int kOptimal = 1026;
-    static constexpr int kViewMenu = 1028;
-    static constexpr int kTabsPane = 1029;
-    static constexpr int kTitleViewButton = 1013;
-    static constexpr int kPrint = 1014;
-    static constexpr int kPageExport = 1027;
-    static constexpr int kListingExport = 1036;
-    static constexpr int kPageBand = 1019;
-    static constexpr int kRowCount = 1032;
-    static constexpr int kSelectedCount = 1037;
-    static constexpr int kAddNote = 1039;
-    static constexpr int kAddHighlight = 1040;
-    static constexpr int kCart = 1033;
-    static constexpr int kHelp = 1022;
-    static constexpr int kClose = 1034;
-    static constexpr int kCommentKind0 = 1030;
-    static constexpr int kCommentKind1 = 1031;
-    static constexpr int kCommentKind2 = 1041;
-    static constexpr int kSpacerAfterHistory = 1009;
-    static constexpr int kSpacerAfterFacing = 108;
-    static constexpr int kSpacerAfterZoom = 1017;
-    static constexpr int kSpacerBeforeExport = 109;
-    static constexpr int kSpacerBeforePages = 1021;
-    static constexpr int kSpacerBeforeNotes = 110;
-    static constexpr int kSpacerAfterNotes = 111;
     // Shows the buttons the selected tab has and places them in the row.
     void UpdateControlStates();
     // A skin whose back button is narrower than 53 pixels: it has the tabs-pane, cart and close
@@ -394,7 +354,6 @@ private:
     bool WantsButton(int id, int setUp, bool notes, bool highlights);
     void ShowButton(int id, bool show);
     void SetTitleViewLook(bool on);
-    // A skinned button's looks: normal, hover, pressed.
     void SetButtonLook(int id, const std::array<int, 3>& look);
 
 public:
@@ -432,7 +391,6 @@ public:
     void RefreshNotePanes();
 
 private:
-    // Hands the page control the notes and the place the view shows.
     void UpdateNoteTarget();
     ViewNotes notes_;
 
@@ -468,10 +426,6 @@ public:
     // Banners (ViewBanners, KvViewBanners.cpp): the rotation of the book's and the section's
     // banners in the banner strip, polled every second, and the download progress in the
     // strip's bar.
-    static constexpr int kBannerTimer = 100;
-    static constexpr int kTopBorder = 1195;
-    static constexpr int kTabBorder = 1196;
-    static constexpr int kLeftBorder = 1197;
     // Takes changed banners from the rotation into the strip.
     void UpdateBanners();
     // Download progress of an online catalogue: only byte counts (code 14) of more than
@@ -485,15 +439,6 @@ public:
 
 public:
     // The view menu and the highlighter (KvViewCommands.cpp).
-    static constexpr int kMenuFacing = 32807;
-    static constexpr int kMenuFitPage = 32808;
-    static constexpr int kMenuFitWidth = 32809;
-    static constexpr int kMenuOptimal = 32810;
-    static constexpr int kMenuZoomIn = 32811;
-    static constexpr int kMenuZoomOut = 32812;
-    static constexpr int kMenuDeleteHighlight = 32815;
-    // The toolkit's item ids stay below 32767: a menu item carries its command id less this.
-    static constexpr int kMenuIdBase = 32000;
     // The view menu's entries for the live zoom, the section and what the page area shows.
     std::unique_ptr<wxMenu> MakeViewMenu();
     // Pops the view menu up under its button and runs the chosen entry.
@@ -531,31 +476,22 @@ private:
 
 private:
     void CreateBorders();
-    // The view stops showing the download progress as it goes.
     void EndDownloadProgress();
     void PlaceBorders(const wxRect& frame);
-    // Starts the rotation of the shown section's banners with the book's global banners; a
-    // book newly shown first hands the rotation its logos.
     void StartBanners();
-    // The first banners and the one-second ticks, after the program's first paint.
     void StartBannerTicks();
-    // The banners of the article heading at the caret, when the section groups its banners.
     void SetHeadingBanners();
     // Made with the border lines.
     std::unique_ptr<ViewBanners> bannerRotation_;
     // The book whose cover the logo button shows; null while it shows the skin's picture.
     Kv::Book* logoBook_ = nullptr;
-    // The logo follows the tab: the book's cover on the book's tabs and Reverse Search, the
-    // skin's picture on Directories and Tear Pages. Drawn again only when that changes.
     void ShowLogoForTab();
-    // Whether the strip shows its banners: not on Tear Pages, not for a book without sections.
     bool BannersWanted() const;
     void ShowBannersForTab();
 
 private:
     void CreateListingChildren();
     void ShowListingsForTab(ViewTabs::Kind kind);
-    // On the Reverse Search tab: the selected-count label beside button 1037.
     void UpdateSelectedCount();
     // Made with the view's children, after the page controls.
     std::unique_ptr<ViewListings> listings_;
@@ -575,8 +511,6 @@ private:
     void LogPageView(std::int32_t page);
     void OnPageGoTo(RegisteredMessageEvent& event);
     void OnPageGoToR(RegisteredMessageEvent& event);
-    // A link's destination in another section of the book, that section's document read
-    // already or local.
     void ShowLinkedSection(std::int32_t section, double zoom, std::int32_t kind,
                            const v5r::Rect& rect, std::int32_t page);
     void OnPageLaunch(RegisteredMessageEvent& event);
@@ -589,13 +523,8 @@ private:
     // the parent catalogue's book list could not be loaded.
     enum class AppBook { kFound, kNotFound, kUnreachable };
     AppBook GoToAppBook(const std::string& code);
-    // GoToAppLink's change, with the page of a link into the shown section read already or
-    // local.
     void FollowAppLink(const std::string& text);
     bool OpenLinkedSection(const Kv::KvStateItem& before, std::int32_t index, bool& opened);
-    // The first hit of the heading in the section's heading index into location; false when the
-    // section has no such index or the heading no hit. An index that cannot be read is told
-    // naming its file.
     bool FindHeading(const std::string& heading, Kv::PageLocation& location);
 
     MFC_Controls::KvfCtrl* kvf_ = nullptr;
@@ -622,72 +551,35 @@ private:
     void ShowAppLinkTab(const Kv::KvStateItem& before);
     void OnTabChanging();
     void OnTabChanged();
-    // The place the tab shows again when it is selected, taken from its saved state into the
-    // target.
     void TakeTabPlace(ViewTabs::Kind kind, Kv::KvStateItem& target) const;
     void ShowTab(int index);
     void LayoutTabStrip(const wxRect& pageFrame);
     bool SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t book,
                     const std::string& sectionName, std::int32_t page);
-    // OpenBookSection's change to another book; with upgradeCheck, a book that asks for a newer
-    // program runs the upgrade instead.
     bool OpenPlace(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
                    const std::string& sectionName, std::int32_t page, bool upgradeCheck);
     bool OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive& target,
                        std::int32_t book, const std::string& sectionName, std::int32_t page,
                        bool upgradeCheck);
-    // Whether the catalogue's book asks for a newer program than this one (runs the upgrade
-    // then); a book file that cannot be read answers false, and showing it tells why.
     bool UpgradeIfTooOld(Kv::Archive& catalogue, std::int32_t book);
-    // GoToSection's change, with the section's document read already or local.
     void EnterSection(std::int32_t section, std::int32_t page);
-    // Whether places of the catalogue are read on the loader's worker before they show.
     static bool ReadsInBackground(Kv::Archive* catalogue);
-    // Turns facing pages on or off at once.
     void ToggleFacing();
-    // The page a change of facing pages shows, and in point the caret's place on it (0, 0
-    // without a caret).
     std::int32_t FacingPlace(v5r::Point& point);
-    // A page turn inside the section, inside one view change; a page of an online section
-    // whose objects are not in yet, and with facing pages on the page beside it in its spread,
-    // is read on the loader's worker first.
     void TurnToPage(std::int32_t page);
-    // The section's PDF document when it is read from the network; null for any other.
     std::shared_ptr<PdfDocument> OnlinePdf() const;
-    // The pages of the section's online document whose objects are still to be read before
-    // the page shows, facing pages on or off: the page, then the page beside it in its spread.
     std::vector<std::int32_t> PagesToRead(std::int32_t page, bool facing) const;
-    // Runs then at once when showing the page of the shown section reads nothing from the
-    // network; else reads the pages still to come (with facing on, the page beside it in its
-    // spread too) on the loader's worker, then runs then on the window's thread. Nothing runs
-    // while an earlier read runs, as page turns are not taken meanwhile, nor when the page
-    // cannot be read (ReadsPage tells it).
     void ReadPageThen(std::int32_t page, bool facing, std::function<void()> then);
-    // The same, facing as the shown section's pages are.
     void ReadPageThen(std::int32_t page, std::function<void()> then);
-    // With spreads paired by notes (facing pages off), the page that the notes of the page, read
-    // already, pair it with is read on the loader's worker when it is not in yet; then runs on
-    // the window's thread once it is (at once when there is nothing to read).
     void ReadNotePartnerThen(std::int32_t page, std::function<void()> then);
-    // The page control's link page reader: a go-to link of the shown section's online document
-    // has what finds its page's index (on the plain road) and then that page read on the
-    // loader's worker before turn runs (KvViewLinks.cpp).
     void ReadLinkPageThen(PdfLink& link, std::function<void()> turn);
     void ReadLinkTargetThen(PdfLink& link, std::function<void()> turn);
-    // The same for a state of the history: a state of another section of an online catalogue
-    // has its section and page read on the worker first.
     void ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then);
-    // The same for a section of the live book and its page (with the page beside it when facing
-    // pages are on): in an online catalogue both are read on the worker first.
     void ReadSectionThen(std::int32_t section, std::int32_t page, std::function<void()> then);
     std::unique_ptr<BookLoader> loader_;
-    // The tabs that depend on the book, the section list and the panes after a book switch.
     void SetUpBookTabs();
-    // The text of an error thrown while a place was opened.
     static std::string FailureText(const std::exception_ptr& error, const Kv::Book* book);
-    // The text that tells a book file that cannot be read, naming the file.
     static std::string BookFileFailure(const Kv::Book& book);
-    // Shows the state again that was on screen before a failed change.
     void RestoreShown(const Kv::KvStateItem& before);
     std::unique_ptr<ViewTabs> tabs_;
     std::array<Kv::KvStateItem, ViewTabs::kKindCount> tabStates_;
@@ -695,55 +587,30 @@ private:
 
     void CreateToolbar();
     void CreateChildren();
-    // The requested book and section, on the requested heading, else on the book's cover, then
-    // the tabs and the toolbar for it. A section of an online catalogue is read on the loader's
-    // worker first, while the window shows.
     void StartOnRequestedSection();
     void EnterRequestedSection();
     void SetUpStart();
-    // Shows the first hit of the heading the document asked for in the section's heading
-    // index; false when there is none.
     bool GoToRequestedHeading();
-    // The section's document, opened; throws V5R_EXCEPTION naming the file of a PDF section
-    // that cannot be opened.
     std::shared_ptr<Kv::Document> OpenSectionDocument(Kv::Section& section);
     bool OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                      std::int32_t sectionIndex);
-    // The same for the book the program starts on: when the section's file cannot be read,
-    // the book's first other section that opens is shown instead and the failure told once
-    // the open is done, so the book and its other sections stay reachable; throws the failure
-    // when none opens.
     bool OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                               std::int32_t sectionIndex);
-    // OpenSection, false when it throws.
     bool OpensQuietly(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                       std::int32_t sectionIndex);
     bool ShowCurrentPage();
-    // Tells a page of the section that cannot be read, naming a PDF section's file; the page
-    // box shows the page shown again.
     void TellUnreadablePage(const std::exception_ptr& error);
-    // The page of the section that showing the page reads; -1 when a cover picture shows.
     std::int32_t PageToRead(std::int32_t page);
-    // The page box shows the label of the page shown (nothing on a cover), whatever was typed.
     void ShowPageLabel();
     void ChangeZoom(double zoom);
     bool ShowState(const Kv::KvStateItem& target, std::string& message);
-    // Back (-1) or forward (1) in the history; the place stepped to is read on the loader's
-    // worker first when it comes from the network.
     void StepHistory(int direction);
-    // GoToLocation's change, with the page read already or local.
     void ShowLocation(const Kv::PageLocation& location);
-    // The page control scrolled to the state's place and its caret on the state's point.
     void RestorePlaceOnPage(const Kv::KvStateItem& target);
-    // The page control's scroll message: the live state takes its scroll position.
     void OnPageScrolled(RegisteredMessageEvent& event);
     void ShowStateWebPage(const Kv::KvStateItem& target);
     void Tell(const std::string& text);
-    // The button states, then the title view, after the view moved.
     void UpdateButtons();
-    // Every toolbar button's enabled state (KvViewButtonStates.cpp), decided here alone: the
-    // page buttons and page box, the zoom group while the page control shows, the page export
-    // button, print and listing export, back and forward.
     void UpdateButtonStates();
     bool IsCoverShown();
     // Which of the page buttons and the page box can be used.
@@ -766,7 +633,6 @@ private:
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);
-    // The first page, cover or web page has shown: the program's first paint.
     void OnContentPainted();
 
     ViewHost& app_;
@@ -781,8 +647,6 @@ private:
     std::int32_t shownPage_ = -1;
     MFC_Controls::PdfCtrl* pdf_ = nullptr;
     ViewProductionHost production_{app_, *this};
-    // Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
-    // the user wants it.
     void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
                    const v5r::Rect& rightAd);
     // Set while a production run of the idle step runs (its dialogs run idle steps too).

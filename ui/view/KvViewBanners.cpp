@@ -45,6 +45,7 @@ void KvView::CreateBorders() {
     progressView = this;
 }
 
+// The view stops showing the download progress as it goes.
 void KvView::EndDownloadProgress() {
     if (progressView == this) progressView = nullptr;
 }
@@ -66,6 +67,8 @@ void KvView::PlaceBorders(const wxRect& frame) {
                   std::max(frame.GetBottom() + 1 - (frame.GetTop() + kTabBorderHeight - 1), 0));
 }
 
+// Starts the rotation of the shown section's banners with the book's global banners; a
+// book newly shown first hands the rotation its logos.
 void KvView::StartBanners() {
     bannerRotation_->StopTicks();
     if (!book_ || !section_) return;
@@ -79,6 +82,7 @@ void KvView::StartBanners() {
     bannerRotation_->StartTicks();
 }
 
+// The first banners and the one-second ticks, after the program's first paint.
 void KvView::StartBannerTicks() {
     if (!book_ || !section_ || bannerRotation_->IsTicking()) return;
     UpdateBanners();
@@ -102,6 +106,7 @@ void KvView::UpdateBanners() {
     if (banners_->GetProgressPos() == kFullBar) banners_->SetProgressPos(0);
 }
 
+// The banners of the article heading at the caret, when the section groups its banners.
 void KvView::SetHeadingBanners() {
     if (!section_ || section_->GetBannerGroups().empty() || !current_->GetPage()) return;
     const v5r::Point caret = current_->WindowToPage(current_->GetSelectionPoint());

@@ -13,6 +13,9 @@
 #include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/view/KvView.h"
 
+// Every toolbar button's enabled state (KvViewButtonStates.cpp), decided here alone: the
+// page buttons and page box, the zoom group while the page control shows, the page export
+// button, print and listing export, back and forward.
 void KvView::UpdateButtonStates() {
     UpdatePageButtons();
     for (int id : {kFacing, kFitPage, kFitWidth, kOptimal, kZoomIn, kZoomOut, kBack, kForward})

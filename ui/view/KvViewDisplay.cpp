@@ -336,6 +336,8 @@ void KvView::SetFacingPages(bool on) {
     current_->Refresh(false);
 }
 
+// The page a change of facing pages shows, and in point the caret's place on it (0, 0
+// without a caret).
 std::int32_t KvView::FacingPlace(v5r::Point& point) {
     point = {0, 0};
     Kv::Page* shown = current_->GetPage();
@@ -358,6 +360,7 @@ void KvView::OnFacing() {
     ReadPageThen(FacingPlace(point), true, [this] { ToggleFacing(); });
 }
 
+// Turns facing pages on or off at once.
 void KvView::ToggleFacing() {
     wxBusyCursor wait;
     current_->SetFocus();
@@ -383,6 +386,7 @@ void KvView::GoToLocation(const Kv::PageLocation& location, std::function<void()
     });
 }
 
+// GoToLocation's change, with the page read already or local.
 void KvView::ShowLocation(const Kv::PageLocation& location) {
     if (location.IsEmpty()) return;
     history_.BeginChange();

@@ -210,6 +210,8 @@ void KvView::GoToAppLink(const std::string& text) {
     FollowAppLink(text);
 }
 
+// GoToAppLink's change, with the page of a link into the shown section read already or
+// local.
 void KvView::FollowAppLink(const std::string& text) {
     const std::string book = GetLinkParam(text, "book");
     const std::string sectionName = GetLinkParam(text, "sectionName");
@@ -285,6 +287,9 @@ void KvView::ShowAppLinkTab(const Kv::KvStateItem& before) {
     }
 }
 
+// The first hit of the heading in the section's heading index into location; false when the
+// section has no such index or the heading no hit. An index that cannot be read is told
+// naming its file.
 bool KvView::FindHeading(const std::string& heading, Kv::PageLocation& location) {
     Kv::Index* headings =
         section_ && !heading.empty() ? section_->FindIndexByRole(kHeadingRole) : nullptr;
@@ -339,6 +344,9 @@ void KvView::OnPageGoTo(RegisteredMessageEvent&) {
     UpdateButtons();
 }
 
+// The page control's link page reader: a go-to link of the shown section's online document
+// has what finds its page's index (on the plain road) and then that page read on the
+// loader's worker before turn runs.
 void KvView::ReadLinkPageThen(PdfLink& link, std::function<void()> turn) {
     if (IsReadingPlace()) return;
     const std::shared_ptr<PdfDocument> document = OnlinePdf();
@@ -393,6 +401,8 @@ void KvView::OnPageGoToR(RegisteredMessageEvent& event) {
     });
 }
 
+// A link's destination in another section of the book, that section's document read
+// already or local.
 void KvView::ShowLinkedSection(std::int32_t section, double zoom, std::int32_t kind,
                                const v5r::Rect& rect, std::int32_t page) {
     const Kv::KvStateItem before = history_.GetCurrent();

@@ -66,6 +66,7 @@ void KvView::PrintListings() {
     listings_->GetResultList()->Refresh();
 }
 
+// On the Reverse Search tab: the selected-count label beside button 1037.
 void KvView::UpdateSelectedCount() {
     if (!listings_ || !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kReverseSearch)
         return;

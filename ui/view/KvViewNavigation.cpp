@@ -61,6 +61,9 @@ bool PageLoaded(PdfDocument& document, std::int32_t page) {
 
 }  // namespace
 
+// The requested book and section, on the requested heading, else on the book's cover, then
+// the tabs and the toolbar for it. A section of an online catalogue is read on the loader's
+// worker first, while the window shows.
 void KvView::StartOnRequestedSection() {
     Kv::Archive* catalogue = document_.GetCatalogue();
     if (!catalogue || catalogue->GetBookCount() == 0 || !ReadsInBackground(catalogue)) {
@@ -119,6 +122,8 @@ void KvView::EnterRequestedSection() {
     SetPage(kBookCover);
 }
 
+// Shows the first hit of the heading the document asked for in the section's heading
+// index; false when there is none.
 bool KvView::GoToRequestedHeading() {
     Kv::PageLocation location;
     if (!FindHeading(document_.GetRequestedHeading(), location)) return false;
@@ -127,6 +132,8 @@ bool KvView::GoToRequestedHeading() {
     return true;
 }
 
+// The section's document, opened; throws V5R_EXCEPTION naming the file of a PDF section
+// that cannot be opened.
 // A PDF file that cannot be read, or whose data is damaged, is told with the program's own text
 // naming the file rather than with the reader's.
 std::shared_ptr<Kv::Document> KvView::OpenSectionDocument(Kv::Section& section) {
@@ -176,6 +183,10 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     return true;
 }
 
+// The same for the book the program starts on: when the section's file cannot be read,
+// the book's first other section that opens is shown instead and the failure told once
+// the open is done, so the book and its other sections stay reachable; throws the failure
+// when none opens.
 bool KvView::OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held,
                                   std::int32_t bookIndex, std::int32_t sectionIndex) {
     std::exception_ptr failure;
@@ -196,6 +207,7 @@ bool KvView::OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held,
     std::rethrow_exception(failure);
 }
 
+// OpenSection, false when it throws.
 bool KvView::OpensQuietly(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                           std::int32_t sectionIndex) {
     try {
@@ -206,6 +218,7 @@ bool KvView::OpensQuietly(const std::shared_ptr<Kv::Archive>& held, std::int32_t
     }
 }
 
+// The button states, then the title view, after the view moved.
 void KvView::UpdateButtons() {
     UpdateButtonStates();
     RefreshTitle();
@@ -218,6 +231,9 @@ void KvView::OnPreviousPage() {
     TurnToPage(previous);
 }
 
+// A page turn inside the section, inside one view change; a page of an online section
+// whose objects are not in yet, and with facing pages on the page beside it in its spread,
+// is read on the loader's worker first.
 void KvView::TurnToPage(std::int32_t page) {
     ReadPageThen(page, [this, page] {
         history_.BeginChange();
@@ -227,11 +243,17 @@ void KvView::TurnToPage(std::int32_t page) {
     });
 }
 
+// ReadPageThen below, facing as the shown section's pages are.
 void KvView::ReadPageThen(std::int32_t page, std::function<void()> then) {
     const std::shared_ptr<PdfDocument> document = OnlinePdf();
     ReadPageThen(page, document && document->GetDoubleTruckMode() == ')', std::move(then));
 }
 
+// Runs then at once when showing the page of the shown section reads nothing from the
+// network; else reads the pages still to come (with facing on, the page beside it in its
+// spread too) on the loader's worker, then runs then on the window's thread. Nothing runs
+// while an earlier read runs, as page turns are not taken meanwhile, nor when the page
+// cannot be read (ReadsPage tells it).
 void KvView::ReadPageThen(std::int32_t page, bool facing, std::function<void()> then) {
     if (IsReadingPlace()) return;
     auto readable = [this, page, facing, then = std::move(then)] {
@@ -245,6 +267,7 @@ void KvView::ReadPageThen(std::int32_t page, bool facing, std::function<void()> 
                            });
 }
 
+// The page of the section that showing the page reads; -1 when a cover picture shows.
 std::int32_t KvView::PageToRead(std::int32_t page) {
     if (page >= 0) return page;
     if (page == kBookCover) {
@@ -272,17 +295,23 @@ bool KvView::ReadsPage(std::int32_t page, bool facing) {
     }
 }
 
+// Tells a page of the section that cannot be read, naming a PDF section's file; the page
+// box shows the page shown again.
 void KvView::TellUnreadablePage(const std::exception_ptr& error) {
     const auto* pdf = dynamic_cast<const Kv::SectionPDF*>(section_);
     Tell(pdf ? kUnreadableData + pdf->GetPdfPath() : FailureText(error, book_));
     ShowPageLabel();
 }
 
+// The page box shows the label of the page shown (nothing on a cover), whatever was typed.
 void KvView::ShowPageLabel() {
     const std::int32_t shown = history_.Live().pageIndex;
     pageBox_->ChangeValue(wxString::FromUTF8(shownDocument_ ? TrimmedLabel(shown) : std::string()));
 }
 
+// With spreads paired by notes (facing pages off), the page that the notes of the page, read
+// already, pair it with is read on the loader's worker when it is not in yet; then runs on
+// the window's thread once it is (at once when there is nothing to read).
 void KvView::ReadNotePartnerThen(std::int32_t page, std::function<void()> then) {
     const std::shared_ptr<PdfDocument> document = OnlinePdf();
     if (!document || page < 0 || page >= document->GetPageCount() || !PageLoaded(*document, page))
@@ -297,6 +326,8 @@ void KvView::ReadNotePartnerThen(std::int32_t page, std::function<void()> then) 
     loader_->StartPageRead(document, {partner}, std::move(then));
 }
 
+// ReadPageThen for a state of the history: a state of another section of an online catalogue
+// has its section and page read on the worker first.
 void KvView::ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then) {
     if (IsReadingPlace()) return;
     const Kv::KvStateItem::Target found = target.Resolve(document_.GetCatalogue());
@@ -315,6 +346,8 @@ void KvView::ReadStateThen(const Kv::KvStateItem& target, std::function<void()> 
                    std::move(then));
 }
 
+// ReadPageThen for a section of the live book and its page (with the page beside it when facing
+// pages are on): in an online catalogue both are read on the worker first.
 void KvView::ReadSectionThen(std::int32_t section, std::int32_t page, std::function<void()> then) {
     if (IsReadingPlace()) return;
     Kv::Archive* catalogue = GetCurrentCatalogue();
@@ -331,6 +364,7 @@ void KvView::ReadSectionThen(std::int32_t section, std::int32_t page, std::funct
                    std::move(then));
 }
 
+// The section's PDF document when it is read from the network; null for any other.
 std::shared_ptr<PdfDocument> KvView::OnlinePdf() const {
     if (!ReadsInBackground(GetCurrentCatalogue())) return nullptr;
     const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());
@@ -339,6 +373,8 @@ std::shared_ptr<PdfDocument> KvView::OnlinePdf() const {
     return document && document->IsUrl() ? document : nullptr;
 }
 
+// The pages of the section's online document whose objects are still to be read before
+// the page shows, facing pages on or off: the page, then the page beside it in its spread.
 std::vector<std::int32_t> KvView::PagesToRead(std::int32_t page, bool facing) const {
     const std::shared_ptr<PdfDocument> document = OnlinePdf();
     if (!document || page < 0 || page >= document->GetPageCount()) return {};
@@ -421,6 +457,8 @@ void KvView::OnBack() { StepHistory(-1); }
 
 void KvView::OnForward() { StepHistory(1); }
 
+// Back (-1) or forward (1) in the history; the place stepped to is read on the loader's
+// worker first when it comes from the network.
 void KvView::StepHistory(int direction) {
     if (IsReadingPlace()) return;
     const std::size_t from = history_.GetCurrentIndex();
@@ -451,6 +489,7 @@ void KvView::ShowStateWebPage(const Kv::KvStateItem& target) {
     ShowHtmlPage(target.text);
 }
 
+// The page control scrolled to the state's place and its caret on the state's point.
 void KvView::RestorePlaceOnPage(const Kv::KvStateItem& target) {
     Kv::KvStateItem& live = history_.Live();
     if (live.displayKind != kShowsPage || !current_->GetPage()) return;
@@ -464,6 +503,7 @@ void KvView::RestorePlaceOnPage(const Kv::KvStateItem& target) {
     live.pointY = target.pointY;
 }
 
+// The page control's scroll message: the live state takes its scroll position.
 void KvView::OnPageScrolled(RegisteredMessageEvent&) {
     Kv::KvStateItem& live = history_.Live();
     current_->GetScrollPosition(live.scrollX, live.scrollY);

@@ -11,6 +11,7 @@ Kv::StickyNoteList* KvView::GetNotes() {
     return notes_.For(*book_, [this](const std::string& text) { Tell(text); });
 }
 
+// Hands the page control the notes and the place the view shows.
 void KvView::UpdateNoteTarget() {
     MFC_Controls::PageCtrl::NoteTarget target;
     target.notes = GetNotes();

@@ -205,6 +205,8 @@ std::string KvView::CleanUpImages(const std::string& productionFile) {
     return {};
 }
 
+// Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
+// the user wants it.
 void KvView::TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
                        const v5r::Rect& rightAd) {
     left.AddAnnotation(Note("LEFT", leftAd.x, leftAd.y + leftAd.height));

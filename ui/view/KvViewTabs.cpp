@@ -61,6 +61,7 @@ bool WantsDirectories(Kv::Archive& catalogue, const std::string& programFolder) 
 
 }  // namespace
 
+// The text of an error thrown while a place was opened.
 // The program's own texts say what failed; a standard library's text ("vector::_M_range_check")
 // is no message for a user, so such a failure names the book whose data could not be read.
 std::string KvView::FailureText(const std::exception_ptr& error, const Kv::Book* book) {
@@ -79,6 +80,7 @@ std::string KvView::FailureText(const std::exception_ptr& error, const Kv::Book*
     }
 }
 
+// The text that tells a book file that cannot be read, naming the file.
 std::string KvView::BookFileFailure(const Kv::Book& book) {
     return kUnreadableData + book.GetFolder() + book.GetFileName();
 }
@@ -191,6 +193,8 @@ void KvView::OnTabChanged() {
     UpdateButtons();
 }
 
+// The place the tab shows again when it is selected, taken from its saved state into the
+// target.
 void KvView::TakeTabPlace(ViewTabs::Kind kind, Kv::KvStateItem& target) const {
     const Kv::KvStateItem& saved = tabStates_[kind];
     const bool bookTab =
@@ -245,6 +249,7 @@ void KvView::ShowTab(int index) {
     Layout(size.GetWidth(), size.GetHeight());
 }
 
+// Whether the strip shows its banners: not on Tear Pages, not for a book without sections.
 bool KvView::BannersWanted() const {
     if (!book_ || book_->GetSectionCount() == 0) return false;
     return !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages;
@@ -259,6 +264,8 @@ void KvView::ShowBannersForTab() {
     }
 }
 
+// The logo follows the tab: the book's cover on the book's tabs and Reverse Search, the
+// skin's picture on Directories and Tear Pages. Drawn again only when that changes.
 void KvView::ShowLogoForTab() {
     const ViewTabs::Kind kind = tabs_ ? tabs_->KindAt(tabs_->GetCurSel()) : ViewTabs::kView;
     const bool skinOnly = kind == ViewTabs::kDirectories || kind == ViewTabs::kTearPages;
@@ -286,6 +293,7 @@ void KvView::LayoutTabStrip(const wxRect& pageFrame) {
     tabStrip.Show(!tabsPaneHidden_);
 }
 
+// Shows the state again that was on screen before a failed change.
 void KvView::RestoreShown(const Kv::KvStateItem& before) {
     try {
         const Kv::KvStateItem::Target found = before.Resolve(document_.GetCatalogue());
@@ -299,6 +307,7 @@ void KvView::RestoreShown(const Kv::KvStateItem& before) {
     SetPage(before.pageIndex);
 }
 
+// Whether places of the catalogue are read on the loader's worker before they show.
 // Where the bytes come from decides, never the catalogue's own "Protocol2" record: a server that
 // leaves it out must not make the window wait for the network. A catalogue's books lie in its
 // folder, so a catalogue behind a URL has its books there too.
@@ -316,6 +325,7 @@ void KvView::GoToSection(std::int32_t section, std::int32_t page) {
     ReadSectionThen(section, page, [this, section, page] { EnterSection(section, page); });
 }
 
+// GoToSection's change, with the section's document read already or local.
 void KvView::EnterSection(std::int32_t section, std::int32_t page) {
     if (!book_ || book_->GetSectionCount() == 0) return;
     const Kv::KvStateItem before = history_.GetCurrent();
@@ -349,6 +359,8 @@ bool KvView::OpenBookSectionOrUpgrade(std::shared_ptr<Kv::Archive> catalogue, st
     return OpenPlace(std::move(catalogue), book, sectionName, page, true);
 }
 
+// OpenBookSection's change to another book; with upgradeCheck, a book that asks for a newer
+// program runs the upgrade instead.
 bool KvView::OpenPlace(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
                        const std::string& sectionName, std::int32_t page, bool upgradeCheck) {
     SaveTabState();
@@ -402,6 +414,8 @@ bool KvView::OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive
                           });
 }
 
+// Whether the catalogue's book asks for a newer program than this one (runs the upgrade
+// then); a book file that cannot be read answers false, and showing it tells why.
 bool KvView::UpgradeIfTooOld(Kv::Archive& catalogue, std::int32_t book) {
     if (book < 0 || static_cast<std::size_t>(book) >= catalogue.GetBookCount()) return false;
     Kv::Book* chosen = catalogue.GetBook(static_cast<std::size_t>(book));
@@ -450,6 +464,7 @@ bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t b
     return true;
 }
 
+// The tabs that depend on the book, the section list and the panes after a book switch.
 void KvView::SetUpBookTabs() {
     if (!tabs_) return;
     const bool onTearPages = tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kTearPages;

@@ -252,6 +252,7 @@ void KvView::SetTitleViewLook(bool on) {
     button->SetBitmaps(look[0], look[2], look[1], 0, 0, 0, 0, false, 0, false);
 }
 
+// A skinned button's looks: normal, hover, pressed.
 void KvView::SetButtonLook(int id, const std::array<int, 3>& look) {
     SkinButtonCtrl* button = GetButton(id);
     if (!button || skinned_.count(id) == 0) return;
