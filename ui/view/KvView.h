@@ -163,7 +163,7 @@ public:
     // reached; a page past it ends the mode with its message and the log's status line.
     void EndProductionLogging(std::int32_t page);
     std::string TagDoubleTrucks();
-    // The View tab's production pane (KvViewProductionPane.cpp); each does nothing without it.
+    // The View tab's production pane (KvViewProduction.cpp); each does nothing without it.
     void ClearProductionPane();
     void CheckAllProduction();
     void RefreshProductionPane();
@@ -295,7 +295,7 @@ public:
     void SetCommentKind(int kind);
     bool IsTabsPaneHidden() const { return tabsPaneHidden_; }
 
-    // The newly shown book's settings (KvViewBook.cpp): the window title becomes its name, the
+    // The newly shown book's settings (KvViewSection.cpp): the window title becomes its name, the
     // page control takes its link frame styles, the link colouring and its selection colour.
     void SetUpBook();
     // The page control's link frames: boxes around every link while links are placed one
@@ -310,7 +310,7 @@ public:
     // spread) in a colour (0x00BBGGRR), or marks the word at its point.
     void OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb,
                          const std::string& flags = {});
-    // What the panes ask around a chosen hit (KvViewOutlines.cpp): a page-view report of the
+    // What the panes ask around a chosen hit (KvViewSection.cpp): a page-view report of the
     // log type with the heading and business name, and the removal of the outlines.
     void ReportPageView(std::int32_t page, std::int32_t type, const std::string& heading,
                         const std::string& business, std::int32_t count);
@@ -443,7 +443,7 @@ public:
     std::unique_ptr<wxMenu> MakeViewMenu();
     // Pops the view menu up under its button and runs the chosen entry.
     void OnViewMenu();
-    // The view's commands (KvViewCommandTable.cpp), one entry each: its toolbar button (0 for
+    // The view's commands (KvViewCommands.cpp), one entry each: its toolbar button (0 for
     // none), its view-menu entry (0 for none), what it does and when it can run (null: always).
     struct Command {
         int id;
@@ -459,7 +459,7 @@ public:
     // The highlighter on or off; on a cover the user is told that highlights cannot go there.
     void OnAddHighlight();
     bool IsHighlightMode() const { return highlightMode_; }
-    // The page control's context menu, opened at a point of its window (KvViewHighlights.cpp):
+    // The page control's context menu, opened at a point of its window (KvViewNotes.cpp):
     // the highlighter is switched off first, the view menu offers "Delete Highlight" when a
     // highlight lies under the point, and the chosen entry runs.
     void OnPageContextMenu(const wxPoint& point);

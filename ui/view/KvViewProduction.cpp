@@ -1,5 +1,7 @@
-// The main view's idle step runs of the production tools: the image clean-up of a production
-// file and the double-truck tagging of display ads.
+// KvView: the production tools. The idle step's runs (the image clean-up of a production file
+// and the double-truck tagging of display ads), and what the view's production functions and the
+// page control's display-ad linking ask of the View tab's production pane, the outlines they draw,
+// and the links of continuous URL mode filled on Escape.
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -17,6 +19,7 @@
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/V5R_Exception.h"
+#include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/view/KvView.h"
 #include "ui/view/ProductionModes.h"
@@ -260,4 +263,42 @@ std::string KvView::TagDoubleTrucks() {
         ++i;
     }
     return {};
+}
+
+void KvView::ClearProductionPane() {
+    if (tabs_) tabs_->ProductionClear();
+}
+
+void KvView::CheckAllProduction() {
+    if (tabs_) tabs_->ProductionCheckAll();
+}
+
+void KvView::RefreshProductionPane() {
+    if (tabs_) tabs_->ProductionNext();
+}
+
+std::string KvView::GetProductionPaneText() {
+    return tabs_ ? tabs_->GetProductionReport() : std::string();
+}
+
+void KvView::RebuildViewPanes() {
+    if (tabs_) tabs_->CreateSectionShades(history_.Live().sectionIndex);
+}
+
+void KvView::SetProductionChoice(std::int32_t page, std::int32_t ordinal) {
+    production_.SetChoice(page, ordinal);
+}
+
+void KvView::LayOutSinglePagesAnew() {
+    forcedFacing_ = true;
+    SetFacingPages(false);
+    forcedFacing_ = false;
+}
+
+void KvView::OutlinePageRectangle(const v5r::Rect& rect, std::uint32_t rgb) {
+    if (current_) current_->AddHighlightAt(rect, rgb, "", true);
+}
+
+void KvView::AddLinkAnnotation() {
+    if (pdf_) pdf_->AddLinkAnnotation();
 }

@@ -1,18 +1,73 @@
-// KvView: the set-up of a newly entered section, the title view over the page, and outlines of
-// page locations drawn for the panes.
+// KvView: the settings a newly shown book gives the view (the window title, the page control's
+// link frames, link colouring and selection colour), the set-up of a newly entered section, the
+// title view over the page, and what the panes ask around a chosen hit: outlines of page
+// locations drawn on the shown page, their removal, and the page-view report.
 #include <algorithm>
 #include <cctype>
 
 #include "book/Book.h"
 #include "book/PageLocation.h"
 #include "book/sections/Document.h"
+#include "book/sections/PageViewLog.h"
 #include "book/sections/Section.h"
 #include "pdf/content/page/Page.h"
+#include "support/core/Ascii.h"
+#include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/KvfCtrl.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/view/KvView.h"
+#include "ui/view/ViewFrame.h"
+
+namespace {
+
+constexpr int kLinkColour = 355;
+constexpr int kLinkColouring = 356;
+
+// The page control's frame style character of a book's link style code.
+char LinkFrameStyle(std::int32_t code) {
+    switch (code) {
+        case 1:
+            return '.';  // INVISIBLE
+        case 2:
+            return '0';  // UNDERLINE
+        case 3:
+            return '/';  // BOX
+        default:
+            return '-';
+    }
+}
+
+std::uint32_t ColorRef(const wxColour& colour) {
+    return static_cast<std::uint32_t>(colour.Red()) |
+           static_cast<std::uint32_t>(colour.Green()) << 8 |
+           static_cast<std::uint32_t>(colour.Blue()) << 16;
+}
+
+}  // namespace
+
+void KvView::SetUpBook() {
+    if (!book_) return;
+    document_.SetTitle(book_->GetTitle().empty() ? book_->GetName() : book_->GetTitle());
+    if (auto* frame = dynamic_cast<ViewFrame*>(GetParent())) frame->OnUpdateFrameTitle();
+    ApplyLinkStyle(false);
+    if (v5r::AsciiUpperCopy(UiResources::LoadString(kLinkColouring)) == "YES") {
+        pdf_->SetLinkFrameOption(1);
+        pdf_->SetLinkFrameColors(ColorRef(UiResources::LoadColor(kLinkColour)));
+    }
+    const std::array<std::uint8_t, 3> selection = book_->GetSelectionRGB();
+    pdf_->SetHighlightColor(static_cast<std::uint32_t>(selection[0]) |
+                            static_cast<std::uint32_t>(selection[1]) << 8 |
+                            static_cast<std::uint32_t>(selection[2]) << 16);
+}
+
+void KvView::ApplyLinkStyle(bool production) {
+    if (production) return pdf_->SetLinkFrameStyle('/', '/');
+    if (!book_) return;
+    pdf_->SetLinkFrameStyle(LinkFrameStyle(book_->GetLinkStyle()),
+                            LinkFrameStyle(book_->GetLinkStyleOutsideArticles()));
+}
 
 namespace {
 
@@ -120,4 +175,20 @@ void KvView::OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb
         }
         current_->AddHighlightAt(rect, rgb, flags, true);
     }
+}
+
+void KvView::ReportPageView(std::int32_t page, std::int32_t type, const std::string& heading,
+                            const std::string& business, std::int32_t count) {
+    Kv::PageViewLog log = pageViewSender_ ? Kv::PageViewLog(pageViewSender_) : Kv::PageViewLog();
+    log.Send(page, type, heading, business, count);
+}
+
+void KvView::ClearPageOutlines() {
+    if (current_) current_->ClearHighlights();
+}
+
+bool KvView::IsDoubleTruckShown() const {
+    if (!current_) return false;
+    Kv::Page* shown = current_->GetPage();
+    return shown && shown->IsDoubleTruck();
 }
