@@ -11,6 +11,7 @@
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDirectObj.h"
+#include "support/core/V5R_Exception.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
 #include "support/core/V5R_Exception.h"
@@ -127,6 +128,17 @@ std::string IndexAdobeArticle::GetHitText(const IndexHit& hit) {
 
 PageLocation IndexAdobeArticle::GetHitTarget(const IndexHit& hit) {
     const Entry& entry = EntryOf(hit);
+    try {
+        return BeadTarget(entry);
+    } catch (const v5r::V5R_INTERRUPT_EXCEPTION&) {
+        throw;
+    } catch (const std::exception&) {
+        // The bead's page object is read here: a damaged one is told by the file it is in.
+        throw V5R_EXCEPTION("Unable to access data at:\n\n" + document_->GetPath());
+    }
+}
+
+PageLocation IndexAdobeArticle::BeadTarget(const Entry& entry) const {
     PdfDirectObj* threads = document_ ? PdfArticleIndex(*document_).GetThreads() : nullptr;
     PdfDirectObj* thread =
         threads && static_cast<std::size_t>(entry.threadIndex) < threads->GetElementCount()

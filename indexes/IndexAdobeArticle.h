@@ -83,6 +83,8 @@ private:
     };
 
     const Entry& EntryOf(const IndexHit& hit) const;
+    // Where a hit on the entry's thread leads: its first bead on its page.
+    PageLocation BeadTarget(const Entry& entry) const;
     void ExportEntries(std::ostream& out, const std::array<std::string, 3>& captions,
                        std::int32_t resolutionWidth, Section& section,
                        const std::shared_ptr<v5r::TaskProgress>& progress);

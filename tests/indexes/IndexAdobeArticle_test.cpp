@@ -305,4 +305,38 @@ TEST_F(IndexAdobeArticleTest, LocatingAHitWithoutHighlightsRaisesTheSubscriptErr
     device.AttachPage(nullptr);
 }
 
+// A hit whose bead lies on a page whose object is damaged is told naming the file, in the
+// words the view uses for a page it cannot read; the other hits still lead to their pages.
+TEST_F(IndexAdobeArticleTest, AHitOnADamagedPageIsToldNamingTheFile) {
+    const std::string pdf = MakePdf(dir_, "headings", 3, kHeadings);
+    std::istringstream json(RunTool("qpdf --json=1 --json-key=pages " + ShellQuote(pdf)));
+    ptree pages;
+    boost::property_tree::read_json(json, pages);
+    // The last page: the beads of the pages before it are found without reading it.
+    const std::string object = pages.get_child("pages").back().second.get<std::string>("object");
+    ASSERT_EQ(object.substr(object.size() - 4), " 0 R");
+    std::string text = ScratchDir::Read(pdf);
+    const std::string head = "\n" + object.substr(0, object.size() - 2) + " obj\n<<";
+    const std::size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << head;
+    text.replace(at + head.size() - 2, 2, "xx");
+    std::ofstream(pdf, std::ios::binary | std::ios::trunc) << text;
+
+    auto index = Articles(Section(pdf));
+    std::vector<std::string> told;
+    std::vector<std::int32_t> reached;
+    for (Kv::IndexHit hit = index->FirstEntry(); !index->IsAtEnd(); hit = index->NextEntry()) {
+        try {
+            reached.push_back(index->GetHitTarget(hit).GetPageIndex());
+        } catch (const V5R_EXCEPTION& error) {
+            told.push_back(error.what());
+        }
+    }
+    // The guide and the electrical supplies lie on the last page.
+    const std::string unreadable = "Unable to access data at:\n\n" + pdf;
+    EXPECT_EQ(told, (std::vector<std::string>{unreadable, unreadable}));
+    std::sort(reached.begin(), reached.end());
+    EXPECT_EQ(reached, (std::vector<std::int32_t>{0, 0, 1}));
+}
+
 }  // namespace
