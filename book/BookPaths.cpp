@@ -7,39 +7,17 @@
 
 #include "support/core/Ascii.h"
 #include "support/core/Paths.h"
+#include "support/core/StringUtils.h"
 
 namespace Kv {
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The text with every "%XY" escape decoded, as a server reads a path.
-std::string PercentDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = i + 2 < text.size() && text[i] == '%' ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-        if (low < 0) {
-            out += text[i];
-            continue;
-        }
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
 // A component as written that a server would decode into a separator, "." or "..", or into
 // another escape (which some servers decode again).
 bool DecodesToPathSyntax(const std::string& part) {
     if (part.find('%') == std::string::npos) return false;
-    const std::string decoded = PercentDecoded(part);
+    const std::string decoded = v5r::PercentDecoded(part);
     return decoded == "." || decoded == ".." ||
            decoded.find_first_of("/\\:%") != std::string::npos;
 }

@@ -92,7 +92,7 @@ std::optional<std::string> OnlineIcon(const std::string& fragmentFolder, const s
 std::optional<std::string> IconSource(const std::string& written, bool online,
                                       const std::string& fragmentFolder,
                                       const std::string& bookFolder, std::string& refusal) {
-    const std::string path = webtext::PercentDecoded(written);
+    const std::string path = v5r::PercentDecoded(written);
     if (!PopularHeadingsExport::IsIconPath(path)) {
         refusal = "not a GIF, JPEG, PNG, BMP or ICO picture named by a relative path";
         return std::nullopt;
@@ -222,7 +222,7 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
     out << kPageHead;
     std::set<std::string> refused;
     for (const Cell& cell : ReadCells(fragment)) {
-        const std::string decoded = webtext::PercentDecoded(cell.icon);
+        const std::string decoded = v5r::PercentDecoded(cell.icon);
         const std::string icon = decoded.substr(decoded.rfind('/') + 1);
         std::string refusal;
         const std::optional<std::string> file =

@@ -31,8 +31,6 @@ bool IsOutsideAddress(std::string_view uri);
 // True for "http:" and "https:" addresses (any case): the links that go through the
 // publisher's link logging and get a thumbnail of the page they open.
 bool IsWebAddress(std::string_view uri);
-// The bytes of a URL's "%XX" escapes; a '%' without two hexadecimal digits stays as it is.
-std::string PercentDecoded(std::string_view text);
 // Every '&' replaced by '^', the form the publisher's link logging takes.
 std::string EscapeAmpersands(std::string_view uri);
 

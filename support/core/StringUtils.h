@@ -1,6 +1,6 @@
 #pragma once
 // Case-insensitive comparison and search of C strings, a wildcard match and splitting at
-// separator characters. Letter case is ASCII case, whatever the user's locale.
+// separator characters, and URL escapes decoded. Letter case is ASCII case, whatever the user's locale.
 
 #include <string>
 #include <string_view>
@@ -35,5 +35,9 @@ bool WildcardMatch(std::string_view text, std::string_view pattern);
 
 // Splits at every character found in separators; adjacent separators give empty fields.
 std::vector<std::string> Split(const std::string& text, const std::string& separators);
+
+// The bytes of a URL's "%XX" escapes decoded; a '%' without two hexadecimal digits stays as
+// it is.
+std::string PercentDecoded(std::string_view text);
 
 }  // namespace v5r

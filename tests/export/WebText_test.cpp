@@ -96,15 +96,6 @@ TEST(WebText, OnlyWebMailAndPhoneAddressesBecomeLinks) {
     }
 }
 
-TEST(WebText, PercentDecodedTakesWholeEscapesOnly) {
-    const std::vector<Case> cases = {
-        {"my%20icon.gif", "my icon.gif"}, {"%2e%2E/x.gif", "../x.gif"}, {"a%2Fb", "a/b"},
-        {"50%", "50%"},                   {"%4", "%4"},                 {"%zz1", "%zz1"},
-        {"%c3%A9", "\xC3\xA9"},            {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(webtext::PercentDecoded(c.in), c.out) << c.in;
-}
-
 TEST(WebText, EscapeAmpersands) {
     EXPECT_EQ(webtext::EscapeAmpersands("a?x=1&y=2&z"), "a?x=1^y=2^z");
 }

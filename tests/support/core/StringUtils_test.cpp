@@ -60,6 +60,18 @@ TEST(StringUtils, WildcardMatch) {
     EXPECT_FALSE(v5r::WildcardMatch(std::string(5000, 'a'), "*a*a*a*a*a*a*a*a*a*b"));
 }
 
+TEST(StringUtils, PercentDecodedTakesWholeEscapesOnly) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"my%20icon.gif", "my icon.gif"}, {"%2e%2E/x.gif", "../x.gif"}, {"a%2Fb", "a/b"},
+        {"50%", "50%"},                   {"%4", "%4"},                 {"%zz1", "%zz1"},
+        {"%c3%A9", "\xC3\xA9"},            {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(v5r::PercentDecoded(c.in), c.out) << c.in;
+}
+
 TEST(FieldList, SplitsKeepingEmptyFields) {
     const v5r::FieldList fields("A||B", "|");
     ASSERT_EQ(fields.size(), 3u);
