@@ -355,8 +355,11 @@ TEST_F(PageExportWithoutTearPagesTest, TheExportButtonWritesTheShownPageThroughT
     KvView& view = *frame_->GetView();
     ASSERT_NE(view.GetTabs(), nullptr);
     ASSERT_LT(view.GetTabs()->IndexOf(ViewTabs::kTearPages), 0);
-    ASSERT_TRUE(view.SetPage(2));
-    PageFrame::Settle();
+    // The page typed in the page box, as a user turns to it.
+    TypeInto(*view.GetPageBox(), Label(2));
+    wxUIActionSimulator().Char(WXK_RETURN);
+    ASSERT_TRUE(varolis::testing::PumpUntil([&] { return view.GetPageIndex() == 2; },
+                                            "the typed page to show"));
     wxWindow* button = view.FindWindow(KvView::kPageExport);
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->IsShownOnScreen()) << "the page export button is hidden";
