@@ -52,7 +52,8 @@ TEST(Editions, EachEditionStartsFromItsFolderAndShowsItsWebPages) {
     } cases[] = {
         {"catalog", "Quick Reference", wxRect(0, 128, 252, 120),
          "edition-catalog-popular-headings"},
-        {"textbook", "Yellow Pages", wxRect(0, 405, 252, 300), "edition-textbook-notes"},
+        // Above the rotating banner under the export button.
+        {"textbook", "Yellow Pages", wxRect(0, 405, 252, 296), "edition-textbook-notes"},
         {"search", "Yellow Pages", wxRect(), nullptr},
     };
     const wxImage sample = Reference("settled-first-window");
@@ -77,7 +78,7 @@ TEST(Editions, EachEditionStartsFromItsFolderAndShowsItsWebPages) {
         EXPECT_TRUE(Alike(shown, kLogoBanner, sample, kLogoBanner)) << "the logo; see " << saved;
         if (!c.reference) continue;
         const wxImage own = Reference(c.reference);
-        EXPECT_TRUE(Alike(shown, c.own, own, wxRect(own.GetSize())))
+        EXPECT_TRUE(Alike(shown, c.own, own, wxRect(c.own.GetSize())))
             << c.reference << "; see " << saved;
     }
 }

@@ -542,15 +542,19 @@ TEST_F(HtmlCtrlTest, APageWhoseWebProcessKeepsEndingLoadsAgainTwiceThenShowsItCo
     ASSERT_TRUE(WaitFor([&] {
         return html_->GetWebView()->GetCurrentTitle() == wxS("The page could not be shown");
     })) << "the page saying it could not be shown";
-    const wxImage shown = varolis::testing::GrabWindow(*html_);
+    // The page that says so is shown: it gets ink, where an ended web process leaves the view
+    // empty. Its title comes before its first paint, so the picture is taken until it has ink.
+    wxImage shown;
+    const auto hasInk = [&] {
+        shown = varolis::testing::GrabWindow(*html_);
+        for (int y = 0; y < shown.GetHeight(); ++y)
+            for (int x = 0; x < shown.GetWidth(); ++x)
+                if (varolis::testing::PixelAt(shown, x, y).Red() < 128) return true;
+        return false;
+    };
+    const bool ink = WaitFor(hasInk);
     varolis::testing::SaveForInspection(shown, "html_not_shown");
     EXPECT_EQ(hits(), 1 + HtmlCtrl::kReloadsAfterProcessEnd);
-    // The page that says so is shown: it has ink, where an ended web process leaves the view
-    // empty.
-    bool ink = false;
-    for (int y = 0; y < shown.GetHeight() && !ink; ++y)
-        for (int x = 0; x < shown.GetWidth() && !ink; ++x)
-            ink = varolis::testing::PixelAt(shown, x, y).Red() < 128;
     EXPECT_TRUE(ink) << "the page that says the page could not be shown is not drawn";
     EXPECT_FALSE(html_->IsLoading()) << "the page given up still counts as loading";
 }

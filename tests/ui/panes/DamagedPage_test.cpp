@@ -14,6 +14,7 @@
 #include "book/sections/Document.h"
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/KvLabel.h"
@@ -69,11 +70,14 @@ protected:
         ClickOnScreen(
             pdf.ClientToScreen(wxPoint(static_cast<int>(client.x), static_cast<int>(client.y))));
     }
-    // The next message box's text, answered with OK.
-    void CatchTold() {
-        ModalAnswers::Instance().ExpectShown([this](wxDialog& dialog) {
+    // The next message box's text, answered with OK; the window with the message over it is
+    // saved for inspection under the picture's name.
+    void CatchTold(const std::string& picture) {
+        ModalAnswers::Instance().ExpectShown([this, picture](wxDialog& dialog) {
             auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096));
             told.push_back(label ? label->GetText() : std::string("(no text)"));
+            Pump();
+            SaveForInspection(GrabScreen(sample.frame->GetScreenRect()), picture);
             ModalAnswers::Click(dialog, 1);
         });
     }
@@ -105,15 +109,17 @@ TEST_F(DamagedPage, EveryRoadToItTellsTheDamageNamingTheFileAndStaysOnThePageSho
         {"a link on the contents page", [&] { TypeLabel(kContents); },
          [&] { ClickPage(kContentsLinkToDamaged); }},
     };
+    int number = 0;
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
+        const std::string picture = "damaged-page-" + std::to_string(++number);
         FacingOff();
         road.before();
         ASSERT_EQ(ModalAnswers::Instance().Pending(), 0u);
         const Kv::KvStateItem shown = view().GetHistory().Live();
         const std::string box = Box();
         told.clear();
-        CatchTold();
+        CatchTold(picture);
         road.go();
         PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the damage to be told");
         PageFrame::Settle();
