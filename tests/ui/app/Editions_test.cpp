@@ -5,7 +5,9 @@
 // own program shows them, the catalog's popular headings in its Catalog tab, and the textbook's
 // Note Manager with its export button.
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <string>
@@ -57,6 +59,10 @@ TEST(Editions, EachEditionStartsFromItsFolderAndShowsItsWebPages) {
         {"search", "Yellow Pages", wxRect(), nullptr},
     };
     const wxImage sample = Reference("settled-first-window");
+    // The pointer waits in the screen's corner, outside the window, whose buttons show hover
+    // looks and tooltips under it; a test before may have left it over the toolbar.
+    const wxSize screen = wxGetDisplaySize();
+    wxUIActionSimulator().MouseMove(screen.x - 1, screen.y - 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edition);
         ScratchDir dir;

@@ -15,6 +15,7 @@
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/PrintToFile.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvfCtrl.h"
@@ -160,10 +161,13 @@ TEST_F(KvfPage, PageDownAtTheBottomOfTheViewMovesOnAndTellsTheParent) {
     control->SetCaretAt(80 + control->GetViewArea().left - h, bottom + control->GetViewArea().top - v, false);
     ASSERT_TRUE(control->HasSelection());
     const KVF::PageItem* last = control->GetSelectedItem();
+    // Without a window manager the keyboard follows the pointer: it rests on the page.
+    mouse.MouseMove(control->ClientToScreen(wxPoint(250, 150)));
+    PageFrame::Settle();
     control->SetFocus();
     messages.clear();
     mouse.Char(WXK_PAGEDOWN);
-    PageFrame::Settle();
+    varolis::testing::PumpUntil([&] { return !messages.empty(); }, "the page down to be told");
     ASSERT_NE(control->GetSelectedItem(), nullptr);
     EXPECT_GT(control->GetSelectedItem()->y, last->y);
     ASSERT_EQ(messages.size(), 1u);

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
-#include <wx/uiaction.h>
 
 #include <cstdlib>
 
@@ -23,16 +21,6 @@ void FailOnAssert(const wxString& file, int line, const wxString& function,
                   << ":" << line << "): " << condition.utf8_string() << " "
                   << message.utf8_string();
 }
-
-// Each test starts with the pointer in the screen's bottom right corner, outside the windows
-// the tests make (centred, or at the top left), so no hover look or tooltip carries over from
-// the test before into what the next one sees or compares.
-class PointerParking : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        const wxSize screen = wxGetDisplaySize();
-        wxUIActionSimulator().MouseMove(screen.x - 1, screen.y - 1);
-    }
-};
 
 }  // namespace
 
@@ -62,7 +50,6 @@ int RunUiTests(int argc, char** argv, const std::function<wxApp*()>& makeApp,
     wxInitAllImageHandlers();
     ModalAnswers::Instance().Register();
     if (afterStart) afterStart();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new PointerParking);
     const int result = RUN_ALL_TESTS();
     ModalAnswers::Instance().Unregister();
     wxEntryCleanup();
