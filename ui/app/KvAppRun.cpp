@@ -185,7 +185,7 @@ int KvApp::FilterEvent(wxEvent& event) {
     }
     if (type != wxEVT_KEY_DOWN) return Event_Skip;
     if (key.GetKeyCode() == WXK_ESCAPE && production_.IsContinuousUrlMode() && view_) {
-        view_->AddLinkAnnotation();
+        view_->GetProduction().AddLinkAnnotation();
         return Event_Processed;
     }
     if ((key.GetKeyCode() == WXK_PAGEUP || key.GetKeyCode() == WXK_PAGEDOWN) &&
@@ -264,7 +264,7 @@ bool KvApp::ToggleDisplayAdLinking() {
     const bool on = production_.ToggleMode(ProductionModes::kDisplayAdLinking);
     if (!on) {
         production_.refreshPending = true;
-        if (view_) view_->ClearProductionPane();
+        if (view_) view_->GetProductionHost().ClearPane();
         if (view_) view_->SetFacingPages(false);
     }
     FrameworkMessage(std::string("Display Ad Linking mode has been ") +
@@ -279,7 +279,7 @@ void KvApp::ListAdsNotFound() {
     wxBusyCursor wait;
     view_->OnFitPage();
     view_->RebuildViewPanes();
-    view_->CheckAllProduction();
+    view_->GetProductionHost().CheckAllPane();
 }
 
 // The overlay drawn over the page or not; while it is on the caret layer is off.
@@ -292,17 +292,17 @@ void KvApp::ToggleOverlay(ProductionModes::Flag overlay) {
     } else {
         page.EnableTextLayer();
     }
-    view_->ApplyProductionOverlays();
+    view_->GetProduction().ApplyOverlays();
 }
 
 void KvApp::ToggleProductionTools() {
     if (production_.Get(ProductionModes::kTools) && view_) view_->EndProductionTools();
     if (production_.Get(ProductionModes::kDisplayAdLinking)) {
         production_.refreshPending = true;
-        if (view_) view_->ClearProductionPane();
+        if (view_) view_->GetProductionHost().ClearPane();
     }
     const bool on = production_.ToggleTools();
-    if (view_) view_->ApplyProductionOverlays();
+    if (view_) view_->GetProduction().ApplyOverlays();
     FrameworkMessage(LoadString(on ? kToolsOn : kToolsOff));
 }
 
@@ -330,7 +330,7 @@ void KvApp::SetProductionMode(int mode, Kv::Book* book) {
         }
     }
     production_.SetMode(mode);
-    if (view_) view_->ApplyProductionOverlays();
+    if (view_) view_->GetProduction().ApplyOverlays();
     if (view_ && on) view_->UpdateControlStates();
     if (view_ && (mode == 1 || mode == 4)) {
         view_->GetPageControl()->DisableTextLayer();

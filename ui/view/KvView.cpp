@@ -21,7 +21,6 @@
 #include "ui/controls/skin/StaticBoxCtrl.h"
 #include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/dialogs/KvSkinDlg.h"
-#include "ui/view/BookLoader.h"
 
 namespace {
 
@@ -72,7 +71,9 @@ KvView::KvView(wxWindow* parent, ViewHost& app, ViewDocument& document)
         OnIdleStep();
     });
     app_.SetView(this);
-    loader_ = std::make_unique<BookLoader>(*this, [this] { app_.EndOnPendingNetworkFailure(); });
+    reads_ = std::make_unique<ViewOnlineReads>(
+        *this, [this] { app_.EndOnPendingNetworkFailure(); },
+        [this](const std::exception_ptr& error) { TellUnreadablePage(error); });
     StartOnRequestedSection();
 }
 
@@ -89,7 +90,7 @@ int KvView::OnOptions() {
         current_->Refresh(false);
     }
     if (settings_.magnifierAlwaysOn) {
-        SetTitleViewLook(true);
+        toolbar_->ShowTitleViewLook(true);
         if (MFC_Controls::SkinButtonCtrl* button = GetButton(kTitleViewButton)) button->Refresh();
     }
     RefreshTitle();
@@ -98,7 +99,7 @@ int KvView::OnOptions() {
 
 KvView::~KvView() {
     // The worker reads the catalogue's books: it ends before anything else goes.
-    loader_.reset();
+    reads_.reset();
     bannerRotation_->StopTicks();
     EndDownloadProgress();
     tabs_.reset();
@@ -135,9 +136,9 @@ void KvView::CreateChildren() {
     pdf_->SetPageViewLog(linkViewLog_.get());
     // A go-to link of an online document turns once its page is read on the loader's worker.
     pdf_->SetLinkPageReader([this](PdfLink& link, std::function<void()> turn) {
-        ReadLinkPageThen(link, std::move(turn));
+        reads_->LinkPageThen(link, std::move(turn));
     });
-    pdf_->SetProductionHost(&production_);
+    pdf_->SetProductionHost(&production_.GetHost());
     pdf_->Bind(wxEVT_RIGHT_DOWN,
                [this](wxMouseEvent& event) { OnPageContextMenu(event.GetPosition()); });
 }
@@ -163,7 +164,7 @@ void KvView::Layout(int cx, int cy) {
     // The page control's scroll bars need room; before the frame gives the view its size it
     // is laid out later.
     if (!pdf_ || cx < kSmallestWidth || cy < kSmallestHeight) return;
-    PlaceRightButtons(RightEdge(cx));
+    toolbar_->PlaceRightButtons(cx, tabs_ && tabs_->GetCurSel() == 0);
     banners_->LayoutBanners();
     banners_->Show(!tabsPaneHidden_);
     const int column = tabsPaneHidden_ ? 0 : kColumnWidth;
@@ -187,6 +188,10 @@ void KvView::Layout(int cx, int cy) {
 wxRect KvView::GetPageArea() const { return current_->GetRect(); }
 
 void KvView::Tell(const std::string& text) { KvAskTellDlg(kMessageBox, this).Tell(text); }
+
+bool KvView::AskYesNo(const std::string& question) {
+    return KvAskTellDlg(kMessageBox, this).AskYesNo(question) == KvSkinDlg::IDYES;
+}
 
 void KvView::OnPrint() {
     if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch)

@@ -41,16 +41,19 @@
 #include "ui/dialogs/KvOptions.h"
 #include "ui/dialogs/PageExportSource.h"
 #include "ui/view/ViewBanners.h"
+#include "ui/view/ViewCommandTable.h"
 #include "ui/view/ViewDocument.h"
 #include "ui/view/ViewHost.h"
 #include "ui/view/ViewIds.h"
+#include "ui/view/ViewLinks.h"
 #include "ui/view/ViewListings.h"
 #include "ui/view/ViewNotes.h"
-#include "ui/view/ViewProductionHost.h"
+#include "ui/view/ViewOnlineReads.h"
+#include "ui/view/ViewProduction.h"
 #include "ui/view/ViewServices.h"
 #include "ui/view/ViewTabs.h"
+#include "ui/view/ViewToolbar.h"
 
-class BookLoader;
 class PdfDocument;
 class PdfLink;
 class wxMenu;
@@ -97,6 +100,9 @@ public:
     static void InstallPageExport(std::function<void(KvView&)> run);
     ~KvView() override;
 
+    // The program's message box over the view: tells the text; asks the question (true: yes).
+    void Tell(const std::string& text);
+    bool AskYesNo(const std::string& question);
     // The catalogue's name, and the book's title with the requested section.
     wxString GetCatalogueText() const;
     wxString GetBookText() const;
@@ -141,48 +147,26 @@ public:
     // web page shown (the cover's, a tab's, a banner's) loaded or failed.
     bool HasSettled();
     MFC_Controls::PdfCtrl* GetPageControl() const override { return pdf_; }
-    ViewProductionHost& GetProductionHost() { return production_; }
     // The idle step, run on the view's idle events; it does nothing while the tear-page tree
     // deletes an item. The toolbar buttons' states and the Reverse Search tab's selected count
-    // follow what the view shows; then the production runs, each once, after which production
-    // mode is off: the image clean-up (mode 6) of the production file's "RAS" lines, and the
-    // double-truck tagging (mode 3) of the section's display ads. Returns 0.
+    // follow what the view shows; then the production run production mode asks for. Returns 0.
     int OnIdleStep();
-    // Each production run answers what kept it from running; empty when it ran.
-    std::string CleanUpImages(const std::string& productionFile);
-    // The page control draws the production overlays that are on (none while production
-    // tools are off).
-    void ApplyProductionOverlays();
+
+    // Production (ViewProduction, KvViewProduction.cpp).
+    ViewProduction& GetProduction() { return production_; }
+    ViewProductionHost& GetProductionHost() { return production_.GetHost(); }
     // Production tools going off: display-ad linking gives back pages paired by their notes
     // and single pages, continuous URL mode the book's link frames.
     void EndProductionTools();
-    // The production mode the book's production record names (none when it names none); link
-    // and clean-up logging start on the first page of the production range.
-    void ApplyBookProductionMode();
-    // While link or clean-up logging runs: a page inside the production range is the page
-    // reached; a page past it ends the mode with its message and the log's status line.
-    void EndProductionLogging(std::int32_t page);
-    std::string TagDoubleTrucks();
-    // The View tab's production pane (KvViewProduction.cpp); each does nothing without it.
-    void ClearProductionPane();
-    void CheckAllProduction();
-    void RefreshProductionPane();
-    std::string GetProductionPaneText();
     // The View tab's panes made anew for the live section.
     void RebuildViewPanes();
-    // The row last chosen in the production pane: its page (from 1) and its note's ordinal
-    // among the page's notes of ads not found.
-    void SetProductionChoice(std::int32_t page, std::int32_t ordinal);
     // Single pages shown and laid out anew, even when facing pages are already off.
     void LayOutSinglePagesAnew();
-    // The page control asks for the URL of the links placed in continuous URL mode.
-    void AddLinkAnnotation();
     // Draws a page-space rectangle on the shown page in a colour (0x00BBGGRR).
     void OutlinePageRectangle(const v5r::Rect& rect, std::uint32_t rgb);
-    wxTextCtrl* GetPageBox() const { return pageBox_; }
+
     MFC_Controls::KvViewCtrl* GetTitleView() const { return title_; }
     MFC_Controls::BannerWnd* GetBannerStrip() const { return banners_; }
-    MFC_Controls::SkinButtonCtrl* GetButton(int id) const;
     Kv::KvStateHistory& GetHistory() { return history_; }
     Kv::Section* GetSection() const override { return section_; }
     Kv::Document* GetSectionDocument() const { return sectionDocument_.get(); }
@@ -247,41 +231,27 @@ public:
     // for "Saved on Exit" the zoom stored last (a scale above the largest counts as the
     // largest).
     double GetPreferredZoom() const;
-    // Opens any link text; wrap lets the catalogue's redirector wrap web addresses. True when
-    // something was started.
+    // Opens any link text through the view's links (ViewLinks); wrap lets the catalogue's
+    // redirector wrap web addresses. True when something was started.
     bool OpenLink(const std::string& link, bool wrap);
-    // A local address with a query: the browser gets the file's address with the query.
-    bool OpenLocalLinkWithArgs(const std::string& link);
-    // "WWW." and "SECTION:" short forms made whole.
-    std::string ResolveLink(const std::string& link) const;
-    static std::string GetLinkParam(const std::string& query, const std::string& key);
+    ViewLinks& GetLinks() { return links_; }
     MFC_Controls::PageCtrl* GetCurrentPageControl() const { return current_; }
     MFC_Controls::KvfCtrl* GetKvfControl() const { return kvf_; }
     // Null until the first web page or picture cover shows.
     MFC_Controls::HtmlCtrl* GetWebControl() const { return web_; }
     Kv::Document* GetShownDocument() const { return shownDocument_.get(); }
-    // Asks before a file of the book is opened; answers whether the user agreed.
-    using FileQuestion = std::function<bool(const std::string& path)>;
-    void SetFileQuestion(FileQuestion ask) { askOpenFile_ = std::move(ask); }
     // Where page-view reports go: the log host by default (host, port and the pairs).
     using PageViewSender =
         std::function<void(v5r::WebLogParams&, const std::string&, std::int32_t)>;
     void SetPageViewSender(PageViewSender sender) { pageViewSender_ = std::move(sender); }
 
-    // The toolbar (KvViewToolbar.cpp): every skinned button, which of them the selected tab
-    // shows and where they stand in the row.
+    // The toolbar (ViewToolbar, KvViewToolbar.cpp): the row shown for the selected tab, and
+    // the commands of its own buttons.
+    ViewToolbar& GetToolbar() { return *toolbar_; }
+    MFC_Controls::SkinButtonCtrl* GetButton(int id) const;
+    wxTextCtrl* GetPageBox() const;
     // Shows the buttons the selected tab has and places them in the row.
     void UpdateControlStates();
-    // A skin whose back button is narrower than 53 pixels: it has the tabs-pane, cart and close
-    // buttons.
-    bool IsSmallSkin() const;
-    // Logos are allowed on this screen and the resource module does not switch the logo off.
-    bool IsLogoAllowed() const;
-    // The logo button's picture and, unless skinOnly, its link.
-    void SetLogoButton(bool skinOnly);
-    // The book's cover picture, fitted into the logo's bitmap, as the logo button's normal and
-    // hover looks; false when the book has no readable cover.
-    bool ShowCoverOnLogo(MFC_Controls::SkinButtonCtrl& logo);
     void OnLogo();
     void OnCart();
     // The page export button: the installed export, then the focus back to the page.
@@ -325,61 +295,12 @@ public:
     // Every " -" and "--" folded into "-".
     static std::string CleanHeadingText(std::string text);
     bool IsBookTabSelected() const;
-    const std::string& GetLogoLink() const { return logoLink_; }
-    wxStaticText* GetCountLabel(int which) const {
-        return countLabels_.at(static_cast<std::size_t>(which));
-    }
 
 private:
-    struct ToolbarInputs {
-        ViewTabs::Kind kind = ViewTabs::kView;
-        bool bookTab = false;
-        bool small = true;
-        bool narrow = false;
-        bool pdfSection = true;
-        bool facing = true;
-        bool titleView = false;
-        bool pageBox = true;
-        bool pdfCover = false;
-        bool history = true;
-        bool bookTypeTab = false;
-        bool catalogType = false;
-    };
-    struct ToolbarRow {
-        int top = 0;
-        int x = 0;
-        bool narrow = false;
-        bool smallScreen = false;
-    };
-    bool WantsButton(int id, int setUp, bool notes, bool highlights);
-    void ShowButton(int id, bool show);
-    void SetTitleViewLook(bool on);
-    void SetButtonLook(int id, const std::array<int, 3>& look);
-
-public:
-    // The zoom buttons' looks: the button of the zoom (fit page, fit width, optimal) pressed in,
-    // the others normal.
-    void ShowZoomMode(double zoom);
-    // The facing button pressed in while facing pages are on.
-    void ShowFacingLook(bool on);
-
-private:
-    int RightEdge(int cx) const;
-    void PlaceRightButtons(int right);
-    void ArrangeToolbarRow(const ToolbarInputs& in);
-    void ArrangeReverseSearchRow();
-    void ArrangePageRow(const ToolbarInputs& in);
-    void PlacePageBox(int left);
+    void CreateToolbar();
     void MeasureSectionLabels();
-    wxFont PageBoxFontFor(int width) const;
-    void PlaceInRow(int id);
-    void PlaceInRowUnlessNarrow(int id);
-    std::map<int, MFC_Controls::SkinButtonCtrl*> toolbar_;
-    std::set<int> skinned_;
-    std::array<wxStaticText*, 2> countLabels_{};
-    ToolbarRow row_;
-    std::string logoLink_;
-    std::string cartLink_;
+    void ShowLogoForTab();
+    std::unique_ptr<ViewToolbar> toolbar_;
     bool tabsPaneHidden_ = false;
 
 public:
@@ -398,6 +319,7 @@ public:
     // The reverse search's lists (ViewListings, KvViewListings.cpp): the result list shown in
     // the page area on the Reverse Search tab, the hidden listing data list, the count label
     // beside them, the flags they share and the toolbar commands on the selected listings.
+    ViewListings& GetListings() { return *listings_; }
     MFC_Controls::ReverseListCtrl* GetResultList() const {
         return listings_ ? listings_->GetResultList() : nullptr;
     }
@@ -443,19 +365,9 @@ public:
     std::unique_ptr<wxMenu> MakeViewMenu();
     // Pops the view menu up under its button and runs the chosen entry.
     void OnViewMenu();
-    // The view's commands (KvViewCommands.cpp), one entry each: its toolbar button (0 for
-    // none), its view-menu entry (0 for none), what it does and when it can run (null: always).
-    struct Command {
-        int id;
-        int menuId;
-        void (*run)(KvView&);
-        bool (*enabled)(KvView&);
-    };
-    static const std::vector<Command>& Commands();
-    // Runs the command of a button or menu id if it can run now; false for an id of no command.
+    // Runs the command of a button or menu id through the command table (ViewCommandTable) if
+    // it can run now; false for an id of no command.
     bool RunCommand(int id);
-    // Whether the command of a button or menu id can run now; false for an id of no command.
-    bool IsCommandEnabled(int id);
     // The highlighter on or off; on a cover the user is told that highlights cannot go there.
     void OnAddHighlight();
     bool IsHighlightMode() const { return highlightMode_; }
@@ -483,9 +395,6 @@ private:
     void SetHeadingBanners();
     // Made with the border lines.
     std::unique_ptr<ViewBanners> bannerRotation_;
-    // The book whose cover the logo button shows; null while it shows the skin's picture.
-    Kv::Book* logoBook_ = nullptr;
-    void ShowLogoForTab();
     bool BannersWanted() const;
     void ShowBannersForTab();
 
@@ -518,11 +427,6 @@ private:
     void OnPageUrl(RegisteredMessageEvent& event);
     void OnHtmlUrl(RegisteredMessageEvent& event);
     void OnHtmlApp(RegisteredMessageEvent& event);
-    bool OpenBookFile(const std::string& file, const std::string& query);
-    // Where an app link's book was found: opened (or its upgrade started), in no catalogue, or
-    // the parent catalogue's book list could not be loaded.
-    enum class AppBook { kFound, kNotFound, kUnreachable };
-    AppBook GoToAppBook(const std::string& code);
     void FollowAppLink(const std::string& text);
     bool OpenLinkedSection(const Kv::KvStateItem& before, std::int32_t index, bool& opened);
     bool FindHeading(const std::string& heading, Kv::PageLocation& location);
@@ -536,7 +440,6 @@ private:
     // Set while a cover shows and at the start: the next page takes its zoom afresh.
     bool zoomReset_ = true;
     bool forcedFacing_ = false;
-    FileQuestion askOpenFile_;
     PageViewSender pageViewSender_;
     // The page control's log of pages reached by links inside the document; it reports through
     // the page-view sender.
@@ -563,20 +466,11 @@ private:
                        bool upgradeCheck);
     bool UpgradeIfTooOld(Kv::Archive& catalogue, std::int32_t book);
     void EnterSection(std::int32_t section, std::int32_t page);
-    static bool ReadsInBackground(Kv::Archive* catalogue);
     void ToggleFacing();
     std::int32_t FacingPlace(v5r::Point& point);
     void TurnToPage(std::int32_t page);
-    std::shared_ptr<PdfDocument> OnlinePdf() const;
-    std::vector<std::int32_t> PagesToRead(std::int32_t page, bool facing) const;
-    void ReadPageThen(std::int32_t page, bool facing, std::function<void()> then);
-    void ReadPageThen(std::int32_t page, std::function<void()> then);
-    void ReadNotePartnerThen(std::int32_t page, std::function<void()> then);
-    void ReadLinkPageThen(PdfLink& link, std::function<void()> turn);
-    void ReadLinkTargetThen(PdfLink& link, std::function<void()> turn);
-    void ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then);
-    void ReadSectionThen(std::int32_t section, std::int32_t page, std::function<void()> then);
-    std::unique_ptr<BookLoader> loader_;
+    // Made last at the start, ended first at the close: its worker reads the catalogue's books.
+    std::unique_ptr<ViewOnlineReads> reads_;
     void SetUpBookTabs();
     static std::string FailureText(const std::exception_ptr& error, const Kv::Book* book);
     static std::string BookFileFailure(const Kv::Book& book);
@@ -585,11 +479,13 @@ private:
     std::array<Kv::KvStateItem, ViewTabs::kKindCount> tabStates_;
     int tabChangeDepth_ = 0;
 
-    void CreateToolbar();
     void CreateChildren();
     void StartOnRequestedSection();
     void EnterRequestedSection();
     void SetUpStart();
+    // The production mode the book's production record names (none when it names none); link
+    // and clean-up logging start on the first page of the production range.
+    void ApplyBookProductionMode();
     bool GoToRequestedHeading();
     std::shared_ptr<Kv::Document> OpenSectionDocument(Kv::Section& section);
     bool OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
@@ -609,27 +505,7 @@ private:
     void RestorePlaceOnPage(const Kv::KvStateItem& target);
     void OnPageScrolled(RegisteredMessageEvent& event);
     void ShowStateWebPage(const Kv::KvStateItem& target);
-    void Tell(const std::string& text);
     void UpdateButtons();
-    void UpdateButtonStates();
-    bool IsCoverShown();
-    // Which of the page buttons and the page box can be used.
-    struct PageTurns {
-        bool previous = false;
-        bool box = false;
-        bool next = false;
-    };
-    PageTurns GetPageTurns();
-    void UpdatePageButtons();
-    bool IsPageShown() const;
-    bool CanZoomIn();
-    bool CanZoomOut();
-    bool CanExportPage();
-    void UpdatePageExportButton();
-    void UpdateListingButtons();
-    // Set while an image cover shows in the web control, which still counts as a cover.
-    bool coverInWebControl_ = false;
-    static const Command* FindCommand(int id);
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);
@@ -646,19 +522,11 @@ private:
     bool sectionHasTitleText_ = false;
     std::int32_t shownPage_ = -1;
     MFC_Controls::PdfCtrl* pdf_ = nullptr;
-    ViewProductionHost production_{app_, *this};
-    void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
-                   const v5r::Rect& rightAd);
-    // Set while a production run of the idle step runs (its dialogs run idle steps too).
-    bool productionRunning_ = false;
-    // Whether the double-truck tagging crops: 0 not asked yet, 1 crop, 2 do not.
-    int cropAnswer_ = 0;
+    ViewProduction production_{app_, *this};
+    ViewCommandTable commands_{*this};
+    ViewLinks links_{*this, app_};
     MFC_Controls::KvViewCtrl* title_ = nullptr;
     MFC_Controls::BannerWnd* banners_ = nullptr;
-    wxTextCtrl* pageBox_ = nullptr;
-    // The widest of the section's labels in the box's full-size font: the box's font is made
-    // small enough for it.
-    std::string widestLabel_;
     bool painted_ = false;
     KvOptions::ViewSettings settings_;
 };

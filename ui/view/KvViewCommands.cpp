@@ -1,9 +1,5 @@
-// KvView: its commands. The one table of them (Commands()): a toolbar button, a view-menu entry
-// and a key reach a command through it, and the toolbar's and the menu's enabled states come from
-// it, so a command a button cannot run is never run from the menu or a key either. Then which
-// toolbar buttons can be clicked, decided by one function from what the view shows (the idle step
-// runs it on each idle pass and the view's moves run it at once), and the view menu of the
-// toolbar and of the page control.
+// KvView: its commands run through their table (ViewCommands), the view menu of the toolbar and
+// of the page control, and the highlighter.
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
@@ -24,152 +20,6 @@
 #include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/view/KvView.h"
 
-const std::vector<KvView::Command>& KvView::Commands() {
-    const auto pageShown = [](KvView& view) { return view.IsPageShown(); };
-    static const std::vector<Command> commands = {
-        {kBack, 0, [](KvView& view) { view.OnBack(); },
-         [](KvView& view) { return view.history_.GetCurrentIndex() > 0; }},
-        {kForward, 0, [](KvView& view) { view.OnForward(); },
-         [](KvView& view) {
-             return view.history_.GetCurrentIndex() + 1 < view.history_.GetCount();
-         }},
-        {kPreviousPage, 0, [](KvView& view) { view.OnPreviousPage(); },
-         [](KvView& view) { return view.GetPageTurns().previous; }},
-        {kNextPage, 0, [](KvView& view) { view.OnNextPage(); },
-         [](KvView& view) { return view.GetPageTurns().next; }},
-        {kFacing, kMenuFacing, [](KvView& view) { view.OnFacing(); }, pageShown},
-        {kFitPage, kMenuFitPage, [](KvView& view) { view.OnFitPage(); }, pageShown},
-        {kFitWidth, kMenuFitWidth, [](KvView& view) { view.OnFitWidth(); }, pageShown},
-        {kOptimal, kMenuOptimal, [](KvView& view) { view.OnOptimalZoom(); }, pageShown},
-        {kZoomIn, kMenuZoomIn, [](KvView& view) { view.OnZoomIn(); },
-         [](KvView& view) { return view.CanZoomIn(); }},
-        {kZoomOut, kMenuZoomOut, [](KvView& view) { view.OnZoomOut(); },
-         [](KvView& view) { return view.CanZoomOut(); }},
-        {0, kMenuDeleteHighlight, [](KvView& view) { view.DeleteHighlightAt(true); }, nullptr},
-        {kPrint, 0, [](KvView& view) { view.OnPrint(); }, nullptr},
-        {kPageExport, 0, [](KvView& view) { view.OnPageExport(); },
-         [](KvView& view) { return view.CanExportPage(); }},
-        {kOptions, 0, [](KvView& view) { view.OnOptions(); }, nullptr},
-        {kLogo, 0, [](KvView& view) { view.OnLogo(); }, nullptr},
-        {kCart, 0, [](KvView& view) { view.OnCart(); }, nullptr},
-        {kHelp, 0, [](KvView& view) { view.OnHelp(); }, nullptr},
-        {kTitleViewButton, 0, [](KvView& view) { view.OnToggleTitleView(); }, nullptr},
-        {kTabsPane, 0, [](KvView& view) { view.OnToggleTabsPane(); }, nullptr},
-        {kClose, 0, [](KvView& view) { view.OnClose(); }, nullptr},
-        {kAddNote, 0, [](KvView& view) { view.OnAddNote(); }, nullptr},
-        {kAddHighlight, 0, [](KvView& view) { view.OnAddHighlight(); }, nullptr},
-        {kViewMenu, 0, [](KvView& view) { view.OnViewMenu(); }, nullptr},
-        {kCommentKind0, 0, [](KvView& view) { view.SetCommentKind(0); }, nullptr},
-        {kCommentKind1, 0, [](KvView& view) { view.SetCommentKind(1); }, nullptr},
-        {kCommentKind2, 0, [](KvView& view) { view.SetCommentKind(2); }, nullptr},
-    };
-    return commands;
-}
-
-const KvView::Command* KvView::FindCommand(int id) {
-    if (id == 0) return nullptr;
-    const std::vector<Command>& commands = Commands();
-    const auto found = std::find_if(commands.begin(), commands.end(), [id](const Command& c) {
-        return c.id == id || c.menuId == id;
-    });
-    return found == commands.end() ? nullptr : &*found;
-}
-
-bool KvView::IsCommandEnabled(int id) {
-    const Command* command = FindCommand(id);
-    return command && (!command->enabled || command->enabled(*this));
-}
-
-bool KvView::RunCommand(int id) {
-    const Command* command = FindCommand(id);
-    if (!command) return false;
-    if (!command->enabled || command->enabled(*this)) command->run(*this);
-    return true;
-}
-
-void KvView::OnButton(wxCommandEvent& event) {
-    if (!RunCommand(event.GetId())) event.Skip();
-}
-
-bool KvView::IsPageShown() const { return current_ && current_->IsShown(); }
-
-bool KvView::CanZoomIn() { return IsPageShown() && history_.Live().zoom < kMaxScale; }
-
-bool KvView::CanZoomOut() {
-    const double zoom = history_.Live().zoom;
-    return IsPageShown() &&
-           (zoom == kFitWidthZoom || zoom == kOptimalZoom || zoom > current_->GetFitPageScale());
-}
-
-// Every toolbar button's enabled state, decided here alone: the page buttons and page box, the
-// zoom group while the page control shows, the page export button, print and listing export,
-// back and forward.
-void KvView::UpdateButtonStates() {
-    UpdatePageButtons();
-    for (int id : {kFacing, kFitPage, kFitWidth, kOptimal, kZoomIn, kZoomOut, kBack, kForward})
-        GetButton(id)->Enable(IsCommandEnabled(id));
-    UpdatePageExportButton();
-    UpdateListingButtons();
-}
-
-bool KvView::IsCoverShown() {
-    const Kv::KvStateItem& live = history_.Live();
-    if (live.pageIndex >= 0) return false;
-    return live.displayKind != kShowsWebPage || coverInWebControl_;
-}
-
-// A cover leads on to the pages; on a page the buttons stop at the section's ends; a web page
-// has no pages to turn.
-KvView::PageTurns KvView::GetPageTurns() {
-    PageTurns turns;
-    if (!book_ || book_->GetSectionCount() == 0 || !sectionDocument_) return turns;
-    if (IsCoverShown()) {
-        turns.box = turns.next = true;
-    } else if (history_.Live().displayKind != kShowsWebPage) {
-        Kv::Page* shown = current_->GetPage();
-        const std::int32_t index = shown ? shown->GetPageIndex() : shownPage_;
-        turns.previous = index > 0;
-        turns.box = true;
-        turns.next = NextPageIndex() < sectionDocument_->GetPageCount();
-    }
-    return turns;
-}
-
-void KvView::UpdatePageButtons() {
-    if (!book_ || book_->GetSectionCount() == 0 || !sectionDocument_) return;
-    const PageTurns turns = GetPageTurns();
-    GetButton(kPreviousPage)->Enable(turns.previous);
-    pageBox_->Enable(turns.box);
-    GetButton(kNextPage)->Enable(turns.next);
-}
-
-// A page can always be exported; a cover only when the book's cover is a PDF.
-bool KvView::CanExportPage() {
-    if (IsCoverShown()) {
-        const std::shared_ptr<Kv::BookImages> images = book_ ? book_->GetImages() : nullptr;
-        return images && images->cover && images->cover->GetKind() == Kv::Image::kPdfCover;
-    }
-    return history_.Live().displayKind == kShowsPage;
-}
-
-void KvView::UpdatePageExportButton() {
-    GetButton(kPageExport)->Enable(IsCommandEnabled(kPageExport));
-}
-
-// On the Reverse Search tab print and export act on the chosen listings; elsewhere print
-// prints the page.
-void KvView::UpdateListingButtons() {
-    const bool reverseSearch =
-        tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch;
-    if (!reverseSearch || !listings_) {
-        GetButton(kPrint)->Enable();
-        return;
-    }
-    const bool chosen = listings_->SelectedCount() > 0;
-    EnableReversePaneControlA(chosen);
-    EnableReversePaneControlB(chosen);
-}
-
 namespace {
 
 constexpr int kOptimalSwitch = 301;
@@ -189,6 +39,12 @@ void SetLook(MFC_Controls::SkinButtonCtrl* button, const Look& look) {
 }
 
 }  // namespace
+
+bool KvView::RunCommand(int id) { return commands_.Run(id); }
+
+void KvView::OnButton(wxCommandEvent& event) {
+    if (!commands_.Run(event.GetId())) event.Skip();
+}
 
 std::unique_ptr<wxMenu> KvView::MakeViewMenu() {
     const double zoom = history_.Live().zoom;
@@ -220,7 +76,7 @@ std::unique_ptr<wxMenu> KvView::MakeViewMenu() {
     menu->Append(ItemId(kMenuZoomOut), wxS("Zoom Out"));
     for (const int id :
          {kMenuFacing, kMenuFitPage, kMenuFitWidth, kMenuOptimal, kMenuZoomIn, kMenuZoomOut}) {
-        if (menu->FindItem(ItemId(id))) menu->Enable(ItemId(id), IsCommandEnabled(id));
+        if (menu->FindItem(ItemId(id))) menu->Enable(ItemId(id), commands_.IsEnabled(id));
     }
     return menu;
 }

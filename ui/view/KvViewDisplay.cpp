@@ -130,14 +130,14 @@ bool KvView::ShowCurrentPage() {
     }
     const std::string label = TrimmedLabel(live.pageIndex);
     current_->SetLabel(wxString::FromUTF8(label));
-    pageBox_->ChangeValue(wxString::FromUTF8(label));
+    GetPageBox()->ChangeValue(wxString::FromUTF8(label));
     UpdateNoteTarget();
     current_->SetPage(shown);
     ApplyPageZoom(live.pageIndex);
     current_->RequestFocus();
     current_->Refresh(false);
     ShowPageArea(kShowsPage);
-    EndProductionLogging(live.pageIndex);
+    production_.EndLogging(live.pageIndex);
     return true;
 }
 
@@ -159,7 +159,7 @@ bool KvView::FollowOpenAction() {
     current_->RequestFocus();
     current_->Refresh(false);
     ShowPageArea(kShowsPage);
-    EndProductionLogging(history_.Live().pageIndex);
+    production_.EndLogging(history_.Live().pageIndex);
     return true;
 }
 
@@ -187,10 +187,10 @@ bool KvView::TakeCover(std::int32_t& page) {
     }
     shownDocument_.reset();
     shownPage_ = -1;
-    pageBox_->ChangeValue(wxString());
+    GetPageBox()->ChangeValue(wxString());
     ShowHtmlPage(cover->GetDisplayFile());
     ShowPageArea(kShowsWebPage);
-    coverInWebControl_ = true;
+    commands_.SetCoverInWebControl(true);
     return false;
 }
 
@@ -241,7 +241,7 @@ void KvView::SetZoom(double zoom) {
     }
     current_->SetZoom(given);
     live.zoom = zoom;
-    ShowZoomMode(zoom);
+    toolbar_->ShowZoomMode(zoom);
     current_->GetScrollPosition(live.scrollX, live.scrollY);
     const v5r::Point caret = current_->GetSelectionPoint();
     live.pointX = caret.x;
@@ -329,8 +329,8 @@ void KvView::SetFacingPages(bool on) {
     current_->SetPage(nullptr);
     sectionDocument_->SetSpreadMode(on ? 1 : adLinking ? 0 : 2);
     live.facingPages = on ? 1 : 0;
-    ShowFacingLook(on);
-    if (on) ShowZoomMode(kFitWidthZoom);
+    toolbar_->ShowFacingLook(on);
+    if (on) toolbar_->ShowZoomMode(kFitWidthZoom);
     shownSection_ = nullptr;
     ShowLocation(Kv::PageLocation(page, point.x, point.y));
     current_->Refresh(false);
@@ -357,7 +357,7 @@ void KvView::OnFacing() {
     // the loader's worker before the spread shows.
     if (!on || history_.Live().pageIndex < 0) return ToggleFacing();
     v5r::Point point;
-    ReadPageThen(FacingPlace(point), true, [this] { ToggleFacing(); });
+    reads_->PageThen(FacingPlace(point), true, [this] { ToggleFacing(); });
 }
 
 // Turns facing pages on or off at once.
@@ -380,7 +380,7 @@ void KvView::GoToLocation(const Kv::PageLocation& location) { GoToLocation(locat
 
 void KvView::GoToLocation(const Kv::PageLocation& location, std::function<void()> shown) {
     if (location.IsEmpty()) return;
-    ReadPageThen(location.GetPageIndex(), [this, location, shown = std::move(shown)] {
+    reads_->PageThen(location.GetPageIndex(), [this, location, shown = std::move(shown)] {
         ShowLocation(location);
         if (shown) shown();
     });
@@ -445,7 +445,7 @@ void KvView::ShowHtmlPage(const std::string& address) {
     TrustBookPages();
     Kv::KvStateItem& live = history_.Live();
     live.displayKind = kShowsWebPage;
-    coverInWebControl_ = false;
+    commands_.SetCoverInWebControl(false);
     // A web control is shown from its creation on: the page control is hidden whatever it was.
     web->Show();
     current_->Hide();

@@ -16,9 +16,11 @@ void KvView::CreateListingChildren() {
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportListings(); }, kListingExport);
 }
 
-void KvView::SetResultCountText(const wxString& text) { countLabels_[0]->SetLabel(text); }
+void KvView::SetResultCountText(const wxString& text) {
+    toolbar_->GetCountLabel(0)->SetLabel(text);
+}
 
-wxString KvView::GetResultCountText() const { return countLabels_[0]->GetLabel(); }
+wxString KvView::GetResultCountText() const { return toolbar_->GetCountLabel(0)->GetLabel(); }
 
 void KvView::SetSearchProgress(int percent) { banners_->SetProgressPos(std::min(percent, 100)); }
 
@@ -71,5 +73,6 @@ void KvView::UpdateSelectedCount() {
     if (!listings_ || !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kReverseSearch)
         return;
     const wxString count = wxString::FromUTF8(std::to_string(listings_->SelectedCount()));
-    if (countLabels_[1]->GetLabel() != count) countLabels_[1]->SetLabel(count);
+    if (toolbar_->GetCountLabel(1)->GetLabel() != count)
+        toolbar_->GetCountLabel(1)->SetLabel(count);
 }

@@ -48,17 +48,6 @@ std::string AfterBlanks(std::string text) {
     return text;
 }
 
-// True when showing the page reads nothing from the network, or when the worker's readers
-// cannot tell and the window's thread reads it as before (hint tables that do not reach it).
-bool PageLoaded(PdfDocument& document, std::int32_t page) {
-    if (!document.IsLinearRoad()) return PdfPlainPageReader(document).PageLoaded(page);
-    try {
-        return PdfPageReader(document).PageLoaded(page);
-    } catch (const V5R_EXCEPTION&) {
-        return true;
-    }
-}
-
 }  // namespace
 
 // The requested book and section, on the requested heading, else on the book's cover, then
@@ -66,25 +55,26 @@ bool PageLoaded(PdfDocument& document, std::int32_t page) {
 // worker first, while the window shows.
 void KvView::StartOnRequestedSection() {
     Kv::Archive* catalogue = document_.GetCatalogue();
-    if (!catalogue || catalogue->GetBookCount() == 0 || !ReadsInBackground(catalogue)) {
+    if (!catalogue || catalogue->GetBookCount() == 0 ||
+        !ViewOnlineReads::ReadsInBackground(catalogue)) {
         EnterRequestedSection();
         return SetUpStart();
     }
     // The window shows at once and answers while the worker reads the section; the rest of
     // the start follows once it is in.
     UpdateControlStates();
-    loader_->Start({nullptr,
-                    catalogue,
-                    RequestedBook(*catalogue, document_.GetRequestedBook()),
-                    document_.GetRequestedSection(),
-                    0,
-                    kBookCover,
-                    {},
-                    false},
-                   [this] {
-                       EnterRequestedSection();
-                       SetUpStart();
-                   });
+    reads_->GetLoader().Start({nullptr,
+                               catalogue,
+                               RequestedBook(*catalogue, document_.GetRequestedBook()),
+                               document_.GetRequestedSection(),
+                               0,
+                               kBookCover,
+                               {},
+                               false},
+                              [this] {
+                                  EnterRequestedSection();
+                                  SetUpStart();
+                              });
 }
 
 void KvView::SetUpStart() {
@@ -187,8 +177,8 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
 // the book's first other section that opens is shown instead and the failure told once
 // the open is done, so the book and its other sections stay reachable; throws the failure
 // when none opens.
-bool KvView::OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held,
-                                  std::int32_t bookIndex, std::int32_t sectionIndex) {
+bool KvView::OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
+                                  std::int32_t sectionIndex) {
     std::exception_ptr failure;
     try {
         return OpenSection(held, bookIndex, sectionIndex);
@@ -220,7 +210,7 @@ bool KvView::OpensQuietly(const std::shared_ptr<Kv::Archive>& held, std::int32_t
 
 // The button states, then the title view, after the view moved.
 void KvView::UpdateButtons() {
-    UpdateButtonStates();
+    commands_.UpdateButtonStates();
     RefreshTitle();
 }
 
@@ -235,36 +225,12 @@ void KvView::OnPreviousPage() {
 // whose objects are not in yet, and with facing pages on the page beside it in its spread,
 // is read on the loader's worker first.
 void KvView::TurnToPage(std::int32_t page) {
-    ReadPageThen(page, [this, page] {
+    reads_->PageThen(page, [this, page] {
         history_.BeginChange();
         SetPage(page);
         history_.EndChange();
         UpdateButtons();
     });
-}
-
-// ReadPageThen below, facing as the shown section's pages are.
-void KvView::ReadPageThen(std::int32_t page, std::function<void()> then) {
-    const std::shared_ptr<PdfDocument> document = OnlinePdf();
-    ReadPageThen(page, document && document->GetDoubleTruckMode() == ')', std::move(then));
-}
-
-// Runs then at once when showing the page of the shown section reads nothing from the
-// network; else reads the pages still to come (with facing on, the page beside it in its
-// spread too) on the loader's worker, then runs then on the window's thread. Nothing runs
-// while an earlier read runs, as page turns are not taken meanwhile, nor when the page
-// cannot be read (ReadsPage tells it).
-void KvView::ReadPageThen(std::int32_t page, bool facing, std::function<void()> then) {
-    if (IsReadingPlace()) return;
-    auto readable = [this, page, facing, then = std::move(then)] {
-        if (ReadsPage(page, facing)) then();
-    };
-    std::vector<std::int32_t> pages = PagesToRead(page, facing);
-    if (pages.empty()) return ReadNotePartnerThen(page, std::move(readable));
-    loader_->StartPageRead(OnlinePdf(), std::move(pages),
-                           [this, page, readable = std::move(readable)]() mutable {
-                               ReadNotePartnerThen(page, std::move(readable));
-                           });
 }
 
 // The page of the section that showing the page reads; -1 when a cover picture shows.
@@ -306,84 +272,8 @@ void KvView::TellUnreadablePage(const std::exception_ptr& error) {
 // The page box shows the label of the page shown (nothing on a cover), whatever was typed.
 void KvView::ShowPageLabel() {
     const std::int32_t shown = history_.Live().pageIndex;
-    pageBox_->ChangeValue(wxString::FromUTF8(shownDocument_ ? TrimmedLabel(shown) : std::string()));
-}
-
-// With spreads paired by notes (facing pages off), the page that the notes of the page, read
-// already, pair it with is read on the loader's worker when it is not in yet; then runs on
-// the window's thread once it is (at once when there is nothing to read).
-void KvView::ReadNotePartnerThen(std::int32_t page, std::function<void()> then) {
-    const std::shared_ptr<PdfDocument> document = OnlinePdf();
-    if (!document || page < 0 || page >= document->GetPageCount() || !PageLoaded(*document, page))
-        return then();
-    std::int32_t partner = -1;
-    try {
-        partner = document->GetNotePartner(page);
-    } catch (const V5R_EXCEPTION&) {
-        // Showing the page meets the failure again and tells it.
-    }
-    if (partner < 0 || PageLoaded(*document, partner)) return then();
-    loader_->StartPageRead(document, {partner}, std::move(then));
-}
-
-// ReadPageThen for a state of the history: a state of another section of an online catalogue
-// has its section and page read on the worker first.
-void KvView::ReadStateThen(const Kv::KvStateItem& target, std::function<void()> then) {
-    if (IsReadingPlace()) return;
-    const Kv::KvStateItem::Target found = target.Resolve(document_.GetCatalogue());
-    // A state that cannot be shown any more is passed over as it always was.
-    if (!found.Found()) return then();
-    if (found.section == section_) return ReadPageThen(target.pageIndex, std::move(then));
-    if (!ReadsInBackground(found.catalogue)) return then();
-    loader_->Start({target.GetHeldCatalogue(),
-                    found.catalogue,
-                    target.bookIndex,
-                    {},
-                    target.sectionIndex,
-                    target.pageIndex,
-                    {},
-                    target.facingPages == 1},
-                   std::move(then));
-}
-
-// ReadPageThen for a section of the live book and its page (with the page beside it when facing
-// pages are on): in an online catalogue both are read on the worker first.
-void KvView::ReadSectionThen(std::int32_t section, std::int32_t page, std::function<void()> then) {
-    if (IsReadingPlace()) return;
-    Kv::Archive* catalogue = GetCurrentCatalogue();
-    if (!ReadsInBackground(catalogue)) return then();
-    const Kv::KvStateItem& live = history_.GetCurrent();
-    loader_->Start({live.GetHeldCatalogue(),
-                    catalogue,
-                    live.bookIndex,
-                    {},
-                    section,
-                    page,
-                    {},
-                    live.facingPages == 1},
-                   std::move(then));
-}
-
-// The section's PDF document when it is read from the network; null for any other.
-std::shared_ptr<PdfDocument> KvView::OnlinePdf() const {
-    if (!ReadsInBackground(GetCurrentCatalogue())) return nullptr;
-    const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());
-    if (!proxy) return nullptr;
-    const std::shared_ptr<PdfDocument>& document = proxy->GetPdfDocument();
-    return document && document->IsUrl() ? document : nullptr;
-}
-
-// The pages of the section's online document whose objects are still to be read before
-// the page shows, facing pages on or off: the page, then the page beside it in its spread.
-std::vector<std::int32_t> KvView::PagesToRead(std::int32_t page, bool facing) const {
-    const std::shared_ptr<PdfDocument> document = OnlinePdf();
-    if (!document || page < 0 || page >= document->GetPageCount()) return {};
-    std::vector<std::int32_t> pages;
-    const std::int32_t beside = facing ? BookLoader::FacingNeighbour(*document, page) : -1;
-    for (const std::int32_t shown : {page, beside}) {
-        if (shown >= 0 && !PageLoaded(*document, shown)) pages.push_back(shown);
-    }
-    return pages;
+    GetPageBox()->ChangeValue(
+        wxString::FromUTF8(shownDocument_ ? TrimmedLabel(shown) : std::string()));
 }
 
 std::int32_t KvView::PreviousPageIndex() const {
@@ -477,7 +367,7 @@ void KvView::StepHistory(int direction) {
     };
     const bool none = direction < 0 ? from == 0 : from + 1 >= history_.GetCount();
     if (none) return step();
-    ReadStateThen(history_.GetEntry(direction < 0 ? from - 1 : from + 1), std::move(step));
+    reads_->StateThen(history_.GetEntry(direction < 0 ? from - 1 : from + 1), std::move(step));
 }
 
 // A state whose place was a web page shows that page again; a picture cover is shown by its

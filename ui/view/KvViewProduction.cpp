@@ -1,115 +1,18 @@
-// KvView: the production tools. The idle step's runs (the image clean-up of a production file
-// and the double-truck tagging of display ads), and what the view's production functions and the
-// page control's display-ad linking ask of the View tab's production pane, the outlines they draw,
-// and the links of continuous URL mode filled on Escape.
-#include <wx/msgdlg.h>
-#include <wx/utils.h>
-
-#include <cctype>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <vector>
-
+// KvView: the idle step, whose production runs are ViewProduction's; the production tools going
+// off, the book's production mode, and what the View tab's production pane asks of the view
+// (its panes made anew, single pages laid out anew, the outlines it draws).
 #include "book/Book.h"
 #include "book/sections/Document.h"
-#include "book/sections/PdfDocumentProxy.h"
-#include "pdf/content/page/PdfPage.h"
-#include "pdf/content/page/PdfPageUse.h"
-#include "pdf/document/PdfBead.h"
-#include "pdf/document/PdfDocument.h"
-#include "support/core/V5R_Exception.h"
 #include "ui/controls/page/PageCtrl.h"
-#include "ui/controls/page/PdfCtrl.h"
 #include "ui/view/KvView.h"
 #include "ui/view/ProductionModes.h"
 
-namespace {
-
-constexpr std::size_t kLongestLine = 2048;
-constexpr const char* kModeOff = "\nProduction Mode has been turned off.";
-constexpr const char* kDisplayAd = "** DISPLAY AD **";
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '|');) fields.push_back(field);
-    return fields;
-}
-
-bool Ask(wxWindow* parent, const char* question) {
-    return wxMessageBox(wxString::FromUTF8(question), wxS("Varolis"), wxYES_NO | wxICON_QUESTION,
-                        parent) == wxYES;
-}
-
-void Warn(wxWindow* parent, const std::string& text) {
-    wxMessageBox(wxString::FromUTF8(text), wxS("Varolis"), wxOK | wxICON_WARNING, parent);
-}
-
-// The display-ad beads of a page that cover more than three quarters of it.
-std::vector<v5r::Rect> FullPageAds(PdfPage& page) {
-    const v5r::Rect box = page.GetPageRect();
-    std::vector<v5r::Rect> ads;
-    for (std::int32_t i = 0; i < page.GetBeadCount(); ++i) {
-        PdfBead* bead = page.GetBead(i);
-        if (!bead) continue;
-        std::string title;
-        bead->GetArticleTitle(title, false);
-        const v5r::Rect& r = bead->GetRect();
-        if (title == kDisplayAd && r.width * r.height > 0.75 * box.width * box.height)
-            ads.push_back(r);
-    }
-    return ads;
-}
-
-PdfNewAnnotation Note(const char* title, double x, double top) {
-    PdfNewAnnotation note;
-    note.subtype = "Text";
-    note.rect = v5r::Rect(x, top - 20, 20, 20);
-    note.title = title;
-    return note;
-}
-
-}  // namespace
-
 int KvView::OnIdleStep() {
     if (app_.IsTearPagesBusy()) return 0;
-    UpdateButtonStates();
+    commands_.UpdateButtonStates();
     UpdateSelectedCount();
-    ProductionModes& modes = app_.Production();
-    if (productionRunning_ || !modes.Get(ProductionModes::kTools)) return 0;
-    if (modes.Get(ProductionModes::kMode6)) {
-        productionRunning_ = true;
-        const std::string file = modes.logPath;
-        const std::string failure = CleanUpImages(file);
-        app_.SetProductionMode(-1, nullptr);
-        Warn(this, (failure.empty() ? "Image Cleanup Complete!" : failure) + kModeOff);
-        if (failure.empty()) std::ofstream(file, std::ios::app | std::ios::binary) << "COMPLETE\n";
-        UpdateControlStates();
-        productionRunning_ = false;
-    } else if (modes.Get(ProductionModes::kMode3)) {
-        productionRunning_ = true;
-        // The spreads are tagged as facing pages pair them.
-        if (sectionDocument_) sectionDocument_->SetSpreadMode(1);
-        const std::string failure = TagDoubleTrucks();
-        app_.SetProductionMode(-1, nullptr);
-        Warn(this, (failure.empty() ? "Double Truck Tagging Complete!" : failure) + kModeOff);
-        productionRunning_ = false;
-    }
+    production_.RunIdle();
     return 0;
-}
-
-void KvView::ApplyProductionOverlays() {
-    // The render flags of the overlays: without text for overlay B, without images for A.
-    constexpr std::uint16_t kOverlayBFlag = 1;
-    constexpr std::uint16_t kOverlayAFlag = 2;
-    const ProductionModes& modes = app_.Production();
-    std::uint16_t flags = 0;
-    if (modes.Get(ProductionModes::kTools)) {
-        if (modes.Get(ProductionModes::kOverlayB)) flags |= kOverlayBFlag;
-        if (modes.Get(ProductionModes::kOverlayA)) flags |= kOverlayAFlag;
-    }
-    pdf_->SetOverlayFlags(flags);
 }
 
 void KvView::EndProductionTools() {
@@ -142,151 +45,8 @@ void KvView::ApplyBookProductionMode() {
     }
 }
 
-void KvView::EndProductionLogging(std::int32_t page) {
-    ProductionModes& modes = app_.Production();
-    const bool links = modes.Get(ProductionModes::kMode4);
-    if (!modes.Get(ProductionModes::kTools) || !(links || modes.Get(ProductionModes::kMode5)))
-        return;
-    if (page <= modes.total) {
-        modes.done = page;
-        return;
-    }
-    const std::string log = modes.logPath;
-    app_.SetProductionMode(-1, nullptr);
-    Warn(this, links ? "You have completed the URL logging for the specifed page "
-                       "range.\nProduction Mode has "
-                       "been turned off."
-                     : "You have completed the Rasterize logging for the specifed page "
-                       "range.\nProduction Mode "
-                       "has been turned off.");
-    current_->Refresh(false);
-    if (!log.empty()) std::ofstream(log, std::ios::app | std::ios::binary) << "COMPLETE\n";
-    if (!links) UpdateControlStates();
-}
-
-std::string KvView::CleanUpImages(const std::string& productionFile) {
-    if (productionFile.empty()) return "No production file was given, so no image was cleaned up.";
-    std::ifstream in(productionFile, std::ios::binary);
-    if (!in.is_open()) {
-        return "The production file " + productionFile +
-               " could not be read, so no image was cleaned up.";
-    }
-    // The error log lies beside the production file, which the application keeps inside the
-    // book's folder.
-    const std::string errorPath = ProductionModes::SiblingOf(productionFile, ".err");
-    std::ofstream errors;
-    if (!errorPath.empty()) errors.open(errorPath, std::ios::trunc | std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (line.size() > kLongestLine) line.resize(kLongestLine);
-        const std::vector<std::string> fields = Fields(line);
-        if (fields.empty() || fields[0].empty() ||
-            !std::isdigit(static_cast<unsigned char>(fields[0][0])))
-            continue;
-        const auto page = static_cast<std::int32_t>(std::strtod(fields[0].c_str(), nullptr));
-        if (page != history_.Live().pageIndex) SetPage(page);
-        if (fields.size() < 6 || fields[1] != "RAS") continue;
-        const auto number = [&](int i) {
-            return static_cast<float>(std::strtod(fields[i].c_str(), nullptr));
-        };
-        const v5r::Rect rect(number(2), number(3), number(4) - number(2), number(5) - number(3));
-        v5r::Rect client = pdf_->PageToDeviceRect(rect);
-        client.Normalize();
-        const wxRect area(static_cast<int>(client.x), static_cast<int>(client.y),
-                          static_cast<int>(client.width), static_cast<int>(client.height));
-        pdf_->AddHighlightRect(rect, 0x0000FF, "");
-        pdf_->RefreshRect(wxRect(area).Inflate(12), false);
-        const bool yes = Ask(this, "Do you wish to rasterize selection?");
-        pdf_->ClearHighlights();
-        pdf_->RefreshRect(wxRect(area).Inflate(12), false);
-        if (!yes) continue;
-        wxBusyCursor wait;
-        const bool done = pdf_->RasterizeInPlace(area);
-        if (!done || !Ask(this, "Did this fix the image?")) {
-            errors << "Could not repair image - Page: " << page + 1 << "\n";
-        }
-    }
-    return {};
-}
-
-// Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
-// the user wants it.
-void KvView::TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
-                       const v5r::Rect& rightAd) {
-    left.AddAnnotation(Note("LEFT", leftAd.x, leftAd.y + leftAd.height));
-    if (cropAnswer_ == 0)
-        cropAnswer_ = Ask(this, "Do you want to crop out the space between pages?") ? 1 : 2;
-    if (cropAnswer_ == 1) {
-        const v5r::Rect box = left.GetPageRect();
-        left.SetCropBox(box.x, box.y, leftAd.x + leftAd.width - box.x, box.height);
-    }
-    right.AddAnnotation(Note("RIGHT", rightAd.x + rightAd.width - 20, rightAd.y + rightAd.height));
-    if (cropAnswer_ == 1) {
-        const v5r::Rect box = right.GetPageRect();
-        right.SetCropBox(rightAd.x, box.y, box.x + box.width - rightAd.x, box.height);
-    }
-}
-
-std::string KvView::TagDoubleTrucks() {
-    // The section's file, whatever shows: the program starts on the book's cover.
-    auto* proxy = dynamic_cast<Kv::PdfDocumentProxy*>(sectionDocument_.get());
-    PdfDocument* section = proxy ? proxy->GetPdfDocument().get() : nullptr;
-    if (!section) return "The section has no PDF file, so no double truck was tagged.";
-    const std::string path = section->GetPath();
-    if (section->IsUrl()) {
-        return "This book was opened from a web address, so its PDF files cannot be changed.";
-    }
-    PdfDocument document;
-    if (!document.Init(path, true, 2)) {
-        return "The PDF file " + path + " could not be opened, so no double truck was tagged.";
-    }
-    document.SetDoubleTruckMode('(');
-    wxBusyCursor wait;
-    const std::int32_t count = document.GetPageCount();
-    for (std::int32_t i = 0; i < count - 1; ++i) {
-        if (document.IsRightPage(i)) continue;
-        PdfPageUse left(document, i);
-        if (left.get()->CountNotes("LEFT") > 0) continue;
-        const std::vector<v5r::Rect> leftAds = FullPageAds(*left.get());
-        if (leftAds.empty() || !document.IsRightPage(i + 1)) continue;
-        PdfPageUse right(document, i + 1);
-        const std::vector<v5r::Rect> rightAds = FullPageAds(*right.get());
-        bool tagged = false;
-        for (std::size_t l = 0; l < leftAds.size() && !tagged; ++l) {
-            for (std::size_t r = 0; r < rightAds.size() && !tagged; ++r) {
-                SetPage(i + 1);
-                if (!Ask(this, "Is this a DoubleTruck Ad?")) continue;
-                TagSpread(*left.get(), leftAds[l], *right.get(), rightAds[r]);
-                document.Save();
-                tagged = true;
-            }
-        }
-        ++i;
-    }
-    return {};
-}
-
-void KvView::ClearProductionPane() {
-    if (tabs_) tabs_->ProductionClear();
-}
-
-void KvView::CheckAllProduction() {
-    if (tabs_) tabs_->ProductionCheckAll();
-}
-
-void KvView::RefreshProductionPane() {
-    if (tabs_) tabs_->ProductionNext();
-}
-
-std::string KvView::GetProductionPaneText() {
-    return tabs_ ? tabs_->GetProductionReport() : std::string();
-}
-
 void KvView::RebuildViewPanes() {
     if (tabs_) tabs_->CreateSectionShades(history_.Live().sectionIndex);
-}
-
-void KvView::SetProductionChoice(std::int32_t page, std::int32_t ordinal) {
-    production_.SetChoice(page, ordinal);
 }
 
 void KvView::LayOutSinglePagesAnew() {
@@ -297,8 +57,4 @@ void KvView::LayOutSinglePagesAnew() {
 
 void KvView::OutlinePageRectangle(const v5r::Rect& rect, std::uint32_t rgb) {
     if (current_) current_->AddHighlightAt(rect, rgb, "", true);
-}
-
-void KvView::AddLinkAnnotation() {
-    if (pdf_) pdf_->AddLinkAnnotation();
 }

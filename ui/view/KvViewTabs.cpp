@@ -264,17 +264,6 @@ void KvView::ShowBannersForTab() {
     }
 }
 
-// The logo follows the tab: the book's cover on the book's tabs and Reverse Search, the
-// skin's picture on Directories and Tear Pages. Drawn again only when that changes.
-void KvView::ShowLogoForTab() {
-    const ViewTabs::Kind kind = tabs_ ? tabs_->KindAt(tabs_->GetCurSel()) : ViewTabs::kView;
-    const bool skinOnly = kind == ViewTabs::kDirectories || kind == ViewTabs::kTearPages;
-    Kv::Book* shown = skinOnly ? nullptr : book_;
-    if (shown == logoBook_ || !GetButton(kLogo)) return;
-    logoBook_ = shown;
-    SetLogoButton(shown == nullptr);
-}
-
 void KvView::LayoutTabStrip(const wxRect& pageFrame) {
     if (!tabs_) return;
     const wxWindow* strip = FindWindow(kBannerStrip);
@@ -282,7 +271,7 @@ void KvView::LayoutTabStrip(const wxRect& pageFrame) {
         strip && banners_->IsShown() ? strip->GetPosition().y : GetClientSize().GetHeight();
     // Without the logo the strip takes its place at the top; a single tab without the
     // single-tab look gives up its tab row's height.
-    int top = IsLogoAllowed() ? pageFrame.GetTop() + 3 : 0;
+    int top = toolbar_->IsLogoAllowed() ? pageFrame.GetTop() + 3 : 0;
     const bool single = tabs_->GetCount() == 1 &&
                         v5r::AsciiUpperCopy(UiResources::LoadString(kSingleTabLook)) != "YES";
     if (single) top = std::max(top - kTabRowHeight, 0);
@@ -307,22 +296,14 @@ void KvView::RestoreShown(const Kv::KvStateItem& before) {
     SetPage(before.pageIndex);
 }
 
-// Whether places of the catalogue are read on the loader's worker before they show.
-// Where the bytes come from decides, never the catalogue's own "Protocol2" record: a server that
-// leaves it out must not make the window wait for the network. A catalogue's books lie in its
-// folder, so a catalogue behind a URL has its books there too.
-bool KvView::ReadsInBackground(Kv::Archive* catalogue) {
-    return catalogue && v5r::IsUrl(catalogue->GetFilePath());
-}
-
-bool KvView::IsReadingPlace() const { return loader_ && loader_->IsBusy(); }
+bool KvView::IsReadingPlace() const { return reads_ && reads_->IsBusy(); }
 
 void KvView::GoToSection(std::int32_t section, std::int32_t page) {
     if (!book_ || book_->GetSectionCount() == 0 || IsReadingPlace()) return;
     if (section == history_.GetCurrent().sectionIndex && section_) {
-        return ReadPageThen(page, [this, page] { SetPage(page); });
+        return reads_->PageThen(page, [this, page] { SetPage(page); });
     }
-    ReadSectionThen(section, page, [this, section, page] { EnterSection(section, page); });
+    reads_->SectionThen(section, page, [this, section, page] { EnterSection(section, page); });
 }
 
 // GoToSection's change, with the section's document read already or local.
@@ -378,15 +359,15 @@ bool KvView::OpenPlace(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book
         return history_.GetCurrent().sectionIndex == section;
     };
     if (section == live.sectionIndex && section_) {
-        ReadPageThen(page, [this, page] {
+        reads_->PageThen(page, [this, page] {
             SetPage(page);
             if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages)
                 ChooseStartTab();
         });
         return true;
     }
-    if (!ReadsInBackground(target)) return enter();
-    return loader_->Start(
+    if (!ViewOnlineReads::ReadsInBackground(target)) return enter();
+    return reads_->GetLoader().Start(
         {live.GetHeldCatalogue(), target, book, {}, section, page, {}, live.facingPages == 1},
         enter);
 }
@@ -394,9 +375,9 @@ bool KvView::OpenPlace(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book
 bool KvView::OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive& target,
                            std::int32_t book, const std::string& sectionName, std::int32_t page,
                            bool upgradeCheck) {
-    v5r::SetProgressCallback(ReadsInBackground(&target) ? &KvView::DownloadProgressCallback
-                                                        : nullptr);
-    if (!ReadsInBackground(&target)) {
+    v5r::SetProgressCallback(
+        ViewOnlineReads::ReadsInBackground(&target) ? &KvView::DownloadProgressCallback : nullptr);
+    if (!ViewOnlineReads::ReadsInBackground(&target)) {
         if (upgradeCheck && UpgradeIfTooOld(target, book)) return false;
         return SwitchBook(held, book, sectionName, page);
     }
@@ -407,11 +388,12 @@ bool KvView::OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive
     if (upgradeCheck) version = app_.GetProgramVersion();
     // The worker reads the book's file before anything else, so the check in the
     // continuation finds it read.
-    return loader_->Start({held, &target, book, sectionName, 0, page, version, false},
-                          [this, held, catalogue = &target, book, sectionName, page, upgradeCheck] {
-                              if (upgradeCheck && UpgradeIfTooOld(*catalogue, book)) return;
-                              SwitchBook(held, book, sectionName, page);
-                          });
+    return reads_->GetLoader().Start(
+        {held, &target, book, sectionName, 0, page, version, false},
+        [this, held, catalogue = &target, book, sectionName, page, upgradeCheck] {
+            if (upgradeCheck && UpgradeIfTooOld(*catalogue, book)) return;
+            SwitchBook(held, book, sectionName, page);
+        });
 }
 
 // Whether the catalogue's book asks for a newer program than this one (runs the upgrade

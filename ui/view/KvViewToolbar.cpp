@@ -1,230 +1,25 @@
-// KvView: the toolbar of skinned buttons, which of them the selected tab shows and where they
-// stand in the row, the commands of the logo, cart, help, title-view, tabs-pane and close
-// buttons, and the book's cover picture on the logo button, fitted into the skin's logo.
-#include <wx/image.h>
-#include <wx/log.h>
-#include <wx/settings.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
+// KvView: the toolbar's commands (the logo, cart, page export, help, title-view, tabs-pane and
+// close buttons) and what the view hands its toolbar (ViewToolbar): the row for the selected
+// tab, the section's page labels, the book whose cover the logo shows.
 #include <wx/utils.h>
 
-#include <algorithm>
 #include <filesystem>
 
-#include "book/Archive.h"
 #include "book/Book.h"
 #include "book/sections/BookImages.h"
+#include "book/sections/Document.h"
 #include "book/sections/Image.h"
 #include "book/sections/Section.h"
-#include "platform/shell/TempFiles.h"
 #include "support/core/Ascii.h"
-#include "support/streams/Log.h"
-#include "ui/controls/UiResources.h"
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
-#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/dialogs/KvFileExport.h"
 #include "ui/view/KvView.h"
-#include "ui/view/ProductionModes.h"
 
 namespace {
 
-using MFC_Controls::SkinButtonCtrl;
-
-constexpr int kLogoLink = 143;
-constexpr int kCartLink = 198;
 constexpr int kTearPagesSwitch = 271;
-constexpr int kOptionsSwitch = 293;
-constexpr int kLogoSwitch = 295;
-constexpr int kReversePrintSwitch = 296;
-constexpr int kListingExportSwitch = 297;
-constexpr int kPrintSwitch = 298;
-constexpr int kCloseSwitch = 299;
-constexpr int kPageExportSwitch = 300;
-constexpr int kOptimalSwitch = 301;
-constexpr int kNotesSwitch = 303;
-constexpr int kTitleViewSetting = 339;
-constexpr int kHighlightsSwitch = 351;
-constexpr int kPageBoxSwitch = 368;
-// The padding the toolkit keeps around the text of a frameless entry, on each side.
-constexpr int kPageBoxPadding = 2;
-constexpr int kSmallestPageBoxPoints = 6;
-constexpr int kHandCursor = 331;
-constexpr int kLogoBitmap = 159;
-// A back button bitmap this wide or wider makes the skin large.
-constexpr int kLargeSkinWidth = 53;
-// The right edge of the right-aligned buttons is never left of these.
-constexpr int kRightEdgeMinimum = 926;
-constexpr int kRightEdgeMinimumFirstTab = 786;
-constexpr int kRightMargin = 6;
-constexpr int kCountLabelWidth = 50;
-constexpr int kLabelText = 190;
-constexpr int kLabelBackground = 178;
-
-enum class SetUp {
-    kAlways,
-    kSpacerHidden,
-    kNotesSpacer,
-    kNotes,
-    kHighlights,
-    kSmallSkin,
-    kPrint,
-    kPageExport,
-    kCart,
-    kClose,
-    kLogo
-};
-
-struct ToolbarButton {
-    int id;
-    int normal;
-    int hover;
-    int pressed;
-    int disabled;
-    int tooltip;
-    bool caption;
-    SetUp setUp;
-};
-
-// In the order the buttons are set up; 0 for no bitmap or no tooltip.
-constexpr ToolbarButton kToolbar[] = {
-    {KvView::kLogo, kLogoBitmap, kLogoBitmap, 0, 0, 0, true, SetUp::kLogo},
-    {KvView::kBack, 170, 206, 184, 344, 115, false, SetUp::kAlways},
-    {KvView::kForward, 133, 171, 185, 345, 116, false, SetUp::kAlways},
-    {KvView::kOptions, 205, 155, 187, 0, 118, false, SetUp::kAlways},
-    {KvView::kSpacerAfterHistory, 142, 142, 0, 0, 0, true, SetUp::kAlways},
-    {KvView::kFacing, 398, 203, 204, 0, 122, false, SetUp::kAlways},
-    {KvView::kSpacerAfterFacing, 142, 142, 0, 0, 0, true, SetUp::kSpacerHidden},
-    {KvView::kFitPage, 144, 175, 189, 0, 119, false, SetUp::kAlways},
-    {KvView::kFitWidth, 146, 176, 190, 0, 121, false, SetUp::kAlways},
-    {KvView::kOptimal, 400, 401, 402, 0, 399, false, SetUp::kAlways},
-    {KvView::kZoomIn, 249, 317, 318, 319, 127, false, SetUp::kAlways},
-    {KvView::kZoomOut, 322, 324, 323, 325, 129, false, SetUp::kAlways},
-    {KvView::kSpacerAfterZoom, 142, 142, 0, 0, 0, true, SetUp::kAlways},
-    {KvView::kPreviousPage, 164, 202, 200, 320, 131, false, SetUp::kAlways},
-    {KvView::kPageBand, 168, 168, 168, 0, 125, false, SetUp::kAlways},
-    {KvView::kNextPage, 169, 201, 196, 321, 132, false, SetUp::kAlways},
-    {KvView::kSpacerBeforePages, 142, 142, 0, 0, 0, true, SetUp::kAlways},
-    {KvView::kCommentKind0, 567, 565, 568, 566, 0, false, SetUp::kAlways},
-    {KvView::kCommentKind1, 575, 573, 572, 574, 0, false, SetUp::kAlways},
-    {KvView::kCommentKind2, 563, 561, 560, 562, 0, false, SetUp::kAlways},
-    {KvView::kTabsPane, 436, 436, 433, 0, 170, false, SetUp::kSmallSkin},
-    {KvView::kPrint, 151, 179, 193, 506, 124, false, SetUp::kPrint},
-    {KvView::kSpacerBeforeExport, 142, 142, 0, 0, 0, true, SetUp::kSpacerHidden},
-    {KvView::kPageExport, 495, 494, 492, 493, 175, false, SetUp::kPageExport},
-    {KvView::kListingExport, 495, 494, 492, 493, 236, false, SetUp::kAlways},
-    {KvView::kViewMenu, 430, 429, 428, 432, 168, false, SetUp::kAlways},
-    {KvView::kRowCount, 440, 440, 440, 0, 0, true, SetUp::kAlways},
-    {KvView::kSelectedCount, 504, 504, 504, 0, 0, true, SetUp::kAlways},
-    {KvView::kSpacerBeforeNotes, 142, 142, 0, 0, 0, true, SetUp::kNotesSpacer},
-    {KvView::kSpacerAfterNotes, 142, 142, 0, 0, 0, true, SetUp::kNotesSpacer},
-    {KvView::kAddNote, 517, 515, 514, 0, 280, false, SetUp::kNotes},
-    {KvView::kAddHighlight, 542, 540, 539, 0, 352, false, SetUp::kHighlights},
-    {KvView::kCart, 471, 470, 469, 0, 251, false, SetUp::kCart},
-    {KvView::kHelp, 163, 183, 197, 0, 126, false, SetUp::kAlways},
-    {KvView::kClose, 474, 473, 472, 0, 212, false, SetUp::kClose},
-    {KvView::kTitleViewButton, 178, 103, 103, 0, 306, false, SetUp::kAlways},
-};
-
-// The title-view button's looks: on, then off.
-constexpr int kTitleOn[] = {178, 103, 103};
-constexpr int kTitleOff[] = {158, 178, 199};
-
-bool SwitchIs(int id, const char* value) {
-    return v5r::AsciiUpperCopy(UiResources::LoadString(id)) == value;
-}
-
-}  // namespace
-
-void KvView::CreateToolbar() {
-    const bool notes = SwitchIs(kNotesSwitch, "YES");
-    const bool highlights = SwitchIs(kHighlightsSwitch, "YES");
-    for (const ToolbarButton& b : kToolbar) {
-        auto* button = new SkinButtonCtrl(this, b.id);
-        toolbar_[b.id] = button;
-        button->Hide();
-        if (!WantsButton(b.id, static_cast<int>(b.setUp), notes, highlights)) continue;
-        button->SetBitmaps(b.normal, b.pressed, b.hover, b.disabled, 0, 0, 0, false, 0, b.caption);
-        skinned_.insert(b.id);
-        if (b.tooltip == 0) continue;
-        const wxString tooltip = UiResources::LoadText(b.tooltip);
-        button->SetTooltipText(tooltip);
-        button->SetLabel(tooltip);
-    }
-    SetTitleViewLook(settings_.magnifierOn);
-    // Without the toolkit's frame the entry keeps only a thin padding, and a label fills the
-    // narrow band between the page buttons.
-    pageBox_ = new wxTextCtrl(this, kPageBox, wxString(), wxDefaultPosition, wxSize(36, 19),
-                              wxTE_PROCESS_ENTER | wxTE_CENTRE | wxBORDER_NONE);
-    pageBox_->Bind(wxEVT_TEXT_ENTER,
-                   [this](wxCommandEvent&) { GoToTypedLabel(pageBox_->GetValue().utf8_string()); });
-    pageBox_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
-        CallAfter([this] { pageBox_->SelectAll(); });
-        event.Skip();
-    });
-    for (wxStaticText*& label : countLabels_) {
-        label = new wxStaticText(this, wxID_ANY, wxString::FromUTF8("0"), wxDefaultPosition,
-                                 wxSize(kCountLabelWidth, -1),
-                                 wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-        label->SetForegroundColour(UiResources::LoadColor(kLabelText));
-        label->SetBackgroundColour(UiResources::LoadColor(kLabelBackground));
-        label->Hide();
-    }
-    SetLogoButton(true);
-    ShowButton(kLogo, true);
-}
-
-bool KvView::WantsButton(int id, int setUp, bool notes, bool highlights) {
-    const bool small = IsSmallSkin();
-    switch (static_cast<SetUp>(setUp)) {
-        case SetUp::kSpacerHidden:
-            return true;
-        case SetUp::kNotesSpacer:
-            return notes || highlights;
-        case SetUp::kNotes:
-            return notes;
-        case SetUp::kHighlights:
-            return highlights;
-        case SetUp::kSmallSkin:
-            return small;
-        case SetUp::kPrint:
-            return SwitchIs(kPrintSwitch, "YES");
-        case SetUp::kPageExport:
-            return SwitchIs(kPageExportSwitch, "YES");
-        case SetUp::kClose:
-            return small && SwitchIs(kCloseSwitch, "YES");
-        case SetUp::kCart: {
-            cartLink_ = UiResources::LoadString(kCartLink);
-            if (v5r::AsciiUpperCopy(cartLink_) == "NONE") cartLink_.clear();
-            return small && !cartLink_.empty();
-        }
-        case SetUp::kLogo:
-            return IsLogoAllowed();
-        default:
-            return id != 0;
-    }
-}
-
-bool KvView::IsLogoAllowed() const {
-    return app_.AreLogosAllowed() && !SwitchIs(kLogoSwitch, "NO");
-}
-
-bool KvView::IsSmallSkin() const {
-    return UiResources::LoadBitmap(170).GetWidth() < kLargeSkinWidth;
-}
-
-MFC_Controls::SkinButtonCtrl* KvView::GetButton(int id) const {
-    const auto found = toolbar_.find(id);
-    return found == toolbar_.end() ? nullptr : found->second;
-}
-
-void KvView::ShowButton(int id, bool show) {
-    SkinButtonCtrl* button = GetButton(id);
-    if (button) button->Show(show && skinned_.count(id) > 0);
-}
-
-namespace {
 
 std::function<void(KvView&)>& InstalledPageExport() {
     static std::function<void(KvView&)> run;
@@ -233,6 +28,16 @@ std::function<void(KvView&)>& InstalledPageExport() {
 
 }  // namespace
 
+void KvView::CreateToolbar() {
+    toolbar_ =
+        std::make_unique<ViewToolbar>(*this, app_, settings_.magnifierOn,
+                                      [this](const std::string& typed) { GoToTypedLabel(typed); });
+}
+
+MFC_Controls::SkinButtonCtrl* KvView::GetButton(int id) const { return toolbar_->GetButton(id); }
+
+wxTextCtrl* KvView::GetPageBox() const { return toolbar_->GetPageBox(); }
+
 void KvView::InstallPageExport(std::function<void(KvView&)> run) {
     InstalledPageExport() = std::move(run);
 }
@@ -240,7 +45,7 @@ void KvView::InstallPageExport(std::function<void(KvView&)> run) {
 // Pages are exported through the tear pages' brochure sheet; without the tear pages (switched
 // off) the sheet has nowhere to put them, and the page export dialog serves.
 void KvView::OnPageExport() {
-    if (InstalledPageExport() && !SwitchIs(kTearPagesSwitch, "OFF")) {
+    if (InstalledPageExport() && !ViewToolbar::SwitchIs(kTearPagesSwitch, "OFF")) {
         InstalledPageExport()(*this);
     } else {
         MFC_Controls::KvFileExport dialog(*this);
@@ -249,78 +54,18 @@ void KvView::OnPageExport() {
     if (pdf_) pdf_->SetFocus();
 }
 
-void KvView::SetTitleViewLook(bool on) {
-    SkinButtonCtrl* button = GetButton(kTitleViewButton);
-    if (!button || skinned_.count(kTitleViewButton) == 0) return;
-    const int* look = on ? kTitleOn : kTitleOff;
-    button->SetBitmaps(look[0], look[2], look[1], 0, 0, 0, 0, false, 0, false);
-}
-
-// A skinned button's looks: normal, hover, pressed.
-void KvView::SetButtonLook(int id, const std::array<int, 3>& look) {
-    SkinButtonCtrl* button = GetButton(id);
-    if (!button || skinned_.count(id) == 0) return;
-    button->SetBitmaps(look[0], look[2], look[1], 0, 0, 0, 0, false, 0, false);
-    button->Refresh();
-    button->Update();
-}
-
-void KvView::ShowZoomMode(double zoom) {
-    // Per button: its zoom, its normal look and its look while that zoom is on (normal, hover,
-    // pressed).
-    struct ZoomLook {
-        int id;
-        double zoom;
-        std::array<int, 3> normal;
-        std::array<int, 3> active;
-    };
-    constexpr ZoomLook kLooks[] = {{kFitPage, kFitPageZoom, {144, 175, 189}, {175, 403, 403}},
-                                   {kFitWidth, kFitWidthZoom, {146, 176, 190}, {176, 404, 404}},
-                                   {kOptimal, kOptimalZoom, {400, 401, 402}, {401, 405, 405}}};
-    for (const ZoomLook& look : kLooks)
-        SetButtonLook(look.id, zoom == look.zoom ? look.active : look.normal);
-}
-
-void KvView::ShowFacingLook(bool on) {
-    SetButtonLook(kFacing,
-                  on ? std::array<int, 3>{203, 396, 396} : std::array<int, 3>{398, 203, 204});
-}
-
 // The chosen kind's button shows pressed and cannot be chosen again; the others show normal.
 void KvView::SetCommentKind(int kind) {
-    constexpr std::array<int, 3> kIds = {kCommentKind0, kCommentKind1, kCommentKind2};
-    // Per button: normal, hover, pressed, disabled; then its look when chosen.
-    constexpr int kLooks[3][2][4] = {{{567, 565, 568, 566}, {565, 566, 566, 0}},
-                                     {{575, 573, 572, 574}, {573, 574, 574, 0}},
-                                     {{563, 561, 560, 562}, {561, 562, 562, 0}}};
-    production_.SetLoggingChoice(kind);
-    for (std::size_t i = 0; i < kIds.size(); ++i) {
-        SkinButtonCtrl* button = GetButton(kIds[i]);
-        if (!button || skinned_.count(kIds[i]) == 0) continue;
-        const int* look = kLooks[i][static_cast<int>(i) == kind ? 1 : 0];
-        button->SetBitmaps(look[0], look[2], look[1], look[3], 0, 0, 0, false, 0, false);
-        button->Refresh();
-    }
-}
-
-void KvView::SetLogoButton(bool skinOnly) {
-    SkinButtonCtrl* logo = GetButton(kLogo);
-    if (!logo || skinned_.count(kLogo) == 0) return;
-    logo->SetBitmaps(kLogoBitmap, 0, kLogoBitmap, 0, 0, 0, 0, false, 0, true);
-    if (!skinOnly) ShowCoverOnLogo(*logo);
-    logo->Refresh();
-    if (skinOnly && !logoLink_.empty()) return;
-    logoLink_ = UiResources::LoadString(kLogoLink);
-    if (v5r::AsciiUpperCopy(logoLink_) == "NONE") logoLink_.clear();
-    logo->SetCursorId(logoLink_.empty() ? 0 : kHandCursor);
+    production_.GetHost().SetLoggingChoice(kind);
+    toolbar_->ShowCommentKind(kind);
 }
 
 void KvView::OnLogo() {
-    if (!logoLink_.empty()) OpenLink(logoLink_, true);
+    if (!toolbar_->GetLogoLink().empty()) OpenLink(toolbar_->GetLogoLink(), true);
 }
 
 void KvView::OnCart() {
-    if (!cartLink_.empty()) OpenLink(ResolveLink(cartLink_), true);
+    if (!toolbar_->GetCartLink().empty()) OpenLink(links_.Resolve(toolbar_->GetCartLink()), true);
 }
 
 // The program's own help page lies outside every book's folder, where local files may not be
@@ -338,7 +83,7 @@ void KvView::OnHelp() {
 void KvView::OnToggleTitleView() {
     wxBusyCursor wait;
     settings_.magnifierOn = !settings_.magnifierOn;
-    SetTitleViewLook(settings_.magnifierOn);
+    toolbar_->ShowTitleViewLook(settings_.magnifierOn);
     title_->Show(settings_.magnifierOn && !title_->GetText().empty());
     const wxSize size = GetClientSize();
     Layout(size.GetWidth(), size.GetHeight());
@@ -349,8 +94,7 @@ void KvView::OnToggleTitleView() {
 
 void KvView::OnToggleTabsPane() {
     tabsPaneHidden_ = !tabsPaneHidden_;
-    SetButtonLook(kTabsPane, tabsPaneHidden_ ? std::array<int, 3>{434, 435, 435}
-                                             : std::array<int, 3>{436, 436, 433});
+    toolbar_->ShowTabsPaneLook(tabsPaneHidden_);
     const wxSize size = GetClientSize();
     // The page takes the pane's place: it is painted there whole, not only where it was.
     CallAfter([this, size] {
@@ -361,34 +105,15 @@ void KvView::OnToggleTabsPane() {
 
 void KvView::OnClose() { app_.SetClosePending(); }
 
-int KvView::RightEdge(int cx) const {
-    const bool firstTab = tabs_ && tabs_->GetCurSel() == 0;
-    const int minimum =
-        firstTab || app_.IsNarrowScreen() ? kRightEdgeMinimumFirstTab : kRightEdgeMinimum;
-    return cx < minimum ? minimum : cx - kRightMargin;
-}
-
-void KvView::PlaceRightButtons(int right) {
-    for (int id : {kClose, kHelp, kCart}) {
-        wxWindow* button = GetButton(id);
-        if (!button || !button->IsShown()) continue;
-        right -= button->GetSize().GetWidth();
-        button->Move(right, button->GetPosition().y);
-    }
-}
-
 void KvView::UpdateControlStates() {
     const ViewTabs::Kind kind = tabs_ ? tabs_->KindAt(tabs_->GetCurSel()) : ViewTabs::kView;
-    ToolbarInputs in;
+    ViewToolbar::Inputs in;
     in.kind = kind;
     in.bookTab =
         kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
-    in.small = IsSmallSkin();
-    in.narrow = app_.IsNarrowScreen();
     in.pdfSection = !(sectionDocument_ && sectionDocument_->IsPageDescription());
     in.facing = in.bookTab && section_ ? section_->IsFacingPagesAllowed() : true;
     in.titleView = in.bookTab && section_ && sectionHasTitleText_;
-    in.pageBox = !SwitchIs(kPageBoxSwitch, "NO");
     const std::shared_ptr<Kv::BookImages> images = book_ ? book_->GetImages() : nullptr;
     in.pdfCover = images && images->cover && images->cover->GetKind() == Kv::Image::kPdfCover;
     in.history = !tabs_ || tabs_->IndexOf(ViewTabs::kReverseSearch) < 0 ||
@@ -399,217 +124,23 @@ void KvView::UpdateControlStates() {
     std::string type = app_.GetBookTypeText();
     v5r::ToAsciiLower(type);
     in.catalogType = type == "catalog" || type == "textbook";
-    for (const ToolbarButton& b : kToolbar) {
-        if (b.id != kLogo) ShowButton(b.id, false);
-    }
-    pageBox_->Hide();
-    for (wxStaticText* label : countLabels_) label->Hide();
-    ArrangeToolbarRow(in);
-    for (int id : {kCart, kHelp, kClose}) {
-        ShowButton(id, true);
-        GetButton(id)->Move(GetButton(id)->GetPosition().x, row_.top);
-    }
-    const wxSize size = GetClientSize();
-    PlaceRightButtons(RightEdge(size.GetWidth()));
-}
-
-void KvView::ArrangeToolbarRow(const ToolbarInputs& in) {
-    wxWindow* logo = GetButton(kLogo);
-    const bool logoShown = logo && logo->IsShown() && !SwitchIs(kLogoSwitch, "NO");
-    const int logoHeight = logoShown ? logo->GetSize().GetHeight() : 0;
-    row_.top = std::max((logoHeight - GetButton(kBack)->GetBitmapSize().GetHeight()) / 2, 0);
-    row_.x = logoShown && !in.narrow ? logo->GetSize().GetWidth()
-                                     : (tabs_ ? tabs_->GetStrip().GetRect().GetRight() + 1 : 0);
-    row_.narrow = in.narrow;
-    row_.smallScreen = app_.IsSmallScreen();
-    if (in.history) {
-        PlaceInRow(kBack);
-        PlaceInRow(kForward);
-        if (!in.bookTypeTab && !SwitchIs(kOptionsSwitch, "NO")) PlaceInRow(kOptions);
-        if (in.kind != ViewTabs::kDirectories) PlaceInRowUnlessNarrow(kSpacerAfterHistory);
-    }
-    if (in.kind == ViewTabs::kReverseSearch) return ArrangeReverseSearchRow();
-    if (in.kind == ViewTabs::kDirectories) return;
-    ArrangePageRow(in);
-}
-
-void KvView::ArrangeReverseSearchRow() {
-    const bool print = SwitchIs(kReversePrintSwitch, "YES");
-    const bool listing = SwitchIs(kListingExportSwitch, "YES");
-    if (print) PlaceInRow(kPrint);
-    if (listing) PlaceInRow(kListingExport);
-    if (!(print && listing)) PlaceInRowUnlessNarrow(kSpacerAfterZoom);
-    constexpr int kGroupGap = 16;
-    constexpr int kLabelGap = 5;
-    row_.x += kGroupGap;
-    for (auto [button, text] :
-         {std::pair{kRowCount, countLabels_[0]}, std::pair{kSelectedCount, countLabels_[1]}}) {
-        const int top = row_.top;
-        PlaceInRow(button);
-        const int height = GetButton(button)->GetSize().GetHeight();
-        text->Move(row_.x + kLabelGap, top + (height - text->GetSize().GetHeight()) / 2);
-        text->Show();
-        row_.x += kLabelGap + kCountLabelWidth;
-    }
-    PlaceInRowUnlessNarrow(kSpacerBeforePages);
-}
-
-void KvView::ArrangePageRow(const ToolbarInputs& in) {
-    const bool wide = !in.narrow;
-    if (in.pdfSection && wide) {
-        if (in.facing) {
-            PlaceInRow(kFacing);
-            PlaceInRowUnlessNarrow(kSpacerAfterFacing);
-        }
-        PlaceInRow(kFitPage);
-        PlaceInRow(kFitWidth);
-        if (!in.catalogType && SwitchIs(kOptimalSwitch, "YES")) PlaceInRow(kOptimal);
-    }
-    if (in.narrow) {
-        PlaceInRow(kViewMenu);
-    } else {
-        PlaceInRow(kZoomIn);
-        PlaceInRow(kZoomOut);
-    }
-    PlaceInRowUnlessNarrow(kSpacerAfterZoom);
-    if (in.small) PlaceInRow(kTabsPane);
-    if (in.titleView && !SwitchIs(kTitleViewSetting, "NO")) PlaceInRow(kTitleViewButton);
-    PlaceInRow(kPrint);
-    if (in.bookTab && (in.pdfSection || in.pdfCover)) {
-        PlaceInRowUnlessNarrow(kSpacerBeforeExport);
-        PlaceInRow(kPageExport);
-    }
-    PlaceInRowUnlessNarrow(kSpacerBeforePages);
-    PlaceInRow(kPreviousPage);
-    const int band = row_.x;
-    if (in.pageBox) PlaceInRow(kPageBand);
-    PlaceInRow(kNextPage);
-    if (in.pageBox) PlacePageBox(band);
-    if (in.kind == ViewTabs::kTearPages) return;
-    const bool notes = SwitchIs(kNotesSwitch, "YES");
-    const bool highlights = SwitchIs(kHighlightsSwitch, "YES");
-    if (notes || highlights) PlaceInRowUnlessNarrow(kSpacerBeforeNotes);
-    if (notes) PlaceInRow(kAddNote);
-    if (highlights) PlaceInRow(kAddHighlight);
-    if (notes || highlights) PlaceInRowUnlessNarrow(kSpacerAfterNotes);
-    if (!app_.Production().IsCommentMode()) return;
-    for (int id : {kCommentKind2, kCommentKind0, kCommentKind1}) PlaceInRow(id);
-}
-
-// The box fills the band between the page buttons, in a font small enough for the section's
-// widest label, as tall as its text; it is centred on the band, which is too low to set it
-// lower.
-void KvView::PlacePageBox(int left) {
-    const wxRect band = GetButton(kPageBand)->GetRect();
-    const int right = GetButton(kNextPage)->GetPosition().x;
-    const int width = right - left - 2;
-    pageBox_->SetFont(PageBoxFontFor(width));
-    const int height = std::min(band.height, pageBox_->GetCharHeight() + 2 * kPageBoxPadding);
-    pageBox_->SetSize(left + 1, band.y + (band.height - height) / 2, width, height);
-    pageBox_->Show();
+    in.left = tabs_ ? tabs_->GetStrip().GetRect().GetRight() + 1 : 0;
+    in.firstTab = tabs_ && tabs_->GetCurSel() == 0;
+    toolbar_->Arrange(in, GetClientSize().GetWidth());
 }
 
 void KvView::MeasureSectionLabels() {
-    widestLabel_.clear();
-    if (!sectionDocument_) return;
-    const wxFont full = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    int widest = -1;
-    for (std::int32_t page = 0; page < sectionDocument_->GetPageCount(); ++page) {
-        const std::string label = TrimmedLabel(*sectionDocument_, page);
-        int width = 0;
-        pageBox_->GetTextExtent(wxString::FromUTF8(label), &width, nullptr, nullptr, nullptr,
-                                &full);
-        if (width <= widest) continue;
-        widest = width;
-        widestLabel_ = label;
-    }
+    std::vector<std::string> labels;
+    const std::int32_t count = sectionDocument_ ? sectionDocument_->GetPageCount() : 0;
+    for (std::int32_t page = 0; page < count; ++page)
+        labels.push_back(TrimmedLabel(*sectionDocument_, page));
+    toolbar_->MeasureLabels(labels);
 }
 
-// The toolkit's font for controls, made smaller step by step until the widest label fits the
-// width inside the box's padding, but no smaller than can be read.
-wxFont KvView::PageBoxFontFor(int width) const {
-    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    const wxString widest = wxString::FromUTF8(widestLabel_);
-    const int room = width - 2 * kPageBoxPadding - 2;
-    while (font.GetPointSize() > kSmallestPageBoxPoints) {
-        int needed = 0;
-        pageBox_->GetTextExtent(widest, &needed, nullptr, nullptr, nullptr, &font);
-        if (needed <= room) break;
-        font.SetPointSize(font.GetPointSize() - 1);
-    }
-    return font;
-}
-
-void KvView::PlaceInRow(int id) {
-    SkinButtonCtrl* button = GetButton(id);
-    if (!button || skinned_.count(id) == 0) return;
-    button->SetSize(row_.x, row_.top, button->GetBitmapSize().GetWidth(),
-                    button->GetBitmapSize().GetHeight());
-    button->Show();
-    row_.x += button->GetBitmapSize().GetWidth();
-}
-
-// The spacers go on every screen 1024 pixels wide or less, narrow or not.
-void KvView::PlaceInRowUnlessNarrow(int id) {
-    if (row_.smallScreen) {
-        ShowButton(id, false);
-        return;
-    }
-    PlaceInRow(id);
-}
-
-namespace {
-
-constexpr int kBackground = 178;
-
-// The cover as a picture: a GIF or BMP as it is, a one-page PDF rendered; not OK when there
-// is none or it cannot be read.
-wxImage CoverPicture(Kv::Image& cover) {
-    wxLogNull quiet;
-    if (cover.GetKind() != Kv::Image::kPdfCover) {
-        return wxImage(wxString::FromUTF8(cover.GetSourceFile()), wxBITMAP_TYPE_ANY);
-    }
-    const std::filesystem::path file =
-        platform::shell::CreateUniqueFile(platform::shell::ProcessTempFolder(), "cover", ".jpg");
-    cover.ExportAsJpeg(file.string());
-    wxImage picture(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_JPEG);
-    std::filesystem::remove(file);
-    return picture;
-}
-
-// The picture scaled to fit the size, centred on the view's background.
-wxImage Fitted(const wxImage& picture, const wxSize& size) {
-    const double scale = std::min(static_cast<double>(size.GetWidth()) / picture.GetWidth(),
-                                  static_cast<double>(size.GetHeight()) / picture.GetHeight());
-    const int width = std::max(static_cast<int>(picture.GetWidth() * scale), 1);
-    const int height = std::max(static_cast<int>(picture.GetHeight() * scale), 1);
-    wxImage fitted(size.GetWidth(), size.GetHeight());
-    const wxColour back = UiResources::LoadColor(kBackground);
-    fitted.SetRGB(wxRect(size), back.Red(), back.Green(), back.Blue());
-    fitted.Paste(picture.Scale(width, height, wxIMAGE_QUALITY_HIGH), (size.GetWidth() - width) / 2,
-                 (size.GetHeight() - height) / 2);
-    return fitted;
-}
-
-}  // namespace
-
-bool KvView::ShowCoverOnLogo(MFC_Controls::SkinButtonCtrl& logo) {
-    const std::shared_ptr<Kv::BookImages> images = book_ ? book_->GetImages() : nullptr;
-    if (!images || !images->cover) return false;
-    const wxSize size = logo.GetBitmapSize();
-    if (size.GetWidth() <= 0 || size.GetHeight() <= 0) return false;
-    try {
-        const wxImage picture = CoverPicture(*images->cover);
-        if (!picture.IsOk()) return false;
-        const std::filesystem::path file =
-            platform::shell::CreateUniqueFile(platform::shell::ProcessTempFolder(), "logo", ".png");
-        const bool saved =
-            Fitted(picture, size).SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
-        if (saved) logo.SetBitmapFiles(file.string(), "", file.string(), "", "", "");
-        std::filesystem::remove(file);
-        return saved;
-    } catch (const std::exception& error) {
-        v5r::Log(std::string("The book's cover could not be drawn on the logo: ") + error.what());
-        return false;
-    }
+// The logo follows the tab: the book's cover on the book's tabs and Reverse Search, the
+// skin's picture on Directories and Tear Pages.
+void KvView::ShowLogoForTab() {
+    const ViewTabs::Kind kind = tabs_ ? tabs_->KindAt(tabs_->GetCurSel()) : ViewTabs::kView;
+    const bool skinOnly = kind == ViewTabs::kDirectories || kind == ViewTabs::kTearPages;
+    toolbar_->ShowLogoFor(skinOnly ? nullptr : book_);
 }

@@ -104,7 +104,9 @@ std::optional<std::string> ProductionModes::ConfinedPath(const std::string& book
     return path.string();
 }
 
-std::string ProductionModes::CommentPathOf(const std::string& path) { return SiblingOf(path, ".cmt"); }
+std::string ProductionModes::CommentPathOf(const std::string& path) {
+    return SiblingOf(path, ".cmt");
+}
 
 std::string ProductionModes::SiblingOf(const std::string& path, const char* extension) {
     const std::size_t dot = path.rfind('.');

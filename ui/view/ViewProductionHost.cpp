@@ -76,9 +76,20 @@ std::string ViewProductionHost::SecondaryPdfPath() {
     return section ? section->GetAlternateProductionFile() : std::string();
 }
 
-std::string ViewProductionHost::ProductionPaneText() { return view_.GetProductionPaneText(); }
+std::string ViewProductionHost::ProductionPaneText() {
+    ViewTabs* tabs = view_.GetTabs();
+    return tabs ? tabs->GetProductionReport() : std::string();
+}
 
 void ViewProductionHost::DisplayAdLinked(const v5r::Rect& bead) {
     view_.OutlinePageRectangle(bead, kBlue);
-    view_.RefreshProductionPane();
+    if (ViewTabs* tabs = view_.GetTabs()) tabs->ProductionNext();
+}
+
+void ViewProductionHost::ClearPane() {
+    if (ViewTabs* tabs = view_.GetTabs()) tabs->ProductionClear();
+}
+
+void ViewProductionHost::CheckAllPane() {
+    if (ViewTabs* tabs = view_.GetTabs()) tabs->ProductionCheckAll();
 }

@@ -26,7 +26,7 @@ public:
     // The section's alternate production file.
     std::string SecondaryPdfPath() override;
     std::int32_t ProductionPosition() override { return position_; }
-    // The name chosen in the view's production pane.
+    // The name chosen in the View tab's production pane (empty without the pane).
     std::string ProductionPaneText() override;
     // Outlines the ad in blue and moves the production pane to its next entry.
     void DisplayAdLinked(const v5r::Rect& bead) override;
@@ -41,6 +41,10 @@ public:
         position_ = ordinal;
     }
     std::int32_t GetChoicePage() const { return page_; }
+    // The View tab's production pane emptied, or listed with every entry checked; nothing
+    // without the pane.
+    void ClearPane();
+    void CheckAllPane();
 
 private:
     ViewHost& app_;

@@ -426,7 +426,7 @@ protected:
     void SetUp() override {
         Display::SetUp();
         Open("COM", "Guide Links");
-        view().SetFileQuestion([this](const std::string& path) {
+        view().GetLinks().SetFileQuestion([this](const std::string& path) {
             asked.push_back(path);
             return true;
         });
@@ -532,7 +532,7 @@ TEST_F(Links, AFileOfTheBookOpensOnlyAfterTheUserAgreed) {
     EXPECT_EQ(asked, std::vector<std::string>{ferry});
     const std::vector<std::vector<std::string>> expected = {{"xdg-open", ferry}};
     EXPECT_EQ(launched, expected);
-    view().SetFileQuestion([](const std::string&) { return false; });
+    view().GetLinks().SetFileQuestion([](const std::string&) { return false; });
     Follow(7);
     EXPECT_EQ(launched.size(), 1u);
 }
@@ -575,7 +575,7 @@ TEST(LinkParam, TakesOneKeysValueAndKeepsTheFirstBlankAmpersandBlank) {
         {"app:book=yel", "point", ""},
         {"app:point=10,20", "point", "10,20"},
     };
-    for (const auto& c : cases) EXPECT_EQ(KvView::GetLinkParam(c.query, c.key), c.value) << c.query;
+    for (const auto& c : cases) EXPECT_EQ(ViewLinks::GetLinkParam(c.query, c.key), c.value) << c.query;
 }
 
 // The yellow pages' page-description pages: the first has a web link and a picture link.

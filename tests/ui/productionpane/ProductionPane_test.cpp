@@ -170,13 +170,13 @@ TEST_F(ProductionPane, ListsChoosesLinksAndStopsWhenTheProgramCloses) {
     EXPECT_TRUE(Outlines().empty());
     EXPECT_EQ(view().GetProductionHost().ProductionPosition(), 0);
     EXPECT_EQ(view().GetProductionHost().GetChoicePage(), pages[0]);
-    EXPECT_EQ(view().GetProductionPaneText(), first[0]);
+    EXPECT_EQ(view().GetProductionHost().ProductionPaneText(), first[0]);
 
     // Down: the second note of the same page; the details follow, the view stays.
     Key(WXK_DOWN);
     ASSERT_EQ(notes.GetSelection(), 1);
     EXPECT_NE(Texts(details), first);
-    EXPECT_EQ(Texts(details)[0], view().GetProductionPaneText());
+    EXPECT_EQ(Texts(details)[0], view().GetProductionHost().ProductionPaneText());
     EXPECT_EQ(view().GetProductionHost().ProductionPosition(), 1);
     EXPECT_TRUE(Outlines().empty());
 

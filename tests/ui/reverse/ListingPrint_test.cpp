@@ -162,7 +162,7 @@ protected:
     }
 
     wxWindow& ToolbarButton(int id) { return *view().FindWindow(id); }
-    wxString SelectedCount() { return view().GetCountLabel(1)->GetLabel(); }
+    wxString SelectedCount() { return view().GetToolbar().GetCountLabel(1)->GetLabel(); }
     void ClickInDialog(wxDialog& dialog, int id) {
         wxWindow& control = *dialog.FindWindow(id);
         const wxRect rect = control.GetScreenRect();

@@ -174,7 +174,7 @@ TEST_F(Banners, TheLogoButtonShowsTheBooksCoverFittedIntoTheSkinsLogo) {
         << varolis::testing::SaveForInspection(varolis::testing::GrabWindow(logo), "logo-cover");
     EXPECT_TRUE(Near(ScreenPixel(logo, wxPoint(5, 28)), kNavy)) << "the sides show the background";
     // The book has no cover link and the program's publisher link is "NONE": no link.
-    EXPECT_TRUE(view().GetLogoLink().empty());
+    EXPECT_TRUE(view().GetToolbar().GetLogoLink().empty());
     // The white pages' cover is a PDF page: drawn upright in the middle of the logo.
     const std::int32_t white = BookByCode("WHP");
     ASSERT_GE(white, 0);

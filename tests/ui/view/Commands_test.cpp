@@ -68,7 +68,7 @@ TEST_F(ViewCommands, EveryButtonIsEnabledExactlyWhenItsMenuEntryIs) {
         PageFrame::Settle();
         const std::unique_ptr<wxMenu> menu = view().MakeViewMenu();
         int compared = 0;
-        for (const KvView::Command& command : KvView::Commands()) {
+        for (const ViewCommandTable::Command& command : ViewCommandTable::Table()) {
             if (command.id == 0 || command.menuId == 0) continue;
             wxMenuItem* entry = menu->FindItem(command.menuId - KvView::kMenuIdBase);
             if (!entry) continue;

@@ -172,7 +172,7 @@ void ShadeForProduction::OnItemSelected() {
             details_->Append(wxString::FromUTF8(line));
         details_->Update();
     }
-    view_.SetProductionChoice(row->page, found);
+    view_.GetProductionHost().SetChoice(row->page, found);
     if (view_.GetPageIndex() == row->page - 1) return;
     view_.GetHistory().BeginChange();
     view_.SetPage(row->page - 1);

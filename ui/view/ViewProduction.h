@@ -1,0 +1,50 @@
+#pragma once
+// The main view's production part: the answers to the page control's production tools
+// (ViewProductionHost), the production runs the view's idle step starts (the image clean-up of
+// a production file's "RAS" lines in mode 6, the double-truck tagging of the section's display
+// ads in mode 3), the overlays the page control draws, and the end of link and clean-up
+// logging. It works on the view through the view's public commands.
+
+#include <cstdint>
+#include <string>
+
+#include "ui/view/ViewProductionHost.h"
+
+class KvView;
+class PdfPage;
+class ViewHost;
+
+class ViewProduction {
+public:
+    ViewProduction(ViewHost& app, KvView& view) : app_(app), view_(view), host_(app, view) {}
+    ViewProduction(const ViewProduction&) = delete;
+    ViewProduction& operator=(const ViewProduction&) = delete;
+
+    ViewProductionHost& GetHost() { return host_; }
+    // The production run production mode asks for, each once, after which production mode is
+    // off; nothing while a run runs (its dialogs run idle steps too).
+    void RunIdle();
+    // The page control draws the production overlays that are on (none while production
+    // tools are off).
+    void ApplyOverlays();
+    // While link or clean-up logging runs: a page inside the production range is the page
+    // reached; a page past it ends the mode with its message and the log's status line.
+    void EndLogging(std::int32_t page);
+    // The page control asks for the URL of the links placed in continuous URL mode.
+    void AddLinkAnnotation();
+
+private:
+    // Each run answers what kept it from running; empty when it ran.
+    std::string CleanUpImages(const std::string& productionFile);
+    std::string TagDoubleTrucks();
+    void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
+                   const v5r::Rect& rightAd);
+
+    ViewHost& app_;
+    KvView& view_;
+    ViewProductionHost host_;
+    // Set while a run runs.
+    bool running_ = false;
+    // Whether the double-truck tagging crops: 0 not asked yet, 1 crop, 2 do not.
+    int cropAnswer_ = 0;
+};
