@@ -87,7 +87,7 @@ bool KvDoc::Open(const std::string& givenPath) {
     if (path.empty()) path = givenPath;
     catalogue_ = std::make_unique<Kv::Archive>(path, false);
     // The bar under the banners follows the downloads of a catalogue read over the network.
-    v5r::SetProgressCallback(v5r::IsUrl(path) ? &KvView::DownloadProgressCallback : nullptr);
+    v5r::SetProgressCallback(v5r::IsUrl(path) ? &ViewDownloadProgress::Callback : nullptr);
     kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
     preferences.Load(catalogue_->GetPath());
     if (catalogue_->IsNewerAppRequired(app_.GetProgramVersion())) {

@@ -101,7 +101,7 @@ KvView::~KvView() {
     // The worker reads the catalogue's books: it ends before anything else goes.
     reads_.reset();
     bannerRotation_->StopTicks();
-    EndDownloadProgress();
+    progress_.reset();
     tabs_.reset();
     if (kvf_) kvf_->SetPage(nullptr);
     if (pdf_) pdf_->SetPage(nullptr);
@@ -140,7 +140,7 @@ void KvView::CreateChildren() {
     });
     pdf_->SetProductionHost(&production_.GetHost());
     pdf_->Bind(wxEVT_RIGHT_DOWN,
-               [this](wxMouseEvent& event) { OnPageContextMenu(event.GetPosition()); });
+               [this](wxMouseEvent& event) { highlighter_.OpenContextMenu(event.GetPosition()); });
 }
 
 wxString KvView::GetCatalogueText() const {

@@ -43,6 +43,8 @@
 #include "ui/view/ViewBanners.h"
 #include "ui/view/ViewCommandTable.h"
 #include "ui/view/ViewDocument.h"
+#include "ui/view/ViewDownloadProgress.h"
+#include "ui/view/ViewHighlighter.h"
 #include "ui/view/ViewHost.h"
 #include "ui/view/ViewIds.h"
 #include "ui/view/ViewLinks.h"
@@ -346,18 +348,11 @@ public:
 
 public:
     // Banners (ViewBanners, KvViewBanners.cpp): the rotation of the book's and the section's
-    // banners in the banner strip, polled every second, and the download progress in the
-    // strip's bar.
+    // banners in the banner strip, polled every second; the download progress in its bar.
+    ViewBanners& GetBanners() { return *bannerRotation_; }
+    ViewDownloadProgress& GetDownloadProgress() { return *progress_; }
     // Takes changed banners from the rotation into the strip.
     void UpdateBanners();
-    // Download progress of an online catalogue: only byte counts (code 14) of more than
-    // 20000 bytes move the bar.
-    void OnDownloadProgress(int code, int done, int total);
-    // The support library's progress callback: the download progress of the view that shows it,
-    // on the window thread; any thread may call it.
-    static void DownloadProgressCallback(std::int32_t code, std::int32_t done, std::int32_t total);
-    Kv::BannerMgr& GetBannerManager() { return bannerRotation_->GetManager(); }
-    const wxTimer& GetBannerTimer() const { return bannerRotation_->GetTimer(); }
 
 public:
     // The view menu and the highlighter (KvViewCommands.cpp).
@@ -368,33 +363,18 @@ public:
     // Runs the command of a button or menu id through the command table (ViewCommandTable) if
     // it can run now; false for an id of no command.
     bool RunCommand(int id);
-    // The highlighter on or off; on a cover the user is told that highlights cannot go there.
-    void OnAddHighlight();
-    bool IsHighlightMode() const { return highlightMode_; }
-    // The page control's context menu, opened at a point of its window (KvViewNotes.cpp):
-    // the highlighter is switched off first, the view menu offers "Delete Highlight" when a
-    // highlight lies under the point, and the chosen entry runs.
-    void OnPageContextMenu(const wxPoint& point);
-    // Finds the highlight notes whose words lie under the context menu's point; with remove
-    // they are deleted, the notes file written and the page and the note panes refreshed.
-    // Whether one was found.
-    bool DeleteHighlightAt(bool remove);
-
-private:
-    bool IsHighlightUnderRightClick();
-    bool highlightMode_ = false;
-    // The point the page control's context menu was opened at, while that menu is up.
-    std::optional<wxPoint> rightClick_;
+    // The highlighter and the page control's context menu (ViewHighlighter).
+    ViewHighlighter& GetHighlighter() { return highlighter_; }
 
 private:
     void CreateBorders();
-    void EndDownloadProgress();
     void PlaceBorders(const wxRect& frame);
     void StartBanners();
     void StartBannerTicks();
     void SetHeadingBanners();
     // Made with the border lines.
     std::unique_ptr<ViewBanners> bannerRotation_;
+    std::unique_ptr<ViewDownloadProgress> progress_;
     bool BannersWanted() const;
     void ShowBannersForTab();
 
@@ -525,6 +505,7 @@ private:
     ViewProduction production_{app_, *this};
     ViewCommandTable commands_{*this};
     ViewLinks links_{*this, app_};
+    ViewHighlighter highlighter_{*this};
     MFC_Controls::KvViewCtrl* title_ = nullptr;
     MFC_Controls::BannerWnd* banners_ = nullptr;
     bool painted_ = false;

@@ -1,8 +1,5 @@
-// KvView: the banner strip fed by the banner rotation (ViewBanners), the border lines of the
-// page frame, and the download progress shown in the strip's bar.
-#include <wx/app.h>
-#include <wx/thread.h>
-
+// KvView: the banner strip fed by the banner rotation (ViewBanners), and the border lines of the
+// page frame.
 #include <algorithm>
 
 #include "book/PageLocation.h"
@@ -20,15 +17,8 @@ constexpr int kLightFrame = 177;
 constexpr int kDarkFrame = 180;
 constexpr int kSingleTabLook = 294;
 constexpr int kFullBar = 100;
-constexpr int kBytesRead = 14;
-constexpr int kSmallestCountedDownload = 20000;
 // The height of the border line beside the tab row.
 constexpr int kTabBorderHeight = 31;
-
-// The support library reports download progress through a plain function without context, so
-// the view that shows it is kept here. Only the window thread sets, clears and reads it: a
-// report from a worker is posted to that thread first.
-KvView* progressView = nullptr;
 
 }  // namespace
 
@@ -42,12 +32,7 @@ void KvView::CreateBorders() {
     }
     bannerRotation_ =
         std::make_unique<ViewBanners>(app_.GetBannerClock(), [this] { UpdateBanners(); });
-    progressView = this;
-}
-
-// The view stops showing the download progress as it goes.
-void KvView::EndDownloadProgress() {
-    if (progressView == this) progressView = nullptr;
+    progress_ = std::make_unique<ViewDownloadProgress>(*banners_);
 }
 
 void KvView::PlaceBorders(const wxRect& frame) {
@@ -114,20 +99,4 @@ void KvView::SetHeadingBanners() {
         section_->GetArticleAt(Kv::PageLocation(shownPage_, caret.x, caret.y), false));
     if (article.IsEmpty() || article.GetTitle().empty()) return;
     bannerRotation_->SetGroup(article.GetTitle());
-}
-
-void KvView::OnDownloadProgress(int code, int done, int total) {
-    if (code != kBytesRead || total <= kSmallestCountedDownload) return;
-    const int percent = done < 0 || done >= total
-                            ? kFullBar
-                            : static_cast<int>(static_cast<long long>(done) * kFullBar / total);
-    banners_->SetProgressPos(std::min(percent, kFullBar));
-}
-
-void KvView::DownloadProgressCallback(std::int32_t code, std::int32_t done, std::int32_t total) {
-    const auto show = [code, done, total] {
-        if (progressView) progressView->OnDownloadProgress(code, done, total);
-    };
-    if (wxThread::IsMain()) return show();
-    wxTheApp->CallAfter(show);
 }

@@ -1,42 +1,18 @@
-// KvView: its commands run through their table (ViewCommands), the view menu of the toolbar and
-// of the page control, and the highlighter.
+// KvView: its commands run through their table (ViewCommandTable), and the view menu of the
+// toolbar and of the page control.
 #include <wx/menu.h>
-#include <wx/textctrl.h>
 
-#include <algorithm>
-#include <array>
-
-#include "book/Book.h"
-#include "book/sections/BookImages.h"
 #include "book/sections/Document.h"
-#include "book/sections/Image.h"
 #include "book/sections/Section.h"
-#include "pdf/content/page/Page.h"
 #include "support/core/Ascii.h"
 #include "ui/controls/UiResources.h"
-#include "ui/controls/lists/ReverseListCtrl.h"
-#include "ui/controls/page/PageCtrl.h"
-#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/view/KvView.h"
 
 namespace {
 
 constexpr int kOptimalSwitch = 301;
-constexpr int kNoHighlightsHere = 354;
-
-// The looks of a button: normal, hover, pressed, disabled (0 for none).
-using Look = std::array<int, 4>;
-constexpr Look kHighlighterPressed = {540, 541, 541, 0};
-constexpr Look kHighlighterReleased = {542, 540, 539, 0};
 int ItemId(int command) { return command - KvView::kMenuIdBase; }
-
-void SetLook(MFC_Controls::SkinButtonCtrl* button, const Look& look) {
-    if (!button) return;
-    button->SetBitmaps(look[0], look[2], look[1], look[3], 0, 0, 0, false, 0, false);
-    button->Refresh();
-    button->Update();
-}
 
 }  // namespace
 
@@ -55,7 +31,7 @@ std::unique_ptr<wxMenu> KvView::MakeViewMenu() {
                          type != "textbook" && !pageDescription;
     const bool facing = !pageDescription && (!section_ || section_->IsFacingPagesAllowed());
     auto menu = std::make_unique<wxMenu>();
-    if (IsHighlightUnderRightClick()) {
+    if (highlighter_.IsUnderRightClick()) {
         menu->Append(ItemId(kMenuDeleteHighlight), wxS("Delete Highlight"));
         menu->AppendSeparator();
     }
@@ -90,16 +66,4 @@ void KvView::OnViewMenu() {
     const int chosen = GetPopupMenuSelectionFromUser(*menu, place.GetBottomLeft());
     button->Enable();
     if (chosen != wxID_NONE) RunCommand(chosen + kMenuIdBase);
-}
-
-void KvView::OnAddHighlight() {
-    if (history_.Live().pageIndex < 0) {
-        Tell(UiResources::LoadString(kNoHighlightsHere));
-        if (current_) current_->SetFocus();
-        return;
-    }
-    highlightMode_ = !highlightMode_;
-    pdf_->SetHighlighter(highlightMode_);
-    SetLook(GetButton(kAddHighlight), highlightMode_ ? kHighlighterPressed : kHighlighterReleased);
-    if (!highlightMode_ && current_) current_->SetFocus();
 }

@@ -376,7 +376,7 @@ bool KvView::OpenOtherBook(const std::shared_ptr<Kv::Archive>& held, Kv::Archive
                            std::int32_t book, const std::string& sectionName, std::int32_t page,
                            bool upgradeCheck) {
     v5r::SetProgressCallback(
-        ViewOnlineReads::ReadsInBackground(&target) ? &KvView::DownloadProgressCallback : nullptr);
+        ViewOnlineReads::ReadsInBackground(&target) ? &ViewDownloadProgress::Callback : nullptr);
     if (!ViewOnlineReads::ReadsInBackground(&target)) {
         if (upgradeCheck && UpgradeIfTooOld(target, book)) return false;
         return SwitchBook(held, book, sectionName, page);

@@ -27,7 +27,7 @@ namespace varolis::testing {
 // The banners come from the rotation's thread at the view's next tick, and the strip's height
 // follows them: takes them now, so that the windows the tests measure stay where they are.
 inline void SettleBanners(KvView& view) {
-    view.GetBannerManager().WaitIdle();
+    view.GetBanners().GetManager().WaitIdle();
     view.UpdateBanners();
     page_testing::PageFrame::Settle();
 }

@@ -118,7 +118,7 @@ TEST_F(HighlightDelete, TheContextMenuDeletesTheHighlightUnderThePointOnly) {
     ASSERT_EQ(YellowIn(marked.box), 0) << "the paper under the line is white";
 
     ClickAt(Centre(*view().GetButton(KvView::kAddHighlight)));
-    ASSERT_TRUE(view().IsHighlightMode());
+    ASSERT_TRUE(view().GetHighlighter().IsOn());
     Drag(Screen(marked.box.x + 1, middle), Screen(marked.box.x + marked.box.width - 1, middle));
     ASSERT_EQ(HighlightsInFile(), 1u) << marked.text;
     const int yellow = YellowIn(marked.box);
@@ -129,7 +129,7 @@ TEST_F(HighlightDelete, TheContextMenuDeletesTheHighlightUnderThePointOnly) {
     RightClickAnswering(Screen(other.box.x + other.box.width / 2, other.box.y + other.box.height / 2),
                         {WXK_ESCAPE});
     EXPECT_EQ(menuShown.find("Delete Highlight"), std::string::npos) << menuShown;
-    EXPECT_FALSE(view().IsHighlightMode());
+    EXPECT_FALSE(view().GetHighlighter().IsOn());
     EXPECT_FALSE(page().IsHighlighterOn());
     EXPECT_EQ(HighlightsInFile(), 1u);
 

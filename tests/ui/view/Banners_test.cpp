@@ -60,7 +60,7 @@ protected:
 TEST_F(Banners, TheStripShowsAGlobalBannerOfTheKeptListAndTheLogoAtTheBottomLeft) {
     ASSERT_TRUE(RunUntil([&] { return strip().GetTopBanner() && !strip().GetBanners().empty(); }))
         << "no banner reached the strip";
-    EXPECT_TRUE(view().GetBannerTimer().IsRunning());
+    EXPECT_TRUE(view().GetBanners().GetTimer().IsRunning());
     // The book's global banners replaced its older banner blocks.
     const std::string top = strip().GetTopBanner()->GetBanner().GetName();
     EXPECT_TRUE(top == "Harbour" || top == "Ferry") << top;
@@ -148,13 +148,13 @@ TEST_F(Banners, DownloadProgressMovesTheBarOnlyForLargeByteCounts) {
     };
     for (const Case& c : cases) {
         strip().SetProgressPos(0);
-        view().OnDownloadProgress(c.code, c.done, c.total);
+        view().GetDownloadProgress().Show(c.code, c.done, c.total);
         EXPECT_EQ(strip().GetProgressPos(), c.expected)
             << c.code << " " << c.done << "/" << c.total;
     }
     // From another thread the progress arrives on the window thread.
     strip().SetProgressPos(0);
-    std::thread([] { KvView::DownloadProgressCallback(14, 25000, 100000); }).join();
+    std::thread([] { ViewDownloadProgress::Callback(14, 25000, 100000); }).join();
     PageFrame::Settle();
     EXPECT_EQ(strip().GetProgressPos(), 25);
     // A full bar is emptied by the next banner update; the search's progress stops at 100.

@@ -129,15 +129,15 @@ TEST_F(ViewCommands, TheHighlighterTogglesOnAPageAndIsRefusedOnACover) {
         told = true;
         ModalAnswers::Click(dialog, 1);
     });
-    view().OnAddHighlight();
+    view().GetHighlighter().Toggle();
     EXPECT_TRUE(told) << "highlights cannot go on a cover";
-    EXPECT_FALSE(view().IsHighlightMode());
+    EXPECT_FALSE(view().GetHighlighter().IsOn());
     ASSERT_TRUE(view().SetPage(0));
-    view().OnAddHighlight();
-    EXPECT_TRUE(view().IsHighlightMode());
+    view().GetHighlighter().Toggle();
+    EXPECT_TRUE(view().GetHighlighter().IsOn());
     EXPECT_TRUE(view().GetPageControl()->IsHighlighterOn());
-    view().OnAddHighlight();
-    EXPECT_FALSE(view().IsHighlightMode());
+    view().GetHighlighter().Toggle();
+    EXPECT_FALSE(view().GetHighlighter().IsOn());
     EXPECT_FALSE(view().GetPageControl()->IsHighlighterOn());
 }
 
