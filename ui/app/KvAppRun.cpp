@@ -264,7 +264,7 @@ bool KvApp::ToggleDisplayAdLinking() {
     const bool on = production_.ToggleMode(ProductionModes::kDisplayAdLinking);
     if (!on) {
         production_.refreshPending = true;
-        if (view_) view_->GetProductionHost().ClearPane();
+        if (view_) view_->GetProduction().GetHost().ClearPane();
         if (view_) view_->SetFacingPages(false);
     }
     FrameworkMessage(std::string("Display Ad Linking mode has been ") +
@@ -278,8 +278,8 @@ void KvApp::ListAdsNotFound() {
     if (!view_) return;
     wxBusyCursor wait;
     view_->OnFitPage();
-    view_->RebuildViewPanes();
-    view_->GetProductionHost().CheckAllPane();
+    view_->GetProduction().RebuildViewPanes();
+    view_->GetProduction().GetHost().CheckAllPane();
 }
 
 // The overlay drawn over the page or not; while it is on the caret layer is off.
@@ -299,7 +299,7 @@ void KvApp::ToggleProductionTools() {
     if (production_.Get(ProductionModes::kTools) && view_) view_->EndProductionTools();
     if (production_.Get(ProductionModes::kDisplayAdLinking)) {
         production_.refreshPending = true;
-        if (view_) view_->GetProductionHost().ClearPane();
+        if (view_) view_->GetProduction().GetHost().ClearPane();
     }
     const bool on = production_.ToggleTools();
     if (view_) view_->GetProduction().ApplyOverlays();
@@ -339,7 +339,7 @@ void KvApp::SetProductionMode(int mode, Kv::Book* book) {
     if (view_ && mode == 5) view_->SetCommentKind(0);
     if (view_ && mode == 6) {
         wxBusyCursor wait;
-        view_->RebuildViewPanes();
+        view_->GetProduction().RebuildViewPanes();
     }
     if (mode == 0) ListAdsNotFound();
     if (mode < 4 || mode > 6 || !book) return;

@@ -77,6 +77,8 @@ KvView::KvView(wxWindow* parent, ViewHost& app, ViewDocument& document)
     StartOnRequestedSection();
 }
 
+// The options command: runs the options dialog on the catalogue and takes the magnifier
+// size chosen; answers the dialog's result.
 int KvView::OnOptions() {
     Kv::Archive* catalogue = document_.GetCatalogue();
     if (!catalogue) return KvSkinDlg::IDCANCEL;
@@ -128,12 +130,7 @@ void KvView::CreateChildren() {
     pdf_->WhenPagePainted([this] { OnContentPainted(); });
     pdf_->SetZoom(kFitPageZoom);
     pdf_->SetMapLinkBase(UiResources::LoadString(kMapLinkBase));
-    linkViewLog_ = std::make_unique<Kv::PageViewLog>(
-        [this](v5r::WebLogParams& pairs, const std::string& host, std::int32_t port) {
-            if (pageViewSender_) return pageViewSender_(pairs, host, port);
-            pairs.Send(host, port);
-        });
-    pdf_->SetPageViewLog(linkViewLog_.get());
+    pdf_->SetPageViewLog(&pageViews_.GetLinkLog());
     // A go-to link of an online document turns once its page is read on the loader's worker.
     pdf_->SetLinkPageReader([this](PdfLink& link, std::function<void()> turn) {
         reads_->LinkPageThen(link, std::move(turn));
@@ -193,6 +190,8 @@ bool KvView::AskYesNo(const std::string& question) {
     return KvAskTellDlg(kMessageBox, this).AskYesNo(question) == KvSkinDlg::IDYES;
 }
 
+// The print command: the selected listings on the Reverse Search tab, else the page
+// control shown prints the strip around its caret word.
 void KvView::OnPrint() {
     if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch)
         return PrintListings();
@@ -216,6 +215,9 @@ void KvView::OnCharHook(wxKeyEvent& event) {
     event.Skip();
 }
 
+// Page Up and Page Down from anywhere in the main window: the shown page scrolls up or down
+// by the view's client height less 20 pixels and the window is updated at once; nothing at
+// fit page or facing fit width.
 void KvView::OnPageKey(int key) {
     const Kv::KvStateItem& live = history_.Live();
     if (live.displayKind != kShowsPage || !current_ || !current_->IsShown()) return;
@@ -243,9 +245,12 @@ void KvView::OnPaint(wxPaintEvent&) {
 void KvView::OnContentPainted() {
     if (painted_) return;
     painted_ = true;
-    if (app_.OnFirstPaint()) StartBannerTicks();
+    if (app_.OnFirstPaint()) bannerRotation_->StartAfterFirstPaint();
 }
 
+// Whether the window shows what its start brings: the page or cover painted (the page
+// control's last paint showed its page), the strip holding the section's banners, and every
+// web page shown (the cover's, a tab's, a banner's) loaded or failed.
 bool KvView::HasSettled() {
     if (!painted_ || (book_ && current_->IsShown() && !current_->ShowsPage())) return false;
     if (book_ && section_ && !bannerRotation_->HasShownAll()) return false;

@@ -27,6 +27,7 @@
 #include "ui/view/BookLoader.h"
 #include "ui/view/KvView.h"
 #include "ui/view/ProductionModes.h"
+#include "ui/view/ZoomPreference.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ void KvView::ShowPageArea(std::int32_t kind) {
     current_->Show(page);
 }
 
+// Shows a page of the current section (-1 its opening page); false when it has none, or
+// when the page cannot be read (see ReadsPage).
 bool KvView::SetPage(std::int32_t page) {
     if (!sectionDocument_ || page < kBookCover || page >= sectionDocument_->GetPageCount()) {
         return false;
@@ -124,7 +127,7 @@ bool KvView::ShowCurrentPage() {
         shown = shownDocument_->GetPage(live.pageIndex);
         if (!shown) return false;
         shownPage_ = live.pageIndex;
-        LogPageView(live.pageIndex);
+        pageViews_.Report(live.pageIndex, 0, std::string(), std::string(), 0);
     } else {
         shownPage_ = 0;
     }
@@ -205,11 +208,6 @@ std::string KvView::TrimmedLabel(Kv::Document& document, std::int32_t page) cons
     return dash == std::string::npos ? label : label.substr(dash + 1);
 }
 
-void KvView::LogPageView(std::int32_t page) {
-    Kv::PageViewLog log = pageViewSender_ ? Kv::PageViewLog(pageViewSender_) : Kv::PageViewLog();
-    log.Send(page, 0, std::string(), std::string(), 0);
-}
-
 void KvView::ApplyPageZoom(std::int32_t page) {
     Kv::KvStateItem& live = history_.Live();
     if (page < 0) {
@@ -220,7 +218,7 @@ void KvView::ApplyPageZoom(std::int32_t page) {
     if (!zoomReset_) return SetZoom(live.zoom);
     zoomReset_ = false;
     SetFacingPages(false);
-    if (app_.GetBookTypeText() == "directory") return SetZoom(GetPreferredZoom());
+    if (app_.GetBookTypeText() == "directory") return SetZoom(PreferredZoom(app_.GetPreferences()));
     if (section_->GetZoomKind() == 0) return SetZoom(kOptimalZoom);
     const double zoom = GetSectionDefaultZoom();
     if (zoom != -3) return SetZoom(zoom);
@@ -276,36 +274,11 @@ double KvView::GetSectionDefaultZoom() {
     return (width / ratio) * (kDesignPageWidth / pageWidth);
 }
 
-void KvView::StoreZoomScale(double zoom) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.20g", zoom);
-    app_.GetPreferences().SetZoomScale(text.data());
-}
-
-double KvView::GetPreferredZoom() const {
-    const kvwin::Preferences_for_windows& preferences = app_.GetPreferences();
-    switch (preferences.GetZoomLevel()) {
-        case 0:
-            return kFitPageZoom;
-        case 1:
-            return kFitWidthZoom;
-        case 3:
-            break;
-        default:
-            return kOptimalZoom;
-    }
-    // A text that is no number reads as 0, fit width.
-    const double stored = std::strtod(preferences.GetZoomScale().c_str(), nullptr);
-    if (stored > 0 && std::isfinite(stored)) return std::min(stored, kMaxScale);
-    if (stored == kFitPageZoom || stored == kFitWidthZoom) return stored;
-    return kOptimalZoom;
-}
-
 void KvView::OnOptimalZoom() {
     if (history_.Live().zoom == kOptimalZoom) return;
     history_.BeginChange();
     SetZoom(kOptimalZoom);
-    StoreZoomScale(kOptimalZoom);
+    StoreZoomScale(app_.GetPreferences(), kOptimalZoom);
     history_.EndChange();
     UpdateButtons();
 }
@@ -369,13 +342,15 @@ void KvView::ToggleFacing() {
     SetFacingPages(on);
     if (on) {
         SetZoom(kFitWidthZoom);
-        StoreZoomScale(kFitWidthZoom);
+        StoreZoomScale(app_.GetPreferences(), kFitWidthZoom);
     }
     current_->GetScrollPosition(history_.Live().scrollX, history_.Live().scrollY);
     history_.EndChange();
     UpdateButtons();
 }
 
+// Shows the place; a page of an online section whose objects are not in yet is read on the
+// loader's worker first.
 void KvView::GoToLocation(const Kv::PageLocation& location) { GoToLocation(location, {}); }
 
 void KvView::GoToLocation(const Kv::PageLocation& location, std::function<void()> shown) {

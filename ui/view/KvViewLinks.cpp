@@ -16,6 +16,7 @@
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/view/KvView.h"
+#include "ui/view/ViewFailureTexts.h"
 
 namespace {
 

@@ -16,12 +16,14 @@ void KvView::CreateListingChildren() {
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportListings(); }, kListingExport);
 }
 
+// The row-count label beside button 1032.
 void KvView::SetResultCountText(const wxString& text) {
     toolbar_->GetCountLabel(0)->SetLabel(text);
 }
 
 wxString KvView::GetResultCountText() const { return toolbar_->GetCountLabel(0)->GetLabel(); }
 
+// The banner strip's progress bar, at most 100.
 void KvView::SetSearchProgress(int percent) { banners_->SetProgressPos(std::min(percent, 100)); }
 
 void KvView::EnableReversePaneControlA(bool enable) {
@@ -32,6 +34,7 @@ void KvView::EnableReversePaneControlB(bool enable) {
     if (wxWindow* button = FindWindow(kPrint)) button->Enable(enable);
 }
 
+// The result list in the page area (view kind 3).
 void KvView::ShowResultList() {
     if (!listings_) return;
     history_.Live().displayKind = kShowsResultList;
@@ -39,10 +42,6 @@ void KvView::ShowResultList() {
     if (web_) web_->Hide();
     current_->Hide();
     listings_->ShowAt(current_->GetRect());
-}
-
-void KvView::RestoreFocus() {
-    if (listings_) listings_->FocusResults();
 }
 
 void KvView::ShowListingsForTab(ViewTabs::Kind kind) {
@@ -57,14 +56,14 @@ void KvView::OnExportListings() {
     const ViewListings::Outcome outcome = listings_->ExportSelected();
     if (outcome == ViewListings::Outcome::kRefused) return;
     if (outcome == ViewListings::Outcome::kConfirmed) UpdateControlStates();
-    RestoreFocus();
+    listings_->FocusResults();
 }
 
 void KvView::PrintListings() {
     const ViewListings::Outcome outcome = listings_->PrintSelected();
     if (outcome == ViewListings::Outcome::kRefused) return;
     if (outcome == ViewListings::Outcome::kConfirmed) UpdateControlStates();
-    RestoreFocus();
+    listings_->FocusResults();
     listings_->GetResultList()->Refresh();
 }
 

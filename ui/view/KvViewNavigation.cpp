@@ -21,6 +21,8 @@
 #include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/view/BookLoader.h"
 #include "ui/view/KvView.h"
+#include "ui/view/ViewFailureTexts.h"
+#include "ui/view/ZoomPreference.h"
 
 namespace {
 
@@ -244,6 +246,9 @@ std::int32_t KvView::PageToRead(std::int32_t page) {
     return 0;
 }
 
+// Reads the page of the current section that showing the page reads (with facing, the page
+// beside it in its spread too): a page whose objects are damaged is told naming the
+// section's file, and false answered, before anything the view shows changes.
 bool KvView::ReadsPage(std::int32_t page, bool facing) {
     if (!section_ || !sectionDocument_) return true;
     try {
@@ -276,6 +281,8 @@ void KvView::ShowPageLabel() {
         wxString::FromUTF8(shownDocument_ ? TrimmedLabel(shown) : std::string()));
 }
 
+// The page the previous-page command turns to: the one before the shown page, or before
+// the shown spread's left page.
 std::int32_t KvView::PreviousPageIndex() const {
     // A spread may be shown from its right page: the page before it precedes its left page.
     Kv::Page* shown = current_ ? current_->GetPage() : nullptr;
@@ -283,6 +290,8 @@ std::int32_t KvView::PreviousPageIndex() const {
     return shownPage_ - 1;
 }
 
+// The page the next-page command turns to: the one after the shown page, or after the
+// shown spread's right page.
 std::int32_t KvView::NextPageIndex() const {
     // A spread may be shown from its right page: the next page follows the spread's right page.
     Kv::Page* shown = current_ ? current_->GetPage() : nullptr;
@@ -303,6 +312,8 @@ void KvView::OnNextPage() {
     TurnToPage(next);
 }
 
+// Turns to the page of the typed label ("Page 12" counts as "12"); a label the section
+// does not have is reported and leaves the page.
 void KvView::GoToTypedLabel(const std::string& typed) {
     if (!sectionDocument_) return;
     std::string text = AfterBlanks(typed);
@@ -331,7 +342,7 @@ void KvView::ChangeZoom(double zoom) {
     if (live.zoom == zoom) return;
     history_.BeginChange();
     SetZoom(zoom);
-    StoreZoomScale(zoom);
+    StoreZoomScale(app_.GetPreferences(), zoom);
     history_.EndChange();
     UpdateButtons();
 }

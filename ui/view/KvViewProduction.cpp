@@ -7,6 +7,9 @@
 #include "ui/view/KvView.h"
 #include "ui/view/ProductionModes.h"
 
+// The idle step, run on the view's idle events; it does nothing while the tear-page tree
+// deletes an item. The toolbar buttons' states and the Reverse Search tab's selected count
+// follow what the view shows; then the production run production mode asks for. Returns 0.
 int KvView::OnIdleStep() {
     if (app_.IsTearPagesBusy()) return 0;
     commands_.UpdateButtonStates();
@@ -15,6 +18,8 @@ int KvView::OnIdleStep() {
     return 0;
 }
 
+// Production tools going off: display-ad linking gives back pages paired by their notes
+// and single pages, continuous URL mode the book's link frames.
 void KvView::EndProductionTools() {
     const ProductionModes& modes = app_.Production();
     if (modes.IsDisplayAdLinkingMode()) {
@@ -25,6 +30,8 @@ void KvView::EndProductionTools() {
     if (modes.IsContinuousUrlMode()) ApplyLinkStyle(false);
 }
 
+// The production mode the book's production record names (none when it names none); link
+// and clean-up logging start on the first page of the production range.
 void KvView::ApplyBookProductionMode() {
     if (!book_) return;
     // The names of modes 0 to 6 in the book's production record.
@@ -45,16 +52,9 @@ void KvView::ApplyBookProductionMode() {
     }
 }
 
-void KvView::RebuildViewPanes() {
-    if (tabs_) tabs_->CreateSectionShades(history_.Live().sectionIndex);
-}
-
+// Single pages shown and laid out anew, even when facing pages are already off.
 void KvView::LayOutSinglePagesAnew() {
     forcedFacing_ = true;
     SetFacingPages(false);
     forcedFacing_ = false;
-}
-
-void KvView::OutlinePageRectangle(const v5r::Rect& rect, std::uint32_t rgb) {
-    if (current_) current_->AddHighlightAt(rect, rgb, "", true);
 }

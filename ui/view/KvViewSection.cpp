@@ -47,6 +47,8 @@ std::uint32_t ColorRef(const wxColour& colour) {
 
 }  // namespace
 
+// The newly shown book's settings (KvViewSection.cpp): the window title becomes its name, the
+// page control takes its link frame styles, the link colouring and its selection colour.
 void KvView::SetUpBook() {
     if (!book_) return;
     document_.SetTitle(book_->GetTitle().empty() ? book_->GetName() : book_->GetTitle());
@@ -62,6 +64,8 @@ void KvView::SetUpBook() {
                             static_cast<std::uint32_t>(selection[2]) << 16);
 }
 
+// The page control's link frames: boxes around every link while links are placed one
+// after another (production), else the book's link styles.
 void KvView::ApplyLinkStyle(bool production) {
     if (production) return pdf_->SetLinkFrameStyle('/', '/');
     if (!book_) return;
@@ -82,6 +86,7 @@ std::uint32_t ColorRef(const std::array<std::uint8_t, 3>& rgb) {
 
 }  // namespace
 
+// Every " -" and "--" folded into "-".
 std::string KvView::CleanHeadingText(std::string text) {
     for (const char* pair : {" -", "--"}) {
         for (std::size_t at = text.find(pair); at != std::string::npos; at = text.find(pair)) {
@@ -91,6 +96,8 @@ std::string KvView::CleanHeadingText(std::string text) {
     return text;
 }
 
+// The newly entered section's page-control settings (KvViewSection.cpp): its knockout
+// colour, its render flags and its text layer; then the toolbar for it.
 void KvView::SetUpSection() {
     if (!section_) return;
     // The control that will show the section's pages: the one shown now may be the other kind.
@@ -113,7 +120,7 @@ void KvView::SetUpSection() {
         control.DisableTextLayer();
     }
     sectionHasTitleText_ = pageDescription || textLayer;
-    StartBanners();
+    bannerRotation_->Start(painted_);
     ShowLogoForTab();
     MeasureSectionLabels();
     UpdateControlStates();
@@ -135,7 +142,7 @@ void KvView::RefreshTitle() {
         Layout(size.GetWidth(), size.GetHeight());
         return;
     }
-    SetHeadingBanners();
+    bannerRotation_->SetHeadingGroup();
     std::string title;
     current_->GetCaretWordText(title);
     if (!title.empty()) title.insert(0, " ");
@@ -153,6 +160,8 @@ void KvView::RefreshTitle() {
     Layout(size.GetWidth(), size.GetHeight());
 }
 
+// Draws the location's rectangles on the shown page (a spread's right page moved into the
+// spread) in a colour (0x00BBGGRR), or marks the word at its point.
 void KvView::OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb,
                              const std::string& flags) {
     if (!current_ || location.IsEmpty()) return;
@@ -175,12 +184,6 @@ void KvView::OutlineLocation(const Kv::PageLocation& location, std::uint32_t rgb
         }
         current_->AddHighlightAt(rect, rgb, flags, true);
     }
-}
-
-void KvView::ReportPageView(std::int32_t page, std::int32_t type, const std::string& heading,
-                            const std::string& business, std::int32_t count) {
-    Kv::PageViewLog log = pageViewSender_ ? Kv::PageViewLog(pageViewSender_) : Kv::PageViewLog();
-    log.Send(page, type, heading, business, count);
 }
 
 void KvView::ClearPageOutlines() {

@@ -23,6 +23,7 @@
 #include "ui/view/BookLoader.h"
 #include "ui/view/KvView.h"
 #include "ui/view/ListFillLock.h"
+#include "ui/view/ViewFailureTexts.h"
 
 namespace {
 
@@ -35,14 +36,8 @@ constexpr int kSingleTabLook = 294;
 // The height a single tab without its look gives up.
 constexpr int kTabRowHeight = 30;
 constexpr int kPageFrame = 1025;
-constexpr std::int32_t kWebPage = 0;
-constexpr std::int32_t kResultList = 3;
 constexpr const char* kNoSuchSection = "The section cannot be shown: it has no pages.";
-constexpr std::int32_t kCoverPage = -2;
-constexpr double kNoZoomChosen = -4.0;
 const wxSize kTabItem(80, 24);
-constexpr const char* kUnreadableData = "Unable to access data at:\n\n";
-constexpr const char* kInternalError = "Internal Application Error";
 
 bool HasDatabase(Kv::Book& book) {
     const std::shared_ptr<Kv::BookImages> images = book.GetImages();
@@ -60,30 +55,6 @@ bool WantsDirectories(Kv::Archive& catalogue, const std::string& programFolder) 
 }
 
 }  // namespace
-
-// The text of an error thrown while a place was opened.
-// The program's own texts say what failed; a standard library's text ("vector::_M_range_check")
-// is no message for a user, so such a failure names the book whose data could not be read.
-std::string KvView::FailureText(const std::exception_ptr& error, const Kv::Book* book) {
-    const std::string unreadable =
-        book ? kUnreadableData + book->GetFolder() : std::string(kInternalError);
-    try {
-        std::rethrow_exception(error);
-    } catch (const V5R_EXCEPTION& thrown) {
-        return thrown.what();
-    } catch (const std::string& thrown) {
-        return thrown;
-    } catch (const char* thrown) {
-        return thrown ? thrown : "";
-    } catch (...) {
-        return unreadable;
-    }
-}
-
-// The text that tells a book file that cannot be read, naming the file.
-std::string KvView::BookFileFailure(const Kv::Book& book) {
-    return kUnreadableData + book.GetFolder() + book.GetFileName();
-}
 
 Kv::Archive* KvView::GetCurrentCatalogue() const {
     Kv::Archive* held = history_.GetCurrent().catalogue;
@@ -110,7 +81,7 @@ void KvView::CreateTabs() {
         const bool keepLook = v5r::AsciiUpperCopy(UiResources::LoadString(kSingleTabLook)) == "YES";
         tabs_->DisableStrip(!keepLook);
     }
-    ResetTabStates();
+    tabStates_.Reset(history_.GetCurrent(), *tabs_, app_.GetProgramFolder());
     ChooseStartTab();
 }
 
@@ -144,25 +115,6 @@ void KvView::ChooseStartTab() {
     }
 }
 
-void KvView::ResetTabStates() {
-    Kv::KvStateItem fresh = history_.GetCurrent();
-    fresh.pageIndex = kCoverPage;
-    fresh.zoom = kNoZoomChosen;
-    fresh.pointX = fresh.pointY = fresh.scrollX = fresh.scrollY = 0;
-    const std::filesystem::path folder(app_.GetProgramFolder());
-    for (int kind = 0; kind < ViewTabs::kKindCount; ++kind) {
-        Kv::KvStateItem& state = tabStates_[static_cast<std::size_t>(kind)];
-        state = fresh;
-        state.tabIndex = tabs_->IndexOf(static_cast<ViewTabs::Kind>(kind));
-        state.displayKind = kind == ViewTabs::kReverseSearch ? kResultList : 1;
-        state.text.clear();
-    }
-    tabStates_[ViewTabs::kDirectories].displayKind = kWebPage;
-    tabStates_[ViewTabs::kDirectories].text = (folder / "xtr" / "mapus.htm").string();
-    tabStates_[ViewTabs::kTearPages].displayKind = kWebPage;
-    tabStates_[ViewTabs::kTearPages].text = (folder / "xtr" / "tearpage.htm").string();
-}
-
 void KvView::SaveTabState() {
     if (!tabs_) return;
     const ViewTabs::Kind kind = tabs_->KindAt(history_.GetCurrent().tabIndex);
@@ -180,7 +132,7 @@ void KvView::OnTabChanged() {
     const int index = tabs_->GetCurSel();
     Kv::KvStateItem target = history_.GetCurrent();
     const ViewTabs::Kind kind = tabs_->KindAt(index);
-    if (kind != ViewTabs::kKindCount) TakeTabPlace(kind, target);
+    if (kind != ViewTabs::kKindCount) tabStates_.TakePlace(kind, target);
     target.tabIndex = index;
     std::string message;
     if (!ShowState(target, message) && !message.empty()) Tell(message);
@@ -193,28 +145,7 @@ void KvView::OnTabChanged() {
     UpdateButtons();
 }
 
-// The place the tab shows again when it is selected, taken from its saved state into the
-// target.
-void KvView::TakeTabPlace(ViewTabs::Kind kind, Kv::KvStateItem& target) const {
-    const Kv::KvStateItem& saved = tabStates_[kind];
-    const bool bookTab =
-        kind == ViewTabs::kView || kind == ViewTabs::kCatalog || kind == ViewTabs::kTextBook;
-    const bool tearPage = kind == ViewTabs::kTearPages && saved.displayKind == kShowsPage;
-    if ((bookTab || tearPage) && saved.pageIndex >= 0) {
-        const std::string text = target.text;
-        target = saved;
-        if (bookTab) target.text = text;
-        return;
-    }
-    if (bookTab) {
-        // A book tab entered from a web page shows the book's page again.
-        target.displayKind = kShowsPage;
-    } else if (kind == ViewTabs::kDirectories || kind == ViewTabs::kTearPages) {
-        target.displayKind = saved.displayKind;
-        target.text = saved.text;
-    }
-}
-
+// Inside one view change: selects the tab, shows its page and its saved state.
 void KvView::SelectTab(int index) {
     if (!tabs_ || index < 0 || index >= tabs_->GetCount()) return;
     history_.BeginChange();
@@ -225,6 +156,7 @@ void KvView::SelectTab(int index) {
     history_.EndChange();
 }
 
+// The tab after the selected one, or the first after the last (Ctrl+Tab).
 void KvView::SelectNextTab() {
     if (!tabs_ || tabs_->GetCount() == 0) return;
     const int current = tabs_->GetCurSel();
@@ -243,25 +175,10 @@ void KvView::ShowTab(int index) {
     }
     UpdateControlStates();
     if (tabs_) ShowListingsForTab(tabs_->KindAt(index));
-    ShowBannersForTab();
+    bannerRotation_->ShowForTab();
     ShowLogoForTab();
     const wxSize size = GetClientSize();
     Layout(size.GetWidth(), size.GetHeight());
-}
-
-// Whether the strip shows its banners: not on Tear Pages, not for a book without sections.
-bool KvView::BannersWanted() const {
-    if (!book_ || book_->GetSectionCount() == 0) return false;
-    return !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kTearPages;
-}
-
-void KvView::ShowBannersForTab() {
-    if (BannersWanted() == banners_->BannersVisible()) return;
-    if (BannersWanted()) {
-        banners_->ShowBanners();
-    } else {
-        banners_->HideBanners();
-    }
 }
 
 void KvView::LayoutTabStrip(const wxRect& pageFrame) {
@@ -298,6 +215,9 @@ void KvView::RestoreShown(const Kv::KvStateItem& before) {
 
 bool KvView::IsReadingPlace() const { return reads_ && reads_->IsBusy(); }
 
+// Shows the section of the live book at the page (negative: its first page); a section
+// that cannot be shown is reported and the view stays where it was. A section of an
+// online catalogue is read on a worker first and shown once it is in.
 void KvView::GoToSection(std::int32_t section, std::int32_t page) {
     if (!book_ || book_->GetSectionCount() == 0 || IsReadingPlace()) return;
     if (section == history_.GetCurrent().sectionIndex && section_) {
@@ -330,11 +250,18 @@ void KvView::EnterSection(std::int32_t section, std::int32_t page) {
     if (!message.empty()) Tell(message);
 }
 
+// Shows the page of the section of that name in the book of the catalogue (null: the
+// document's), switching the book when it is another; a place that cannot be shown is
+// reported and the view stays where it was. False then. Another book or section of an
+// online catalogue is read on a worker first: true then means it shows once it is in.
 bool KvView::OpenBookSection(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
                              const std::string& sectionName, std::int32_t page) {
     return OpenPlace(std::move(catalogue), book, sectionName, page, false);
 }
 
+// As OpenBookSection, but a book that asks for a newer program runs the upgrade instead of
+// showing (false then). The book's file is read for the check on the loader's worker when
+// the catalogue is online, so the answer then comes once it is in.
 bool KvView::OpenBookSectionOrUpgrade(std::shared_ptr<Kv::Archive> catalogue, std::int32_t book,
                                       const std::string& sectionName, std::int32_t page) {
     return OpenPlace(std::move(catalogue), book, sectionName, page, true);
@@ -457,10 +384,7 @@ void KvView::SetUpBookTabs() {
         tabs_->RemoveTab(ViewTabs::kView);
     }
     AddTabsForBook(*book_);
-    for (int kind = 0; kind < ViewTabs::kKindCount; ++kind) {
-        tabStates_[static_cast<std::size_t>(kind)].tabIndex =
-            tabs_->IndexOf(static_cast<ViewTabs::Kind>(kind));
-    }
+    tabStates_.Renumber(*tabs_);
     tabs_->UpdateSectionCombo();
     tabs_->CreateSectionShades(history_.GetCurrent().sectionIndex);
     if (onTearPages) {

@@ -38,6 +38,8 @@ MFC_Controls::SkinButtonCtrl* KvView::GetButton(int id) const { return toolbar_-
 
 wxTextCtrl* KvView::GetPageBox() const { return toolbar_->GetPageBox(); }
 
+// What the page export button runs on the view (the tab pages install the brochure export
+// sheet); the "File Export" dialog while none is installed.
 void KvView::InstallPageExport(std::function<void(KvView&)> run) {
     InstalledPageExport() = std::move(run);
 }
@@ -54,7 +56,9 @@ void KvView::OnPageExport() {
     if (pdf_) pdf_->SetFocus();
 }
 
-// The chosen kind's button shows pressed and cannot be chosen again; the others show normal.
+// The production logging choice of buttons 1030, 1031 and 1041 (0 rasterize areas, 1 links, 2
+// comments): the chosen kind's button shows pressed and cannot be chosen again; the others show
+// normal.
 void KvView::SetCommentKind(int kind) {
     production_.GetHost().SetLoggingChoice(kind);
     toolbar_->ShowCommentKind(kind);

@@ -2,6 +2,7 @@
 
 #include "book/Archive.h"
 #include "book/sections/PdfDocumentProxy.h"
+#include "book/sections/Section.h"
 #include "pdf/content/page/PdfPageReader.h"
 #include "pdf/content/page/PdfPlainPageReader.h"
 #include "pdf/document/PdfDirectObj.h"

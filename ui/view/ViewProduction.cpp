@@ -231,3 +231,13 @@ std::string ViewProduction::TagDoubleTrucks() {
 void ViewProduction::AddLinkAnnotation() {
     if (MFC_Controls::PdfCtrl* pdf = view_.GetPageControl()) pdf->AddLinkAnnotation();
 }
+
+void ViewProduction::RebuildViewPanes() {
+    if (ViewTabs* tabs = view_.GetTabs())
+        tabs->CreateSectionShades(view_.GetHistory().Live().sectionIndex);
+}
+
+void ViewProduction::OutlinePageRectangle(const v5r::Rect& rect, std::uint32_t rgb) {
+    if (MFC_Controls::PageCtrl* current = view_.GetCurrentPageControl())
+        current->AddHighlightAt(rect, rgb, "", true);
+}

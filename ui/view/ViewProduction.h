@@ -32,6 +32,10 @@ public:
     void EndLogging(std::int32_t page);
     // The page control asks for the URL of the links placed in continuous URL mode.
     void AddLinkAnnotation();
+    // The View tab's panes made anew for the live section.
+    void RebuildViewPanes();
+    // Draws a page-space rectangle on the shown page in a colour (0x00BBGGRR).
+    void OutlinePageRectangle(const v5r::Rect& rect, std::uint32_t rgb);
 
 private:
     // Each run answers what kept it from running; empty when it ran.

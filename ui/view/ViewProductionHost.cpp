@@ -82,7 +82,7 @@ std::string ViewProductionHost::ProductionPaneText() {
 }
 
 void ViewProductionHost::DisplayAdLinked(const v5r::Rect& bead) {
-    view_.OutlinePageRectangle(bead, kBlue);
+    view_.GetProduction().OutlinePageRectangle(bead, kBlue);
     if (ViewTabs* tabs = view_.GetTabs()) tabs->ProductionNext();
 }
 

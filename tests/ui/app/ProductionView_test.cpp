@@ -130,13 +130,13 @@ TEST(ProductionView, TheLoggingButtonsChooseWhatAClickOrADragLogs) {
     for (int id : {KvView::kCommentKind0, KvView::kCommentKind1, KvView::kCommentKind2}) {
         ASSERT_TRUE(view.GetButton(id)->IsShownOnScreen()) << id;
     }
-    EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 0);
+    EXPECT_EQ(view.GetProduction().GetHost().GetLoggingChoice(), 0);
     const int page = view.GetPageIndex() + 1;
 
     // Comments: a click on the page opens the comment dialog; its text, line breaks and all,
     // goes into the comment file.
     ClickMiddleOf(*view.GetButton(KvView::kCommentKind2));
-    EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 2);
+    EXPECT_EQ(view.GetProduction().GetHost().GetLoggingChoice(), 2);
     ModalAnswers::Instance().ExpectShown([](wxDialog& d) {
         auto* box = dynamic_cast<wxTextCtrl*>(
             d.FindWindow(MFC_Application_Framework::KvCommentStrDlg::kCommentBox));
@@ -151,14 +151,14 @@ TEST(ProductionView, TheLoggingButtonsChooseWhatAClickOrADragLogs) {
 
     // Links: a drag asks for the URL and logs it, the PDF untouched.
     ClickMiddleOf(*view.GetButton(KvView::kCommentKind1));
-    EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 1);
+    EXPECT_EQ(view.GetProduction().GetHost().GetLoggingChoice(), 1);
     ExpectUrlPrompt("https://example.com/logged");
     DragOverThePage(control);
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
 
     // Areas to rasterize: a drag asks, and the area is logged.
     ClickMiddleOf(*view.GetButton(KvView::kCommentKind0));
-    EXPECT_EQ(view.GetProductionHost().GetLoggingChoice(), 0);
+    EXPECT_EQ(view.GetProduction().GetHost().GetLoggingChoice(), 0);
     std::string question;
     ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK, [&question](wxDialog& d) {
         question = dynamic_cast<KvAskTellDlg&>(d).GetText();

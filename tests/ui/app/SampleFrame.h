@@ -28,7 +28,7 @@ namespace varolis::testing {
 // follows them: takes them now, so that the windows the tests measure stay where they are.
 inline void SettleBanners(KvView& view) {
     view.GetBanners().GetManager().WaitIdle();
-    view.UpdateBanners();
+    view.GetBanners().UpdateStrip();
     page_testing::PageFrame::Settle();
 }
 

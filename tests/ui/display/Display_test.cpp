@@ -352,7 +352,7 @@ TEST_F(Display, APictureCoverShowsInTheWebControlAndBackReturnsToThePage) {
 TEST_F(Display, EveryPageShownIsReportedToTheLogHostButNoCover) {
     Open("WHP", "White Pages");
     std::vector<std::string> requests;
-    view().SetPageViewSender(
+    view().GetPageViews().SetSender(
         [&requests](v5r::WebLogParams& pairs, const std::string& host, std::int32_t port) {
             requests.push_back(host + ":" + std::to_string(port) + " " + pairs.TakeRequest());
         });
@@ -449,7 +449,7 @@ TEST_F(Links, AnInBookLinkTurnsToItsPage) {
 
 TEST_F(Links, AnInBookLinkReportsThePageItReachedToTheLogHost) {
     std::vector<std::string> requests;
-    view().SetPageViewSender(
+    view().GetPageViews().SetSender(
         [&requests](v5r::WebLogParams& pairs, const std::string&, std::int32_t) {
             requests.push_back(pairs.TakeRequest());
         });

@@ -168,16 +168,16 @@ TEST_F(ProductionPane, ListsChoosesLinksAndStopsWhenTheProgramCloses) {
     EXPECT_EQ(first[0] + " (" + std::to_string(pages[0]) + ")", rows[0]);
     EXPECT_NE(json.find("** PHONE **\\r" + first[2] + "\\r** HEADING **\\r" + first[1]), std::string::npos);
     EXPECT_TRUE(Outlines().empty());
-    EXPECT_EQ(view().GetProductionHost().ProductionPosition(), 0);
-    EXPECT_EQ(view().GetProductionHost().GetChoicePage(), pages[0]);
-    EXPECT_EQ(view().GetProductionHost().ProductionPaneText(), first[0]);
+    EXPECT_EQ(view().GetProduction().GetHost().ProductionPosition(), 0);
+    EXPECT_EQ(view().GetProduction().GetHost().GetChoicePage(), pages[0]);
+    EXPECT_EQ(view().GetProduction().GetHost().ProductionPaneText(), first[0]);
 
     // Down: the second note of the same page; the details follow, the view stays.
     Key(WXK_DOWN);
     ASSERT_EQ(notes.GetSelection(), 1);
     EXPECT_NE(Texts(details), first);
-    EXPECT_EQ(Texts(details)[0], view().GetProductionHost().ProductionPaneText());
-    EXPECT_EQ(view().GetProductionHost().ProductionPosition(), 1);
+    EXPECT_EQ(Texts(details)[0], view().GetProduction().GetHost().ProductionPaneText());
+    EXPECT_EQ(view().GetProduction().GetHost().ProductionPosition(), 1);
     EXPECT_TRUE(Outlines().empty());
 
     // Down: the later page, whose linked ad is outlined in blue on arrival.

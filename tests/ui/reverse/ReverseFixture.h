@@ -71,8 +71,8 @@ protected:
         UiResources::SetModule(builtIn_);
     }
 
-    ReverseListCtrl& results() { return *view().GetResultList(); }
-    ReverseListCtrl& data() { return *view().GetDataList(); }
+    ReverseListCtrl& results() { return *view().GetListings().GetResultList(); }
+    ReverseListCtrl& data() { return *view().GetListings().GetDataList(); }
 
     void ClickId(int id) { Click(*pane->FindWindow(id)); }
     // Clicks the result list's row; with the modifier key (shift, control) held when given.

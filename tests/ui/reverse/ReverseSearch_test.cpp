@@ -158,7 +158,7 @@ TEST_F(ReverseSearch, BusinessRowsShowTheBusinessNameAloneAndHideTheFirstNameBox
     Search();
     ASSERT_EQ(Rows(data()), expected);
     EXPECT_EQ(Shown(0)[0], expected[0][0]);
-    EXPECT_TRUE(view().GetListingFlags().businessRows);
+    EXPECT_TRUE(view().GetListings().GetFlags().businessRows);
 }
 
 TEST_F(ReverseSearch, EmptyBoxesListNothingAndBlankTheCount) {
@@ -189,7 +189,7 @@ TEST_F(ReverseSearch, EscapeStopsTheFillAndKeepsTheRowsAdded) {
     wxCommandEvent click(wxEVT_BUTTON, Pane::kSearch);
     pane->FindWindow(Pane::kSearch)->ProcessWindowEvent(click);
     ASSERT_TRUE(pane->IsFilling());
-    EXPECT_FALSE(view().GetListingFlags().searchIdle);
+    EXPECT_FALSE(view().GetListings().GetFlags().searchIdle);
     EXPECT_FALSE(pane->FindWindow(Pane::kSearch)->IsEnabled());
     static_cast<wxEvtHandler*>(pane)->ProcessPendingEvents();
     ASSERT_GT(results().GetRowCount(), 0);
@@ -210,7 +210,7 @@ TEST_F(ReverseSearch, EscapeStopsTheFillAndKeepsTheRowsAdded) {
     EXPECT_EQ(shown, added);
     EXPECT_GE(found, static_cast<unsigned long>(added));
     EXPECT_LE(found, expected.size());
-    EXPECT_TRUE(view().GetListingFlags().searchIdle);
+    EXPECT_TRUE(view().GetListings().GetFlags().searchIdle);
     EXPECT_TRUE(pane->FindWindow(Pane::kSearch)->IsEnabled());
 }
 

@@ -67,9 +67,10 @@ protected:
         frame = varolis::testing::ShowSampleFrame(document, book, section);
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(view().GetSection(), nullptr);
-        view().SetPageViewSender([this](v5r::WebLogParams& pairs, const std::string&, std::int32_t) {
-            requests.push_back(pairs.TakeRequest());
-        });
+        view().GetPageViews().SetSender(
+            [this](v5r::WebLogParams& pairs, const std::string&, std::int32_t) {
+                requests.push_back(pairs.TakeRequest());
+            });
     }
     void TearDown() override {
         varolis::testing::ModalAnswers::Instance().Clear();

@@ -160,7 +160,7 @@ TEST_F(Banners, DownloadProgressMovesTheBarOnlyForLargeByteCounts) {
     // A full bar is emptied by the next banner update; the search's progress stops at 100.
     view().SetSearchProgress(150);
     EXPECT_EQ(strip().GetProgressPos(), 100);
-    view().UpdateBanners();
+    view().GetBanners().UpdateStrip();
     EXPECT_EQ(strip().GetProgressPos(), 0);
 }
 

@@ -105,7 +105,7 @@ ShadeForReverseSearch::ShadeForReverseSearch(KvView& view)
 ShadeForReverseSearch::~ShadeForReverseSearch() {
     if (!fill_) return;
     fill_->index->CloseTable();
-    view_.GetListingFlags().searchIdle = true;
+    view_.GetListings().GetFlags().searchIdle = true;
 }
 
 void ShadeForReverseSearch::OnInitPane() {
@@ -125,7 +125,7 @@ void ShadeForReverseSearch::OnInitPane() {
     maximumHeight = GetSize().GetHeight();
     BindControls();
     dynamic_cast<wxRadioButton*>(FindWindow(kResidence))->SetValue(true);
-    view_.GetResultList()->SetSingleStyle(wxLC_HRULES | wxLC_VRULES, false);
+    view_.GetListings().GetResultList()->SetSingleStyle(wxLC_HRULES | wxLC_VRULES, false);
     OnResidence();
     defaultButtonId = kSearch;
     enterClicksDefault = true;
@@ -416,12 +416,12 @@ std::vector<Criterion> ShadeForReverseSearch::BuildCriteria() {
 }
 
 void ShadeForReverseSearch::OnSearch() {
-    if (fill_ || !view_.GetListingFlags().searchIdle) return;
+    if (fill_ || !view_.GetListings().GetFlags().searchIdle) return;
     Kv::DBTable* table = ChosenTable();
     auto* index =
         table ? dynamic_cast<Kv::IndexPowerSearch*>(table->FindIndex(kPowerSearchId)) : nullptr;
-    view_.GetResultList()->DeleteAllRows();
-    view_.GetDataList()->DeleteAllRows();
+    view_.GetListings().GetResultList()->DeleteAllRows();
+    view_.GetListings().GetDataList()->DeleteAllRows();
     view_.SetResultCountText(wxS("0"));
     view_.EnableReversePaneControlA(false);
     view_.EnableReversePaneControlB(false);
@@ -443,10 +443,10 @@ void ShadeForReverseSearch::RunSearch(Kv::IndexPowerSearch& index) {
             return;
         }
     }
-    view_.GetListingFlags().searchIdle = false;
+    view_.GetListings().GetFlags().searchIdle = false;
     FindWindow(kSearch)->Disable();
-    view_.GetResultList()->Refresh();
-    view_.GetResultList()->Update();
+    view_.GetListings().GetResultList()->Refresh();
+    view_.GetListings().GetResultList()->Update();
     std::vector<Kv::IndexHit> hits;
     try {
         wxBusyCursor wait;
@@ -471,19 +471,19 @@ void ShadeForReverseSearch::StartFill(Kv::IndexPowerSearch& index, std::vector<K
     fill_->business = Business();
     fill_->country = ReverseListCtrl::Country();
     fill_->hits = std::move(hits);
-    view_.GetListingFlags().businessRows = fill_->business;
-    view_.GetResultList()->ReserveRows(static_cast<long>(fill_->hits.size()));
+    view_.GetListings().GetFlags().businessRows = fill_->business;
+    view_.GetListings().GetResultList()->ReserveRows(static_cast<long>(fill_->hits.size()));
     CallAfter(&ShadeForReverseSearch::FillStep);
 }
 
 bool ShadeForReverseSearch::FillStopped() {
-    return fill_->keys.IsEscapePressed() || view_.GetListingFlags().searchIdle;
+    return fill_->keys.IsEscapePressed() || view_.GetListings().GetFlags().searchIdle;
 }
 
 void ShadeForReverseSearch::FillStep() {
     if (!fill_) return;
     Fill& fill = *fill_;
-    ReverseListCtrl& list = *view_.GetResultList();
+    ReverseListCtrl& list = *view_.GetListings().GetResultList();
     const std::size_t total = fill.hits.size();
     if (FillStopped()) {
         // The rows added so far stay; the list no longer counts the rows that did not come.
@@ -526,11 +526,11 @@ void ShadeForReverseSearch::RefreshFilledRows(ReverseListCtrl& list, std::size_t
 }
 
 void ShadeForReverseSearch::EndSearch(Kv::IndexPowerSearch& index) {
-    MFC_Controls::ListingFlags& flags = view_.GetListingFlags();
+    MFC_Controls::ListingFlags& flags = view_.GetListings().GetFlags();
     if (fill_) flags.businessRows = fill_->business;
     if (!flags.searchIdle) {
         view_.SetSearchProgress(0);
-        view_.RestoreFocus();
+        view_.GetListings().FocusResults();
     }
     flags.searchIdle = true;
     FindWindow(kSearch)->Enable();

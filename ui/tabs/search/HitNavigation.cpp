@@ -21,8 +21,8 @@ std::uint32_t OutlineColourRef() {
 
 void HitNavigation::Report(KvView& view, const Kv::PageLocation& location,
                            const PageViewReport& report) {
-    view.ReportPageView(location.GetPageIndex(), report.type, report.heading, report.business,
-                        report.count);
+    view.GetPageViews().Report(location.GetPageIndex(), report.type, report.heading,
+                               report.business, report.count);
 }
 
 void HitNavigation::GoTo(KvView& view, const Kv::PageLocation& location,

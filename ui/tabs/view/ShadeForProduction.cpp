@@ -172,7 +172,7 @@ void ShadeForProduction::OnItemSelected() {
             details_->Append(wxString::FromUTF8(line));
         details_->Update();
     }
-    view_.GetProductionHost().SetChoice(row->page, found);
+    view_.GetProduction().GetHost().SetChoice(row->page, found);
     if (view_.GetPageIndex() == row->page - 1) return;
     view_.GetHistory().BeginChange();
     view_.SetPage(row->page - 1);
@@ -191,7 +191,7 @@ void ShadeForProduction::OutlineLinkedAds(std::int32_t pageIndex) {
         std::string title;
         bead->GetArticleTitle(title, false);
         if (title == kDisplayAdTitle && page->HasNoteInRect(bead->GetRect(), kTextTitle)) {
-            view_.OutlinePageRectangle(bead->GetRect(), kBlue);
+            view_.GetProduction().OutlinePageRectangle(bead->GetRect(), kBlue);
         }
     }
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The texts the main view tells when a place cannot be opened.
+
+#include <exception>
+#include <string>
+
+namespace Kv {
+class Book;
+}
+
+// The text of an error thrown while a place was opened; a failure of no text of the program's
+// own names the book whose data could not be read.
+std::string FailureText(const std::exception_ptr& error, const Kv::Book* book);
+// The text that tells a book file that cannot be read, naming the file.
+std::string BookFileFailure(const Kv::Book& book);
