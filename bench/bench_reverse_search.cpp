@@ -266,7 +266,7 @@ public:
     ReverseWindow& operator=(const ReverseWindow&) = delete;
 
     bool IsUp() const { return pane_ != nullptr; }
-    ReverseListCtrl& Results() { return *frame_->GetView()->GetResultList(); }
+    ReverseListCtrl& Results() { return *frame_->GetView()->GetListings().GetResultList(); }
 
     Kv::IndexPowerSearch& Index() {
         Kv::Book& book = *frame_->GetView()->GetCurrentBook();

@@ -75,7 +75,9 @@ set(VAROLIS_UNITY_ALONE
   ui/view/KvViewCommands.cpp
   ui/view/KvViewLinks.cpp
   ui/view/KvViewToolbar.cpp
+  ui/view/ViewHighlighter.cpp
   ui/view/ViewNotes.cpp
+  ui/view/ViewToolbar.cpp
   ui/controls/ScreenPicture.cpp
   ui/controls/skin/KvLabel.cpp
   ui/controls/page/PdfCtrlProductionTools.cpp

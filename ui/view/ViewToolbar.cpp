@@ -330,8 +330,8 @@ void ViewToolbar::ArrangeRow(const Inputs& in) {
     const bool logoShown = logo && logo->IsShown() && !SwitchIs(kLogoSwitch, "NO");
     const int logoHeight = logoShown ? logo->GetSize().GetHeight() : 0;
     row_.top = std::max((logoHeight - GetButton(kBack)->GetBitmapSize().GetHeight()) / 2, 0);
-    row_.x = logoShown && !row_.narrow ? logo->GetSize().GetWidth() : in.left;
     row_.narrow = app_.IsNarrowScreen();
+    row_.x = logoShown && !row_.narrow ? logo->GetSize().GetWidth() : in.left;
     row_.smallScreen = app_.IsSmallScreen();
     if (in.history) {
         PlaceInRow(kBack);
