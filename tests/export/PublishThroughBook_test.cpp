@@ -2,9 +2,8 @@
 // book so that the book's settings and the section's indexes reach the exports: the HTML
 // edition opened in headless Chromium, the section text with its index exports, the popular
 // headings under the book's code, and the command line's own answers.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -162,70 +161,81 @@ std::vector<fs::path> EditionPageFiles(const fs::path& html) {
     return pages;
 }
 
+// The Flash kinds one edition folder is published in, one after another, and whether the last
+// makes the 3.x viewer.
+struct FlashEdition {
+    const char* name;
+    std::vector<int> kinds;
+    bool viewer;
+};
+
+class PublishThroughBookFlash : public PublishThroughBook,
+                                public ::testing::WithParamInterface<FlashEdition> {};
+
 // The whole section published in every Flash kind (through the stand-in converter and the
 // templates' stand-in scripts; the HTML kinds are the test above) opens in Chromium with every
 // picture and every link between its pages present: the front matter and first spreads of the
 // 1.x and 2.x editions, each of which has a page file for every printed page, and the 3.x
 // viewer, whose section lists every page with its description and preview. Kinds 3, 5 and 6
 // run over the edition kind 4 made, as a publisher's runs would, reusing its Flash files.
-TEST_F(PublishThroughBook, EveryKindOfTheWholeSectionOpensWithEveryPictureAndLink) {
+TEST_P(PublishThroughBookFlash, TheWholeSectionOpensWithEveryPictureAndLink) {
     ASSERT_TRUE(fs::exists(kCatalogue)) << "the build makes the sample";
     web::WriteTemplates(dir_ / "Templates");
     const fs::path converter = web::ConverterScript(dir_.path(), dir_ / "converter.log");
     const fs::path webshot = web::WebshotScript(dir_.path());
     constexpr int kPrintedPages = 18;
-    const struct {
-        std::vector<int> kinds;
-        bool viewer;
-    } cases[] = {{{2}, false}, {{4, 3, 5, 6}, true}};
-    for (const auto& c : cases) {
-        const fs::path out = dir_ / ("out" + std::to_string(c.kinds.back()));
-        for (int kind : c.kinds) {
-            const web::Outcome outcome = Publish(
-                "Linearised Listings",
-                {"--out", out.string(), "--kind", std::to_string(kind), "--preview", "--zoom",
-                 "0:800", "--templates", (dir_ / "Templates").string(), "--converter",
-                 converter.string(), "--webshot", webshot.string()});
-            ASSERT_EQ(outcome.status, 0) << "kind " << kind << "\n" << outcome.output;
+    const FlashEdition& c = GetParam();
+    const fs::path out = dir_ / ("out" + std::to_string(c.kinds.back()));
+    for (int kind : c.kinds) {
+        const web::Outcome outcome =
+            Publish("Linearised Listings",
+                    {"--out", out.string(), "--kind", std::to_string(kind), "--preview", "--zoom",
+                     "0:800", "--templates", (dir_ / "Templates").string(), "--converter",
+                     converter.string(), "--webshot", webshot.string()});
+        ASSERT_EQ(outcome.status, 0) << "kind " << kind << "\n" << outcome.output;
+    }
+    const fs::path html = out / "html preview pages";
+    std::vector<fs::path> pages;
+    for (const char* file : {"i.htm", "iii-DT.htm", "Y-1.htm", "Y-2-DT.htm"})
+        pages.push_back(html / file);
+    EXPECT_GE(EditionPageFiles(html).size(), static_cast<std::size_t>(kPrintedPages))
+        << ::testing::PrintToString(web::ListTree(html));
+    if (c.viewer) {
+        pages.push_back(html / "PageCtl.htm");
+        const std::string section = web::ReadFile(html / "section.xml");
+        const std::regex page(R"re(<p [^>]*l="([^"]+)")re");
+        int listed = 0;
+        for (auto it = std::sregex_iterator(section.begin(), section.end(), page);
+             it != std::sregex_iterator(); ++it, ++listed) {
+            for (const char* end : {".xml", ".jpg"})
+                EXPECT_TRUE(fs::is_regular_file(html / ((*it)[1].str() + end))) << (*it)[1] << end;
         }
-        const fs::path html = out / "html preview pages";
-        std::vector<fs::path> pages;
-        for (const char* file : {"i.htm", "iii-DT.htm", "Y-1.htm", "Y-2-DT.htm"})
-            pages.push_back(html / file);
-        EXPECT_GE(EditionPageFiles(html).size(), static_cast<std::size_t>(kPrintedPages))
-            << ::testing::PrintToString(web::ListTree(html));
-        if (c.viewer) {
-            pages.push_back(html / "PageCtl.htm");
-            const std::string section = web::ReadFile(html / "section.xml");
-            const std::regex page(R"re(<p [^>]*l="([^"]+)")re");
-            int listed = 0;
-            for (auto it = std::sregex_iterator(section.begin(), section.end(), page);
-                 it != std::sregex_iterator(); ++it, ++listed) {
-                for (const char* end : {".xml", ".jpg"})
-                    EXPECT_TRUE(fs::is_regular_file(html / ((*it)[1].str() + end)))
-                        << (*it)[1] << end;
+        EXPECT_EQ(listed, kPrintedPages) << section;
+    }
+    for (const fs::path& page : pages) {
+        const web::Outcome dom = Browse(page, {"--dump-dom"});
+        ASSERT_EQ(dom.status, 0) << dom.output;
+        const fs::path dump = dir_.Write("dom.html", dom.output);
+        int pictures = 0;
+        for (const char* check : {"pictures", "links"}) {
+            const web::Outcome found = web::Run({kBookChecks, check, dump.string(), html.string()});
+            ASSERT_EQ(found.status, 0) << found.output;
+            for (const std::string& line : Lines(found.output)) {
+                EXPECT_EQ(line.rfind("ok ", 0), 0u)
+                    << "kind " << c.kinds.back() << " " << page.filename() << ": " << line;
+                if (check == std::string("pictures")) ++pictures;
             }
-            EXPECT_EQ(listed, kPrintedPages) << section;
         }
-        for (const fs::path& page : pages) {
-            const web::Outcome dom = Browse(page, {"--dump-dom"});
-            ASSERT_EQ(dom.status, 0) << dom.output;
-            const fs::path dump = dir_.Write("dom.html", dom.output);
-            int pictures = 0;
-            for (const char* check : {"pictures", "links"}) {
-                const web::Outcome found =
-                    web::Run({kBookChecks, check, dump.string(), html.string()});
-                ASSERT_EQ(found.status, 0) << found.output;
-                for (const std::string& line : Lines(found.output)) {
-                    EXPECT_EQ(line.rfind("ok ", 0), 0u)
-                        << "kind " << c.kinds.back() << " " << page.filename() << ": " << line;
-                    if (check == std::string("pictures")) ++pictures;
-                }
-            }
-            EXPECT_GE(pictures, 1) << "kind " << c.kinds.back() << " " << page.filename();
-        }
+        EXPECT_GE(pictures, 1) << "kind " << c.kinds.back() << " " << page.filename();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PublishThroughBookFlash,
+                         ::testing::Values(FlashEdition{"Flash2x", {2}, false},
+                                           FlashEdition{"Viewer3x", {4, 3, 5, 6}, true}),
+                         [](const ::testing::TestParamInfo<FlashEdition>& info) {
+                             return std::string(info.param.name);
+                         });
 
 std::vector<std::string> RecordFields(const std::string& line) {
     std::vector<std::string> fields;
@@ -314,9 +324,9 @@ mode_t ExportMode(const fs::path& path) {
 TEST_F(PublishThroughBook, ExportsTakeTheUmasksModesAndSweepWhatAKilledRunLeft) {
     ASSERT_TRUE(fs::exists(kCatalogue)) << "the build makes the sample";
     const fs::path root = dir_ / "site";
-    const std::vector<std::string> extra = {"--section-text",     root.string(), "--key1", "BOOK",
-                                            "--key2",             "2026",        "--kind", "3",
-                                            "--popular-headings", root.string(), "--force"};
+    const std::vector<std::string> extra = {
+        "--section-text",     root.string(), "--key1", "BOOK", "--key2", "2026", "--kind", "3",
+        "--popular-headings", root.string(), "--force"};
     const fs::path replaced = dir_.Write("site/002index2.out", "an earlier export\n");
     fs::permissions(replaced, fs::perms(0604));
     const fs::path stale = dir_.Write("site/.002section.out.K1lled.tmp", "left by a killed run");

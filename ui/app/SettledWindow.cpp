@@ -10,8 +10,10 @@
 namespace {
 
 constexpr int kCheckMs = 250;
-// The same picture on three reads half a second apart: the pages that loaded last are drawn.
-constexpr int kSameReads = 3;
+// The same picture on nine reads, two seconds from the first to the last: the pages that loaded
+// last are drawn. WebKit composites a loaded page in its own processes, which on a busy machine
+// can leave a page's place empty for a second after it has loaded.
+constexpr int kSameReads = 9;
 
 bool SamePicture(const wxImage& a, const wxImage& b) {
     if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return false;

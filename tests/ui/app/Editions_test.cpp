@@ -8,6 +8,7 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include <filesystem>
 #include <string>
@@ -60,9 +61,15 @@ TEST(Editions, EachEditionStartsFromItsFolderAndShowsItsWebPages) {
     };
     const wxImage sample = Reference("settled-first-window");
     // The pointer waits in the screen's corner, outside the window, whose buttons show hover
-    // looks and tooltips under it; a test before may have left it over the toolbar.
+    // looks and tooltips under it; a test before may have left it over the toolbar. It goes
+    // back afterwards: without a window manager the keyboard of the tests after follows it.
+    const wxPoint pointer = wxGetMousePosition();
     const wxSize screen = wxGetDisplaySize();
     wxUIActionSimulator().MouseMove(screen.x - 1, screen.y - 1);
+    struct PointerBack {
+        wxPoint at;
+        ~PointerBack() { wxUIActionSimulator().MouseMove(at); }
+    } back{pointer};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edition);
         ScratchDir dir;
