@@ -7,6 +7,7 @@
 #include <wx/webview.h>
 
 #include <chrono>
+#include <set>
 
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/testing/WindowWaits.h"
@@ -35,10 +36,14 @@ public:
         if (!window) return Event_Skip;
         wxRect painted = window->GetUpdateRegion().GetBox();
         painted.SetPosition(window->ClientToScreen(painted.GetPosition()));
-        if (!strip_.GetScreenRect().Contains(painted)) ++paints;
+        if (strip_.GetScreenRect().Contains(painted)) return Event_Skip;
+        ++paints;
+        painters.insert(window->GetClassInfo()->GetClassName());
         return Event_Skip;
     }
     int paints = 0;
+    // The kinds of the windows that painted.
+    std::set<wxString> painters;
 
 private:
     wxWindow& strip_;
@@ -96,13 +101,15 @@ TEST_F(IdleWindow, PaintsNothingWhileNobodyTouchesIt) {
         // machine.
         ASSERT_TRUE(PumpUntil([this] { return view().HasSettled(); },
                               "the tab's banners and web pages to be in"));
-        // The banners a tab shows paint once each when their pages are in, later on a busy
-        // machine.
-        ASSERT_TRUE(PumpUntil([this] { return view().HasSettled(); },
-                              "the tab's banners and web pages to be in"));
         wxWindow& strip = *view().GetBannerStrip();
-        ASSERT_TRUE(WaitForFramesWithoutPaint(strip, 8)) << "the window keeps painting";
-        EXPECT_EQ(PaintsOverFrames(strip, 8), 0);
+        // Quiet for three times the frames looked at next: a web page that WebKit drew in
+        // several goes has had its last.
+        ASSERT_TRUE(WaitForFramesWithoutPaint(strip, 24)) << "the window keeps painting";
+        PaintCounter counter(strip);
+        for (int i = 0; i < 8; ++i) Pump();
+        wxString painters;
+        for (const wxString& painter : counter.painters) painters += painter + wxS(" ");
+        EXPECT_EQ(counter.paints, 0) << "painted: " << painters.utf8_string();
     }
 }
 
