@@ -29,12 +29,23 @@ std::size_t Bytes(std::int32_t width, std::int32_t height, std::size_t perPixel)
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * perPixel;
 }
 
+// The loader runs the resolver of a function built for several processors while it relocates
+// the program, before ThreadSanitizer's runtime has started, and that build's resolver calls the
+// runtime: there the function is built once, for every processor.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VAROLIS_PROCESSOR_CLONES
+#endif
+#endif
+#ifndef VAROLIS_PROCESSOR_CLONES
+#define VAROLIS_PROCESSOR_CLONES __attribute__((target_clones("ssse3", "default")))
+#endif
+
 // Writes width blue-green-red pixels as red-green-blue. In runs of 16 pixels through pointers
 // that alias nothing else, built also for processors with byte shuffles (SSSE3), which the
 // compiler's vectorisation needs for three-byte pixels; the loader picks the build that runs.
-__attribute__((target_clones("ssse3", "default"))) void PutRGB(std::uint8_t* __restrict out,
-                                                               const std::uint8_t* __restrict bgr,
-                                                               std::int32_t width) {
+VAROLIS_PROCESSOR_CLONES void PutRGB(std::uint8_t* __restrict out,
+                                     const std::uint8_t* __restrict bgr, std::int32_t width) {
     constexpr std::int32_t kRun = 16;
     std::int32_t x = 0;
     for (; x + kRun <= width; x += kRun, out += 3 * kRun, bgr += 3 * kRun) {
