@@ -1,0 +1,44 @@
+#include "support/core/FileFault.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace v5r {
+
+namespace {
+
+bool IsAddress(const std::string& path) {
+    return path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+FileFault::FileFault(std::string path, Kind kind)
+    : V5R_EXCEPTION(Text(path, kind)), path_(std::move(path)), kind_(kind) {}
+
+FileFault FileFault::NotOpened(const std::string& path) {
+    if (IsAddress(path)) return FileFault(path, Kind::kUnreadable);
+    std::error_code error;
+    const bool there = std::filesystem::exists(std::filesystem::path(path), error);
+    return FileFault(path, there || error ? Kind::kUnreadable : Kind::kMissing);
+}
+
+std::string FileFault::Text(const std::string& path, Kind kind) {
+    return "Unable to access data at:\n\n" + path + "\n\n" + Reason(kind);
+}
+
+const char* FileFault::Reason(Kind kind) {
+    switch (kind) {
+        case Kind::kMissing:
+            return "The file is missing.";
+        case Kind::kUnreadable:
+            return "The file cannot be read.";
+        case Kind::kDamaged:
+            return "The file is damaged.";
+        case Kind::kChanged:
+            return "The file was changed while it was open.";
+    }
+    return "The file cannot be read.";
+}
+
+}  // namespace v5r
