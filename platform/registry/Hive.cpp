@@ -6,6 +6,7 @@
 
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -147,11 +148,19 @@ void Hive::Set(const std::string& section, const std::string& key, const std::st
 
 void Hive::RemoveKey(const std::string& key) {
     const std::string lower = Lower(key);
-    Change([&lower](pt::ptree& tree) {
+    const auto under = [&lower](const std::string& section) {
+        const std::string name = Lower(section);
+        return name == lower || name.rfind(lower + "\\", 0) == 0;
+    };
+    // An uninstaller removes what is there: a hive without the key is not even locked.
+    const pt::ptree stored = ReadTree(file_);
+    if (std::none_of(stored.begin(), stored.end(),
+                     [&under](const auto& section) { return under(section.first); })) {
+        return;
+    }
+    Change([&under](pt::ptree& tree) {
         for (auto it = tree.begin(); it != tree.end();) {
-            const std::string name = Lower(it->first);
-            const bool under = name == lower || name.rfind(lower + "\\", 0) == 0;
-            it = under ? tree.erase(it) : std::next(it);
+            it = under(it->first) ? tree.erase(it) : std::next(it);
         }
     });
 }

@@ -31,8 +31,10 @@ public:
     // cannot be written; the old file then stays whole.
     void Set(const std::string& section, const std::string& key, const std::string& value);
     // Removes the key (a section) and every key under it ("key\\..."), the names compared
-    // without regard to letter case as the registry compares them. Throws std::system_error
-    // when the file cannot be written; the old file then stays whole.
+    // without regard to letter case as the registry compares them. A hive that holds none of
+    // them is left alone: no folder, lock file or file is made. Throws std::system_error when
+    // the file cannot be written, std::runtime_error when its folder is a link or another
+    // user's (MakePrivateFolder); the old file then stays whole.
     void RemoveKey(const std::string& key);
 
     // The folder of the hive files for the current environment.

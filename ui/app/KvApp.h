@@ -127,6 +127,7 @@ public:
     void OnAppAbout() override;
     // Set when the main frame goes; the next idle pass ends the loop.
     void SetClosePending() override { closePending_ = true; }
+    void ClearClosePending() { closePending_ = false; }
     bool IsClosePending() const { return closePending_; }
     // Called by the view when its first page, cover or web page has shown; false when the
     // program ends there (--first-paint-quit).
@@ -170,7 +171,9 @@ public:
     // The command line's unregistration: unless an upgrade is in progress (the upgrade record
     // reads "1"), the program's desktop shortcuts, its settings (the profile key) and the
     // upgrade record are removed. It needs neither the toolkit nor a display: an uninstaller
-    // runs it before the program's window could start. The exit status of the run, 0.
+    // runs it before the program's window could start. It removes what exists and makes no
+    // file. The exit status of the run: 0, or 1 when the settings could not be removed, which
+    // standard error then says.
     static int UnregisterServer();
 
     // The message of the run-loop guard for an error text.

@@ -1,6 +1,8 @@
 // The application's desktop shortcuts: desktop entries in the user's desktop folder that open
 // a catalogue with this program.
+#include <exception>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <system_error>
 
@@ -18,13 +20,11 @@ namespace {
 // The icon the program installs under its own name.
 constexpr const char* kProgramIcon = "varolis";
 
+// The shortcuts of the user's desktop folder; nothing when there is none.
 std::optional<platform::shell::DesktopShortcuts> Desktop() {
     const fs::path folder = platform::shell::DesktopFolder();
     std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        v5r::Log("KvApp: no desktop folder " + folder.string());
-        return std::nullopt;
-    }
+    if (!fs::is_directory(folder, error)) return std::nullopt;
     return platform::shell::DesktopShortcuts(folder);
 }
 
@@ -34,7 +34,10 @@ bool KvApp::UpdateDesktopShortcut(const std::string& name, const std::string& pr
                                   const std::vector<std::string>& arguments,
                                   const std::string& description, const std::string& iconPath) {
     std::optional<platform::shell::DesktopShortcuts> desktop = Desktop();
-    if (!desktop) return false;
+    if (!desktop) {
+        v5r::Log("KvApp: no desktop folder " + platform::shell::DesktopFolder().string());
+        return false;
+    }
     std::vector<std::string> command = {programPath};
     command.insert(command.end(), arguments.begin(), arguments.end());
     try {
@@ -71,8 +74,14 @@ int KvApp::UnregisterServer() {
     try {
         user.RemoveKey("Software\\" + RegistryKeyOf(preferences));
         machine.RemoveKey(kUpgradeRecordKey);
-    } catch (const std::system_error& error) {
+    } catch (const std::exception& error) {
+        // A file that cannot be written, or a settings folder that is a link or another
+        // user's. The toolkit has not started: the uninstaller reads standard error.
+        std::cerr << "The program's settings in " << platform::registry::Hive::Folder().string()
+                  << " could not be removed:\n"
+                  << error.what() << '\n';
         v5r::Log(std::string("KvApp: the settings were not removed: ") + error.what());
+        return 1;
     }
     return 0;
 }

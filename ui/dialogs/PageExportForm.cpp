@@ -272,7 +272,8 @@ bool PageExportForm::ValidateFile() {
         Tell(UiResources::LoadString(kNoName));
         return false;
     }
-    if (name.find_first_of("?\\/:*\"<>|") != std::string::npos) {
+    // "." and ".." name folders, not files: they are refused as the characters are.
+    if (name.find_first_of("?\\/:*\"<>|") != std::string::npos || !IsFileName(name)) {
         Tell(UiResources::LoadString(kBadName));
         return false;
     }

@@ -12,12 +12,15 @@ void CleanFileName(std::string& text) {
         [kRefused](char c) { return kRefused.find(c) != std::string_view::npos; }, '-');
 }
 
-std::filesystem::path FileNameInFolder(const std::filesystem::path& folder, std::string name) {
+bool IsFileName(std::string name) {
     CleanFileName(name);
     const std::filesystem::path component(name);
-    if (name.empty() || name == "." || name == ".." || component.has_parent_path() ||
-        component.filename() != component) {
-        throw V5R_EXCEPTION("Not a file name: \"" + name + "\"");
-    }
-    return folder / component;
+    return !name.empty() && name != "." && name != ".." && !component.has_parent_path() &&
+           component.filename() == component;
+}
+
+std::filesystem::path FileNameInFolder(const std::filesystem::path& folder, std::string name) {
+    CleanFileName(name);
+    if (!IsFileName(name)) throw V5R_EXCEPTION("Not a file name: \"" + name + "\"");
+    return folder / name;
 }

@@ -66,6 +66,7 @@ namespace Kv {
 class Archive;
 class Book;
 class Document;
+class Page;
 class PageLocation;
 class Section;
 class StickyNoteList;
@@ -191,6 +192,10 @@ public:
     bool SetPage(std::int32_t page);
     // Reads what showing the page reads; a damaged page is told, false answered.
     bool ReadsPage(std::int32_t page, bool facing = false);
+    // Reads more of a page of the current section than showing it reads (its notes, its beads)
+    // through read; a page whose objects are damaged is told as ReadsPage tells it, and false
+    // answered, as for a page the section does not have.
+    bool ReadsPageParts(std::int32_t page, const std::function<void(Kv::Page&)>& read);
     void GoToTypedLabel(const std::string& typed);
     void GoToSection(std::int32_t section, std::int32_t page);
     // Shows a section of a book of a catalogue (null: the document's), by its name.

@@ -266,6 +266,19 @@ bool KvView::ReadsPage(std::int32_t page, bool facing) {
     }
 }
 
+bool KvView::ReadsPageParts(std::int32_t page, const std::function<void(Kv::Page&)>& read) {
+    if (!sectionDocument_ || page < 0 || page >= sectionDocument_->GetPageCount()) return false;
+    try {
+        Kv::Page* held = sectionDocument_->GetPage(page);
+        if (!held) return false;
+        read(*held);
+        return true;
+    } catch (...) {
+        TellUnreadablePage(std::current_exception());
+        return false;
+    }
+}
+
 // Tells a page of the section that cannot be read, naming a PDF section's file; the page
 // box shows the page shown again.
 void KvView::TellUnreadablePage(const std::exception_ptr& error) {

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -13,8 +15,10 @@
 #include "book/sections/PdfDocumentProxy.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
+#include "pdf/document/PdfBackupCopy.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
@@ -26,12 +30,27 @@ namespace {
 constexpr std::size_t kLongestLine = 2048;
 constexpr const char* kModeOff = "\nProduction Mode has been turned off.";
 constexpr const char* kDisplayAd = "** DISPLAY AD **";
+constexpr const char* kNotRepaired = "Could not repair image - Page: ";
 
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> fields;
     std::istringstream in(line);
     for (std::string field; std::getline(in, field, '|');) fields.push_back(field);
     return fields;
+}
+
+// The page index a production line's first field gives, a decimal number truncated to an
+// integer; nothing when it is none a page index holds ("1e10").
+std::optional<std::int32_t> PageIndexOf(const std::string& field) {
+    const double value = std::strtod(field.c_str(), nullptr);
+    if (!(value >= 0 && value < std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+// The page a line names as the error log gives pages, from 1; the field as written when it
+// names no page index.
+std::string LoggedPage(const std::string& field, std::optional<std::int32_t> page) {
+    return page ? std::to_string(*page + 1) : field;
 }
 
 bool Ask(wxWindow* parent, const char* question) {
@@ -135,40 +154,62 @@ std::string ViewProduction::CleanUpImages(const std::string& productionFile) {
                " could not be read, so no image was cleaned up.";
     }
     // The error log lies beside the production file, which the application keeps inside the
-    // book's folder.
+    // book's folder. Without it the areas left unrepaired would go unrecorded: nothing runs.
     const std::string errorPath = ProductionModes::SiblingOf(productionFile, ".err");
     std::ofstream errors;
     if (!errorPath.empty()) errors.open(errorPath, std::ios::trunc | std::ios::binary);
+    if (!errors.is_open()) {
+        const std::string named =
+            errorPath.empty() ? "of the production file " + productionFile : errorPath;
+        return "The error file " + named + " cannot be written, so no image was cleaned up.";
+    }
     for (std::string line; std::getline(in, line);) {
         if (line.size() > kLongestLine) line.resize(kLongestLine);
         const std::vector<std::string> fields = Fields(line);
         if (fields.empty() || fields[0].empty() ||
             !std::isdigit(static_cast<unsigned char>(fields[0][0])))
             continue;
-        const auto page = static_cast<std::int32_t>(std::strtod(fields[0].c_str(), nullptr));
-        if (page != view_.GetHistory().Live().pageIndex) view_.SetPage(page);
-        if (fields.size() < 6 || fields[1] != "RAS") continue;
-        const auto number = [&](int i) {
-            return static_cast<float>(std::strtod(fields[i].c_str(), nullptr));
-        };
-        const v5r::Rect rect(number(2), number(3), number(4) - number(2), number(5) - number(3));
-        v5r::Rect client = view_.GetPageControl()->PageToDeviceRect(rect);
-        client.Normalize();
-        const wxRect area(static_cast<int>(client.x), static_cast<int>(client.y),
-                          static_cast<int>(client.width), static_cast<int>(client.height));
-        view_.GetPageControl()->AddHighlightRect(rect, 0x0000FF, "");
-        view_.GetPageControl()->RefreshRect(wxRect(area).Inflate(12), false);
-        const bool yes = Ask(&view_, "Do you wish to rasterize selection?");
-        view_.GetPageControl()->ClearHighlights();
-        view_.GetPageControl()->RefreshRect(wxRect(area).Inflate(12), false);
-        if (!yes) continue;
-        wxBusyCursor wait;
-        const bool done = view_.GetPageControl()->RasterizeInPlace(area);
-        if (!done || !Ask(&view_, "Did this fix the image?")) {
-            errors << "Could not repair image - Page: " << page + 1 << "\n";
+        const bool rasterize = fields.size() >= 6 && fields[1] == "RAS";
+        const std::optional<std::int32_t> page = PageIndexOf(fields[0]);
+        // An area is never rasterized on another page than the one its line names.
+        if (!page || !ShowsPage(*page)) {
+            if (rasterize) errors << kNotRepaired << LoggedPage(fields[0], page) << "\n";
+            continue;
         }
+        if (rasterize) CleanUpArea(fields, *page, errors);
+    }
+    errors.close();
+    if (errors.fail()) {
+        return "The error file " + errorPath +
+               " could not be written whole: it may not list every image that was not repaired.";
     }
     return {};
+}
+
+bool ViewProduction::ShowsPage(std::int32_t page) {
+    if (page != view_.GetHistory().Live().pageIndex) view_.SetPage(page);
+    return view_.GetHistory().Live().pageIndex == page;
+}
+
+void ViewProduction::CleanUpArea(const std::vector<std::string>& fields, std::int32_t page,
+                                 std::ostream& errors) {
+    const auto number = [&](int i) {
+        return static_cast<float>(std::strtod(fields[i].c_str(), nullptr));
+    };
+    const v5r::Rect rect(number(2), number(3), number(4) - number(2), number(5) - number(3));
+    v5r::Rect client = view_.GetPageControl()->PageToDeviceRect(rect);
+    client.Normalize();
+    const wxRect area(static_cast<int>(client.x), static_cast<int>(client.y),
+                      static_cast<int>(client.width), static_cast<int>(client.height));
+    view_.GetPageControl()->AddHighlightRect(rect, 0x0000FF, "");
+    view_.GetPageControl()->RefreshRect(wxRect(area).Inflate(12), false);
+    const bool yes = Ask(&view_, "Do you wish to rasterize selection?");
+    view_.GetPageControl()->ClearHighlights();
+    view_.GetPageControl()->RefreshRect(wxRect(area).Inflate(12), false);
+    if (!yes) return;
+    wxBusyCursor wait;
+    const bool done = view_.GetPageControl()->RasterizeInPlace(area);
+    if (!done || !Ask(&view_, "Did this fix the image?")) errors << kNotRepaired << page + 1 << "\n";
 }
 
 // Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
@@ -199,12 +240,24 @@ std::string ViewProduction::TagDoubleTrucks() {
         return "This book was opened from a web address, so its PDF files cannot be changed.";
     }
     PdfDocument document;
-    if (!document.Init(path, true, 2)) {
-        return "The PDF file " + path + " could not be opened, so no double truck was tagged.";
+    try {
+        if (!document.Init(path, true, 2)) {
+            return "The PDF file " + path +
+                   " could not be opened, so no double truck was tagged.";
+        }
+        document.SetDoubleTruckMode('(');
+        wxBusyCursor wait;
+        return TagSpreads(document);
+    } catch (const v5r::FileFault& fault) {
+        return fault.what();
+    } catch (const V5R_EXCEPTION&) {
+        return v5r::FileFault::Text(path, v5r::FileFault::Kind::kDamaged);
     }
-    document.SetDoubleTruckMode('(');
-    wxBusyCursor wait;
+}
+
+std::string ViewProduction::TagSpreads(PdfDocument& document) {
     const std::int32_t count = document.GetPageCount();
+    bool backedUp = false;
     for (std::int32_t i = 0; i < count - 1; ++i) {
         if (document.IsRightPage(i)) continue;
         PdfPageUse left(document, i);
@@ -216,16 +269,38 @@ std::string ViewProduction::TagDoubleTrucks() {
         bool tagged = false;
         for (std::size_t l = 0; l < leftAds.size() && !tagged; ++l) {
             for (std::size_t r = 0; r < rightAds.size() && !tagged; ++r) {
-                view_.SetPage(i + 1);
+                if (!ShowsPage(i + 1)) continue;
                 if (!Ask(&view_, "Is this a DoubleTruck Ad?")) continue;
+                // The copy holds the file as the publisher made it, before the first change.
+                if (!backedUp && document.IsLinearized()) {
+                    if (!MakePdfBackupCopy(document.GetPath())) {
+                        return "The backup copy " + document.GetPath() +
+                               ".bak could not be made, so the PDF was not changed.";
+                    }
+                    backedUp = true;
+                }
                 TagSpread(*left.get(), leftAds[l], *right.get(), rightAds[r]);
-                document.Save();
+                if (!Saves(document)) {
+                    return "The PDF file " + document.GetPath() +
+                           " could not be saved, so the double truck on pages " +
+                           std::to_string(i + 1) + " and " + std::to_string(i + 2) +
+                           " was not tagged.";
+                }
                 tagged = true;
             }
         }
         ++i;
     }
     return {};
+}
+
+bool ViewProduction::Saves(PdfDocument& document) {
+    try {
+        document.Save();
+        return true;
+    } catch (const V5R_EXCEPTION&) {
+        return false;
+    }
 }
 
 void ViewProduction::AddLinkAnnotation() {

@@ -6,11 +6,14 @@
 // logging. It works on the view through the view's public commands.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "ui/view/ViewProductionHost.h"
 
 class KvView;
+class PdfDocument;
 class PdfPage;
 class ViewHost;
 
@@ -38,11 +41,22 @@ public:
     void OutlinePageRectangle(const v5r::Rect& rect, std::uint32_t rgb);
 
 private:
-    // Each run answers what kept it from running; empty when it ran.
+    // Each run answers what kept it from running or what went wrong; empty when it ran.
     std::string CleanUpImages(const std::string& productionFile);
+    // Turns to the page unless it is the live page; false when the view cannot show it (past
+    // the section's end, or a page that cannot be read, which the view tells).
+    bool ShowsPage(std::int32_t page);
+    // Outlines the area of a "RAS" line on the page shown and rasterizes it when the user
+    // wants it; an area not repaired goes to the error log.
+    void CleanUpArea(const std::vector<std::string>& fields, std::int32_t page,
+                     std::ostream& errors);
+    // A document the run opened anew that cannot be read is told as a damaged file.
     std::string TagDoubleTrucks();
+    std::string TagSpreads(PdfDocument& document);
     void TagSpread(PdfPage& left, const v5r::Rect& leftAd, PdfPage& right,
                    const v5r::Rect& rightAd);
+    // Saves the tagged pages; false when the file cannot be written, which it then is not.
+    static bool Saves(PdfDocument& document);
 
     ViewHost& app_;
     KvView& view_;

@@ -6,16 +6,26 @@
 // the ".err" log and passes other lines over. Each run ends once with its message, production
 // mode off ("COMPLETE" in the production file after a clean-up); a clean-up without its file
 // says why and writes nothing. Link logging ends past its range with the page shown whole.
+// A linearised PDF is copied to ".bak" before the tagging first changes it; a PDF the tagging
+// cannot save or read is told naming it, unchanged. A clean-up line whose page cannot be shown
+// changes no page and goes to the error log; an error log that cannot be written stops the
+// clean-up before anything is changed.
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/document/SavedFileChecks.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
@@ -38,18 +48,21 @@ using varolis::testing::CopiedSample;
 using varolis::testing::ModalAnswers;
 
 // Four letter pages; pages 2 and 3 (a left and a right page) each hold one display ad over
-// nearly all of the page, page 4 one over half of it.
-std::string SpreadAdPages() {
+// nearly all of the page, page 4 one over half of it. A damaged note makes page 2's notes
+// unreadable: its object's dictionary does not open.
+std::string SpreadAdPages(bool damagedNote = false) {
     varolis::testing::PdfFixture pdf;
     pdf.Add(1, "<< /Type /Catalog /Pages 2 0 R /Threads [20 0 R 22 0 R 24 0 R] >>");
     pdf.Add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>");
     const char* beads[] = {"", " /B [21 0 R]", " /B [23 0 R]", " /B [25 0 R]"};
     for (int i = 0; i < 4; ++i) {
+        const char* notes = damagedNote && i == 1 ? " /Annots [30 0 R]" : "";
         pdf.Add(
             3 + i,
             std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 10 0 R") +
-                beads[i] + " >>");
+                beads[i] + notes + " >>");
     }
+    if (damagedNote) pdf.Add(30, "xx /Type /Annot /Subtype /Text /Rect [0 0 20 20] /T (LEFT) >>");
     pdf.AddStream(10, "", "0 0 1 rg 36 36 540 720 re f\n");
     pdf.Add(20, "<< /Type /Thread /F 21 0 R /I << /Title (** DISPLAY AD **) >> >>");
     pdf.Add(21, "<< /Type /Bead /T 20 0 R /N 21 0 R /V 21 0 R /P 4 0 R /R [36 36 576 756] >>");
@@ -80,6 +93,37 @@ std::string QpdfNotesAndCrops(const fs::path& file) {
     return varolis::testing::RunTool("qpdf --json=2 " +
                                      varolis::testing::ShellQuote(file.string()) +
                                      " | python3 -c " + varolis::testing::ShellQuote(script));
+}
+
+// The names in a folder, to see that a run left nothing behind.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Queues the answer of the next dialog, keeping the text it shows: a framework message box's
+// or the program's own.
+void Answer(int result, std::vector<std::string>& told,
+            const std::function<void()>& then = {}) {
+    ModalAnswers::Instance().ExpectAnswered(result, [&told, then](wxDialog& dialog) {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+            told.push_back(box->GetMessage().utf8_string());
+        if (auto* box = dynamic_cast<KvAskTellDlg*>(&dialog)) told.push_back(box->GetText());
+        if (then) then();
+    });
+}
+
+void RunUntilAnswered(const char* what) {
+    varolis::testing::PumpUntil(
+        [] {
+            wxTheApp->ProcessIdle();
+            return ModalAnswers::Instance().Pending() == 0;
+        },
+        what);
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u) << what;
 }
 
 TEST(ProductionIdle, DoubleTruckTaggingNotesAndCropsTheSpreadTheUserConfirms) {
@@ -114,6 +158,80 @@ TEST(ProductionIdle, DoubleTruckTaggingNotesAndCropsTheSpreadTheUserConfirms) {
     EXPECT_TRUE(varolis::testing::QpdfChecks(sample.YellowPdf()));
     EXPECT_EQ(QpdfNotesAndCrops(sample.YellowPdf()),
               "\nLEFT@36,736 crop 0 0 576 792\nRIGHT@556,736 crop 36 0 612 792\n\n");
+    // A file read as a plain one gets no copy.
+    EXPECT_FALSE(fs::exists(sample.YellowPdf().string() + ".bak"));
+}
+
+// A linearised book PDF is copied whole to ".bak" once the user wants the first change, and
+// before it is made.
+TEST(ProductionIdle, DoubleTruckTaggingCopiesALinearisedPdfToBakBeforeItsFirstChange) {
+    VAROLIS_REQUIRE_PROGRAMS("qpdf");
+    CopiedSample sample;
+    const fs::path pdf = sample.YellowPdf();
+    const fs::path backup = pdf.string() + ".bak";
+    const fs::path plain = sample.scratch / "plain.pdf";
+    std::ofstream(plain, std::ios::binary) << SpreadAdPages();
+    varolis::testing::RunTool("qpdf --linearize " + varolis::testing::ShellQuote(plain.string()) +
+                              " " + varolis::testing::ShellQuote(pdf.string()));
+    const std::string original = varolis::testing::ScratchDir::Read(pdf);
+    sample.SetYellowProductionRecord("DOUBLETRUCK ANNOTATION");
+    std::vector<std::string> told;
+    bool copiedBeforeAsked = true;
+    Answer(wxID_YES, told, [&] { copiedBeforeAsked = fs::exists(backup); });
+    Answer(wxID_YES, told);
+    Answer(wxID_OK, told);
+    ASSERT_TRUE(sample.Open());
+    RunUntilAnswered("the run's questions");
+    EXPECT_FALSE(copiedBeforeAsked);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2], "Double Truck Tagging Complete!\nProduction Mode has been turned off.");
+    ASSERT_TRUE(fs::exists(backup));
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(backup), original);
+    const std::string tagged = varolis::testing::ScratchDir::Read(pdf);
+    EXPECT_TRUE(tagged.starts_with(original)) << "the notes are an update of the file";
+    EXPECT_NE(tagged.find("(LEFT)", original.size()), std::string::npos);
+}
+
+// Double-truck tagging on a PDF it cannot save (the disk full when the spread is saved) or
+// whose page's notes cannot be read: the run tells it naming the file and production mode
+// goes off; the window goes on, and the file and its folder are as they were.
+TEST(ProductionIdle, DoubleTruckTaggingOnAPdfItCannotSaveOrReadTellsItAndChangesNothing) {
+    const struct {
+        const char* name;
+        bool damaged;
+        const char* told;
+    } cases[] = {
+        {"a full disk", false,
+         "The PDF file {pdf} could not be saved, so the double truck on pages 2 and 3 was not "
+         "tagged."},
+        {"a damaged note", true, "Unable to access data at:\n\n{pdf}\n\nThe file is damaged."},
+    };
+    for (const auto& c : cases) {
+        CopiedSample sample;
+        const fs::path pdf = sample.YellowPdf();
+        const std::string original = SpreadAdPages(c.damaged);
+        std::ofstream(pdf, std::ios::binary | std::ios::trunc) << original;
+        sample.SetYellowProductionRecord("DOUBLETRUCK ANNOTATION");
+        const std::vector<std::string> before = Names(pdf.parent_path());
+        std::optional<varolis::testing::FileSizeLimit> full;
+        std::vector<std::string> told;
+        if (!c.damaged) {
+            Answer(wxID_YES, told, [&full] { full.emplace(512); });  // a double truck
+            Answer(wxID_YES, told);                                  // crop between the pages
+        }
+        Answer(wxID_OK, told, [&full] { full.reset(); });
+        ASSERT_TRUE(sample.Open()) << c.name;
+        RunUntilAnswered(c.name);
+        full.reset();
+        std::string expected = std::string(c.told) + "\nProduction Mode has been turned off.";
+        expected.replace(expected.find("{pdf}"), 5, pdf.string());
+        ASSERT_FALSE(told.empty()) << c.name;
+        EXPECT_EQ(told.back(), expected) << c.name;
+        EXPECT_FALSE(KvApp::Get().Production().Get(ProductionModes::kTools)) << c.name;
+        EXPECT_TRUE(sample.frame->IsShown()) << c.name;
+        EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf), original) << c.name;
+        EXPECT_EQ(Names(pdf.parent_path()), before) << c.name;
+    }
 }
 
 TEST(ProductionIdle, ImageCleanUpAsksAboutEachAreaOnceAndLogsTheRefusedRepairs) {
@@ -213,6 +331,63 @@ TEST(ProductionIdle, AnImageCleanUpWithoutItsProductionFileSaysWhyAndWritesNothi
         EXPECT_FALSE(fs::exists(book / "yellow" / "missing.prd")) << c.record;
         EXPECT_FALSE(fs::exists(book.parent_path() / "outside.prd")) << c.record;
     }
+}
+
+// Lines whose page cannot be shown: past the section's end, a number no page index holds and a
+// page that cannot be read (told as the view tells it). None is asked about, no page of the
+// PDF changes, each goes to the error log, and the clean-up ends as one that ran.
+TEST(ProductionIdle, AnImageCleanUpLineWhosePageCannotBeShownChangesNoPageAndIsLogged) {
+    CopiedSample sample;
+    sample.DamageYellowPage(3);
+    const fs::path pdf = sample.YellowPdf();
+    const std::string original = varolis::testing::ScratchDir::Read(pdf);
+    sample.SetYellowProductionRecord("CLEANUP IMAGES|yellow\\cleanup.prd|0|0");
+    const fs::path production = pdf.parent_path() / "cleanup.prd";
+    std::ofstream(production, std::ios::binary) << "9999|RAS|72|560|372|710|\n"
+                                                << "1e10|RAS|72|560|372|710|\n"
+                                                << "3|RAS|72|560|372|710|\n";
+    std::vector<std::string> told;
+    Answer(wxID_OK, told);  // the page that cannot be read
+    Answer(wxID_OK, told);  // the run's end
+    ASSERT_TRUE(sample.Open());
+    RunUntilAnswered("the run's messages");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].rfind("Unable to access data at:", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find(pdf.string()), std::string::npos) << told[0];
+    EXPECT_EQ(told[1], "Image Cleanup Complete!\nProduction Mode has been turned off.");
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf.parent_path() / "cleanup.err"),
+              "Could not repair image - Page: 10000\n"
+              "Could not repair image - Page: 1e10\n"
+              "Could not repair image - Page: 4\n");
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf), original);
+    EXPECT_TRUE(varolis::testing::ScratchDir::Read(production).ends_with("COMPLETE\n"));
+}
+
+// The error log is where the refused repairs are kept: when it cannot be written the clean-up
+// says so and does nothing, and the production file gets no status line.
+TEST(ProductionIdle, AnImageCleanUpWhoseErrorLogCannotBeWrittenSaysSoAndChangesNothing) {
+    CopiedSample sample;
+    const fs::path pdf = sample.YellowPdf();
+    const std::string original = varolis::testing::ScratchDir::Read(pdf);
+    sample.SetYellowProductionRecord("CLEANUP IMAGES|yellow\\cleanup.prd|0|0");
+    const fs::path production = pdf.parent_path() / "cleanup.prd";
+    const std::string lines = "0|RAS|72|560|372|710|\n";
+    std::ofstream(production, std::ios::binary) << lines;
+    // A folder where the log would go: no one can open it as a file.
+    fs::create_directory(pdf.parent_path() / "cleanup.err");
+    std::vector<std::string> told;
+    Answer(wxID_OK, told);
+    ASSERT_TRUE(sample.Open());
+    RunUntilAnswered("the run's message");
+    wxTheApp->ProcessIdle();
+    PageFrame::Settle();
+    EXPECT_EQ(told, std::vector<std::string>{"The error file " +
+                                             (pdf.parent_path() / "cleanup.err").string() +
+                                             " cannot be written, so no image was cleaned "
+                                             "up.\nProduction Mode has been turned off."});
+    EXPECT_FALSE(KvApp::Get().Production().Get(ProductionModes::kTools));
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf), original);
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(production), lines);
 }
 
 TEST(ProductionIdle, LinkLoggingStartsOnTheRangesFirstPageAndEndsPastItsLast) {

@@ -1,7 +1,11 @@
 // The program started with "-unregister" after a run on the sample catalogue: its desktop
 // shortcuts and its settings go, other programs' entries and settings stay, with a display or
-// without; while an upgrade is in progress nothing is touched.
+// without; while an upgrade is in progress nothing is touched. In a fresh home it makes no
+// file; a settings folder that is a link or another user's is left as it is, and the run ends
+// with a message and a failing status, never an abort.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -114,6 +118,73 @@ TEST_F(Unregister, WhileAnUpgradeIsInProgressNothingIsTouched) {
                                                    "Lakeside.desktop"}));
     EXPECT_EQ(UserSettings(), settings);
     EXPECT_EQ(machine_.Get(KvApp::kUpgradeRecordKey, "Upgrade"), "1");
+}
+
+// The program unregistered in a home folder of its own, without a display, from that folder;
+// the run's status, its output in output.
+int UnregisterIn(const fs::path& home, std::string& output) {
+    const fs::path log = home.parent_path() / "unregister.log";
+    const int status = varolis::testing::RunProgram(
+        {"env", "-C", home.string(), "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+         "XDG_CONFIG_HOME", "-u", "XDG_DESKTOP_DIR", "-u", "XDG_DATA_HOME", "-u",
+         "XDG_CACHE_HOME", "HOME=" + home.string(), VAROLIS_PROGRAM, "-unregister"},
+        log);
+    output = ScratchDir::Read(log);
+    return status;
+}
+
+std::vector<std::string> FilesUnder(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(UnregisterAlone, InAFreshHomeNothingIsMade) {
+    ScratchDir dir;
+    const fs::path home = dir / "home";
+    fs::create_directory(home);
+    std::string output;
+    EXPECT_EQ(UnregisterIn(home, output), 0) << output;
+    EXPECT_EQ(FilesUnder(home), std::vector<std::string>{});
+}
+
+// The settings folder a link to a folder elsewhere, or a folder of another user: the upgrade
+// record in it is not removed through it, and the run says so and fails.
+TEST(UnregisterAlone, ASettingsFolderThatIsALinkOrAnotherUsersIsLeftAndTheRunFails) {
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"a link", true}, {"another user's", false}};
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        const fs::path home = dir / "home";
+        const fs::path settings = home / ".config" / "Morvant Software";
+        const fs::path real = c.link ? dir / "elsewhere" : settings;
+        fs::create_directories(real);
+        fs::create_directories(settings.parent_path());
+        if (c.link) fs::create_directory_symlink(real, settings);
+        const std::string record = std::string("[") + KvApp::kUpgradeRecordKey +
+                                   "]\ntempURL=http://127.0.0.1/upgrade.exe\n";
+        dir.Write(fs::relative(real / "HKEY_LOCAL_MACHINE.ini", dir.path()).string(), record);
+        // Any user but this one (root may give a folder away).
+        if (!c.link && ::chown(real.c_str(), geteuid() == 65534 ? 65533 : 65534, -1) != 0) {
+            ADD_FAILURE() << "cannot give the folder away";
+            continue;
+        }
+        std::string output;
+        const int status = UnregisterIn(home, output);
+        EXPECT_EQ(status, 1) << c.name << " (-1: killed by a signal)\n" << output;
+        EXPECT_NE(output.find("The program's settings in " + settings.string() +
+                              " could not be removed:"),
+                  std::string::npos)
+            << c.name << "\n"
+            << output;
+        EXPECT_EQ(ScratchDir::Read(real / "HKEY_LOCAL_MACHINE.ini"), record) << c.name;
+        EXPECT_FALSE(fs::exists(real / "HKEY_LOCAL_MACHINE.ini.lock")) << c.name;
+        EXPECT_FALSE(fs::exists(home / "core")) << c.name;
+    }
 }
 
 }  // namespace

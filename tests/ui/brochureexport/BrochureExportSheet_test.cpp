@@ -1,7 +1,8 @@
 // The brochure export sheet over the sample catalogue, opened by the view's page export button
 // and filled in with the mouse and keys: the current page, a page range and the white pages'
 // cover torn into brochures of new and existing presentations (read back from the saved tear
-// pages), the refusals of empty names, and a page range written to a PDF file.
+// pages), the refusals of empty names and of names of folders, and a page range written to a
+// PDF file.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -327,6 +328,39 @@ TEST_F(BrochureExportSheetTest, TheFilePageWritesARangeToOnePdf) {
     EXPECT_EQ(varolis::testing::QpdfPageCount(file), 3);
     EXPECT_EQ(KvApp::Get().GetPreferences().GetTearPageExportTo(),
               TPBrochureExportPropSheet::kFilePage);
+}
+
+// "." and ".." name folders, not files: Save on the File page refuses them as bad names, the
+// sheet stays open, and nothing is written.
+TEST_F(BrochureExportSheetTest, TheFilePageRefusesTheNameOfAFolder) {
+    varolis::testing::ScratchDir out;
+    for (const char* name : {"..", "."}) {
+        std::string told;
+        bool open = false;
+        RunSheet([&](TPBrochureExportPropSheet& sheet) {
+            sheet.Pages().SetSelection(TPBrochureExportPropSheet::kFilePage);
+            Pump();
+            wxWindow& page = *sheet.Pages().GetCurrentPage();
+            PickType(page, wxS("Page"));
+            auto* file =
+                dynamic_cast<wxTextCtrl*>(page.FindWindow(MFC_Controls::PageExportForm::kFileName));
+            file->ChangeValue(wxString());
+            TypeInto(*file, name);
+            EXPECT_EQ(Value(page, MFC_Controls::PageExportForm::kFileName), name);
+            dynamic_cast<wxTextCtrl*>(page.FindWindow(MFC_Controls::PageExportForm::kFolder))
+                ->ChangeValue(wxString::FromUTF8(out.path().string()));
+            ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog& dialog) {
+                told = dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string();
+            });
+            ClickOn(*sheet.FindWindow(TPBrochureExportPropSheet::IDOK));
+            open = sheet.IsModal();
+        });
+        EXPECT_EQ(told.rfind("The name cannot contain the following characters:", 0), 0u)
+            << name << ": " << told;
+        EXPECT_TRUE(open) << name;
+        EXPECT_TRUE(fs::is_empty(out.path())) << name;
+        EXPECT_FALSE(fs::exists(out.path().parent_path() / "..pdf")) << name;
+    }
 }
 
 // Browse on the File page opens the "Select Folder" chooser, whose OK button reads "Select";

@@ -2,7 +2,8 @@
 // whose pages hold notes of display ads not found and one ad already linked: production tools
 // and display-ad linking switched on by their keys list the notes, rows chosen by mouse and
 // keys show their details and move the view, and a click on an ad links the chosen note into
-// the PDF file, as qpdf reads it back.
+// the PDF file, as qpdf reads it back. A page whose notes cannot be read is told and left out
+// of the list; the window goes on.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
@@ -10,6 +11,7 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,7 +43,15 @@ using varolis::testing::ModalAnswers;
 
 class ProductionPane : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(sample.Open()); }
+    void SetUp() override {
+        // The frame of an earlier test marked the program closing, and a closing program lists
+        // nothing; the tests' application runs no idle pass that would end it.
+        KvApp::Get().ClearClosePending();
+        Damage();
+        ASSERT_TRUE(sample.Open());
+    }
+    // What a test changes in the sample's files before the program opens it.
+    virtual void Damage() {}
     void TearDown() override { EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u); }
 
     KvView& view() { return *sample.frame->GetView(); }
@@ -130,8 +140,8 @@ TEST(ProductionPaneRows, NameAndPageAreReadFromTheRowsEnd) {
     }
 }
 
-// One window serves every step: a main frame that goes marks the program closing for the rest
-// of the test program, and a closing program lists nothing.
+// One window serves every step: a main frame that goes marks the program closing, and a
+// closing program lists nothing.
 TEST_F(ProductionPane, ListsChoosesLinksAndStopsWhenTheProgramCloses) {
     VAROLIS_REQUIRE_PROGRAMS("qpdf");
     EXPECT_EQ(pane(), nullptr);
@@ -257,6 +267,71 @@ TEST_F(ProductionPane, ListsChoosesLinksAndStopsWhenTheProgramCloses) {
     pane()->ListAll();
     SettleListing();
     EXPECT_EQ(notes.GetCount(), 0u);
+}
+
+// The sample's yellow pages with objects made unreadable, as a damaged copy leaves them: the
+// "<<" that opens each one's dictionary overwritten in place.
+class DamagedProductionPane : public ProductionPane {
+protected:
+    std::string Pdf() const { return varolis::testing::ScratchDir::Read(sample.YellowPdf()); }
+    // The number of the object whose dictionary holds the text.
+    static std::string ObjectHolding(const std::string& pdf, const std::string& text) {
+        const std::size_t at = pdf.find(text);
+        const std::size_t head = pdf.rfind(" 0 obj\n<<", at);
+        if (at == std::string::npos || head == std::string::npos) return {};
+        const std::size_t start = pdf.rfind('\n', head) + 1;
+        return pdf.substr(start, head - start);
+    }
+    void DamageObjectHolding(const std::string& text) {
+        std::string pdf = Pdf();
+        const std::string head = "\n" + ObjectHolding(pdf, text) + " 0 obj\n<<";
+        const std::size_t at = pdf.find(head);
+        ASSERT_NE(at, std::string::npos) << head;
+        pdf.replace(at + head.size() - 2, 2, "xx");
+        std::ofstream(sample.YellowPdf(), std::ios::binary | std::ios::trunc) << pdf;
+    }
+    // Queues the answer of the next message, the framework's or the program's own, keeping
+    // its text.
+    static void ExpectMessage(std::vector<std::string>& told) {
+        ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK, [&told](wxDialog& dialog) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+                told.push_back(box->GetMessage().utf8_string());
+            if (auto* box = dynamic_cast<KvAskTellDlg*>(&dialog)) told.push_back(box->GetText());
+        });
+    }
+    // Whether the text tells that the sample's yellow pages cannot be read.
+    bool TellsUnreadable(const std::string& text) const {
+        return text.rfind("Unable to access data at:", 0) == 0 &&
+               text.find(sample.YellowPdf().string()) != std::string::npos;
+    }
+};
+
+// One of the two notes of the first page with notes is damaged before the program starts: the
+// page is told while the list fills and is left out; the later page's note is listed.
+class DamagedNotePane : public DamagedProductionPane {
+protected:
+    void Damage() override { DamageObjectHolding("Fleming's Computer"); }
+};
+
+TEST_F(DamagedNotePane, APageWhoseNotesCannotBeReadIsToldAndLeftOut) {
+    EXPECT_EQ(PressHotKey('P'), "Production Tools have been activated.");
+    // Linking on tells its mode; the list, filled from the event loop, tells the page.
+    std::vector<std::string> told;
+    ExpectMessage(told);
+    ExpectMessage(told);
+    view().GetPageControl()->SetFocus();
+    PageFrame::Settle();
+    keys.Char('D', wxMOD_CONTROL | wxMOD_SHIFT);
+    PageFrame::Settle();
+    SettleListing();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "Display Ad Linking mode has been ACTIVATED.");
+    EXPECT_TRUE(TellsUnreadable(told[1])) << told[1];
+    ASSERT_NE(pane(), nullptr);
+    const std::vector<std::string> rows = Texts(*pane()->GetNotesList());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("Watts's Roofers (", 0), 0u) << rows[0];
+    EXPECT_TRUE(sample.frame->IsShown());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The "File Export" dialog on the sample catalogue's yellow pages: a page range written as one
 // PDF file and as pictures, and the heading under the caret as one PDF file, checked by qpdf
 // and against pdftoppm's pictures of the section's pages; a bad name is refused and writes
-// nothing; the replace question names the file the export writes, and an existing file is
+// nothing (a name of a folder too); the replace question names the file the export writes, and an existing file is
 // replaced whole, not added to. On the white pages the book's PDF cover is written as a PDF
 // file and as a picture. With the tear pages switched off by the publisher's resource module,
 // the toolbar's page export button opens the dialog and the page shown is written.
@@ -252,19 +252,28 @@ TEST_F(PageExportTest, APageRangeBecomesPictures) {
     EXPECT_LT(best, kGreyLimit);
 }
 
-TEST_F(PageExportTest, ANameWithAPathIsRefusedAndWritesNothing) {
-    std::string told;
-    EXPECT_EQ(ExportRange(
-                  "../escape", false,
-                  [&] {
-                      ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog& dialog) {
-                          told = dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string();
-                      });
-                  }),
-              KvSkinDlg::IDCANCEL);
-    EXPECT_EQ(told.rfind("The name cannot contain the following characters:", 0), 0u) << told;
-    EXPECT_TRUE(fs::is_empty(dir_.path()));
-    EXPECT_FALSE(fs::exists(dir_.path().parent_path() / "escape.pdf"));
+// A name with a path, and "." or "..", which name folders: each is refused as a bad name and the
+// dialog stays open.
+TEST_F(PageExportTest, ANameWithAPathOrOfAFolderIsRefusedAndWritesNothing) {
+    for (const char* name : {"../escape", "..", "."}) {
+        std::string told;
+        EXPECT_EQ(ExportRange(
+                      name, false,
+                      [&] {
+                          ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog& dialog) {
+                              told = dynamic_cast<wxMessageDialog&>(dialog)
+                                         .GetMessage()
+                                         .utf8_string();
+                          });
+                      }),
+                  KvSkinDlg::IDCANCEL)
+            << name;
+        EXPECT_EQ(told.rfind("The name cannot contain the following characters:", 0), 0u)
+            << name << ": " << told;
+        EXPECT_TRUE(fs::is_empty(dir_.path())) << name;
+        EXPECT_FALSE(fs::exists(dir_.path().parent_path() / "escape.pdf")) << name;
+        EXPECT_FALSE(fs::exists(dir_.path().parent_path() / "..pdf")) << name;
+    }
 }
 
 TEST_F(PageExportTest, TheReplaceQuestionNamesTheWrittenFile) {

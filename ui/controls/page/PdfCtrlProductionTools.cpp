@@ -10,9 +10,9 @@
 #include "pdf/content/page/PdfDoubleTruck.h"
 #include "pdf/content/page/PdfNote.h"
 #include "pdf/content/page/PdfPage.h"
+#include "pdf/document/PdfBackupCopy.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
-#include "pdf/document/PdfFileReplacer.h"
 #include "pdf/document/PdfLink.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/controls/UiResources.h"
@@ -66,22 +66,6 @@ std::string LoggedLinkText(const v5r::Rect& rect, const std::string& url) {
                   rect.x + rect.width, rect.y + rect.height);
     return std::string("<</Type /Annot /Subtype /Link /Rect [") + numbers +
            "] /C [0 0 1] /Border [0 0 1] /A << /S /URI /URI " + PdfLiteralString(url) + " >> >>";
-}
-
-// Copies the file to path + ".bak" through a temporary that is synced and renamed, so the
-// copy is whole before anything else happens; false when it cannot be made.
-bool MakeBackup(const std::string& path) {
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.is_open()) return false;
-        PdfFileReplacer copy(path + ".bak", "PdfCtrl::ReopenForEditing()");
-        copy.Out() << in.rdbuf();
-        if (in.bad()) return false;
-        copy.Commit();
-        return true;
-    } catch (const V5R_EXCEPTION&) {
-        return false;
-    }
 }
 
 // Runs one tool's work; a failure of it is told to the user instead of leaving the handler.
@@ -199,7 +183,7 @@ bool PdfCtrl::ReopenForEditing(bool always) {
     PdfDocument* document = page_->GetDocument();
     const bool linear = document->IsLinearRoad();
     const std::string path = document->GetPath();
-    if (linear && !MakeBackup(path)) {
+    if (linear && !MakePdfBackupCopy(path)) {
         host_->Tell("The backup copy " + path +
                     ".bak could not be made, so the PDF was not changed.");
         return false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "book/sections/Document.h"
 #include "pdf/content/page/PdfNote.h"
@@ -99,18 +100,19 @@ void ShadeForProduction::ListPage() {
     Kv::Document* document = view_.GetSectionDocument();
     if (!notes_ || !document || StopRequested() || nextPage_ >= document->GetPageCount()) return;
     const std::int32_t index = nextPage_++;
-    // A page that cannot be read is told by the view and left out of the list.
-    Kv::Page* page = view_.ReadsPage(index) ? document->GetPage(index) : nullptr;
-    if (page) {
-        const std::int32_t count = page->CountNotes(kNotFoundTitle);
+    // A page whose objects cannot be read is told by the view and left out of the list.
+    std::vector<std::pair<std::string, std::int32_t>> rows;
+    view_.ReadsPageParts(index, [&rows, index](Kv::Page& page) {
+        const std::int32_t count = page.CountNotes(kNotFoundTitle);
         for (std::int32_t i = 0; i < count; ++i) {
-            PdfNote* note = page->GetNote(i, kNotFoundTitle);
-            if (!note) continue;
-            const std::string text = RowText(note->GetSection(kName), index + 1);
-            const int row = notes_->Append(wxString::FromUTF8(text));
-            notes_->SetClientData(static_cast<unsigned int>(row),
-                                  reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+            if (PdfNote* note = page.GetNote(i, kNotFoundTitle))
+                rows.emplace_back(RowText(note->GetSection(kName), index + 1), i);
         }
+    });
+    for (const auto& [text, ordinal] : rows) {
+        const int row = notes_->Append(wxString::FromUTF8(text));
+        notes_->SetClientData(static_cast<unsigned int>(row),
+                              reinterpret_cast<void*>(static_cast<std::intptr_t>(ordinal)));
     }
     if (nextPage_ < document->GetPageCount()) stepper_.StartOnce(kStepPause);
 }
@@ -165,35 +167,40 @@ void ShadeForProduction::OnItemSelected() {
     const auto ordinal = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(
         notes_->GetClientData(static_cast<unsigned int>(selected))));
     std::int32_t found = ordinal;
-    Kv::Document* document = view_.GetSectionDocument();
-    Kv::Page* page = document ? document->GetPage(row->page - 1) : nullptr;
-    if (PdfNote* note = page ? NoteOfRow(*page, *row, ordinal, found) : nullptr) {
-        for (const std::string& line : DetailLines(*note))
-            details_->Append(wxString::FromUTF8(line));
-        details_->Update();
+    // A note that cannot be read is told by the view; production then works on no note.
+    std::vector<std::string> lines;
+    if (!view_.ReadsPageParts(row->page - 1, [&](Kv::Page& page) {
+            if (PdfNote* note = NoteOfRow(page, *row, ordinal, found)) lines = DetailLines(*note);
+        })) {
+        return;
     }
+    for (const std::string& line : lines) details_->Append(wxString::FromUTF8(line));
+    if (!lines.empty()) details_->Update();
     view_.GetProduction().GetHost().SetChoice(row->page, found);
     if (view_.GetPageIndex() == row->page - 1) return;
     view_.GetHistory().BeginChange();
-    view_.SetPage(row->page - 1);
+    // A page the view cannot show is told there, once.
+    const bool shown = view_.SetPage(row->page - 1);
     if (view_.GetHistory().Live().zoom != KvView::kFitPageZoom) view_.OnFitPage();
     view_.GetHistory().EndChange();
-    OutlineLinkedAds(row->page - 1);
+    if (shown) OutlineLinkedAds(row->page - 1);
 }
 
 void ShadeForProduction::OutlineLinkedAds(std::int32_t pageIndex) {
-    Kv::Document* document = view_.GetSectionDocument();
-    auto* page = document ? dynamic_cast<PdfPage*>(document->GetPage(pageIndex)) : nullptr;
-    if (!page) return;
-    for (std::int32_t i = 0; i < page->GetBeadCount(); ++i) {
-        PdfBead* bead = page->GetBead(i);
-        if (!bead) continue;
-        std::string title;
-        bead->GetArticleTitle(title, false);
-        if (title == kDisplayAdTitle && page->HasNoteInRect(bead->GetRect(), kTextTitle)) {
-            view_.GetProduction().OutlinePageRectangle(bead->GetRect(), kBlue);
+    std::vector<v5r::Rect> linked;
+    view_.ReadsPageParts(pageIndex, [&linked](Kv::Page& held) {
+        auto* page = dynamic_cast<PdfPage*>(&held);
+        if (!page) return;
+        for (std::int32_t i = 0; i < page->GetBeadCount(); ++i) {
+            PdfBead* bead = page->GetBead(i);
+            if (!bead) continue;
+            std::string title;
+            bead->GetArticleTitle(title, false);
+            if (title == kDisplayAdTitle && page->HasNoteInRect(bead->GetRect(), kTextTitle))
+                linked.push_back(bead->GetRect());
         }
-    }
+    });
+    for (const v5r::Rect& ad : linked) view_.GetProduction().OutlinePageRectangle(ad, kBlue);
 }
 
 void ShadeForProduction::LayOut(int cx, int cy) {
