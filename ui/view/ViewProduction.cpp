@@ -209,7 +209,8 @@ void ViewProduction::CleanUpArea(const std::vector<std::string>& fields, std::in
     if (!yes) return;
     wxBusyCursor wait;
     const bool done = view_.GetPageControl()->RasterizeInPlace(area);
-    if (!done || !Ask(&view_, "Did this fix the image?")) errors << kNotRepaired << page + 1 << "\n";
+    if (!done || !Ask(&view_, "Did this fix the image?"))
+        errors << kNotRepaired << page + 1 << "\n";
 }
 
 // Notes "LEFT" and "RIGHT" on the two ads of a spread, and the pages cropped to them when
@@ -242,8 +243,7 @@ std::string ViewProduction::TagDoubleTrucks() {
     PdfDocument document;
     try {
         if (!document.Init(path, true, 2)) {
-            return "The PDF file " + path +
-                   " could not be opened, so no double truck was tagged.";
+            return "The PDF file " + path + " could not be opened, so no double truck was tagged.";
         }
         document.SetDoubleTruckMode('(');
         wxBusyCursor wait;

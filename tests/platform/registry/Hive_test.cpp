@@ -61,6 +61,21 @@ TEST(Hive, RemovingAKeyTakesEverythingUnderItInAnyLetterCase) {
     EXPECT_EQ(again.Get("Software\\Other\\Varolis", "Keep"), "2");
 }
 
+// An uninstaller removes what is there: a hive without the key, or without a file, is left
+// as it is, and no folder, lock file or file is made for it.
+TEST(Hive, RemovingAKeyTheHiveDoesNotHoldMakesNothing) {
+    ScratchDir dir;
+    Hive absent(dir / "settings" / "user.ini");
+    absent.RemoveKey("Software\\Morvant Software");
+    EXPECT_FALSE(fs::exists(dir / "settings"));
+    const std::string text = "[Software\\Other]\nKeep=1\n";
+    dir.Write("user.ini", text);
+    Hive other(dir / "user.ini");
+    other.RemoveKey("Software\\Morvant Software");
+    EXPECT_EQ(ScratchDir::Read(dir / "user.ini"), text);
+    EXPECT_FALSE(fs::exists(dir / "user.ini.lock"));
+}
+
 TEST(Hive, RefusesTextsOneIniLineCannotHold) {
     ScratchDir dir;
     Hive hive(dir / "user.ini");

@@ -106,8 +106,7 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 // Queues the answer of the next dialog, keeping the text it shows: a framework message box's
 // or the program's own.
-void Answer(int result, std::vector<std::string>& told,
-            const std::function<void()>& then = {}) {
+void Answer(int result, std::vector<std::string>& told, const std::function<void()>& then = {}) {
     ModalAnswers::Instance().ExpectAnswered(result, [&told, then](wxDialog& dialog) {
         if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
             told.push_back(box->GetMessage().utf8_string());

@@ -265,9 +265,11 @@ TEST(CleanFileName, NamesBecomeOneComponentInsideTheirFolder) {
         {"what?\"<x>\"", "/out/what---x--"},
     };
     for (const auto& c : cases) {
+        EXPECT_TRUE(IsFileName(c.name)) << c.name;
         EXPECT_EQ(FileNameInFolder("/out", c.name).string(), c.file) << c.name;
     }
     for (const char* refused : {"", ".", ".."}) {
+        EXPECT_FALSE(IsFileName(refused)) << refused;
         EXPECT_THROW(FileNameInFolder("/out", refused), V5R_EXCEPTION) << refused;
     }
 }
