@@ -1,0 +1,70 @@
+// A damaged cover picture on a copy of the sample: 4 KB of random bytes written into the middle
+// of the yellow pages' cover.gif, its size kept, as a damaged copy leaves it. The program starts
+// on the book as "-b yel -s Listings" starts it and its window shows, the logo button with the
+// skin's own picture where the cover would be; the cover never reaches a decoder that could
+// crash on it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "book/Book.h"
+#include "tests/ui/app/CopiedSample.h"
+#include "tests/ui/testing/ScreenPixels.h"
+#include "ui/controls/UiResources.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
+#include "ui/view/KvView.h"
+
+namespace varolis::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSkinLogo = 159;
+// Points of the logo where the yellow pages' cover, fitted into it, is yellow and red.
+const wxPoint kCoverPoints[] = {{118, 2}, {122, 28}};
+
+bool Near(const wxColour& a, const wxColour& b) {
+    return std::abs(a.Red() - b.Red()) < 16 && std::abs(a.Green() - b.Green()) < 16 &&
+           std::abs(a.Blue() - b.Blue()) < 16;
+}
+
+void WriteGarbageInTheMiddle(const fs::path& file, unsigned seed) {
+    std::string bytes = ScratchDir::Read(file);
+    constexpr std::size_t kGarbage = 4096;
+    ASSERT_GT(bytes.size(), 2 * kGarbage);
+    std::mt19937 random(seed);
+    const std::size_t from = (bytes.size() - kGarbage) / 2;
+    for (std::size_t at = from; at < from + kGarbage; ++at) {
+        bytes[at] = static_cast<char>(random() & 0xFF);
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(fs::file_size(file), bytes.size());
+}
+
+TEST(DamagedCover, GarbageInTheCoverPictureLeavesTheSkinsLogoAndTheWindowShows) {
+    CopiedSample sample;
+    const fs::path cover = sample.scratch / "sample" / "books" / "yel26" / "banners" / "cover.gif";
+    WriteGarbageInTheMiddle(cover, 26);
+    ASSERT_TRUE(sample.Open("yel", "Listings"));
+    KvView& view = *sample.frame->GetView();
+    EXPECT_TRUE(sample.frame->IsShownOnScreen());
+    EXPECT_EQ(view.GetCurrentBook()->GetCode(), "yel");
+    const wxImage window = GrabWindow(*sample.frame);
+    const std::string shot = SaveForInspection(window, "damaged-cover-window");
+    MFC_Controls::SkinButtonCtrl& logo = *view.GetButton(KvView::kLogo);
+    ASSERT_TRUE(logo.IsShownOnScreen());
+    const wxImage shown = GrabWindow(logo);
+    const wxImage skin = UiResources::LoadBitmap(kSkinLogo).ConvertToImage();
+    ASSERT_TRUE(skin.IsOk());
+    for (const wxPoint& at : kCoverPoints) {
+        EXPECT_TRUE(Near(PixelAt(shown, at.x, at.y), PixelAt(skin, at.x, at.y)))
+            << "the logo shows something else than the skin's picture at " << at.x << "," << at.y
+            << "; the window is in " << shot;
+    }
+}
+
+}  // namespace
+}  // namespace varolis::testing
