@@ -23,8 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSkinLogo = 159;
-// Points of the logo where the yellow pages' cover, fitted into it, is yellow and red.
-const wxPoint kCoverPoints[] = {{118, 2}, {122, 28}};
+// The toolkit's GIF decoder took the bytes this seed writes for a picture and drew them on the
+// logo, and a build without sanitizers died in it.
+constexpr unsigned kSeed = 2;
+// Points of the logo where the yellow pages' cover, fitted into it, shows yellow and red.
+const struct {
+    wxPoint at;
+    wxColour cover;
+} kCoverPoints[] = {{{118, 2}, {255, 217, 26}}, {{122, 28}, {217, 51, 26}}};
 
 bool Near(const wxColour& a, const wxColour& b) {
     return std::abs(a.Red() - b.Red()) < 16 && std::abs(a.Green() - b.Green()) < 16 &&
@@ -47,7 +53,7 @@ void WriteGarbageInTheMiddle(const fs::path& file, unsigned seed) {
 TEST(DamagedCover, GarbageInTheCoverPictureLeavesTheSkinsLogoAndTheWindowShows) {
     CopiedSample sample;
     const fs::path cover = sample.scratch / "sample" / "books" / "yel26" / "banners" / "cover.gif";
-    WriteGarbageInTheMiddle(cover, 26);
+    WriteGarbageInTheMiddle(cover, kSeed);
     ASSERT_TRUE(sample.Open("yel", "Listings"));
     KvView& view = *sample.frame->GetView();
     EXPECT_TRUE(sample.frame->IsShownOnScreen());
@@ -59,10 +65,12 @@ TEST(DamagedCover, GarbageInTheCoverPictureLeavesTheSkinsLogoAndTheWindowShows) 
     const wxImage shown = GrabWindow(logo);
     const wxImage skin = UiResources::LoadBitmap(kSkinLogo).ConvertToImage();
     ASSERT_TRUE(skin.IsOk());
-    for (const wxPoint& at : kCoverPoints) {
-        EXPECT_TRUE(Near(PixelAt(shown, at.x, at.y), PixelAt(skin, at.x, at.y)))
-            << "the logo shows something else than the skin's picture at " << at.x << "," << at.y
-            << "; the window is in " << shot;
+    for (const auto& point : kCoverPoints) {
+        const wxColour skinPixel = PixelAt(skin, point.at.x, point.at.y);
+        ASSERT_FALSE(Near(skinPixel, point.cover)) << "the skin's logo looks like the cover there";
+        EXPECT_TRUE(Near(PixelAt(shown, point.at.x, point.at.y), skinPixel))
+            << "the logo shows something else than the skin's picture at " << point.at.x << ","
+            << point.at.y << "; the window is in " << shot;
     }
 }
 
