@@ -44,10 +44,10 @@ class PythonHttpServer {
 public:
     PythonHttpServer() : port_(varolis::testing::FreePort()) {
         fs::create_directories(Root());
-        pid_ = varolis::testing::StartProgram({"python3", "-m", "http.server",
-                                               std::to_string(port_), "--bind", "127.0.0.1",
-                                               "--directory", Root().string()},
-                                              dir_ / "log");
+        pid_ =
+            varolis::testing::StartProgram({"python3", "-m", "http.server", std::to_string(port_),
+                                            "--bind", "127.0.0.1", "--directory", Root().string()},
+                                           dir_ / "log");
     }
     ~PythonHttpServer() {
         kill(pid_, SIGTERM);
@@ -146,12 +146,12 @@ TEST_P(OnlineSample, OpensWithoutItsLocalLinkedCataloguesAndTurnsToATypedPage) {
     ASSERT_TRUE(
         PumpUntil([this] { return !view().IsReadingPlace(); }, "the yellow pages read", 120s));
     const fs::path sample(VAROLIS_SAMPLE_DIR);
-    EXPECT_EQ(told, std::vector<std::string>{
-                        "Unable to access data at:\n\n" +
-                        (sample / "parent" / "_bksinst.kva").string() + "\n" +
-                        (sample / "history" / "_bksinst.kva").string() +
-                        "\n\nA catalogue on a server can only lead to catalogues on the same "
-                        "server."});
+    EXPECT_EQ(told,
+              std::vector<std::string>{
+                  "Unable to access data at:\n\n" + (sample / "parent" / "_bksinst.kva").string() +
+                  "\n" + (sample / "history" / "_bksinst.kva").string() +
+                  "\n\nA catalogue on a server can only lead to catalogues on the same "
+                  "server."});
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     ASSERT_NE(view().GetSection(), nullptr);
     EXPECT_EQ(view().GetSection()->GetName(), "Listings");
