@@ -94,6 +94,7 @@ void Archive::LoadArchiveFile() {
     // A load that failed part-way may have listed some books; the next one starts afresh.
     books_.clear();
     indexes_.clear();
+    refusedCatalogues_.clear();
     V5R_Fstream stream(1);
     std::unique_ptr<V5R_CacheMgr> cache;
     V5R_CacheMgr* streamCache = v5r::GetStreamCacheMgr();
@@ -189,11 +190,12 @@ void Archive::ReadShortcut(std::istream& in) {
 }
 
 // A catalogue read from a server may only lead to catalogues of that server and scheme: its
-// data must not make the program open local files or other hosts.
-std::shared_ptr<Archive> Archive::LinkedCatalogue(const std::string& path) const {
+// data must not make the program open local files or other hosts. A catalogue named elsewhere
+// is noted and left out, so that the catalogue itself still opens.
+std::shared_ptr<Archive> Archive::LinkedCatalogue(const std::string& path) {
     if (v5r::IsUrl(path_) && UrlOrigin(path) != UrlOrigin(path_)) {
-        throw V5R_EXCEPTION(
-            "Archive::LoadArchiveFile(). Catalogue outside the server: \"" + path + "\"");
+        refusedCatalogues_.push_back(path);
+        return nullptr;
     }
     return std::make_shared<Archive>(path, false);
 }
@@ -369,6 +371,11 @@ std::shared_ptr<Archive> Archive::GetParentArchive() {
 std::shared_ptr<Archive> Archive::GetHistoricalArchive() {
     EnsureLoaded();
     return historical_;
+}
+
+const std::vector<std::string>& Archive::GetRefusedCatalogues() {
+    EnsureLoaded();
+    return refusedCatalogues_;
 }
 
 bool Archive::HasShortcut() {

@@ -58,8 +58,14 @@ public:
     static bool IsMainArchiveOfficial();
     bool IsOnline();
     bool IsNewerAppRequired(const v5r::Version& appVersion);
+    // The parent and historical catalogues; null when the file names none or names one this
+    // catalogue may not lead to (see GetRefusedCatalogues).
     std::shared_ptr<Archive> GetParentArchive();
     std::shared_ptr<Archive> GetHistoricalArchive();
+    // The parent and historical catalogues the file names that a catalogue read from a server
+    // may not lead to (a local file, another server, port or scheme), as the file names them:
+    // they are left out and the catalogue opens without them.
+    const std::vector<std::string>& GetRefusedCatalogues();
     bool HasShortcut();
     std::string GetShortcutName();
     std::string GetShortcutTarget();
@@ -88,7 +94,7 @@ private:
     void EnsureLoaded();
     bool ReadHeader(std::istream& in);
     void ReadBody(std::istream& in);
-    std::shared_ptr<Archive> LinkedCatalogue(const std::string& path) const;
+    std::shared_ptr<Archive> LinkedCatalogue(const std::string& path);
     void ReadBooks(std::istream& in);
     void ReadIndexes(std::istream& in);
     void ReadShortcut(std::istream& in);
@@ -106,6 +112,7 @@ private:
     std::string folder_;
     std::shared_ptr<Archive> parent_;
     std::shared_ptr<Archive> historical_;
+    std::vector<std::string> refusedCatalogues_;
     std::vector<std::unique_ptr<CatalogueIndexLine>> indexes_;
     std::size_t indexCursor_ = 0;
     std::string name_;

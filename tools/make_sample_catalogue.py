@@ -6,16 +6,16 @@
 The listings are generated from the word lists of tools/sample/ with a fixed seed
 (tools/sample_listings.py); --small makes fewer of them (every kind of page stays).
 
-It writes, as a publisher's tools on Windows write them (CR LF line ends, upper-case file
-names where the publisher writes them so, backslashes in folder lines):
+It writes, as a publisher's tools on Windows write them (CR LF line ends, backslashes in folder
+lines), with every file named in the letter case the catalogue and the book files name it, so
+that any static web server serves the sample online as it is:
   OUTPUT/varolis.ctl               the settings file beside the program ("Path" names books/)
-  OUTPUT/books/_BKSINST.KVA        the catalogue: name, the books of tools/sample/books.txt,
+  OUTPUT/books/_bksinst.kva        the catalogue: name, the books of tools/sample/books.txt,
                                    index lines, parent and historical catalogues, settings
   OUTPUT/books/index/              the catalogue's heading index and its directory indexes by
                                    community and by VEDAR code
-  OUTPUT/books/<FOLDER>/<NAME>.kvb one book file per book, with every book-wide record (a
-                                   lower-case folder gets an upper-case file name)
-  OUTPUT/books/yel26/YEL26ESN.KVB   the yellow pages' book file for Spanish readers
+  OUTPUT/books/<FOLDER>/<NAME>.kvb one book file per book, with every book-wide record
+  OUTPUT/books/yel26/yel26ESN.kvb   the yellow pages' book file for Spanish readers
   OUTPUT/books/yel26/yellow/        the yellow pages' PDF section and its linearised copy
                                    (tools/sample_sections.py: cover, contents, headings,
                                    listings, ads, a spread), with the book's section and
@@ -477,9 +477,7 @@ def main():
     for index, (title, folder, company, book_type, link_style, colour) in enumerate(books):
         catalogue += [title, folder]
         name = folder_name(folder)
-        # A publisher writing on Windows may spell the file name in other letter case.
-        file_name = name.upper() + ".KVB" if name.islower() else name + ".kvb"
-        path = os.path.join(out, "books", *folder.replace(" ", "").split("\\"), file_name)
+        path = os.path.join(out, "books", *folder.replace(" ", "").split("\\"), name + ".kvb")
         records = book_file(title, company, book_type, link_style, colour, communities,
                             "AAAAAAA" + "BCDEFG"[index])
         if name == "yel26":
@@ -508,7 +506,7 @@ def main():
             records = sample_shelf.save_with_new_sections(os.path.dirname(path), records)
         write_lines(path, records)
         if name == "yel26":
-            write_lines(os.path.join(os.path.dirname(path), name.upper() + "ESN.KVB"),
+            write_lines(os.path.join(os.path.dirname(path), name + "ESN.kvb"),
                         spanish_records(records))
     add_catalogue_indexes(out, white_book)
     add_directory_indexes(out, books, communities)
@@ -527,7 +525,7 @@ def main():
         "** URL Wrapping **", "ON", "http://127.0.0.1/redirect?",
         "** Shortcut **", "ON", communities[0] + " " + headings[0][0] + "-" + headings[-1][0],
     ]
-    write_lines(os.path.join(out, "books", "_BKSINST.KVA"), catalogue)
+    write_lines(os.path.join(out, "books", "_bksinst.kva"), catalogue)
     os.makedirs(os.path.join(out, "notes"))
     with open(os.path.join(out, "notes", "yel26.kvq"), "wb") as f:
         f.write(notes_file().encode("latin-1"))

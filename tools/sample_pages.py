@@ -5,7 +5,7 @@ write it (CR LF lines, names in the letter case the publisher chose).
     s00/00/wp0001.kvf       a page with a record of every kind and the listing conventions
                             (leaders, phone numbers, cross references, overprinted runs)
     s00/00/wp0002.pls       a page kept under the older extension
-    s00/01/WP0023.KVF       page 123, in upper case as written on Windows
+    s00/01/wp0023.kvf       page 123
     s00/01/wp0024.kvf       page 124, naming its own number: a sub-heading, the service
                             numbers and a cross reference to the blue pages
     s00/00/ad.bmp, s00/01/ad.bmp   a 24-bit picture: a grey ramp with one red pixel
@@ -156,7 +156,7 @@ def make_pages(book_folder, headings):
     write_lines(os.path.join(section, "wp.fnt"), HEADER)
     write_lines(os.path.join(section, "00", "wp0001.kvf"), first_page(headings))
     write_lines(os.path.join(section, "00", "wp0002.pls"), listing_page(headings[1], 20))
-    write_lines(os.path.join(section, "01", "WP0023.KVF"), listing_page(headings[2], 30))
+    write_lines(os.path.join(section, "01", "wp0023.kvf"), listing_page(headings[2], 30))
     write_lines(os.path.join(section, "01", "wp0024.kvf"), service_page())
     write_lines(os.path.join(section, "00", "logo.txt"), LOGO)
     for folder in ("00", "01"):

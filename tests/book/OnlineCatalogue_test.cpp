@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "book/Archive.h"
 #include "support/core/V5R_Exception.h"
@@ -71,26 +72,53 @@ TEST_F(OnlineCatalogue, BookFoldersStayUnderTheCatalogueUrl) {
 }
 
 // A catalogue read from a server names as parent or historical catalogue only catalogues on
-// the same server under the same scheme: never a local file.
-TEST_F(OnlineCatalogue, LinkedCataloguesStayOnTheServer) {
+// the same server under the same scheme: one named elsewhere (a local file, another server,
+// port or scheme) is left out and noted, and the catalogue opens with its books.
+TEST_F(OnlineCatalogue, LinkedCataloguesElsewhereAreLeftOutAndTheCatalogueOpens) {
     const std::string sameServer = server_.Url("online/parent/_bksinst.kva");
     const std::string otherPort =
         "http://127.0.0.1:" + std::to_string(server_.Port() + 1) + "/parent/_bksinst.kva";
+    int cases = 0;
     for (const char* header : {"** Parent Archive **", "** Historical Archive **"}) {
         for (const std::string& target :
              {std::string("/etc/varolis/_bksinst.kva"), std::string("file:///etc/_bksinst.kva"),
               std::string("C:\\cat\\_bksinst.kva"), std::string("../local/_bksinst.kva"),
               std::string("https://127.0.0.1/parent/_bksinst.kva"), otherPort,
               std::string("http://other.invalid/_bksinst.kva")}) {
-            server_.Put("cat/_bksinst.kva", std::string(header) + "\r\n" + target + "\r\n");
-            Kv::Archive archive(server_.Url("cat/_bksinst.kva"), false);
-            EXPECT_THROW(archive.GetParentArchive(), V5R_EXCEPTION) << header << " " << target;
+            // Each case at its own address, as the download cache keeps what it read.
+            const std::string file = "cat" + std::to_string(++cases) + "/_bksinst.kva";
+            server_.Put(file, varolis::testing::CatalogueOf(2) + header + "\r\n" + target +
+                                  "\r\n** Name **\r\nServed\r\n");
+            Kv::Archive archive(server_.Url(file), false);
+            SCOPED_TRACE(std::string(header) + " " + target);
+            EXPECT_EQ(archive.GetBookCount(), 2u);
+            EXPECT_EQ(archive.GetDisplayName(), "Served") << "the records after the link are read";
+            EXPECT_EQ(archive.GetParentArchive(), nullptr);
+            EXPECT_EQ(archive.GetHistoricalArchive(), nullptr);
+            EXPECT_EQ(archive.GetRefusedCatalogues(), std::vector<std::string>{target});
         }
     }
-    server_.Put("cat/_bksinst.kva", "** Parent Archive **\r\n" + sameServer + "\r\n");
+    server_.Put("cat/_bksinst.kva", "** Parent Archive **\r\n" + sameServer +
+                                        "\r\n** Historical Archive **\r\n/local/_bksinst.kva\r\n");
     Kv::Archive archive(server_.Url("cat/_bksinst.kva"), false);
     ASSERT_NE(archive.GetParentArchive(), nullptr);
     EXPECT_EQ(archive.GetParentArchive()->GetFilePath(), sameServer);
+    EXPECT_EQ(archive.GetRefusedCatalogues(), std::vector<std::string>{"/local/_bksinst.kva"});
+    // Read again, the catalogue notes each refused catalogue once.
+    archive.LoadArchiveFile();
+    EXPECT_EQ(archive.GetRefusedCatalogues(), std::vector<std::string>{"/local/_bksinst.kva"});
+}
+
+// A local catalogue may name any catalogue; nothing is refused.
+TEST(LocalCatalogue, NamesLocalLinkedCatalogues) {
+    ScratchDir dir;
+    const auto file = dir.Write("cat/_bksinst.kva",
+                                "** Parent Archive **\r\n" + (dir / "p" / "_bksinst.kva").string() +
+                                    "\r\n** Historical Archive **\r\nhttp://127.0.0.1:9/h.kva\r\n");
+    Kv::Archive archive(file.string(), false);
+    ASSERT_NE(archive.GetParentArchive(), nullptr);
+    ASSERT_NE(archive.GetHistoricalArchive(), nullptr);
+    EXPECT_TRUE(archive.GetRefusedCatalogues().empty());
 }
 
 }  // namespace

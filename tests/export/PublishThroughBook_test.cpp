@@ -28,7 +28,7 @@ using web::Lines;
 
 const std::string kBookChecks =
     (varolis::testing::SourceDir() / "tests/export/web_checks.py").string();
-const fs::path kCatalogue = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_BKSINST.KVA";
+const fs::path kCatalogue = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_bksinst.kva";
 const char* const kBook = "Harbour City Yellow Pages";
 constexpr int kBookWidth = 800;
 constexpr int kBookWindowWidth = 780;

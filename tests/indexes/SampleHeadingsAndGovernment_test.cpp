@@ -36,7 +36,7 @@ std::set<std::string> SourceHeadings() {
 }
 
 TEST(SampleHeadings, BothYellowSectionsSearchTheirHeadingThreads) {
-    ASSERT_TRUE(fs::exists(kSample / "yel26" / "YEL26.KVB")) << "the build makes the sample";
+    ASSERT_TRUE(fs::exists(kSample / "yel26" / "yel26.kvb")) << "the build makes the sample";
     Kv::Book book("Harbour City Yellow Pages", (kSample / "yel26").string(), false);
     const std::set<std::string> headings = SourceHeadings();
     ASSERT_EQ(headings.size(), 60u);
@@ -95,7 +95,7 @@ TEST(SampleHeadings, TheSmartBookmarksFindTheirHeadings) {
 // The export of the yellow pages' headings: a line per heading thread, with the heading's word
 // (the first line of its column) measured on the page.
 TEST(SampleHeadings, TheExportMeasuresEveryHeadingsWord) {
-    ASSERT_TRUE(fs::exists(kSample / "yel26" / "YEL26.KVB")) << "the build makes the sample";
+    ASSERT_TRUE(fs::exists(kSample / "yel26" / "yel26.kvb")) << "the build makes the sample";
     Kv::Book book("Harbour City Yellow Pages", (kSample / "yel26").string(), false);
     auto& section = dynamic_cast<Kv::Section&>(*book.GetSection(0));
     auto& index = dynamic_cast<Kv::IndexAdobeArticle&>(*section.GetIndex(0));

@@ -47,7 +47,7 @@ TEST(CatalogueIndexes, ALineWithoutAFileFailsOnlyItsOwnSearch) {
 }
 
 TEST(SampleCatalogueIndexes, TheCatalogueSearchesItsIndexes) {
-    Kv::Archive archive((fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_BKSINST.KVA").string(), false);
+    Kv::Archive archive((fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_bksinst.kva").string(), false);
     Kv::PageLocation location;
     ASSERT_TRUE(archive.FindInIndexes(2, "Bakers", location));
     EXPECT_EQ(location.GetPageIndex(), 6);

@@ -1,6 +1,7 @@
 #include "ui/app/KvDoc.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "book/Archive.h"
 #include "book/Book.h"
@@ -94,6 +95,7 @@ bool KvDoc::Open(const std::string& givenPath) {
         app_.RunUpgrade(catalogue_.get());
         return false;
     }
+    TellRefusedCatalogues();
     if (catalogue_->HasShortcut()) ApplyShortcut(path);
     if (requestedBook_.empty()) requestedBook_ = preferences.GetBookCode();
     if (requestedSection_.empty()) requestedSection_ = preferences.GetSection();
@@ -112,6 +114,17 @@ bool KvDoc::Open(const std::string& givenPath) {
     }
     OpenTearPages();
     return true;
+}
+
+// Told once as the catalogue opens, not each time the catalogues are looked for.
+void KvDoc::TellRefusedCatalogues() {
+    const std::vector<std::string>& refused = catalogue_->GetRefusedCatalogues();
+    if (refused.empty()) return;
+    std::string places;
+    for (const std::string& place : refused) places += place + "\n";
+    KvAskTellDlg(kMessageBox, nullptr)
+        .Tell("Unable to access data at:\n\n" + places +
+              "\nA catalogue on a server can only lead to catalogues on the same server.");
 }
 
 void KvDoc::ApplyShortcut(const std::string& location) {

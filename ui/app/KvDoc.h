@@ -46,6 +46,7 @@ private:
     bool Open(const std::string& path);
     void TakeArgs(std::string& path);
     void ApplyShortcut(const std::string& location);
+    void TellRefusedCatalogues();
     bool IsWelcomeWanted();
     bool ChooseBook();
     void OpenTearPages();

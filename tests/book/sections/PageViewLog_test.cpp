@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using Kv::LinkWrapper;
 using Kv::PageViewLog;
 
-const fs::path kCatalogue = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_BKSINST.KVA";
+const fs::path kCatalogue = fs::path(VAROLIS_SAMPLE_DIR) / "books" / "_bksinst.kva";
 
 // The sample catalogue on screen at a book and section, current for the test's lifetime.
 class OnScreen : public ::testing::Test {

@@ -44,7 +44,7 @@ struct CopiedSample {
     // The yellow pages' production record (mode name, log, first and last page of the range)
     // in place of the sample's; before Open.
     void SetYellowProductionRecord(const std::string& record) {
-        const std::filesystem::path book = scratch / "sample" / "books" / "yel26" / "YEL26.KVB";
+        const std::filesystem::path book = scratch / "sample" / "books" / "yel26" / "yel26.kvb";
         std::string text = ScratchDir::Read(book);
         const std::string head = "** ProductionMode **\r\n";
         const std::size_t start = text.find(head);

@@ -50,7 +50,7 @@ TEST(DamagedBook, ABookFileCutShortOrOverwrittenIsToldNamingTheFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CopiedSample sample;
-        const fs::path file = sample.scratch / "sample" / "books" / "yel26" / "YEL26.KVB";
+        const fs::path file = sample.scratch / "sample" / "books" / "yel26" / "yel26.kvb";
         c.damage(file);
         std::string told;
         ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
@@ -66,7 +66,7 @@ TEST(DamagedBook, ABookFileCutShortOrOverwrittenIsToldNamingTheFile) {
 
 TEST(DamagedBook, GarbledBytesInABookFileAreToldWithTheFileAndTheOtherSectionsShow) {
     CopiedSample sample;
-    const fs::path file = sample.scratch / "sample" / "books" / "yel26" / "YEL26.KVB";
+    const fs::path file = sample.scratch / "sample" / "books" / "yel26" / "yel26.kvb";
     std::string text = ScratchDir::Read(file);
     // The listings' record, up to the line end before the next record, as a damaged copy
     // leaves it: bytes of every value, line ends among them.

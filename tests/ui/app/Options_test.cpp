@@ -93,7 +93,7 @@ protected:
         preferences.Save(catalogue_.GetPath());
     }
 
-    Kv::Archive catalogue_{kSample + "/books/_BKSINST.KVA", false};
+    Kv::Archive catalogue_{kSample + "/books/_bksinst.kva", false};
 };
 
 TEST_F(Options, TheDefaultsAreStoredInTheProfileAndTheNextStartUsesThem) {

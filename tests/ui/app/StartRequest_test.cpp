@@ -81,7 +81,7 @@ void ExpectReferenceWindowFrom(const fs::path& folder, std::vector<std::string> 
 
 TEST(StartRequest, AnAbsoluteCatalogueFileOnTheCommandLineIsOpened) {
     ScratchDir dir;
-    const std::string catalogue = std::string(VAROLIS_SAMPLE_DIR) + "/books/_BKSINST.KVA";
+    const std::string catalogue = std::string(VAROLIS_SAMPLE_DIR) + "/books/_bksinst.kva";
     ExpectReferenceWindowFrom(dir.path(), {catalogue, "-b", "WHP", "-s", "Residential"},
                               "absolute-catalogue");
 }

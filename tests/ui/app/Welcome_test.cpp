@@ -33,19 +33,19 @@ fs::path CatalogueWithoutDefaultBook(const ScratchDir& dir) {
     const fs::path books = dir / "books";
     fs::create_directories(books);
     for (const auto& entry : fs::directory_iterator(sample)) {
-        if (entry.path().filename() == "_BKSINST.KVA") continue;
+        if (entry.path().filename() == "_bksinst.kva") continue;
         // Copied: a book folder that links out of its catalogue is refused.
         fs::copy(entry.path(), books / entry.path().filename(), fs::copy_options::recursive);
     }
-    std::string text = ScratchDir::Read(sample / "_BKSINST.KVA");
+    std::string text = ScratchDir::Read(sample / "_bksinst.kva");
     const std::string marker = "** DefaultBookCode **\r\nyel\r\n";
     const std::size_t at = text.find(marker);
     EXPECT_NE(at, std::string::npos);
     text.erase(at, marker.size());
     const std::string shortcut = "** Shortcut **\r\nON";
     if (std::size_t cut = text.find(shortcut); cut != std::string::npos) text.resize(cut);
-    std::ofstream(books / "_BKSINST.KVA", std::ios::binary) << text;
-    return books / "_BKSINST.KVA";
+    std::ofstream(books / "_bksinst.kva", std::ios::binary) << text;
+    return books / "_bksinst.kva";
 }
 
 std::string Stored(const std::string& catalogueFolder, const std::string& key) {
@@ -187,7 +187,7 @@ TEST_F(Welcome, CancelFailsTheOpenAndStoresNothing) {
 }
 
 TEST_F(Welcome, ACatalogueDefaultBookIsPreselectedWithItsDefaultSectionRule) {
-    Kv::Archive catalogue(std::string(VAROLIS_SAMPLE_DIR) + "/books/_BKSINST.KVA", false);
+    Kv::Archive catalogue(std::string(VAROLIS_SAMPLE_DIR) + "/books/_bksinst.kva", false);
     KvWelcomeDlg welcome(nullptr);
     welcome.SetCatalogue(&catalogue);
     welcome.InitDialog();

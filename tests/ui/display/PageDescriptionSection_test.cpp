@@ -39,7 +39,7 @@ using varolis::testing::ScratchDir;
 struct DescribedYellowPages : varolis::testing::CopiedSample {
     DescribedYellowPages() {
         const fs::path book = scratch / "sample" / "books" / "yel26";
-        std::ofstream(book / "YEL26.KVB", std::ios::binary | std::ios::app)
+        std::ofstream(book / "yel26.kvb", std::ios::binary | std::ios::app)
             << "** Section0 **\r\nPage Descriptions\r\n2\r\ns00\\pages.lst\r\n\r\n"
                "RGB(255,255,255)\r\ns00\\wp.fnt\r\n";
         std::ofstream(book / "s00" / "pages.lst", std::ios::binary)

@@ -25,7 +25,7 @@ TEST(CatalogueShortcut, TheFirstUseOfTheCataloguePutsItsShortcutOnTheDesktopOnce
     const fs::path desktop = dir / "Desktop";
     fs::create_directory(desktop);
     setenv("XDG_DESKTOP_DIR", desktop.c_str(), 1);
-    const std::string catalogue = std::string(VAROLIS_SAMPLE_DIR) + "/books/_BKSINST.KVA";
+    const std::string catalogue = std::string(VAROLIS_SAMPLE_DIR) + "/books/_bksinst.kva";
     // No default book is stored yet: the welcome dialog asks first.
     ModalAnswers::Instance().ExpectShown(
         [](wxDialog& dialog) { ModalAnswers::Click(dialog, KvSkinDlg::IDOK); });

@@ -65,7 +65,7 @@ protected:
     }
     // The catalogue names a parent catalogue file that is not there.
     void LoseTheParentCatalogue() {
-        const fs::path catalogue = sample / "books" / "_BKSINST.KVA";
+        const fs::path catalogue = sample / "books" / "_bksinst.kva";
         std::string text = ScratchDir::Read(catalogue);
         const std::string head = "** Parent Archive **\r\n";
         const std::size_t start = text.find(head);
