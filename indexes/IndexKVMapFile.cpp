@@ -322,7 +322,7 @@ bool IndexKVMapFile::Locate(const std::string& text, std::int32_t& record) {
     // A read that fails throws on its own; a lookup that leaves no record found a block that
     // does not decode, or one whose block is damaged: reading that record's key then fails
     // as the lookup should have.
-    if (at < 0) throw V5R_EXCEPTION(V5R_MapFile::DamagedText(GetMapFilePath()));
+    if (at < 0) throw V5R_MapFile::Damaged(GetMapFilePath());
     record = at;
     if (reader.IsValidRecord(record)) reader.GetKeyLen(record);
     return found;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "indexes/IndexKVFreeText.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/indexes/FreeTextTesting.h"
 #include "tests/indexes/ListingsReference.h"
@@ -88,7 +89,8 @@ TEST_F(FreeTextIndexFiles, AnAbsentIndexFileFailsTheSearchWithItsPath) {
     Kv::IndexKVFreeText index(ListingsIndexRecord(Folder(), 8));
     std::string query = "harbour";
     EXPECT_EQ(MessageOf([&] { index.FindMatches(query, nullptr, nullptr); }),
-              "V5R_MapFile::Attach(). Could not open: " + (dir_ / "keywords.map").string());
+              v5r::FileFault::Text((dir_ / "keywords.map").string(),
+                                   v5r::FileFault::Kind::kMissing));
 }
 
 TEST_F(FreeTextIndexFiles, AnAbsentFlatFileFailsTheRecordRead) {
@@ -98,7 +100,8 @@ TEST_F(FreeTextIndexFiles, AnAbsentFlatFileFailsTheRecordRead) {
     const auto hits = index.FindMatches(query, nullptr, nullptr);
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(MessageOf([&] { index.GetHitText(hits[0]); }),
-              "V5R_FreeTextIndex::GetData(). Could not open: " + (dir_ / "listings.dat").string());
+              v5r::FileFault::Text((dir_ / "listings.dat").string(),
+                                   v5r::FileFault::Kind::kMissing));
 }
 
 TEST_F(FreeTextIndexFiles, EmptyIndexFilesFindNothing) {
@@ -193,7 +196,9 @@ TEST_F(FreeTextIndexFiles, ACutFlatFileFailsTheRecordsItLost) {
             EXPECT_THAT(expected, ::testing::Contains(index.GetRecordText(hit)));
         } catch (const V5R_EXCEPTION& e) {
             ++lost;
-            EXPECT_THAT(e.what(), ::testing::StartsWith("V5R_FreeTextIndex::GetData()"));
+            EXPECT_EQ(std::string(e.what()),
+                      v5r::FileFault::Text((dir_ / "listings.dat").string(),
+                                           v5r::FileFault::Kind::kDamaged));
         }
     }
     EXPECT_GT(lost, 0);

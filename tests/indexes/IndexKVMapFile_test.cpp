@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/indexes/MapFileFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -210,7 +211,8 @@ TEST_F(MapFileIndex, BookFilesMakeThisKindAndWriteItBack) {
 TEST_F(MapFileIndex, AnAbsentFileFailsEverySearchUntilItAppears) {
     const fs::path path = dir_ / "later.map";
     Kv::IndexKVMapFile index("Names", 1, 5, "enu", path.string(), "later.map", false);
-    const std::string expected = "V5R_MapFile::Attach(). Could not open: " + path.string();
+    const std::string expected =
+        v5r::FileFault::Text(path.string(), v5r::FileFault::Kind::kMissing);
     std::string query = "SMITH";
     EXPECT_EQ(ThrownText([&] { index.Search(query, nullptr, nullptr); }), expected);
     EXPECT_EQ(ThrownText([&] { index.FirstEntry(); }), expected);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "book/Archive.h"
+#include "support/core/FileFault.h"
 #include "book/Book.h"
 #include "book/sections/Section.h"
 #include "indexes/IndexKVMapFile.h"
@@ -40,7 +41,8 @@ TEST(CatalogueIndexes, ALineWithoutAFileFailsOnlyItsOwnSearch) {
     Kv::PageLocation location;
     EXPECT_TRUE(archive.FindInIndexes(2, "Bakers", location));
     EXPECT_EQ(ThrownText([&] { archive.FindInIndexes(9, "Bakers", location); }),
-              "V5R_MapFile::Attach(). Could not open: " + (dir / "books").string() + "/");
+              v5r::FileFault::Text((dir / "books").string() + "/",
+                                   v5r::FileFault::Kind::kUnreadable));
     ASSERT_TRUE(archive.Save(v5r::Version("4.2.0")));
     EXPECT_NE(ScratchDir::Read(archive.GetFilePath()).find("\r\nBookmarks|9|3|\r\n"),
               std::string::npos);
