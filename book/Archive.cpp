@@ -27,7 +27,6 @@ namespace {
 
 std::atomic<Archive*> mainArchive{nullptr};
 
-
 void BecomeMain(Archive* archive) {
     Archive* none = nullptr;
     mainArchive.compare_exchange_strong(none, archive);

@@ -80,7 +80,8 @@ void StickyNoteList::ReadFile(const std::string& path) {
     if (!StartsWithDigit(line)) return KeepDamagedFile(path, v5r::FileFault::Kind::kDamaged);
     const v5r::Version version(line);
     ReadRecordLine(in, line);
-    if (!ParseLeadingNumber(line, nextId_)) return KeepDamagedFile(path, v5r::FileFault::Kind::kDamaged);
+    if (!ParseLeadingNumber(line, nextId_))
+        return KeepDamagedFile(path, v5r::FileFault::Kind::kDamaged);
     // Blank lines between notes (an editor's or a copy's) separate nothing and are skipped.
     while (ReadNonBlankLine(in, line)) {
         auto note = std::make_shared<StickyNote>();

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "book/BookPaths.h"
+#include "book/TextRecords.h"
 #include "indexes/IndexKVMapIndex.h"
 #include "indexes/IndexPowerSearch.h"
-#include "book/TextRecords.h"
 #include "support/core/FieldList.h"
 #include "support/core/FileFault.h"
 #include "support/core/MachineInfo.h"

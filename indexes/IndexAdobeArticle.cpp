@@ -11,7 +11,6 @@
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDirectObj.h"
-#include "support/core/V5R_Exception.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
 #include "support/core/FileFault.h"

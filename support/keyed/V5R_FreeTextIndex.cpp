@@ -166,8 +166,7 @@ V5R_FreeTextIndex::Candidate V5R_FreeTextIndex::PlaceOf(const V5R_KeyedBlock::Re
     if (r.keyLength < 5 || r.dataLength < head) throw Damaged(GetPath());
     const char* p = r.data + (flag_ ? 3 : 2);
     // The page number is handed out as a page index: one that no index can hold is damage.
-    if (BigEndianWord(p) > static_cast<std::uint32_t>(INT32_MAX))
-        throw Damaged(GetPath());
+    if (BigEndianWord(p) > static_cast<std::uint32_t>(INT32_MAX)) throw Damaged(GetPath());
     return {BigEndianWord(r.key + r.keyLength - 4) - wordIndex, BigEndianWord(p + 24), 0};
 }
 

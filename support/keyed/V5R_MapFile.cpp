@@ -10,11 +10,11 @@
 #include "platform/inet/Inet.h"
 #include "support/core/Ascii.h"
 #include "support/core/FileFault.h"
-#include "support/core/V5R_Exception.h"
-#include "support/online/Factory.h"
 #include "support/core/ProcessSetting.h"
+#include "support/core/V5R_Exception.h"
 #include "support/keyed/V5R_RecordSorter.h"
 #include "support/keyed/V5R_WorkerPool.h"
+#include "support/online/Factory.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
@@ -185,8 +185,7 @@ bool V5R_MapFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::vector
     into.resize(length);
     stream_->rdbuf()->RequestRange(static_cast<std::int64_t>(offset),
                                    static_cast<std::int64_t>(length));
-    return ReadChecked(*stream_, offset, into.data(), length, path_) ==
-           length;
+    return ReadChecked(*stream_, offset, into.data(), length, path_) == length;
 }
 
 v5r::FileFault V5R_MapFile::Damaged(const std::string& path) {

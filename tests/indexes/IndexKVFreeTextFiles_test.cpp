@@ -88,9 +88,9 @@ TEST_F(FreeTextIndexFiles, AnAbsentIndexFileFailsTheSearchWithItsPath) {
     fs::remove(dir_ / "keywords.map");
     Kv::IndexKVFreeText index(ListingsIndexRecord(Folder(), 8));
     std::string query = "harbour";
-    EXPECT_EQ(MessageOf([&] { index.FindMatches(query, nullptr, nullptr); }),
-              v5r::FileFault::Text((dir_ / "keywords.map").string(),
-                                   v5r::FileFault::Kind::kMissing));
+    EXPECT_EQ(
+        MessageOf([&] { index.FindMatches(query, nullptr, nullptr); }),
+        v5r::FileFault::Text((dir_ / "keywords.map").string(), v5r::FileFault::Kind::kMissing));
 }
 
 TEST_F(FreeTextIndexFiles, AnAbsentFlatFileFailsTheRecordRead) {
@@ -99,9 +99,9 @@ TEST_F(FreeTextIndexFiles, AnAbsentFlatFileFailsTheRecordRead) {
     std::string query = "harbour";
     const auto hits = index.FindMatches(query, nullptr, nullptr);
     ASSERT_FALSE(hits.empty());
-    EXPECT_EQ(MessageOf([&] { index.GetHitText(hits[0]); }),
-              v5r::FileFault::Text((dir_ / "listings.dat").string(),
-                                   v5r::FileFault::Kind::kMissing));
+    EXPECT_EQ(
+        MessageOf([&] { index.GetHitText(hits[0]); }),
+        v5r::FileFault::Text((dir_ / "listings.dat").string(), v5r::FileFault::Kind::kMissing));
 }
 
 TEST_F(FreeTextIndexFiles, EmptyIndexFilesFindNothing) {
@@ -196,9 +196,8 @@ TEST_F(FreeTextIndexFiles, ACutFlatFileFailsTheRecordsItLost) {
             EXPECT_THAT(expected, ::testing::Contains(index.GetRecordText(hit)));
         } catch (const V5R_EXCEPTION& e) {
             ++lost;
-            EXPECT_EQ(std::string(e.what()),
-                      v5r::FileFault::Text((dir_ / "listings.dat").string(),
-                                           v5r::FileFault::Kind::kDamaged));
+            EXPECT_EQ(std::string(e.what()), v5r::FileFault::Text((dir_ / "listings.dat").string(),
+                                                                  v5r::FileFault::Kind::kDamaged));
         }
     }
     EXPECT_GT(lost, 0);

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/core/FileFault.h"
 #include "support/core/BigEndian.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/keyed/V5R_Index.h"
 #include "tests/testing/ScratchDir.h"

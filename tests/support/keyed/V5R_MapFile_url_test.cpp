@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/core/V5R_Exception.h"
 #include "support/core/FileFault.h"
+#include "support/core/V5R_Exception.h"
 #include "support/keyed/V5R_FreeTextIndex.h"
 #include "support/keyed/V5R_MapFile.h"
 #include "support/online/V5R_CacheMgr.h"

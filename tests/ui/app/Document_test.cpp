@@ -100,8 +100,8 @@ TEST(Document, AnUnreachableCatalogueIsToldWithItsWholeAddress) {
         AnswerMessage(message);
         EXPECT_FALSE(KvApp::Get().InitInstance(KvCommandLine::Parse({"-d", address})));
         EXPECT_EQ(KvApp::Get().GetFrame(), nullptr);
-        EXPECT_EQ(message, "Unable to access data at:\n\n" + address +
-                               "\n\nThe file cannot be read.");
+        EXPECT_EQ(message,
+                  "Unable to access data at:\n\n" + address + "\n\nThe file cannot be read.");
     }
 }
 

@@ -14,9 +14,11 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "book/sections/Document.h"
+#include "platform/shell/UserFolders.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/search/SearchFixture.h"
@@ -40,6 +42,7 @@ namespace fs = std::filesystem;
 using page_testing::PageFrame;
 
 constexpr int kMessageText = 1096;
+constexpr const char* kNotesFolder = "KvStickyNotes/";
 // Messages a case answers at most; more would be a message told again and again.
 constexpr int kMostMessages = 4;
 
@@ -67,7 +70,8 @@ enum class Outcome {
 
 struct Case {
     const char* name;
-    // Under the copy's sample folder.
+    // Under the copy's sample folder; a notes file under the user's notes folder, where the
+    // sample's notes file is copied for the case.
     const char* file;
     Damage damage;
     Action action;
@@ -115,9 +119,24 @@ protected:
     void TearDown() override {
         ModalAnswers::Instance().Clear();
         PageFrame::Settle();
+        if (placedNotes_.empty()) return;
+        std::error_code error;
+        fs::remove(placedNotes_, error);
     }
 
-    fs::path File() const { return sample.scratch / "sample" / GetParam().file; }
+    fs::path File() const {
+        const std::string file = GetParam().file;
+        if (file.rfind(kNotesFolder, 0) == 0) return platform::shell::DocumentsFolder() / file;
+        return sample.scratch / "sample" / file;
+    }
+    // The sample's notes file in the user's notes folder, for a case on it.
+    void PlaceNotes(const fs::path& file) {
+        if (std::string(GetParam().file).rfind(kNotesFolder, 0) != 0) return;
+        fs::create_directories(file.parent_path());
+        fs::copy_file(sample.scratch / "sample" / "notes" / file.filename(), file,
+                      fs::copy_options::overwrite_existing);
+        placedNotes_ = file;
+    }
     KvView& View() { return *sample.frame->GetView(); }
 
     // Every message box shown from now on: its text kept, closed with OK.
@@ -161,8 +180,8 @@ protected:
     }
     void DirectorySearch() {
         OpenTab(ViewTabs::kDirectories);
-        auto* pane = FindTabPane<Tabs::Directories::ShadeForCommunitySearch>(
-            View(), ViewTabs::kDirectories);
+        auto* pane =
+            FindTabPane<Tabs::Directories::ShadeForCommunitySearch>(View(), ViewTabs::kDirectories);
         ASSERT_NE(pane, nullptr);
         if (!pane->header->GetCheck()) ClickMiddleOf(*pane->header);
         TypeInto(*pane->FindWindow(Tabs::Directories::ShadeForDirectorySearch::kQuery),
@@ -189,10 +208,10 @@ protected:
                 ClickMiddleOf(*View().GetButton(ViewIds::kNextPage));
                 return;
             case Action::kNameSearch:
-                return SearchInViewPane<Tabs::View::ShadeForNameSearch>(Tabs::SearchPane::kQueryBox);
-            case Action::kKeywordSearch:
-                return SearchInViewPane<Tabs::View::KeywordSearchPane>(
+                return SearchInViewPane<Tabs::View::ShadeForNameSearch>(
                     Tabs::SearchPane::kQueryBox);
+            case Action::kKeywordSearch:
+                return SearchInViewPane<Tabs::View::KeywordSearchPane>(Tabs::SearchPane::kQueryBox);
             case Action::kReverseSearch:
                 return ReverseSearch();
             case Action::kDirectorySearch:
@@ -203,16 +222,21 @@ protected:
     CopiedSample sample;
     wxUIActionSimulator mouse;
     std::vector<std::string> told;
+
+private:
+    fs::path placedNotes_;
 };
 
 TEST_P(DamagedFiles, TheWindowGoesOnAndTellsTheFile) {
     const Case& c = GetParam();
     const fs::path file = File();
+    PlaceNotes(file);
     ASSERT_TRUE(fs::exists(file)) << file;
     const bool whileOpen = c.damage == Damage::kCutWhileOpen;
     if (!whileOpen) Apply(c.damage, file);
     CatchTold();
-    ASSERT_TRUE(sample.Open(c.book, c.section)) << "the start ended: " << ::testing::PrintToString(told);
+    ASSERT_TRUE(sample.Open(c.book, c.section))
+        << "the start ended: " << ::testing::PrintToString(told);
     if (whileOpen) {
         // What the window read at the start stays; the user then reads the file again.
         Act();
@@ -231,9 +255,9 @@ TEST_P(DamagedFiles, TheWindowGoesOnAndTellsTheFile) {
     ASSERT_NE(View().GetSection(), nullptr) << "a section shows";
     SaveForInspection(GrabScreen(sample.frame->GetScreenRect()),
                       std::string("damaged-files-window-") + c.name);
-    // The message names the file as the book names it, which may differ from the copy's in
-    // letter case; it shows no function name of the program's.
-    const std::string named = Lower(fs::relative(file, sample.scratch).string());
+    // The message names the whole file as the book names it, which may differ from the copy's
+    // in letter case; it shows no function name of the program's.
+    const std::string named = Lower(file.string());
     for (const std::string& text : told) {
         EXPECT_NE(Lower(text).find(named), std::string::npos) << text;
         EXPECT_EQ(text.rfind("Unable to access data at:\n\n", 0), 0u) << text;
@@ -257,8 +281,8 @@ const Case kCases[] = {
     {"CoverPictureGarbage", "books/yel26/banners/cover.gif", Damage::kGarbage, Action::kStart, "yel", "Listings", "", Outcome::kLeftOut},
     {"BannerPictureGarbage", "books/yel26/banners/harbour.gif", Damage::kGarbage, Action::kStart, "yel", "Yellow Pages", "", Outcome::kLeftOut},
     {"PageFileRemoved", "books/KVF26/s00/00/wp0002.kvf", Damage::kRemoved, Action::kPageTurn, "KVF", "Residence", "", Outcome::kTold},
-    {"NotesEmptied", "notes/yel26.kvq", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
-    {"NotesGarbage", "notes/yel26.kvq", Damage::kGarbage, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
+    {"NotesEmptied", "KvStickyNotes/yel26.kvq", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
+    {"NotesGarbage", "KvStickyNotes/yel26.kvq", Damage::kGarbage, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     // The indexes, read by the searches.
     {"NamesIndexCut", "books/WHP26/index/names.map", Damage::kCut, Action::kNameSearch, "WHP", "Residential", "SMITH", Outcome::kTold},
     {"NamesIndexEmptied", "books/WHP26/index/names.map", Damage::kEmptied, Action::kNameSearch, "WHP", "Residential", "SMITH", Outcome::kTold},

@@ -146,7 +146,7 @@ TEST(DamagedDefaultSection, TheBookOpensOnAnotherSectionAndTheSectionBoxReachesT
     ASSERT_TRUE(sample.Open("yel", "Linearised Listings"));
     PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the damage to be told");
     EXPECT_EQ(told, std::vector<std::string>{"Unable to access data at:\n\n" + listings.string() +
-                                            "\n\nThe file is damaged."});
+                                             "\n\nThe file is damaged."});
     KvView& view = *sample.frame->GetView();
     ASSERT_NE(view.GetCurrentBook(), nullptr);
     EXPECT_EQ(view.GetCurrentBook()->GetCode(), "yel");
