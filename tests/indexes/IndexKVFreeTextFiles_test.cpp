@@ -174,7 +174,9 @@ TEST_F(FreeTextIndexFiles, DamagedIndexFilesFailTheSearchAndNeverGiveOtherListin
                     EXPECT_THAT(expected, ::testing::Contains(record)) << c.damage << ": " << query;
             } catch (const V5R_EXCEPTION& e) {
                 ++failed;
-                EXPECT_THAT(e.what(), ::testing::StartsWith("V5R_")) << c.damage;
+                EXPECT_THAT(e.what(), ::testing::StartsWith("Unable to access data at:\n\n" +
+                                                            dir.path().string()))
+                    << c.damage;
             }
         }
         if (c.fails) EXPECT_GT(failed, 0) << c.damage;

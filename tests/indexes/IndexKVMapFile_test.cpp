@@ -280,7 +280,8 @@ TEST_F(MapFileIndex, DamagedFilesFailTheSearch) {
                     EXPECT_EQ(key.substr(0, 4), "NAME") << c.name << " " << query;
                 }
             } catch (const V5R_EXCEPTION& e) {
-                EXPECT_EQ(std::string(e.what()).rfind("V5R_MapFile::", 0), 0u) << e.what();
+                EXPECT_EQ(std::string(e.what()),
+                          v5r::FileFault::Text(path.string(), v5r::FileFault::Kind::kDamaged));
             }
         }
         std::string query = "NAME01999";

@@ -26,6 +26,7 @@
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/skin/KvLabel.h"
+#include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/tabs/directories/ShadeForDirectorySearch.h"
 #include "ui/tabs/reverse/ShadeForReverseSearch.h"
@@ -66,6 +67,7 @@ enum class Action {
 enum class Outcome {
     kTold,     // the window goes on, and a message names the file
     kLeftOut,  // the window goes on; whatever is told names the file (a picture left out)
+    kToldAtStart,  // nothing can open without the file: it is named, and the start ends
 };
 
 struct Case {
@@ -219,6 +221,17 @@ protected:
         }
     }
 
+    // Every message told names the whole file as the book names it, which may differ from the
+    // copy's in letter case, and shows no function name of the program's.
+    void ExpectNamed(const fs::path& file) {
+        const std::string named = Lower(file.string());
+        for (const std::string& text : told) {
+            EXPECT_NE(Lower(text).find(named), std::string::npos) << text;
+            EXPECT_EQ(text.rfind("Unable to access data at:\n\n", 0), 0u) << text;
+            EXPECT_EQ(text.find("::"), std::string::npos) << text;
+        }
+    }
+
     CopiedSample sample;
     wxUIActionSimulator mouse;
     std::vector<std::string> told;
@@ -235,6 +248,11 @@ TEST_P(DamagedFiles, TheWindowGoesOnAndTellsTheFile) {
     const bool whileOpen = c.damage == Damage::kCutWhileOpen;
     if (!whileOpen) Apply(c.damage, file);
     CatchTold();
+    if (c.outcome == Outcome::kToldAtStart) {
+        EXPECT_FALSE(sample.Open(c.book, c.section));
+        ASSERT_EQ(told.size(), 1u);
+        return ExpectNamed(file);
+    }
     ASSERT_TRUE(sample.Open(c.book, c.section))
         << "the start ended: " << ::testing::PrintToString(told);
     if (whileOpen) {
@@ -255,19 +273,13 @@ TEST_P(DamagedFiles, TheWindowGoesOnAndTellsTheFile) {
     ASSERT_NE(View().GetSection(), nullptr) << "a section shows";
     SaveForInspection(GrabScreen(sample.frame->GetScreenRect()),
                       std::string("damaged-files-window-") + c.name);
-    // The message names the whole file as the book names it, which may differ from the copy's
-    // in letter case; it shows no function name of the program's.
-    const std::string named = Lower(file.string());
-    for (const std::string& text : told) {
-        EXPECT_NE(Lower(text).find(named), std::string::npos) << text;
-        EXPECT_EQ(text.rfind("Unable to access data at:\n\n", 0), 0u) << text;
-        EXPECT_EQ(text.find("::"), std::string::npos) << text;
-    }
+    ExpectNamed(file);
 }
 
 // clang-format off
 const Case kCases[] = {
     // The catalogue's and the book's own files, read at the start.
+    {"CatalogueRemoved", "books/_BKSINST.KVA", Damage::kRemoved, Action::kStart, "yel", "Yellow Pages", "", Outcome::kToldAtStart},
     {"BookFileCut", "books/yel26/YEL26.KVB", Damage::kCut, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     {"BookFileEmptied", "books/yel26/YEL26.KVB", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     {"BookFileRemoved", "books/KVF26/KVF26.kvb", Damage::kRemoved, Action::kStart, "KVF", "Residence", "", Outcome::kTold},
