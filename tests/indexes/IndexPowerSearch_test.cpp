@@ -127,8 +127,11 @@ TEST_F(IndexPowerSearchTest, CriteriaThatNoIndexNarrowAreCheckedOnTheRecords) {
     };
     for (const auto& c : cases) EXPECT_EQ(Search(c.indexed, c.plain), c.rows) << c.what;
     std::filesystem::remove(dir_ / "listings.txt");
-    EXPECT_EQ(ThrownText([&] { Search({{kStreet, "PINE"}, {kName, "JONES"}}); }),
-              v5r::FileFault::Text((dir_ / "listings.txt").string(), v5r::FileFault::Kind::kMissing))
+    EXPECT_EQ(
+        ThrownText([&] {
+            Search({{kStreet, "PINE"}, {kName, "JONES"}});
+        }),
+        v5r::FileFault::Text((dir_ / "listings.txt").string(), v5r::FileFault::Kind::kMissing))
         << "the 501-key criterion needs the records";
 }
 
@@ -168,11 +171,11 @@ TEST_F(IndexPowerSearchTest, AHitPastTheFlatFilesEndIsToldAsDamageAndAGiantOneIs
     const std::string damaged =
         v5r::FileFault::Text((dir_ / "listings.txt").string(), v5r::FileFault::Kind::kDamaged);
     bool exact = false;
-    EXPECT_EQ(ThrownText([&] {
-                  index_->SearchByCriteria({{kName, "G"}}, &exact, nullptr,
-                                           {{kCommunityNumber, "EAST"}});
-              }),
-              damaged);
+    EXPECT_EQ(
+        ThrownText([&] {
+            index_->SearchByCriteria({{kName, "G"}}, &exact, nullptr, {{kCommunityNumber, "EAST"}});
+        }),
+        damaged);
     std::vector<Kv::IndexHit> hits;
     EXPECT_NO_THROW(hits = index_->SearchByCriteria({{kName, "GI"}}, &exact, nullptr,
                                                     {{kCommunityNumber, "EAST"}}));

@@ -68,8 +68,8 @@ enum class Action {
 };
 
 enum class Outcome {
-    kTold,     // the window goes on, and a message names the file
-    kLeftOut,  // the window goes on; whatever is told names the file (a picture left out)
+    kTold,         // the window goes on, and a message names the file
+    kLeftOut,      // the window goes on; whatever is told names the file (a picture left out)
     kToldAtStart,  // nothing can open without the file: it is named, and the start ends
 };
 
