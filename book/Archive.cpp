@@ -12,6 +12,7 @@
 #include "book/TextRecords.h"
 #include "support/core/Ascii.h"
 #include "support/core/FieldList.h"
+#include "support/core/FileFault.h"
 #include "support/core/NumberText.h"
 #include "support/core/Paths.h"
 #include "support/core/StringUtils.h"
@@ -25,8 +26,6 @@ namespace Kv {
 namespace {
 
 std::atomic<Archive*> mainArchive{nullptr};
-
-constexpr const char* kLoadFailure = "Archive::LoadArchiveFile()";
 
 void BecomeMain(Archive* archive) {
     Archive* none = nullptr;
@@ -106,14 +105,16 @@ void Archive::LoadArchiveFile() {
         stream.rdbuf()->SetCacheMgr(cache.get());
     }
     stream.open(path_, std::ios::in);
-    stream.check_read(kLoadFailure);
+    const std::string unreadable = v5r::FileFault::Text(path_, v5r::FileFault::Kind::kUnreadable);
+    stream.check_read(unreadable);
+    if (!stream.is_open()) throw v5r::FileFault::NotOpened(path_);
     if (stream.good() && ReadHeader(stream)) {
         ReadBody(stream);
-        stream.check_read(kLoadFailure);
+        stream.check_read(unreadable);
         loaded_ = true;
     }
     stream.close();
-    if (!loaded_) throw V5R_EXCEPTION(kLoadFailure);
+    if (!loaded_) throw v5r::FileFault(path_, v5r::FileFault::Kind::kDamaged);
     for (auto& book : books_) {
         book->SetWrapLinks(urlWrapping_);
         book->SetCatalogueName(name_);

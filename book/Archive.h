@@ -29,8 +29,8 @@ public:
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
-    // Reads the file; throws "Archive::LoadArchiveFile()" (a C string) when it cannot be read,
-    // V5R_EXCEPTION for a book folder or index file outside the catalogue folder.
+    // Reads the file; throws v5r::FileFault when it is missing, cannot be read or does not read
+    // as a catalogue, V5R_EXCEPTION for a book folder or index file outside the catalogue folder.
     void LoadArchiveFile();
 
     Book* FirstBook();

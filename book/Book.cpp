@@ -6,14 +6,15 @@
 #include <memory>
 #include <system_error>
 
-#include "book/BookPaths.h"
+#include "book/AppFileCache.h"
 #include "book/BookFactory.h"
+#include "book/BookPaths.h"
 #include "book/GroupStack.h"
 #include "book/IsOutOfDate.h"
-#include "book/AppFileCache.h"
 #include "book/Preferences.h"
 #include "book/SectionRecords.h"
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
 #include "support/core/NumberText.h"
 #include "support/core/Paths.h"
 #include "support/core/StringUtils.h"
@@ -28,7 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxExportFolder = 255;
-constexpr const char* kLoadFailure = "Book::Load()";
 
 bool IsPlainComponent(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -94,7 +94,12 @@ void Book::InitDefaults() {
 
 void Book::EnsureLoaded() {
     if (loaded_) return;
-    if (!Load()) throw V5R_EXCEPTION("Book::Load()");
+    if (Load()) return;
+    // A book file that is there but does not read as one is damaged.
+    const std::string path = folder_ + fileName_;
+    const v5r::FileFault opened = v5r::FileFault::NotOpened(path);
+    if (opened.GetKind() == v5r::FileFault::Kind::kMissing) throw opened;
+    throw v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
 }
 
 bool Book::OpenBookFile(V5R_Fstream& stream) {
@@ -102,15 +107,16 @@ bool Book::OpenBookFile(V5R_Fstream& stream) {
         Preferences::HasInstance() ? Preferences::GetInstance().GetLanguage() : "enu";
     v5r::ToAsciiUpper(language);
     if (language != "ENU") {
-        stream.open(folder_ + GetSeparator() + name_ + language + ".kvb", std::ios::in);
+        const std::string translated = folder_ + GetSeparator() + name_ + language + ".kvb";
+        stream.open(translated, std::ios::in);
         if (stream.good()) {
             language_ = language;
             return true;
         }
-        stream.check_read(kLoadFailure);
+        stream.check_read(v5r::FileFault::Text(translated, v5r::FileFault::Kind::kUnreadable));
     }
     stream.open(folder_ + fileName_, std::ios::in);
-    stream.check_read(kLoadFailure);
+    stream.check_read(v5r::FileFault::Text(folder_ + fileName_, v5r::FileFault::Kind::kUnreadable));
     return stream.good();
 }
 
@@ -127,7 +133,8 @@ bool Book::Load() {
     }
     try {
         if (OpenBookFile(stream) && ReadBookFile(stream)) {
-            stream.check_read(kLoadFailure);
+            stream.check_read(
+                v5r::FileFault::Text(folder_ + fileName_, v5r::FileFault::Kind::kUnreadable));
             loaded_ = true;
         }
     } catch (...) {

@@ -74,21 +74,21 @@ void StickyNoteList::Load() {
 
 void StickyNoteList::ReadFile(const std::string& path) {
     V5R_Fstream in(path, std::ios::in);
-    if (!in.is_open()) return KeepDamagedFile(path, "cannot be read");
+    if (!in.is_open()) return KeepDamagedFile(path, v5r::FileFault::Kind::kUnreadable);
     std::string line;
     ReadNonBlankLine(in, line);
-    if (!StartsWithDigit(line)) return KeepDamagedFile(path, "has no version");
+    if (!StartsWithDigit(line)) return KeepDamagedFile(path, v5r::FileFault::Kind::kDamaged);
     const v5r::Version version(line);
     ReadRecordLine(in, line);
-    if (!ParseLeadingNumber(line, nextId_)) return KeepDamagedFile(path, "has no next id");
+    if (!ParseLeadingNumber(line, nextId_))
+        return KeepDamagedFile(path, v5r::FileFault::Kind::kDamaged);
     // Blank lines between notes (an editor's or a copy's) separate nothing and are skipped.
     while (ReadNonBlankLine(in, line)) {
         auto note = std::make_shared<StickyNote>();
         note->SetVersion(version);
         const StickyNote::ReadResult result = note->ReadFields(in);
         if (result == StickyNote::ReadResult::kDamaged) {
-            return KeepDamagedFile(
-                path, "has a damaged note after note " + std::to_string(notes_.size()));
+            return KeepDamagedFile(path, v5r::FileFault::Kind::kDamaged);
         }
         note->ClearModified();
         // An id at or past the next id would let a new note take the same id. The last id
@@ -99,20 +99,21 @@ void StickyNoteList::ReadFile(const std::string& path) {
     }
 }
 
-void StickyNoteList::KeepDamagedFile(const std::string& path, const std::string& fault) {
+void StickyNoteList::KeepDamagedFile(const std::string& path, v5r::FileFault::Kind fault) {
+    const std::string told = v5r::FileFault::Text(path, fault) + "\n\n";
     std::error_code error;
     for (int i = 0; i < kMaxAsideCopies; ++i) {
         const std::string aside = path + ".damaged" + (i == 0 ? "" : std::to_string(i));
         const bool exists = std::filesystem::exists(aside, error);
         if (exists && !SameContent(path, aside)) continue;
         if (exists || std::filesystem::copy_file(path, aside, error)) {
-            loadReport_ = "Notes file " + fault + ": " + path + ". It is kept as " + aside + ".";
+            loadReport_ = told + "It is kept as " + aside + ".";
             return;
         }
         std::filesystem::remove(aside, error);
         break;
     }
-    loadReport_ = "Notes file " + fault + ": " + path + ". It could not be kept aside.";
+    loadReport_ = told + "It could not be kept aside.";
     unreadNotesAtRisk_ = true;
 }
 

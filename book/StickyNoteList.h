@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book/StickyNote.h"
+#include "support/core/FileFault.h"
 #include "support/core/Version.h"
 
 namespace Kv {
@@ -46,7 +47,7 @@ public:
 private:
     void EnsureLoaded();
     void ReadFile(const std::string& path);
-    void KeepDamagedFile(const std::string& path, const std::string& fault);
+    void KeepDamagedFile(const std::string& path, v5r::FileFault::Kind fault);
 
     std::vector<std::shared_ptr<StickyNote>> notes_;
     std::string notesFolder_;

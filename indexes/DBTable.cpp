@@ -6,6 +6,7 @@
 
 #include "book/sections/Index.h"
 #include "indexes/IndexKVMapIndex.h"
+#include "support/core/FileFault.h"
 
 namespace Kv {
 
@@ -48,6 +49,7 @@ void DBTable::Open() {
         file_.reopen();
     else
         file_.open(filePath_, std::ios::in | std::ios::binary);
+    if (!file_.is_open()) throw v5r::FileFault::NotOpened(filePath_);
     // Records lie scattered over the file: each announced one is read alone.
     file_.rdbuf()->SetExactRanges(true);
     opened_ = true;
@@ -65,7 +67,7 @@ std::string DBTable::ReadRecord(std::int64_t offset, std::int32_t length) {
     if (once) {
         if (!opened_) return {};
         file_.reopen();
-        if (!file_.is_open()) return {};
+        if (!file_.is_open()) throw v5r::FileFault::NotOpened(filePath_);
     }
     std::string text(static_cast<std::size_t>(std::min(length, kMaxRecordLength)), '\0');
     file_.clear();
@@ -73,6 +75,12 @@ std::string DBTable::ReadRecord(std::int64_t offset, std::int32_t length) {
     file_.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(std::max<std::streamsize>(file_.gcount(), 0)));
     file_.clear();
+    // The indexes place every record inside the file: one that starts past its end is a file
+    // cut or emptied since the indexes were made.
+    if (text.empty()) {
+        if (once) file_.close();
+        throw v5r::FileFault(filePath_, v5r::FileFault::Kind::kDamaged);
+    }
     const std::size_t nul = text.find('\0');
     if (nul != std::string::npos) text.resize(nul);
     if (once) file_.close();

@@ -51,12 +51,15 @@ public:
     const std::string& GetFileNameAsWritten() const { return fileNameAsWritten_; }
 
     // The record at the byte range, its separators and line end included; it ends at the
-    // first NUL byte and after kMaxRecordLength bytes. Empty when the file cannot be read there.
+    // first NUL byte and after kMaxRecordLength bytes. Empty for a range no index gives (a
+    // negative offset, no length) and outside a series before the first; throws v5r::FileFault
+    // when the file cannot be opened or the record starts past its end.
     std::string ReadRecord(std::int64_t offset, std::int32_t length);
     // Announces a byte range that will be read soon, so that ranges of many records are fetched
     // together; only while the file is open.
     void QueueRead(std::int64_t offset, std::int32_t length);
-    // Opens the flat file for a series of reads: the first time at its path, later again.
+    // Opens the flat file for a series of reads: the first time at its path, later again;
+    // throws v5r::FileFault when it cannot be opened.
     void Open();
     void Close();
     bool IsOpen() const { return file_.is_open(); }

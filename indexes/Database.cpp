@@ -5,10 +5,11 @@
 #include <system_error>
 
 #include "book/BookPaths.h"
+#include "book/TextRecords.h"
 #include "indexes/IndexKVMapIndex.h"
 #include "indexes/IndexPowerSearch.h"
-#include "book/TextRecords.h"
 #include "support/core/FieldList.h"
+#include "support/core/FileFault.h"
 #include "support/core/MachineInfo.h"
 #include "support/core/NumberText.h"
 #include "support/core/Paths.h"
@@ -73,14 +74,21 @@ std::string Database::PathOf(const std::string& file) const {
 
 void Database::Load() {
     if (loaded_) return;
+    if (schemaPath_.empty()) return;
+    // A load that failed part-way may have made some tables; the next one starts afresh.
+    tables_.clear();
+    fieldIndexes_.clear();
     V5R_Fstream in(1);
-    if (!schemaPath_.empty()) in.open(schemaPath_, std::ios::in);
-    if (!in.is_open() || in.fail()) return;
+    in.open(schemaPath_, std::ios::in);
+    if (!in.is_open() || in.fail()) throw v5r::FileFault::NotOpened(schemaPath_);
     if (UsesTextConversion()) in.rdbuf()->AttachEncoding(1, 2);
     ParseSchema(in);
-    in.check_read("Database::Load(). Could not read: " + schemaPath_);
-    loaded_ = true;
+    in.check_read(v5r::FileFault::Text(schemaPath_, v5r::FileFault::Kind::kUnreadable));
     in.close();
+    // A schema names at least one table: one that names none is cut or emptied, not a
+    // database without records.
+    if (tables_.empty()) throw v5r::FileFault(schemaPath_, v5r::FileFault::Kind::kDamaged);
+    loaded_ = true;
 }
 
 void Database::ParseSchema(std::istream& in) {

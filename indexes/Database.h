@@ -39,7 +39,8 @@ public:
     // flat file) and its "Field" lines up to the next line that begins with '*'.
     static std::unique_ptr<Database> ReadSection(std::istream& in, const std::string& folder);
 
-    // Reads the schema once; a schema that cannot be read is tried again on the next use.
+    // Reads the schema once; a schema that cannot be opened, read, or names no table throws
+    // v5r::FileFault and is tried again on the next use.
     void Load();
     // Loads when needed; a position beyond the tables throws std::out_of_range.
     DBTable* GetTable(std::size_t position);

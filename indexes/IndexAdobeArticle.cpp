@@ -11,9 +11,9 @@
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDirectObj.h"
-#include "support/core/V5R_Exception.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 
 namespace Kv {
@@ -134,7 +134,7 @@ PageLocation IndexAdobeArticle::GetHitTarget(const IndexHit& hit) {
         throw;
     } catch (const std::exception&) {
         // The bead's page object is read here: a damaged one is told by the file it is in.
-        throw V5R_EXCEPTION("Unable to access data at:\n\n" + document_->GetPath());
+        throw v5r::FileFault(document_->GetPath(), v5r::FileFault::Kind::kDamaged);
     }
 }
 

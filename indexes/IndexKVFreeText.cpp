@@ -8,7 +8,6 @@
 
 #include "book/sections/Section.h"
 #include "indexes/PhoneNumber.h"
-#include "platform/inet/Inet.h"
 #include "support/core/V5R_Exception.h"
 #include "support/keyed/V5R_MultiIndex.h"
 #include "support/keyed/V5R_PhoneIndex.h"
@@ -121,8 +120,7 @@ void IndexKVFreeText::Guarded(Query query) {
     if (reader_->GetUnsoundBlocks() == unsound) return;
     results_.clear();
     Unload();
-    throw V5R_EXCEPTION("V5R_FreeTextIndex::Search(). Could not read: " +
-                        platform::inet::WithoutCredentials(GetFiles().main));
+    throw V5R_MapFile::Damaged(GetFiles().main);
 }
 
 bool IndexKVFreeText::IsReady() {

@@ -301,8 +301,13 @@ bool IndexKVMapFile::Validate(std::vector<std::string>& messages) {
 }
 
 std::int32_t IndexKVMapFile::CountKeysWithPrefix(const std::string& text) {
+    V5R_MapFile& reader = Reader();
+    const std::uint64_t unsound = reader.GetUnsoundBlocks();
     int count = 0;
-    Reader().FindRange(static_cast<int>(text.size()), text.data(), count);
+    reader.FindRange(static_cast<int>(text.size()), text.data(), count);
+    // A block that does not decode leaves the range empty as no matching key would: it is
+    // damage in the file, not a count.
+    if (reader.GetUnsoundBlocks() != unsound) throw V5R_MapFile::Damaged(GetMapFilePath());
     return count;
 }
 
@@ -322,7 +327,7 @@ bool IndexKVMapFile::Locate(const std::string& text, std::int32_t& record) {
     // A read that fails throws on its own; a lookup that leaves no record found a block that
     // does not decode, or one whose block is damaged: reading that record's key then fails
     // as the lookup should have.
-    if (at < 0) throw V5R_EXCEPTION(V5R_MapFile::DamagedText(GetMapFilePath()));
+    if (at < 0) throw V5R_MapFile::Damaged(GetMapFilePath());
     record = at;
     if (reader.IsValidRecord(record)) reader.GetKeyLen(record);
     return found;

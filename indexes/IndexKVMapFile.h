@@ -64,7 +64,8 @@ public:
 
     const std::string& GetMapFilePath() const { return GetFiles().main; }
     std::string GetWrittenFileName() const { return GetFiles().Written(); }
-    // Records whose key begins with the text.
+    // Records whose key begins with the text; throws v5r::FileFault when a block it reads is
+    // damaged.
     std::int32_t CountKeysWithPrefix(const std::string& text);
     // Whether a listing hit shows a text of its own instead of its key.
     bool HasDisplayText(const IndexHit& hit);

@@ -61,8 +61,7 @@ std::vector<IndexHit> IndexKVMapIndex::FindMatches(std::string& query, bool* exa
     int record = -1;
     const bool found = file.Find(static_cast<int>(query.size()), query.data(), record);
     // A read that fails throws on its own: no record found is a block that does not decode.
-    if (!file.IsValidRecord(record))
-        throw V5R_EXCEPTION(V5R_MapFile::DamagedText(GetMapFilePath()));
+    if (!file.IsValidRecord(record)) throw V5R_MapFile::Damaged(GetMapFilePath());
     if (found) return FindMatchSet(record, query);
     if (exact) *exact = false;
     return {HitOf(record)};

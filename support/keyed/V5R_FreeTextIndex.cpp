@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
 #include "support/core/Paths.h"
 #include "support/core/ProcessSetting.h"
 #include "support/core/V5R_Exception.h"
@@ -83,9 +84,7 @@ void V5R_FreeTextIndex::OpenData() {
     } else {
         data_->reopen();
     }
-    if (!data_->is_open()) {
-        throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData(). Could not open: " + Shown(dataPath_));
-    }
+    if (!data_->is_open()) throw v5r::FileFault::NotOpened(Shown(dataPath_));
     // Listing records lie scattered over the file: each is read alone, not with a buffer's
     // worth of bytes around it.
     data_->rdbuf()->SetExactRanges(true);
@@ -102,7 +101,7 @@ std::string V5R_FreeTextIndex::GetData(std::uint32_t offset, std::uint32_t lengt
     const std::int64_t size = data_->rdbuf()->GetFileSize();
     if (size < 0 || offset > size || length > size - offset || length > kMaxRecordLength) {
         if (UseCount() == 0) CloseData();
-        throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData()");
+        throw Damaged(dataPath_);
     }
     std::string bytes(length, '\0');
     // A record read on its own is announced here; records announced together beforehand are
@@ -113,8 +112,7 @@ std::string V5R_FreeTextIndex::GetData(std::uint32_t offset, std::uint32_t lengt
         buffer.RequestRange(offset, length);
     std::uint64_t got = 0;
     try {
-        got = ReadChecked(*data_, offset, bytes.data(), length, "V5R_FreeTextIndex::GetData()",
-                          dataPath_);
+        got = ReadChecked(*data_, offset, bytes.data(), length, dataPath_);
     } catch (...) {
         if (UseCount() == 0) CloseData();
         throw;
@@ -122,7 +120,7 @@ std::string V5R_FreeTextIndex::GetData(std::uint32_t offset, std::uint32_t lengt
     if (UseCount() == 0) CloseData();
     // The size was checked above: a record that still comes short was cut off on its way.
     if (got < length) {
-        throw V5R_EXCEPTION("V5R_FreeTextIndex::GetData(). Could not read: " + Shown(dataPath_));
+        throw v5r::FileFault(Shown(dataPath_), v5r::FileFault::Kind::kChanged);
     }
     return bytes;
 }
@@ -165,11 +163,10 @@ V5R_FreeTextIndex::Candidate V5R_FreeTextIndex::PlaceOf(const V5R_KeyedBlock::Re
                                                         std::uint32_t wordIndex) const {
     const std::uint32_t head = flag_ ? kLayoutB : kLayoutA;
     // A key without its NUL and position, or data shorter than the layout, is damage.
-    if (r.keyLength < 5 || r.dataLength < head) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+    if (r.keyLength < 5 || r.dataLength < head) throw Damaged(GetPath());
     const char* p = r.data + (flag_ ? 3 : 2);
     // The page number is handed out as a page index: one that no index can hold is damage.
-    if (BigEndianWord(p) > static_cast<std::uint32_t>(INT32_MAX))
-        throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+    if (BigEndianWord(p) > static_cast<std::uint32_t>(INT32_MAX)) throw Damaged(GetPath());
     return {BigEndianWord(r.key + r.keyLength - 4) - wordIndex, BigEndianWord(p + 24), 0};
 }
 
@@ -476,7 +473,7 @@ void V5R_FreeTextIndex::ScanWord(const Term& term, Phrases& phrases) {
             }
             const V5R_KeyedBlock::Record r = RecordOf(record, "V5R_MapFile::GetKeyLen()");
             if (!StartsWith(r, term.key)) break;
-            if (r.keyLength < 5) throw V5R_EXCEPTION("V5R_FreeTextIndex::ReadHit()");
+            if (r.keyLength < 5) throw Damaged(GetPath());
             if (placed(BigEndianWord(r.key + r.keyLength - 4)) &&
                 PlaceOf(r, wordIndex).dataOffset == from->dataOffset) {
                 keep(static_cast<std::uint32_t>(record));

@@ -14,7 +14,7 @@ bool V5R_Index::Open(const std::string& indexPath, const std::string& dataPath,
 std::uint32_t V5R_Index::DataWord(int n, int at, const char* method) {
     if (!IsValidRecord(n)) throw V5R_EXCEPTION(method);
     // A record whose data are too short for the pair is damaged, not a pointer to read.
-    if (V5R_MapFile::GetDataLen(n) < 8) throw V5R_EXCEPTION(method);
+    if (V5R_MapFile::GetDataLen(n) < 8) throw Damaged(GetPath());
     return v5r::BigEndianWord(V5R_MapFile::GetData(n) + at);
 }
 

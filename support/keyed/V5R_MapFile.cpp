@@ -9,11 +9,12 @@
 
 #include "platform/inet/Inet.h"
 #include "support/core/Ascii.h"
-#include "support/core/V5R_Exception.h"
-#include "support/online/Factory.h"
+#include "support/core/FileFault.h"
 #include "support/core/ProcessSetting.h"
+#include "support/core/V5R_Exception.h"
 #include "support/keyed/V5R_RecordSorter.h"
 #include "support/keyed/V5R_WorkerPool.h"
+#include "support/online/Factory.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
@@ -156,9 +157,8 @@ std::string V5R_MapFile::Shown(const std::string& path) {
 }
 
 std::uint64_t V5R_MapFile::ReadChecked(V5R_Fstream& stream, std::uint64_t offset, char* into,
-                                       std::uint64_t length, const char* method,
-                                       const std::string& path) {
-    auto failed = [&] { return std::string(method) + ". Could not read: " + Shown(path); };
+                                       std::uint64_t length, const std::string& path) {
+    auto failed = [&] { return v5r::FileFault(Shown(path), v5r::FileFault::Kind::kUnreadable); };
     stream.clear();
     // read() catches what the stream buffer throws and sets badbit; with badbit in the
     // exception mask it passes the buffer's own failure on instead of ending quietly.
@@ -171,28 +171,25 @@ std::uint64_t V5R_MapFile::ReadChecked(V5R_Fstream& stream, std::uint64_t offset
         stream.seekg(static_cast<std::streamoff>(offset));
         stream.read(into, static_cast<std::streamsize>(length));
     } catch (const std::ios_base::failure&) {
-        throw V5R_EXCEPTION(failed());
+        throw failed();
     }
     const auto got = static_cast<std::uint64_t>(std::max<std::streamsize>(stream.gcount(), 0));
-    if (got < length && stream.rdbuf()->ReadFailed()) throw V5R_EXCEPTION(failed());
+    if (got < length && stream.rdbuf()->ReadFailed()) throw failed();
     return got;
 }
 
 // Reads one range, announced first so that a URL source fetches it as one byte range.
 bool V5R_MapFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::vector<char>& into) {
     OpenStream();
-    if (!stream_->is_open()) {
-        throw V5R_EXCEPTION("V5R_MapFile::ReadWindow(). Could not open: " + Shown(path_));
-    }
+    if (!stream_->is_open()) throw v5r::FileFault::NotOpened(Shown(path_));
     into.resize(length);
     stream_->rdbuf()->RequestRange(static_cast<std::int64_t>(offset),
                                    static_cast<std::int64_t>(length));
-    return ReadChecked(*stream_, offset, into.data(), length, "V5R_MapFile::ReadWindow()", path_) ==
-           length;
+    return ReadChecked(*stream_, offset, into.data(), length, path_) == length;
 }
 
-std::string V5R_MapFile::DamagedText(const std::string& path) {
-    return "V5R_MapFile::Attach(). The file is damaged: " + Shown(path);
+v5r::FileFault V5R_MapFile::Damaged(const std::string& path) {
+    return v5r::FileFault(Shown(path), v5r::FileFault::Kind::kDamaged);
 }
 
 bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
@@ -205,7 +202,7 @@ bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
     OpenStream();
     if (!stream_->is_open()) {
         Detach();
-        throw V5R_EXCEPTION("V5R_MapFile::Attach(). Could not open: " + Shown(path));
+        throw v5r::FileFault::NotOpened(Shown(path));
     }
     try {
         ReadHeader();
@@ -219,9 +216,9 @@ bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
 
 void V5R_MapFile::ReadHeader() {
     // The file opened: a header or block index that does not read whole is damage in it.
-    const std::string damaged = DamagedText(path_);
+    const v5r::FileFault damaged = Damaged(path_);
     const std::int64_t size = stream_->rdbuf()->GetFileSize();
-    if (size < 0) throw V5R_EXCEPTION("V5R_MapFile::Attach(). Could not open: " + Shown(path_));
+    if (size < 0) throw v5r::FileFault::NotOpened(Shown(path_));
     fileSize_ = static_cast<std::uint64_t>(size);
     auto refill = [](void* self, std::uint64_t offset, std::uint64_t length,
                      std::vector<char>& into) {
@@ -230,22 +227,22 @@ void V5R_MapFile::ReadHeader() {
     Cursor in(this, refill, fileSize_, kFirstWindow);
     std::uint32_t blockCount = 0;
     if (!in.Word(version_) || !in.Word(blockCount) || !in.Word(recordCount_)) {
-        throw V5R_EXCEPTION(damaged);
+        throw damaged;
     }
     flag_ = 0;
     text_.clear();
-    if (version_ > 3) throw V5R_EXCEPTION(damaged);
+    if (version_ > 3) throw damaged;
     if (version_ > 1) {
         std::uint32_t textLength = 0;
-        if (version_ > 2 && !in.Word(flag_)) throw V5R_EXCEPTION(damaged);
+        if (version_ > 2 && !in.Word(flag_)) throw damaged;
         if (!in.Word(textLength) || textLength > kMaxTextLength || !in.Bytes(textLength, text_)) {
-            throw V5R_EXCEPTION(damaged);
+            throw damaged;
         }
     }
     // Every index entry takes at least 16 bytes, so the count is bounded by the file size
     // before anything is sized from it.
     if (blockCount == 0 || blockCount > (fileSize_ - in.Position()) / 16) {
-        throw V5R_EXCEPTION(damaged);
+        throw damaged;
     }
     in.SetWindow(std::min(std::max<std::uint64_t>(40ull * blockCount, kFirstWindow), kMaxWindow));
     // Entries are kept as they are read, so a count that the file does not back up fails at
@@ -256,7 +253,7 @@ void V5R_MapFile::ReadHeader() {
         BlockEntry entry;
         if (!in.Word(keyLength) || keyLength > kMaxKeyLength || !in.Bytes(keyLength, entry.key) ||
             !in.Word(entry.reserved) || !in.Word(entry.firstRecord) || !in.Word(entry.offset)) {
-            throw V5R_EXCEPTION(damaged);
+            throw damaged;
         }
         NormalizeKey(entry.key.data(), static_cast<int>(entry.key.size()), keyEncoding_);
         blocks_.push_back(std::move(entry));
@@ -272,7 +269,7 @@ void V5R_MapFile::ReadHeader() {
             i + 1 < blocks_.size() ? blocks_[i + 1].firstRecord : recordCount_ + 1;
         bool sound = entry.offset <= nextOffset && nextOffset <= bodySize &&
                      entry.firstRecord <= nextFirst && (i > 0 || entry.firstRecord == 1);
-        if (!sound || bodySize > UINT32_MAX) throw V5R_EXCEPTION(damaged);
+        if (!sound || bodySize > UINT32_MAX) throw damaged;
     }
 }
 
@@ -609,7 +606,7 @@ bool V5R_MapFile::FindRange(int length, const char* key, int& count) {
 V5R_KeyedBlock::Record V5R_MapFile::RecordOf(int n, const char* method) {
     if (!IsValidRecord(n)) throw V5R_EXCEPTION(method);
     // A read that fails throws on its own: a record of the file that does not load is damage.
-    if (!LoadRecord(n)) throw V5R_EXCEPTION(DamagedText(path_));
+    if (!LoadRecord(n)) throw Damaged(path_);
     return block_->At(static_cast<std::uint32_t>(n) - block_->first);
 }
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "support/core/BigEndian.h"
+#include "support/core/FileFault.h"
 #include "support/core/FontEncoding.h"
 #include "support/keyed/V5R_BlockCache.h"
 
@@ -59,12 +60,12 @@ public:
     V5R_MapFile& operator=(const V5R_MapFile&) = delete;
 
     // Reading.
-    // Opens the file and reads header and block index; throws V5R_EXCEPTION when the file
+    // Opens the file and reads header and block index; throws v5r::FileFault when the file
     // cannot be opened or is not a sound keyed data file.
     bool Attach(const std::string& path, int keyEncodingMode);
-    // The text telling that the file at the path opened but does not read as a keyed data
+    // The fault telling that the file at the path opened but does not read as a keyed data
     // file: its header, block index or a block is damaged.
-    static std::string DamagedText(const std::string& path);
+    static v5r::FileFault Damaged(const std::string& path);
     void Detach();
     void BeginAccess();
     void EndAccess();
@@ -157,11 +158,10 @@ protected:
     void CloseFile() { CloseStream(); }
     // Reads up to length bytes at offset; the count read. A failure of the source (a network
     // failure thrown inside the stream buffer, or a read the buffer reports as failed) throws
-    // V5R_EXCEPTION with method, "Could not read: " and the path, so that a broken transfer
-    // never reads as a short file.
+    // a v5r::FileFault telling that the file at the path cannot be read, so that a broken
+    // transfer never reads as a short file.
     static std::uint64_t ReadChecked(V5R_Fstream& stream, std::uint64_t offset, char* into,
-                                     std::uint64_t length, const char* method,
-                                     const std::string& path);
+                                     std::uint64_t length, const std::string& path);
     // The path or URL as messages show it: without a user name and password.
     static std::string Shown(const std::string& path);
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
@@ -167,9 +168,11 @@ TEST(Archive, EdgesOfTheCatalogueReader) {
 
 TEST(Archive, AMissingFileFailsEveryAccessor) {
     ScratchDir dir;
-    Archive archive((dir / "none" / "_bksinst.kva").string(), true);
-    EXPECT_EQ(ThrownText([&] { archive.GetBookCount(); }), "Archive::LoadArchiveFile()");
-    EXPECT_EQ(ThrownText([&] { archive.GetDisplayName(); }), "Archive::LoadArchiveFile()");
+    const std::string path = (dir / "none" / "_bksinst.kva").string();
+    Archive archive(path, true);
+    const std::string missing = v5r::FileFault::Text(path, v5r::FileFault::Kind::kMissing);
+    EXPECT_EQ(ThrownText([&] { archive.GetBookCount(); }), missing);
+    EXPECT_EQ(ThrownText([&] { archive.GetDisplayName(); }), missing);
 }
 
 TEST(Archive, PathsThatLeaveTheCatalogueAreRefused) {

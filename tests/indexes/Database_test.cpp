@@ -9,12 +9,15 @@
 
 #include "indexes/IndexKVMapIndex.h"
 #include "indexes/IndexPowerSearch.h"
+#include "support/core/FileFault.h"
 #include "tests/indexes/PowerSearchFixture.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
 
 using varolis::testing::ScratchDir;
+using varolis::testing::ThrownText;
 
 std::unique_ptr<Kv::Database> SchemaDatabase(const ScratchDir& dir, const std::string& schema) {
     dir.Write("db.txt", schema);
@@ -74,7 +77,6 @@ TEST(Database, SchemaEdgeCases) {
         bool fieldIndex;
     };
     const Case cases[] = {
-        {"*\r\nTable|T|t.txt\r\nField|A|1|a.idx|\r\n", 0, 0, false},
         {"Table|T|\r\nTable|T|t.txt\r\nField|A|1|a.idx|\r\n", 1, 1, true},
         {"Field|A|1|a.idx|\r\nTable|T|t.txt\r\nField|B|x||\r\n", 1, 1, false},
         {"Table|T|t.txt\r\nField|A|1||\r\n* end\r\nField|B|2|b.idx|\r\n", 1, 1, false},
@@ -85,16 +87,30 @@ TEST(Database, SchemaEdgeCases) {
         auto database = SchemaDatabase(dir, c.schema);
         ASSERT_EQ(database->GetTableCount(), c.tables) << c.schema;
         EXPECT_TRUE(database->IsLoaded());
-        if (c.tables) EXPECT_EQ(database->GetTable(0)->GetFields().size(), c.fields) << c.schema;
+        EXPECT_EQ(database->GetTable(0)->GetFields().size(), c.fields) << c.schema;
         EXPECT_EQ(database->FirstFieldIndex() != nullptr, c.fieldIndex) << c.schema;
         EXPECT_EQ(database->IsAtEnd(), !c.fieldIndex) << c.schema;
     }
 }
 
-TEST(Database, MissingSchemaLeavesNoTablesAndIsTriedAgain) {
+// A schema that names no table, emptied or ending before its first table, is damaged: no
+// database is without a table.
+TEST(Database, ASchemaNamingNoTableIsDamaged) {
+    for (const char* schema : {"", "*\r\nTable|T|t.txt\r\nField|A|1|a.idx|\r\n", "\r\n\r\n"}) {
+        const ScratchDir dir;
+        auto database = SchemaDatabase(dir, schema);
+        EXPECT_EQ(ThrownText([&] { database->GetTableCount(); }),
+                  v5r::FileFault::Text((dir / "db.txt").string(), v5r::FileFault::Kind::kDamaged))
+            << schema;
+        EXPECT_FALSE(database->IsLoaded());
+    }
+}
+
+TEST(Database, MissingSchemaIsToldAndTriedAgain) {
     const ScratchDir dir;
     Kv::Database database("Reverse", dir.path().string(), "db.txt");
-    EXPECT_THROW(database.GetTable(0), std::out_of_range);
+    EXPECT_EQ(ThrownText([&] { database.GetTable(0); }),
+              v5r::FileFault::Text((dir / "db.txt").string(), v5r::FileFault::Kind::kMissing));
     EXPECT_FALSE(database.IsLoaded());
     std::vector<std::string> messages;
     EXPECT_FALSE(database.Validate(messages));
@@ -169,10 +185,15 @@ TEST(DBTable, ReadsRecordsByByteRange) {
         std::string text;
     } cases[] = {
         {0, 7, "AB|CD\r\n"}, {7, 7, "EF"}, {14, 3000, longRecord.substr(0, 2047)},
-        {14, -5, ""},        {-1, 4, ""},  {100000, 10, ""},
-        {3012, 100, "LL"},
+        {14, -5, ""},        {-1, 4, ""},  {3012, 100, "LL"},
     };
     for (const auto& c : cases) EXPECT_EQ(table.ReadRecord(c.offset, c.length), c.text) << c.offset;
+    // A record the file no longer reaches is a file cut since its indexes were made.
+    for (const std::int64_t offset : {3014, 100000}) {
+        EXPECT_EQ(ThrownText([&] { table.ReadRecord(offset, 10); }),
+                  v5r::FileFault::Text((dir / "t.txt").string(), v5r::FileFault::Kind::kDamaged))
+            << offset;
+    }
     table.Close();
     EXPECT_FALSE(table.IsOpen());
     EXPECT_EQ(table.ReadRecord(3, 2), "CD") << "a read outside a series reopens for itself";

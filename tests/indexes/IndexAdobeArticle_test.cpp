@@ -333,7 +333,8 @@ TEST_F(IndexAdobeArticleTest, AHitOnADamagedPageIsToldNamingTheFile) {
         }
     }
     // The guide and the electrical supplies lie on the last page.
-    const std::string unreadable = "Unable to access data at:\n\n" + pdf;
+    const std::string unreadable =
+        "Unable to access data at:\n\n" + pdf + "\n\nThe file is damaged.";
     EXPECT_EQ(told, (std::vector<std::string>{unreadable, unreadable}));
     std::sort(reached.begin(), reached.end());
     EXPECT_EQ(reached, (std::vector<std::int32_t>{0, 0, 1}));

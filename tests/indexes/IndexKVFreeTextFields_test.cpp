@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "indexes/IndexKVFreeText.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/indexes/FreeTextTesting.h"
 #include "tests/indexes/OccurrenceFiles.h"
@@ -78,13 +79,16 @@ TEST(FreeTextIndexFields, APageNumberBeyondAnyPageFailsTheSearch) {
             index.FindMatches(query, nullptr, nullptr);
             ADD_FAILURE() << "page " << page << " searched";
         } catch (const V5R_EXCEPTION& e) {
-            EXPECT_THAT(e.what(), ::testing::StartsWith("V5R_FreeTextIndex::ReadHit()")) << page;
+            EXPECT_EQ(std::string(e.what()),
+                      v5r::FileFault::Text((dir.path() / "keywords.map").string(),
+                                           v5r::FileFault::Kind::kDamaged))
+                << page;
         }
         EXPECT_EQ(index.GetResultCount(), 0u);
     }
 }
 
-// A record placed outside the listings file fails its read with the reader's text.
+// A record placed outside the listings file fails its read, telling the listings file damaged.
 TEST(FreeTextIndexFields, ARecordOutsideTheListingsFileFailsItsRead) {
     const struct {
         std::int64_t offset;
@@ -107,7 +111,9 @@ TEST(FreeTextIndexFields, ARecordOutsideTheListingsFileFailsItsRead) {
             index.GetRecordText(hits[0]);
             ADD_FAILURE() << c.offset << " " << c.length;
         } catch (const V5R_EXCEPTION& e) {
-            EXPECT_THAT(e.what(), ::testing::StartsWith("V5R_FreeTextIndex::GetData()"));
+            EXPECT_EQ(std::string(e.what()),
+                      v5r::FileFault::Text((dir.path() / "listings.dat").string(),
+                                           v5r::FileFault::Kind::kDamaged));
         }
     }
 }

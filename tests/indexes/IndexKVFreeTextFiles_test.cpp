@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "indexes/IndexKVFreeText.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/indexes/FreeTextTesting.h"
 #include "tests/indexes/ListingsReference.h"
@@ -87,8 +88,9 @@ TEST_F(FreeTextIndexFiles, AnAbsentIndexFileFailsTheSearchWithItsPath) {
     fs::remove(dir_ / "keywords.map");
     Kv::IndexKVFreeText index(ListingsIndexRecord(Folder(), 8));
     std::string query = "harbour";
-    EXPECT_EQ(MessageOf([&] { index.FindMatches(query, nullptr, nullptr); }),
-              "V5R_MapFile::Attach(). Could not open: " + (dir_ / "keywords.map").string());
+    EXPECT_EQ(
+        MessageOf([&] { index.FindMatches(query, nullptr, nullptr); }),
+        v5r::FileFault::Text((dir_ / "keywords.map").string(), v5r::FileFault::Kind::kMissing));
 }
 
 TEST_F(FreeTextIndexFiles, AnAbsentFlatFileFailsTheRecordRead) {
@@ -97,8 +99,9 @@ TEST_F(FreeTextIndexFiles, AnAbsentFlatFileFailsTheRecordRead) {
     std::string query = "harbour";
     const auto hits = index.FindMatches(query, nullptr, nullptr);
     ASSERT_FALSE(hits.empty());
-    EXPECT_EQ(MessageOf([&] { index.GetHitText(hits[0]); }),
-              "V5R_FreeTextIndex::GetData(). Could not open: " + (dir_ / "listings.dat").string());
+    EXPECT_EQ(
+        MessageOf([&] { index.GetHitText(hits[0]); }),
+        v5r::FileFault::Text((dir_ / "listings.dat").string(), v5r::FileFault::Kind::kMissing));
 }
 
 TEST_F(FreeTextIndexFiles, EmptyIndexFilesFindNothing) {
@@ -171,7 +174,9 @@ TEST_F(FreeTextIndexFiles, DamagedIndexFilesFailTheSearchAndNeverGiveOtherListin
                     EXPECT_THAT(expected, ::testing::Contains(record)) << c.damage << ": " << query;
             } catch (const V5R_EXCEPTION& e) {
                 ++failed;
-                EXPECT_THAT(e.what(), ::testing::StartsWith("V5R_")) << c.damage;
+                EXPECT_THAT(e.what(), ::testing::StartsWith("Unable to access data at:\n\n" +
+                                                            dir.path().string()))
+                    << c.damage;
             }
         }
         if (c.fails) EXPECT_GT(failed, 0) << c.damage;
@@ -193,7 +198,8 @@ TEST_F(FreeTextIndexFiles, ACutFlatFileFailsTheRecordsItLost) {
             EXPECT_THAT(expected, ::testing::Contains(index.GetRecordText(hit)));
         } catch (const V5R_EXCEPTION& e) {
             ++lost;
-            EXPECT_THAT(e.what(), ::testing::StartsWith("V5R_FreeTextIndex::GetData()"));
+            EXPECT_EQ(std::string(e.what()), v5r::FileFault::Text((dir_ / "listings.dat").string(),
+                                                                  v5r::FileFault::Kind::kDamaged));
         }
     }
     EXPECT_GT(lost, 0);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/indexes/MapFileFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -210,7 +211,8 @@ TEST_F(MapFileIndex, BookFilesMakeThisKindAndWriteItBack) {
 TEST_F(MapFileIndex, AnAbsentFileFailsEverySearchUntilItAppears) {
     const fs::path path = dir_ / "later.map";
     Kv::IndexKVMapFile index("Names", 1, 5, "enu", path.string(), "later.map", false);
-    const std::string expected = "V5R_MapFile::Attach(). Could not open: " + path.string();
+    const std::string expected =
+        v5r::FileFault::Text(path.string(), v5r::FileFault::Kind::kMissing);
     std::string query = "SMITH";
     EXPECT_EQ(ThrownText([&] { index.Search(query, nullptr, nullptr); }), expected);
     EXPECT_EQ(ThrownText([&] { index.FirstEntry(); }), expected);
@@ -278,7 +280,8 @@ TEST_F(MapFileIndex, DamagedFilesFailTheSearch) {
                     EXPECT_EQ(key.substr(0, 4), "NAME") << c.name << " " << query;
                 }
             } catch (const V5R_EXCEPTION& e) {
-                EXPECT_EQ(std::string(e.what()).rfind("V5R_MapFile::", 0), 0u) << e.what();
+                EXPECT_EQ(std::string(e.what()),
+                          v5r::FileFault::Text(path.string(), v5r::FileFault::Kind::kDamaged));
             }
         }
         std::string query = "NAME01999";

@@ -7,16 +7,19 @@
 #include <filesystem>
 
 #include "indexes/Database.h"
+#include "support/core/FileFault.h"
 #include "tests/indexes/PowerSearchFixture.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScopedLocale.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
 
 using Criteria = std::vector<Kv::IndexPowerSearch::Criterion>;
 using varolis::testing::PowerTable;
 using varolis::testing::ScratchDir;
+using varolis::testing::ThrownText;
 
 // Field positions.
 constexpr std::int32_t kName = 0;
@@ -124,7 +127,11 @@ TEST_F(IndexPowerSearchTest, CriteriaThatNoIndexNarrowAreCheckedOnTheRecords) {
     };
     for (const auto& c : cases) EXPECT_EQ(Search(c.indexed, c.plain), c.rows) << c.what;
     std::filesystem::remove(dir_ / "listings.txt");
-    EXPECT_EQ(Search({{kStreet, "PINE"}, {kName, "JONES"}}), std::vector<std::size_t>{})
+    EXPECT_EQ(
+        ThrownText([&] {
+            Search({{kStreet, "PINE"}, {kName, "JONES"}});
+        }),
+        v5r::FileFault::Text((dir_ / "listings.txt").string(), v5r::FileFault::Kind::kMissing))
         << "the 501-key criterion needs the records";
 }
 
@@ -151,23 +158,35 @@ TEST_F(IndexPowerSearchTest, AShortRecordReadsItsMissingFieldsAsEmpty) {
     }
 }
 
-TEST_F(IndexPowerSearchTest, DamagedHitsReadNoRecordAndEndNoSearch) {
-    // NAME entries that point past the end of the flat file, and one far longer than a record.
+// A NAME entry that points past the end of the flat file is a flat file cut since the indexes
+// were made: the search that reads it fails telling the flat file damaged. One far longer than
+// a record is read up to the buffer's end.
+TEST_F(IndexPowerSearchTest, AHitPastTheFlatFilesEndIsToldAsDamageAndAGiantOneIsCut) {
     const std::int64_t size =
         static_cast<std::int64_t>(std::filesystem::file_size(dir_ / "listings.txt"));
     varolis::testing::WritePointerIndex(dir_ / "NAME.idx", {"GHOST", "GIANT", "SMITH"},
                                         {size + 1000, 0, 0}, {50, 1 << 30, 30});
     database_ = varolis::testing::OpenPowerDatabase(dir_.path());
     index_ = dynamic_cast<Kv::IndexPowerSearch*>(database_->GetTable(0)->FindIndex(7));
+    const std::string damaged =
+        v5r::FileFault::Text((dir_ / "listings.txt").string(), v5r::FileFault::Kind::kDamaged);
     bool exact = false;
+    EXPECT_EQ(
+        ThrownText([&] {
+            index_->SearchByCriteria({{kName, "G"}}, &exact, nullptr, {{kCommunityNumber, "EAST"}});
+        }),
+        damaged);
     std::vector<Kv::IndexHit> hits;
-    EXPECT_NO_THROW(hits = index_->SearchByCriteria({{kName, "G"}}, &exact, nullptr,
+    EXPECT_NO_THROW(hits = index_->SearchByCriteria({{kName, "GI"}}, &exact, nullptr,
                                                     {{kCommunityNumber, "EAST"}}));
     ASSERT_EQ(hits.size(), 1u) << "the giant record is read up to the buffer's end";
     EXPECT_EQ(hits[0].GetEntry(), 0);
     index_->OpenTable();
     EXPECT_EQ(index_->GetRecordText(hits[0]).size(), 2047u);
-    EXPECT_EQ(index_->GetRecordText(Kv::IndexHit(static_cast<std::int32_t>(size) + 1000, 50)), "");
+    EXPECT_EQ(ThrownText([&] {
+                  index_->GetRecordText(Kv::IndexHit(static_cast<std::int32_t>(size) + 1000, 50));
+              }),
+              damaged);
     index_->CloseTable();
 }
 

@@ -10,6 +10,7 @@
 #include "book/Book.h"
 #include "book/sections/Section.h"
 #include "indexes/IndexKVMapFile.h"
+#include "support/core/FileFault.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/testing/Thrown.h"
 
@@ -39,8 +40,9 @@ TEST(CatalogueIndexes, ALineWithoutAFileFailsOnlyItsOwnSearch) {
     EXPECT_EQ(archive.FirstIndex()->GetWrittenFileName(), "");
     Kv::PageLocation location;
     EXPECT_TRUE(archive.FindInIndexes(2, "Bakers", location));
-    EXPECT_EQ(ThrownText([&] { archive.FindInIndexes(9, "Bakers", location); }),
-              "V5R_MapFile::Attach(). Could not open: " + (dir / "books").string() + "/");
+    EXPECT_EQ(
+        ThrownText([&] { archive.FindInIndexes(9, "Bakers", location); }),
+        v5r::FileFault::Text((dir / "books").string() + "/", v5r::FileFault::Kind::kUnreadable));
     ASSERT_TRUE(archive.Save(v5r::Version("4.2.0")));
     EXPECT_NE(ScratchDir::Read(archive.GetFilePath()).find("\r\nBookmarks|9|3|\r\n"),
               std::string::npos);

@@ -9,6 +9,7 @@
 #include "pdf/document/PdfDocument.h"
 #include "platform/shell/UserFolders.h"
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
 #include "support/core/MD5.h"
 #include "support/core/Paths.h"
 #include "support/online/V5R_HttpProtocol.h"
@@ -57,15 +58,22 @@ bool KvDoc::OnOpenDocument(const std::string& path) {
         return Open(path);
     } catch (const std::string& error) {
         KvAskTellDlg(kMessageBox, nullptr).Tell(app_.GuardMessage(error));
+    } catch (const v5r::FileFault& fault) {
+        KvAskTellDlg(kMessageBox, nullptr).Tell(fault.what());
     } catch (const std::exception& error) {
         v5r::Log(std::string("KvDoc::OnOpenDocument: ") + error.what());
-        KvAskTellDlg(kMessageBox, nullptr)
-            .Tell("Unable to access data at:\n\n" + (catalogue_ ? catalogue_->GetPath() : ""));
+        KvAskTellDlg(kMessageBox, nullptr).Tell(CatalogueFailure(path));
     } catch (...) {
-        KvAskTellDlg(kMessageBox, nullptr)
-            .Tell("Unable to access data at:\n\n" + (catalogue_ ? catalogue_->GetPath() : ""));
+        KvAskTellDlg(kMessageBox, nullptr).Tell(CatalogueFailure(path));
     }
     return false;
+}
+
+// The text telling a catalogue that could not be opened for a failure that names no file: the
+// whole path or address of the catalogue, an online one not cut to its server.
+std::string KvDoc::CatalogueFailure(const std::string& path) const {
+    const std::string& shown = catalogue_ ? catalogue_->GetFilePath() : path;
+    return v5r::FileFault::Text(shown, v5r::FileFault::Kind::kUnreadable);
 }
 
 void KvDoc::TakeArgs(std::string& path) {

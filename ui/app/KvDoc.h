@@ -42,6 +42,7 @@ public:
     static std::string CopyIcon(const std::string& iconFile, const std::string& folder);
 
 private:
+    std::string CatalogueFailure(const std::string& path) const;
     // False when the open fails quietly: an upgrade was offered, or the welcome was cancelled.
     bool Open(const std::string& path);
     void TakeArgs(std::string& path);

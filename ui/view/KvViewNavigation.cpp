@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int kNoSuchPage = 305;
-constexpr const char* kUnreadableData = "Unable to access data at:\n\n";
 constexpr double kZoomOutStep = 0.7518796992481203;
 
 // The index of the book the document asked for, else of the default book, else 0.
@@ -131,13 +130,14 @@ bool KvView::GoToRequestedHeading() {
 std::shared_ptr<Kv::Document> KvView::OpenSectionDocument(Kv::Section& section) {
     auto* pdf = dynamic_cast<Kv::SectionPDF*>(&section);
     if (!pdf) return section.GetDocument(false);
+    std::exception_ptr failure;
     try {
         std::shared_ptr<Kv::Document> document = pdf->GetDocument(false);
         if (document && pdf->IsOpened()) return document;
     } catch (...) {
-        // Told below with the file's name.
+        failure = std::current_exception();
     }
-    throw V5R_EXCEPTION(kUnreadableData + pdf->GetPdfPath());
+    throw V5R_EXCEPTION(FileFailureText(failure, pdf->GetPdfPath()));
 }
 
 bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
@@ -283,7 +283,7 @@ bool KvView::ReadsPageParts(std::int32_t page, const std::function<void(Kv::Page
 // box shows the page shown again.
 void KvView::TellUnreadablePage(const std::exception_ptr& error) {
     const auto* pdf = dynamic_cast<const Kv::SectionPDF*>(section_);
-    Tell(pdf ? kUnreadableData + pdf->GetPdfPath() : FailureText(error, book_));
+    Tell(pdf ? FileFailureText(error, pdf->GetPdfPath()) : FailureText(error, book_));
     ShowPageLabel();
 }
 

@@ -1,11 +1,10 @@
 #include "ui/view/ViewFailureTexts.h"
 
 #include "book/Book.h"
-#include "support/core/V5R_Exception.h"
+#include "support/core/FileFault.h"
 
 namespace {
 
-constexpr const char* kUnreadableBook = "Unable to access data at:\n\n";
 constexpr const char* kInternalError = "Internal Application Error";
 
 }  // namespace
@@ -15,7 +14,8 @@ constexpr const char* kInternalError = "Internal Application Error";
 // is no message for a user, so such a failure names the book whose data could not be read.
 std::string FailureText(const std::exception_ptr& error, const Kv::Book* book) {
     const std::string unreadable =
-        book ? kUnreadableBook + book->GetFolder() : std::string(kInternalError);
+        book ? v5r::FileFault::Text(book->GetFolder(), v5r::FileFault::Kind::kUnreadable)
+             : std::string(kInternalError);
     try {
         std::rethrow_exception(error);
     } catch (const V5R_EXCEPTION& thrown) {
@@ -31,5 +31,24 @@ std::string FailureText(const std::exception_ptr& error, const Kv::Book* book) {
 
 // The text that tells a book file that cannot be read, naming the file.
 std::string BookFileFailure(const Kv::Book& book) {
-    return kUnreadableBook + book.GetFolder() + book.GetFileName();
+    return v5r::FileFault::Text(book.GetFolder() + book.GetFileName(),
+                                v5r::FileFault::Kind::kDamaged);
+}
+
+// The text of an error thrown while the file at path was read (none when the file read as no
+// document): the file's own fault when the reader told one, else the file is missing or, being
+// there, damaged.
+std::string FileFailureText(const std::exception_ptr& error, const std::string& path) {
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const v5r::FileFault& fault) {
+            return fault.what();
+        } catch (...) {
+            // Told by the file's state below.
+        }
+    }
+    const v5r::FileFault opened = v5r::FileFault::NotOpened(path);
+    if (opened.GetKind() == v5r::FileFault::Kind::kMissing) return opened.what();
+    return v5r::FileFault::Text(path, v5r::FileFault::Kind::kDamaged);
 }

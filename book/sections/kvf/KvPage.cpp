@@ -7,7 +7,7 @@
 
 #include "book/sections/RecordScanner.h"
 #include "support/core/Ascii.h"
-#include "support/core/V5R_Exception.h"
+#include "support/core/FileFault.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace KVF {
@@ -248,7 +248,7 @@ std::int32_t KvPage::Load(std::int32_t kind, const std::string& prefix,
     V5R_Fstream in(path, std::ios::in | std::ios::binary);
     if (!in.is_open())
         in.open(PagePath(prefix, pageNumber, "pls"), std::ios::in | std::ios::binary);
-    if (!in.is_open()) throw V5R_EXCEPTION("KVF::KvPage::Load(). Could not open: " + path);
+    if (!in.is_open()) throw v5r::FileFault::NotOpened(path);
     relativeTotal_ = 0;
     ForEachRecord(in,
                   [this](std::string_view tag, std::string_view line) { ReadPageLine(tag, line); });
@@ -260,7 +260,7 @@ void KvPage::ReadHeader(const std::string& path) {
     fonts_.clear();
     header_ = PageHeader{};
     V5R_Fstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) throw V5R_EXCEPTION("KVF::KvPage::ReadHeader(). Could not open: " + path);
+    if (!in.is_open()) throw v5r::FileFault::NotOpened(path);
     ForEachRecord(
         in, [this](std::string_view tag, std::string_view line) { ReadHeaderLine(tag, line); });
     headerRead_ = true;

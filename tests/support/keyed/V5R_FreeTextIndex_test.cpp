@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/core/BigEndian.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/support/keyed/FreeTextFixture.h"
 #include "tests/testing/ScratchDir.h"
@@ -247,8 +248,8 @@ TEST_F(FreeText, MissingDataFileThrowsTheOpenText) {
         index.GetData(0, 1);
         FAIL();
     } catch (const V5R_EXCEPTION& e) {
-        EXPECT_EQ(std::string(e.what()), "V5R_FreeTextIndex::GetData(). Could not open: " +
-                                             (dir_ / "missing.dat").string());
+        EXPECT_EQ(std::string(e.what()), v5r::FileFault::Text((dir_ / "missing.dat").string(),
+                                                              v5r::FileFault::Kind::kMissing));
     }
 }
 

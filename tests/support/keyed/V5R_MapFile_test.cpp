@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/core/BigEndian.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/keyed/V5R_Index.h"
 #include "tests/testing/ScratchDir.h"
@@ -532,7 +533,8 @@ TEST(V5R_MapFile, MissingFileThrowsTheOpenText) {
         map.Attach("/nonexistent/index.map", 0);
         FAIL();
     } catch (const V5R_EXCEPTION& e) {
-        EXPECT_STREQ(e.what(), "V5R_MapFile::Attach(). Could not open: /nonexistent/index.map");
+        EXPECT_EQ(std::string(e.what()),
+                  v5r::FileFault::Text("/nonexistent/index.map", v5r::FileFault::Kind::kMissing));
     }
     EXPECT_FALSE(map.IsAttached());
 }
@@ -565,6 +567,11 @@ protected:
 
     fs::path Write(const std::string& bytes) { return dir_.Write("damaged.map", bytes); }
 
+    std::string DamagedText() const {
+        return v5r::FileFault::Text((dir_ / "damaged.map").string(),
+                                    v5r::FileFault::Kind::kDamaged);
+    }
+
     // Attaches and then reads every record; answers whether the file was refused cleanly.
     bool Refused(const std::string& bytes) {
         V5R_MapFile map;
@@ -572,15 +579,13 @@ protected:
             map.Attach(Write(bytes).string(), 0);
         } catch (const V5R_EXCEPTION& e) {
             // The file opened, so the text says it is damaged, naming it.
-            EXPECT_EQ(std::string(e.what()),
-                      "V5R_MapFile::Attach(). The file is damaged: " + (dir_ / "damaged.map").string());
+            EXPECT_EQ(std::string(e.what()), DamagedText());
             return true;
         }
         try {
             for (int n = 1; map.IsValidRecord(n); ++n) map.GetKey(n);
         } catch (const V5R_EXCEPTION& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "V5R_MapFile::Attach(). The file is damaged: " + (dir_ / "damaged.map").string());
+            EXPECT_EQ(std::string(e.what()), DamagedText());
             return true;
         }
         return false;

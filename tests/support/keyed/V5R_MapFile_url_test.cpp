@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/keyed/V5R_FreeTextIndex.h"
 #include "support/keyed/V5R_MapFile.h"
@@ -217,14 +218,14 @@ TEST(V5R_MapFileOnline, MessagesLeaveOutCredentials) {
     };
     V5R_MapFile map;
     EXPECT_EQ(message([&] { map.Attach(server.UrlWithCredentials("/missing"), 0); }),
-              "V5R_MapFile::Attach(). Could not open: " + shown);
+              v5r::FileFault::Text(shown, v5r::FileFault::Kind::kUnreadable));
     V5R_FreeTextIndex index;
     auto files = varolis::testing::BuildFreeText(
         dir, {MakeListing("JOE'S DINER|12 MAIN STREET|", "JOES DINER 12 MAIN STREET")}, -1,
         "words");
     index.Open(files.occurrences.string(), server.UrlWithCredentials("/missing"), "");
     EXPECT_EQ(message([&] { index.GetData(0, 4); }),
-              "V5R_FreeTextIndex::GetData(). Could not open: " + shown);
+              v5r::FileFault::Text(shown, v5r::FileFault::Kind::kUnreadable));
 
     ASSERT_TRUE(map.Attach(server.UrlWithCredentials("/names.map"), 0));
     server.Cut();

@@ -60,7 +60,9 @@ TEST(DamagedBook, ABookFileCutShortOrOverwrittenIsToldNamingTheFile) {
         });
         ASSERT_TRUE(sample.Open());
         PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the damage to be told");
-        EXPECT_EQ(Lower(told), Lower("Unable to access data at:\n\n" + file.string())) << told;
+        EXPECT_EQ(Lower(told), Lower("Unable to access data at:\n\n" + file.string() +
+                                     "\n\nThe file is damaged."))
+            << told;
     }
 }
 
@@ -83,7 +85,9 @@ TEST(DamagedBook, GarbledBytesInABookFileAreToldWithTheFileAndTheOtherSectionsSh
     });
     ASSERT_TRUE(sample.Open("yel", "Linearised Listings"));
     PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the damage to be told");
-    EXPECT_EQ(Lower(told), Lower("Unable to access data at:\n\n" + file.string())) << told;
+    EXPECT_EQ(Lower(told),
+              Lower("Unable to access data at:\n\n" + file.string() + "\n\nThe file is damaged."))
+        << told;
     KvView& view = *sample.frame->GetView();
     std::vector<std::string> sections;
     for (std::size_t i = 0; i < view.GetCurrentBook()->GetSectionCount(); ++i)

@@ -90,15 +90,19 @@ TEST(Document, AStartOnAMissingCatalogueEndsWithoutAWindow) {
     EXPECT_EQ(message.rfind("Unable to access data at:", 0), 0u) << message;
 }
 
-// A catalogue file at a server's root that cannot be reached is told naming the server, not
-// the bare scheme. Nothing listens on the discard port of the loopback address.
-TEST(Document, AnUnreachableCatalogueAtAServersRootIsToldWithTheAddress) {
-    std::string message;
-    AnswerMessage(message);
-    EXPECT_FALSE(
-        KvApp::Get().InitInstance(KvCommandLine::Parse({"-d", "http://127.0.0.1:9/x.kva"})));
-    EXPECT_EQ(KvApp::Get().GetFrame(), nullptr);
-    EXPECT_EQ(message, "Unable to access data at:\n\nhttp://127.0.0.1:9/");
+// A catalogue file on a server that cannot be reached is told by its whole address, not cut to
+// the server, and that it cannot be read. Nothing listens on the discard port of the loopback
+// address.
+TEST(Document, AnUnreachableCatalogueIsToldWithItsWholeAddress) {
+    for (const std::string address :
+         {"http://127.0.0.1:9/x.kva", "http://127.0.0.1:9/books/2026/_bksinst.kva"}) {
+        std::string message;
+        AnswerMessage(message);
+        EXPECT_FALSE(KvApp::Get().InitInstance(KvCommandLine::Parse({"-d", address})));
+        EXPECT_EQ(KvApp::Get().GetFrame(), nullptr);
+        EXPECT_EQ(message,
+                  "Unable to access data at:\n\n" + address + "\n\nThe file cannot be read.");
+    }
 }
 
 TEST(Document, TheCataloguesIconIsCopiedUnderAHashedNameAndOnlyWhenItIsAnImage) {

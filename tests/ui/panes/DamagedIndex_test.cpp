@@ -15,6 +15,7 @@
 #include <string>
 
 #include "book/sections/Section.h"
+#include "support/core/FileFault.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/testing/ModalAnswers.h"
@@ -38,7 +39,7 @@ using Tabs::Directories::ShadeForVEDARSearch;
 constexpr int kMessageText = 1096;
 
 std::string DamagedText(const fs::path& file) {
-    return "V5R_MapFile::Attach(). The file is damaged: " + file.string();
+    return v5r::FileFault::Text(file.string(), v5r::FileFault::Kind::kDamaged);
 }
 
 class DamagedIndexTest : public CopiedSampleTest {

@@ -88,7 +88,8 @@ protected:
 };
 
 TEST_F(DamagedPage, EveryRoadToItTellsTheDamageNamingTheFileAndStaysOnThePageShown) {
-    const std::string expected = "Unable to access data at:\n\n" + sample.YellowPdf().string();
+    const std::string expected =
+        "Unable to access data at:\n\n" + sample.YellowPdf().string() + "\n\nThe file is damaged.";
     const struct Road {
         const char* name;
         std::function<void()> before;

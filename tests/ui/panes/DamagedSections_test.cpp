@@ -107,6 +107,7 @@ protected:
 
 TEST_F(DamagedSections, ADamagedOrChangedSectionFileIsAFailedOrANewOpenNeverTheEnd) {
     const std::string unreadable = "Unable to access data at:\n\n";
+    const std::string damaged = "\n\nThe file is damaged.";
     ExpectTold();
     OpenByTitle("Harbour City White Pages");
     ASSERT_EQ(ModalAnswers::Instance().Pending(), 0u) << "the cut white pages were not told";
@@ -116,8 +117,8 @@ TEST_F(DamagedSections, ADamagedOrChangedSectionFileIsAFailedOrANewOpenNeverTheE
     ASSERT_EQ(ModalAnswers::Instance().Pending(), 0u) << "the guide's garbage was not told";
     EXPECT_EQ(ShownBook(), "yel");
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0], unreadable + white.string());
-    EXPECT_EQ(told[1], unreadable + guide.string());
+    EXPECT_EQ(told[0], unreadable + white.string() + damaged);
+    EXPECT_EQ(told[1], unreadable + guide.string() + damaged);
 
     OpenByTitle("Harbour City Yellow Pages");
     EXPECT_EQ(ShownBook(), "yel");
@@ -144,7 +145,8 @@ TEST(DamagedDefaultSection, TheBookOpensOnAnotherSectionAndTheSectionBoxReachesT
     });
     ASSERT_TRUE(sample.Open("yel", "Linearised Listings"));
     PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the damage to be told");
-    EXPECT_EQ(told, std::vector<std::string>{"Unable to access data at:\n\n" + listings.string()});
+    EXPECT_EQ(told, std::vector<std::string>{"Unable to access data at:\n\n" + listings.string() +
+                                             "\n\nThe file is damaged."});
     KvView& view = *sample.frame->GetView();
     ASSERT_NE(view.GetCurrentBook(), nullptr);
     EXPECT_EQ(view.GetCurrentBook()->GetCode(), "yel");

@@ -151,7 +151,9 @@ TEST_F(AppLinks, ALinkToASectionWhosePdfCannotBeReadIsToldAndTheViewStays) {
         CatchTold();
         Follow(row);
         EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u) << row;
-        EXPECT_EQ(told, "Unable to access data at:\n\n" + guide.string()) << row;
+        EXPECT_EQ(told,
+                  "Unable to access data at:\n\n" + guide.string() + "\n\nThe file is damaged.")
+            << row;
         EXPECT_EQ(view().GetSection()->GetName(), "Guide Links") << row;
         EXPECT_EQ(view().GetHistory().GetCurrent().pageIndex, page) << row;
         EXPECT_TRUE(view().GetPageControl()->IsShownOnScreen()) << row;

@@ -70,14 +70,17 @@ void KeepUpperCase(wxWindow& box) {
     });
 }
 
-Kv::DBTable* TableOf(Kv::Book& book, std::size_t position) {
+// The first table of the book's database at position; null when the book has none, and with
+// failure the text telling why when the database's schema cannot be read.
+Kv::DBTable* TableOf(Kv::Book& book, std::size_t position, std::string& failure) {
     const std::shared_ptr<Kv::BookImages> images = book.GetImages();
     if (!images || images->databases.size() <= position) return nullptr;
     auto* database = dynamic_cast<Kv::Database*>(images->databases[position].database.get());
     if (!database) return nullptr;
     try {
         return database->GetTable(0);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        failure = error.what();
         return nullptr;
     }
 }
@@ -119,8 +122,8 @@ void ShadeForReverseSearch::OnInitPane() {
     }
     Kv::Book* book = view_.GetCurrentBook();
     if (book) {
-        residence_ = TableOf(*book, 0);
-        business_ = TableOf(*book, 1);
+        residence_ = TableOf(*book, 0, residenceFailure_);
+        business_ = TableOf(*book, 1, businessFailure_);
     }
     maximumHeight = GetSize().GetHeight();
     BindControls();
@@ -425,44 +428,58 @@ void ShadeForReverseSearch::OnSearch() {
     view_.SetResultCountText(wxS("0"));
     view_.EnableReversePaneControlA(false);
     view_.EnableReversePaneControlB(false);
-    // Without the chosen table or its index nothing can be searched: as with empty criteria.
+    // Without the chosen table or its index nothing can be searched: as with empty criteria;
+    // a table whose schema could not be read is told.
     if (!index || BuildCriteria().empty()) {
         view_.SetResultCountText(wxS(" "));
+        const std::string& failure = Business() ? businessFailure_ : residenceFailure_;
+        if (!index && !failure.empty() && !BuildCriteria().empty()) Tell(failure);
         return;
     }
     RunSearch(*index);
 }
 
+void ShadeForReverseSearch::Tell(const std::string& text) {
+    KvAskTellDlg(kMessageBox, this).Tell(text);
+}
+
 void ShadeForReverseSearch::RunSearch(Kv::IndexPowerSearch& index) {
+    std::vector<Kv::IndexHit> hits;
+    try {
+        if (!FindHits(index, hits)) return;
+    } catch (const v5r::V5R_INTERRUPT_EXCEPTION&) {
+        return EndSearch(index);
+    } catch (const std::exception& error) {
+        // A damaged index or record file is told naming the file; the pane stays usable.
+        EndSearch(index);
+        return Tell(error.what());
+    }
+    if (!hits.empty()) return StartFill(index, std::move(hits));
+    view_.SetResultCountText(CountText(0, 0));
+    view_.SetSearchProgress(0);
+    Tell(UiResources::LoadString(kNoMatch));
+    EndSearch(index);
+}
+
+// Opens the table and finds the records the criteria match; false when the user called off a
+// broad search.
+bool ShadeForReverseSearch::FindHits(Kv::IndexPowerSearch& index, std::vector<Kv::IndexHit>& hits) {
     const std::vector<Criterion> criteria = BuildCriteria();
     index.OpenTable();
     if (index.IsBroadSearch(criteria, kBroadThreshold)) {
         KvAskTellDlg ask(kMessageBox, this);
         if (ask.AskContinue(UiResources::LoadString(kBroadWarning)) != KvSkinDlg::IDYES) {
             index.CloseTable();
-            return;
+            return false;
         }
     }
     view_.GetListings().GetFlags().searchIdle = false;
     FindWindow(kSearch)->Disable();
     view_.GetListings().GetResultList()->Refresh();
     view_.GetListings().GetResultList()->Update();
-    std::vector<Kv::IndexHit> hits;
-    try {
-        wxBusyCursor wait;
-        hits = index.FindByCriteria(criteria, nullptr, nullptr);
-    } catch (const v5r::V5R_INTERRUPT_EXCEPTION&) {
-        EndSearch(index);
-        return;
-    } catch (...) {
-        EndSearch(index);
-        throw;
-    }
-    if (!hits.empty()) return StartFill(index, std::move(hits));
-    view_.SetResultCountText(CountText(0, 0));
-    view_.SetSearchProgress(0);
-    KvAskTellDlg(kMessageBox, this).Tell(UiResources::LoadString(kNoMatch));
-    EndSearch(index);
+    wxBusyCursor wait;
+    hits = index.FindByCriteria(criteria, nullptr, nullptr);
+    return true;
 }
 
 void ShadeForReverseSearch::StartFill(Kv::IndexPowerSearch& index, std::vector<Kv::IndexHit> hits) {
@@ -491,8 +508,31 @@ void ShadeForReverseSearch::FillStep() {
         view_.SetResultCountText(CountText(fill.next, total));
         return EndSearch(*fill.index);
     }
-    const auto start = std::chrono::steady_clock::now();
     const std::size_t first = fill.next;
+    try {
+        AddRows(fill, list);
+    } catch (const std::exception& error) {
+        // A record file cut or emptied since its indexes were made: the rows added so far stay
+        // and the file is told.
+        list.SetItemCount(list.GetRowCount());
+        view_.SetResultCountText(CountText(fill.next, total));
+        EndSearch(*fill.index);
+        return Tell(error.what());
+    }
+    view_.SetSearchProgress(static_cast<int>(fill.next * 100 / total));
+    const bool blockDone = fill.next % kBlock == 0 || fill.next == total;
+    view_.SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total)
+                                       : CountText(fill.next, total));
+    RefreshFilledRows(list, first, fill.next);
+    if (fill.next == total) return EndSearch(*fill.index);
+    CallAfter(&ShadeForReverseSearch::FillStep);
+}
+
+// Adds the rows of one step: up to the end of a block of records, the first screenful, or the
+// step's time.
+void ShadeForReverseSearch::AddRows(Fill& fill, ReverseListCtrl& list) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t total = fill.hits.size();
     do {
         if (fill.next % kBlock == 0) {
             const std::size_t end = std::min(fill.next + kBlock, total);
@@ -504,13 +544,6 @@ void ShadeForReverseSearch::FillStep() {
         ++fill.next;
     } while (fill.next < total && fill.next % kBlock != 0 && fill.next != kFirstPaint &&
              std::chrono::steady_clock::now() - start < kStepTime);
-    view_.SetSearchProgress(static_cast<int>(fill.next * 100 / total));
-    const bool blockDone = fill.next % kBlock == 0 || fill.next == total;
-    view_.SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total)
-                                       : CountText(fill.next, total));
-    RefreshFilledRows(list, first, fill.next);
-    if (fill.next == total) return EndSearch(*fill.index);
-    CallAfter(&ShadeForReverseSearch::FillStep);
 }
 
 void ShadeForReverseSearch::RefreshFilledRows(ReverseListCtrl& list, std::size_t from,

@@ -97,8 +97,11 @@ private:
     bool Business() const;
     wxString Text(int id) const;
     void RunSearch(Kv::IndexPowerSearch& index);
+    bool FindHits(Kv::IndexPowerSearch& index, std::vector<Kv::IndexHit>& hits);
+    void Tell(const std::string& text);
     void StartFill(Kv::IndexPowerSearch& index, std::vector<Kv::IndexHit> hits);
     void FillStep();
+    void AddRows(Fill& fill, MFC_Controls::ReverseListCtrl& list);
     // Repaints the list when rows from..to (the rows one step added) show in it.
     void RefreshFilledRows(MFC_Controls::ReverseListCtrl& list, std::size_t from, std::size_t to);
     bool FillStopped();
@@ -108,6 +111,9 @@ private:
     KvView& view_;
     Kv::DBTable* residence_ = nullptr;
     Kv::DBTable* business_ = nullptr;
+    // Why a table is missing when its database's schema could not be read.
+    std::string residenceFailure_;
+    std::string businessFailure_;
     Kv::ListingAbbreviations abbreviations_;
     std::string country_;
     int rightMargin_ = 0;
