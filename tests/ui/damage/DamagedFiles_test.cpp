@@ -289,9 +289,9 @@ TEST_P(DamagedFiles, TheWindowGoesOnAndTellsTheFile) {
 // clang-format off
 const Case kCases[] = {
     // The catalogue's and the book's own files, read at the start.
-    {"CatalogueRemoved", "books/_BKSINST.KVA", Damage::kRemoved, Action::kStart, "yel", "Yellow Pages", "", Outcome::kToldAtStart},
-    {"BookFileCut", "books/yel26/YEL26.KVB", Damage::kCut, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
-    {"BookFileEmptied", "books/yel26/YEL26.KVB", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
+    {"CatalogueRemoved", "books/_bksinst.kva", Damage::kRemoved, Action::kStart, "yel", "Yellow Pages", "", Outcome::kToldAtStart},
+    {"BookFileCut", "books/yel26/yel26.kvb", Damage::kCut, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
+    {"BookFileEmptied", "books/yel26/yel26.kvb", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     {"BookFileRemoved", "books/KVF26/KVF26.kvb", Damage::kRemoved, Action::kStart, "KVF", "Residence", "", Outcome::kTold},
     {"SectionPdfCut", "books/yel26/yellow/yellow.pdf", Damage::kCut, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     {"SectionPdfEmptied", "books/yel26/yellow/yellow.pdf", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
