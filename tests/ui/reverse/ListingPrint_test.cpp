@@ -71,7 +71,9 @@ protected:
     }
 
     wxWindow& ToolbarButton(int id) { return *view().FindWindow(id); }
-    wxString SelectedCount() { return view().GetToolbar().GetCountLabel(1)->GetLabel(); }
+    wxString SelectedCount() {
+        return wxString::FromUTF8(view().GetToolbar().GetCountLabel(1)->GetText());
+    }
     void ClickInDialog(wxDialog& dialog, int id) {
         wxWindow& control = *dialog.FindWindow(id);
         const wxRect rect = control.GetScreenRect();
