@@ -19,6 +19,7 @@
 #include "tests/testing/Process.h"
 #include "tests/ui/reverse/ReverseFixture.h"
 #include "tests/ui/testing/PrintToFile.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/dialogs/CDlgPrintSetDlg.h"
 #include "ui/listings/ListingLabels.h"
 
