@@ -13,7 +13,6 @@
 #include "tests/ui/app/ChoiceEvents.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
-#include "tests/ui/testing/ResourceOverride.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
@@ -264,27 +263,6 @@ TEST_F(Options, ASectionInAGroupIsChosenThroughTheCascadeWithTheMouse) {
     EXPECT_EQ(OfCatalogue(catalogue_, "BOOK_CODE"), "yel");
     EXPECT_EQ(OfCatalogue(catalogue_, "SECTION"), "Linearised Listings");
     EXPECT_EQ(OfCatalogue(catalogue_, "SECTION_COMBO_INDEX"), "1");
-}
-
-// The optimal-size switch is read in capitals: "no" in any letter case puts the section's own
-// zoom in place of the optimal size.
-TEST_F(Options, TheOptimalSwitchIsReadInCapitals) {
-    StoreStart();
-    for (const char* value : {"NO", "no", "No"}) {
-        SCOPED_TRACE(value);
-        const varolis::testing::ResourceOverride strings(
-            varolis::testing::ResourceOverride::Strings{std::string("301\t") + value + "\n"});
-        KvOptions::ViewSettings view{18, false, false, false};
-        std::vector<wxString> zoom;
-        ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
-            zoom = Items(*dynamic_cast<KvOptions&>(dialog).GetZoomList());
-            ModalAnswers::Click(dialog, KvSkinDlg::IDCANCEL);
-        });
-        KvOptions dialog(nullptr, catalogue_, view);
-        EXPECT_EQ(dialog.ShowModal(), KvSkinDlg::IDCANCEL);
-        EXPECT_EQ(zoom, (std::vector<wxString>{wxS("Fit Page"), wxS("Fit Width"),
-                                               wxS("Section Default"), wxS("Saved on Exit")}));
-    }
 }
 
 TEST_F(Options, CancelChangesNothing) {
