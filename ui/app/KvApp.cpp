@@ -108,6 +108,7 @@ bool KvApp::InitInstance(const KvCommandLine& commandLine) {
     if (smallScreen_) frame_->Maximize();
     frame_->Show();
     frame_->Update();
+    frame_->GetView()->FocusResultsOnReverseSearch();
     return true;
 }
 

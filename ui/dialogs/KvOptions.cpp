@@ -166,7 +166,8 @@ void KvOptions::FillZoom() {
     std::vector<std::string> names = v5r::Split(app.LoadString(kZoomNames), ";");
     const std::string& type = app.GetBookTypeText();
     if (names.size() > 2 &&
-        (app.LoadString(kOptimalSwitch) == "NO" || type == "catalog" || type == "textbook")) {
+        (v5r::AsciiUpperCopy(app.LoadString(kOptimalSwitch)) == "NO" || type == "catalog" ||
+         type == "textbook")) {
         names[2] = app.LoadString(kSectionDefault);
     }
     for (const std::string& name : names) GetZoomList()->Append(wxString::FromUTF8(name));

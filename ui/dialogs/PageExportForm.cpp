@@ -52,11 +52,13 @@ constexpr std::int32_t kLogHeading = 13;
 constexpr std::int32_t kLogCover = 14;
 constexpr std::int32_t kLogRange = 17;
 
-// A string-table format with its one %s, as a buffer of 256 characters holds it.
+// The string with its first %s replaced by the text, whole; a publisher's string is never a
+// format, so any other '%' in it shows as it is.
 std::string Formatted(int id, const std::string& text) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, UiResources::LoadString(id).c_str(), text.c_str());
-    return buffer;
+    std::string formatted = UiResources::LoadString(id);
+    const std::size_t at = formatted.find("%s");
+    if (at != std::string::npos) formatted.replace(at, 2, text);
+    return formatted;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -222,9 +224,10 @@ void PageExportForm::OnTypeChanged() {
         for (int id : {kFrom, kTo, kFromLabel, kToLabel, kTotal}) {
             if (wxWindow* control = Control(id)) control->Show();
         }
-        // The count, not the last page's label: a section that ends on a cover or an
-        // insert ("B-1") would otherwise claim a label as its size.
-        SetText(kTotal, Formatted(kTotalPages, std::to_string(document_->GetPageCount())));
+        std::string last;
+        document_->GetPageLabel(document_->GetPageCount() - 1, last);
+        std::erase(last, ' ');
+        SetText(kTotal, Formatted(kTotalPages, last));
     }
     SetText(kDescription, description);
 }

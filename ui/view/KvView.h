@@ -246,6 +246,8 @@ public:
     void EnableReversePaneControlA(bool enable);
     void EnableReversePaneControlB(bool enable);
     void ShowResultList();
+    // On the Reverse Search tab: the focus goes back to the result list in the page area.
+    void FocusResultsOnReverseSearch();
 
     // What production asks (KvViewProduction.cpp).
     void EndProductionTools();

@@ -27,7 +27,8 @@ std::unique_ptr<wxMenu> KvView::MakeViewMenu() {
     std::string type = app_.GetBookTypeText();
     v5r::ToAsciiLower(type);
     const bool pageDescription = sectionDocument_ && sectionDocument_->IsPageDescription();
-    const bool optimal = UiResources::LoadString(kOptimalSwitch) != "NO" && type != "catalog" &&
+    const bool optimal = v5r::AsciiUpperCopy(UiResources::LoadString(kOptimalSwitch)) != "NO" &&
+                         type != "catalog" &&
                          type != "textbook" && !pageDescription;
     const bool facing = !pageDescription && (!section_ || section_->IsFacingPagesAllowed());
     auto menu = std::make_unique<wxMenu>();

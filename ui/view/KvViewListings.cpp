@@ -1,6 +1,5 @@
 // KvView: the reverse search's lists (ViewListings) in the page area, the count label beside
 // them and the toolbar commands on the selected listings.
-#include <wx/stattext.h>
 
 #include <algorithm>
 
@@ -8,6 +7,7 @@
 #include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/skin/BannerWnd.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/view/KvView.h"
 
 void KvView::CreateListingChildren() {
@@ -18,10 +18,12 @@ void KvView::CreateListingChildren() {
 
 // The row-count label beside button 1032.
 void KvView::SetResultCountText(const wxString& text) {
-    toolbar_->GetCountLabel(0)->SetLabel(text);
+    toolbar_->GetCountLabel(0)->SetText(text.utf8_string());
 }
 
-wxString KvView::GetResultCountText() const { return toolbar_->GetCountLabel(0)->GetLabel(); }
+wxString KvView::GetResultCountText() const {
+    return wxString::FromUTF8(toolbar_->GetCountLabel(0)->GetText());
+}
 
 // The banner strip's progress bar, at most 100.
 void KvView::SetSearchProgress(int percent) { banners_->SetProgressPos(std::min(percent, 100)); }
@@ -67,11 +69,16 @@ void KvView::PrintListings() {
     listings_->GetResultList()->Refresh();
 }
 
+void KvView::FocusResultsOnReverseSearch() {
+    if (!listings_ || !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kReverseSearch)
+        return;
+    listings_->FocusResults();
+}
+
 // On the Reverse Search tab: the selected-count label beside button 1037.
 void KvView::UpdateSelectedCount() {
     if (!listings_ || !tabs_ || tabs_->KindAt(tabs_->GetCurSel()) != ViewTabs::kReverseSearch)
         return;
-    const wxString count = wxString::FromUTF8(std::to_string(listings_->SelectedCount()));
-    if (toolbar_->GetCountLabel(1)->GetLabel() != count)
-        toolbar_->GetCountLabel(1)->SetLabel(count);
+    const std::string count = std::to_string(listings_->SelectedCount());
+    if (toolbar_->GetCountLabel(1)->GetText() != count) toolbar_->GetCountLabel(1)->SetText(count);
 }

@@ -1,4 +1,5 @@
 // KvView: the section shown, page turns, the typed page label, zoom, back and forward.
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -342,7 +343,9 @@ void KvView::GoToTypedLabel(const std::string& typed) {
         if (text.find("9999") != std::string::npos) {
             target = sectionDocument_->GetPageCount() - 1;
         } else if (!sectionDocument_->FindPageByLabel(text, target)) {
-            Tell(UiResources::LoadString(kNoSuchPage));
+            // The toolkit's own message box, not the skinned one.
+            wxMessageDialog(this, UiResources::LoadText(kNoSuchPage), wxS("Varolis"), wxOK)
+                .ShowModal();
             return;
         }
     }

@@ -2,7 +2,6 @@
 
 #include <wx/image.h>
 #include <wx/settings.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "support/streams/Log.h"
 #include "ui/controls/BookPicture.h"
 #include "ui/controls/UiResources.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/view/ProductionModes.h"
 #include "ui/view/ViewHost.h"
@@ -50,6 +50,8 @@ constexpr int kRightEdgeMinimum = 926;
 constexpr int kRightEdgeMinimumFirstTab = 786;
 constexpr int kRightMargin = 6;
 constexpr int kCountLabelWidth = 50;
+// The count labels' height in dialog units.
+constexpr int kCountLabelRows = 12;
 constexpr int kLabelText = 190;
 constexpr int kLabelBackground = 178;
 
@@ -161,12 +163,15 @@ void ViewToolbar::Create(bool titleViewOn, std::function<void(const std::string&
         view_.CallAfter([this] { pageBox_->SelectAll(); });
         event.Skip();
     });
-    for (wxStaticText*& label : countLabels_) {
-        label = new wxStaticText(&view_, wxID_ANY, wxString::FromUTF8("0"), wxDefaultPosition,
-                                 wxSize(kCountLabelWidth, -1),
-                                 wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-        label->SetForegroundColour(UiResources::LoadColor(kLabelText));
-        label->SetBackgroundColour(UiResources::LoadColor(kLabelBackground));
+    const int labelHeight = view_.ConvertDialogToPixels(wxSize(0, kCountLabelRows)).y;
+    for (MFC_Controls::KvLabel*& label : countLabels_) {
+        label = new MFC_Controls::KvLabel(&view_, wxID_ANY, wxDefaultPosition,
+                                          wxSize(kCountLabelWidth, labelHeight));
+        label->SetText("0");
+        label->SetTextColor(UiResources::LoadColor(kLabelText));
+        label->SetAlignment("center");
+        label->SetTransparent(false);
+        label->SetBkColor(UiResources::LoadColor(kLabelBackground));
         label->Hide();
     }
     SetLogoButton(nullptr);
@@ -316,7 +321,7 @@ void ViewToolbar::Arrange(const Inputs& in, int width) {
         if (b.id != kLogo) ShowButton(b.id, false);
     }
     pageBox_->Hide();
-    for (wxStaticText* label : countLabels_) label->Hide();
+    for (MFC_Controls::KvLabel* label : countLabels_) label->Hide();
     ArrangeRow(in);
     for (int id : {kCart, kHelp, kClose}) {
         ShowButton(id, true);

@@ -19,13 +19,13 @@
 #include "ui/view/ViewTabs.h"
 
 class ViewHost;
-class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
 namespace Kv {
 class Book;
 }
 namespace MFC_Controls {
+class KvLabel;
 class SkinButtonCtrl;
 }
 
@@ -60,7 +60,7 @@ public:
     MFC_Controls::SkinButtonCtrl* GetButton(int id) const;
     wxTextCtrl* GetPageBox() const { return pageBox_; }
     // The Reverse Search tab's labels: 0 the row count, 1 the selected count.
-    wxStaticText* GetCountLabel(int which) const {
+    MFC_Controls::KvLabel* GetCountLabel(int which) const {
         return countLabels_.at(static_cast<std::size_t>(which));
     }
     const std::string& GetLogoLink() const { return logoLink_; }
@@ -119,7 +119,7 @@ private:
     std::map<int, MFC_Controls::SkinButtonCtrl*> buttons_;
     std::set<int> skinned_;
     wxTextCtrl* pageBox_ = nullptr;
-    std::array<wxStaticText*, 2> countLabels_{};
+    std::array<MFC_Controls::KvLabel*, 2> countLabels_{};
     Row row_;
     std::string logoLink_;
     std::string cartLink_;

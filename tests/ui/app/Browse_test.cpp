@@ -4,6 +4,7 @@
 // before Document_test.cpp because the error-guard test there runs the program's exit steps,
 // after which no catalogue opens in this test program.
 #include <gtest/gtest.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -121,15 +122,18 @@ TEST_F(View, ATypedPageLabelTurnsToItsPage) {
     EXPECT_EQ(view().GetPageIndex(), view().GetSectionDocument()->GetPageCount() - 1);
 }
 
+// The toolkit's plain message box with OK tells it, not the skinned one.
 TEST_F(View, AnUnknownPageLabelIsReportedAndLeavesThePage) {
     std::string told;
-    ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
-        if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096)))
-            told = label->GetText();
-        ModalAnswers::Click(dialog, 1);
+    long style = 0;
+    ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&](wxDialog& dialog) {
+        auto& box = dynamic_cast<wxMessageDialog&>(dialog);
+        told = box.GetMessage().utf8_string();
+        style = box.GetMessageDialogStyle();
     });
     TypeLabel("nowhere");
     EXPECT_EQ(told, "The page you entered does not exist.");
+    EXPECT_EQ(style & (wxOK | wxYES_NO | wxCANCEL), wxOK);
     EXPECT_EQ(view().GetPageIndex(), 0);
 }
 

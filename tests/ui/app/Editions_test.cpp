@@ -96,4 +96,25 @@ TEST(Editions, EachEditionStartsFromItsFolderAndShowsItsWebPages) {
     }
 }
 
+// The Tear Pages tab's page of each edition names the tab that edition shows the book's pages
+// on.
+TEST(Editions, TheTearPagesPageNamesTheEditionsBookTab) {
+    const struct {
+        const char* folder;
+        const char* tab;
+    } cases[] = {{"", "View"},
+                 {"editions/catalog", "Catalog"},
+                 {"editions/textbook", "Textbook"},
+                 {"editions/search", "View"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string page =
+            ScratchDir::Read(fs::path(VAROLIS_BUILD_DIR) / c.folder / "xtr" / "tearpage.htm");
+        EXPECT_NE(page.find(std::string("Show the page on the ") + c.tab + " tab"),
+                  std::string::npos)
+            << page;
+        EXPECT_EQ(page.find('@'), std::string::npos) << page;
+    }
+}
+
 }  // namespace

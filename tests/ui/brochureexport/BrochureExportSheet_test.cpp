@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "book/Archive.h"
+#include "book/sections/Document.h"
 #include "platform/shell/UserFolders.h"
 #include "support/core/Paths.h"
 #include "tests/testing/Peers.h"
@@ -257,9 +258,13 @@ TEST_F(BrochureExportSheetTest, NamesTypedStayWhenTheTypeChangesAndSaveTearsWith
     EXPECT_EQ(Reread(), "Trip{Day one[Front]}");
 }
 
-// The total under a page range is the section's page count, whatever its last page's label.
-TEST_F(BrochureExportSheetTest, APageRangeShowsTheSectionsPageCount) {
-    const std::int32_t count = frame_->GetView()->GetSectionDocument()->GetPageCount();
+// The total under a page range is the label of the section's last page, its blanks removed.
+TEST_F(BrochureExportSheetTest, APageRangeShowsTheLastPagesLabel) {
+    Kv::Document& document = *frame_->GetView()->GetSectionDocument();
+    std::string last;
+    ASSERT_NE(document.GetPageLabel(document.GetPageCount() - 1, last), 0);
+    std::erase(last, ' ');
+    ASSERT_NE(last, std::to_string(document.GetPageCount())) << "a label that is not the count";
     RunSheet([&](TPBrochureExportPropSheet& sheet) {
         for (const int tab :
              {TPBrochureExportPropSheet::kBrochurePage, TPBrochureExportPropSheet::kFilePage}) {
@@ -269,8 +274,7 @@ TEST_F(BrochureExportSheetTest, APageRangeShowsTheSectionsPageCount) {
             PickType(page, wxS("Page Range"));
             wxWindow* total = page.FindWindow(MFC_Controls::PageExportForm::kTotal);
             ASSERT_TRUE(total->IsShownOnScreen());
-            EXPECT_EQ(total->GetLabel().utf8_string(),
-                      "Total Pages in Section: " + std::to_string(count));
+            EXPECT_EQ(total->GetLabel().utf8_string(), "Total Pages in Section: " + last);
         }
     });
 }

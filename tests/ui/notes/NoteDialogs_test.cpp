@@ -55,6 +55,7 @@ TEST_F(NoteDialogs, TheDeleteQuestionStandsBesideTheNote) {
                 EXPECT_EQ(box.GetRight() + 1, at.GetLeft());
             }
             EXPECT_EQ(box.GetTop(), at.GetTop());
+            EXPECT_FALSE(shown.HasFlag(wxCAPTION)) << "the question has no caption";
             EXPECT_EQ(shown.FindWindow(DeleteNoteDlg::IDOK)->GetLabel(), wxS("Delete"));
             EXPECT_EQ(shown.FindWindow(DeleteNoteDlg::kQuestion)->GetLabel(),
                       wxS("Delete this sticky note?"));
@@ -78,6 +79,7 @@ TEST_F(NoteDialogs, TheCommentIsTheTextTypedOnOkOnly) {
         ModalAnswers::Instance().ExpectShown([&](wxDialog& shown) {
             auto* box = dynamic_cast<wxTextCtrl*>(shown.FindWindow(KvCommentStrDlg::kCommentBox));
             ASSERT_NE(box, nullptr);
+            EXPECT_FALSE(shown.HasFlag(wxCAPTION)) << "the comment dialog has no caption";
             EXPECT_EQ(wxWindow::FindFocus(), box);
             box->ChangeValue(wxString::FromUTF8(c.typed));
             ModalAnswers::Click(shown, c.button);

@@ -21,6 +21,7 @@
 #include "tests/testing/Process.h"
 #include "tests/ui/reverse/ReverseFixture.h"
 #include "tests/ui/testing/PrintToFile.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/dialogs/CDlgPrintSetDlg.h"
 #include "ui/listings/ListingLabels.h"
 
@@ -73,7 +74,9 @@ protected:
     }
 
     wxWindow& ToolbarButton(int id) { return *view().FindWindow(id); }
-    wxString SelectedCount() { return view().GetToolbar().GetCountLabel(1)->GetLabel(); }
+    wxString SelectedCount() {
+        return wxString::FromUTF8(view().GetToolbar().GetCountLabel(1)->GetText());
+    }
     void ClickInDialog(wxDialog& dialog, int id) {
         wxWindow& control = *dialog.FindWindow(id);
         const wxRect rect = control.GetScreenRect();

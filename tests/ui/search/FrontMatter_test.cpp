@@ -80,6 +80,42 @@ TEST_F(FrontMatter, TheEntriesMakeATreeOfLevelsAndAClickMovesTheViewToTheEntrysP
     EXPECT_EQ(tree.GetSelectedItem(), last);
 }
 
+// The row under the pointer is hot: the hand cursor over it, its label drawn anew in the hot
+// colour and underlined; the pointer moved on to the next row makes that row hot.
+TEST_F(FrontMatter, TheRowUnderThePointerIsHot) {
+    ShadeForFrontMatter* pane = OpenPane<ShadeForFrontMatter>();
+    ASSERT_NE(pane, nullptr);
+    CCherryTree& tree = *pane->GetTree();
+    const HTREEITEM item = tree.GetRootItem();
+    ASSERT_NE(item, 0u);
+    PageFrame::Settle();
+    wxRect label;
+    ASSERT_TRUE(tree.GetItemPartRect(item, label, true));
+    const wxImage cold = tree.GetPicture().GetSubImage(label);
+    mouse.MouseMove(tree.ClientToScreen(wxPoint(label.x + label.width / 2, label.y + label.height / 2)));
+    ASSERT_TRUE(varolis::testing::PumpUntil([&] { return tree.GetHotItem() == item; },
+                                            "the row under the pointer to be hot"));
+    EXPECT_TRUE(tree.GetCursor().IsOk()) << "the hand over the row";
+    PageFrame::Settle();
+    const wxImage hot = tree.GetPicture().GetSubImage(label);
+    int changed = 0;
+    for (int y = 0; y < label.height; ++y) {
+        for (int x = 0; x < label.width; ++x) {
+            if (hot.GetRed(x, y) != cold.GetRed(x, y) || hot.GetBlue(x, y) != cold.GetBlue(x, y)) ++changed;
+        }
+    }
+    EXPECT_GT(changed, label.width / 2) << "the hot row drawn in its colour and underlined";
+    // The next row takes over.
+    const HTREEITEM next = tree.GetNextVisibleItem(item);
+    ASSERT_NE(next, 0u);
+    wxRect nextLabel;
+    ASSERT_TRUE(tree.GetItemPartRect(next, nextLabel, true));
+    mouse.MouseMove(tree.ClientToScreen(
+        wxPoint(nextLabel.x + nextLabel.width / 2, nextLabel.y + nextLabel.height / 2)));
+    EXPECT_TRUE(varolis::testing::PumpUntil([&] { return tree.GetHotItem() == next; },
+                                            "the next row under the pointer to be hot"));
+}
+
 TEST_F(FrontMatter, ThePopularCategoriesPaneOpensFirstOnTheSectionsPage) {
     auto* pane = OpenPane<ShadeForPopularHeadings>();
     ASSERT_NE(pane, nullptr);

@@ -22,6 +22,7 @@
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ResourceOverride.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/tabs/TabCtrl.h"
@@ -286,6 +287,45 @@ TEST_F(TearPageTreeTest, KeysRenameAndDelete) {
     // The next start shows the same tree.
     OpenPane();
     EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    uno\n");
+}
+
+// A publisher's delete questions are never formats: the item's name takes the first %s, any
+// other '%' shows as it is, and a long question shows whole.
+TEST_F(TearPageTreeTest, ADeleteQuestionShowsThePublishersStringWhole) {
+    const std::string tail = std::string(300, '.') + " Do you want to delete it?";
+    const varolis::testing::ResourceOverride strings(varolis::testing::ResourceOverride::Strings{
+        "160\tBrochure \"%s\", %s %n %d 100%\n161\tPresentation %s%s\n162\tPage \"%s\"" + tail +
+        "\n"});
+    struct Case {
+        std::string item;
+        std::string question;
+    };
+    const Case cases[] = {{"a1", "Brochure \"a1\", %s %n %d 100%"},
+                          {"A", "Presentation A%s"},
+                          {"one", "Page \"one\"" + tail}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        std::string question;
+        ModalAnswers::Instance().ExpectAnswered(wxID_NO, [&](wxDialog& dialog) {
+            question = dynamic_cast<wxMessageDialog&>(dialog).GetMessage().utf8_string();
+        });
+        Click(c.item);
+        Delete();
+        EXPECT_EQ(question, c.question);
+    }
+    ExpectSaved("A{a1[zero,one,two]a2[three]}");
+}
+
+// The tree takes every key but Tab: Tab and Shift+Tab move the keys on from the tree, as they
+// leave the toolkit's own tree.
+TEST_F(TearPageTreeTest, TabAndShiftTabLeaveTheTree) {
+    for (const int modifiers : {wxMOD_NONE, wxMOD_SHIFT}) {
+        SCOPED_TRACE(modifiers);
+        Click("a1");
+        sim_.Char(WXK_TAB, modifiers);
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != tree_; },
+                              "the keys to move on from the tree"));
+    }
 }
 
 // A label shows each '&' of a name doubled, so that the tree draws it; the label editor, the

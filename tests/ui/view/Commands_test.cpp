@@ -13,6 +13,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ResourceOverride.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
@@ -59,6 +60,18 @@ TEST_F(ViewCommands, TheViewMenuChecksTheLiveZoomAndRunsTheChosenEntry) {
     EXPECT_EQ(MenuNow(), head + "Fit Page|Fit Width|-|Zoom In|Zoom Out");
     // The program's own strings leave the optimal size out of the menu.
     EXPECT_EQ(MenuNow().find("Optimal"), std::string::npos);
+}
+
+// The optimal-size switch is read in capitals, as the toolbar reads it: "no" in any letter case
+// leaves the optimal size out of the menu, "yes" puts it in.
+TEST_F(ViewCommands, TheOptimalSwitchIsReadInCapitals) {
+    using varolis::testing::ResourceOverride;
+    for (const char* value : {"NO", "no", "No"}) {
+        const ResourceOverride strings(ResourceOverride::Strings{std::string("301\t") + value + "\n"});
+        EXPECT_EQ(MenuNow().find("Optimal"), std::string::npos) << value;
+    }
+    const ResourceOverride strings(ResourceOverride::Strings{"301\tyes\n"});
+    EXPECT_NE(MenuNow().find("Optimal"), std::string::npos);
 }
 
 // A toolbar button and its view-menu entry run one command: on the book's cover, on a page at

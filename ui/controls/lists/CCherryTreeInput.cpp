@@ -223,6 +223,13 @@ void CCherryTree::UpdateHot(const wxPoint& point) {
 
 void CCherryTree::OnKeyDown(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
+    // The tree asks for every key, Tab too; Tab moves on to the next control as it does from
+    // the toolkit's own tree, Shift+Tab to the previous one.
+    if (key == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
+        Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward
+                                   : wxNavigationKeyEvent::IsForward);
+        return;
+    }
     if (drag_ == Drag::kBand && key == WXK_ESCAPE) {
         EndBand(true);
         return;

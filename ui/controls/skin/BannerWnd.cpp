@@ -34,7 +34,8 @@ bool BannerWnd::Create(int id, wxWindow* parent) {
     button_->Move(0, 0);
     // A skin without the button's picture has no about button in the strip.
     if (button_->GetBitmapSize().GetWidth() == 0) button_->Hide();
-    progress_ = new CTextProgressCtrl(this, kProgressId);
+    progress_ = new CTextProgressCtrl(this, kProgressId, wxDefaultPosition, wxDefaultSize, false,
+                                      wxBORDER_SIMPLE);
     progress_->SetStep(1);
     progress_->SetPos(0);
     progress_->SetShowText(false);

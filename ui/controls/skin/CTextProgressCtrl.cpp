@@ -10,8 +10,8 @@
 namespace MFC_Controls {
 
 CTextProgressCtrl::CTextProgressCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                     const wxSize& size, bool vertical)
-    : wxControl(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+                                     const wxSize& size, bool vertical, long border)
+    : wxControl(parent, id, pos, size, border | wxFULL_REPAINT_ON_RESIZE),
       vertical_(vertical) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CTextProgressCtrl::OnPaint, this);

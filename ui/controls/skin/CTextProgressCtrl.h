@@ -16,8 +16,10 @@ namespace MFC_Controls {
 
 class CTextProgressCtrl : public wxControl {
 public:
+    // The border is a toolkit border style (wxBORDER_SIMPLE for a framed bar).
     CTextProgressCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-                      const wxSize& size = wxDefaultSize, bool vertical = false);
+                      const wxSize& size = wxDefaultSize, bool vertical = false,
+                      long border = wxBORDER_NONE);
 
     // Each gives the previous position.
     int SetPos(int pos);

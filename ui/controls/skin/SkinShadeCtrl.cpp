@@ -59,7 +59,8 @@ void SkinShadeCtrl::AttachPage(SkinShadePage* pane) {
 
 void SkinShadeCtrl::SetAvailableHeight(int height) {
     if (!pane_) return;
-    availableHeight_ = std::min(height, pane_->maximumHeight);
+    // A window too short for its headers leaves no room, never a negative height.
+    availableHeight_ = std::max(0, std::min(height, pane_->maximumHeight));
     if (!open_) return;
     Collapse();
     Expand();
@@ -82,10 +83,12 @@ void SkinShadeCtrl::Expand() {
     const wxRect self = GetRect();
     const int height = availableHeight_ == -1 ? pane_->GetSize().y : availableHeight_;
     pane_->SetSize(self.x, self.GetBottom() + 1, pane_->GetSize().x, height);
+    // The headers below move by the height the pane took, as closing moves them back by it.
+    const int taken = pane_->GetSize().y;
     for (SkinButtonBase* other : OtherGroupMembers()) {
         auto* header = dynamic_cast<SkinShadeCtrl*>(other);
         if (!header || header->GetPosition().y <= pane_->GetPosition().y) continue;
-        header->Move(header->GetPosition().x, header->GetPosition().y + height);
+        header->Move(header->GetPosition().x, header->GetPosition().y + taken);
     }
     pane_->Show();
     pane_->OnPaneShown();

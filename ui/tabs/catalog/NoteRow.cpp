@@ -23,28 +23,14 @@ std::string Folded(std::string text) {
     return text;
 }
 
-// What page order compares, in order of weight.
-struct PageKey {
-    long number = 0;
-    // Letters before numbers on the same number; then a label with a '-' before one without.
-    int kind = 0;
-    long afterDash = 0;
-    std::string label;
-    std::string title;
-
-    auto Tie() const { return std::tie(number, kind, afterDash, label, title); }
-};
-
-PageKey KeyOf(const NoteRow& row) {
-    PageKey key;
-    key.label = Folded(row.label);
-    key.title = Folded(row.title);
-    if (StartsWithLetter(row.label)) return key;
-    const std::size_t dash = row.label.find('-');
-    key.number = std::strtol(row.label.substr(0, dash).c_str(), nullptr, 10);
-    key.kind = dash == std::string::npos ? 2 : 1;
-    if (dash != std::string::npos) key.afterDash = std::strtol(row.label.c_str() + dash + 1, nullptr, 10);
-    return key;
+// A label's numbers for page order: the number it starts with (leading blanks and a sign
+// allowed, taken from the text before its first '-'), a label with a '-' before one without it
+// on the same number, then the number after the '-'.
+auto NumbersOf(const std::string& label) {
+    const std::size_t dash = label.find('-');
+    const long number = std::strtol(label.substr(0, dash).c_str(), nullptr, 10);
+    if (dash == std::string::npos) return std::tuple(number, 1, 0L);
+    return std::tuple(number, 0, std::strtol(label.c_str() + dash + 1, nullptr, 10));
 }
 
 }  // namespace
@@ -64,7 +50,10 @@ NoteRow NoteRow::Of(const std::shared_ptr<Kv::StickyNote>& note, Kv::Document* d
 }
 
 bool NoteRowOrder::PageBefore(const NoteRow& a, const NoteRow& b) {
-    return KeyOf(a).Tie() < KeyOf(b).Tie();
+    if (a.label == b.label) return Folded(a.title) < Folded(b.title);
+    if (StartsWithLetter(a.label) && StartsWithLetter(b.label))
+        return Folded(a.label) < Folded(b.label);
+    return NumbersOf(a.label) < NumbersOf(b.label);
 }
 
 bool NoteRowOrder::TitleBefore(const NoteRow& a, const NoteRow& b) {

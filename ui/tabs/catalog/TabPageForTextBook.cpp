@@ -77,6 +77,7 @@ void TabPageForTextBook::OnInitPage() {
     results_ = ResultsLine(FindWindow(kResultsLine));
     tree_ = SearchPane::MakeResultTreeOn(*this, kResultTree);
     if (!tree_) return;
+    tree_->trackSelect = true;
     keywords_ = std::make_unique<KeywordResultTree>(view_, *tree_);
     SearchPane::BindActivationOn(*this, *tree_, MFC_Controls::CCherryTree::TVHT_ONITEMLABEL,
                                  [this](MFC_Controls::HTREEITEM item) { ActivateItem(item); });

@@ -235,7 +235,8 @@ void ShadeForReverseSearch::FillFieldBox(Kv::DBTable* table, int number, int id)
     Kv::IndexKVMapIndex* list =
         position < 0 ? nullptr
                      : table->GetFields()[static_cast<std::size_t>(position)].second.get();
-    wxComboBox* box = RecreateCombo(id, list != nullptr);
+    wxWindow* made = RecreateCombo(id, list != nullptr);
+    auto* box = dynamic_cast<wxComboBox*>(made);
     if (!box || !list) return;
     wxArrayString texts;
     // A damaged list is told and the box is left for typing.
@@ -248,15 +249,21 @@ void ShadeForReverseSearch::FillFieldBox(Kv::DBTable* table, int number, int id)
     if (read) box->Append(texts);
 }
 
-wxComboBox* ShadeForReverseSearch::RecreateCombo(int id, bool asList) {
+// A field with a list index gets a sorted drop-down of its values; any other field a plain
+// type-in box.
+wxWindow* ShadeForReverseSearch::RecreateCombo(int id, bool asList) {
     wxWindow* old = FindWindow(id);
     if (!old) return nullptr;
     const wxRect rect = old->GetRect();
     const wxFont font = old->GetFont();
     old->Destroy();
-    const long style = asList ? wxCB_DROPDOWN | wxCB_SORT : wxCB_DROPDOWN;
-    auto* box =
-        new wxComboBox(this, id, wxString(), rect.GetPosition(), rect.GetSize(), 0, nullptr, style);
+    wxWindow* box = nullptr;
+    if (asList) {
+        box = new wxComboBox(this, id, wxString(), rect.GetPosition(), rect.GetSize(), 0, nullptr,
+                             wxCB_DROPDOWN | wxCB_SORT);
+    } else {
+        box = new wxTextCtrl(this, id, wxString(), rect.GetPosition(), rect.GetSize());
+    }
     box->SetFont(font);
     KeepUpperCase(*box);
     return box;
@@ -267,10 +274,8 @@ void ShadeForReverseSearch::OnClear() {
         if (auto* box = dynamic_cast<wxTextCtrl*>(FindWindow(id))) box->Clear();
     }
     for (int id : {kDirection, kCity, kState, kZip}) {
-        auto* box = dynamic_cast<wxComboBox*>(FindWindow(id));
-        if (!box) continue;
-        box->SetSelection(wxNOT_FOUND);
-        box->SetValue(wxString());
+        if (auto* list = dynamic_cast<wxComboBox*>(FindWindow(id))) list->SetSelection(wxNOT_FOUND);
+        if (auto* box = dynamic_cast<wxTextEntry*>(FindWindow(id))) box->SetValue(wxString());
     }
 }
 

@@ -85,7 +85,7 @@ private:
     void LimitPhoneBox(int id, unsigned length, int next);
     void SwitchKind(bool business);
     void FillFieldBox(Kv::DBTable* table, int number, int id);
-    wxComboBox* RecreateCombo(int id, bool asList);
+    wxWindow* RecreateCombo(int id, bool asList);
     void LayOut();
     // Canada's street column: the street name at the left margin, the direction beside it.
     void PlaceStreetColumn(int right);

@@ -40,6 +40,7 @@ void ShadeForBNS::InitPane() {
     tree_ = MakeResultTree(kResultTree);
     link_ = MakeResultTree(kLinkTree);
     if (!tree_ || !link_) return;
+    tree_->trackSelect = true;
     leftMargin_ = LeftMarginOf(tree_);
     bottomMargin_ = BottomMarginOf(tree_);
     link_->Hide();

@@ -72,6 +72,8 @@ void ShadeForMultipleSearch::InitPane() {
     MFC_Controls::CCherryTree* keywordTree = MakeResultTree(kKeywordTree);
     message_ = ReplaceByLabel(Control(kMessage));
     if (!list_ || !business_ || !keywordTree || !message_) return;
+    business_->trackSelect = true;
+    keywordTree->trackSelect = true;
     keywords_ = std::make_unique<KeywordResultTree>(MainView(), *keywordTree);
     margin_ = LeftMarginOf(business_);
     if (auto* query = dynamic_cast<wxTextCtrl*>(Control(kQueryBox))) UpperCaseAsTyped(*query);

@@ -4,7 +4,6 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "book/Archive.h"
@@ -64,11 +63,13 @@ int MenuText(int command) {
     }
 }
 
-// The question's %s replaced by the item's text, as a buffer of 256 characters holds it.
+// The question with its first %s replaced by the text, whole; a publisher's string is never a
+// format, so any other '%' in it shows as it is.
 std::string Question(int stringId, const std::string& text) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, UiResources::LoadString(stringId).c_str(), text.c_str());
-    return buffer;
+    std::string question = UiResources::LoadString(stringId);
+    const std::size_t at = question.find("%s");
+    if (at != std::string::npos) question.replace(at, 2, text);
+    return question;
 }
 
 std::string HelpPage() {

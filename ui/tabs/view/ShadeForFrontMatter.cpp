@@ -17,6 +17,7 @@ ShadeForFrontMatter::ShadeForFrontMatter(KvView& view)
 void ShadeForFrontMatter::InitPane() {
     tree_ = MakeResultTree(kTree);
     if (!tree_) return;
+    tree_->trackSelect = true;
     left_ = LeftMarginOf(tree_);
     bottom_ = BottomMarginOf(tree_);
     // A damaged index is told; the tree keeps the entries read before the damage.
