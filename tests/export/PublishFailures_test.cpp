@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/export/PublishFixture.h"
 #include "tests/export/WebEditionFixtures.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -226,6 +228,25 @@ TEST_F(PublishFailures, TheNextRunSweepsWhatAKilledRunLeft) {
     EXPECT_FALSE(fs::exists(dir_ / ".out.K1lled.tmp"));
     EXPECT_FALSE(fs::exists(dir_ / stale[1]));
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+}
+
+// The JPEG files of a 3.x edition (previews and thumbnails) are written each into one
+// temporary beside it and renamed: never into a temporary of that temporary, which a run killed
+// meanwhile would leave where no sweep of the page's name looks.
+TEST_F(PublishFailures, AJpegIsWrittenIntoOneTemporaryOnly) {
+    VAROLIS_REQUIRE_PROGRAMS("strace");
+    const fs::path trace = dir_ / "trace.txt";
+    // The leak check of a sanitized build cannot run under a tracer.
+    launcher_ = {"strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                 "trace=open,openat,creat", "-o", trace.string()};
+    const web::Outcome outcome = Publish(6, false);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const std::string opened = web::ReadFile(trace);
+    const std::regex jpegTemporary(R"(/\.[^/"]+\.jpg\.[A-Za-z0-9]{6}\.tmp")");
+    const std::regex nested(R"(\.tmp\.[A-Za-z0-9]{6}\.tmp")");
+    EXPECT_TRUE(std::regex_search(opened, jpegTemporary)) << "no JPEG written through a temporary";
+    std::smatch match;
+    EXPECT_FALSE(std::regex_search(opened, match, nested)) << match.str();
 }
 
 }  // namespace
