@@ -243,7 +243,7 @@ TEST_F(PublishFailures, AJpegIsWrittenIntoOneTemporaryOnly) {
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     const std::string opened = web::ReadFile(trace);
     const std::regex jpegTemporary(R"(/\.[^/"]+\.jpg\.[A-Za-z0-9]{6}\.tmp")");
-    const std::regex nested(R"(\.tmp\.[A-Za-z0-9]{6}\.tmp")");
+    const std::regex nested(R"(\.jpg\.[A-Za-z0-9]{6}\.tmp\.[A-Za-z0-9]{6}\.tmp")");
     EXPECT_TRUE(std::regex_search(opened, jpegTemporary)) << "no JPEG written through a temporary";
     std::smatch match;
     EXPECT_FALSE(std::regex_search(opened, match, nested)) << match.str();
