@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "support/core/V5R_Exception.h"
 
@@ -37,8 +36,11 @@ ExportLock::ExportLock(const fs::path& folder, const std::string& failure)
     for (;;) {
         fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0) {
-            const std::string reason = errno == ELOOP ? "a link stands under the lock file's name"
-                                                      : std::strerror(errno);
+            const std::string reason =
+                errno == ELOOP ? "a link stands under the lock file's name"
+                : errno == EACCES || errno == EPERM
+                    ? "the lock file is another user's, or the folder cannot be written"
+                    : "the lock file cannot be made";
             throw V5R_EXCEPTION(failure + file_.string() + " (" + reason + ")");
         }
         if (!Locked(fd_)) {

@@ -57,7 +57,7 @@ FolderReplacement::FolderReplacement(const fs::path& target, Start start, std::s
         MountBoundary::RemoveTree(work_->path());
         throw;
     }
-    if (exists) KeepLockFile();
+    if (exists) KeepLockFile(work_->path());
 }
 
 FolderReplacement::~FolderReplacement() {
@@ -80,11 +80,11 @@ void FolderReplacement::Inspect() {
     if (error) Fail(error.message());
 }
 
-void FolderReplacement::KeepLockFile() const {
+void FolderReplacement::KeepLockFile(const fs::path& folder) const {
     const fs::path lock = target_ / ExportLock::kFileName;
     struct stat status {};
     if (::lstat(lock.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-    ::link(lock.c_str(), (work_->path() / ExportLock::kFileName).c_str());
+    ::link(lock.c_str(), (folder / ExportLock::kFileName).c_str());
 }
 
 void FolderReplacement::BeginTrial() {
@@ -95,6 +95,7 @@ void FolderReplacement::BeginTrial() {
     }
     TakeMode(trial_->path());
     if (!CopyTree(work_->path(), trial_->path())) Fail();
+    KeepLockFile(trial_->path());
 }
 
 void FolderReplacement::KeepTrial() {

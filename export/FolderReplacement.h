@@ -70,8 +70,9 @@ private:
     // on it or on a folder or file inside it.
     void Inspect();
     // The target's own lock file (the target is a folder other runs write into) stays the
-    // same file through the swap: the work folder takes another name of it.
-    void KeepLockFile() const;
+    // same file through the swap: the folder (the work folder or a trial) takes another name
+    // of it.
+    void KeepLockFile(const std::filesystem::path& folder) const;
     void TakeMode(const std::filesystem::path& folder) const;
     // Exchanges the work folder and the target; false when their file system cannot.
     bool Exchange() const;
