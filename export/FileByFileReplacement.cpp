@@ -1,10 +1,13 @@
 #include "export/FileByFileReplacement.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <system_error>
 
+#include "export/ExportLock.h"
 #include "platform/shell/MountBoundary.h"
 #include "platform/shell/SiblingTemporary.h"
 #include "support/core/FileSync.h"
@@ -112,12 +115,31 @@ std::string FileByFileReplacement::PutInPlace() {
     // One file of each folder names the folder to sync.
     std::map<fs::path, fs::path> folders;
     for (const auto& [staged, place] : staged_) {
-        if (::rename(staged.c_str(), place.c_str()) != 0)
+        const bool mounted = MountBoundary::IsMountPoint(place);
+        if (mounted ? !WriteInPlace(staged, place) : ::rename(staged.c_str(), place.c_str()) != 0)
             return "cannot replace " + place.string() + "; the files before it are new";
         folders.emplace(place.parent_path(), place);
     }
     for (const auto& [folder, place] : folders) v5r::SyncFolderOf(place.string());
     return {};
+}
+
+bool FileByFileReplacement::WriteInPlace(const fs::path& staged, const fs::path& place) {
+    const int from = ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (from < 0) return false;
+    struct stat written {};
+    const int to = ::open(place.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    bool copied = to >= 0 && ::fstat(from, &written) == 0 && S_ISREG(written.st_mode);
+    char chunk[65536];
+    for (ssize_t got = 0; copied && (got = ::read(from, chunk, sizeof chunk)) != 0;) {
+        copied = got > 0 && ::write(to, chunk, static_cast<std::size_t>(got)) == got;
+    }
+    // The new file's time goes with its bytes, so the next run finds the file unchanged.
+    const timespec times[2] = {written.st_atim, written.st_mtim};
+    copied = copied && ::futimens(to, times) == 0 && ::fsync(to) == 0;
+    if (to >= 0) copied = ::close(to) == 0 && copied;
+    ::close(from);
+    return copied && ::unlink(staged.c_str()) == 0;
 }
 
 void FileByFileReplacement::RemoveWhatWent() {
@@ -129,6 +151,8 @@ void FileByFileReplacement::RemoveWhatWent() {
         entry.disable_recursion_pending();
         // Another writer's work goes with that writer, or with the sweep of what a killed one left.
         if (SiblingTemporary::IsTemporaryName(path.filename().string())) continue;
+        // The lock file of runs that take turns in the target is theirs.
+        if (ExportLock::IsLockFile(path)) continue;
         MountBoundary::RemoveTree(path);
     }
 }

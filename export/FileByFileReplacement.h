@@ -3,7 +3,8 @@
 // be swapped whole: a file system is mounted on it or inside it, or its file system cannot
 // exchange two folders. Every new or changed file is first written whole beside the one it
 // replaces, in a work folder of the same folder (so on the same file system); only when all of
-// them are written do they take the old ones' places, one rename each. Then what the new
+// them are written do they take the old ones' places, one rename each (a file mounted from a
+// share has its bytes written over in place). Then what the new
 // folder no longer holds goes, never across a mount point or through a link. A failure before
 // the renames leaves the old folder's files as they were.
 
@@ -38,6 +39,9 @@ private:
     // The work folder in the folder that holds place, made on first use.
     const std::filesystem::path& WorkFolderFor(const std::filesystem::path& place);
     std::string PutInPlace();
+    // A file mounted from a share cannot be renamed over: its bytes are written over the
+    // share's file in place (the share keeps its file's mode), and the staged file goes.
+    static bool WriteInPlace(const std::filesystem::path& staged, const std::filesystem::path& place);
     // Removes what the target holds and from does not, leaving other writers' temporaries and
     // what lies on another file system.
     void RemoveWhatWent();

@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
+#include "export/ExportLock.h"
 #include "export/FileByFileReplacement.h"
 #include "platform/shell/MountBoundary.h"
 #include "platform/shell/SiblingTemporary.h"
@@ -29,14 +29,18 @@ fs::path Resolved(const fs::path& target, std::error_code& error) {
 
 }  // namespace
 
-FolderReplacement::FolderReplacement(const fs::path& target, Start start, std::string failure)
+FolderReplacement::FolderReplacement(const fs::path& target, Start start, std::string failure,
+                                     Turn turn)
     : target_(target), failure_(std::move(failure)) {
     std::error_code error;
     target_ = Resolved(target, error);
     // The root folder has no folder beside it to build in.
     if (error || !target_.has_filename()) Fail();
     fs::create_directories(target_.parent_path(), error);
-    LockParent();
+    // Two runs that write into one folder (two editions beside each other, an edition in an
+    // export root) take turns, so the second copies what the first put in place rather than
+    // swapping it away.
+    if (turn == Turn::kParent) turn_ = std::make_unique<ExportLock>(target_.parent_path(), failure_);
     const bool exists = fs::exists(target_, error);
     if (exists && !fs::is_directory(target_, error)) Fail();
     if (exists) Inspect();
@@ -45,24 +49,20 @@ FolderReplacement::FolderReplacement(const fs::path& target, Start start, std::s
     } catch (const std::system_error&) {
         Fail();
     }
-    TakeMode();
-    if (start == Start::kCopy && exists && !CopyTree(target_, work_->path())) Fail();
+    try {
+        TakeMode(work_->path());
+        if (start == Start::kCopy && exists && !CopyTree(target_, work_->path())) Fail();
+    } catch (...) {
+        // A constructor that throws runs no destructor.
+        MountBoundary::RemoveTree(work_->path());
+        throw;
+    }
+    if (exists) KeepLockFile(work_->path());
 }
 
 FolderReplacement::~FolderReplacement() {
+    if (trial_) MountBoundary::RemoveTree(trial_->path());
     if (work_) MountBoundary::RemoveTree(work_->path());
-    if (parentLock_ >= 0) ::close(parentLock_);
-}
-
-void FolderReplacement::LockParent() {
-    // Two runs that replace folders of one parent (two sections' texts in one export root's
-    // folder, say) take turns, so the second copies what the first put in place rather than
-    // swapping it away. A file system that cannot lock folders goes without.
-    parentLock_ = ::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentLock_ >= 0 && ::flock(parentLock_, LOCK_EX) != 0) {
-        ::close(parentLock_);
-        parentLock_ = -1;
-    }
 }
 
 void FolderReplacement::Inspect() {
@@ -73,11 +73,39 @@ void FolderReplacement::Inspect() {
         std::error_code dangling;
         if (entry->is_symlink(error) && fs::is_directory(entry->path(), dangling))
             Fail(entry->path().string() + " is a link to a folder");
-        if (!error && entry->is_directory(error) && MountBoundary::IsMountPoint(entry->path()))
-            mounts_ = true;
+        // A share's file mounted in the edition, as a share's folder, is written in place.
+        if (!error && MountBoundary::IsMountPoint(entry->path())) mounts_ = true;
         if (error) break;
     }
     if (error) Fail(error.message());
+}
+
+void FolderReplacement::KeepLockFile(const fs::path& folder) const {
+    const fs::path lock = target_ / ExportLock::kFileName;
+    struct stat status {};
+    if (::lstat(lock.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    ::link(lock.c_str(), (folder / ExportLock::kFileName).c_str());
+}
+
+void FolderReplacement::BeginTrial() {
+    try {
+        trial_ = std::make_unique<SiblingTemporary>(target_, SiblingTemporary::Kind::kFolder);
+    } catch (const std::system_error&) {
+        Fail();
+    }
+    TakeMode(trial_->path());
+    if (!CopyTree(work_->path(), trial_->path())) Fail();
+    KeepLockFile(trial_->path());
+}
+
+void FolderReplacement::KeepTrial() {
+    MountBoundary::RemoveTree(work_->path());
+    work_ = std::move(trial_);
+}
+
+void FolderReplacement::DropTrial() {
+    MountBoundary::RemoveTree(trial_->path());
+    trial_.reset();
 }
 
 bool FolderReplacement::CopyTree(const fs::path& from, const fs::path& to) {
@@ -85,7 +113,7 @@ bool FolderReplacement::CopyTree(const fs::path& from, const fs::path& to) {
     fs::recursive_directory_iterator entry(from, error);
     for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
         const fs::path& source = entry->path();
-        if (SiblingTemporary::IsLeftOver(source)) {
+        if (SiblingTemporary::IsLeftOver(source) || ExportLock::IsLockFile(source)) {
             entry.disable_recursion_pending();
             continue;
         }
@@ -104,13 +132,13 @@ bool FolderReplacement::CopyTree(const fs::path& from, const fs::path& to) {
     return !error;
 }
 
-const fs::path& FolderReplacement::Work() const { return work_->path(); }
+const fs::path& FolderReplacement::Work() const { return (trial_ ? trial_ : work_)->path(); }
 
 void FolderReplacement::Fail(const std::string& reason) const {
     throw V5R_EXCEPTION(failure_ + target_.string() + (reason.empty() ? "" : " (" + reason + ")"));
 }
 
-void FolderReplacement::TakeMode() const {
+void FolderReplacement::TakeMode(const fs::path& folder) const {
     struct stat existing {};
     mode_t mode = 0777;
     if (::stat(target_.c_str(), &existing) == 0) {
@@ -120,7 +148,7 @@ void FolderReplacement::TakeMode() const {
         ::umask(mask);
         mode &= ~mask;
     }
-    if (::chmod(work_->path().c_str(), mode) != 0) Fail();
+    if (::chmod(folder.c_str(), mode) != 0) Fail();
 }
 
 bool FolderReplacement::Exchange() const {

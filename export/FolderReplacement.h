@@ -4,8 +4,8 @@
 // commit, the work folder goes with what it holds and the target stays as it was. The work
 // folder takes the target's mode, or a new folder's under the umask.
 //
-// A target that cannot be swapped whole (a file system is mounted on it or inside it, or its
-// file system cannot exchange two folders) is replaced file by file instead
+// A target that cannot be swapped whole (a file system is mounted on it or on a folder or file
+// inside it, or its file system cannot exchange two folders) is replaced file by file instead
 // (FileByFileReplacement), so a mounted share stays mounted and takes the new files. A target
 // that holds a link to a folder is refused before anything is written: the writer would write
 // through the link into a folder that no swap replaces. What is removed, the old folder or a
@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+class ExportLock;
 
 namespace platform::shell {
 class SiblingTemporary;
@@ -26,18 +28,33 @@ public:
         // The work folder starts as a copy of the target, for a writer that replaces part of it.
         kCopy,
     };
+    enum class Turn {
+        // The replacement waits for the turn of the target's parent folder (ExportLock).
+        kParent,
+        // The caller holds the turn of a folder the target lies in.
+        kHeld,
+    };
 
     // A target reached through a link is replaced where it lies, the link kept. Makes the
     // target's parent folders when they are missing. Throws V5R_EXCEPTION with `failure`
     // followed by the target's path (and the reason for a refusal) when the work folder
-    // cannot be made or the target cannot be replaced safely. Waits while another replacement
-    // of a folder beside the target is under way.
-    FolderReplacement(const std::filesystem::path& target, Start start, std::string failure);
+    // cannot be made or the target cannot be replaced safely.
+    FolderReplacement(const std::filesystem::path& target, Start start, std::string failure,
+                      Turn turn = Turn::kParent);
     ~FolderReplacement();
     FolderReplacement(const FolderReplacement&) = delete;
     FolderReplacement& operator=(const FolderReplacement&) = delete;
 
+    // The work folder, or the trial's copy of it while a trial is open.
     const std::filesystem::path& Work() const;
+
+    // A trial: a further pass that writes into a copy of the work folder, made beside it, and
+    // whose failure must leave the work folder as the passes before it left it. KeepTrial
+    // makes the copy the work folder; DropTrial removes it. Throws as the constructor does
+    // when the copy cannot be made.
+    void BeginTrial();
+    void KeepTrial();
+    void DropTrial();
     // Puts the work folder in the target's place and removes the old one. Throws V5R_EXCEPTION
     // when it cannot; the target is then as it was, unless a file-by-file replacement failed
     // while it renamed the new files into place (the message says so).
@@ -45,21 +62,25 @@ public:
 
 private:
     // Copies the tree under from into to: files keep their modes and times, links stay links,
-    // and temporaries that killed writers left are not carried over. False on any failure.
+    // and temporaries that killed writers left and lock files are not carried over. False on
+    // any failure.
     static bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
     [[noreturn]] void Fail(const std::string& reason = std::string()) const;
     // Refuses a target that holds a link to a folder; notes whether a file system is mounted
-    // on it or inside it.
+    // on it or on a folder or file inside it.
     void Inspect();
-    // Holds the lock of the target's parent folder until this replacement ends.
-    void LockParent();
-    void TakeMode() const;
+    // The target's own lock file (the target is a folder other runs write into) stays the
+    // same file through the swap: the folder (the work folder or a trial) takes another name
+    // of it.
+    void KeepLockFile(const std::filesystem::path& folder) const;
+    void TakeMode(const std::filesystem::path& folder) const;
     // Exchanges the work folder and the target; false when their file system cannot.
     bool Exchange() const;
 
     std::filesystem::path target_;
     std::string failure_;
+    std::unique_ptr<ExportLock> turn_;
     std::unique_ptr<platform::shell::SiblingTemporary> work_;
-    int parentLock_ = -1;
+    std::unique_ptr<platform::shell::SiblingTemporary> trial_;
     bool mounts_ = false;
 };

@@ -1,6 +1,7 @@
 #include "export/PdfDevice_Convert.h"
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "book/IsOutOfDate.h"
@@ -189,8 +190,12 @@ void PdfDevice_Convert::TakeWarnings(const PdfDevice& renderer) {
 }
 
 void PdfDevice_Convert::WriteJpeg(PdfImage& image, const fs::path& path, std::int32_t quality) {
-    WholeFile::WriteWith(
-        path,
-        [&](const std::string& work) { return image.WriteJPEG(work, -1, quality, true) != 0; },
-        "PdfDevice_Convert::WriteJpeg");
+    // Encoded here and written straight into the file's one temporary: the image's own writer
+    // would make a temporary of that temporary, which no sweep of the page's name finds.
+    const std::vector<std::uint8_t> bytes = image.EncodeJPEG(-1, quality, true);
+    if (bytes.empty())
+        throw V5R_EXCEPTION("PdfDevice_Convert::WriteJpeg - cannot write " + path.string());
+    WholeFile::Write(path,
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                     "PdfDevice_Convert::WriteJpeg");
 }

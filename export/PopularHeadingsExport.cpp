@@ -12,6 +12,7 @@
 #include "book/Book.h"
 #include "book/IsOutOfDate.h"
 #include "book/sections/SectionPDF.h"
+#include "export/ExportLock.h"
 #include "export/FolderReplacement.h"
 #include "export/SectionTextExport.h"
 #include "export/WebText.h"
@@ -213,8 +214,11 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
     const std::string sourceFolder = source.substr(0, source.find_last_of("/\\") + 1);
     if (!IsOutOfDate(source, page, force) && !force && !book->IsExportOutOfDate(folder)) return;
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Exporting Top Categories Index");
-    FolderReplacement swap(folder, FolderReplacement::Start::kEmpty,
-                           "Kv::SectionPDF::ExportPopularHeadings - cannot write ");
+    // Runs that write into one export root take turns: the section text's and this one's.
+    const char* const failure = "Kv::SectionPDF::ExportPopularHeadings - cannot write ";
+    const ExportLock turn(root, failure);
+    FolderReplacement swap(folder, FolderReplacement::Start::kEmpty, failure,
+                           FolderReplacement::Turn::kHeld);
     const fs::path& work = swap.Work();
     const std::string fragment = ReadWhole(source);
     std::ostringstream out;

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
-#include "export/FolderReplacement.h"
+#include "export/ExportLock.h"
+#include "export/FileSetReplacement.h"
 #include "export/WholeFile.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
@@ -151,14 +153,21 @@ void SectionTextExport::Export(const std::string& root, const std::string& first
     char group[16];
     std::snprintf(group, sizeof group, "%03d", static_cast<int>(section_.GetGroupType()));
     group_ = group;
-    // The files of a run are written into a copy of the root beside it, which takes the root's
-    // place only when all of them are written: a run that fails part-way never leaves one PDF's
-    // section record beside another's page labels.
-    FolderReplacement replacement(root, FolderReplacement::Start::kCopy,
-                                  "Kv::SectionPDF::ExportSectionText - cannot write ");
-    const std::string work = replacement.Work().string() + "/";
-    WriteFiles(work, force, kind, progress);
-    replacement.Commit();
+    // The files of a run are written into a work folder in the root and take their places only
+    // when all of them are written: a run that fails part-way never leaves one PDF's section
+    // record beside another's page labels. The rest of the root (the web site's folders, other
+    // exports) is neither copied nor moved. Runs that write into the root take turns.
+    const char* const failure = "Kv::SectionPDF::ExportSectionText - cannot write ";
+    std::error_code error;
+    fs::create_directories(root, error);
+    const ExportLock turn(root, failure);
+    const std::string prefix = group_;
+    FileSetReplacement files(
+        root, group_ + "section.out",
+        [&prefix](const std::string& name) { return name.starts_with(prefix) && name.ends_with(".out"); },
+        failure);
+    WriteFiles(files.Work().string() + "/", force, kind, progress);
+    files.Commit();
 }
 
 void SectionTextExport::WriteFiles(const std::string& root, bool force, std::int32_t kind,

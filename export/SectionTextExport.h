@@ -23,8 +23,10 @@ public:
     explicit SectionTextExport(SectionPDF& section) : section_(section) {}
 
     // Reopens the section's document and writes the files that are out of date (or all of
-    // them with force); kind is the web-edition kind that gives the layout code. The root's
-    // files change together or not at all (FolderReplacement).
+    // them with force); kind is the web-edition kind that gives the layout code. The files of
+    // the export (those of its group's prefix ending in ".out") change together or not at all
+    // (FileSetReplacement); nothing else in the root is touched. Waits for the root's turn
+    // (ExportLock).
     void Export(const std::string& root, const std::string& firstKey, const std::string& secondKey,
                 bool force, std::int32_t kind, const std::shared_ptr<v5r::TaskProgress>& progress);
 

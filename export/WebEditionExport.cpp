@@ -166,22 +166,27 @@ bool WebEditionExport::ExportFlash3x(const std::string& outputFolder, const Zoom
     });
 }
 
-bool WebEditionExport::ExportFlash2xThen3x(const std::string& outputFolder,
-                                           const ZoomSizes& zoomSizes, std::int32_t first,
-                                           std::int32_t last,
+bool WebEditionExport::ExportFlash2xThen3x(FolderReplacement& edition, const ZoomSizes& zoomSizes,
+                                           std::int32_t first, std::int32_t last,
                                            const std::shared_ptr<v5r::TaskProgress>& progress) {
-    if (!ExportFlash2x(outputFolder, zoomSizes, first, last, progress)) return false;
-    // The 2.x edition stands whatever becomes of the 3.x pages made from its files.
+    if (!ExportFlash2x(edition.Work().string(), zoomSizes, first, last, progress)) return false;
+    // The 2.x edition stands whatever becomes of the 3.x pages made from its files; those of a
+    // failed 3.x run (its viewer, section and page files) are never published beside it.
+    edition.BeginTrial();
     const std::string failed = "Warning: Flash 3.x export failed";
-    const std::string kept = "; the Flash 2.x edition is published";
+    const std::string kept = "; the Flash 2.x edition is published alone, without its 3.x pages";
     try {
-        if (!ExportFlash3x(outputFolder, zoomSizes, first, last, true, progress))
-            Push(progress, failed + kept);
+        if (ExportFlash3x(edition.Work().string(), zoomSizes, first, last, true, progress)) {
+            edition.KeepTrial();
+            return true;
+        }
+        Push(progress, failed + kept);
     } catch (const v5r::AbortException&) {
         throw;
     } catch (const std::exception& error) {
         Push(progress, failed + ": " + error.what() + kept);
     }
+    edition.DropTrial();
     return true;
 }
 
@@ -207,7 +212,7 @@ bool WebEditionExport::ExportWebEdition(const std::string& outputFolder, std::in
         case kFlash1x: done = ExportFlash1x(output, zoomSizes, first, last, progress); break;
         case kFlash2x: done = ExportFlash2x(output, zoomSizes, first, last, progress); break;
         case kFlash2xThen3x:
-            done = ExportFlash2xThen3x(output, zoomSizes, first, last, progress);
+            done = ExportFlash2xThen3x(edition, zoomSizes, first, last, progress);
             break;
         case kFlash3xImages:
             done = ExportFlash3x(output, zoomSizes, first, last, true, progress);

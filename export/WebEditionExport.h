@@ -11,6 +11,7 @@
 #include "export/PdfDevice_SWF_3x.h"
 #include "export/ZoomSteps.h"
 
+class FolderReplacement;
 class PdfDevice_SWF_Paged;
 class PdfDocument;
 
@@ -71,10 +72,12 @@ public:
     bool ExportFlash3x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
                        std::int32_t first, std::int32_t last, bool imagesMode,
                        const std::shared_ptr<v5r::TaskProgress>& progress);
-    // The 2.x run, then, when it succeeded, the 3.x run in images mode over its files. The
-    // result is the 2.x run's: a 3.x run that fails (its failed pages reported as it goes)
-    // adds a warning line and leaves the 2.x edition to be published. A cancel ends both.
-    bool ExportFlash2xThen3x(const std::string& outputFolder, const ZoomSizes& zoomSizes,
+    // The 2.x run into the edition's work folder, then, when it succeeded, the 3.x run in
+    // images mode over its files, in a trial copy of that folder. The result is the 2.x run's:
+    // a 3.x run that fails (its failed pages reported as it goes) is dropped with what it
+    // wrote, and a warning line says that the 2.x edition is published alone. A cancel ends
+    // both.
+    bool ExportFlash2xThen3x(FolderReplacement& edition, const ZoomSizes& zoomSizes,
                              std::int32_t first, std::int32_t last,
                              const std::shared_ptr<v5r::TaskProgress>& progress);
 

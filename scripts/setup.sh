@@ -16,7 +16,7 @@ packages=(
   wkhtmltopdf
   nodejs libxml2-utils chromium
   libwxgtk3.2-dev libwxgtk-webview3.2-dev xvfb xauth libx11-dev
-  libsodium-dev desktop-file-utils
+  libsodium-dev desktop-file-utils strace
 )
 
 missing=()

@@ -48,8 +48,10 @@ the fragment FILE) into the popular-headings page and list under ROOT. --page-la
 book's Flash page layout that the section text gives kinds 3 to 5 (default 2); --link-colour
 has the HTML edition draw the text on web links in that colour. --time-limit (default 600)
 is how long one run of the converter may take; it is then stopped with every process it
-started, and the page fails.
-Progress and warnings are printed as the export's lines. Relative paths are taken from the
+started, and the page fails. Runs that write into one folder (an export root, the folder that
+holds an edition) take turns by a lock file of their own in it, ".varolis-publish.lock".
+Progress and warnings are printed as the export's lines, each as it happens, with the page the
+export has reached ("N of M Pages"). Relative paths are taken from the
 current folder. Exit status 0 when every page was published, 1 when a page failed, 2 for a bad
 command line or a section that cannot be opened.
 )";
@@ -234,8 +236,14 @@ std::string Converter(const std::string& given) {
     return VAROLIS_SWF_STANDIN_CHECKOUT;
 }
 
-void PrintMessages(v5r::TaskProgress& progress) {
-    for (std::string line; progress.PopMessage(line);) std::cout << line << '\n';
+// Prints each line of the export as it comes, so a long run shows where it is and a killed
+// one what it did: the messages, and the page reached. The steps of an index's export (one
+// per entry) are left out.
+void PrintLines(v5r::TaskProgress& progress) {
+    progress.SetLineSink([](v5r::TaskProgress::Line kind, const std::string& text) {
+        if (kind == v5r::TaskProgress::Line::kStatus && !text.ends_with(" Pages")) return;
+        std::cout << text << std::endl;
+    });
 }
 
 // The section to publish: a section of a book of the catalogue, or a bare PDF file in a book of
@@ -307,8 +315,7 @@ std::string Root(const std::string& folder) {
     return path;
 }
 
-int Publish(const Command& command, v5r::TaskProgress& progress,
-            const std::shared_ptr<v5r::TaskProgress>& shared) {
+int Publish(const Command& command, const std::shared_ptr<v5r::TaskProgress>& shared) {
     const Source source(command);
     Kv::Section& section = source.GetSection();
     Kv::Book& book = source.GetBook();
@@ -329,7 +336,6 @@ int Publish(const Command& command, v5r::TaskProgress& progress,
                                   command.force, command.kind, shared);
     if (!command.headingsRoot.empty())
         section.ExportPopularHeadings(Root(command.headingsRoot), command.force, shared);
-    PrintMessages(progress);
     return done ? 0 : 1;
 }
 
@@ -354,20 +360,18 @@ int main(int argc, char** argv) {
     if (command.timeLimit)
         PdfPageExport::SetSwfConverterTimeLimit(std::chrono::seconds(*command.timeLimit));
     auto progress = std::make_shared<v5r::TaskProgress>();
+    PrintLines(*progress);
     progress->SetRunning(true);
     try {
-        return Publish(command, *progress, progress);
+        return Publish(command, progress);
     } catch (const V5R_EXCEPTION& failure) {
-        PrintMessages(*progress);
         std::cerr << "varolis-publish: " << failure.what() << '\n';
         return 2;
     } catch (const std::exception& failure) {
-        PrintMessages(*progress);
         std::cerr << "varolis-publish: " << failure.what() << '\n';
         return 2;
     } catch (const char* failure) {
         // The catalogue reader names the reading that failed.
-        PrintMessages(*progress);
         std::cerr << "varolis-publish: cannot read " << command.catalogue << ": " << failure
                   << '\n';
         return 2;

@@ -88,8 +88,9 @@ fs::path ParentFolderOf(const fs::path& path) {
 bool MountBoundary::IsMountPoint(const fs::path& path) {
     MountPlace place;
     MountPlace parent;
-    if (!LookWithoutLinks(AT_FDCWD, path.c_str(), 0, place) || !place.folder) return false;
+    if (!LookWithoutLinks(AT_FDCWD, path.c_str(), 0, place)) return false;
     if (place.mountRoot) return true;
+    if (!place.folder) return false;
     // Kernels without the mount-root attribute still show another file system's device.
     return LookWithoutLinks(AT_FDCWD, (path / "..").c_str(), 0, parent) && parent.device != place.device;
 }

@@ -9,8 +9,8 @@ namespace platform::shell {
 
 class MountBoundary {
 public:
-    // True when a file system is mounted on the folder at path; a link is never followed,
-    // so a link is no mount point.
+    // True when a file system is mounted on the folder at path, or a file is bind-mounted on
+    // the file at path; a link is never followed, so a link is no mount point.
     static bool IsMountPoint(const std::filesystem::path& path);
     // Removes the file, link or folder at path with everything under it that lies on the file
     // system of path's parent folder: links are removed, never followed, and a folder with a

@@ -15,12 +15,22 @@ void TaskProgress::SetRunning(bool running) {
 
 void TaskProgress::SetStatusText(const std::string& text) {
     std::lock_guard lock(mutex_);
+    if (sink_ && text != status_) sink_(Line::kStatus, text);
     status_ = text;
 }
 
 void TaskProgress::PushMessage(const std::string& text) {
     std::lock_guard lock(mutex_);
+    if (sink_) {
+        sink_(Line::kMessage, text);
+        return;
+    }
     messages_.push_back(text);
+}
+
+void TaskProgress::SetLineSink(LineSink sink) {
+    std::lock_guard lock(mutex_);
+    sink_ = std::move(sink);
 }
 
 bool TaskProgress::IsCancelRequested() const {

@@ -65,6 +65,20 @@ CopyResult CopyThrough(const std::string& sourcePath, const std::string& targetP
     return Pump(source, target, target.GetPath());
 }
 
+// Makes way for a copied file: a file (read-only too) or a link in its place goes. A link is
+// removed itself, dangling or not, never written or changed through. False when a folder
+// stands there or the place cannot be cleared.
+bool ClearPlace(const fs::path& place) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(place, ec);
+    if (fs::is_symlink(status)) return fs::remove(place, ec);
+    if (ec || !fs::exists(status)) return !ec || ec == std::errc::no_such_file_or_directory;
+    if (fs::is_directory(status)) return false;
+    fs::permissions(place, fs::perms::owner_write,
+                    fs::perm_options::add | fs::perm_options::nofollow, ec);
+    return fs::remove(place, ec);
+}
+
 int CopyTree(const fs::path& source, const fs::path& target, int depth) {
     // Deep enough for any real tree; stops a folder link that points back up the tree.
     constexpr int kMaxDepth = 64;
@@ -81,11 +95,7 @@ int CopyTree(const fs::path& source, const fs::path& target, int depth) {
             if (!CopyTree(it->path(), dest, depth + 1)) return 0;
             continue;
         }
-        if (fs::is_directory(dest, ec)) return 0;
-        if (fs::exists(dest, ec)) {
-            fs::permissions(dest, fs::perms::owner_write, fs::perm_options::add, ec);
-            if (!fs::remove(dest, ec)) return 0;
-        }
+        if (!ClearPlace(dest)) return 0;
         if (!CopyFile(it->path().string(), dest.string(), 0, 0)) return 0;
     }
     return ec ? 0 : 1;

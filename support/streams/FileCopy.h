@@ -24,7 +24,8 @@ int CopyFile(const std::string& source, const std::string& target, int useCache,
 int CopyFileCharwise(const std::string& source, const std::string& target,
                      std::ios_base::openmode sourceMode);
 
-// Copies a folder tree into target, replacing files of the same name (read-only ones too).
+// Copies a folder tree into target, replacing files of the same name (read-only ones too). A
+// link in the target where a file goes is replaced by the file, never written through.
 // 1 on success, 0 when the source is no folder, a file is in the way of nothing but a
 // folder of the same name, or a copy fails.
 int CopyDirectory(const std::string& source, const std::string& target);

@@ -1,10 +1,11 @@
 #include "support/streams/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <ctime>
 #include <string>
-
-#include "support/streams/V5R_Fstream.h"
 
 namespace v5r {
 
@@ -15,12 +16,19 @@ void Log(std::string_view message) {
     line.resize(static_cast<std::size_t>(end - line.data()));
     line += ' ';
     line += message;
-    line += '\n';
-    // Text mode on a descriptor opened for appending: a line of up to 4 KB goes out in one
-    // write, so the lines of several threads do not interleave.
-    V5R_Fstream log("v5rlog.txt", std::ios_base::out | std::ios_base::app);
-    log.write(line.data(), static_cast<std::streamsize>(line.size()));
-    log.close();
+    // Written as text: a carriage return before the line feed.
+    line += "\r\n";
+    // A link planted under the log's name is refused, so a line never lands in the file it
+    // names. Opened for appending, a line of up to 4 KB goes out in one write, so the lines of
+    // several threads do not interleave.
+    const int log = ::open("v5rlog.txt", O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (log < 0) return;
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t wrote = ::write(log, line.data() + done, line.size() - done);
+        if (wrote <= 0) break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    ::close(log);
 }
 
 }  // namespace v5r

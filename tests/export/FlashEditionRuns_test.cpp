@@ -435,18 +435,23 @@ TEST_F(FlashRunTest, WithoutAConverterGivenTheFlashKindsUseTheStandIn) {
 }
 
 // The 3.x pass of kind 4 fails on a page (the earlier edition holds a folder where that page's
-// XML file goes): the export's result is the 2.x run's, so the 2.x edition is published and
-// the 3.x failure is told as a warning.
-TEST_F(FlashRunTest, Kind4PublishesThe2xEditionWhenThe3xPassFails) {
+// XML file goes): the export's result is the 2.x run's, so the 2.x edition is published alone,
+// without any file the 3.x pass wrote (its viewer, section and page files, thumbnails), and
+// the 3.x failure is told as a warning that says so.
+TEST_F(FlashRunTest, Kind4PublishesThe2xEditionAloneWhenThe3xPassFails) {
     fs::create_directories(Html(false) / "1.xml");
     const web::Outcome outcome = Publish(4, false);
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_TRUE(HasLine(outcome.output, "BAD RENDER: Render failed for page index 0")) << outcome.output;
-    EXPECT_TRUE(HasLine(outcome.output, "Warning: Flash 3.x export failed; the Flash 2.x edition is published"))
+    EXPECT_TRUE(HasLine(outcome.output, "Warning: Flash 3.x export failed; the Flash 2.x edition is "
+                                        "published alone, without its 3.x pages"))
         << outcome.output;
     EXPECT_TRUE(std::regex_search(Lines(outcome.output).back(), std::regex(R"(^\(.+\) Done$)"))) << outcome.output;
-    for (const char* file : {"1.asp", "2-DT.asp", "images/1.swf", "images/2.swf", "2.xml"})
+    for (const char* file : {"1.asp", "2-DT.asp", "images/1.swf", "images/2.swf"})
         EXPECT_TRUE(fs::is_regular_file(Html(false) / file)) << file;
+    for (const char* file : {"2.xml", "3.xml", "section.xml", "PageCtl.asp", "images/readme.txt", "2-TH.jpg"})
+        EXPECT_FALSE(fs::exists(Html(false) / file)) << file;
+    EXPECT_TRUE(fs::is_directory(Html(false) / "1.xml")) << "the earlier edition's folder stays";
 }
 
 // Pages 1 and 2 pair as a spread; a range that starts on its right half still makes the spread

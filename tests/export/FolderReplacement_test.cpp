@@ -84,6 +84,25 @@ TEST_F(FolderReplacementTest, AShareMountedInsideTheEditionTakesThePagesInPlace)
     }
 }
 
+// A share's file bind-mounted on a page file of the edition is treated as a share's folder
+// is: the re-export writes the new page into it in place, the mount stays, and nothing is left
+// beside the edition.
+TEST_F(FolderReplacementTest, AShareFileMountedInsideTheEditionTakesTheNewPageInPlace) {
+    ASSERT_EQ(PublishHtml().status, 0);
+    const fs::path page = Out() / kHtml / "1.htm";
+    const std::string published = web::ReadFile(page);
+    const fs::path share = dir_.Write("share/1.htm", "the share's stale page");
+    ASSERT_EQ(::mount(share.c_str(), page.c_str(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(web::ReadFile(page), "the share's stale page");
+    const web::Outcome outcome = PublishHtml();
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(mounts_.MountPoints(), std::vector<fs::path>{page});
+    EXPECT_EQ(web::ReadFile(share), published);
+    EXPECT_EQ(web::ReadFile(page), published);
+    EXPECT_TRUE(Hidden(dir_.path()).empty()) << ::testing::PrintToString(Hidden(dir_.path()));
+    EXPECT_TRUE(Hidden(Out() / kHtml).empty()) << ::testing::PrintToString(Hidden(Out() / kHtml));
+}
+
 // An edition folder that is itself a mount point is written in place, run after run.
 TEST_F(FolderReplacementTest, AnEditionFolderThatIsAMountPointIsWrittenInPlace) {
     ASSERT_EQ(mounts_.Tmpfs(Out(), kShareBytes), "");

@@ -3,7 +3,9 @@
 // page that fails leaves the earlier edition whole and prints no "Done", published files take
 // the modes a web server reads, and what a killed run left beside the edition goes with the
 // next run.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,12 +14,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/export/PublishFixture.h"
+#include "tests/export/PublishProcess.h"
 #include "tests/export/WebEditionFixtures.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -226,6 +231,55 @@ TEST_F(PublishFailures, TheNextRunSweepsWhatAKilledRunLeft) {
     EXPECT_FALSE(fs::exists(dir_ / ".out.K1lled.tmp"));
     EXPECT_FALSE(fs::exists(dir_ / stale[1]));
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+}
+
+// The JPEG files of a 3.x edition (previews and thumbnails) are written each into one
+// temporary beside it and renamed: never into a temporary of that temporary, which a run killed
+// meanwhile would leave where no sweep of the page's name looks.
+TEST_F(PublishFailures, AJpegIsWrittenIntoOneTemporaryOnly) {
+    VAROLIS_REQUIRE_PROGRAMS("strace");
+    const fs::path trace = dir_ / "trace.txt";
+    // The leak check of a sanitized build cannot run under a tracer.
+    launcher_ = {"strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                 "trace=open,openat,creat", "-o", trace.string()};
+    const web::Outcome outcome = Publish(6, false);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const std::string opened = web::ReadFile(trace);
+    const std::regex jpegTemporary(R"(/\.[^/"]+\.jpg\.[A-Za-z0-9]{6}\.tmp")");
+    const std::regex nested(R"(\.jpg\.[A-Za-z0-9]{6}\.tmp\.[A-Za-z0-9]{6}\.tmp")");
+    EXPECT_TRUE(std::regex_search(opened, jpegTemporary)) << "no JPEG written through a temporary";
+    std::smatch match;
+    EXPECT_FALSE(std::regex_search(opened, match, nested)) << match.str();
+}
+
+// The lines of a run are printed as they happen: with the converter held on the second page,
+// the first page's warnings and the page reached can be read while the run goes on.
+TEST_F(PublishFailures, EachLineIsPrintedAsItHappens) {
+    const fs::path hold = dir_ / "hold";
+    ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+    // Opened for reading and writing, so the open waits for no one and the converter's read
+    // waits for the line written below.
+    const int release = ::open(hold.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(release, 0);
+    UseWrapper("case \"$*\" in *'/.2.swf.'*) [ -e held ] || { : > held; read line < hold; } ;; esac\n"
+               "exec \"$REAL\" \"$@\"");
+    std::vector<std::string> argv = {
+        VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(), "--out", Out().string(),
+        "--kind", "3", "--templates", (dir_ / "Templates").string(), "--converter", converter_.string()};
+    web::PublishProcess run(argv);
+    const bool reached = run.WaitForLine(std::regex("1 of 3 Pages"), std::chrono::seconds(120));
+    EXPECT_TRUE(reached) << run.Output();
+    EXPECT_TRUE(run.Running());
+    EXPECT_TRUE(web::HasLine(run.Output(), "0 of 3 Pages")) << run.Output();
+    EXPECT_TRUE(web::HasLine(run.Output(),
+                             "Warning: Adobe Page Index=1 : (cnt=1) : Link with no destination encountered"))
+        << run.Output();
+    ASSERT_EQ(::write(release, "go\n", 3), 3);
+    EXPECT_EQ(run.Finish(std::chrono::seconds(300)), 0) << run.Output();
+    ::close(release);
+    EXPECT_TRUE(fs::exists(dir_ / "held")) << "the converter was not held";
+    EXPECT_TRUE(std::regex_search(web::Lines(run.Output()).back(), std::regex(R"(^\(.+\) Done$)")))
+        << run.Output();
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ protected:
     }
 
     Outcome Publish(int kind, bool preview, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM,
+        std::vector<std::string> argv = launcher_;
+        argv.insert(argv.end(), {VAROLIS_PUBLISH_PROGRAM,
                                          "--pdf", (dir_ / "book/s01.pdf").string(),
                                          "--out", (dir_ / "out").string(),
                                          "--kind", std::to_string(kind),
@@ -37,7 +38,7 @@ protected:
                                          "--converter", converter_.string(),
                                          "--section-name", "Plumbers & <Roofers>",
                                          "--zoom", "0:800", "--zoom", "1:600",
-                                         "--layout", "800,600,75,0,1024,768,160,120,1"};
+                                         "--layout", "800,600,75,0,1024,768,160,120,1"});
         if (!webshot_.empty()) argv.insert(argv.end(), {"--webshot", webshot_.string()});
         if (preview) argv.push_back("--preview");
         argv.insert(argv.end(), extra.begin(), extra.end());
@@ -63,6 +64,8 @@ protected:
     std::filesystem::path converter_;
     // Empty: the program's own thumbnail tool.
     std::filesystem::path webshot_;
+    // A program and its arguments that run varolis-publish (a tracer), or none.
+    std::vector<std::string> launcher_;
 };
 
 }  // namespace varolis::testing::web

@@ -2,13 +2,20 @@
 // for the HTML sample section and read back field by field.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/export/HtmlEditionFixtures.h"
+#include "tests/export/PublishProcess.h"
 #include "tests/export/WebEditionFixtures.h"
 #include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
@@ -279,6 +286,79 @@ TEST_F(SectionTextExportTest, AnExportThatRunsOutOfRoomFailsAndKeepsTheEarlierFi
         // Compared whole, not printed: the files hold 16 KB fields.
         EXPECT_TRUE(Snapshot(root) == before) << extra[0] << " changed the earlier files";
     }
+}
+
+ino_t Inode(const fs::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The section text is written into a root that also holds the web site's folders, another
+// group's files and an edition: only the section's own files change. The root and everything
+// else in it stay the very same folders and files, neither copied nor moved, so a run that
+// writes there meanwhile loses nothing; no work folder or lock file is left.
+TEST_F(SectionTextExportTest, TheSectionTextChangesOnlyItsOwnFilesInTheRoot) {
+    const fs::path root = dir_ / "root";
+    const std::vector<std::string> others = {"AB06htm/002/topcat/topcat.htm", "AB06_db/002top_cat.out",
+                                             "001section.out", "edition/html/1.htm", "notes.txt"};
+    for (const std::string& name : others) dir_.Write("root/" + name, "someone else's " + name);
+    std::map<std::string, ino_t> inodes = {{"", Inode(root)}};
+    for (const std::string& name : others) {
+        for (fs::path part = name; !part.empty(); part = part.parent_path()) inodes[part.string()] = Inode(root / part);
+    }
+    for (const char* force : {"--key2", "--force"}) {
+        SCOPED_TRACE(force);
+        std::vector<std::string> extra = {"--section-text", root.string(), "--key1", "A", "--kind", "2", force};
+        if (extra.back() == "--key2") extra.push_back("B");
+        const web::Outcome outcome = Export(extra);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        for (const auto& [name, inode] : inodes) EXPECT_EQ(Inode(root / name), inode) << "moved: " << name;
+        for (const std::string& name : others) EXPECT_EQ(web::ReadFile(root / name), "someone else's " + name);
+        for (const char* file : {"002section.out", "002page_label.out", "002section_index.out"})
+            EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
+        for (const fs::path& folder : {root, root.parent_path()}) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+        }
+    }
+}
+
+// Anyone who can read the export root's folder, or the folder that holds an edition, may lock
+// it (flock -s): the runs take their turns by a file of their own and are not held up. A link
+// planted under that file's name is refused, and the file it names stays as it was.
+TEST_F(SectionTextExportTest, ALockOnTheRootsFolderHoldsNoRunUp) {
+    const fs::path root = dir_ / "root";
+    fs::create_directories(root);
+    std::vector<int> held;
+    for (const fs::path& folder : {root, dir_.path()}) {
+        held.push_back(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_EQ(::flock(held.back(), LOCK_SH), 0) << folder;
+    }
+    const std::vector<std::vector<std::string>> runs = {
+        {"--section-text", root.string(), "--kind", "2"},
+        {"--out", (dir_ / "edition").string(), "--kind", "7", "--zoom", "0:612", "--last", "0"},
+    };
+    for (const std::vector<std::string>& extra : runs) {
+        SCOPED_TRACE(extra[0]);
+        std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(),
+                                         "--group", "2"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        web::PublishProcess run(argv);
+        EXPECT_EQ(run.Finish(std::chrono::seconds(120)), 0) << run.Output();
+    }
+    EXPECT_TRUE(fs::is_regular_file(root / "002section.out"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "edition"));
+    for (int fd : held) ::close(fd);
+
+    const fs::path other = dir_.Write("other.txt", "someone else's file");
+    fs::create_symlink(other, root / ".varolis-publish.lock");
+    const web::Outcome refused = Export({"--section-text", root.string(), "--kind", "2", "--force"});
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find("cannot write " + (root / ".varolis-publish.lock").string() +
+                                  " (a link stands under the lock file's name)"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(web::ReadFile(other), "someone else's file");
 }
 
 }  // namespace

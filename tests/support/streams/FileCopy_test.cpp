@@ -139,6 +139,44 @@ TEST(FileCopy, CopyDirectoryStopsAtALinkBackUpTheTree) {
     EXPECT_EQ(v5r::CopyDirectory((dir / "src").string(), (dir / "dst").string()), 0);
 }
 
+// Links planted in the target folder, one to a file outside it and one that names nothing, are
+// replaced by the copied files: the outside file keeps its bytes and mode, and nothing is made
+// where the dangling link points.
+TEST(FileCopy, CopyDirectoryReplacesLinksInTheTargetAndNeverWritesThroughThem) {
+    ScratchDir dir;
+    dir.Write("src/page.htm", "template page");
+    dir.Write("src/code.js", "template script");
+    const fs::path outside = dir.Write("outside/secret.txt", "not the template's");
+    fs::permissions(outside, fs::perms::owner_read, fs::perm_options::replace);
+    fs::create_directories(dir / "dst");
+    fs::create_symlink(outside, dir / "dst/page.htm");
+    fs::create_symlink(dir / "outside/none.js", dir / "dst/code.js");
+
+    ASSERT_EQ(v5r::CopyDirectory((dir / "src").string(), (dir / "dst").string()), 1);
+    for (const char* name : {"page.htm", "code.js"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(fs::is_symlink(dir / "dst" / name));
+        EXPECT_EQ(ScratchDir::Read(dir / "dst" / name), ScratchDir::Read(dir / "src" / name));
+    }
+    EXPECT_EQ(ScratchDir::Read(outside), "not the template's");
+    EXPECT_EQ(fs::status(outside).permissions(), fs::perms::owner_read);
+    EXPECT_FALSE(fs::exists(dir / "outside/none.js"));
+}
+
+// A link planted under the log's name is not followed: the file it names stays as it was.
+TEST(SupportLog, ALinkUnderTheLogsNameIsNotFollowed) {
+    ScratchDir dir;
+    const fs::path other = dir.Write("other.txt", "someone else's file");
+    fs::create_directories(dir / "work");
+    fs::create_symlink(other, dir / "work/v5rlog.txt");
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir / "work");
+    v5r::Log("a message");
+    fs::current_path(saved);
+    EXPECT_EQ(ScratchDir::Read(other), "someone else's file");
+    EXPECT_TRUE(fs::is_symlink(dir / "work/v5rlog.txt"));
+}
+
 TEST(SupportLog, AppendsTimeStampedLinesWithCrLf) {
     ScratchDir dir;
     const fs::path saved = fs::current_path();
