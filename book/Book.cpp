@@ -14,6 +14,7 @@
 #include "book/Preferences.h"
 #include "book/SectionRecords.h"
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
 #include "support/core/NumberText.h"
 #include "support/core/Paths.h"
 #include "support/core/StringUtils.h"
@@ -94,7 +95,7 @@ void Book::InitDefaults() {
 
 void Book::EnsureLoaded() {
     if (loaded_) return;
-    if (!Load()) throw V5R_EXCEPTION("Book::Load()");
+    if (!Load()) throw v5r::FileFault::NotOpened(folder_ + fileName_);
 }
 
 bool Book::OpenBookFile(V5R_Fstream& stream) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "book/Preferences_for_windows.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
@@ -210,7 +211,9 @@ TEST(Book, ValidationNamesTheMissingFolderOrFile) {
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "[51] Book folder missing: " + (dir / "NONE01").string() + ".");
     EXPECT_EQ(messages[1], "[52] KVB file missing: " + (dir / "NOKV01").string() + "/NOKV01.kvb.");
-    EXPECT_EQ(ThrownText([&] { missing.GetLinkStyle(); }), "Book::Load()");
+    EXPECT_EQ(ThrownText([&] { missing.GetLinkStyle(); }),
+              v5r::FileFault::Text((dir / "NONE01" / "NONE01.kvb").string(),
+                                   v5r::FileFault::Kind::kMissing));
 }
 
 TEST(Book, ExportFoldersAreMadeAndBounded) {

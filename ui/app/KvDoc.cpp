@@ -8,6 +8,7 @@
 #include "pdf/document/PdfDocument.h"
 #include "platform/shell/UserFolders.h"
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
 #include "support/core/MD5.h"
 #include "support/core/Paths.h"
 #include "support/online/V5R_HttpProtocol.h"
@@ -102,7 +103,7 @@ bool KvDoc::Open(const std::string& givenPath) {
     bool found = false;
     const std::size_t index = catalogue_->FindBookByCode(requestedBook_, -1, found);
     Kv::Book* book = catalogue_->GetBook(found ? index : 0);
-    if (book && book->IsNewerAppRequired(app_.GetProgramVersion())) {
+    if (book && AsksForNewerProgram(*book)) {
         app_.RunUpgrade(catalogue_.get());
         return false;
     }
@@ -112,6 +113,17 @@ bool KvDoc::Open(const std::string& givenPath) {
     }
     OpenTearPages();
     return true;
+}
+
+// Whether the book asks for a newer program than this one. A book file that cannot be read
+// asks for nothing: the window opens, and its view tells what is wrong with the file as it
+// tells a damaged one.
+bool KvDoc::AsksForNewerProgram(Kv::Book& book) {
+    try {
+        return book.IsNewerAppRequired(app_.GetProgramVersion());
+    } catch (const v5r::FileFault&) {
+        return false;
+    }
 }
 
 void KvDoc::ApplyShortcut(const std::string& location) {

@@ -10,6 +10,7 @@
 
 namespace Kv {
 class Archive;
+class Book;
 }
 class KvApp;
 
@@ -48,6 +49,7 @@ private:
     void ApplyShortcut(const std::string& location);
     bool IsWelcomeWanted();
     bool ChooseBook();
+    bool AsksForNewerProgram(Kv::Book& book);
     void OpenTearPages();
 
     KvApp& app_;
