@@ -167,6 +167,23 @@ TEST_F(SkinButtonTest, ACheckBoxTogglesOnClickAndAReleaseOutsideChangesNothing) 
     EXPECT_EQ(clicks_.size(), 2u);
 }
 
+// The program may give the focus to another window while the user holds the button down (a
+// page drawn late takes it): the release still clicks, as the user pressed it.
+TEST_F(SkinButtonTest, AFocusMovedWhileTheMouseHoldsThePressKeepsTheClick) {
+    SkinButtonCtrl* button = MakeButton(1000, wxPoint(20, 20), SkinButtonBase::kPush);
+    SkinButtonCtrl* other = MakeButton(1001, wxPoint(200, 200), SkinButtonBase::kPush);
+    sim_.MouseMove(Centre(*button));
+    Pump();
+    sim_.MouseDown();
+    ASSERT_TRUE(PumpUntil([&] { return button->IsPressed(); }));
+    other->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == other; }));
+    EXPECT_TRUE(button->IsPushed());
+    sim_.MouseUp();
+    ASSERT_TRUE(PumpUntil([&] { return !button->IsPressed(); }));
+    EXPECT_EQ(clicks_, std::vector<int>{1000});
+}
+
 TEST_F(SkinButtonTest, ADoubleClickIsTwoPresses) {
     SkinButtonCtrl* button = MakeButton(1000, wxPoint(20, 20), SkinButtonBase::kPush);
     sim_.MouseMove(Centre(*button));

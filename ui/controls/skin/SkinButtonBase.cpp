@@ -217,9 +217,11 @@ void SkinButtonBase::OnCaptureLost(wxMouseCaptureLostEvent&) {
     Repaint();
 }
 
+// A press the mouse still holds outlives the focus: the program may move the focus while the
+// user presses (a page drawn late takes it for the page), and the release still clicks.
 void SkinButtonBase::OnFocus(wxFocusEvent& event) {
     hasFocus_ = event.GetEventType() == wxEVT_SET_FOCUS;
-    if (!hasFocus_ && pressed_) EndPress();
+    if (!hasFocus_ && pressed_ && !HasCapture()) EndPress();
     Repaint();
     event.Skip();
 }
