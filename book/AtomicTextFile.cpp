@@ -21,8 +21,8 @@ std::string FileBehindLinks(const std::string& path) {
 
 }  // namespace
 
-AtomicTextFile::AtomicTextFile(const std::string& target, bool binary)
-    : target_(FileBehindLinks(v5r::ResolvePathNoCase(target))) {
+AtomicTextFile::AtomicTextFile(const std::string& target, bool binary, Naming naming)
+    : target_(FileBehindLinks(naming == Naming::kAnyCase ? v5r::ResolvePathNoCase(target) : target)) {
     std::string folder = target_;
     v5r::StripFileName(folder);
     if (folder.empty()) folder = "./";

@@ -12,11 +12,16 @@ namespace Kv {
 
 class AtomicTextFile {
 public:
-    // The target is local. When a file of the same name in another letter case exists in the
-    // folder (data written on Windows), that file is the one replaced; when the target is a
-    // symbolic link, the file it leads to is replaced and the link kept.
+    // How the target is named: a file of the book's own data, which was written on a
+    // case-insensitive file system, or a file a user named, which is taken as named.
+    enum class Naming { kAnyCase, kExact };
+
+    // The target is local. Named in any case, when a file of the same name in another letter
+    // case exists in the folder (data written on Windows), that file is the one replaced; when
+    // the target is a symbolic link, the file it leads to is replaced and the link kept.
     // Binary: the bytes are written as given (line ends are not turned into CR LF).
-    explicit AtomicTextFile(const std::string& target, bool binary = false);
+    explicit AtomicTextFile(const std::string& target, bool binary = false,
+                            Naming naming = Naming::kAnyCase);
     ~AtomicTextFile();
     AtomicTextFile(const AtomicTextFile&) = delete;
     AtomicTextFile& operator=(const AtomicTextFile&) = delete;

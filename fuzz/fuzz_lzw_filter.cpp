@@ -1,5 +1,6 @@
-// Runs the LZW decoder over arbitrary data. The first byte picks the layout (bit 0: GIF) and
-// the early-change value (bit 1); the rest is the data.
+// Runs the LZW decoder over arbitrary data. The first byte picks the layout (bit 0: GIF), the
+// early-change value (bit 1) and, for GIF data, the minimum code size (8 less bits 2 to 4); the
+// rest is the data.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,10 +9,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const auto layout = data[0] & 1 ? LZW_Filter::Layout::Gif : LZW_Filter::Layout::Pdf;
     LZW_Filter filter;
     filter.SetOutputLimit(std::size_t{1} << 22);
-    filter.Start(data + 1, size - 1, layout, data[0] >> 1 & 1);
+    if (data[0] & 1) {
+        filter.StartGif(data + 1, size - 1, 8 - (data[0] >> 2 & 7));
+    } else {
+        filter.Start(data + 1, size - 1, LZW_Filter::Layout::Pdf, data[0] >> 1 & 1);
+    }
     try {
         while (filter.ReadByte() >= 0) {
         }

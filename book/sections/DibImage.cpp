@@ -26,6 +26,19 @@ bool ReadBytes(std::istream& in, std::uint8_t* out, std::size_t count) {
     return static_cast<std::size_t>(in.gcount()) == count;
 }
 
+// Reads `count` bytes a piece at a time, so that a header claiming a large bitmap in a short
+// file allocates no more than the file holds.
+bool ReadBitmapRows(std::istream& in, std::uint64_t count, std::vector<std::uint8_t>& rows) {
+    constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;
+    while (rows.size() < count) {
+        const std::size_t at = rows.size();
+        const auto piece = static_cast<std::size_t>(std::min(kPiece, count - at));
+        rows.resize(at + piece);
+        if (!ReadBytes(in, rows.data() + at, piece)) return false;
+    }
+    return true;
+}
+
 bool IsSupportedDepth(std::uint16_t bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
 }
@@ -159,6 +172,11 @@ std::int32_t DibImage::Load(const std::string& path) {
     Clear();
     V5R_Fstream in(path, std::ios::in | std::ios::binary);
     if (!in.is_open() || !in) return 0;
+    return Load(in);
+}
+
+std::int32_t DibImage::Load(std::istream& in) {
+    Clear();
     bool coreHeader = false;
     const auto header = ReadHeader(in, coreHeader);
     if (!header) return 0;
@@ -168,8 +186,8 @@ std::int32_t DibImage::Load(const std::string& path) {
     if (header_.sizeImage == 0) header_.sizeImage = static_cast<std::uint32_t>(pixelBytes);
     header_.coloursUsed = TableCount(header_);
     header_.coloursImportant = header_.coloursUsed;
-    std::vector<std::uint8_t> rows(pixelBytes);
-    if (!ReadColourTable(in, coreHeader) || !ReadBytes(in, rows.data(), rows.size())) {
+    std::vector<std::uint8_t> rows;
+    if (!ReadColourTable(in, coreHeader) || !ReadBitmapRows(in, pixelBytes, rows)) {
         Clear();
         return 0;
     }

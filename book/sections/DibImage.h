@@ -7,7 +7,8 @@
 // Headers are checked before anything is allocated: only the 12-byte core header and the
 // 40-byte information header of uncompressed bitmaps of 1, 4, 8, 24 or 32 bits per pixel are
 // read, with a positive width and height, at most 2^bits (and at most 256) colours, and a
-// pixel block of at most kMaxPixelBytes; the rows must all be present in the file.
+// pixel block of at most kMaxPixelBytes; the rows must all be present in the file, and they are
+// read a piece at a time, so a short file never makes a large block.
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,8 @@ public:
     // 1 when the bitmap was read; 0 for a file that cannot be opened, a header of another size
     // or a bitmap that fails the checks above. The previous bitmap is freed first.
     std::int32_t Load(const std::string& path);
+    // The same from a stream at the bitmap's first byte.
+    std::int32_t Load(std::istream& in);
     // Recolours grey pixels along the ramp from dark (black) to light (white); 0 for 4-bit
     // bitmaps, which are left alone, and when nothing is loaded.
     std::int32_t Tint(RgbColour light, RgbColour dark);

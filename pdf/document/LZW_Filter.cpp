@@ -18,17 +18,32 @@ void LZW_Filter::Start(const std::uint8_t* data, std::size_t length, Layout layo
     stackSize_ = 0;
     end_ = false;
     delivered_ = 0;
+    rootBits_ = 8;
+    clearCode_ = 256;
+    endCode_ = 257;
+    ResetTable();
+}
+
+void LZW_Filter::StartGif(const std::uint8_t* data, std::size_t length, int minimumCodeSize) {
+    Start(data, length, Layout::Gif);
+    if (minimumCodeSize < 2 || minimumCodeSize > 8) {
+        end_ = true;
+        return;
+    }
+    rootBits_ = minimumCodeSize;
+    clearCode_ = 1 << minimumCodeSize;
+    endCode_ = clearCode_ + 1;
     ResetTable();
 }
 
 void LZW_Filter::ResetTable() {
     for (int code = 0; code < kTableSize; ++code) {
-        prefix_[code] = code < 256 ? static_cast<std::uint16_t>(code) : kNoPrefix;
-        suffix_[code] = static_cast<std::uint8_t>(code < 256 ? code : 0);
+        prefix_[code] = code < clearCode_ ? static_cast<std::uint16_t>(code) : kNoPrefix;
+        suffix_[code] = static_cast<std::uint8_t>(code < clearCode_ ? code : 0);
     }
-    width_ = 9;
-    limit_ = 512;
-    nextFree_ = 258;
+    width_ = rootBits_ + 1;
+    limit_ = 1 << width_;
+    nextFree_ = endCode_ + 1;
 }
 
 int LZW_Filter::NextInputByte() {
@@ -54,7 +69,7 @@ int LZW_Filter::NextInputByte() {
 int LZW_Filter::GetCode() {
     if (fresh_) {
         fresh_ = false;
-        return kClear;
+        return clearCode_;
     }
     while (bitCount_ < width_) {
         const int byte = NextInputByte();
@@ -83,7 +98,7 @@ int LZW_Filter::GetCode() {
 }
 
 void LZW_Filter::PushString(int code) {
-    while (code >= 256) {
+    while (code >= clearCode_) {
         const int prefix = prefix_[code];
         if (prefix == kNoPrefix || prefix == code) {
             throw V5R_EXCEPTION("LZW_Filter::LZW_NextStack()-circular table entry BIG ERROR");
@@ -119,19 +134,22 @@ int LZW_Filter::ReadByte() {
 
     int code = GetCode();
     if (code < 0) return Finish();
-    if (code == kClear) {
+    if (code == clearCode_) {
         ResetTable();
         do {
             code = GetCode();
-        } while (code == kClear);
-        if (code < 0 || code == kEndCode) return Finish();
+        } while (code == clearCode_);
+        if (code < 0 || code == endCode_) return Finish();
         PushString(code);
         previous_ = code;
         return Pop();
     }
-    if (code == kEndCode) return Finish();
+    if (code == endCode_) return Finish();
 
     const int incoming = code;
+    if (code > nextFree_ && layout_ == Layout::Gif) {
+        throw V5R_EXCEPTION("LZW_Filter::ReadByte()-code beyond the table");
+    }
     if (code >= nextFree_) {
         // The string of the previous code followed by its own first byte.
         stack_[stackSize_++] = static_cast<std::uint8_t>(firstByte_);

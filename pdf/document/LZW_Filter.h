@@ -1,8 +1,9 @@
 #pragma once
 // LZW decoder of LZWDecode streams and of GIF image data.
 //
-// Both layouts use an 8-bit root alphabet with clear code 256 and end code 257, and codes from
-// 9 to 12 bits wide:
+// Both layouts use a root alphabet of 2^n codes followed by the clear code 2^n and the end code
+// 2^n + 1, with codes from n + 1 to 12 bits wide; n is 8 unless GIF data gives its own minimum
+// code size (2 to 8):
 // - Layout::Pdf, the layout of LZWDecode streams (and of TIFF strips): codes packed most
 //   significant bit first with no framing; with early change (the default) the code width
 //   grows one code before the table reaches the limit of the current width;
@@ -31,8 +32,12 @@ public:
     // earlyChange is the /EarlyChange value of an LZWDecode stream (0 or 1); GIF data ignores it.
     void Start(const std::uint8_t* data, std::size_t length, Layout layout = Layout::Pdf,
                int earlyChange = 1);
+    // GIF image data after its minimum-code-size byte, with that code size; a size outside 2
+    // to 8 leaves the decoder at its end at once.
+    void StartGif(const std::uint8_t* data, std::size_t length, int minimumCodeSize);
     // The next decoded byte, or -1 at the end. Throws V5R_EXCEPTION on a damaged code table and,
-    // in GIF data, when the codes run out without an end code.
+    // in GIF data, on a code beyond the next free entry and when the codes run out without an
+    // end code.
     int ReadByte();
     // True once ReadByte has answered -1.
     bool IsEnd() const { return end_; }
@@ -41,8 +46,6 @@ public:
     void SetOutputLimit(std::size_t limit) { outputLimit_ = limit; }
 
 private:
-    static constexpr int kClear = 256;
-    static constexpr int kEndCode = 257;
     static constexpr int kTableSize = 4096;
     static constexpr std::uint16_t kNoPrefix = 0xFFFF;
     static constexpr int kStackRoom = 8191;
@@ -59,6 +62,9 @@ private:
     std::size_t pos_ = 0;
     Layout layout_ = Layout::Pdf;
     int earlyChange_ = 1;
+    int rootBits_ = 8;
+    int clearCode_ = 256;
+    int endCode_ = 257;
 
     std::size_t subBlockLeft_ = 0;
     bool lastSubBlock_ = false;

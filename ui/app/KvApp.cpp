@@ -22,6 +22,7 @@
 #include "ui/app/KvDoc.h"
 #include "ui/app/KvFrame.h"
 #include "ui/app/SettledWindow.h"
+#include "ui/app/ToolkitAssertions.h"
 #include "ui/app/ToolkitEnvironment.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/skin/ColorText.h"
@@ -73,6 +74,7 @@ void KvApp::SetUpLocale() {
 
 bool KvApp::Initialize(int& argc, wxChar** argv) {
     PrepareToolkitEnvironment();
+    ToolkitAssertions::Install(ToolkitAssertions::OfThisBuild());
     return wxApp::Initialize(argc, argv);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "support/core/Ascii.h"
 #include "ui/controls/UiResources.h"
 
 namespace MFC_Controls {
@@ -63,6 +64,22 @@ void PutName(wxFileDialog& dialog, const std::string& name) {
     if (put) put(dialog.GetHandle(), name.c_str());
 }
 
+// The place of the chooser's chosen type among its types; -1 when none is chosen (GTK has no
+// filter to answer while it has none, where the toolkit's own query would assert).
+int FilterIndex(wxFileDialog& dialog) {
+    const auto chosen = Gtk<void* (*)(void*)>("gtk_file_chooser_get_filter");
+    const auto list = Gtk<void* (*)(void*)>("gtk_file_chooser_list_filters");
+    const auto index = Gtk<int (*)(void*, const void*)>("g_slist_index");
+    const auto release = Gtk<void (*)(void*)>("g_slist_free");
+    if (!chosen || !list || !index || !release) return -1;
+    const void* filter = chosen(dialog.GetHandle());
+    if (!filter) return -1;
+    void* filters = list(dialog.GetHandle());
+    const int at = index(filters, filter);
+    release(filters);
+    return at;
+}
+
 std::string Replaced(std::string text, const std::string& value) {
     const std::size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, value);
@@ -107,7 +124,8 @@ int CFileExportDialog::InitialType(const std::string& fileName, const std::vecto
     return 1;
 }
 
-std::string CFileExportDialog::NameForType(const std::string& name, const std::string& extension) {
+std::string CFileExportDialog::NameForType(const std::string& name, const std::vector<FileType>& types,
+                                           const std::string& extension) {
     if (name.empty()) return "*" + extension;
     if (name.size() >= extension.size() &&
         name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
@@ -116,7 +134,12 @@ std::string CFileExportDialog::NameForType(const std::string& name, const std::s
     const std::size_t component = name.find_last_of('/') + 1;
     const std::size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot <= component) return name + extension;
-    return name.substr(0, dot) + extension;
+    const std::string own = v5r::AsciiUpperCopy(name.substr(dot));
+    for (const FileType& type : types) {
+        if (!type.extension.empty() && v5r::AsciiUpperCopy(type.extension) == own)
+            return name.substr(0, dot) + extension;
+    }
+    return name + extension;
 }
 
 CFileExportDialog::CFileExportDialog(wxWindow* parent, const std::string& title,
@@ -152,7 +175,7 @@ void CFileExportDialog::TypeChanged(void*, void*, void* self) {
 }
 
 const CFileExportDialog::FileType* CFileExportDialog::ChosenType() const {
-    const int index = dialog_->GetFilterIndex();
+    const int index = FilterIndex(*dialog_);
     if (index < 0 || static_cast<std::size_t>(index) >= types_.size()) return nullptr;
     return &types_[static_cast<std::size_t>(index)];
 }
@@ -160,9 +183,9 @@ const CFileExportDialog::FileType* CFileExportDialog::ChosenType() const {
 void CFileExportDialog::NameTheChosenType() {
     const FileType* type = ChosenType();
     if (!type) return;
-    chosenType_ = dialog_->GetFilterIndex() + 1;
+    chosenType_ = static_cast<int>(type - types_.data()) + 1;
     const std::string typed = TypedName(*dialog_);
-    const std::string named = NameForType(typed, type->extension);
+    const std::string named = NameForType(typed, types_, type->extension);
     if (named != typed) PutName(*dialog_, named);
 }
 
@@ -181,7 +204,7 @@ void CFileExportDialog::OnSave(wxCommandEvent& event) {
 
 int CFileExportDialog::DoModal() {
     if (dialog_->ShowModal() != wxID_OK) return kIdCancel;
-    if (!dialog_->GetWildcard().empty()) chosenType_ = dialog_->GetFilterIndex() + 1;
+    if (const FileType* type = ChosenType()) chosenType_ = static_cast<int>(type - types_.data()) + 1;
     return CFileExportDialog::IDOK;
 }
 

@@ -7,7 +7,8 @@
 // GTK's chooser leaves the name alone when another type is chosen: the chooser puts the type's
 // extension on the name then, and again when the user saves, so the path it answers always
 // ends in the chosen type's extension. It asks before replacing the file of that path (GTK
-// would ask about the name as typed), and a No leaves it open for another name.
+// would ask about the name as typed), and a No leaves it open for another name. GTK saves no
+// empty name and no pattern such as the "*.pdf" offered for one.
 // CFolderExportDialog: a folder chooser titled "<title> Folder", its OK button reading the
 // title, that starts in the folder of the path it is given.
 
@@ -48,9 +49,12 @@ public:
     // The type (from 1) whose extension equals the name's text from its first '.'; else 1.
     static int InitialType(const std::string& fileName, const std::vector<FileType>& types);
     // The name with the extension: "*" and the extension for an empty name; the name as it
-    // is when it ends in the extension; else the name with its own extension (from the last
-    // '.' of its last component, a leading '.' being none) replaced or the extension added.
-    static std::string NameForType(const std::string& name, const std::string& extension);
+    // is when it ends in the extension; the name with its own extension (from the last '.' of
+    // its last component, a leading '.' being none) replaced when that is one of the types'
+    // in any letter case; else the name with the extension added, so that a dot inside a name
+    // ("Dr. Smith", "1.5 km") keeps what follows it.
+    static std::string NameForType(const std::string& name, const std::vector<FileType>& types,
+                                   const std::string& extension);
 
 private:
     // GTK's notice that the user chose another type.

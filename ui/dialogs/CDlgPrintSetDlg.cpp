@@ -14,6 +14,7 @@
 #include "support/core/StringUtils.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/listings/ListingText.h"
 
 namespace {
 
@@ -165,13 +166,14 @@ void CDlgPrintSetDlg::OnFont() {
 std::vector<ListingPrintout::Listing> CDlgPrintSetDlg::Listings() const {
     const bool lastNameFirst = Checked(kLastNameFirst);
     const std::string addressee =
-        Checked(kAppendToName) ? dynamic_cast<const wxComboBox*>(Control(kAddressee))->GetValue().ToStdString(wxConvISO8859_1)
+        Checked(kAppendToName) ? dynamic_cast<const wxComboBox*>(Control(kAddressee))->GetValue().utf8_string()
                                : std::string();
     std::vector<ListingPrintout::Listing> listings;
     for (long row : rows_) {
         const MFC_Controls::ReverseListCtrl::Fields& columns = list_.GetRow(row);
         ListingPrintout::Listing listing;
-        for (std::size_t i = 0; i < listing.size() && i < columns.size(); ++i) listing[i] = columns[i];
+        for (std::size_t i = 0; i < listing.size() && i < columns.size(); ++i)
+            listing[i] = ListingTextUtf8(columns[i]);
         listing[0] = ListingLabels::LabelName(listing[0], lastNameFirst, addressee);
         listings.push_back(std::move(listing));
     }

@@ -4,6 +4,7 @@
 
 #include "book/AtomicTextFile.h"
 #include "ui/controls/UiResources.h"
+#include "ui/listings/ListingText.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ std::vector<std::string> ListingExport::HeadingRow() const {
 std::vector<std::string> ListingExport::DataRow(const std::string& line) const {
     std::vector<std::string> fields =
         SplitListing(line, business ? kBusinessFields : kResidentialFields);
+    for (std::string& field : fields) field = ListingTextUtf8(field);
     if (!business && !fields[1].empty() && fields[1].front() == ' ') fields[1].erase(0, 1);
     if (addressee == Addressee::kAppend) fields[0] += " " + addresseeText;
     if (addressee == Addressee::kSeparate) fields.insert(fields.begin(), addresseeText);
@@ -194,8 +196,9 @@ std::string ListingExport::Joined(const std::vector<std::string>& fields) const 
 }
 
 bool ListingExport::Write(const std::string& path, const std::vector<std::string>& lines) const {
-    // Binary, so that a line break inside a quoted field stays as it was given.
-    Kv::AtomicTextFile file(path, true);
+    // Binary, so that a line break inside a quoted field stays as it was given; the name is the
+    // user's, taken as typed.
+    Kv::AtomicTextFile file(path, true, Kv::AtomicTextFile::Naming::kExact);
     if (!file.IsOpen()) return false;
     const std::vector<std::string> heading = HeadingRow();
     if (!heading.empty()) file.WriteLine(Joined(heading) + "\r");

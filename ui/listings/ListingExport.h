@@ -8,8 +8,9 @@
 // formula, an apostrophe goes before every cell a reader could make of a field that begins with
 // '=', '+', '-' or '@' or their full-width forms (after blanks of any kind, no-break and
 // zero-width spaces included): the field's start (or a tab or carriage return there) and each
-// piece after a delimiter, comma, semicolon, tab or line break inside it. The file is
-// written under a temporary name and renamed.
+// piece after a delimiter, comma, semicolon, tab or line break inside it. The file is UTF-8
+// (the listing lines come in ISO 8859-1, the headings and the addressee text in UTF-8), written
+// under a temporary name and renamed over the file of exactly the name given.
 
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ public:
 
     // The heading row's fields; empty when no heading row is written.
     std::vector<std::string> HeadingRow() const;
+    // The fields of the listing line (ISO 8859-1), in UTF-8, with the addressee text.
     std::vector<std::string> DataRow(const std::string& line) const;
     // The fields joined by the delimiter, each quoted where it must be.
     std::string Joined(const std::vector<std::string>& fields) const;

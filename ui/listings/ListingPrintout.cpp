@@ -1,7 +1,6 @@
 #include "ui/listings/ListingPrintout.h"
 
 #include <wx/dc.h>
-#include <wx/strconv.h>
 
 #include <cairo.h>
 
@@ -10,12 +9,6 @@
 namespace {
 
 constexpr double kTwipsAnInch = 1440;
-
-std::string Utf8(const std::string& latin1) {
-    const wxString text(latin1.data(), wxConvISO8859_1, latin1.size());
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
-}
 
 }  // namespace
 
@@ -83,11 +76,11 @@ void ListingPrintout::DrawLine(cairo_t* cr, std::int32_t x, std::int32_t top, co
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
     cairo_move_to(cr, x, top + font.ascent);
-    cairo_show_text(cr, Utf8(text).c_str());
+    cairo_show_text(cr, text.c_str());
 }
 
 std::int32_t ListingPrintout::Width(cairo_t* cr, const std::string& text) const {
     cairo_text_extents_t extents;
-    cairo_text_extents(cr, Utf8(text).c_str(), &extents);
+    cairo_text_extents(cr, text.c_str(), &extents);
     return static_cast<std::int32_t>(std::lround(extents.x_advance));
 }

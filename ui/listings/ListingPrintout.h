@@ -24,7 +24,7 @@ public:
         bool italic = false;
     };
     // Name (as printed), address, city, state or province, zip or postal code, phone; texts in
-    // ISO 8859-1 as the result list holds them.
+    // UTF-8, drawn as they are.
     using Listing = std::array<std::string, 6>;
 
     ListingPrintout(std::vector<Listing> listings, const ListingLabels& layout, bool report, Font font);

@@ -1,7 +1,6 @@
 #include "ui/view/ViewToolbar.h"
 
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -15,6 +14,7 @@
 #include "platform/shell/TempFiles.h"
 #include "support/core/Ascii.h"
 #include "support/streams/Log.h"
+#include "ui/controls/BookPicture.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/view/ProductionModes.h"
@@ -473,18 +473,36 @@ namespace {
 constexpr int kBackground = 178;
 
 // The cover as a picture: a GIF or BMP as it is, a one-page PDF rendered; not OK when there
-// is none or it cannot be read.
+// is none or it cannot be read or decoded.
 wxImage CoverPicture(Kv::Image& cover) {
-    wxLogNull quiet;
     if (cover.GetKind() != Kv::Image::kPdfCover) {
-        return wxImage(wxString::FromUTF8(cover.GetSourceFile()), wxBITMAP_TYPE_ANY);
+        return MFC_Controls::BookPicture::Load(cover.GetSourceFile());
     }
     const std::filesystem::path file =
         platform::shell::CreateUniqueFile(platform::shell::ProcessTempFolder(), "cover", ".jpg");
     cover.ExportAsJpeg(file.string());
-    wxImage picture(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_JPEG);
+    wxImage picture = MFC_Controls::BookPicture::Load(file.string());
     std::filesystem::remove(file);
     return picture;
+}
+
+// The picture over the background colour, its transparent pixels showing the background.
+wxImage OverBackground(const wxImage& picture, const wxColour& back) {
+    if (!picture.HasAlpha()) return picture;
+    wxImage flat = picture.Copy();
+    const std::size_t pixels = static_cast<std::size_t>(flat.GetWidth()) * flat.GetHeight();
+    unsigned char* rgb = flat.GetData();
+    const unsigned char* alpha = flat.GetAlpha();
+    const unsigned char backRgb[3] = {back.Red(), back.Green(), back.Blue()};
+    for (std::size_t i = 0; i < pixels; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            unsigned char& value = rgb[3 * i + c];
+            value = static_cast<unsigned char>(
+                (value * alpha[i] + backRgb[c] * (255 - alpha[i]) + 127) / 255);
+        }
+    }
+    flat.ClearAlpha();
+    return flat;
 }
 
 // The picture scaled to fit the size, centred on the view's background.
@@ -496,8 +514,8 @@ wxImage Fitted(const wxImage& picture, const wxSize& size) {
     wxImage fitted(size.GetWidth(), size.GetHeight());
     const wxColour back = UiResources::LoadColor(kBackground);
     fitted.SetRGB(wxRect(size), back.Red(), back.Green(), back.Blue());
-    fitted.Paste(picture.Scale(width, height, wxIMAGE_QUALITY_HIGH), (size.GetWidth() - width) / 2,
-                 (size.GetHeight() - height) / 2);
+    fitted.Paste(OverBackground(picture, back).Scale(width, height, wxIMAGE_QUALITY_HIGH),
+                 (size.GetWidth() - width) / 2, (size.GetHeight() - height) / 2);
     return fitted;
 }
 
@@ -510,7 +528,11 @@ bool ViewToolbar::ShowCoverOnLogo(Kv::Book& book, MFC_Controls::SkinButtonCtrl& 
     if (size.GetWidth() <= 0 || size.GetHeight() <= 0) return false;
     try {
         const wxImage picture = CoverPicture(*images->cover);
-        if (!picture.IsOk()) return false;
+        if (!picture.IsOk()) {
+            v5r::Log("The book's cover is no picture the program can show: " +
+                     images->cover->GetFileName());
+            return false;
+        }
         const std::filesystem::path file =
             platform::shell::CreateUniqueFile(platform::shell::ProcessTempFolder(), "logo", ".png");
         const bool saved =

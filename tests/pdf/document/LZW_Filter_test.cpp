@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pdf/document/GifLzwEncoder.h"
 #include "support/core/V5R_Exception.h"
@@ -228,6 +230,52 @@ TEST(LZW_Filter, GifDataThatStopsOnACodeBoundaryWithoutEndCodeThrows) {
         EXPECT_STREQ(e.what(), "LZW_Filter::LZW_GetCode()-ran off the end of bit stream");
     }
     EXPECT_EQ(out, (Bytes{'A', 'B', 'C', 'D', 'E', 'F', 'G'}));
+}
+
+// GIF image data after its minimum-code-size byte: the codes, each of its width, packed least
+// significant bit first into one sub-block, and the terminating empty sub-block.
+Bytes PackGifCodes(const std::vector<std::pair<int, int>>& codes) {
+    Bytes packed;
+    int bit = 0;
+    for (const auto& [code, width] : codes) {
+        for (int i = 0; i < width; ++i, ++bit) {
+            if (bit % 8 == 0) packed.push_back(0);
+            if (code >> i & 1) packed.back() |= static_cast<std::uint8_t>(1 << (bit % 8));
+        }
+    }
+    packed.insert(packed.begin(), static_cast<std::uint8_t>(packed.size()));
+    packed.push_back(0);
+    return packed;
+}
+
+Bytes DecodeGif(const Bytes& data, int minimumCodeSize) {
+    LZW_Filter filter;
+    filter.StartGif(data.data(), data.size(), minimumCodeSize);
+    Bytes out;
+    for (int b; (b = filter.ReadByte()) >= 0;) out.push_back(static_cast<std::uint8_t>(b));
+    return out;
+}
+
+// With a minimum code size of 2 the alphabet is 0 to 3, the clear code 4, the end code 5, the
+// first entry 6, and codes start 3 bits wide, growing to 4 once entry 7 is made.
+TEST(LZW_Filter, GifDataOfASmallCodeSizeHasItsOwnClearAndEndCodes) {
+    const Bytes data = PackGifCodes({{4, 3}, {1, 3}, {2, 3}, {6, 3}, {5, 4}});
+    EXPECT_EQ(DecodeGif(data, 2), (Bytes{1, 2, 1, 2}));
+    for (int size : {0, 1, 9, 12}) EXPECT_TRUE(DecodeGif(data, size).empty()) << size;
+    // Eight colours: 3-bit literals in 4-bit codes, clear 8 and end 9.
+    EXPECT_EQ(DecodeGif(PackGifCodes({{8, 4}, {7, 4}, {0, 4}, {10, 4}, {9, 4}}), 3),
+              (Bytes{7, 0, 7, 0}));
+}
+
+TEST(LZW_Filter, GifCodeBeyondTheNextFreeEntryThrows) {
+    // After the literal 1 the next free entry is 6; code 7 names none.
+    const Bytes data = PackGifCodes({{4, 3}, {1, 3}, {7, 3}, {5, 3}});
+    try {
+        DecodeGif(data, 2);
+        ADD_FAILURE() << "no exception";
+    } catch (const V5R_EXCEPTION& e) {
+        EXPECT_STREQ(e.what(), "LZW_Filter::ReadByte()-code beyond the table");
+    }
 }
 
 TEST(LZW_Filter, StopsAtTheOutputLimit) {

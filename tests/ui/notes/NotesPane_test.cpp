@@ -1,6 +1,7 @@
 // The notes pane on the View tab: its page and title orders (strict weak orders), the rows of
 // notes whose page is gone from the book, a click that moves the view to a note, and the text
-// export of the listed notes, three lines each, notes of equal titles each with its own text.
+// export of the listed notes, three lines each, notes of equal titles each with its own text,
+// in UTF-8 under exactly the name typed.
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
@@ -284,6 +285,28 @@ TEST_F(NotesPane, AnExistingTextFileIsReplacedOnlyWhenTheUserAgrees) {
             EXPECT_EQ(text.substr(0, 15), "i Sticky Note\r\n");
         }
     }
+}
+
+// The file is written under the name typed: a file whose name differs only in letter case is
+// neither asked about nor replaced. Texts outside ASCII are written in UTF-8.
+TEST_F(NotesPane, TheExportWritesTheNameTypedInUtf8) {
+    AddNote(kY1, "Caf\xC3\xA9", "Jos\xC3\xA9 pays \xE2\x82\xAC" "5", Kv::StickyNote::kNote);
+    view().RefreshNotePanes();
+    ShadeForNotes& pane = Pane();
+    varolis::testing::ScratchDir scratch;
+    const std::filesystem::path other = scratch.Write("NOTES.TXT", "kept");
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        ChoosePath(dialog, scratch / "notes");
+        dialog.EndModal(wxID_OK);
+    });
+    // The toolkit's file dialog on GTK passes the modal hook twice.
+    ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
+    ClickAt(Centre(*pane.FindWindow(ShadeForNotes::kExport)));
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u) << "a question was asked";
+    ModalAnswers::Instance().Clear();
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(other), "kept");
+    EXPECT_EQ(varolis::testing::ScratchDir::Read(scratch / "notes.txt"),
+              "Y-1 Sticky Note\r\nJos\xC3\xA9 pays \xE2\x82\xAC" "5\r\n\r\n");
 }
 
 }  // namespace

@@ -27,26 +27,38 @@ TEST(Choosers, FileTypesGiveTheStartingTypeAndName) {
 }
 
 // The name the save chooser shows for a type: "*" and the extension for an empty name, the
-// name itself when it ends in the extension, else the name's own extension replaced (a
-// leading dot and dots of folders are none).
+// name itself when it ends in the extension, the name's own extension replaced when it is one
+// of the chooser's types in any letter case (a leading dot and dots of folders are none), else
+// the extension added: a dot inside a name is part of it.
 TEST(Choosers, TheNameTakesTheTypesExtension) {
+    const auto types = CFileExportDialog::ParseTypes("PDF Files (*.pdf)|JPEG Files (*.jpg)");
     const struct {
         const char* name;
         const char* extension;
         const char* expected;
     } cases[] = {
         {"", ".jpg", "*.jpg"},
+        {"", ".pdf", "*.pdf"},
         {"*.pdf", ".jpg", "*.jpg"},
         {"brochure.pdf", ".jpg", "brochure.jpg"},
         {"brochure.jpg", ".jpg", "brochure.jpg"},
         {"brochure", ".pdf", "brochure.pdf"},
         {"brochure.JPG", ".jpg", "brochure.jpg"},
+        {"brochure.Pdf", ".pdf", "brochure.pdf"},
         {"spring.sale.pdf", ".jpg", "spring.sale.jpg"},
         {".hidden", ".pdf", ".hidden.pdf"},
+        {".pdf", ".jpg", ".pdf.jpg"},
         {"v1.2/leaflet", ".pdf", "v1.2/leaflet.pdf"},
+        {"Dr. Smith", ".pdf", "Dr. Smith.pdf"},
+        {"1.5 km", ".pdf", "1.5 km.pdf"},
+        {"Harbour St. listings", ".pdf", "Harbour St. listings.pdf"},
+        {"archive.tar.gz", ".pdf", "archive.tar.gz.pdf"},
+        {"Dr. Smith.pdf", ".jpg", "Dr. Smith.jpg"},
+        {"notes.txt", ".jpg", "notes.txt.jpg"},
+        {"end.", ".pdf", "end..pdf"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CFileExportDialog::NameForType(c.name, c.extension), c.expected)
+        EXPECT_EQ(CFileExportDialog::NameForType(c.name, types, c.extension), c.expected)
             << c.name << " " << c.extension;
     }
 }

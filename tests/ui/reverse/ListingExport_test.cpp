@@ -1,10 +1,13 @@
 // The listing export as a user runs it: rows chosen in the result list, the export dialog
 // filled in and confirmed; the file read back by Python's csv module holds the chosen rows field
 // for field, with the heading row and addressee options, and a value holding the delimiter, a
-// quote and a line break comes back whole.
+// quote and a line break comes back whole. Accented names are written in UTF-8 with CR LF line
+// ends; the name typed is written as typed, whatever files of other letter cases the folder
+// holds; Browse takes the name saved in the toolkit's own chooser.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -16,6 +19,7 @@
 #include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/ui/reverse/ReverseFixture.h"
+#include "tests/ui/testing/GtkChooser.h"
 #include "ui/dialogs/CDlgExport.h"
 
 namespace varolis::testing {
@@ -28,9 +32,9 @@ using Table = std::vector<std::vector<std::string>>;
 Table ReadWithPython(const fs::path& file, const std::string& delimiter, const fs::path& out) {
     const char* script =
         "import csv, sys\n"
-        "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
         "    rows = list(csv.reader(f, delimiter=sys.argv[2]))\n"
-        "with open(sys.argv[3], 'w', encoding='latin-1', newline='') as f:\n"
+        "with open(sys.argv[3], 'w', encoding='utf-8', newline='') as f:\n"
         "    f.write('\\x1e'.join('\\x1f'.join(row) for row in rows))\n";
     EXPECT_EQ(RunProgram({"python3", "-c", script, file.string(), delimiter, out.string()}), 0);
     std::ifstream in(out, std::ios::binary);
@@ -83,6 +87,30 @@ protected:
         });
         view().OnExportListings();
         EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+        return told;
+    }
+    // Types the text into the dialog's box with the keys, over what it holds.
+    void TypeInto(wxDialog& dialog, int id, const std::string& text) {
+        Click(*dialog.FindWindow(id));
+        mouse.Char('a', wxMOD_CONTROL);
+        mouse.Text(text.c_str());
+        page_testing::PageFrame::Settle();
+    }
+    // Exports the selected rows with the toolbar's button under the name typed, the dialog's
+    // defaults kept; the message the dialog told. A dialog left open is cancelled.
+    std::string ExportTyped(const fs::path& file) {
+        std::string told;
+        ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+            TypeInto(dialog, CDlgExport::kFileName, file.string());
+            ClickMiddleOf(*dialog.FindWindow(1));
+            if (dialog.IsModal()) ModalAnswers::Click(dialog, 2);
+        });
+        ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&told](wxDialog& message) {
+            told = dynamic_cast<wxMessageDialog&>(message).GetMessage().utf8_string();
+        });
+        Click(*view().FindWindow(KvView::kListingExport));
+        EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+        ModalAnswers::Instance().Clear();
         return told;
     }
     ScratchDir scratch;
@@ -154,6 +182,88 @@ TEST_F(ListingExportRun, AFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen
     EXPECT_EQ(told, missing.string() + " could not be written.");
     EXPECT_EQ(result, 0) << "still open after OK";
     EXPECT_FALSE(fs::exists(missing));
+}
+
+// A name in the book's listings with letters outside ASCII (the index holds ISO 8859-1) is
+// written in UTF-8, beside the headings and the addressee text, each line ending in CR LF.
+TEST_F(ListingExportRun, AccentedNamesAreWrittenInUtf8) {
+    Type(Pane::kLastName, "b");
+    Search();
+    results().AddRecordRow("GARC\xCD" "A|JOS\xC9|555|123|4567|7||PE\xD1" "A AVE||HARBOUR CITY|WA|98100|\r",
+                           results().GetRowCount());
+    const long added = results().GetRowCount() - 1;
+    results().SetItemState(added, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    const fs::path file = scratch.path() / "accents.csv";
+    const Choice choice{"comma, heading, appended addressee", CDlgExport::kComma, ",",
+                        CDlgExport::kAppend, true};
+    EXPECT_EQ(Export(choice, file), "1 listings have been exported.");
+    const std::string bytes = ScratchDir::Read(file);
+    EXPECT_EQ(bytes.substr(0, bytes.find('\n') + 1),
+              "Surname,First Name,Address,City,State,Zip,Phone\r\n");
+    EXPECT_NE(bytes.find("GARC\xC3\x8D" "A Or Current Occupant,JOS\xC3\x89,7 PE\xC3\x91" "A AVE,"),
+              std::string::npos)
+        << bytes;
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    EXPECT_EQ(ReadWithPython(file, ",", scratch.path() / "read.txt").at(1).at(1), "JOS\xC3\x89")
+        << "the file reads as UTF-8";
+}
+
+// The name typed is the file written: a file whose name differs only in letter case stays as
+// it was and is not asked about, and a folder typed in another letter case than the one on the
+// disk is not written into.
+TEST_F(ListingExportRun, TheFileTypedIsWrittenWhateverNamesOfOtherCasesExist) {
+    Type(Pane::kLastName, "b");
+    Search();
+    ClickRow(0);
+    const fs::path other = scratch.Write("Export.CSV", "kept");
+    fs::create_directories(scratch.path() / "out");
+    const fs::path typed = scratch.path() / "export.csv";
+    EXPECT_EQ(ExportTyped(typed), "1 listings have been exported.");
+    EXPECT_EQ(ScratchDir::Read(other), "kept");
+    ASSERT_TRUE(fs::exists(typed));
+    EXPECT_NE(ScratchDir::Read(typed), "kept");
+
+    const fs::path elsewhere = scratch.path() / "OUT" / "listings.csv";
+    EXPECT_EQ(ExportTyped(elsewhere), elsewhere.string() + " could not be written.");
+    EXPECT_TRUE(fs::is_empty(scratch.path() / "out")) << "written into the folder of another case";
+}
+
+// Browse opens the toolkit's save chooser, without file types; the name typed there and saved
+// comes back into the dialog's box with the delimiter's extension, and no toolkit assertion
+// is raised on the way.
+TEST_F(ListingExportRun, BrowseTakesTheNameSavedInTheToolkitsChooser) {
+    namespace chooser = gtk_chooser;
+    Type(Pane::kLastName, "b");
+    Search();
+    ClickRow(0);
+    std::string named;
+    bool closed = false;
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        Click(*dialog.FindWindow(CDlgExport::kBrowse));
+        PumpUntil([&] { return closed; }, "the chooser to close");
+        named = dynamic_cast<wxTextCtrl&>(*dialog.FindWindow(CDlgExport::kFileName)).GetValue().utf8_string();
+        ModalAnswers::Click(dialog, 2);
+    });
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        auto& files = dynamic_cast<wxFileDialog&>(dialog);
+        EXPECT_TRUE(files.GetWildcard().empty());
+        files.SetDirectory(wxString::FromUTF8(scratch.path().string()));
+        PumpUntil([&] { return chooser::CurrentFolder(dialog) == scratch.path().string(); },
+                  "the chooser to show the folder");
+        mouse.Char('a', wxMOD_CONTROL);
+        mouse.Text("harbour listings");
+        PumpUntil([&] { return chooser::CurrentName(dialog) == "harbour listings"; },
+                  "the typed name");
+        chooser::Click(chooser::OkButton(dialog));
+        PumpUntil([&] { return !dialog.IsModal(); }, "the chooser to close");
+        if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
+        closed = true;
+    });
+    // The toolkit's file dialog on GTK passes the modal hook twice.
+    ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
+    Click(*view().FindWindow(KvView::kListingExport));
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    EXPECT_EQ(named, (scratch.path() / "harbour listings.csv").string());
 }
 
 }  // namespace

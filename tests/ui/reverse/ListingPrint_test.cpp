@@ -1,7 +1,8 @@
 // The listing printing as a user runs it: rows chosen with the mouse in the result
 // list (the toolbar's print and export buttons and the selected count follow the selection),
 // the "Print Layout" dialog filled in and confirmed, the job printed to a PDF file in which
-// pdftotext finds each chosen listing at its label's place.
+// pdftotext finds each chosen listing at its label's place; an addressee text outside ISO 8859-1
+// and accented names print as they are.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -10,6 +11,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -228,6 +230,38 @@ TEST_F(ListingPrintRun, NothingChosenIsToldAndCancelPrintsNothing) {
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
     EXPECT_FALSE(printed);
     EXPECT_EQ(results().GetSelectedRows(), std::vector<long>{0}) << "the choice stays";
+}
+
+// The addressee text prints as typed, also a character outside ISO 8859-1, after an accented
+// name from the book's listings.
+TEST_F(ListingPrintRun, TheAddresseePrintsAsTypedAfterAnAccentedName) {
+    Type(Pane::kLastName, "b");
+    Search();
+    results().AddRecordRow("GARC\xCD" "A|JOS\xC9|555|123|4567|7||OCEAN AVE||HARBOUR CITY|WA|98100|\r",
+                           results().GetRowCount());
+    ClickRow(results().GetRowCount() - 1);
+    ASSERT_EQ(results().GetSelectedRows().size(), 1u);
+    const fs::path printed = scratch.path() / "euro.pdf";
+    ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+        ClickInDialog(dialog, CDlgPrintSetDlg::kAppendToName);
+        auto& addressee = dynamic_cast<wxComboBox&>(*dialog.FindWindow(CDlgPrintSetDlg::kAddressee));
+        // The toolkit's key simulation types no character outside ASCII: the text is put in
+        // the box as typing it would leave it.
+        addressee.SetValue(wxString::FromUTF8("Or Tenant \xE2\x82\xAC" "5"));
+        dynamic_cast<CDlgPrintSetDlg&>(dialog).SetPrintJob(
+            [&](wxPrintout& job) { return PrintToFile(job, printed, kDpi); });
+        ClickInDialog(dialog, CDlgPrintSetDlg::kPrint);
+    });
+    Click(ToolbarButton(KvView::kPrint));
+    ASSERT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    std::vector<std::string> words;
+    for (const auto& page : PrintedWords(printed, scratch.path())) {
+        for (const Word& word : page) words.push_back(word.text);
+    }
+    for (const char* expected : {"GARC\xC3\x8D" "A,", "JOS\xC3\x89", "Tenant", "\xE2\x82\xAC" "5"}) {
+        EXPECT_NE(std::find(words.begin(), words.end(), expected), words.end())
+            << expected << " among the printed words";
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // again, so the Delete key deletes the page the user picked and named; the presentation list
 // follows the presentations the export adds and the tree deletes; pages copied into the
 // brochure the view shows leave the view on its page; Save As keeps the typed name's
-// extension in step with the chosen type and asks about the file it writes.
+// extension in step with the chosen type and asks about the file it writes, and replaces only
+// an extension of its own types.
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -506,6 +507,74 @@ TEST_F(TearPagesTab, SaveAsKeepsTheNameInStepWithTheTypeAndAsksAboutTheFileWritt
     EXPECT_EQ(varolis::testing::ScratchDir::Read(out / "brochure.pdf"), "an earlier brochure");
     wxImage written;
     EXPECT_TRUE(written.LoadFile(wxString::FromUTF8(picture.string()), wxBITMAP_TYPE_JPEG));
+}
+
+// Save As on a page with the names a person types, saved with the PDF type or after choosing
+// JPEG in the type list: an extension is replaced only when it is one of the chooser's types,
+// in any letter case; any other dot belongs to the name and the type's extension is added.
+// Nothing typed turns into the "*" pattern of the chosen type, which Save does not save.
+TEST_F(TearPagesTab, SaveAsReplacesOnlyItsOwnExtensionsAndSavesNoPattern) {
+    namespace chooser = varolis::testing::gtk_chooser;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxInitAllImageHandlers();
+    ClickTab(ViewTabs::kTearPages);
+    const struct {
+        const char* typed;
+        bool jpeg;
+        const char* shown;  // in the name box before Save
+        const char* saved;  // the file written; empty for none
+    } cases[] = {
+        {"Dr. Smith", false, "Dr. Smith", "Dr. Smith.pdf"},
+        {"1.5 km", false, "1.5 km", "1.5 km.pdf"},
+        {"Harbour St. listings", false, "Harbour St. listings", "Harbour St. listings.pdf"},
+        {"archive.tar.gz", false, "archive.tar.gz", "archive.tar.gz.pdf"},
+        {"leaflet.JPG", false, "leaflet.JPG", "leaflet.pdf"},
+        {"leaflet.pdf", true, "leaflet.jpg", "leaflet.jpg"},
+        {"Dr. Smith", true, "Dr. Smith.jpg", "Dr. Smith.jpg"},
+        {"", true, "*.jpg", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + (c.jpeg ? "\", JPEG" : "\", PDF"));
+        varolis::testing::ScratchDir out;
+        std::string shown;
+        bool openAfterSave = false;
+        bool finished = false;
+        ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
+            auto& files = dynamic_cast<wxFileDialog&>(dialog);
+            files.SetDirectory(wxString::FromUTF8(out.path().string()));
+            PumpUntil([&] { return chooser::CurrentFolder(dialog) == out.path().string(); },
+                      "the chooser to show the folder");
+            mouse.Char('a', wxMOD_CONTROL);
+            mouse.Char(WXK_DELETE);
+            mouse.Text(c.typed);
+            PumpUntil([&] { return chooser::CurrentName(dialog) == c.typed; }, "the typed name");
+            if (c.jpeg) {
+                const wxRect types = chooser::ScreenRect(dialog, chooser::TypeList(dialog));
+                ClickAt(types.GetPosition() + wxPoint(types.width / 2, types.height / 2));
+                mouse.Char(WXK_DOWN);
+                mouse.Char(WXK_RETURN);
+                PumpUntil([&] { return chooser::CurrentName(dialog) != c.typed; },
+                          "the name to follow the type");
+            }
+            shown = chooser::CurrentName(dialog);
+            chooser::Click(chooser::OkButton(dialog));
+            if (*c.saved) PumpUntil([&] { return !dialog.IsModal(); }, "the chooser to close");
+            Pump();
+            openAfterSave = dialog.IsModal();
+            if (dialog.IsModal()) dialog.EndModal(wxID_CANCEL);
+            finished = true;
+        });
+        // The toolkit's file dialog on GTK passes the modal hook twice.
+        ModalAnswers::Instance().ExpectShown([](wxDialog&) {});
+        ChooseFromItemMenu("Front", 1, [&] { return finished; }, "the chooser to close");
+        EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+        ModalAnswers::Instance().Clear();
+        EXPECT_EQ(shown, c.shown);
+        std::vector<std::string> written;
+        for (const fs::directory_entry& entry : fs::directory_iterator(out.path()))
+            written.push_back(entry.path().filename().string());
+        EXPECT_EQ(written, *c.saved ? std::vector<std::string>{c.saved} : std::vector<std::string>{});
+        EXPECT_EQ(openAfterSave, !*c.saved);
+    }
 }
 
 }  // namespace

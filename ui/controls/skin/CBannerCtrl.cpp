@@ -1,11 +1,10 @@
 #include "ui/controls/skin/CBannerCtrl.h"
 
-#include <wx/log.h>
-
 #include <filesystem>
 
 #include "platform/shell/TempFiles.h"
 #include "support/streams/Log.h"
+#include "ui/controls/BookPicture.h"
 #include "ui/controls/skin/SkinBitmap.h"
 #include "ui/controls/skin/SkinDrawing.h"
 
@@ -49,8 +48,8 @@ bool CBannerCtrl::LoadBanner(bool force) {
 // on that page are the banner's own, so its app links are taken.
 void CBannerCtrl::CopyToOwnPage(const std::string& page) {
     if (ownPage_.empty()) {
-        ownPage_ = platform::shell::CreateUniqueFile(platform::shell::ProcessTempFolder(),
-                                                     "banner", ".html");
+        ownPage_ = platform::shell::CreateUniqueFile(platform::shell::ProcessTempFolder(), "banner",
+                                                     ".html");
         AddTrustedFolder(ownPage_.string());
     }
     std::filesystem::copy_file(page, ownPage_, std::filesystem::copy_options::overwrite_existing);
@@ -68,8 +67,7 @@ bool CBannerCtrl::ShowPdf(const std::string& name, bool force) {
         const std::filesystem::path file = platform::shell::CreateUniqueFile(
             platform::shell::ProcessTempFolder(), "banner", ".jpg");
         banner_.GetImage()->ExportAsJpeg(file.string());
-        wxLogNull quiet;
-        const wxImage picture(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_JPEG);
+        const wxImage picture = BookPicture::Load(file.string());
         std::filesystem::remove(file);
         pdfPicture_ = picture.IsOk() ? wxBitmap(picture) : wxBitmap();
     } catch (const std::exception& error) {

@@ -15,7 +15,8 @@ constexpr int kHighlightText = 358;
 
 bool NotesExport::Write(const std::string& path, const std::vector<NoteRow>& rows, bool stickyNotes,
                         bool highlights) {
-    Kv::AtomicTextFile file(path);
+    // The name is the user's, taken as typed.
+    Kv::AtomicTextFile file(path, false, Kv::AtomicTextFile::Naming::kExact);
     if (!file.IsOpen()) return false;
     const std::string stickyNote = UiResources::LoadString(kStickyNoteText);
     const std::string highlight = UiResources::LoadString(kHighlightText);

@@ -1,0 +1,44 @@
+#include "ui/app/ToolkitAssertions.h"
+
+#include <wx/debug.h>
+#include <wx/string.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ToolkitAssertions {
+
+namespace {
+
+void Write(const wxString& file, int line, const wxString& function, const wxString& condition,
+           const wxString& message) {
+    std::fprintf(stderr, "Toolkit assertion failed in %s (%s:%d): %s %s\n",
+                 function.utf8_string().c_str(), file.utf8_string().c_str(), line,
+                 condition.utf8_string().c_str(), message.utf8_string().c_str());
+    std::fflush(stderr);
+}
+
+void Log(const wxString& file, int line, const wxString& function, const wxString& condition,
+         const wxString& message) {
+    Write(file, line, function, condition, message);
+}
+
+void Stop(const wxString& file, int line, const wxString& function, const wxString& condition,
+          const wxString& message) {
+    Write(file, line, function, condition, message);
+    std::abort();
+}
+
+}  // namespace
+
+Outcome OfThisBuild() {
+#if VAROLIS_STOP_ON_TOOLKIT_ASSERTIONS
+    return Outcome::kStop;
+#else
+    return Outcome::kLog;
+#endif
+}
+
+void Install(Outcome outcome) { wxSetAssertHandler(outcome == Outcome::kStop ? Stop : Log); }
+
+}  // namespace ToolkitAssertions
