@@ -94,12 +94,7 @@ void Book::InitDefaults() {
 
 void Book::EnsureLoaded() {
     if (loaded_) return;
-    if (Load()) return;
-    // A book file that is there but does not read as one is damaged.
-    const std::string path = folder_ + fileName_;
-    const v5r::FileFault opened = v5r::FileFault::NotOpened(path);
-    if (opened.GetKind() == v5r::FileFault::Kind::kMissing) throw opened;
-    throw v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
+    if (!Load()) throw v5r::FileFault::NotRead(folder_ + fileName_);
 }
 
 bool Book::OpenBookFile(V5R_Fstream& stream) {

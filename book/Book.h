@@ -1,7 +1,8 @@
 #pragma once
 // One book of a catalogue: a folder holding the book file (".kvb"), its section folders,
 // images and index files. A catalogue book reads its book file the first time something asks
-// for its content; a new book made by the tools is loaded from the start.
+// for its content (a book file that cannot be opened then throws v5r::FileFault naming it); a
+// new book made by the tools is loaded from the start.
 
 #include <array>
 #include <cstdint>

@@ -60,6 +60,21 @@ void PageViewLog::AddNumber(const std::string& name, std::int32_t number) {
     pairs_.Add(name, std::to_string(number));
 }
 
+// The label of the section's page. A report never stops what the user did: a section file
+// that cannot be read (again) leaves the label empty, and the view that shows the section tells
+// what is wrong with the file.
+std::string PageViewLog::PageLabel(Section& section, std::int32_t pageIndex) {
+    std::string label;
+    try {
+        if (const std::shared_ptr<Document> document = section.GetDocument(false)) {
+            document->GetPageLabel(pageIndex, label);
+        }
+    } catch (const std::exception&) {
+        label.clear();
+    }
+    return label;
+}
+
 void PageViewLog::AddPlace(std::int32_t pageIndex, bool pageAsIndex) {
     const ViewPlace place = ViewPlace::Current();
     if (!place.book) return;
@@ -69,11 +84,7 @@ void PageViewLog::AddPlace(std::int32_t pageIndex, bool pageAsIndex) {
     pairs_.Add("section", place.section->GetName());
     AddNumber("section_type", place.section->GetSectionType());
     if (pageAsIndex) return AddNumber("page", pageIndex);
-    std::string label;
-    if (const std::shared_ptr<Document> document = place.section->GetDocument(false)) {
-        document->GetPageLabel(pageIndex, label);
-    }
-    pairs_.Add("page", label);
+    pairs_.Add("page", PageLabel(*place.section, pageIndex));
 }
 
 void PageViewLog::Send(std::int32_t pageIndex, std::int32_t typeCode, const std::string& heading,

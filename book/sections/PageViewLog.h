@@ -11,6 +11,8 @@
 
 namespace Kv {
 
+class Section;
+
 class PageViewLog {
 public:
     // Type codes with a meaning of their own here.
@@ -24,6 +26,7 @@ public:
     PageViewLog();
     explicit PageViewLog(Sender sender);
 
+    // Sends the record; never throws for a section file that cannot be read.
     void Send(std::int32_t pageIndex, std::int32_t typeCode, const std::string& heading,
               const std::string& bns, std::int32_t count);
     void AddNumber(const std::string& name, std::int32_t number);
@@ -35,6 +38,7 @@ public:
 private:
     // Book, section and page; the page as its index or as the label the section gives it.
     void AddPlace(std::int32_t pageIndex, bool pageAsIndex);
+    static std::string PageLabel(Section& section, std::int32_t pageIndex);
 
     Sender sender_;
     v5r::WebLogParams pairs_;

@@ -129,6 +129,10 @@ bool SectionPDF::FileChanged() const {
     return stamp_ && !pdf_->DiffersFromFile() && StampOfFile() != stamp_;
 }
 
+bool SectionPDF::HoldsAsRead(const Document& document) const {
+    return opened_ && document_.get() == &document && !FileChanged();
+}
+
 bool SectionPDF::Open(bool classicRead) {
     if (opened_ && holds_ == 0 && FileChanged()) Unload();
     if (opened_) return true;

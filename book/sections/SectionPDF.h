@@ -190,6 +190,10 @@ public:
     const std::string& GetPdfFileName() const { return pdfFileName_; }
     void SetPaths(const std::string& pdfPath, const std::string& pdfFileName);
     bool IsOpened() const { return opened_; }
+    // True when the document is the one the section holds open, read from its file as the file
+    // is now (edits not yet saved keep it so); false once the file was changed, cut or replaced
+    // since, or the section let it go.
+    bool HoldsAsRead(const Document& document) const;
 
 private:
     // A local file as it was when the document read it: size and modification time.

@@ -23,6 +23,12 @@ FileFault FileFault::NotOpened(const std::string& path) {
     return FileFault(path, there || error ? Kind::kUnreadable : Kind::kMissing);
 }
 
+FileFault FileFault::NotRead(const std::string& path) {
+    FileFault opened = NotOpened(path);
+    if (opened.GetKind() == Kind::kMissing) return opened;
+    return FileFault(path, Kind::kDamaged);
+}
+
 std::string FileFault::Text(const std::string& path, Kind kind) {
     return "Unable to access data at:\n\n" + path + "\n\n" + Reason(kind);
 }

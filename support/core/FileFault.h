@@ -33,6 +33,9 @@ public:
     // A file that could not be opened: missing when nothing is there, else unreadable. An
     // address on a server is unreadable, as the server's answer is all that is known of it.
     static FileFault NotOpened(const std::string& path);
+    // A file that did not read as what it should hold: missing when nothing is there, else
+    // damaged.
+    static FileFault NotRead(const std::string& path);
 
     const std::string& GetPath() const { return path_; }
     Kind GetKind() const { return kind_; }

@@ -112,7 +112,7 @@ bool KvDoc::Open(const std::string& givenPath) {
     bool found = false;
     const std::size_t index = catalogue_->FindBookByCode(requestedBook_, -1, found);
     Kv::Book* book = catalogue_->GetBook(found ? index : 0);
-    if (book && book->IsNewerAppRequired(app_.GetProgramVersion())) {
+    if (book && AsksForNewerProgram(*book)) {
         app_.RunUpgrade(catalogue_.get());
         return false;
     }
@@ -133,6 +133,17 @@ void KvDoc::TellRefusedCatalogues() {
     KvAskTellDlg(kMessageBox, nullptr)
         .Tell("Unable to access data at:\n\n" + places +
               "\nA catalogue on a server can only lead to catalogues on the same server.");
+}
+
+// Whether the book asks for a newer program than this one. A book file that cannot be read
+// asks for nothing: the window opens, and its view tells what is wrong with the file as it
+// tells a damaged one.
+bool KvDoc::AsksForNewerProgram(Kv::Book& book) {
+    try {
+        return book.IsNewerAppRequired(app_.GetProgramVersion());
+    } catch (const v5r::FileFault&) {
+        return false;
+    }
 }
 
 void KvDoc::ApplyShortcut(const std::string& location) {

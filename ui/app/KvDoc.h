@@ -10,6 +10,7 @@
 
 namespace Kv {
 class Archive;
+class Book;
 }
 class KvApp;
 
@@ -50,6 +51,7 @@ private:
     void TellRefusedCatalogues();
     bool IsWelcomeWanted();
     bool ChooseBook();
+    bool AsksForNewerProgram(Kv::Book& book);
     void OpenTearPages();
 
     KvApp& app_;

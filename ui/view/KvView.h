@@ -66,6 +66,7 @@ namespace Kv {
 class Archive;
 class Book;
 class Document;
+class Image;
 class Page;
 class PageLocation;
 class Section;
@@ -307,6 +308,9 @@ private:
 
     // Showing the page and the history (KvViewDisplay.cpp, KvViewNavigation.cpp).
     bool ShowCurrentPage();
+    std::shared_ptr<Kv::Image> CoverFor(std::int32_t& page);
+    std::int32_t ReadCover(std::int32_t page);
+    std::shared_ptr<Kv::Document> OpenCover(const std::string& path);
     bool TakeCover(std::int32_t& page);
     bool FollowOpenAction();
     void UsePageControl(MFC_Controls::PageCtrl* control);
@@ -321,6 +325,8 @@ private:
     void TurnToPage(std::int32_t page);
     std::int32_t PageToRead(std::int32_t page);
     void TellUnreadablePage(const std::exception_ptr& error);
+    bool ReadsSectionFileAgain(std::int32_t index);
+    bool TellChangedFile();
     std::string TrimmedLabel(std::int32_t page);
     std::string TrimmedLabel(Kv::Document& document, std::int32_t page) const;
     void ShowPageLabel();
@@ -362,6 +368,8 @@ private:
     MFC_Controls::HtmlCtrl* web_ = nullptr;
     MFC_Controls::PageCtrl* current_ = nullptr;
     std::shared_ptr<Kv::Document> shownDocument_;
+    // The cover PDF SetPage read for the page it shows, until TakeCover shows it.
+    std::shared_ptr<Kv::Document> readCover_;
     // The section whose page or cover is shown; null forces the next SetPage to show anew.
     Kv::Section* shownSection_ = nullptr;
     // Set while a cover shows and at the start: the next page takes its zoom afresh.

@@ -18,6 +18,7 @@
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
 #include "platform/inet/Inet.h"
+#include "support/core/FileFault.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/WebModule.h"
@@ -77,13 +78,15 @@ void KvView::ShowPageArea(std::int32_t kind) {
 }
 
 // Shows a page of the current section (-1 its opening page); false when it has none, or
-// when the page cannot be read (see ReadsPage).
+// when the page cannot be read (see ReadsPage). A cover that cannot be read gives way to the
+// opening page (see ReadCover).
 bool KvView::SetPage(std::int32_t page) {
     if (!sectionDocument_ || page < kBookCover || page >= sectionDocument_->GetPageCount()) {
         return false;
     }
     Kv::KvStateItem& live = history_.Live();
     if (page != live.pageIndex || shownSection_ != section_) {
+        page = ReadCover(page);
         if (!ReadsPage(page)) return false;
         const std::int32_t before = live.pageIndex;
         live.pageIndex = page;
@@ -166,26 +169,67 @@ bool KvView::FollowOpenAction() {
     return true;
 }
 
-bool KvView::TakeCover(std::int32_t& page) {
-    std::shared_ptr<Kv::Image> cover;
+// The cover shown for the page asked, the page moved on to the one shown: a book without a
+// cover shows its section's cover, a section without one its opening page. Null when no cover
+// shows.
+std::shared_ptr<Kv::Image> KvView::CoverFor(std::int32_t& page) {
     if (page == kBookCover) {
         const std::shared_ptr<Kv::BookImages> images = book_->GetImages();
-        if (images) cover = images->cover;
-        if (!cover) page = kSectionCover;
+        if (images && images->cover) return images->cover;
+        page = kSectionCover;
     }
     if (page == kSectionCover) {
-        cover = section_->GetSectionImage();
-        if (!cover) page = kOpeningPage;
+        if (std::shared_ptr<Kv::Image> cover = section_->GetSectionImage()) return cover;
+        page = kOpeningPage;
     }
+    return nullptr;
+}
+
+// The page SetPage shows for the page asked. A cover given as PDF is read first, with its
+// page, into readCover_ for TakeCover; one that cannot be read is told naming its file once
+// the view has moved, and the section's opening page shows in its place.
+std::int32_t KvView::ReadCover(std::int32_t page) {
+    readCover_.reset();
+    std::int32_t shown = page;
+    const std::shared_ptr<Kv::Image> cover = CoverFor(shown);
+    if (!cover || cover->GetKind() != Kv::Image::kPdfCover) return page;
+    const std::string path = cover->GetSourceFile();
+    std::string text;
+    try {
+        readCover_ = OpenCover(path);
+        return page;
+    } catch (const v5r::FileFault& fault) {
+        text = fault.what();
+    } catch (...) {
+        text = v5r::FileFault::Text(path, v5r::FileFault::Kind::kDamaged);
+    }
+    CallAfter([this, text] { Tell(text); });
+    return kOpeningPage;
+}
+
+// The cover PDF's document with its page read; throws v5r::FileFault for a file that cannot be
+// opened or holds no page, and the reader's failure for a damaged one.
+std::shared_ptr<Kv::Document> KvView::OpenCover(const std::string& path) {
+    auto pdf = std::make_shared<PdfDocument>();
+    pdf->SetCacheMgr(&app_.GetCacheB());
+    pdf->SetAltCacheMgr(nullptr);
+    if (!pdf->Init(path, false, kCoverRingSize)) throw v5r::FileFault::NotOpened(path);
+    auto document = std::make_shared<Kv::PdfDocumentProxy>(std::move(pdf));
+    if (document->GetPageCount() <= 0) {
+        throw v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
+    }
+    document->GetPage(0);
+    return document;
+}
+
+// Shows the cover for the page asked, moving the page on as CoverFor does: a PDF cover becomes
+// the document shown (true), a picture shows in the web control (false).
+bool KvView::TakeCover(std::int32_t& page) {
+    const std::shared_ptr<Kv::Image> cover = CoverFor(page);
     if (!cover) return true;
     if (cover->GetKind() == Kv::Image::kPdfCover) {
-        auto pdf = std::make_shared<PdfDocument>();
-        pdf->SetCacheMgr(&app_.GetCacheB());
-        pdf->SetAltCacheMgr(nullptr);
-        if (!pdf->Init(cover->GetSourceFile(), false, kCoverRingSize)) {
-            throw V5R_EXCEPTION("KvView::ShowCurrentPage() - cover: " + cover->GetSourceFile());
-        }
-        shownDocument_ = std::make_shared<Kv::PdfDocumentProxy>(std::move(pdf));
+        // SetPage read it, or gave way to the opening page.
+        shownDocument_ = std::move(readCover_);
         return true;
     }
     shownDocument_.reset();

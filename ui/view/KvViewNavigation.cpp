@@ -14,6 +14,7 @@
 #include "pdf/content/page/PdfPageReader.h"
 #include "pdf/content/page/PdfPlainPageReader.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/controls/RegisteredMessages.h"
 #include "ui/controls/UiResources.h"
@@ -94,9 +95,17 @@ void KvView::EnterRequestedSection() {
     const std::int32_t bookIndex = RequestedBook(*catalogue, document_.GetRequestedBook());
     Kv::Book* book = catalogue->GetBook(static_cast<std::size_t>(bookIndex));
     if (!book) return;
-    // A catalog or a textbook may be empty still; a directory without sections is damaged.
+    // A catalog or a textbook may be empty still; a directory without sections is damaged. A
+    // book file that cannot be read is told as a damaged one is, and the window goes on.
     const std::string& type = app_.GetBookTypeText();
-    if (book->GetSectionCount() == 0) {
+    std::size_t sections = 0;
+    try {
+        sections = book->GetSectionCount();
+    } catch (const v5r::FileFault& fault) {
+        Tell(fault.what());
+        return;
+    }
+    if (sections == 0) {
         if (type != "catalog" && type != "textbook") Tell(BookFileFailure(*book));
         return;
     }
@@ -124,21 +133,27 @@ bool KvView::GoToRequestedHeading() {
     return true;
 }
 
-// The section's document, opened; throws V5R_EXCEPTION naming the file of a PDF section
-// that cannot be opened.
-// A PDF file that cannot be read, or whose data is damaged, is told with the program's own text
-// naming the file rather than with the reader's.
+// The section's document, opened; throws v5r::FileFault naming the file of a PDF section
+// that cannot be opened, with the program's own text rather than the reader's: missing or
+// unreadable, changed while it was open, or damaged. An empty file holds no PDF, though the
+// reader takes it for a new document to be written.
 std::shared_ptr<Kv::Document> KvView::OpenSectionDocument(Kv::Section& section) {
     auto* pdf = dynamic_cast<Kv::SectionPDF*>(&section);
     if (!pdf) return section.GetDocument(false);
-    std::exception_ptr failure;
+    std::shared_ptr<Kv::Document> document;
     try {
-        std::shared_ptr<Kv::Document> document = pdf->GetDocument(false);
-        if (document && pdf->IsOpened()) return document;
+        document = pdf->GetDocument(false);
+    } catch (const v5r::FileFault&) {
+        throw;
     } catch (...) {
-        failure = std::current_exception();
+        throw v5r::FileFault::NotRead(pdf->GetPdfPath());
     }
-    throw V5R_EXCEPTION(FileFailureText(failure, pdf->GetPdfPath()));
+    if (!document || !pdf->IsOpened()) throw v5r::FileFault::NotOpened(pdf->GetPdfPath());
+    const std::shared_ptr<PdfDocument> file = pdf->GetPdfDocument(false);
+    if (file && file->IsNewFile() && document->GetPageCount() <= 0) {
+        throw v5r::FileFault(pdf->GetPdfPath(), v5r::FileFault::Kind::kDamaged);
+    }
+    return document;
 }
 
 bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
@@ -239,12 +254,7 @@ void KvView::TurnToPage(std::int32_t page) {
 // The page of the section that showing the page reads; -1 when a cover picture shows.
 std::int32_t KvView::PageToRead(std::int32_t page) {
     if (page >= 0) return page;
-    if (page == kBookCover) {
-        const std::shared_ptr<Kv::BookImages> images = book_->GetImages();
-        if (images && images->cover) return -1;
-    }
-    if (page <= kSectionCover && section_->GetSectionImage()) return -1;
-    return 0;
+    return CoverFor(page) ? -1 : 0;
 }
 
 // Reads the page of the current section that showing the page reads (with facing, the page
@@ -254,6 +264,7 @@ bool KvView::ReadsPage(std::int32_t page, bool facing) {
     if (!section_ || !sectionDocument_) return true;
     try {
         const std::int32_t index = PageToRead(page);
+        if (!ReadsSectionFileAgain(index)) return false;
         if (index < 0 || index >= sectionDocument_->GetPageCount()) return true;
         sectionDocument_->GetPage(index);
         const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());
@@ -278,6 +289,34 @@ bool KvView::ReadsPageParts(std::int32_t page, const std::function<void(Kv::Page
         TellUnreadablePage(std::current_exception());
         return false;
     }
+}
+
+// A PDF section whose file was changed, cut or replaced since the view's document read it is
+// read again before the view shows more of it, and the view goes on with the file as it is
+// now. One that cannot be read again, or no longer holds the page of the index, is told (see
+// TellChangedFile) and false answered.
+bool KvView::ReadsSectionFileAgain(std::int32_t index) {
+    auto* pdf = dynamic_cast<Kv::SectionPDF*>(section_);
+    if (!pdf || pdf->HoldsAsRead(*sectionDocument_)) return true;
+    try {
+        std::shared_ptr<Kv::Document> document = OpenSectionDocument(*pdf);
+        if (document->GetPageCount() > 0) sectionDocument_ = std::move(document);
+        if (pdf->HoldsAsRead(*sectionDocument_) && index < sectionDocument_->GetPageCount())
+            return true;
+    } catch (...) {
+        // Told below: what matters to the user is that the file changed under the view.
+    }
+    return TellChangedFile();
+}
+
+// Tells that the section's file changed while the view had it open, naming the file; the page
+// box shows the page shown again. False, for the page asked is not shown.
+bool KvView::TellChangedFile() {
+    const auto* pdf = dynamic_cast<const Kv::SectionPDF*>(section_);
+    Tell(v5r::FileFault::Text(pdf ? pdf->GetPdfPath() : std::string(),
+                              v5r::FileFault::Kind::kChanged));
+    ShowPageLabel();
+    return false;
 }
 
 // Tells a page of the section that cannot be read, naming a PDF section's file; the page

@@ -48,7 +48,5 @@ std::string FileFailureText(const std::exception_ptr& error, const std::string& 
             // Told by the file's state below.
         }
     }
-    const v5r::FileFault opened = v5r::FileFault::NotOpened(path);
-    if (opened.GetKind() == v5r::FileFault::Kind::kMissing) return opened.what();
-    return v5r::FileFault::Text(path, v5r::FileFault::Kind::kDamaged);
+    return v5r::FileFault::NotRead(path).what();
 }

@@ -96,6 +96,33 @@ TEST_F(OnScreen, PageViewRecordsReachTheLogHost) {
     EXPECT_EQ(requests[2].target, "/get_page_info.asp?type=10&uhash=" + hash + "&bns=b%20n%20s");
 }
 
+// The shown section's file changed while it was open so that it no longer reads: the record
+// of a page shown goes without the page's label, and the report never throws.
+TEST(PageViewLog, ASectionFileThatNoLongerReadsLeavesTheLabelOutAndNeverThrows) {
+    v5r::Factory_for_Windows platform;
+    varolis::testing::ScratchDir dir;
+    fs::copy(fs::path(VAROLIS_SAMPLE_DIR) / "books", dir / "books", fs::copy_options::recursive);
+    Kv::Archive catalogue((dir / "books" / "_BKSINST.KVA").string(), false);
+    Kv::StateItem state;
+    bool found = false;
+    state.catalogue = &catalogue;
+    state.bookIndex = static_cast<std::int32_t>(catalogue.FindBookByCode("yel", 26, found));
+    ASSERT_TRUE(found);
+    state.sectionIndex = 0;
+    Kv::StateItem::SetCurrent(&state);
+    auto* section = dynamic_cast<Kv::Section*>(
+        catalogue.GetBook(static_cast<std::size_t>(state.bookIndex))->GetSection(0));
+    ASSERT_NE(section, nullptr);
+    ASSERT_GT(section->GetDocument(false)->GetPageCount(), 3);
+    // Grown with zeros: its cross-reference table is no longer at its end.
+    fs::resize_file(dir / "books" / "yel26" / "yellow" / "yellow.pdf", 700000);
+    std::vector<Sent> sent;
+    EXPECT_NO_THROW(Capturing(sent).Send(3, 0, "", "", 0));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].request.find("&section=Listings&"), std::string::npos) << sent[0].request;
+    EXPECT_NE(sent[0].request.find("&page=&type=0&"), std::string::npos) << sent[0].request;
+}
+
 TEST_F(OnScreen, NothingIsSentWhenLoggingIsOff) {
     Kv::Archive quiet("Quiet", v5r::Version("4.0.0"));
     state_.catalogue = &quiet;

@@ -56,11 +56,13 @@ struct CopiedSample {
     std::filesystem::path YellowPdf() const {
         return scratch / "sample" / "books" / "yel26" / "yellow" / "yellow.pdf";
     }
-    // The yellow pages' page object of the index made unreadable, as a damaged copy leaves it:
-    // the "<<" that opens its dictionary overwritten, so the file's table and the other pages
-    // still read. The sample's page tree is one node whose kids are the pages in order.
-    void DamageYellowPage(std::size_t index) {
-        std::string text = ScratchDir::Read(YellowPdf());
+    // The yellow pages' page object of the index made unreadable (see DamagePage).
+    void DamageYellowPage(std::size_t index) { DamagePage(YellowPdf(), index); }
+    // The PDF's page object of the index made unreadable, as a damaged copy leaves it: the "<<"
+    // that opens its dictionary overwritten, so the file's table and the other pages still
+    // read. The sample's page trees are one node whose kids are the pages in order.
+    static void DamagePage(const std::filesystem::path& pdf, std::size_t index) {
+        std::string text = ScratchDir::Read(pdf);
         std::smatch kids;
         ASSERT_TRUE(std::regex_search(text, kids, std::regex(R"(/Kids \[([^\]]*)\])")));
         const std::string list = kids[1].str();
@@ -74,7 +76,7 @@ struct CopiedSample {
         const std::size_t at = text.find(head);
         ASSERT_NE(at, std::string::npos) << head;
         text.replace(at + head.size() - 2, 2, "xx");
-        std::ofstream(YellowPdf(), std::ios::binary | std::ios::trunc) << text;
+        std::ofstream(pdf, std::ios::binary | std::ios::trunc) << text;
     }
 
     ScratchDir scratch;

@@ -15,6 +15,7 @@
 #include "book/Book.h"
 #include "book/sections/Document.h"
 #include "book/sections/Section.h"
+#include "support/core/FileFault.h"
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/WindowWaits.h"
@@ -106,8 +107,6 @@ protected:
 };
 
 TEST_F(DamagedSections, ADamagedOrChangedSectionFileIsAFailedOrANewOpenNeverTheEnd) {
-    const std::string unreadable = "Unable to access data at:\n\n";
-    const std::string damaged = "\n\nThe file is damaged.";
     ExpectTold();
     OpenByTitle("Harbour City White Pages");
     ASSERT_EQ(ModalAnswers::Instance().Pending(), 0u) << "the cut white pages were not told";
@@ -117,8 +116,8 @@ TEST_F(DamagedSections, ADamagedOrChangedSectionFileIsAFailedOrANewOpenNeverTheE
     ASSERT_EQ(ModalAnswers::Instance().Pending(), 0u) << "the guide's garbage was not told";
     EXPECT_EQ(ShownBook(), "yel");
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0], unreadable + white.string() + damaged);
-    EXPECT_EQ(told[1], unreadable + guide.string() + damaged);
+    EXPECT_EQ(told[0], v5r::FileFault::Text(white.string(), v5r::FileFault::Kind::kDamaged));
+    EXPECT_EQ(told[1], v5r::FileFault::Text(guide.string(), v5r::FileFault::Kind::kDamaged));
 
     OpenByTitle("Harbour City Yellow Pages");
     EXPECT_EQ(ShownBook(), "yel");
@@ -128,6 +127,38 @@ TEST_F(DamagedSections, ADamagedOrChangedSectionFileIsAFailedOrANewOpenNeverTheE
     EXPECT_EQ(told.size(), 2u) << told.back();
     EXPECT_EQ(ShownBook(), "WHP") << "the white pages put back whole open";
     EXPECT_GT(sample.frame->GetView()->GetSectionDocument()->GetPageCount(), 1);
+}
+
+// The View tab's section box of the view.
+MFC_Controls::KvCascadeCB& SectionBox(KvView& view) {
+    const int tab = view.GetTabs()->IndexOf(ViewTabs::kView);
+    auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view.GetTabs()->GetStrip());
+    return *dynamic_cast<Tabs::View::TabPageForView&>(*strip.GetPage(tab)).GetSectionCombo();
+}
+
+// The section of the book's flat list chosen in the section box: the box opened with the Down
+// key, the section's row clicked.
+void ChooseSection(KvView& view, std::size_t section) {
+    MFC_Controls::KvCascadeCB& combo = SectionBox(view);
+    combo.SetFocus();
+    page_testing::PageFrame::Settle();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_DOWN);
+    page_testing::PageFrame::Settle();
+    ASSERT_TRUE(combo.GetDroppedState());
+    MFC_Controls::KvCascadeLB& list = *combo.GetLevel(0);
+    int row = 0;
+    while (row < list.GetCount() && list.LeafIndexOf(row) != static_cast<int>(section)) ++row;
+    ASSERT_LT(row, list.GetCount());
+    const int height = list.GetItemHeight();
+    ClickOnScreen(list.ClientToScreen(
+        wxPoint(list.GetClientSize().GetWidth() / 2, row * height + height / 2 + 1)));
+}
+
+// The name of the section the section box shows.
+std::string BoxShows(KvView& view) {
+    MFC_Controls::KvCascadeCB& combo = SectionBox(view);
+    return combo.GetCurSel() < 0 ? std::string() : combo.GetLBText(combo.GetCurSel());
 }
 
 // The book's default section cut short: the damage is told naming the file, the book opens
@@ -145,8 +176,8 @@ TEST(DamagedDefaultSection, TheBookOpensOnAnotherSectionAndTheSectionBoxReachesT
     });
     ASSERT_TRUE(sample.Open("yel", "Linearised Listings"));
     PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the damage to be told");
-    EXPECT_EQ(told, std::vector<std::string>{"Unable to access data at:\n\n" + listings.string() +
-                                             "\n\nThe file is damaged."});
+    EXPECT_EQ(told, std::vector<std::string>{v5r::FileFault::Text(
+                        listings.string(), v5r::FileFault::Kind::kDamaged)});
     KvView& view = *sample.frame->GetView();
     ASSERT_NE(view.GetCurrentBook(), nullptr);
     EXPECT_EQ(view.GetCurrentBook()->GetCode(), "yel");
@@ -156,28 +187,42 @@ TEST(DamagedDefaultSection, TheBookOpensOnAnotherSectionAndTheSectionBoxReachesT
     ASSERT_GE(tab, 0) << "the yellow pages have no View tab";
     EXPECT_EQ(view.GetTabs()->GetCurSel(), tab);
     EXPECT_NE(view.GetPageControl()->GetPage(), nullptr);
+    EXPECT_EQ(BoxShows(view), view.GetSection()->GetName());
 
     // Front Matter, a section of the book's first level, chosen in the section box.
     const std::size_t front = view.GetCurrentBook()->FindSectionByName("Front Matter");
     ASSERT_EQ(view.GetCurrentBook()->GetSection(front)->GetName(), "Front Matter");
-    auto& strip = dynamic_cast<MFC_Controls::TabCtrl&>(view.GetTabs()->GetStrip());
-    MFC_Controls::KvCascadeCB& combo =
-        *dynamic_cast<Tabs::View::TabPageForView&>(*strip.GetPage(tab)).GetSectionCombo();
-    combo.SetFocus();
-    page_testing::PageFrame::Settle();
-    wxUIActionSimulator keys;
-    keys.Char(WXK_DOWN);
-    page_testing::PageFrame::Settle();
-    ASSERT_TRUE(combo.GetDroppedState());
-    MFC_Controls::KvCascadeLB& list = *combo.GetLevel(0);
-    int row = 0;
-    while (row < list.GetCount() && list.LeafIndexOf(row) != static_cast<int>(front)) ++row;
-    ASSERT_LT(row, list.GetCount());
-    const int height = list.GetItemHeight();
-    ClickOnScreen(list.ClientToScreen(
-        wxPoint(list.GetClientSize().GetWidth() / 2, row * height + height / 2 + 1)));
+    ChooseSection(view, front);
     EXPECT_EQ(view.GetSection()->GetName(), "Front Matter");
+    EXPECT_EQ(BoxShows(view), "Front Matter");
     EXPECT_EQ(told.size(), 1u);
+}
+
+// A section whose file is cut short, chosen in the section box: the damage is told naming the
+// file, and the view and the box stay on the section shown.
+TEST(DamagedChosenSection, TheSectionBoxShowsTheSectionTheViewStaysOn) {
+    CopiedSample sample;
+    const fs::path listings = sample.YellowPdf();
+    fs::resize_file(listings, fs::file_size(listings) / 3);
+    ASSERT_TRUE(sample.Open("yel", "Linearised Listings"));
+    KvView& view = *sample.frame->GetView();
+    ASSERT_EQ(view.GetSection()->GetName(), "Linearised Listings");
+    ASSERT_EQ(BoxShows(view), "Linearised Listings");
+    const std::int32_t page = view.GetHistory().Live().pageIndex;
+    std::vector<std::string> told;
+    ModalAnswers::Instance().ExpectShown([&told](wxDialog& dialog) {
+        auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096));
+        told.push_back(label ? label->GetText() : std::string("(no text)"));
+        ModalAnswers::Click(dialog, 1);
+    });
+    // The quick reference, a section of the book's first level over the cut file.
+    ChooseSection(view, view.GetCurrentBook()->FindSectionByName("Quick Reference"));
+    PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the damage to be told");
+    EXPECT_EQ(told, std::vector<std::string>{v5r::FileFault::Text(
+                        listings.string(), v5r::FileFault::Kind::kDamaged)});
+    EXPECT_EQ(view.GetSection()->GetName(), "Linearised Listings");
+    EXPECT_EQ(view.GetHistory().Live().pageIndex, page);
+    EXPECT_EQ(BoxShows(view), "Linearised Listings");
 }
 
 }  // namespace

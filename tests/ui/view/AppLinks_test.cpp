@@ -14,10 +14,13 @@
 
 #include "book/Book.h"
 #include "book/sections/Section.h"
+#include "support/core/FileFault.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
+#include "tests/ui/testing/ScreenPixels.h"
+#include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/CommandLine.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
@@ -151,13 +154,50 @@ TEST_F(AppLinks, ALinkToASectionWhosePdfCannotBeReadIsToldAndTheViewStays) {
         CatchTold();
         Follow(row);
         EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u) << row;
-        EXPECT_EQ(told,
-                  "Unable to access data at:\n\n" + guide.string() + "\n\nThe file is damaged.")
+        EXPECT_EQ(told, v5r::FileFault::Text(guide.string(), v5r::FileFault::Kind::kDamaged))
             << row;
         EXPECT_EQ(view().GetSection()->GetName(), "Guide Links") << row;
         EXPECT_EQ(view().GetHistory().GetCurrent().pageIndex, page) << row;
         EXPECT_TRUE(view().GetPageControl()->IsShownOnScreen()) << row;
     }
+}
+
+// A link that opens a section and shows its cover, a cover PDF cut short: the cover is told
+// naming its file, and the section opens on its first page. The guide's chapters are given the
+// cover.
+TEST_F(AppLinks, ASectionCoverThatCannotBeReadIsToldAndTheSectionOpensOnItsFirstPage) {
+    const fs::path book = sample / "books" / "Guide" / "COM26";
+    const fs::path cover = book / "guide" / "cover.pdf";
+    fs::copy_file(sample / "books" / "WHP26" / "banners" / "cover.pdf", cover);
+    fs::resize_file(cover, 300);
+    std::string records = ScratchDir::Read(book / "COM26.kvb");
+    const std::string guideRecord = "Guide Chapters|1|guide\\guide.pdf|9\r\n";
+    const std::size_t at = records.find(guideRecord);
+    ASSERT_NE(at, std::string::npos);
+    records.insert(at + guideRecord.size(), "SectionImage|guide\\cover.pdf\r\n");
+    std::ofstream(book / "COM26.kvb", std::ios::binary | std::ios::trunc) << records;
+    // The link names the chapters and no page, so the section's cover shows.
+    ReplaceOnce(book / "guide" / "links.pdf", "Community Guide&pageLabel=2",
+                "Guide Chapters&zzzzzzzzzz=2");
+    OpenTheLinksPage();
+    ModalAnswers::Instance().ExpectShown([this](wxDialog& dialog) {
+        if (auto* label = dynamic_cast<MFC_Controls::KvLabel*>(dialog.FindWindow(1096))) {
+            told = label->GetText();
+        }
+        varolis::testing::Pump();
+        varolis::testing::SaveForInspection(
+            varolis::testing::GrabScreen(wxRect(wxPoint(0, 0), wxGetDisplaySize())),
+            "damaged-section-cover");
+        ModalAnswers::Click(dialog, 1);
+    });
+    Follow(kGuideSectionRow);
+    varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
+                                "the cover to be told");
+    EXPECT_EQ(told, v5r::FileFault::Text(cover.string(), v5r::FileFault::Kind::kDamaged));
+    EXPECT_EQ(view().GetSection()->GetName(), "Guide Chapters");
+    EXPECT_EQ(view().GetHistory().Live().pageIndex, 0);
+    EXPECT_NE(view().GetPageControl()->GetPage(), nullptr);
+    EXPECT_TRUE(view().GetPageControl()->IsShownOnScreen());
 }
 
 // Back from the book cover a link opened shows the page the link was on at the zoom it had, not

@@ -253,6 +253,8 @@ void TabPageForView::OnSectionChosen(wxCommandEvent&) {
     history.BeginChange();
     view_.GoToSection(chosen, kCoverPage);
     history.EndChange();
+    // A section refused (its file cannot be read), or still being read, is not the one shown.
+    combo_->SetCurSel(history.Live().sectionIndex);
 }
 
 }  // namespace Tabs::View
