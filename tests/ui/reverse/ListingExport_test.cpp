@@ -247,9 +247,7 @@ TEST_F(ListingExportRun, BrowseTakesTheNameSavedInTheToolkitsChooser) {
     ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
         auto& files = dynamic_cast<wxFileDialog&>(dialog);
         EXPECT_TRUE(files.GetWildcard().empty());
-        files.SetDirectory(wxString::FromUTF8(scratch.path().string()));
-        PumpUntil([&] { return chooser::CurrentFolder(dialog) == scratch.path().string(); },
-                  "the chooser to show the folder");
+        chooser::ShowFolder(dialog, scratch.path().string());
         mouse.Char('a', wxMOD_CONTROL);
         mouse.Text("harbour listings");
         PumpUntil([&] { return chooser::CurrentName(dialog) == "harbour listings"; },

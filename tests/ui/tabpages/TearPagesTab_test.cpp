@@ -459,9 +459,7 @@ TEST_F(TearPagesTab, SaveAsKeepsTheNameInStepWithTheTypeAndAsksAboutTheFileWritt
     };
     ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
         auto& files = dynamic_cast<wxFileDialog&>(dialog);
-        files.SetDirectory(wxString::FromUTF8(out.path().string()));
-        PumpUntil([&] { return chooser::CurrentFolder(dialog) == out.path().string(); },
-                  "the chooser to show the folder");
+        chooser::ShowFolder(dialog, out.path().string());
         mouse.Char('a', wxMOD_CONTROL);
         mouse.Text("brochure.pdf");
         PumpUntil([&] { return chooser::CurrentName(dialog) == "brochure.pdf"; },
@@ -539,10 +537,7 @@ TEST_F(TearPagesTab, SaveAsReplacesOnlyItsOwnExtensionsAndSavesNoPattern) {
         bool openAfterSave = false;
         bool finished = false;
         ModalAnswers::Instance().ExpectShown([&](wxDialog& dialog) {
-            auto& files = dynamic_cast<wxFileDialog&>(dialog);
-            files.SetDirectory(wxString::FromUTF8(out.path().string()));
-            PumpUntil([&] { return chooser::CurrentFolder(dialog) == out.path().string(); },
-                      "the chooser to show the folder");
+            chooser::ShowFolder(dialog, out.path().string());
             mouse.Char('a', wxMOD_CONTROL);
             mouse.Char(WXK_DELETE);
             mouse.Text(c.typed);

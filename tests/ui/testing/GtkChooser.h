@@ -7,9 +7,12 @@
 
 #include <dlfcn.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/gdicmn.h>
 
 #include <string>
+
+#include "tests/ui/testing/WindowWaits.h"
 
 namespace varolis::testing::gtk_chooser {
 
@@ -55,6 +58,15 @@ inline std::string CurrentFolder(wxDialog& chooser) {
 // The name in the save chooser's name box.
 inline std::string CurrentName(wxDialog& chooser) {
     return TextOf(chooser, "gtk_file_chooser_get_current_name");
+}
+
+// Turns the file chooser to the folder and waits until it shows it, failing the test at the
+// caller's line when it does not.
+inline void ShowFolder(wxDialog& chooser, const std::string& folder,
+                       const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    dynamic_cast<wxFileDialog&>(chooser).SetDirectory(wxString::FromUTF8(folder));
+    PumpUntil([&] { return CurrentFolder(chooser) == folder; }, "the chooser to show the folder",
+              kWindowWait, file, line);
 }
 
 // The first widget of the type inside the widget, itself included; null when there is none.
