@@ -78,16 +78,10 @@ void KvAskTellDlg::LayOut() {
     const wxRect placed((width - text.width) / 2, text.y, text.width, text.height);
     label->SetSize(placed);
 
+    // The frame keeps the template's place, centred, and grows to hold the text wherever the
+    // text reaches past it: a text taller than the label runs below the template's frame.
     frame_.x = (width - frame_.width) / 2;
-    const wxRect around = wxRect(placed).Inflate(5);
-    if (frame_.width < around.width) {
-        frame_.x = around.x;
-        frame_.width = around.width;
-    }
-    if (frame_.height < around.height) {
-        frame_.y = around.y;
-        frame_.height = around.height;
-    }
+    frame_.Union(wxRect(placed).Inflate(5));
     PlaceButtons(ok->GetRect(), extraHeight);
 }
 

@@ -32,6 +32,9 @@ struct Seen {
     wxString cancelText;
     wxColour background;
     wxColour labelBackground;
+    wxRect frame;
+    // The picture's colour on the frame's bottom edge, at its middle.
+    wxColour frameBottom;
 };
 
 class MessageBox : public ::testing::Test {
@@ -67,6 +70,9 @@ protected:
             seen_.background = varolis::testing::PixelAt(picture, 3, picture.GetHeight() - 3);
             seen_.labelBackground = varolis::testing::PixelAt(picture, seen_.label.GetRight() - 1,
                                                               seen_.label.GetBottom() - 1);
+            seen_.frame = dynamic_cast<KvAskTellDlg&>(shown).GetFrameRect();
+            seen_.frameBottom = varolis::testing::PixelAt(
+                picture, seen_.frame.x + seen_.frame.width / 2, seen_.frame.GetBottom());
             action(shown);
         });
         return call(dialog);
@@ -104,6 +110,22 @@ TEST_F(MessageBox, ALongMessageMakesTheDialogTallerByTheExtraLinesAndMovesTheBut
     EXPECT_EQ(seen_.size.GetWidth(), seen_.templateSize.GetWidth());
     EXPECT_EQ(seen_.label.height, needed);
     EXPECT_EQ(seen_.ok.y, templateOk.y + extra);
+}
+
+// A message of three paragraphs (a file that cannot be read: the intro, the path, the reason)
+// is wholly inside the drawn frame, whose bottom edge shows under the last line.
+TEST_F(MessageBox, AMessageOfThreeParagraphsStaysInsideItsFrame) {
+    Show([](KvAskTellDlg& d) {
+        return d.Tell("Unable to access data at:\n\n/tmp/sample/books/yel26/yel26.kvb\n\n"
+                      "The file is damaged.");
+    },
+         [](wxDialog& d) { Click(d, 1); });
+    ASSERT_EQ(seen_.lines, 5u);
+    EXPECT_TRUE(seen_.frame.Contains(seen_.label))
+        << "frame " << seen_.frame.y << "+" << seen_.frame.height << ", label " << seen_.label.y
+        << "+" << seen_.label.height;
+    EXPECT_EQ(seen_.frameBottom, *wxBLACK);
+    EXPECT_LT(seen_.frame.GetBottom(), seen_.ok.y);
 }
 
 TEST_F(MessageBox, AWordTooLongToWrapMakesTheDialogWider) {
