@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/inet/Inet.h"
+
 namespace v5r {
 
 namespace {
@@ -13,8 +15,10 @@ bool IsAddress(const std::string& path) {
 
 }  // namespace
 
+// An address's user name and password are never shown nor kept with the fault.
 FileFault::FileFault(std::string path, Kind kind)
-    : V5R_EXCEPTION(Text(path, kind)), path_(std::move(path)), kind_(kind) {}
+    : V5R_EXCEPTION(Text(path, kind)), path_(platform::inet::WithoutCredentials(path)),
+      kind_(kind) {}
 
 FileFault FileFault::NotOpened(const std::string& path) {
     if (IsAddress(path)) return FileFault(path, Kind::kUnreadable);
@@ -30,7 +34,8 @@ FileFault FileFault::NotRead(const std::string& path) {
 }
 
 std::string FileFault::Text(const std::string& path, Kind kind) {
-    return "Unable to access data at:\n\n" + path + "\n\n" + Reason(kind);
+    return "Unable to access data at:\n\n" + platform::inet::WithoutCredentials(path) + "\n\n" +
+           Reason(kind);
 }
 
 const char* FileFault::Reason(Kind kind) {

@@ -84,7 +84,7 @@ void V5R_FreeTextIndex::OpenData() {
     } else {
         data_->reopen();
     }
-    if (!data_->is_open()) throw v5r::FileFault::NotOpened(Shown(dataPath_));
+    if (!data_->is_open()) throw v5r::FileFault::NotOpened(dataPath_);
     // Listing records lie scattered over the file: each is read alone, not with a buffer's
     // worth of bytes around it.
     data_->rdbuf()->SetExactRanges(true);
@@ -120,7 +120,7 @@ std::string V5R_FreeTextIndex::GetData(std::uint32_t offset, std::uint32_t lengt
     if (UseCount() == 0) CloseData();
     // The size was checked above: a record that still comes short was cut off on its way.
     if (got < length) {
-        throw v5r::FileFault(Shown(dataPath_), v5r::FileFault::Kind::kChanged);
+        throw v5r::FileFault(dataPath_, v5r::FileFault::Kind::kChanged);
     }
     return bytes;
 }

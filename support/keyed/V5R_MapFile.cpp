@@ -7,7 +7,6 @@
 #include <boost/iterator/counting_iterator.hpp>
 #include <cstring>
 
-#include "platform/inet/Inet.h"
 #include "support/core/Ascii.h"
 #include "support/core/FileFault.h"
 #include "support/core/ProcessSetting.h"
@@ -152,13 +151,9 @@ void V5R_MapFile::CloseIfIdle() {
     if (useCount_ == 0) CloseStream();
 }
 
-std::string V5R_MapFile::Shown(const std::string& path) {
-    return platform::inet::WithoutCredentials(path);
-}
-
 std::uint64_t V5R_MapFile::ReadChecked(V5R_Fstream& stream, std::uint64_t offset, char* into,
                                        std::uint64_t length, const std::string& path) {
-    auto failed = [&] { return v5r::FileFault(Shown(path), v5r::FileFault::Kind::kUnreadable); };
+    auto failed = [&] { return v5r::FileFault(path, v5r::FileFault::Kind::kUnreadable); };
     stream.clear();
     // read() catches what the stream buffer throws and sets badbit; with badbit in the
     // exception mask it passes the buffer's own failure on instead of ending quietly.
@@ -181,7 +176,7 @@ std::uint64_t V5R_MapFile::ReadChecked(V5R_Fstream& stream, std::uint64_t offset
 // Reads one range, announced first so that a URL source fetches it as one byte range.
 bool V5R_MapFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::vector<char>& into) {
     OpenStream();
-    if (!stream_->is_open()) throw v5r::FileFault::NotOpened(Shown(path_));
+    if (!stream_->is_open()) throw v5r::FileFault::NotOpened(path_);
     into.resize(length);
     stream_->rdbuf()->RequestRange(static_cast<std::int64_t>(offset),
                                    static_cast<std::int64_t>(length));
@@ -189,7 +184,7 @@ bool V5R_MapFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::vector
 }
 
 v5r::FileFault V5R_MapFile::Damaged(const std::string& path) {
-    return v5r::FileFault(Shown(path), v5r::FileFault::Kind::kDamaged);
+    return v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
 }
 
 bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
@@ -202,7 +197,7 @@ bool V5R_MapFile::Attach(const std::string& path, int keyEncodingMode) {
     OpenStream();
     if (!stream_->is_open()) {
         Detach();
-        throw v5r::FileFault::NotOpened(Shown(path));
+        throw v5r::FileFault::NotOpened(path);
     }
     try {
         ReadHeader();
@@ -218,7 +213,7 @@ void V5R_MapFile::ReadHeader() {
     // The file opened: a header or block index that does not read whole is damage in it.
     const v5r::FileFault damaged = Damaged(path_);
     const std::int64_t size = stream_->rdbuf()->GetFileSize();
-    if (size < 0) throw v5r::FileFault::NotOpened(Shown(path_));
+    if (size < 0) throw v5r::FileFault::NotOpened(path_);
     fileSize_ = static_cast<std::uint64_t>(size);
     auto refill = [](void* self, std::uint64_t offset, std::uint64_t length,
                      std::vector<char>& into) {

@@ -162,8 +162,6 @@ protected:
     // transfer never reads as a short file.
     static std::uint64_t ReadChecked(V5R_Fstream& stream, std::uint64_t offset, char* into,
                                      std::uint64_t length, const std::string& path);
-    // The path or URL as messages show it: without a user name and password.
-    static std::string Shown(const std::string& path);
 
     std::uint32_t version_ = 0;
     std::uint32_t recordCount_ = 0;

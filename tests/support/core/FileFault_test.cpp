@@ -21,6 +21,21 @@ TEST(FileFault, TellsTheWholePathThenWhatIsWrongOnALineOfItsOwn) {
     EXPECT_THROW(throw fault, V5R_EXCEPTION);
 }
 
+// A catalogue kept behind a password is named without it, in the text and in the fault.
+TEST(FileFault, AnAddressIsNamedWithoutItsUserNameAndPassword) {
+    const v5r::FileFault fault("https://reader:s3cret@books.example.com/yel26/yel26.kvb",
+                               Kind::kDamaged);
+    EXPECT_STREQ(fault.what(),
+                 "Unable to access data at:\n\n"
+                 "https://books.example.com/yel26/yel26.kvb\n\n"
+                 "The file is damaged.");
+    EXPECT_EQ(fault.GetPath(), "https://books.example.com/yel26/yel26.kvb");
+    EXPECT_EQ(v5r::FileFault::Text("http://reader:s3cret@127.0.0.1:8080/books/_bksinst.kva",
+                                   Kind::kUnreadable)
+                  .find("s3cret"),
+              std::string::npos);
+}
+
 TEST(FileFault, AFileNotOpenedIsMissingOnlyWhenNothingIsThere) {
     varolis::testing::ScratchDir dir;
     const std::filesystem::path there = dir.path() / "names.map";
