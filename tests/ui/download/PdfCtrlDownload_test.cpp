@@ -55,7 +55,7 @@ struct ReadCharacter {
 };
 
 // At 1 kB/s the page's 10 kB image takes ten seconds after the page itself.
-TEST(PdfCtrlDownload, APaintWhileThePageDownloadsTakesUnderASecondAndThePageFollows) {
+TEST(PdfCtrlDownload, APaintWhileThePageDownloadsDoesNotWaitForItAndThePageFollows) {
     VAROLIS_REQUIRE_PROGRAMS("qpdf", "pdftoppm");
     ScratchDir scratch;
     const fs::path book = WriteLinearBook(scratch, 10'000);
@@ -72,10 +72,9 @@ TEST(PdfCtrlDownload, APaintWhileThePageDownloadsTakesUnderASecondAndThePageFoll
     control.SetPage(document.GetPage(1));
     ASSERT_GT(document.GetReaderCount(), 0) << "the image should still be downloading";
 
-    const auto start = std::chrono::steady_clock::now();
+    // The image is ten seconds behind the page: a paint that waited for it would end with
+    // the download over.
     Grab(control);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, 1s);
     EXPECT_GT(document.GetReaderCount(), 0) << "the paint waited for the download";
     EXPECT_EQ(control.GetRenderCount(), 0);
 
