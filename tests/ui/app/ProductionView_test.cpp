@@ -124,7 +124,7 @@ std::string PagesLinkingTo(const fs::path& pdf, const std::string& url) {
 }
 
 // The names in a folder, to see that a tool left nothing behind.
-std::vector<std::string> Names(const fs::path& folder) {
+std::vector<std::string> NamesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -132,7 +132,7 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
+std::size_t Occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
@@ -167,7 +167,7 @@ TEST(ProductionView, AToolWhoseChangeCannotBeSavedTellsItNamingThePdfAndChangesN
         PageFrame::Settle();
         const fs::path pdf = sample.YellowPdf();
         const std::string original = varolis::testing::ScratchDir::Read(pdf);
-        const std::vector<std::string> before = Names(pdf.parent_path());
+        const std::vector<std::string> before = NamesIn(pdf.parent_path());
         app.Production().ClearAll();
         app.Production().ToggleTools();
         app.Production().ToggleMode(c.mode);
@@ -202,7 +202,7 @@ TEST(ProductionView, AToolWhoseChangeCannotBeSavedTellsItNamingThePdfAndChangesN
                             " could not be saved, so the change was not made.")
             << c.name;
         EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf), original) << c.name;
-        EXPECT_EQ(Names(pdf.parent_path()), before) << c.name;
+        EXPECT_EQ(NamesIn(pdf.parent_path()), before) << c.name;
         EXPECT_TRUE(sample.frame->IsShown()) << c.name;
 
         // The disk has room again: a link placed now is saved, and nothing of the lost change.
@@ -220,7 +220,7 @@ TEST(ProductionView, AToolWhoseChangeCannotBeSavedTellsItNamingThePdfAndChangesN
             varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(pdf.string()));
         EXPECT_NE(objects.find("https://example.com/saved"), std::string::npos) << c.name;
         EXPECT_EQ(objects.find("https://example.com/not-saved"), std::string::npos) << c.name;
-        EXPECT_EQ(Count(saved, "/Image"), Count(original, "/Image")) << c.name;
+        EXPECT_EQ(Occurrences(saved, "/Image"), Occurrences(original, "/Image")) << c.name;
     }
 }
 
