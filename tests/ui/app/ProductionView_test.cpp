@@ -216,8 +216,8 @@ TEST(ProductionView, AToolWhoseChangeCannotBeSavedTellsItNamingThePdfAndChangesN
         const std::string saved = varolis::testing::ScratchDir::Read(pdf);
         EXPECT_TRUE(saved.starts_with(original)) << c.name;
         EXPECT_TRUE(varolis::testing::QpdfChecks(pdf)) << c.name;
-        const std::string objects =
-            varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(pdf.string()));
+        const std::string objects = varolis::testing::RunTool(
+            "qpdf --json=2 " + varolis::testing::ShellQuote(pdf.string()));
         EXPECT_NE(objects.find("https://example.com/saved"), std::string::npos) << c.name;
         EXPECT_EQ(objects.find("https://example.com/not-saved"), std::string::npos) << c.name;
         EXPECT_EQ(Occurrences(saved, "/Image"), Occurrences(original, "/Image")) << c.name;

@@ -122,11 +122,11 @@ TEST(RasterizeFromSecondary, ASecondaryFileThatCannotBeReadIsToldAndThePageKept)
                 return ModalAnswers::Instance().Pending() == 0;
             },
             "the clean-up's questions");
-        EXPECT_EQ(told, (std::vector<std::string>{
-                            "Do you wish to rasterize selection?",
-                            "Unable to access data at:\n\n" + secondary.string() + "\n\n" +
-                                c.reason,
-                            "Image Cleanup Complete!\nProduction Mode has been turned off."}))
+        EXPECT_EQ(told,
+                  (std::vector<std::string>{
+                      "Do you wish to rasterize selection?",
+                      "Unable to access data at:\n\n" + secondary.string() + "\n\n" + c.reason,
+                      "Image Cleanup Complete!\nProduction Mode has been turned off."}))
             << c.name;
         EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf), original) << c.name;
         EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf.parent_path() / "cleanup.err"),

@@ -238,7 +238,8 @@ void PdfCtrl::ReadFileAgain(PdfDocument& document) {
     try {
         if (document.Init(path, forceNonLinear, ring)) SetPage(document.GetPage(index));
     } catch (const V5R_EXCEPTION&) {
-        // The file was as good as before the save: the view tells it when it shows it next.
+        // A file that no longer reads leaves the control without a page; what the user is told
+        // is the failed save.
     }
 }
 
@@ -314,7 +315,9 @@ void PdfCtrl::AddLinkAnnotation() {
     if (!host_->AskUrl(url)) return;
     wxBusyCursor wait;
     Guarded(*host_, PathOf(page_), [&] {
-        for (const v5r::Rect& rect : pendingLinks_) {
+        // A failed save drops the pending links with the file's other unsaved edits.
+        const std::vector<v5r::Rect> pending = pendingLinks_;
+        for (const v5r::Rect& rect : pending) {
             const PagePart home = LinkHomeOf(rect);
             // A spread shows a copy of the link that its page holds: both take the address,
             // and only the page's is saved.
