@@ -3,17 +3,25 @@
 // URL in the program's prompt, and the typed URL becomes a link of that page in its PDF file,
 // as qpdf reads it back. In clean-up logging the three logging buttons choose what a click or
 // a drag logs (a comment typed into the comment dialog, a link, an area to rasterize); in
-// continuous URL mode Escape asks for the URL of the links placed, on a page or a spread.
+// continuous URL mode Escape asks for the URL of the links placed, on a page or a spread. A
+// tool whose change cannot be saved (the disk full) tells it naming the PDF file, which stays
+// as it was with nothing left beside it; the change is gone from the window too, so the next
+// change saved does not carry it.
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfDocument.h"
 #include "tests/pdf/document/SavedFileChecks.h"
+#include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/CopiedSample.h"
@@ -68,12 +76,13 @@ void EscapeToTheUrlPrompt(MFC_Controls::PdfCtrl& control) {
 
 void PressHotKey(MFC_Controls::PdfCtrl& control, char letter, bool message);
 
-// The prompt "Enter URL:" answered with the URL.
-void ExpectUrlPrompt(const char* url) {
-    ModalAnswers::Instance().ExpectShown([url](wxDialog& d) {
+// The prompt "Enter URL:" answered with the URL; then, when given, what happens as it closes.
+void ExpectUrlPrompt(const char* url, const std::function<void()>& then = {}) {
+    ModalAnswers::Instance().ExpectShown([url, then](wxDialog& d) {
         auto* edit = dynamic_cast<wxTextCtrl*>(d.FindWindow(1184));
         ASSERT_NE(edit, nullptr);
         edit->ChangeValue(wxString::FromUTF8(url));
+        if (then) then();
         ModalAnswers::Click(d, 1);
     });
 }
@@ -112,6 +121,107 @@ std::string PagesLinkingTo(const fs::path& pdf, const std::string& url) {
     return varolis::testing::RunTool("qpdf --json=2 " + varolis::testing::ShellQuote(pdf.string()) +
                                      " | python3 -c " + varolis::testing::ShellQuote(script) + " " +
                                      varolis::testing::ShellQuote("u:" + url));
+}
+
+// The names in a folder, to see that a tool left nothing behind.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A tool whose change cannot be saved, the disk full from the last answer the user gives it:
+// the message names the PDF file in the program's words, the file and its folder are as they
+// were, and the window goes on. A link placed afterwards is saved without the lost change.
+TEST(ProductionView, AToolWhoseChangeCannotBeSavedTellsItNamingThePdfAndChangesNothing) {
+    VAROLIS_REQUIRE_PROGRAMS("qpdf");
+    const struct {
+        const char* name;
+        ProductionModes::Flag mode;
+        // The change is saved after the URL prompt (else after the tool's question), which
+        // continuous URL mode shows on Escape.
+        bool asksUrl;
+        bool escape;
+    } cases[] = {
+        {"a link", ProductionModes::kUrl, true, false},
+        {"links placed in continuous URL mode", ProductionModes::kContinuousUrl, true, true},
+        {"a rasterized area", ProductionModes::kRasterize, false, false},
+    };
+    for (const auto& c : cases) {
+        varolis::testing::CopiedSample sample;
+        ASSERT_TRUE(sample.Open()) << c.name;
+        KvApp& app = KvApp::Get();
+        KvView& view = *sample.frame->GetView();
+        MFC_Controls::PdfCtrl& control = *view.GetPageControl();
+        // A page of listings, whose articles the continuous links meet.
+        ASSERT_TRUE(view.SetPage(4)) << c.name;
+        PageFrame::Settle();
+        const fs::path pdf = sample.YellowPdf();
+        const std::string original = varolis::testing::ScratchDir::Read(pdf);
+        const std::vector<std::string> before = NamesIn(pdf.parent_path());
+        app.Production().ClearAll();
+        app.Production().ToggleTools();
+        app.Production().ToggleMode(c.mode);
+
+        std::optional<varolis::testing::FileSizeLimit> full;
+        const auto fill = [&full] { full.emplace(4096); };
+        std::string told;
+        const auto expectTold = [&] {
+            ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK, [&](wxDialog& d) {
+                full.reset();
+                if (auto* box = dynamic_cast<KvAskTellDlg*>(&d)) told = box->GetText();
+            });
+        };
+        if (c.asksUrl) {
+            if (c.escape) ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK);
+            if (!c.escape) ExpectUrlPrompt("https://example.com/not-saved", fill);
+        } else {
+            ModalAnswers::Instance().ExpectAnswered(KvSkinDlg::IDOK,
+                                                    [&fill](wxDialog&) { fill(); });
+        }
+        if (!c.escape) expectTold();
+        DragOverThePage(control);
+        if (c.escape) {
+            ExpectUrlPrompt("https://example.com/not-saved", fill);
+            expectTold();
+            EscapeToTheUrlPrompt(control);
+        }
+        varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
+                                    "the tool's dialogs answered");
+        full.reset();
+        EXPECT_EQ(told, "The PDF file " + pdf.string() +
+                            " could not be saved, so the change was not made.")
+            << c.name;
+        EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf), original) << c.name;
+        EXPECT_EQ(NamesIn(pdf.parent_path()), before) << c.name;
+        EXPECT_TRUE(sample.frame->IsShown()) << c.name;
+
+        // The disk has room again: a link placed now is saved, and nothing of the lost change.
+        app.Production().ClearAll();
+        app.Production().ToggleTools();
+        app.Production().ToggleMode(ProductionModes::kUrl);
+        ExpectUrlPrompt("https://example.com/saved");
+        DragOverThePage(control, {0.6, 0.6}, {0.7, 0.7});
+        varolis::testing::PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; },
+                                    "the URL prompt answered");
+        const std::string saved = varolis::testing::ScratchDir::Read(pdf);
+        EXPECT_TRUE(saved.starts_with(original)) << c.name;
+        EXPECT_TRUE(varolis::testing::QpdfChecks(pdf)) << c.name;
+        const std::string objects = varolis::testing::RunTool(
+            "qpdf --json=2 " + varolis::testing::ShellQuote(pdf.string()));
+        EXPECT_NE(objects.find("https://example.com/saved"), std::string::npos) << c.name;
+        EXPECT_EQ(objects.find("https://example.com/not-saved"), std::string::npos) << c.name;
+        EXPECT_EQ(Occurrences(saved, "/Image"), Occurrences(original, "/Image")) << c.name;
+    }
 }
 
 TEST(ProductionView, TheLoggingButtonsChooseWhatAClickOrADragLogs) {

@@ -2,7 +2,8 @@
 // file (the alternate production file of the yellow pages' Quick Reference) when the section
 // has one: on a copy of the sample whose secondary file is one blue page, the image clean-up
 // rasterizes an area of the section's first page, and pdftoppm sees that area blue in the
-// saved file while the rest of the page keeps its own look (yellow, black, white and red).
+// saved file while the rest of the page keeps its own look (yellow, black, white and red). A
+// secondary file that is missing or no PDF is told naming it, and the page is left as it was.
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 
@@ -19,6 +20,7 @@
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/app/KvApp.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 
 namespace {
 
@@ -83,6 +85,54 @@ TEST(RasterizeFromSecondary, TheAreaTakesTheSecondaryFilesPicture) {
                              "Image Cleanup Complete!\nProduction Mode has been turned off."}));
     EXPECT_GE(BluePercent(pdf, 40, 45, 140, 66), 95) << "inside the area";
     EXPECT_EQ(BluePercent(pdf, 40, 150, 140, 66), 0) << "below the area";
+}
+
+TEST(RasterizeFromSecondary, ASecondaryFileThatCannotBeReadIsToldAndThePageKept) {
+    const struct {
+        const char* name;
+        const char* content;  // none: the file is missing
+        const char* reason;
+    } cases[] = {
+        {"missing", nullptr, "The file is missing."},
+        {"no PDF", "These are the minutes of a meeting.\n", "The file is damaged."},
+    };
+    for (const auto& c : cases) {
+        varolis::testing::CopiedSample sample;
+        const fs::path pdf = sample.YellowPdf();
+        const fs::path secondary = pdf.parent_path() / "yellow_lin.pdf";
+        fs::remove(secondary);
+        if (c.content) std::ofstream(secondary, std::ios::binary) << c.content;
+        const std::string original = varolis::testing::ScratchDir::Read(pdf);
+        sample.SetYellowProductionRecord("CLEANUP IMAGES|yellow\\cleanup.prd|0|0");
+        std::ofstream(pdf.parent_path() / "cleanup.prd", std::ios::binary)
+            << "0|RAS|72|560|372|710|\n";
+        std::vector<std::string> told;
+        for (int answer : {wxID_YES, wxID_OK, wxID_OK}) {
+            ModalAnswers::Instance().ExpectAnswered(answer, [&told](wxDialog& dialog) {
+                if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+                    told.push_back(box->GetMessage().utf8_string());
+                if (auto* box = dynamic_cast<KvAskTellDlg*>(&dialog))
+                    told.push_back(box->GetText());
+            });
+        }
+        ASSERT_TRUE(sample.Open("yel", "Quick Reference")) << c.name;
+        varolis::testing::PumpUntil(
+            [] {
+                wxTheApp->ProcessIdle();
+                return ModalAnswers::Instance().Pending() == 0;
+            },
+            "the clean-up's questions");
+        EXPECT_EQ(told,
+                  (std::vector<std::string>{
+                      "Do you wish to rasterize selection?",
+                      "Unable to access data at:\n\n" + secondary.string() + "\n\n" + c.reason,
+                      "Image Cleanup Complete!\nProduction Mode has been turned off."}))
+            << c.name;
+        EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf), original) << c.name;
+        EXPECT_EQ(varolis::testing::ScratchDir::Read(pdf.parent_path() / "cleanup.err"),
+                  "Could not repair image - Page: 1\n")
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -170,6 +170,8 @@ struct EmptyAreaCase {
 class EmptyArea : public AreaExport, public ::testing::WithParamInterface<EmptyAreaCase> {};
 
 TEST_P(EmptyArea, IsRefusedWithAMessageAndNothingIsWritten) {
+    const std::string kNothingOfThePage =
+        "The area dragged holds nothing of the page, so nothing was done.";
     const std::string original = varolis::testing::ScratchDir::Read(file);
     const wxRect area = GetParam().area;
     const auto refused = [](const std::function<void()>& run) {
@@ -181,11 +183,11 @@ TEST_P(EmptyArea, IsRefusedWithAMessageAndNothingIsWritten) {
         return std::string("no failure");
     };
     EXPECT_EQ(refused([&] { control().ExportPageImage(area, (scratch / "a.jpg").string()); }),
-              "PdfCtrl::ExportPageImage() - The area holds nothing of the page");
+              kNothingOfThePage);
     EXPECT_EQ(refused([&] { control().ExportPageRect(area, (scratch / "a.pdf").string()); }),
-              "PdfCtrl::ExportPageRect() - The area holds nothing of the page");
+              kNothingOfThePage);
     EXPECT_EQ(refused([&] { control().RasterizeRect(area); }),
-              "PdfCtrl::RasterizeRect() - The area holds nothing of the page");
+              kNothingOfThePage);
     EXPECT_FALSE(fs::exists(scratch / "a.jpg"));
     EXPECT_FALSE(fs::exists(scratch / "a.pdf"));
     EXPECT_EQ(varolis::testing::ScratchDir::Read(file), original);

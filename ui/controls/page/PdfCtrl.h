@@ -269,8 +269,8 @@ private:
     // The cursor id of the production tool on (0 for none) and whether the links under the
     // mouse still show theirs.
     int ToolCursor(bool& linksShow);
-    // The area in page space cut to the page box; throws with the operation's name when
-    // nothing of the page is left.
+    // The area in page space cut to the page box; throws a ProductionToolFault when nothing of
+    // the page is left.
     v5r::Rect AreaOnPage(const wxRect& area, const v5r::Rect& box, const char* operation);
     // The page of the second copy of the shown file with the shown page's index.
     PdfDocument& WorkDocument();
@@ -315,6 +315,12 @@ private:
     // Makes the ".bak" copy of a file read linearly and opens it again for editing (always:
     // whether read linearly or not); false, after telling the user, when the copy failed.
     bool ReopenForEditing(bool always);
+    // Saves the edits of the shown file. A failed save leaves the file as it was; the edits are
+    // then dropped (see ReadFileAgain), so no later save writes them, and a ProductionToolFault
+    // naming the file is thrown.
+    void SaveEdits(PdfDocument& document);
+    // Reads the shown file again, as it is on disk, and shows the page of the same index.
+    void ReadFileAgain(PdfDocument& document);
     void InvalidateBand(const wxRect& band, int grow);
     void HideLinkTip();
 

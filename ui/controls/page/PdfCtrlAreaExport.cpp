@@ -13,9 +13,11 @@
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/controls/page/PageAreaCuts.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/page/ProductionToolFault.h"
 
 namespace MFC_Controls {
 
@@ -35,6 +37,9 @@ v5r::Rect FromClient(const wxRect& area) {
 
 bool HoldsSomething(const v5r::Rect& rect) { return rect.width > 0 && rect.height > 0; }
 
+constexpr const char* kNothingOfThePage =
+    "The area dragged holds nothing of the page, so nothing was done.";
+
 std::string Failure(const char* operation, const char* what) {
     return std::string("PdfCtrl::") + operation + "() - " + what;
 }
@@ -53,12 +58,9 @@ std::int32_t PdfCtrl::ExportImageWidth(std::int32_t renderedWidth) {
 
 v5r::Rect PdfCtrl::AreaOnPage(const wxRect& area, const v5r::Rect& box, const char* operation) {
     if (!page_ || !page_->GetDocument()) throw V5R_EXCEPTION(Failure(operation, "No page shown"));
-    if (area.width <= 0 || area.height <= 0) {
-        throw V5R_EXCEPTION(Failure(operation, "The area holds nothing of the page"));
-    }
+    if (area.width <= 0 || area.height <= 0) throw ProductionToolFault(kNothingOfThePage);
     const v5r::Rect clip = Cut(device_.DeviceToPageRect(FromClient(area)), box);
-    if (!HoldsSomething(clip))
-        throw V5R_EXCEPTION(Failure(operation, "The area holds nothing of the page"));
+    if (!HoldsSomething(clip)) throw ProductionToolFault(kNothingOfThePage);
     return clip;
 }
 
@@ -66,9 +68,7 @@ PdfDocument& PdfCtrl::WorkDocument() {
     const std::string& path = page_->GetDocument()->GetPath();
     if (!workDocument_) workDocument_ = std::make_unique<PdfDocument>();
     // Opening the same path again keeps the document as it is.
-    if (!workDocument_->Init(path, false, kWorkRingSize)) {
-        throw V5R_EXCEPTION("PdfCtrl::WorkDocument() - " + path + " cannot be opened");
-    }
+    if (!workDocument_->Init(path, false, kWorkRingSize)) throw v5r::FileFault::NotOpened(path);
     workDocument_->SetDoubleTruckMode('*');
     return *workDocument_;
 }
@@ -96,7 +96,8 @@ void PdfCtrl::ExportPageImage(const wxRect& area, const std::string& path) {
                                                   image->GetHeight());
     image->MakeRGB(width, std::max(1, height));
     if (!image->WriteJPEG(path, -1, kJpegQuality, true)) {
-        throw V5R_EXCEPTION(Failure("ExportPageImage", "The picture cannot be written"));
+        throw ProductionToolFault("The picture file " + path +
+                                  " could not be written, so the area was not exported.");
     }
 }
 
@@ -104,7 +105,15 @@ void PdfCtrl::ExportPageRect(const wxRect& area, const std::string& path) {
     const v5r::Rect clip =
         AreaOnPage(area, page_ ? page_->GetPageRect() : v5r::Rect(), "ExportPageRect");
     PdfPageUse work(WorkDocument(), page_->GetPageIndex());
-    work.get()->ExportPdf(path, clip);
+    // The page was read whole for the picture before: what fails now is the writing.
+    try {
+        work.get()->ExportPdf(path, clip);
+    } catch (const v5r::FileFault&) {
+        throw;
+    } catch (const V5R_EXCEPTION&) {
+        throw ProductionToolFault("The PDF file " + path +
+                                  " could not be written, so the area was not exported as PDF.");
+    }
 }
 
 void PdfCtrl::RasterizeRect(const wxRect& area) {
@@ -124,7 +133,7 @@ void PdfCtrl::RasterizeRect(const wxRect& area) {
     const v5r::Rect rightPart = spread->SpreadToRightRect(
         Cut(whole, spread->RightToSpreadRect(Reduced(right->GetPageRect()))));
     if (!HoldsSomething(leftPart) && !HoldsSomething(rightPart)) {
-        throw V5R_EXCEPTION(Failure("RasterizeRect", "The area holds nothing of the page"));
+        throw ProductionToolFault(kNothingOfThePage);
     }
     if (HoldsSomething(leftPart)) RasterizeOnPage(*left, leftPart, zoom);
     if (HoldsSomething(rightPart)) RasterizeOnPage(*right, rightPart, zoom);
@@ -133,9 +142,12 @@ void PdfCtrl::RasterizeRect(const wxRect& area) {
 
 PdfDocument& PdfCtrl::SecondaryDocument(const std::string& path) {
     if (!workDocument_) workDocument_ = std::make_unique<PdfDocument>();
-    if (!workDocument_->Init(path, true, kWorkRingSize)) {
-        throw V5R_EXCEPTION(Failure("RasterizeRect", "The secondary file cannot be opened: ") +
-                            path);
+    try {
+        if (!workDocument_->Init(path, true, kWorkRingSize)) throw v5r::FileFault::NotOpened(path);
+    } catch (const v5r::FileFault&) {
+        throw;
+    } catch (const V5R_EXCEPTION&) {
+        throw v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
     }
     // The shown page's index names one page of the secondary file, also under a spread.
     workDocument_->SetDoubleTruckMode('(');
@@ -181,7 +193,7 @@ void PdfCtrl::RasterizeOnPage(PdfPage& page, const v5r::Rect& clip, double zoom)
     edit->GetEngine()->WriteContents();
     edit->DetachPage();
     if (edit != &pictureDevice) pictureDevice.DetachPage();
-    document->Save();
+    SaveEdits(*document);
 }
 
 v5r::Rect PdfCtrl::PrepareRaster(PdfDevice_for_DType_Image& device, PdfPage& page,

@@ -14,10 +14,12 @@
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PageAreaCuts.h"
 #include "ui/controls/page/PdfCtrl.h"
+#include "ui/controls/page/ProductionToolFault.h"
 
 namespace MFC_Controls {
 
@@ -68,13 +70,23 @@ std::string LoggedLinkText(const v5r::Rect& rect, const std::string& url) {
            "] /C [0 0 1] /Border [0 0 1] /A << /S /URI /URI " + PdfLiteralString(url) + " >> >>";
 }
 
-// Runs one tool's work; a failure of it is told to the user instead of leaving the handler.
+std::string PathOf(PdfPage* page) {
+    return page && page->GetDocument() ? page->GetDocument()->GetPath() : std::string();
+}
+
+// Runs one tool's work on the shown PDF file; a failure of it is told to the user instead of
+// leaving the handler. A failure the tools did not word themselves came from reading the file
+// (the engine's text names its own functions): the file is told as damaged.
 template <typename Work>
-void Guarded(ProductionHost& host, Work&& work) {
+void Guarded(ProductionHost& host, const std::string& pdf, Work&& work) {
     try {
         work();
-    } catch (const V5R_EXCEPTION& failure) {
-        host.Tell(failure.what());
+    } catch (const v5r::FileFault& fault) {
+        host.Tell(fault.what());
+    } catch (const ProductionToolFault& fault) {
+        host.Tell(fault.what());
+    } catch (const V5R_EXCEPTION&) {
+        host.Tell(v5r::FileFault::Text(pdf, v5r::FileFault::Kind::kDamaged));
     }
 }
 
@@ -94,10 +106,10 @@ bool PdfCtrl::StartProductionTool(v5r::Point point) {
         case ProductionTool::kNone:
             return false;
         case ProductionTool::kComment:
-            Guarded(*host_, [this] { WriteComment(); });
+            Guarded(*host_, PathOf(page_), [this] { WriteComment(); });
             return true;
         case ProductionTool::kDisplayAdLinking:
-            Guarded(*host_, [this, point] { LinkDisplayAd(point); });
+            Guarded(*host_, PathOf(page_), [this, point] { LinkDisplayAd(point); });
             return true;
         default:
             break;
@@ -128,7 +140,7 @@ void PdfCtrl::EndBand() {
     SetRubberBand(wxRect());
     SetCursor(wxNullCursor);
     if (band.width <= 0 || band.height <= 0 || !page_ || !host_) return;
-    Guarded(*host_, [&] { RunBandTool(tool, band); });
+    Guarded(*host_, PathOf(page_), [&] { RunBandTool(tool, band); });
 }
 
 void PdfCtrl::RunBandTool(ProductionTool tool, const wxRect& band) {
@@ -194,10 +206,41 @@ bool PdfCtrl::ReopenForEditing(bool always) {
     aheadDevice_.reset();
     SetPage(nullptr);
     pictures_.Clear();
-    if (!document->Init(path, true, ring))
-        throw V5R_EXCEPTION("PdfCtrl::ReopenForEditing() - " + path);
+    if (!document->Init(path, true, ring)) throw v5r::FileFault::NotOpened(path);
     SetPage(document->GetPage(index));
     return true;
+}
+
+void PdfCtrl::SaveEdits(PdfDocument& document) {
+    try {
+        document.Save();
+        return;
+    } catch (const V5R_EXCEPTION&) {
+    }
+    const std::string path = document.GetPath();
+    ReadFileAgain(document);
+    throw ProductionToolFault("The PDF file " + path +
+                              " could not be saved, so the change was not made.");
+}
+
+void PdfCtrl::ReadFileAgain(PdfDocument& document) {
+    const std::string path = document.GetPath();
+    const std::int32_t index = page_ ? page_->GetPageIndex() : 0;
+    const bool forceNonLinear = document.IsForcedNonLinear();
+    const std::int16_t ring = document.GetRingSize();
+    aheadDevice_.reset();
+    SetPage(nullptr);
+    pictures_.Clear();
+    // The links waiting for an address were edits of the file as read before.
+    pendingLinks_.clear();
+    linksPending_ = false;
+    document.Close();
+    try {
+        if (document.Init(path, forceNonLinear, ring)) SetPage(document.GetPage(index));
+    } catch (const V5R_EXCEPTION&) {
+        // A file that no longer reads leaves the control without a page; what the user is told
+        // is the failed save.
+    }
 }
 
 void PdfCtrl::ExportDisplayAd(const wxRect& band) {
@@ -217,7 +260,7 @@ void PdfCtrl::RasterizeSelection(const wxRect& band) {
 bool PdfCtrl::RasterizeInPlace(const wxRect& area) {
     if (!host_ || !page_ || !IsEditable()) return false;
     bool done = false;
-    Guarded(*host_, [&] {
+    Guarded(*host_, PathOf(page_), [&] {
         if (!ReopenForEditing(true)) return;
         RasterizeRect(area);
         if (Spread()) ReopenForEditing(true);
@@ -239,7 +282,7 @@ void PdfCtrl::PlaceLink(const wxRect& band) {
     for (const PagePart& part : PartsOf(rect)) {
         part.page->AddAnnotation(LinkOver(part.rect, url));
         InvalidateBand(band, 2);
-        part.page->GetDocument()->Save();
+        SaveEdits(*part.page->GetDocument());
     }
     if (Spread()) AddHighlightRect(rect, 0xFF0000, "0");
 }
@@ -271,15 +314,17 @@ void PdfCtrl::AddLinkAnnotation() {
     std::string url;
     if (!host_->AskUrl(url)) return;
     wxBusyCursor wait;
-    Guarded(*host_, [&] {
-        for (const v5r::Rect& rect : pendingLinks_) {
+    Guarded(*host_, PathOf(page_), [&] {
+        // A failed save drops the pending links with the file's other unsaved edits.
+        const std::vector<v5r::Rect> pending = pendingLinks_;
+        for (const v5r::Rect& rect : pending) {
             const PagePart home = LinkHomeOf(rect);
             // A spread shows a copy of the link that its page holds: both take the address,
             // and only the page's is saved.
             if (home.page != page_) SetLinkAddress(*page_, rect, url, false);
             if (!SetLinkAddress(*home.page, home.rect, url, true)) continue;
             InvalidateClient(device_.PageToDeviceRect(rect), 2);
-            home.page->GetDocument()->Save();
+            SaveEdits(*home.page->GetDocument());
         }
         pendingLinks_.clear();
     });
@@ -391,7 +436,7 @@ void PdfCtrl::LinkDisplayAd(v5r::Point point) {
     if (note) {
         note->SetRect(cx, cy - 2, 2, 2);
         note->SetTitle(kTextTitle);
-        page_->GetDocument()->Save();
+        SaveEdits(*page_->GetDocument());
     }
     v5r::Rect client = device_.PageToDeviceRect(box);
     client.Normalize();
