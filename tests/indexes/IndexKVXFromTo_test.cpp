@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -167,6 +168,15 @@ TEST_F(IndexKVXFromToTest, AMissingEmptiedOrCutListIsTheFilesFault) {
                 EXPECT_EQ(std::string(fault.what()).find("::"), std::string::npos) << c.name;
             }
         }
+    }
+    // A folder where the list should be cannot be read.
+    std::filesystem::create_directory(dir_ / "folder.lst");
+    Kv::IndexKVXFromTo folder("Name", 1, 5, (dir_ / "folder.lst").string());
+    try {
+        folder.GetListedPages();
+        ADD_FAILURE() << "a folder read as a list";
+    } catch (const v5r::FileFault& fault) {
+        EXPECT_EQ(fault.GetKind(), Kind::kUnreadable);
     }
 }
 
