@@ -4,7 +4,11 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <wx/timer.h>
+
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
@@ -41,6 +45,8 @@ protected:
         watch_.emplace(*frame_, limit,
                        [this] {
                            ++asked_;
+                           // The busy machine's look: work that takes its time, not a wait.
+                           std::this_thread::sleep_for(lookCost_);
                            return shown_;
                        },
                        [this](const wxImage& picture, bool settled) {
@@ -57,6 +63,8 @@ protected:
     wxPanel* panel_ = nullptr;
     bool shown_ = false;
     int asked_ = 0;
+    // How long each of the watch's looks takes beyond reading the screen.
+    std::chrono::milliseconds lookCost_{0};
     std::optional<SettledWindow> watch_;
     std::optional<wxImage> picture_;
     bool settled_ = false;
@@ -81,6 +89,42 @@ TEST_F(SettledWindowTest, AStillWindowIsTakenOnlyOnceItShowsAllItsStartBrings) {
     EXPECT_TRUE(settled_);
     ASSERT_EQ(picture_->GetSize(), frame_->GetScreenRect().GetSize());
     EXPECT_EQ(Middle(), *wxBLUE);
+}
+
+// Banners that turn every four seconds, on a machine so busy that each look at the window takes
+// most of a second: the window stands still between two turns long enough to be taken whole.
+TEST_F(SettledWindowTest, AWindowWhoseBannersTurnIsTakenBetweenTurnsOnABusyMachine) {
+    Paint(*wxRED);
+    wxTimer turns;
+    turns.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        panel_->SetBackgroundColour(panel_->GetBackgroundColour() == *wxRED ? *wxBLUE : *wxRED);
+        panel_->Refresh();
+    });
+    turns.Start(4000);
+    shown_ = true;
+    lookCost_ = std::chrono::milliseconds(600);
+    Watch(std::chrono::seconds(40));
+    ASSERT_TRUE(PumpUntil([this] { return picture_.has_value(); }, "the settled picture",
+                          std::chrono::minutes(2)));
+    turns.Stop();
+    EXPECT_TRUE(settled_) << "taken at the limit after " << asked_ << " looks";
+    EXPECT_TRUE(Middle() == *wxRED || Middle() == *wxBLUE);
+}
+
+// A watch whose looks take long (a busy machine) leaves the window time to paint between them:
+// a colour changed while it watches shows on the screen.
+TEST_F(SettledWindowTest, ASlowWatchLeavesTheWindowTimeToPaint) {
+    lookCost_ = std::chrono::milliseconds(600);
+    Watch(std::chrono::seconds(40));
+    ASSERT_TRUE(PumpUntil([this] { return asked_ > 1; }, "the watch's looks"));
+    panel_->SetBackgroundColour(*wxBLUE);
+    panel_->Refresh();
+    const wxRect middle(frame_->GetScreenRect().GetPosition() + wxPoint(150, 100), wxSize(1, 1));
+    const auto blue = [&] { return PixelAt(varolis::testing::GrabScreen(middle), 0, 0) == *wxBLUE; };
+    PumpUntil([&] { return picture_ || blue(); }, "the blue window on the screen",
+              std::chrono::minutes(2));
+    EXPECT_TRUE(blue());
+    EXPECT_FALSE(picture_) << "the window painted only once the watch had ended";
 }
 
 // A window that never shows all its start brings is taken at the time limit as it stands, and

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
+#include <string>
 
 #include "tests/testing/Process.h"
 #include "tests/testing/ScopedVariable.h"
@@ -91,7 +93,8 @@ TEST(Startup, AStartUnderAGermanLocaleShowsTheSameWindow) {
 // shows the yellow pages' cover, their front page filling the page area's height, the top
 // banner and the logo under the panes, each as the reference settled window shows it. The
 // banners' web pages draw seconds after the cover, so a picture taken early misses them.
-void ExpectSettledFirstWindowLikeTheReferences() {
+// The picture is kept for inspection under name.
+void ExpectSettledFirstWindowLikeTheReferences(const std::string& name) {
     ScratchDir dir;
     const std::string shot = (dir / "settled.png").string();
     const int status = varolis::testing::RunProgram(
@@ -103,7 +106,7 @@ void ExpectSettledFirstWindowLikeTheReferences() {
     EXPECT_EQ(log.find("had not settled"), std::string::npos) << log;
     wxImage shown;
     ASSERT_TRUE(shown.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
-    const std::string saved = varolis::testing::SaveForInspection(shown, "settled-first-window");
+    const std::string saved = varolis::testing::SaveForInspection(shown, name);
     // The top banner is drawn at random from the section's banners: the references show each.
     std::vector<wxImage> references;
     for (const char* name : {"settled-first-window", "settled-first-window-crossing"}) {
@@ -113,21 +116,25 @@ void ExpectSettledFirstWindowLikeTheReferences() {
             wxBITMAP_TYPE_PNG));
         ASSERT_EQ(shown.GetSize(), references.back().GetSize()) << saved;
     }
+    std::ostringstream told;
     const auto alike = [&](const wxRect& area, const wxImage& reference) {
         const auto difference = varolis::testing::ComparePictures(shown.GetSubImage(area),
                                                                   reference.GetSubImage(area));
+        told << " (mean " << difference.meanDifference << ", differing "
+             << difference.differingFraction << ")";
         return difference.meanDifference < 2.0 && difference.differingFraction < 0.005;
     };
     EXPECT_TRUE(alike(kCoverArea, references.front())) << "the cover differs; see " << saved;
     EXPECT_TRUE(alike(kLogoBanner, references.front())) << "the logo differs; see " << saved;
+    told.str("");
     EXPECT_TRUE(std::any_of(references.begin(), references.end(),
                             [&](const wxImage& reference) { return alike(kTopBanner, reference); }))
-        << "the top banner is none of the section's banners; see " << saved;
+        << "the top banner is none of the section's banners" << told.str() << "; see " << saved;
 }
 
 // The window tests run WebKit without its accelerated compositing (see tests/ui/CMakeLists.txt).
 TEST(Startup, TheSettledFirstWindowShowsTheCoverAndTheBanners) {
-    ExpectSettledFirstWindowLikeTheReferences();
+    ExpectSettledFirstWindowLikeTheReferences("settled-first-window");
 }
 
 // A user's start composites the web pages as WebKit chooses, with the toolkit's OpenGL probe
@@ -136,7 +143,7 @@ TEST(Startup, TheSettledFirstWindowShowsTheWebPagesWithWebKitsCompositing) {
     const varolis::testing::ScopedVariable compositing("WEBKIT_DISABLE_COMPOSITING_MODE",
                                                        std::nullopt);
     const varolis::testing::ScopedVariable gl("GDK_GL", std::nullopt);
-    ExpectSettledFirstWindowLikeTheReferences();
+    ExpectSettledFirstWindowLikeTheReferences("settled-first-window-composited");
 }
 
 }  // namespace
