@@ -160,6 +160,7 @@ void Book::Unload() {
         images_.reset();
     }
     loadMessages_.clear();
+    sectionFaults_.clear();
     unreadableRecords_ = false;
     loaded_ = false;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "book/SectionGroup.h"
+#include "support/core/FileFault.h"
 #include "support/core/Version.h"
 
 class V5R_Fstream;
@@ -78,6 +79,10 @@ public:
     // True when the last load met lines that are no text (garbled bytes): the records they
     // held are lost, the others were read.
     bool HasUnreadableRecords() const { return unreadableRecords_; }
+    // The faults of the files that kept sections out of the last load (a page-description
+    // section's list that could not be read): the book opens without them, and tells them.
+    const std::vector<v5r::FileFault>& GetSectionFaults() const { return sectionFaults_; }
+    void AddSectionFault(const v5r::FileFault& fault) { sectionFaults_.push_back(fault); }
     // Index of the first section whose name equals the text ignoring case; 0 when none.
     std::size_t FindSectionByName(const std::string& name);
     // The last section marked as the default one; null when none is.
@@ -177,6 +182,7 @@ private:
     std::vector<SectionGroup*> sections_;
     std::shared_ptr<BookImages> images_;
     std::vector<std::string> loadMessages_;
+    std::vector<v5r::FileFault> sectionFaults_;
     std::string code_;
     std::int32_t year_ = 0;
     std::int32_t linkStyle_ = 0;

@@ -12,6 +12,8 @@
 #include "indexes/SectionListingPages.h"
 #include "book/TextRecords.h"
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
+#include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
 #include "support/streams/V5R_Fstream.h"
 
@@ -124,27 +126,48 @@ void IndexKVXFromTo::Load() {
     if (loaded_) return;
     entries_.clear();
     firstPage_ = -1;
-    V5R_Fstream in(GetFiles().main, std::ios::in | std::ios::binary);
+    const std::string& path = GetFiles().main;
+    V5R_Fstream in(path, std::ios::in | std::ios::binary);
+    if (!in.is_open()) throw v5r::FileFault::NotOpened(path);
     std::string line;
-    if (in.is_open() && ReadRecordLine(in, line)) {
-        SetSectionTypeFromText(line);
-        pageCount_ = To16(ReadRecordLine(in, line) ? LeadingNumber(line) : 0);
-        ReadRecords(in);
-    }
-    in.check_read("IndexKVXFromTo::Load(). Could not read: " + GetFiles().main);
+    // The header ends with its second line's line end: a file that ends before it was emptied
+    // or cut, not a list without pages.
+    if (!ReadListLine(in, line)) Damaged(in);
+    SetSectionTypeFromText(line);
+    if (!ReadListLine(in, line) || in.eof()) Damaged(in);
+    pageCount_ = To16(LeadingNumber(line));
+    ReadRecords(in);
+    in.check_read(v5r::FileFault(path, v5r::FileFault::Kind::kUnreadable));
     loaded_ = true;
 }
 
-void IndexKVXFromTo::ReadRecords(std::istream& in) {
+bool IndexKVXFromTo::ReadListLine(V5R_Fstream& in, std::string& line) {
+    try {
+        return ReadRecordLine(in, line);
+    } catch (const V5R_EXCEPTION&) {
+        // A line longer than any list holds.
+        Damaged(in);
+    }
+}
+
+void IndexKVXFromTo::Damaged(const V5R_Fstream& in) {
+    const std::string& path = GetFiles().main;
+    in.check_read(v5r::FileFault(path, v5r::FileFault::Kind::kUnreadable));
+    throw v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
+}
+
+void IndexKVXFromTo::ReadRecords(V5R_Fstream& in) {
     std::optional<std::int32_t> lowest;
     std::vector<std::int32_t> pages;
     std::string line;
-    while (ReadRecordLine(in, line)) {
+    while (ReadListLine(in, line)) {
         if (line.empty()) continue;
         auto [page, firstName] = FirstTwoFields(line);
         const std::int32_t number = LeadingNumber(page);
+        // A record whose second line is not there is cut short at the end of the file.
+        if (!ReadListLine(in, line)) Damaged(in);
         std::string lastName;
-        if (ReadRecordLine(in, line) && !line.empty()) {
+        if (!line.empty()) {
             auto [lastPage, name] = FirstTwoFields(line);
             lowest = std::min(lowest.value_or(LeadingNumber(lastPage)), LeadingNumber(lastPage));
             lastName = std::move(name);

@@ -8,8 +8,9 @@
 // List file (a local path or URL): the section type ("RESIDENCE", "BUSINESS", "BUS/RES" or
 // "RES/BUS", any case), the page count, then two lines per page, "page|first name" and
 // "page|last name"; empty lines between records are skipped, further fields ignored. The file
-// is read on first use; a file that cannot be read leaves the index empty (page count 0,
-// first page -1) and a search of an empty index finds nothing.
+// is read on first use. A file that is missing or cannot be read, or that ends before its
+// header's second line has ended or inside a record, throws v5r::FileFault naming it; a list
+// without records is an empty index (first page -1), and a search of it finds nothing.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "book/sections/RecordedIndex.h"
 #include "indexes/ListingPages.h"
 #include "support/core/FontEncoding.h"
+
+class V5R_Fstream;
 
 namespace Kv {
 
@@ -65,7 +68,7 @@ public:
     PageLocation GetHitTarget(const IndexHit& hit) override { return hit.GetLocation(); }
     void Unload() override;
 
-    // Reads the list file unless it is read.
+    // Reads the list file unless it is read; throws v5r::FileFault for a file it cannot use.
     void Load();
     const std::vector<Entry>& GetEntries() const { return entries_; }
     // The position of the entry whose page should hold the name; the list must not be empty.
@@ -81,7 +84,11 @@ private:
     };
 
     void SetSectionTypeFromText(const std::string& line);
-    void ReadRecords(std::istream& in);
+    void ReadRecords(V5R_Fstream& in);
+    // ReadRecordLine; a line too long for any list is damage.
+    bool ReadListLine(V5R_Fstream& in, std::string& line);
+    // Throws the file's fault: unreadable when the read failed, else damaged.
+    [[noreturn]] void Damaged(const V5R_Fstream& in);
     // On the page whose range holds pageName, the listing that matches text best.
     Candidate Find(const std::string& pageName, const std::string& text, bool replacePrefixes);
     Candidate FindOnPage(std::int32_t page, const std::string& text, bool replacePrefixes);

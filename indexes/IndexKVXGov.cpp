@@ -9,13 +9,18 @@
 #include "book/TextRecords.h"
 #include "support/core/Ascii.h"
 #include "support/core/FieldList.h"
+#include "support/core/FileFault.h"
 #include "support/core/NumberText.h"
+#include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
 #include "support/streams/V5R_Fstream.h"
 
 namespace Kv {
 
 namespace {
+
+// page, left, top, right, bottom, text
+constexpr std::size_t kFields = 6;
 
 std::int32_t NumberAt(const v5r::FieldList& fields, std::size_t i) {
     return i < fields.size() ? v5r::ParseLeadingInt(fields[i]) : 0;
@@ -80,21 +85,42 @@ void IndexKVXGov::Load() {
     if (loaded_) return;
     entries_.clear();
     keys_.clear();
-    V5R_Fstream in(GetFiles().main, std::ios::in | std::ios::binary);
-    if (in.is_open()) ReadRecords(in);
-    in.check_read("IndexKVXGov::Load(). Could not read: " + GetFiles().main);
+    const std::string& path = GetFiles().main;
+    V5R_Fstream in(path, std::ios::in | std::ios::binary);
+    if (!in.is_open()) throw v5r::FileFault::NotOpened(path);
+    // An emptied file gives no pages; a list without records holds at least a line end.
+    if (in.peek() == std::char_traits<char>::eof()) Damaged(in);
+    ReadRecords(in);
+    in.check_read(v5r::FileFault(path, v5r::FileFault::Kind::kUnreadable));
     loaded_ = true;
 }
 
-void IndexKVXGov::ReadRecords(std::istream& in) {
+void IndexKVXGov::Damaged(const V5R_Fstream& in) {
+    const std::string& path = GetFiles().main;
+    in.check_read(v5r::FileFault(path, v5r::FileFault::Kind::kUnreadable));
+    throw v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
+}
+
+bool IndexKVXGov::ReadListLine(V5R_Fstream& in, std::string& line) {
+    try {
+        return ReadRecordLine(in, line);
+    } catch (const V5R_EXCEPTION&) {
+        // A line longer than any list holds.
+        Damaged(in);
+    }
+}
+
+void IndexKVXGov::ReadRecords(V5R_Fstream& in) {
     std::optional<std::int32_t> previous;
     std::int32_t lowest = 0;
     std::int32_t runs = 0;
     std::vector<std::int32_t> pages;
     std::string line;
-    while (ReadRecordLine(in, line)) {
+    while (ReadListLine(in, line)) {
         if (line.empty()) continue;
         const v5r::FieldList fields(line, "|");
+        // A last line without its line end and short of its text is a record cut off.
+        if (in.eof() && fields.size() < kFields) Damaged(in);
         const std::int32_t page = NumberAt(fields, 0);
         if (!previous || page != *previous) ++runs;
         lowest = previous ? std::min(lowest, page) : page;

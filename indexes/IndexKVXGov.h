@@ -7,17 +7,20 @@
 // List file (a local path or URL), one record a line, fields separated by '|':
 //   page|left|top|right|bottom|text
 // Numbers read as atoi reads them (anything else is 0), a missing text is empty, further
-// fields and empty lines are skipped. Records of one page stand together. A file that cannot
-// be read leaves the index empty (page count 0, first page -1). Used on one thread.
+// fields and empty lines are skipped. Records of one page stand together. A file that is
+// missing or cannot be read, is empty, or ends inside a record's fields throws v5r::FileFault
+// naming it; a list of empty lines is an empty index (page count 0, first page -1). Used on
+// one thread.
 
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "book/sections/RecordedIndex.h"
 #include "support/core/FontEncoding.h"
+
+class V5R_Fstream;
 
 namespace Kv {
 
@@ -61,12 +64,16 @@ public:
     // Drops the entries; the first page and page count keep their values.
     void Unload() override;
 
-    // Reads the list file unless it is read.
+    // Reads the list file unless it is read; throws v5r::FileFault for a file it cannot use.
     void Load();
     const std::vector<Entry>& GetEntries() const { return entries_; }
 
 private:
-    void ReadRecords(std::istream& in);
+    void ReadRecords(V5R_Fstream& in);
+    // ReadRecordLine; a line too long for any list is damage.
+    bool ReadListLine(V5R_Fstream& in, std::string& line);
+    // Throws the file's fault: unreadable when the read failed, else damaged.
+    [[noreturn]] void Damaged(const V5R_Fstream& in);
     const Entry& EntryOf(const IndexHit& hit) const;
 
     bool loaded_ = false;

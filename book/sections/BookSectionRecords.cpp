@@ -20,6 +20,7 @@
 #include "book/sections/kvf/SectionKVF.h"
 #include "book/sections/SectionPDF.h"
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
 #include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
 
@@ -431,7 +432,13 @@ SectionKVF* BookSectionRecords::MakeSectionKVF(Book& book, GroupStack& groups, K
     list.files.main = indexPath;
     list.files.writtenMain = record.indexFile;
     std::unique_ptr<RecordedIndex> index = RecordedIndex::Make(std::move(list));
-    const std::optional<RecordedIndex::ListedPages> pages = index->GetListedPages();
+    std::optional<RecordedIndex::ListedPages> pages;
+    try {
+        pages = index->GetListedPages();
+    } catch (const v5r::FileFault& fault) {
+        book.AddSectionFault(fault);
+        return refuse("Section list that cannot be read", record.indexFile);
+    }
     if (!pages || pages->pageCount <= 0) {
         return refuse("Section list without pages", record.indexFile);
     }

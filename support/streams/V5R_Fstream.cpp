@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/NetworkFailure.h"
 
@@ -62,4 +63,12 @@ void V5R_Fstream::check_read(const std::string& message) const {
         v5r::EndOnNetworkFailure(v5r::NetworkFailureKind::TransferError, message);
     }
     throw V5R_EXCEPTION(message);
+}
+
+void V5R_Fstream::check_read(const v5r::FileFault& fault) const {
+    if (!read_failed()) return;
+    if (buf_.GetSourceKind() == V5R_Filebuf::kUrl) {
+        v5r::EndOnNetworkFailure(v5r::NetworkFailureKind::TransferError, fault.what());
+    }
+    throw fault;
 }

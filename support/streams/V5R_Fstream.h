@@ -6,6 +6,10 @@
 
 #include "support/streams/V5R_Filebuf.h"
 
+namespace v5r {
+class FileFault;
+}
+
 class V5R_Fstream : public std::iostream {
 public:
     V5R_Fstream();
@@ -29,6 +33,8 @@ public:
     // Throws V5R_EXCEPTION(message) when read_failed(); the failed read of a URL first goes to
     // the network-failure handler.
     void check_read(const std::string& message) const;
+    // The same, throwing the fault itself when a local file's read failed.
+    void check_read(const v5r::FileFault& fault) const;
 
     // Starts the HTTP layer for the whole process; 1 when it is ready (0 would be a failed
     // start, which the application reports).

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "book/TextRecords.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/ScopedLocale.h"
 #include "tests/testing/ScratchDir.h"
@@ -86,7 +90,6 @@ TEST_F(IndexKVXFromToTest, ReadsTypeCountAndPageRanges) {
         {"Residence\r\n1\r\n12|A\r\n12|B\r\n", 5, 1, 12, 1},
         {"BUS/RES\nabc\n", 7, 0, -1, 0},
         {"Yellow\n3\n7\n7|Z\n", 1, 3, 7, 1},
-        {"", 1, 0, -1, 0},
     };
     for (const auto& c : cases) {
         auto index = Index(c.file);
@@ -104,15 +107,15 @@ TEST_F(IndexKVXFromToTest, ReadsTypeCountAndPageRanges) {
     EXPECT_EQ(third.lastName, "JONES");
     EXPECT_EQ(index->GetEntries().front().pageIndex, 0);
 
-    // A record line without its name and a record without its second line.
-    auto shortRecords = Index("BUSINESS\n2\n4\n4|B\n5|C");
+    // A record line without its name and a record whose second line is empty.
+    auto shortRecords = Index("BUSINESS\n2\n4\n4|B\n5|C\n\n");
     shortRecords->Load();
     ASSERT_EQ(shortRecords->GetEntries().size(), 2u);
     EXPECT_EQ(shortRecords->GetEntries()[0].firstName, "");
     EXPECT_EQ(shortRecords->GetEntries()[1].lastName, "");
 }
 
-// An empty or missing list finds nothing: there is no page to lead to.
+// A list without records finds nothing: there is no page to lead to.
 TEST_F(IndexKVXFromToTest, EmptyListsFindNoHit) {
     for (const char* file : {"RESIDENCE\n0\n", "BUSINESS\n3\n\n\n"}) {
         auto index = Index(file);
@@ -122,11 +125,59 @@ TEST_F(IndexKVXFromToTest, EmptyListsFindNoHit) {
         EXPECT_TRUE(index->FindMatches(query, &exact, &truncated).empty()) << file;
         EXPECT_FALSE(exact);
         EXPECT_FALSE(truncated);
+        EXPECT_EQ(index->GetFirstPage(), -1) << file;
     }
-    Kv::IndexKVXFromTo missing("Name", 1, 5, (dir_ / "missing.lst").string());
-    std::string query = "SMITH";
-    EXPECT_TRUE(missing.FindMatches(query, nullptr, nullptr).empty());
-    EXPECT_EQ(missing.GetFirstPage(), -1);
+}
+
+// A list that is missing, emptied, or cut before its header or a record ends is told as the
+// file's fault, naming it, whether the book asks for its pages or a search reads it first; it
+// never passes for a list without pages.
+TEST_F(IndexKVXFromToTest, AMissingEmptiedOrCutListIsTheFilesFault) {
+    using Kind = v5r::FileFault::Kind;
+    const struct {
+        const char* name;
+        std::optional<std::string> file;
+        Kind kind;
+    } cases[] = {
+        {"missing", std::nullopt, Kind::kMissing},
+        {"emptied", "", Kind::kDamaged},
+        {"cut in the type line", "RESID", Kind::kDamaged},
+        {"without the page count line", "RESIDENCE\r\n", Kind::kDamaged},
+        {"cut in the page count line", "RESIDENCE\r\n2", Kind::kDamaged},
+        {"cut after a record's first line", "RESIDENCE\r\n2\r\n1|ABBOTT\r\n", Kind::kDamaged},
+        {"cut in a record's first line", "RESIDENCE\r\n2\r\n1|ABBOTT\r\n1|BAKER\r\n2|CA",
+         Kind::kDamaged},
+        {"a line longer than any list's",
+         "BUSINESS\n1\n1|" + std::string(Kv::kMaxRecordLine + 1, 'A'), Kind::kDamaged},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir_ / (std::string(c.name) + ".lst")).string();
+        if (c.file) dir_.Write(std::string(c.name) + ".lst", *c.file);
+        for (const bool search : {false, true}) {
+            Kv::IndexKVXFromTo index("Name", 1, 5, path);
+            std::string query = "SMITH";
+            try {
+                if (search)
+                    index.FindMatches(query, nullptr, nullptr);
+                else
+                    index.GetListedPages();
+                ADD_FAILURE() << c.name << " read as a list";
+            } catch (const v5r::FileFault& fault) {
+                EXPECT_EQ(fault.GetKind(), c.kind) << c.name;
+                EXPECT_EQ(fault.GetPath(), path) << c.name;
+                EXPECT_EQ(std::string(fault.what()).find("::"), std::string::npos) << c.name;
+            }
+        }
+    }
+    // A folder where the list should be cannot be read.
+    std::filesystem::create_directory(dir_ / "folder.lst");
+    Kv::IndexKVXFromTo folder("Name", 1, 5, (dir_ / "folder.lst").string());
+    try {
+        folder.GetListedPages();
+        ADD_FAILURE() << "a folder read as a list";
+    } catch (const v5r::FileFault& fault) {
+        EXPECT_EQ(fault.GetKind(), Kind::kUnreadable);
+    }
 }
 
 TEST_F(IndexKVXFromToTest, FindsThePageWhoseRangeHoldsTheName) {

@@ -4,10 +4,13 @@
 
 #include <cctype>
 #include <clocale>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "book/TextRecords.h"
+#include "support/core/FileFault.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -113,9 +116,11 @@ TEST_F(IndexKVXGovTest, QueriesAreUpperCasedWhateverTheLocale) {
     EXPECT_EQ(texts, (std::vector<std::string>{"POLICE DEPARTMENT"}));
 }
 
-TEST(IndexKVXGov, AMissingListIsEmpty) {
+// A list of empty lines holds no records: it is an empty index, which finds and browses
+// nothing.
+TEST(IndexKVXGov, AListWithoutRecordsIsEmpty) {
     ScratchDir dir;
-    Kv::IndexKVXGov index("Government", 3, 3, (dir / "missing.lst").string());
+    Kv::IndexKVXGov index("Government", 3, 3, dir.Write("gov.lst", "\r\n\r\n").string());
     EXPECT_EQ(index.GetFirstPage(), -1);
     EXPECT_EQ(index.GetPageCount(), 0);
     std::string query = "A";
@@ -124,6 +129,42 @@ TEST(IndexKVXGov, AMissingListIsEmpty) {
     EXPECT_FALSE(exact);
     EXPECT_EQ(index.FirstEntry().GetEntry(), 0);
     EXPECT_TRUE(index.IsAtEnd());
+}
+
+// A list that is missing, emptied, or cut inside a record's fields is told as the file's
+// fault, naming it, whether the book asks for its pages or a search or browse reads it first.
+TEST(IndexKVXGov, AMissingEmptiedOrCutListIsTheFilesFault) {
+    using Kind = v5r::FileFault::Kind;
+    const struct {
+        const char* name;
+        std::optional<std::string> file;
+        Kind kind;
+    } cases[] = {
+        {"missing", std::nullopt, Kind::kMissing},
+        {"emptied", "", Kind::kDamaged},
+        {"cut in its first record", "12|10|2", Kind::kDamaged},
+        {"cut in its last record", "12|10|20|15|25|POLICE\r\n13|0|0|8", Kind::kDamaged},
+        {"a line longer than any list's", std::string(Kv::kMaxRecordLine + 1, '1'), Kind::kDamaged},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        const std::string path = (dir / (std::string(c.name) + ".lst")).string();
+        if (c.file) dir.Write(std::string(c.name) + ".lst", *c.file);
+        for (int use = 0; use < 3; ++use) {
+            Kv::IndexKVXGov index("Government", 3, 3, path);
+            std::string query = "POLICE";
+            try {
+                if (use == 0) index.GetListedPages();
+                if (use == 1) index.FindMatches(query, nullptr, nullptr);
+                if (use == 2) index.FirstEntry();
+                ADD_FAILURE() << c.name << " read as a list, use " << use;
+            } catch (const v5r::FileFault& fault) {
+                EXPECT_EQ(fault.GetKind(), c.kind) << c.name;
+                EXPECT_EQ(fault.GetPath(), path) << c.name;
+                EXPECT_EQ(std::string(fault.what()).find("::"), std::string::npos) << c.name;
+            }
+        }
+    }
 }
 
 TEST(IndexKVXGov, ReadsItsListOverHttp) {

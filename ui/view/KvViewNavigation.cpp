@@ -95,7 +95,8 @@ void KvView::EnterRequestedSection() {
     const std::int32_t bookIndex = RequestedBook(*catalogue, document_.GetRequestedBook());
     Kv::Book* book = catalogue->GetBook(static_cast<std::size_t>(bookIndex));
     if (!book) return;
-    // A catalog or a textbook may be empty still; a directory without sections is damaged. A
+    // A catalog or a textbook may be empty still; a directory without sections is damaged, and
+    // a book whose sections were all kept out by files it could not read tells the first. A
     // book file that cannot be read is told as a damaged one is, and the window goes on.
     const std::string& type = app_.GetBookTypeText();
     std::size_t sections = 0;
@@ -106,7 +107,8 @@ void KvView::EnterRequestedSection() {
         return;
     }
     if (sections == 0) {
-        if (type != "catalog" && type != "textbook") Tell(BookFileFailure(*book));
+        if (!book->GetSectionFaults().empty() || (type != "catalog" && type != "textbook"))
+            Tell(EmptyBookFailure(*book));
         return;
     }
     const auto sectionIndex =
@@ -183,10 +185,17 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     if (tabs_) tabs_->CreateSectionShades(sectionIndex);
     if (newBook) SetUpBook();
     SetUpSection();
-    // The records the book file lost are told once the open is done; the rest of the book shows.
+    // The records the book file lost and the sections whose files could not be read are told
+    // once the open is done; the rest of the book shows.
     if (newBook && book->HasUnreadableRecords()) {
         const std::string text = BookFileFailure(*book);
         CallAfter([this, text] { Tell(text); });
+    }
+    if (newBook) {
+        for (const v5r::FileFault& fault : book->GetSectionFaults()) {
+            const std::string text = fault.what();
+            CallAfter([this, text] { Tell(text); });
+        }
     }
     return true;
 }

@@ -355,7 +355,9 @@ bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t b
             history_.Live().zoom = kFitPageZoom;
             shown = SetPage(page);
         } else {
-            message = kNoSuchSection;
+            message = next->GetSectionCount() == 0 && !next->GetSectionFaults().empty()
+                          ? EmptyBookFailure(*next)
+                          : kNoSuchSection;
         }
     } catch (...) {
         message = FailureText(std::current_exception(), next);

@@ -1,5 +1,7 @@
 #include "ui/view/ViewFailureTexts.h"
 
+#include <vector>
+
 #include "book/Book.h"
 #include "support/core/FileFault.h"
 
@@ -33,6 +35,11 @@ std::string FailureText(const std::exception_ptr& error, const Kv::Book* book) {
 std::string BookFileFailure(const Kv::Book& book) {
     return v5r::FileFault::Text(book.GetFolder() + book.GetFileName(),
                                 v5r::FileFault::Kind::kDamaged);
+}
+
+std::string EmptyBookFailure(const Kv::Book& book) {
+    const std::vector<v5r::FileFault>& faults = book.GetSectionFaults();
+    return faults.empty() ? BookFileFailure(book) : faults.front().what();
 }
 
 // The text of an error thrown while the file at path was read (none when the file read as no

@@ -13,6 +13,9 @@ class Book;
 std::string FailureText(const std::exception_ptr& error, const Kv::Book* book);
 // The text that tells a book file that cannot be read, naming the file.
 std::string BookFileFailure(const Kv::Book& book);
+// The text that tells a book without sections: the fault of the first file that kept one of
+// its sections out, else the book file as damaged.
+std::string EmptyBookFailure(const Kv::Book& book);
 // The text of an error thrown while the file at path was read (null when it read as no
 // document), naming the file and saying what is wrong with it.
 std::string FileFailureText(const std::exception_ptr& error, const std::string& path);

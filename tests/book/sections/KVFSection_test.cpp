@@ -14,6 +14,7 @@
 #include "book/sections/kvf/KVFDocument.h"
 #include "book/sections/RecordedIndex.h"
 #include "book/sections/kvf/SectionKVF.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/StreamSettings.h"
 #include "support/streams/V5R_Fstream.h"
@@ -317,6 +318,37 @@ TEST_F(KVFBookTest, WithoutAListIndexTheSectionsAreRefused) {
     Kv::Book book("KVF Book", (dir / "KVF").string(), false);
     EXPECT_EQ(book.GetSectionCount(), 0u);
     EXPECT_EQ(book.GetLoadMessages().size(), 5u);
+}
+
+// A list that tells its file's fault when asked for its pages.
+class FaultyList : public Kv::RecordedIndex {
+public:
+    explicit FaultyList(Record record) : RecordedIndex(std::move(record)) {}
+
+    std::optional<ListedPages> GetListedPages() override {
+        throw v5r::FileFault(GetFiles().main, v5r::FileFault::Kind::kDamaged);
+    }
+};
+
+// A section whose list cannot be read is kept out; the book keeps its other sections and the
+// list's fault, for the window to tell.
+TEST_F(KVFBookTest, ASectionWhoseListCannotBeReadIsLeftOutWithItsFault) {
+    Kv::RecordedIndex::InstallKind(Kv::Index::kGovernment, [](Kv::RecordedIndex::Record record) {
+        return std::make_unique<FaultyList>(std::move(record));
+    });
+    ScratchDir dir;
+    for (const auto& [name, bytes] : BookFiles()) dir.Write("KVF/" + name, bytes);
+    Kv::Book book("KVF Book", (dir / "KVF").string(), false);
+    ASSERT_EQ(book.GetSectionCount(), 2u);
+    EXPECT_EQ(book.GetSection(0)->GetName(), "Residence");
+    EXPECT_EQ(book.GetSection(1)->GetName(), "Business");
+    ASSERT_EQ(book.GetSectionFaults().size(), 1u);
+    EXPECT_EQ(book.GetSectionFaults()[0].GetPath(), (dir / "KVF" / "gov.lst").string());
+    EXPECT_EQ(book.GetSectionFaults()[0].GetKind(), v5r::FileFault::Kind::kDamaged);
+    // Read again, the book tells its faults afresh.
+    book.Unload();
+    EXPECT_EQ(book.GetSectionCount(), 2u);
+    EXPECT_EQ(book.GetSectionFaults().size(), 1u);
 }
 
 TEST_F(KVFBookTest, Section0SectionsReadTheirPagesOverHttp) {

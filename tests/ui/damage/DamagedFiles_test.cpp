@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "book/sections/Document.h"
+#include "book/sections/Section.h"
 #include "platform/shell/UserFolders.h"
 #include "resources/ResourceModule.h"
 #include "tests/testing/ScratchDir.h"
@@ -68,9 +69,10 @@ enum class Action {
 };
 
 enum class Outcome {
-    kTold,         // the window goes on, and a message names the file
+    kTold,         // the window goes on, and a message names the file, once
     kLeftOut,      // the window goes on; whatever is told names the file (a picture left out)
     kToldAtStart,  // nothing can open without the file: it is named, and the start ends
+    kToldOnOther,  // told so, and the book opens on another section of its own, which shows
 };
 
 struct Case {
@@ -275,9 +277,15 @@ TEST_P(DamagedFiles, TheWindowGoesOnAndTellsTheFile) {
         Apply(c.damage, file);
     }
     Act();
-    if (c.outcome == Outcome::kTold)
+    if (c.outcome != Outcome::kLeftOut)
         PumpUntil([this] { return !told.empty(); }, "the damage to be told");
     PageFrame::Settle();
+    if (c.outcome != Outcome::kLeftOut)
+        EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    if (c.outcome == Outcome::kToldOnOther) {
+        ASSERT_NE(View().GetSection(), nullptr) << "the book shows another section";
+        EXPECT_NE(View().GetSection()->GetName(), c.section);
+    }
 
     ASSERT_NE(sample.frame, nullptr);
     EXPECT_TRUE(sample.frame->IsShownOnScreen()) << "the window goes on";
@@ -301,6 +309,11 @@ const Case kCases[] = {
     {"CoverPdfRemoved", "books/WHP26/banners/cover.pdf", Damage::kRemoved, Action::kStart, "WHP", "White Pages", "", Outcome::kTold},
     {"CoverPictureGarbage", "books/yel26/banners/cover.gif", Damage::kGarbage, Action::kStart, "yel", "Listings", "", Outcome::kLeftOut},
     {"BannerPictureGarbage", "books/yel26/banners/harbour.gif", Damage::kGarbage, Action::kStart, "yel", "Yellow Pages", "", Outcome::kLeftOut},
+    {"NameListRemoved", "books/KVF26/residents.lst", Damage::kRemoved, Action::kStart, "KVF", "Residence", "", Outcome::kTold},
+    {"NameListEmptied", "books/KVF26/residents.lst", Damage::kEmptied, Action::kStart, "KVF", "Residence", "", Outcome::kTold},
+    // Cut inside a record: its second line is not there.
+    {"NameListCut", "books/KVF26/residents.lst", Damage::kCut, Action::kStart, "KVF", "Residence", "", Outcome::kTold},
+    {"GovernmentListEmptied", "books/WHP26/gov/government.lst", Damage::kEmptied, Action::kStart, "WHP", "Government Offices", "", Outcome::kToldOnOther},
     {"PageFileRemoved", "books/KVF26/s00/00/wp0002.kvf", Damage::kRemoved, Action::kPageTurn, "KVF", "Residence", "", Outcome::kTold},
     {"NotesEmptied", "KvStickyNotes/yel26.kvq", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     // The indexes, read by the searches.
