@@ -55,7 +55,8 @@ public:
     // Reads an open book file to its end.
     bool ReadBookFile(std::istream& in);
     // Writes the book file (new path: the book moves there first). False when the book has no
-    // folder or the file cannot be written; the old file then stays whole. Throws V5R_EXCEPTION
+    // folder, left out sections it could not read (GetSectionFaults), or the file cannot be
+    // written; the old file then stays whole. Throws V5R_EXCEPTION
     // for a text that would not read back (see CheckRecordText).
     bool Save(const v5r::Version& appVersion, const std::string& newPath = std::string());
 

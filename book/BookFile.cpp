@@ -178,6 +178,8 @@ void Book::WriteNextSectionCode(AtomicTextFile& file) const {
 
 bool Book::Save(const v5r::Version& appVersion, const std::string& newPath) {
     if (!loaded_) return true;
+    // A book that left out sections it could not read would write its file without them.
+    if (!sectionFaults_.empty()) return false;
     CheckTexts();
     if (!newPath.empty()) {
         SetPath(newPath);

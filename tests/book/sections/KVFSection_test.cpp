@@ -345,6 +345,10 @@ TEST_F(KVFBookTest, ASectionWhoseListCannotBeReadIsLeftOutWithItsFault) {
     ASSERT_EQ(book.GetSectionFaults().size(), 1u);
     EXPECT_EQ(book.GetSectionFaults()[0].GetPath(), (dir / "KVF" / "gov.lst").string());
     EXPECT_EQ(book.GetSectionFaults()[0].GetKind(), v5r::FileFault::Kind::kDamaged);
+    // Written back, the book file would lose the section it left out: it is not written.
+    const std::string bookFile = ScratchDir::Read(dir / "KVF" / "KVF.kvb");
+    EXPECT_FALSE(book.Save(v5r::Version("5.1.0")));
+    EXPECT_EQ(ScratchDir::Read(dir / "KVF" / "KVF.kvb"), bookFile);
     // Read again, the book tells its faults afresh.
     book.Unload();
     EXPECT_EQ(book.GetSectionCount(), 2u);
