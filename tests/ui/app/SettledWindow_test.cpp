@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
@@ -45,8 +44,11 @@ protected:
         watch_.emplace(*frame_, limit,
                        [this] {
                            ++asked_;
-                           // The busy machine's look: work that takes its time, not a wait.
-                           std::this_thread::sleep_for(lookCost_);
+                           // The busy machine's look: work that keeps the window's thread
+                           // for its time.
+                           const auto until = std::chrono::steady_clock::now() + lookCost_;
+                           while (std::chrono::steady_clock::now() < until) {
+                           }
                            return shown_;
                        },
                        [this](const wxImage& picture, bool settled) {
