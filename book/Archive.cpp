@@ -138,6 +138,9 @@ void Archive::ReadBooks(std::istream& in) {
     std::string folderLine;
     while (NextIsRecord(in) && ReadRecordLine(in, title) && !title.empty()) {
         ReadRecordLine(in, folderLine);
+        // Garbage over the list would name books and folders that are not there.
+        if (IsGarbled(title) || IsGarbled(folderLine))
+            throw v5r::FileFault(path_, v5r::FileFault::Kind::kDamaged);
         folderLine.erase(std::remove(folderLine.begin(), folderLine.end(), ' '), folderLine.end());
         std::string folder;
         if (!ResolveInsideFolder(folder_, folderLine, folder)) {

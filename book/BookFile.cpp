@@ -34,14 +34,6 @@ std::string FieldOr(const v5r::FieldList& fields, std::size_t i) {
     return i < fields.size() ? fields[i] : std::string();
 }
 
-// A line no writer makes: it holds control bytes (a tab aside), as garbled bytes do.
-bool IsGarbled(const std::string& line) {
-    return std::any_of(line.begin(), line.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && c != '\t') || byte == 0x7F;
-    });
-}
-
 std::string ColourText(const std::array<std::uint8_t, 3>& colour) {
     return "RGB(" + std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," +
            std::to_string(colour[2]) + ")";

@@ -24,9 +24,12 @@ public:
     bool Line(std::string& out) {
         if (result_ != StickyNote::ReadResult::kComplete) return false;
         if (ReadRecordLine(in_, out)) return true;
-        result_ = StickyNote::ReadResult::kCutShort;
+        result_ =
+            placed_ ? StickyNote::ReadResult::kCutAfterPlace : StickyNote::ReadResult::kCutShort;
         return false;
     }
+    // The note's page and rectangle are read: an end of the file after them leaves a note.
+    void Placed() { placed_ = true; }
 
     template <typename Value>
     bool Number(Value& out) {
@@ -42,6 +45,7 @@ public:
 private:
     std::istream& in_;
     StickyNote::ReadResult result_ = StickyNote::ReadResult::kComplete;
+    bool placed_ = false;
 };
 
 std::string OneLine(std::string text) {
@@ -157,6 +161,7 @@ StickyNote::ReadResult StickyNote::ReadFields(std::istream& in) {
     location_.SetBookCode(bookCode);
     location_.SetBookYear(bookYear);
     location_.SetSectionIndex(sectionIndex);
+    reader.Placed();
     if (hasPlace && reader.Line(articleTitle_) && reader.Line(sectionName_)) {
         reader.Number(sectionType_);
     }

@@ -19,8 +19,10 @@ public:
     static constexpr std::int32_t kNote = 0;
     static constexpr std::int32_t kHighlight = 1;
 
-    // How far the reader got with a note's lines.
-    enum class ReadResult { kComplete, kCutShort, kDamaged };
+    // How far the reader got with a note's lines: all of them; the file ended in the last
+    // fields, after the note's place was read; the file ended before its place; or a number
+    // field held no number.
+    enum class ReadResult { kComplete, kCutAfterPlace, kCutShort, kDamaged };
 
     // A new note: version 1.0.0, no id, yellow, made now, modified.
     StickyNote();
@@ -62,7 +64,8 @@ public:
     void ClearModified() { modified_ = false; }
 
     // Reads the note's fields (after its header line) in the layout of its version. Fields
-    // not reached keep their values; a number that is not one makes the note damaged.
+    // not reached keep their values; a number that is not one makes the note damaged. A note
+    // cut short before its place has no page to stand on and is no note to keep.
     ReadResult ReadFields(std::istream& in);
     // Writes the header line and every field in the newest layout. Line breaks in one-line
     // fields are written as blanks so that the file reads back line for line.

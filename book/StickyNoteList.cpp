@@ -87,7 +87,10 @@ void StickyNoteList::ReadFile(const std::string& path) {
         auto note = std::make_shared<StickyNote>();
         note->SetVersion(version);
         const StickyNote::ReadResult result = note->ReadFields(in);
-        if (result == StickyNote::ReadResult::kDamaged) {
+        // A file cut short is told and kept aside as a damaged one is, before a save rewrites
+        // it; a note it cut before its place is left out, never written back as an empty one.
+        if (result == StickyNote::ReadResult::kDamaged ||
+            result == StickyNote::ReadResult::kCutShort) {
             return KeepDamagedFile(path, v5r::FileFault::Kind::kDamaged);
         }
         note->ClearModified();
@@ -95,7 +98,9 @@ void StickyNoteList::ReadFile(const std::string& path) {
         // leaves none for a new note, which Add then refuses.
         nextId_ = std::max(nextId_, note->GetId() == kLastId ? kLastId : note->GetId() + 1);
         notes_.push_back(std::move(note));
-        if (result == StickyNote::ReadResult::kCutShort) break;
+        if (result == StickyNote::ReadResult::kCutAfterPlace) {
+            return KeepDamagedFile(path, v5r::FileFault::Kind::kDamaged);
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 // The sticky notes and highlights of one book, read on first use from the book's notes file
 // and written back whole. A save goes to a new file that replaces the old one only when every
 // line reached the disk, so a failed save loses nothing; a notes file that does not read as
-// one is copied aside before anything can overwrite it.
+// one, or is cut short, is copied aside before anything can overwrite it.
 
 #include <cstdint>
 #include <memory>
@@ -40,7 +40,7 @@ public:
     // when it holds notes that could not be read and could not be copied aside.
     bool Save();
 
-    // Empty after a clean load; otherwise the text that reports a damaged file and the
+    // Empty after a clean load; otherwise the text that reports a damaged or cut file and the
     // copy it was kept as. The notes read before the damage stay in the list.
     const std::string& GetLoadReport() const { return loadReport_; }
 

@@ -1,5 +1,7 @@
 #include "book/TextRecords.h"
 
+#include <algorithm>
+
 #include "support/core/V5R_Exception.h"
 
 namespace Kv {
@@ -53,6 +55,13 @@ bool ReadRecordLine(std::istream& in, std::string& line) {
 bool NextIsRecord(std::istream& in) {
     const int next = in.peek();
     return next != std::char_traits<char>::eof() && next != '*';
+}
+
+bool IsGarbled(const std::string& line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t') || byte == 0x7F;
+    });
 }
 
 void CheckRecordText(const std::string& text, const char* context, bool fieldOfRecord,

@@ -19,6 +19,9 @@ constexpr std::size_t kMaxRecordLine = 1024 * 1024;
 bool ReadRecordLine(std::istream& in, std::string& line);
 // True when a further record line of the current list section follows.
 bool NextIsRecord(std::istream& in);
+// True when the line holds bytes no text line has (control codes other than the tab): what
+// garbage written over a file leaves.
+bool IsGarbled(const std::string& line);
 // Throws V5R_EXCEPTION (the context and the offending text) for a text that would not read
 // back as one record line: a line break, a leading '*' (it would end the section), an empty
 // text where emptiness ends the section, or a '|' where the line is split into fields.

@@ -93,17 +93,25 @@ void Database::Load() {
 
 void Database::ParseSchema(std::istream& in) {
     std::string line;
-    while (NextRecordLine(in, line)) {
+    while (NextSchemaLine(in, line)) {
         const v5r::FieldList fields(line, "|");
         if (FieldOf(fields, 0) != "Table" || FieldOf(fields, 2).empty()) continue;
         auto table = std::make_unique<DBTable>(FieldOf(fields, 1), PathOf(FieldOf(fields, 2)),
                                                FieldOf(fields, 2));
-        while (NextRecordLine(in, line)) {
+        while (NextSchemaLine(in, line)) {
             const v5r::FieldList field(line, "|");
             if (FieldOf(field, 0) == "Field") AddFieldLine(*table, field, true);
         }
         FinishTable(std::move(table));
     }
+}
+
+// Lines a schema does not use are passed over, but garbage over the file would drop the fields
+// it lay on, and every search would then find nothing without a word.
+bool Database::NextSchemaLine(std::istream& in, std::string& line) const {
+    if (!NextRecordLine(in, line)) return false;
+    if (IsGarbled(line)) throw v5r::FileFault(schemaPath_, v5r::FileFault::Kind::kDamaged);
+    return true;
 }
 
 std::unique_ptr<Database> Database::ReadSection(std::istream& in, const std::string& folder) {

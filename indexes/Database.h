@@ -8,7 +8,8 @@
 // with '*':
 //   Table|<table name>|<flat file>        starts the table (one a file)
 //   Field|<name>|<number>|<index file>|<second index file>
-// A record's n-th field belongs to the n-th field line. Used by one thread at a time.
+// A record's n-th field belongs to the n-th field line; other lines are passed over, but a
+// line of garbled bytes makes the schema damaged. Used by one thread at a time.
 
 #include <cstdint>
 #include <istream>
@@ -39,8 +40,8 @@ public:
     // flat file) and its "Field" lines up to the next line that begins with '*'.
     static std::unique_ptr<Database> ReadSection(std::istream& in, const std::string& folder);
 
-    // Reads the schema once; a schema that cannot be opened, read, or names no table throws
-    // v5r::FileFault and is tried again on the next use.
+    // Reads the schema once; a schema that cannot be opened, read, holds garbled lines or
+    // names no table throws v5r::FileFault and is tried again on the next use.
     void Load();
     // Loads when needed; a position beyond the tables throws std::out_of_range.
     DBTable* GetTable(std::size_t position);
@@ -65,6 +66,9 @@ public:
 
 private:
     void ParseSchema(std::istream& in);
+    // The next line of the schema's record (see NextRecordLine); throws v5r::FileFault for a
+    // line that holds no text.
+    bool NextSchemaLine(std::istream& in, std::string& line) const;
     // Makes the table's field indexes from a field line and adds the field.
     void AddFieldLine(DBTable& table, const std::vector<std::string>& fields, bool listIndexes);
     // Adds the table's power-search index and the table.

@@ -1,7 +1,10 @@
 #include "book/sections/LocalImageFiles.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
+#include "support/core/FileFault.h"
 #include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
@@ -20,10 +23,17 @@ std::string LocalImageFiles::CopySource(const std::string& source, const std::st
     localCopy_ = MakeTempFile(extension);
     const std::string& target = localCopy_->GetName();
     const std::string from = v5r::IsUrl(source) ? source : v5r::ResolvePathNoCase(source);
-    if (!v5r::CopyFile(from, target, 0, reportProgress ? 1 : 0)) {
-        throw V5R_EXCEPTION("Kv::LocalImageFiles::CopySource(). Could not copy: " + source);
-    }
-    return target;
+    if (v5r::CopyFile(from, target, 0, reportProgress ? 1 : 0)) return target;
+    // The copy failed for the picture unless the picture reads: then the copy could not be
+    // written.
+    if (v5r::IsUrl(from) || !OpensAsFile(from)) throw v5r::FileFault::NotOpened(from);
+    throw V5R_EXCEPTION("Kv::LocalImageFiles::CopySource(). Could not write: " + target);
+}
+
+bool LocalImageFiles::OpensAsFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    return std::ifstream(path, std::ios::binary).is_open();
 }
 
 std::string LocalImageFiles::WritePage(const std::string& html) {

@@ -1,6 +1,7 @@
 #include "support/core/FileFault.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "platform/inet/Inet.h"
@@ -11,6 +12,14 @@ namespace {
 
 bool IsAddress(const std::string& path) {
     return path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0;
+}
+
+// A regular file that opens for reading. What is not (a folder, a file without the right to
+// read it) is asked nothing more, so no open waits on a device or a pipe.
+bool OpensAsFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) return false;
+    return std::ifstream(path, std::ios::binary).is_open();
 }
 
 }  // namespace
@@ -28,9 +37,10 @@ FileFault FileFault::NotOpened(const std::string& path) {
 }
 
 FileFault FileFault::NotRead(const std::string& path) {
+    if (IsAddress(path)) return FileFault(path, Kind::kDamaged);
     FileFault opened = NotOpened(path);
     if (opened.GetKind() == Kind::kMissing) return opened;
-    return FileFault(path, Kind::kDamaged);
+    return FileFault(path, OpensAsFile(path) ? Kind::kDamaged : Kind::kUnreadable);
 }
 
 std::string FileFault::Text(const std::string& path, Kind kind) {

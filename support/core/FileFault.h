@@ -33,8 +33,9 @@ public:
     // A file that could not be opened: missing when nothing is there, else unreadable. An
     // address on a server is unreadable, as the server's answer is all that is known of it.
     static FileFault NotOpened(const std::string& path);
-    // A file that did not read as what it should hold: missing when nothing is there, else
-    // damaged.
+    // A file that did not read as what it should hold: missing when nothing is there, cannot
+    // be read when what is there is no regular file or does not open for reading, else
+    // damaged. An address whose answer did not read is damaged.
     static FileFault NotRead(const std::string& path);
 
     const std::string& GetPath() const { return path_; }

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/testing/FileSizeLimit.h"
 #include "tests/testing/ScratchDir.h"
@@ -390,14 +392,64 @@ TEST(StickyNoteList, ASaveWritesThroughALinkedNotesFile) {
               std::string::npos);
 }
 
-TEST(StickyNoteList, ANoteCutShortKeepsWhatWasRead) {
-    ScratchDir dir;
-    dir.Write("AB5.kvq", "1.2.0\n5\n** StickyNote **\n3\nTitle\n2\nonly one line\n");
-    StickyNoteList list(dir.path().string(), "AB", 5);
-    ASSERT_EQ(list.GetNotes().size(), 1u);
-    EXPECT_EQ(list.GetNotes()[0]->GetTitle(), "Title");
-    EXPECT_EQ(list.GetNotes()[0]->GetText(), "only one line");
-    EXPECT_TRUE(list.GetLoadReport().empty());
+// A notes file cut short anywhere in its last note is told and kept aside before a save
+// rewrites it. The notes before the cut stay, and so does the cut note once its place was read
+// (it lacks only its last fields); a note cut before its place is left out, so no note without
+// a page, book or rectangle is ever written back.
+TEST(StickyNoteList, AFileCutShortIsKeptAsideAndReported) {
+    const std::string first =
+        "** StickyNote **\n1\nFirst\n1\nkept\n0\n255\n255\n0\n1000\n0\ncat\nAB\n5\n2\n"
+        "7\n1\n2\n3\n4\nx\ny\n9\n";
+    const std::string second =
+        "** StickyNote **\n2\nSecond\n2\nline one\nline two\n1\n0\n0\n255\n2000\n1\ncat\nAB\n5\n3\n"
+        "8\n10\n20\n30\n40\narticle\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> titles;
+    };
+    const std::string head = "1.2.0\n5\n" + first;
+    const Case cases[] = {
+        {"after the note's header", head + "** StickyNote **\n", {"First"}},
+        {"inside the text", head + second.substr(0, second.find("line two")), {"First"}},
+        {"before the place", head + second.substr(0, second.find("cat\n")), {"First"}},
+        {"inside the rectangle", head + second.substr(0, second.find("30\n")), {"First"}},
+        {"in the last fields", head + second, {"First", "Second"}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.Write("AB5.kvq", c.file);
+        StickyNoteList list(dir.path().string(), "AB", 5);
+        std::vector<std::string> titles;
+        for (const auto& note : list.GetNotes()) titles.push_back(note->GetTitle());
+        EXPECT_EQ(titles, c.titles) << c.name;
+        EXPECT_EQ(list.GetLoadReport().rfind(v5r::FileFault::Text((dir / "AB5.kvq").string(),
+                                                                  v5r::FileFault::Kind::kDamaged),
+                                             0),
+                  0u)
+            << c.name << ": " << list.GetLoadReport();
+        EXPECT_NE(list.GetLoadReport().find("kept as " + (dir / "AB5.kvq.damaged").string()),
+                  std::string::npos)
+            << c.name << ": " << list.GetLoadReport();
+        EXPECT_EQ(ScratchDir::Read(dir / "AB5.kvq.damaged"), c.file) << c.name;
+        if (c.titles.size() == 2) {
+            const StickyNote& cut = *list.GetNotes()[1];
+            EXPECT_EQ(cut.GetText(), "line one\nline two") << c.name;
+            EXPECT_EQ(cut.GetLocation().GetBookCode(), "AB") << c.name;
+            EXPECT_EQ(cut.GetLocation().GetPageIndex(), 8) << c.name;
+            EXPECT_EQ(cut.GetLocation().GetRectangles().at(0), v5r::Rect(10, 20, 30, 40)) << c.name;
+            EXPECT_EQ(cut.GetArticleTitle(), "article") << c.name;
+        }
+
+        list.Add(NoteAt(0, 4, "new"));
+        ASSERT_TRUE(list.Save()) << c.name;
+        EXPECT_EQ(ScratchDir::Read(dir / "AB5.kvq.damaged"), c.file) << c.name;
+        StickyNoteList again(dir.path().string(), "AB", 5);
+        EXPECT_TRUE(again.GetLoadReport().empty()) << c.name << ": " << again.GetLoadReport();
+        ASSERT_EQ(again.GetNotes().size(), c.titles.size() + 1) << c.name;
+        for (const auto& note : again.GetNotes())
+            EXPECT_NE(note->GetLocation().GetPageIndex(), 0) << c.name << ": " << note->GetTitle();
+    }
 }
 
 TEST(StickyNoteList, TheSampleNotesReadAndSaveInTheNewestLayout) {

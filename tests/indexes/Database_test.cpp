@@ -106,6 +106,36 @@ TEST(Database, ASchemaNamingNoTableIsDamaged) {
     }
 }
 
+// Garbage written over a schema would drop the field lines it lay on, and each search would
+// find nothing: a schema with a line of garbled bytes is damaged, wherever the line is.
+TEST(Database, ASchemaWithGarbageOverItsLinesIsDamaged) {
+    const std::string schema =
+        "Table|Reverse|power\\reverse.txt\r\n"
+        "Field|LAST|0|power\\reverse0.idx|\r\n"
+        "Field|FIRST|1|power\\reverse1.idx|\r\n"
+        "Field|CITY|9|power\\reverse9.idx|power\\reverse9l.idx\r\n"
+        "*\r\n";
+    std::string overMiddle = schema;
+    for (std::size_t i = overMiddle.size() / 4; i < overMiddle.size() * 3 / 4; ++i)
+        overMiddle[i] = static_cast<char>((i * 37 + 11) % 256 ^ 0xA5);
+    std::string noise(4096, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 131 + 7) % 251);
+    const std::string oneLine =
+        "Table|Reverse|list.txt\r\nField|LAST|0|last.idx|\r\nField|\x01\x02|1||\r\n";
+    for (const std::string& damaged :
+         {overMiddle, noise, schema.substr(0, schema.find('*')) + noise, oneLine}) {
+        const ScratchDir dir;
+        auto database = SchemaDatabase(dir, damaged);
+        EXPECT_EQ(ThrownText([&] { database->GetTableCount(); }),
+                  v5r::FileFault::Text((dir / "db.txt").string(), v5r::FileFault::Kind::kDamaged));
+        EXPECT_FALSE(database->IsLoaded());
+    }
+    const ScratchDir dir;
+    EXPECT_EQ(SchemaDatabase(dir, schema)->GetTable(0)->GetFields().size(), 3u)
+        << "the schema whole";
+}
+
 TEST(Database, MissingSchemaIsToldAndTriedAgain) {
     const ScratchDir dir;
     Kv::Database database("Reverse", dir.path().string(), "db.txt");

@@ -70,10 +70,11 @@ bool KvDoc::OnOpenDocument(const std::string& path) {
 }
 
 // The text telling a catalogue that could not be opened for a failure that names no file: the
-// whole path or address of the catalogue, an online one not cut to its server.
+// whole path or address of the catalogue, an online one not cut to its server, and what is
+// wrong with it: missing, cannot be read, or damaged when it is a file that reads.
 std::string KvDoc::CatalogueFailure(const std::string& path) const {
     const std::string& shown = catalogue_ ? catalogue_->GetFilePath() : path;
-    return v5r::FileFault::Text(shown, v5r::FileFault::Kind::kUnreadable);
+    return v5r::FileFault::NotRead(shown).what();
 }
 
 void KvDoc::TakeArgs(std::string& path) {

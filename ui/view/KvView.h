@@ -368,8 +368,10 @@ private:
     MFC_Controls::HtmlCtrl* web_ = nullptr;
     MFC_Controls::PageCtrl* current_ = nullptr;
     std::shared_ptr<Kv::Document> shownDocument_;
-    // The cover PDF SetPage read for the page it shows, until TakeCover shows it.
+    // The cover PDF SetPage read for the page it shows, or the page showing its cover picture,
+    // until TakeCover shows it.
     std::shared_ptr<Kv::Document> readCover_;
+    std::string coverPage_;
     // The section whose page or cover is shown; null forces the next SetPage to show anew.
     Kv::Section* shownSection_ = nullptr;
     // Set while a cover shows and at the start: the next page takes its zoom afresh.

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "book/Book.h"
 #include "book/Preferences_for_windows.h"
@@ -185,18 +187,25 @@ std::shared_ptr<Kv::Image> KvView::CoverFor(std::int32_t& page) {
     return nullptr;
 }
 
-// The page SetPage shows for the page asked. A cover given as PDF is read first, with its
-// page, into readCover_ for TakeCover; one that cannot be read is told naming its file once
-// the view has moved, and the section's opening page shows in its place.
+// The page SetPage shows for the page asked. A cover is read first: a PDF with its page into
+// readCover_, a picture copied into the page that shows it, coverPage_, both for TakeCover;
+// one that cannot be read is told naming its file once the view has moved, and the section's
+// opening page shows in its place.
 std::int32_t KvView::ReadCover(std::int32_t page) {
     readCover_.reset();
+    coverPage_.clear();
     std::int32_t shown = page;
     const std::shared_ptr<Kv::Image> cover = CoverFor(shown);
-    if (!cover || cover->GetKind() != Kv::Image::kPdfCover) return page;
-    const std::string path = cover->GetSourceFile();
+    if (!cover) return page;
+    const bool pdf = cover->GetKind() == Kv::Image::kPdfCover;
+    const std::string path = pdf ? cover->GetSourceFile() : cover->GetFileName();
     std::string text;
     try {
-        readCover_ = OpenCover(path);
+        if (pdf) {
+            readCover_ = OpenCover(path);
+        } else {
+            coverPage_ = cover->GetDisplayFile();
+        }
         return page;
     } catch (const v5r::FileFault& fault) {
         text = fault.what();
@@ -223,19 +232,19 @@ std::shared_ptr<Kv::Document> KvView::OpenCover(const std::string& path) {
 }
 
 // Shows the cover for the page asked, moving the page on as CoverFor does: a PDF cover becomes
-// the document shown (true), a picture shows in the web control (false).
+// the document shown (true), a picture shows in the web control (false). SetPage read either,
+// or gave way to the opening page.
 bool KvView::TakeCover(std::int32_t& page) {
     const std::shared_ptr<Kv::Image> cover = CoverFor(page);
     if (!cover) return true;
     if (cover->GetKind() == Kv::Image::kPdfCover) {
-        // SetPage read it, or gave way to the opening page.
         shownDocument_ = std::move(readCover_);
         return true;
     }
     shownDocument_.reset();
     shownPage_ = -1;
     GetPageBox()->ChangeValue(wxString());
-    ShowHtmlPage(cover->GetDisplayFile());
+    ShowHtmlPage(std::exchange(coverPage_, std::string()));
     ShowPageArea(kShowsWebPage);
     commands_.SetCoverInWebControl(true);
     return false;

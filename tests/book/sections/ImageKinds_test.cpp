@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "book/sections/ImageBMP.h"
 #include "book/sections/ImageGIF.h"
 #include "book/sections/ImagePDF.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
 #include "tests/testing/PdfFixture.h"
@@ -368,6 +370,33 @@ TEST_F(ImageKinds, DisplayFilesAreLocalCopiesShownByHtmlPages) {
 
     Kv::ImageBMP gone((dir_ / "gone.bmp").string(), "g");
     EXPECT_THROW(gone.GetDisplayFile(), V5R_EXCEPTION);
+}
+
+// A picture that cannot be copied for its page is the picture's fault, named whole with what
+// is wrong with it: missing when nothing is there, cannot be read when a folder stands there.
+TEST_F(ImageKinds, APictureThatCannotBeCopiedIsToldAsItsFilesFault) {
+    std::filesystem::create_directory(dir_ / "folder.gif");
+    const struct {
+        const char* name;
+        v5r::FileFault::Kind kind;
+    } cases[] = {
+        {"gone.gif", v5r::FileFault::Kind::kMissing},
+        {"folder.gif", v5r::FileFault::Kind::kUnreadable},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir_ / c.name).string();
+        Kv::ImageGIF gif(path, "g");
+        Kv::ImageBMP bmp(path, "b");
+        for (Kv::Image* image : {static_cast<Kv::Image*>(&gif), static_cast<Kv::Image*>(&bmp)}) {
+            try {
+                image->GetDisplayFile();
+                ADD_FAILURE() << c.name << " was copied";
+            } catch (const v5r::FileFault& fault) {
+                EXPECT_EQ(fault.GetPath(), path);
+                EXPECT_EQ(fault.GetKind(), c.kind) << c.name;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/core/FileFault.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,25 @@ TEST(FileFault, AFileNotOpenedIsMissingOnlyWhenNothingIsThere) {
     EXPECT_EQ(v5r::FileFault::NotOpened(there.string()).GetKind(), Kind::kUnreadable);
     EXPECT_EQ(v5r::FileFault::NotOpened("http://127.0.0.1:1/gone.map").GetKind(),
               Kind::kUnreadable);
+}
+
+// A file that did not read is damaged only when it is a file that opens: a folder in its
+// place, or a file the user may not read, cannot be read.
+TEST(FileFault, AFileNotReadIsDamagedOnlyWhenItOpens) {
+    varolis::testing::ScratchDir dir;
+    const std::filesystem::path there = dir.path() / "names.map";
+    std::ofstream(there) << "x";
+    const std::filesystem::path folder = dir.path() / "folder.map";
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(v5r::FileFault::NotRead((dir.path() / "gone.map").string()).GetKind(),
+              Kind::kMissing);
+    EXPECT_EQ(v5r::FileFault::NotRead(there.string()).GetKind(), Kind::kDamaged);
+    EXPECT_EQ(v5r::FileFault::NotRead(folder.string()).GetKind(), Kind::kUnreadable);
+    EXPECT_EQ(v5r::FileFault::NotRead("http://127.0.0.1:1/names.map").GetKind(), Kind::kDamaged);
+    // Taking the right to read away binds every user but the superuser.
+    if (::geteuid() == 0) return;
+    std::filesystem::permissions(there, std::filesystem::perms::none);
+    EXPECT_EQ(v5r::FileFault::NotRead(there.string()).GetKind(), Kind::kUnreadable);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -22,6 +23,7 @@
 #include "book/sections/Section.h"
 #include "platform/shell/UserFolders.h"
 #include "resources/ResourceModule.h"
+#include "support/core/FileFault.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/search/SearchFixture.h"
@@ -44,6 +46,7 @@ namespace varolis::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using Kind = v5r::FileFault::Kind;
 using page_testing::PageFrame;
 
 constexpr int kMessageText = 1096;
@@ -57,6 +60,7 @@ enum class Damage {
     kRemoved,       // no longer there
     kGarbage,       // bytes of every value written over its middle, its size kept
     kCutWhileOpen,  // cut as kCut after the window read it, before the user reads it again
+    kFolder,        // a folder in its place
 };
 
 enum class Action {
@@ -87,6 +91,8 @@ struct Case {
     // What the action types.
     const char* query;
     Outcome outcome;
+    // What is told wrong with the file, where the case checks it.
+    std::optional<v5r::FileFault::Kind> kind = std::nullopt;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -105,6 +111,10 @@ void Apply(Damage damage, const fs::path& file) {
             return fs::resize_file(file, 0);
         case Damage::kRemoved:
             fs::remove(file);
+            return;
+        case Damage::kFolder:
+            fs::remove(file);
+            fs::create_directory(file);
             return;
         case Damage::kGarbage: {
             std::string bytes = ScratchDir::Read(file);
@@ -241,6 +251,8 @@ protected:
             EXPECT_NE(Lower(text).find(named), std::string::npos) << text;
             EXPECT_EQ(text.rfind("Unable to access data at:\n\n", 0), 0u) << text;
             EXPECT_EQ(text.find("::"), std::string::npos) << text;
+            const std::optional<v5r::FileFault::Kind> kind = GetParam().kind;
+            if (kind) EXPECT_TRUE(text.ends_with(v5r::FileFault::Reason(*kind))) << text;
         }
     }
 
@@ -298,16 +310,22 @@ TEST_P(DamagedFiles, TheWindowGoesOnAndTellsTheFile) {
 const Case kCases[] = {
     // The catalogue's and the book's own files, read at the start.
     {"CatalogueRemoved", "books/_bksinst.kva", Damage::kRemoved, Action::kStart, "yel", "Yellow Pages", "", Outcome::kToldAtStart},
+    {"CatalogueEmptied", "books/_bksinst.kva", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kToldAtStart, Kind::kDamaged},
+    {"CatalogueGarbage", "books/_bksinst.kva", Damage::kGarbage, Action::kStart, "yel", "Yellow Pages", "", Outcome::kToldAtStart, Kind::kDamaged},
     {"BookFileCut", "books/yel26/yel26.kvb", Damage::kCut, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     {"BookFileEmptied", "books/yel26/yel26.kvb", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     {"BookFileRemoved", "books/KVF26/KVF26.kvb", Damage::kRemoved, Action::kStart, "KVF", "Residence", "", Outcome::kTold},
+    {"BookFileFolder", "books/yel26/yel26.kvb", Damage::kFolder, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kUnreadable},
     {"SectionPdfCut", "books/yel26/yellow/yellow.pdf", Damage::kCut, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     {"SectionPdfEmptied", "books/yel26/yellow/yellow.pdf", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     {"SectionPdfRemoved", "books/yel26/yellow/yellow.pdf", Damage::kRemoved, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
+    {"SectionPdfFolder", "books/TXT26/text/science.pdf", Damage::kFolder, Action::kStart, "TXT", "Science", "", Outcome::kTold, Kind::kUnreadable},
     {"SectionPdfCutWhileOpen", "books/yel26/yellow/yellow.pdf", Damage::kCutWhileOpen, Action::kPageTurn, "yel", "Yellow Pages", "", Outcome::kTold},
     {"CoverPdfCut", "books/WHP26/banners/cover.pdf", Damage::kCut, Action::kStart, "WHP", "White Pages", "", Outcome::kTold},
     {"CoverPdfRemoved", "books/WHP26/banners/cover.pdf", Damage::kRemoved, Action::kStart, "WHP", "White Pages", "", Outcome::kTold},
     {"CoverPictureGarbage", "books/yel26/banners/cover.gif", Damage::kGarbage, Action::kStart, "yel", "Listings", "", Outcome::kLeftOut},
+    {"CoverPictureRemoved", "books/yel26/banners/cover.gif", Damage::kRemoved, Action::kStart, "yel", "Listings", "", Outcome::kTold, Kind::kMissing},
+    {"CoverPictureFolder", "books/yel26/banners/cover.gif", Damage::kFolder, Action::kStart, "yel", "Listings", "", Outcome::kTold, Kind::kUnreadable},
     {"BannerPictureGarbage", "books/yel26/banners/harbour.gif", Damage::kGarbage, Action::kStart, "yel", "Yellow Pages", "", Outcome::kLeftOut},
     {"NameListRemoved", "books/KVF26/residents.lst", Damage::kRemoved, Action::kStart, "KVF", "Residence", "", Outcome::kTold},
     {"NameListEmptied", "books/KVF26/residents.lst", Damage::kEmptied, Action::kStart, "KVF", "Residence", "", Outcome::kTold},
@@ -316,6 +334,7 @@ const Case kCases[] = {
     {"GovernmentListEmptied", "books/WHP26/gov/government.lst", Damage::kEmptied, Action::kStart, "WHP", "Government Offices", "", Outcome::kToldOnOther},
     {"PageFileRemoved", "books/KVF26/s00/00/wp0002.kvf", Damage::kRemoved, Action::kPageTurn, "KVF", "Residence", "", Outcome::kTold},
     {"NotesEmptied", "KvStickyNotes/yel26.kvq", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
+    {"NotesCut", "KvStickyNotes/yel26.kvq", Damage::kCut, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     // The indexes, read by the searches.
     {"NamesIndexCut", "books/WHP26/index/names.map", Damage::kCut, Action::kNameSearch, "WHP", "Residential", "SMITH", Outcome::kTold},
     {"NamesIndexEmptied", "books/WHP26/index/names.map", Damage::kEmptied, Action::kNameSearch, "WHP", "Residential", "SMITH", Outcome::kTold},
@@ -334,6 +353,7 @@ const Case kCases[] = {
     {"ReverseIndexGarbage", "books/KVF26/power/residence1.idx", Damage::kGarbage, Action::kReverseSearch, "KVF", "Residence", "MARY", Outcome::kTold},
     {"ReverseSchemaEmptied", "books/KVF26/power/residence.sch", Damage::kEmptied, Action::kReverseSearch, "KVF", "Residence", "AMY", Outcome::kTold},
     {"ReverseSchemaRemoved", "books/KVF26/power/residence.sch", Damage::kRemoved, Action::kReverseSearch, "KVF", "Residence", "AMY", Outcome::kTold},
+    {"ReverseSchemaGarbage", "books/WHP26/power/reverse.sch", Damage::kGarbage, Action::kReverseSearch, "WHP", "Residential", "AMY", Outcome::kTold, Kind::kDamaged},
     {"ReverseRecordsEmptied", "books/KVF26/power/residence.txt", Damage::kEmptied, Action::kReverseSearch, "KVF", "Residence", "AMY", Outcome::kTold},
     {"ReverseRecordsCutWhileOpen", "books/KVF26/power/residence.txt", Damage::kCutWhileOpen, Action::kReverseSearch, "KVF", "Residence", "AMY", Outcome::kTold},
     {"ReverseRecordsRemoved", "books/KVF26/power/residence.txt", Damage::kRemoved, Action::kReverseSearch, "KVF", "Residence", "AMY", Outcome::kTold},

@@ -121,6 +121,33 @@ TEST_F(DamagedStart, ACoverThatCannotBeReadIsToldAndTheBookOpensOnItsFirstPage) 
     }
 }
 
+// The yellow pages' cover picture removed, or a folder in its place: told naming the picture,
+// and the book opens on the first page of the section asked for.
+TEST_F(DamagedStart, ACoverPictureThatCannotBeReadIsToldAndTheBookOpensOnItsFirstPage) {
+    const FileLoss losses[] = {
+        {"removed", Remove, Kind::kMissing},
+        {"a folder in its place",
+         [](const fs::path& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         Kind::kUnreadable},
+    };
+    for (const FileLoss& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        sample = std::make_unique<CopiedSample>();
+        const fs::path cover = Books() / "yel26" / "banners" / "cover.gif";
+        loss.damage(cover);
+        StartTold("yel", "Listings");
+        EXPECT_EQ(told, std::vector<std::string>{v5r::FileFault::Text(cover.string(), loss.kind)});
+        ASSERT_NE(view().GetSection(), nullptr);
+        EXPECT_EQ(view().GetSection()->GetName(), "Listings");
+        EXPECT_EQ(view().GetHistory().Live().pageIndex, 0);
+        ASSERT_NE(view().GetPageControl()->GetPage(), nullptr);
+        EXPECT_TRUE(view().GetPageControl()->IsShownOnScreen());
+    }
+}
+
 // The start book's book file removed: told naming the book file, and the window goes on as for
 // a damaged book file, reaching the other books.
 TEST_F(DamagedStart, ABookFileThatIsGoneIsToldNamingItAndTheWindowGoesOn) {
