@@ -19,8 +19,11 @@
 #include <system_error>
 #include <vector>
 
+#include "book/Archive.h"
+#include "book/Book.h"
 #include "book/sections/Document.h"
 #include "book/sections/Section.h"
+#include "book/sections/SectionPDF.h"
 #include "platform/shell/UserFolders.h"
 #include "resources/ResourceModule.h"
 #include "support/core/FileFault.h"
@@ -39,6 +42,7 @@
 #include "ui/tabs/search/SearchPane.h"
 #include "ui/tabs/search/ShadeForKeywordSearch.h"
 #include "ui/tabs/search/ShadeForNameSearch.h"
+#include "ui/tabs/tearpages/TearPageModel.h"
 #include "ui/view/KvView.h"
 #include "ui/view/ViewIds.h"
 
@@ -51,6 +55,7 @@ using page_testing::PageFrame;
 
 constexpr int kMessageText = 1096;
 constexpr const char* kNotesFolder = "KvStickyNotes/";
+constexpr const char* kTearPagesFolder = "My TearPages/";
 // Messages a case answers at most; more would be a message told again and again.
 constexpr int kMostMessages = 4;
 
@@ -69,6 +74,7 @@ enum class Action {
     kNameSearch,      // the View tab's name pane searches
     kKeywordSearch,   // the View tab's keyword pane searches
     kReverseSearch,   // a first name typed in Reverse Search, sent with Return
+    kTearPagesTab,    // a click on the Tear Pages tab
     kDirectorySearch  // the Directories tab's community pane searches
 };
 
@@ -82,7 +88,8 @@ enum class Outcome {
 struct Case {
     const char* name;
     // Under the copy's sample folder; a notes file under the user's notes folder, where the
-    // sample's notes file is copied for the case.
+    // sample's notes file is copied for the case; a tear pages' file under the user's tear
+    // pages folder, where PlaceTearPages writes them.
     const char* file;
     Damage damage;
     Action action;
@@ -137,6 +144,8 @@ protected:
         ModalAnswers::Instance().Clear();
         PageFrame::Settle();
         if (builtIn_) UiResources::SetModule(builtIn_);
+        std::error_code removed;
+        if (!placedTearPages_.empty()) fs::remove_all(placedTearPages_, removed);
         if (placedNotes_.empty()) return;
         std::error_code error;
         fs::remove(placedNotes_, error);
@@ -145,7 +154,8 @@ protected:
 
     fs::path File() const {
         const std::string file = GetParam().file;
-        if (file.rfind(kNotesFolder, 0) == 0) return platform::shell::DocumentsFolder() / file;
+        if (file.rfind(kNotesFolder, 0) == 0 || file.rfind(kTearPagesFolder, 0) == 0)
+            return platform::shell::DocumentsFolder() / file;
         return sample.scratch / "sample" / file;
     }
     // The sample's notes file in the user's notes folder, for a case on it, with the sample
@@ -160,6 +170,26 @@ protected:
         fs::copy_file(sample.scratch / "sample" / "notes" / file.filename(), file,
                       fs::copy_options::overwrite_existing);
         placedNotes_ = file;
+    }
+    // Tear pages torn from the copy's yellow pages where the program finds the user's own, for
+    // a case on them: presentation "Torn", the first the program writes (folder AAAAAA00, its
+    // brochure's file AAAAAAAA/AAAAAAAA.KVP), then "Kept", each with a brochure of one page.
+    void PlaceTearPages() {
+        if (std::string(GetParam().file).rfind(kTearPagesFolder, 0) != 0) return;
+        placedTearPages_ = platform::shell::DocumentsFolder() / kTearPagesFolder;
+        fs::remove_all(placedTearPages_);
+        const fs::path pdf =
+            sample.scratch / "sample" / "books" / "yel26" / "yellow" / "yellow.pdf";
+        Kv::Book source("Source", pdf.parent_path().string(), true);
+        Kv::SectionPDF listings("Yellow", 4, &source, pdf.string(), "yellow.pdf", 0, false);
+        Kv::Archive catalogue("TearPages", v5r::Version());
+        Tabs::TearPages::TearPageModel model(catalogue, v5r::Version(), placedTearPages_.string());
+        for (int page : {0, 1}) {
+            Kv::Book& presentation = model.AddPresentation(page == 0 ? "Torn" : "Kept");
+            Tabs::TearPages::TearPageModel::AddBrochure(presentation, "Listings")
+                .AppendPage(listings.GetDocument(false)->GetPage(page), "page");
+        }
+        ASSERT_TRUE(model.Save());
     }
     KvView& View() { return *sample.frame->GetView(); }
 
@@ -240,6 +270,8 @@ protected:
                 return ReverseSearch();
             case Action::kDirectorySearch:
                 return DirectorySearch();
+            case Action::kTearPagesTab:
+                return OpenTab(ViewTabs::kTearPages);
         }
     }
 
@@ -262,6 +294,7 @@ protected:
 
 private:
     fs::path placedNotes_;
+    fs::path placedTearPages_;
     std::unique_ptr<Kv::ResourceModule> notesOn_;
     const Kv::ResourceModule* builtIn_ = nullptr;
 };
@@ -269,6 +302,7 @@ private:
 TEST_P(DamagedFiles, TheWindowGoesOnAndTellsTheFile) {
     const Case& c = GetParam();
     const fs::path file = File();
+    PlaceTearPages();
     PlaceNotes(file);
     ASSERT_TRUE(fs::exists(file)) << file;
     const bool whileOpen = c.damage == Damage::kCutWhileOpen;
@@ -335,6 +369,12 @@ const Case kCases[] = {
     {"PageFileRemoved", "books/KVF26/s00/00/wp0002.kvf", Damage::kRemoved, Action::kPageTurn, "KVF", "Residence", "", Outcome::kTold},
     {"NotesEmptied", "KvStickyNotes/yel26.kvq", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     {"NotesCut", "KvStickyNotes/yel26.kvq", Damage::kCut, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
+    // The user's own tear pages, read when their tab opens.
+    {"TearPagesBookFileRemoved", "My TearPages/AAAAAA00/AAAAAA00.kvb", Damage::kRemoved, Action::kTearPagesTab, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kMissing},
+    {"TearPagesBookFileFolder", "My TearPages/AAAAAA00/AAAAAA00.kvb", Damage::kFolder, Action::kTearPagesTab, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kUnreadable},
+    {"TearPagesPageFileCut", "My TearPages/AAAAAA00/AAAAAAAA/AAAAAAAA.KVP", Damage::kCut, Action::kTearPagesTab, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kDamaged},
+    {"TearPagesPageFileEmptied", "My TearPages/AAAAAA00/AAAAAAAA/AAAAAAAA.KVP", Damage::kEmptied, Action::kTearPagesTab, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kDamaged},
+    {"TearPagesPageFileRemoved", "My TearPages/AAAAAA00/AAAAAAAA/AAAAAAAA.KVP", Damage::kRemoved, Action::kTearPagesTab, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kMissing},
     // The indexes, read by the searches.
     {"NamesIndexCut", "books/WHP26/index/names.map", Damage::kCut, Action::kNameSearch, "WHP", "Residential", "SMITH", Outcome::kTold},
     {"NamesIndexEmptied", "books/WHP26/index/names.map", Damage::kEmptied, Action::kNameSearch, "WHP", "Residential", "SMITH", Outcome::kTold},

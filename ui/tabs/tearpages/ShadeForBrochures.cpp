@@ -10,6 +10,7 @@
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
 #include "ui/controls/UiResources.h"
+#include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/tabs/tearpages/TPTreeCtrl.h"
 #include "ui/view/KvView.h"
 
@@ -18,6 +19,7 @@ namespace Tabs::TearPages {
 namespace {
 
 constexpr int kShowAll = 163;
+constexpr int kMessageBox = 392;
 
 }  // namespace
 
@@ -75,7 +77,18 @@ void ShadeForBrochures::ShowAllPresentations() {
 void ShadeForBrochures::FillPresentation(int index) {
     TearPageModel* model = tree_->GetModel();
     Kv::Book* book = model ? model->Presentation(index) : nullptr;
-    if (book) tree_->AddPresentation(*book, index);
+    if (!book) return;
+    tree_->AddPresentation(*book, index);
+    TellFaults(*book);
+}
+
+void ShadeForBrochures::TellFaults(Kv::Book& presentation) {
+    for (const v5r::FileFault& fault : TearPageModel::Faults(presentation)) {
+        if (!told_.insert(fault.GetPath()).second) continue;
+        CallAfter([this, text = std::string(fault.what())] {
+            KvAskTellDlg(kMessageBox, this).Tell(text);
+        });
+    }
 }
 
 void ShadeForBrochures::OnPresentationChanged(wxCommandEvent&) {

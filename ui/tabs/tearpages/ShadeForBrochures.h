@@ -2,7 +2,11 @@
 // The brochures pane of the tear-pages tab: a list to pick one presentation or all of them
 // ("Show All"), and the tear-page tree of the chosen ones. A click on a label in the tree opens
 // that tear page (a presentation's first brochure's first page, a brochure's first page) in the
-// main view.
+// main view. A presentation or brochure whose file cannot be read stands in the tree with
+// nothing under it, and its file's fault is told once the pane shows, once a file.
+
+#include <set>
+#include <string>
 
 #include "ui/controls/skin/SkinShadePage.h"
 
@@ -10,6 +14,10 @@ class KvView;
 class wxComboBox;
 class wxCommandEvent;
 class wxSizeEvent;
+
+namespace Kv {
+class Book;
+}
 
 namespace MFC_Controls {
 class TreeNotifyEvent;
@@ -42,6 +50,8 @@ public:
 private:
     void FillPresentation(int index);
     void FillPresentationNames();
+    // Tells, after the pane has shown, the faults of the presentation's files not told yet.
+    void TellFaults(Kv::Book& presentation);
     void OnPresentationChanged(wxCommandEvent& event);
     // In show-all mode the list names the catalogue's presentations as they are now.
     void OnPresentationDropDown(wxCommandEvent& event);
@@ -54,6 +64,8 @@ private:
     wxComboBox* presentations_ = nullptr;
     TPTreeCtrl* tree_ = nullptr;
     bool showAll_ = true;
+    // The files whose faults were told.
+    std::set<std::string> told_;
     int sideMargin_ = 0;
     int bottomMargin_ = 0;
 };

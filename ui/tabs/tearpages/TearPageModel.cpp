@@ -1,5 +1,6 @@
 #include "ui/tabs/tearpages/TearPageModel.h"
 
+#include <exception>
 #include <memory>
 
 #include "book/Archive.h"
@@ -23,6 +24,29 @@ constexpr int kFront = -1;
 
 bool SameNoCase(const std::string& a, const std::string& b) {
     return v5r::CompareNoCase(a.c_str(), b.c_str()) == 0;
+}
+
+// The presentation's sections, its book file read first; throws the book file's fault,
+// whatever its reader threw.
+std::size_t SectionCountOf(Kv::Book& presentation) {
+    try {
+        return presentation.GetSectionCount();
+    } catch (const v5r::FileFault&) {
+        throw;
+    } catch (const std::exception&) {
+        throw v5r::FileFault::NotRead(presentation.GetFolder() + presentation.GetFileName());
+    }
+}
+
+// The brochure's page names; throws the fault of its file (the page list reads the file).
+std::vector<std::string> ReadPageNames(Kv::SectionPDF& brochure) {
+    std::vector<std::string> names;
+    Kv::Index* list = brochure.FindIndexByRole(TearPageModel::kPageListRole);
+    if (!list) return names;
+    for (Kv::IndexHit hit = list->FirstEntry(); !list->IsAtEnd(); hit = list->NextEntry()) {
+        names.push_back(list->GetHitText(hit));
+    }
+    return names;
 }
 
 }  // namespace
@@ -55,17 +79,39 @@ Kv::SectionPDF* TearPageModel::BrochureOf(Kv::Book& presentation, int brochure) 
 }
 
 int TearPageModel::BrochureCount(Kv::Book& presentation) {
-    return static_cast<int>(presentation.GetSectionCount());
+    try {
+        return static_cast<int>(SectionCountOf(presentation));
+    } catch (const v5r::FileFault&) {
+        return 0;
+    }
 }
 
 std::vector<std::string> TearPageModel::PageNames(Kv::SectionPDF& brochure) {
-    std::vector<std::string> names;
-    Kv::Index* list = brochure.FindIndexByRole(kPageListRole);
-    if (!list) return names;
-    for (Kv::IndexHit hit = list->FirstEntry(); !list->IsAtEnd(); hit = list->NextEntry()) {
-        names.push_back(list->GetHitText(hit));
+    try {
+        return ReadPageNames(brochure);
+    } catch (const v5r::FileFault&) {
+        return {};
     }
-    return names;
+}
+
+std::vector<v5r::FileFault> TearPageModel::Faults(Kv::Book& presentation) {
+    std::size_t count = 0;
+    try {
+        count = SectionCountOf(presentation);
+    } catch (const v5r::FileFault& fault) {
+        return {fault};
+    }
+    std::vector<v5r::FileFault> faults;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* brochure = dynamic_cast<Kv::SectionPDF*>(presentation.GetSection(i));
+        if (!brochure) continue;
+        try {
+            ReadPageNames(*brochure);
+        } catch (const v5r::FileFault& fault) {
+            faults.push_back(fault);
+        }
+    }
+    return faults;
 }
 
 Kv::Page* TearPageModel::PageOf(Kv::SectionPDF& brochure, int page) {

@@ -5,13 +5,16 @@
 // change goes through the section's page edits, which keep pages and entries in step.
 //
 // The catalogue is the document's; the model neither owns nor saves it on its own: callers
-// call Save after each change. Used on the user-interface thread only.
+// call Save after each change. The user's own files may be damaged: a presentation whose book
+// file, or a brochure whose file, cannot be read stands with nothing in it, and Faults says
+// why. Used on the user-interface thread only.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/core/FileFault.h"
 #include "support/core/Version.h"
 
 namespace Kv {
@@ -52,9 +55,13 @@ public:
     Kv::Book* Presentation(int index);
     Kv::SectionPDF* Brochure(int presentation, int brochure);
     static Kv::SectionPDF* BrochureOf(Kv::Book& presentation, int brochure);
+    // None when the presentation's book file cannot be read (see Faults).
     static int BrochureCount(Kv::Book& presentation);
-    // The brochure's page names in page order.
+    // The brochure's page names in page order; none when its file cannot be read.
     static std::vector<std::string> PageNames(Kv::SectionPDF& brochure);
+    // Why the presentation shows less than it holds: the fault of its book file, else one for
+    // each brochure whose file cannot be read. Empty when everything reads.
+    static std::vector<v5r::FileFault> Faults(Kv::Book& presentation);
     // The brochure's page, owned by its document; null when there is none.
     static Kv::Page* PageOf(Kv::SectionPDF& brochure, int page);
 
