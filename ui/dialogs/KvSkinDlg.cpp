@@ -1,5 +1,6 @@
 #include "ui/dialogs/KvSkinDlg.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -8,6 +9,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "support/core/V5R_Exception.h"
 #include "ui/controls/UiResources.h"
@@ -22,6 +24,54 @@ constexpr int kHeadingBitmapId = 159;
 
 wxColour textColor = *wxWHITE;
 wxColour backgroundColor = wxColour(15, 63, 125);
+
+// The top-level window a modal dialog stands over: its parent's, else the application's.
+wxWindow* OwnerOf(const wxDialog& dialog) {
+    if (wxWindow* parent = dialog.GetParent()) return wxGetTopLevelParent(parent);
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+// The dialog comes forward with the keys once it shows; for as long as this lives, the owner's
+// showing or taking the keys brings it forward again, once the owner's own handlers are done;
+// then the owner has the keys back. Without a window manager a window that shows takes no keys
+// by itself, and the keys of a window that goes go to none.
+class StaysOverOwner {
+public:
+    explicit StaysOverOwner(wxDialog& dialog) : dialog_(dialog), owner_(OwnerOf(dialog)) {
+        ComeForward();
+        if (!HasOwner()) return;
+        owner_->Bind(wxEVT_ACTIVATE, &StaysOverOwner::OnActivate, this);
+        owner_->Bind(wxEVT_SHOW, &StaysOverOwner::OnShow, this);
+    }
+    ~StaysOverOwner() {
+        if (!HasOwner()) return;
+        owner_->Unbind(wxEVT_ACTIVATE, &StaysOverOwner::OnActivate, this);
+        owner_->Unbind(wxEVT_SHOW, &StaysOverOwner::OnShow, this);
+        if (owner_->IsShownOnScreen()) owner_->Raise();
+    }
+    StaysOverOwner(const StaysOverOwner&) = delete;
+    StaysOverOwner& operator=(const StaysOverOwner&) = delete;
+
+private:
+    void OnActivate(wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive()) ComeForward();
+    }
+    void OnShow(wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) ComeForward();
+    }
+    bool HasOwner() const { return owner_ && owner_ != &dialog_; }
+    // A dialog that ended first drops the call with its pending events.
+    void ComeForward() {
+        dialog_.CallAfter([dialog = &dialog_] {
+            if (dialog->IsModal()) dialog->Raise();
+        });
+    }
+
+    wxDialog& dialog_;
+    wxWeakRef<wxWindow> owner_;
+};
 
 }  // namespace
 
@@ -41,6 +91,11 @@ KvSkinDlg::KvSkinDlg(int templateId, wxWindow* parent) : templateId_(templateId)
         if (!IsModal()) return event.Skip();
         EndModal(IDCANCEL);
     });
+}
+
+int KvSkinDlg::ShowModal() {
+    const StaysOverOwner forward(*this);
+    return wxDialog::ShowModal();
 }
 
 void KvSkinDlg::SetColors(const wxColour& text, const wxColour& background) {

@@ -31,6 +31,13 @@ public:
 
     int GetTemplateId() const { return templateId_; }
 
+    // Shows the dialog modal over the window it was opened from. While it is up, that window
+    // coming up or taking the keys (as a window still laying itself out at the start does, when
+    // a pane takes the keys) brings the dialog back over it with the keys: without a window
+    // manager nothing else would, and the window would take no input under a message that
+    // cannot be seen.
+    int ShowModal() override;
+
     // Gives every control of a loaded description the id its name holds.
     static void NumberControls(wxWindow* window);
 

@@ -5,6 +5,7 @@
 // read (its section box showing the section shown), on no book past a book file that is gone.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include "book/sections/Section.h"
 #include "support/core/FileFault.h"
 #include "tests/ui/app/CopiedSample.h"
+#include "tests/ui/panes/StackingOrder.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "tests/ui/testing/WindowWaits.h"
@@ -146,6 +148,35 @@ TEST_F(DamagedStart, ACoverPictureThatCannotBeReadIsToldAndTheBookOpensOnItsFirs
         ASSERT_NE(view().GetPageControl()->GetPage(), nullptr);
         EXPECT_TRUE(view().GetPageControl()->IsShownOnScreen());
     }
+}
+
+// The damaged cover's message is told while the window is still laying itself out as it first
+// shows (a pane taking the keys then brings its window forward). It stands over the window and
+// has the keys, without a window manager to raise it: Return, typed as a person types it,
+// answers it.
+TEST_F(DamagedStart, AMessageToldAsTheWindowShowsStandsOverItAndTakesTheKeys) {
+    fs::resize_file(Books() / "WHP26" / "banners" / "cover.pdf", 300);
+    bool answered = false;
+    ModalAnswers::Instance().ExpectShown([&answered](wxDialog& dialog) {
+        wxWindow* window = wxGetTopLevelParent(dialog.GetParent());
+        ASSERT_NE(window, nullptr);
+        // The window's first layout is done.
+        PumpUntil([window] { return window->IsShownOnScreen(); }, "the window to show");
+        page_testing::PageFrame::Settle();
+        const bool over =
+            PumpUntil([&] { return StandsOver(dialog, *window) && HasTheKeys(dialog); });
+        EXPECT_TRUE(StandsOver(dialog, *window)) << "the message is under the window";
+        EXPECT_TRUE(HasTheKeys(dialog)) << "the keys go elsewhere";
+        if (over) {
+            wxUIActionSimulator().Char(WXK_RETURN);
+            answered = PumpUntil([&dialog] { return !dialog.IsModal(); });
+        }
+        if (!answered) ModalAnswers::Click(dialog, 1);
+    });
+    ASSERT_TRUE(sample->Open("WHP", "White Pages"));
+    PumpUntil([] { return ModalAnswers::Instance().Pending() == 0; }, "the message to be told");
+    EXPECT_TRUE(answered) << "Return did not answer the message";
+    EXPECT_TRUE(sample->frame->IsShownOnScreen());
 }
 
 // The start book's book file removed: told naming the book file, and the window goes on as for
