@@ -89,12 +89,13 @@ protected:
 };
 
 // A converter stopped at the time limit takes the processes it started with it; without the
-// option the limit is minutes.
+// option the limit is minutes. The first run, failed, leaves no edition folder.
 TEST_F(PublishFailures, TheTimeLimitEndsTheConverterAndWhatItStarted) {
     UseWrapper("sleep 300 & echo $! > child.pid\nexec sleep 300");
     const web::Outcome outcome =
         Publish(3, true, {"--time-limit", "3", "--first", "0", "--last", "0"});
     EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_FALSE(fs::exists(Out()));
     EXPECT_NE(outcome.output.find(" did not finish within 3000 ms and was stopped."),
               std::string::npos)
         << outcome.output;
