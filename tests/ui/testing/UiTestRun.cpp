@@ -38,6 +38,8 @@ int RunUiTests(int argc, char** argv, const std::function<wxApp*()>& makeApp,
     }
     setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
+    // The program these tests start stops on a toolkit assertion, which fails the test.
+    setenv("VAROLIS_STOP_ON_TOOLKIT_ASSERTIONS", "1", 1);
     wxApp::SetInstance(makeApp());
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "The toolkit did not start (no display?)\n");
