@@ -102,9 +102,6 @@ void IndexAdobeOutline::Load() {
     try {
         document_ = section_->GetPdfDocument(false);
         if (!document_ && !path.empty()) throw v5r::FileFault::NotOpened(path);
-        // An empty file holds no PDF, though the reader takes it for a new one to be written.
-        if (document_ && document_->IsNewFile() && !path.empty())
-            throw v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
         if (document_ && document_->HasOutline()) {
             if (PdfOutlineItem* root = document_->GetOutlineRoot()) {
                 std::int32_t counter = 0;

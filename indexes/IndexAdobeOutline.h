@@ -68,7 +68,7 @@ public:
 
     // Reads the list when it is not loaded. A document that cannot be opened or read throws
     // v5r::FileFault naming the section's file (missing, cannot be read, damaged), whatever the
-    // reader threw.
+    // reader threw. An empty file is an empty list: a brochure left without pages is saved so.
     void Load();
     const std::vector<Entry>& GetEntries() const { return entries_; }
     bool IsLoaded() const { return loaded_; }

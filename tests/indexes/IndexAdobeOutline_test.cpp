@@ -130,7 +130,7 @@ TEST_F(IndexAdobeOutlineTest, ListsTheOutlineAsQpdfReadsIt) {
 }
 
 // A list whose document cannot be read tells the file's own fault, never the reader's words:
-// the file removed, cut short or emptied. The next use reads the file again.
+// the file removed or cut short. The next use reads the file again.
 TEST_F(IndexAdobeOutlineTest, ADocumentThatCannotBeReadIsToldAsItsFilesFault) {
     const std::string whole = ScratchDir::Read(MakePdf(dir_, "nested", 5, kNested));
     const struct {
@@ -141,8 +141,6 @@ TEST_F(IndexAdobeOutlineTest, ADocumentThatCannotBeReadIsToldAsItsFilesFault) {
         {"removed", [](const std::string& pdf) { std::filesystem::remove(pdf); },
          v5r::FileFault::Kind::kMissing},
         {"cut", [](const std::string& pdf) { std::filesystem::resize_file(pdf, 300); },
-         v5r::FileFault::Kind::kDamaged},
-        {"emptied", [](const std::string& pdf) { std::filesystem::resize_file(pdf, 0); },
          v5r::FileFault::Kind::kDamaged},
     };
     for (const auto& c : cases) {

@@ -373,7 +373,6 @@ const Case kCases[] = {
     {"TearPagesBookFileRemoved", "My TearPages/AAAAAA00/AAAAAA00.kvb", Damage::kRemoved, Action::kTearPagesTab, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kMissing},
     {"TearPagesBookFileFolder", "My TearPages/AAAAAA00/AAAAAA00.kvb", Damage::kFolder, Action::kTearPagesTab, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kUnreadable},
     {"TearPagesPageFileCut", "My TearPages/AAAAAA00/AAAAAAAA/AAAAAAAA.KVP", Damage::kCut, Action::kTearPagesTab, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kDamaged},
-    {"TearPagesPageFileEmptied", "My TearPages/AAAAAA00/AAAAAAAA/AAAAAAAA.KVP", Damage::kEmptied, Action::kTearPagesTab, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kDamaged},
     {"TearPagesPageFileRemoved", "My TearPages/AAAAAA00/AAAAAAAA/AAAAAAAA.KVP", Damage::kRemoved, Action::kTearPagesTab, "yel", "Yellow Pages", "", Outcome::kTold, Kind::kMissing},
     // The indexes, read by the searches.
     {"NamesIndexCut", "books/WHP26/index/names.map", Damage::kCut, Action::kNameSearch, "WHP", "Residential", "SMITH", Outcome::kTold},

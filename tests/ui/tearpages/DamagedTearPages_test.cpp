@@ -86,8 +86,8 @@ class DamagedTearPages : public ::testing::Test, public TearPageFixture {
 protected:
     DamagedTearPages() : TearPageFixture(Kept::kWhereTheProgramLooks) {}
 
-    // A{a1[zero,one]a2[three]} B{b1[two]}, written where the program finds the user's tear
-    // pages.
+    // A{a1[zero,one]a2[three]} B{b1[two]b2[]}, written where the program finds the user's
+    // tear pages; b2 was left without pages, which is no damage.
     Written Write() {
         Kv::Archive catalogue("TearPages", v5r::Version());
         TearPageModel model(catalogue, v5r::Version(), Folder().string());
@@ -96,7 +96,12 @@ protected:
         a1.AppendPage(Source(0), "zero");
         a1.AppendPage(Source(1), "one");
         TearPageModel::AddBrochure(a, "a2").AppendPage(Source(3), "three");
-        TearPageModel::AddBrochure(model.AddPresentation("B"), "b1").AppendPage(Source(2), "two");
+        Kv::Book& b = model.AddPresentation("B");
+        TearPageModel::AddBrochure(b, "b1").AppendPage(Source(2), "two");
+        Kv::SectionPDF& b2 = TearPageModel::AddBrochure(b, "b2");
+        b2.AppendPage(Source(4), "four");
+        EXPECT_TRUE(model.Save());
+        b2.DeletePage(0);
         EXPECT_TRUE(model.Save());
         return {fs::path(a.GetFolder() + a.GetFileName()), fs::path(a.GetFolder()),
                 fs::path(a1.GetPdfPath())};
@@ -144,19 +149,19 @@ TEST_F(DamagedTearPages, TheTabTellsTheFileOnceAndTheOtherBrochuresOpen) {
              fs::remove(written.bookFile);
              return written.bookFile;
          },
-         Kind::kMissing, "A\nB\n  b1\n    two\n"},
+         Kind::kMissing, "A\nB\n  b1\n    two\n  b2\n"},
         {"the presentation's folder removed",
          [](const Written& written) {
              fs::remove_all(written.folder);
              return written.bookFile;
          },
-         Kind::kMissing, "A\nB\n  b1\n    two\n"},
+         Kind::kMissing, "A\nB\n  b1\n    two\n  b2\n"},
         {"the brochure's file cut to 300 bytes",
          [](const Written& written) {
              fs::resize_file(written.brochureFile, 300);
              return written.brochureFile;
          },
-         Kind::kDamaged, "A\n  a1\n  a2\n    three\nB\n  b1\n    two\n"},
+         Kind::kDamaged, "A\n  a1\n  a2\n    three\nB\n  b1\n    two\n  b2\n"},
     };
     for (const Loss& loss : losses) {
         SCOPED_TRACE(loss.name);
