@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <set>
 #include <stdexcept>
 
@@ -14,7 +13,6 @@
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
 #include "pdf/document/PdfOutlineItem.h"
-#include "support/core/FileFault.h"
 
 namespace Kv {
 
@@ -23,22 +21,6 @@ namespace {
 // The point a destination rectangle leads to: its middle, just below its top.
 PageLocation PointOf(std::int32_t page, const v5r::Rect& rect) {
     return PageLocation(page, rect.x + rect.width / 2, rect.y + rect.height - 4);
-}
-
-// Rethrows what reading the document threw; the reader's own failures, which name no file,
-// become the file's fault. A user's Escape or cancel goes on as it is.
-[[noreturn]] void ThrowAsFileFault(const std::exception_ptr& thrown, const std::string& path) {
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const v5r::FileFault&) {
-        throw;
-    } catch (const v5r::V5R_INTERRUPT_EXCEPTION&) {
-        throw;
-    } catch (const v5r::AbortException&) {
-        throw;
-    } catch (const std::exception&) {
-        throw v5r::FileFault::NotRead(path);
-    }
 }
 
 }  // namespace
@@ -97,11 +79,9 @@ void IndexAdobeOutline::Unload() {
 
 void IndexAdobeOutline::Load() {
     if (loaded_ || !section_) return;
+    document_ = section_->GetPdfDocument(false);
     entries_.clear();
-    const std::string& path = section_->GetPdfPath();
     try {
-        document_ = section_->GetPdfDocument(false);
-        if (!document_ && !path.empty()) throw v5r::FileFault::NotOpened(path);
         if (document_ && document_->HasOutline()) {
             if (PdfOutlineItem* root = document_->GetOutlineRoot()) {
                 std::int32_t counter = 0;
@@ -114,7 +94,7 @@ void IndexAdobeOutline::Load() {
     } catch (...) {
         entries_.clear();
         document_.reset();
-        ThrowAsFileFault(std::current_exception(), path);
+        throw;
     }
     loaded_ = true;
 }

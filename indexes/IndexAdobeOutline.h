@@ -66,9 +66,7 @@ public:
     void InsertEntryAfter(std::int32_t position, const std::string& title) override;
     void RenameEntry(std::int32_t position, const std::string& title) override;
 
-    // Reads the list when it is not loaded. A document that cannot be opened or read throws
-    // v5r::FileFault naming the section's file (missing, cannot be read, damaged), whatever the
-    // reader threw. An empty file is an empty list: a brochure left without pages is saved so.
+    // Reads the list when it is not loaded; errors of the document propagate.
     void Load();
     const std::vector<Entry>& GetEntries() const { return entries_; }
     bool IsLoaded() const { return loaded_; }

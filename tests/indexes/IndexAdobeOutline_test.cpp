@@ -18,7 +18,6 @@
 #include "book/sections/SectionPDF.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfOutlineItem.h"
-#include "support/core/FileFault.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -127,37 +126,6 @@ TEST_F(IndexAdobeOutlineTest, ListsTheOutlineAsQpdfReadsIt) {
     index->Unload();
     EXPECT_FALSE(index->IsLoaded());
     EXPECT_THROW(index->GetHitTarget(Kv::IndexHit(0)), std::out_of_range);
-}
-
-// A list whose document cannot be read tells the file's own fault, never the reader's words:
-// the file removed or cut short. The next use reads the file again.
-TEST_F(IndexAdobeOutlineTest, ADocumentThatCannotBeReadIsToldAsItsFilesFault) {
-    const std::string whole = ScratchDir::Read(MakePdf(dir_, "nested", 5, kNested));
-    const struct {
-        const char* name;
-        std::function<void(const std::string&)> damage;
-        v5r::FileFault::Kind kind;
-    } cases[] = {
-        {"removed", [](const std::string& pdf) { std::filesystem::remove(pdf); },
-         v5r::FileFault::Kind::kMissing},
-        {"cut", [](const std::string& pdf) { std::filesystem::resize_file(pdf, 300); },
-         v5r::FileFault::Kind::kDamaged},
-    };
-    for (const auto& c : cases) {
-        const std::string pdf = dir_.Write(std::string(c.name) + ".pdf", whole).string();
-        c.damage(pdf);
-        auto index = Outline(Section(pdf), 5);
-        try {
-            index->FirstEntry();
-            ADD_FAILURE() << c.name << ": listed";
-        } catch (const v5r::FileFault& fault) {
-            EXPECT_STREQ(fault.what(), v5r::FileFault::Text(pdf, c.kind).c_str()) << c.name;
-        }
-        EXPECT_FALSE(index->IsLoaded()) << c.name;
-        dir_.Write(std::string(c.name) + ".pdf", whole);
-        sections_.back()->Unload();
-        EXPECT_EQ(Listed(*index).size(), 4u) << c.name;
-    }
 }
 
 TEST_F(IndexAdobeOutlineTest, WithoutOutlineListsArticleThreads) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/FileCopy.h"
 #include "tests/testing/FileSizeLimit.h"
@@ -227,6 +228,39 @@ TEST(TearPageModel, ABrochureLeftWithoutPagesIsSavedAndTakesPagesAgain) {
         ASSERT_EQ(v5r::CopyFile(file.string(), plain.string(), 0, 0), 1);
         EXPECT_EQ(varolis::testing::RunProgram({"qpdf", "--check", plain.string()}), 0);
     }
+}
+
+// The user's own files damaged after they were written: a presentation whose book file is gone
+// has no brochures, a brochure whose file is cut short has no pages, each says why, naming its
+// file, and the places the tree asks for stay inside what is left.
+TEST(TearPageModel, APresentationOrBrochureThatCannotBeReadHasNothingInItAndSaysWhy) {
+    SampleTears tears;
+    ASSERT_TRUE(tears.model_.Save());
+    Kv::Book& a = *tears.model_.Presentation(0);
+    const fs::path bookFile = a.GetFolder() + a.GetFileName();
+    const fs::path brochureFile = tears.model_.Brochure(1, 0)->GetPdfPath();
+    fs::remove(bookFile);
+    fs::resize_file(brochureFile, 300);
+
+    Kv::Archive again(tears.CatalogueFile().string(), false);
+    TearPageModel model(again, v5r::Version(), tears.Folder().string());
+    Kv::Book& gone = *model.Presentation(0);
+    EXPECT_EQ(TearPageModel::BrochureCount(gone), 0);
+    const std::vector<v5r::FileFault> missing = TearPageModel::Faults(gone);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_STREQ(missing[0].what(),
+                 v5r::FileFault::Text(bookFile.string(), v5r::FileFault::Kind::kMissing).c_str());
+    Kv::Book& cut = *model.Presentation(1);
+    ASSERT_EQ(TearPageModel::BrochureCount(cut), 1);
+    EXPECT_TRUE(TearPageModel::PageNames(*TearPageModel::BrochureOf(cut, 0)).empty());
+    const std::vector<v5r::FileFault> damaged = TearPageModel::Faults(cut);
+    ASSERT_EQ(damaged.size(), 1u);
+    const std::string told =
+        v5r::FileFault::Text(brochureFile.string(), v5r::FileFault::Kind::kDamaged);
+    EXPECT_STREQ(damaged[0].what(), told.c_str());
+    EXPECT_EQ(model.Complete({0, 0, -1, -1}).brochure, -1);
+    EXPECT_EQ(model.Complete({0, 1, -1, -1}).page, -1);
+    EXPECT_EQ(Outline(again), "A{}B{b1[]}");
 }
 
 TEST(TearPageModel, TheCatalogueFileIsFoundAndRewrittenWhateverItsCase) {

@@ -38,14 +38,25 @@ std::size_t SectionCountOf(Kv::Book& presentation) {
     }
 }
 
-// The brochure's page names; throws the fault of its file (the page list reads the file).
+// The brochure's page names, read from its file by the page list; throws the file's fault,
+// whatever the list's reader threw. A file that did not open lists nothing, which an empty
+// brochure does too: such a list tells the file's fault.
 std::vector<std::string> ReadPageNames(Kv::SectionPDF& brochure) {
     std::vector<std::string> names;
     Kv::Index* list = brochure.FindIndexByRole(TearPageModel::kPageListRole);
     if (!list) return names;
-    for (Kv::IndexHit hit = list->FirstEntry(); !list->IsAtEnd(); hit = list->NextEntry()) {
-        names.push_back(list->GetHitText(hit));
+    const std::string& path = brochure.GetPdfPath();
+    try {
+        for (Kv::IndexHit hit = list->FirstEntry(); !list->IsAtEnd(); hit = list->NextEntry()) {
+            names.push_back(list->GetHitText(hit));
+        }
+    } catch (const v5r::FileFault&) {
+        throw;
+    } catch (const std::exception&) {
+        throw v5r::FileFault::NotRead(path);
     }
+    if (names.empty() && !path.empty() && !brochure.IsOpened())
+        throw v5r::FileFault::NotOpened(path);
     return names;
 }
 
