@@ -63,6 +63,7 @@ public:
     void InitVarolis();
     // The command line's catalogue request into the profile's "ARGS" group.
     void StoreArgs(const KvCommandLine& commandLine);
+    void TellSettingsFault();
 
     std::string GetProgId() const;
     static std::string ProgIdOf(const kvwin::Preferences_for_windows& preferences);

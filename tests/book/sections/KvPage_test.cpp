@@ -5,18 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/StreamSettings.h"
 #include "tests/book/sections/PageModelText.h"
 #include "tests/testing/InstalledDownloadCache.h"
 #include "tests/testing/NginxServer.h"
+#include "tests/testing/NotAFile.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using varolis::testing::DescribePage;
 using varolis::testing::NginxServer;
 using varolis::testing::PageRuns;
@@ -339,6 +344,56 @@ TEST_F(KvPageFile, MissingFilesThrowNamingTheFile) {
         EXPECT_NE(std::string(e.what()).find(Prefix() + "00/wp0005.kvf"), std::string::npos);
     }
     EXPECT_THROW(page_.Load(7, Prefix(), (dir_ / "none.fnt").string(), "", 5, 0), V5R_EXCEPTION);
+}
+
+// A page file emptied, cut inside a line, larger than any real one, or no file at all (a named
+// pipe a writer holds, a link to a device) is told naming it, and the page is left clear. A
+// page whose lines end with a bare line feed reads as usual.
+TEST_F(KvPageFile, DamagedOrNoPageFilesAreToldNamingTheFile) {
+    const std::string whole = Lines({"1 0 COL", "50 10 (f1:10) C(0) |Abbott 555-0101| T",
+                                     "50 22 (f1:10) C(0) |Baker 555-0102| T"});
+    const std::string path = Prefix() + "00/wp0001.kvf";
+    using Kind = v5r::FileFault::Kind;
+    const struct {
+        const char* damage;
+        std::function<void()> make;
+        Kind kind;
+    } cases[] = {
+        {"emptied", [&] { dir_.Write("pages/00/wp0001.kvf", ""); }, Kind::kDamaged},
+        {"cut inside a line",
+         [&] { dir_.Write("pages/00/wp0001.kvf", whole.substr(0, whole.size() - 12)); },
+         Kind::kDamaged},
+        {"past the ceiling",
+         [&] { varolis::testing::MakeSparseFile(path, KVF::KvPage::kMaxFileBytes + 1); },
+         Kind::kDamaged},
+        {"a link to a device",
+         [&] { varolis::testing::LinkToZeroDevice(path); }, Kind::kUnreadable},
+    };
+    dir_.Write("wp.fnt", kHeader);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        Read({"1 0 COL", "50 10 (f1:10) C(0) |left from before| T"});
+        fs::remove(path);
+        c.make();
+        try {
+            page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), "", 1, 0);
+            ADD_FAILURE() << "no fault told";
+        } catch (const v5r::FileFault& fault) {
+            EXPECT_EQ(fault.GetPath(), path);
+            EXPECT_EQ(fault.GetKind(), c.kind);
+        }
+        EXPECT_TRUE(PageRuns(page_).empty());
+    }
+    fs::remove(path);
+    {
+        const varolis::testing::HeldPipe pipe(path, whole);
+        EXPECT_THROW(page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), "", 1, 0),
+                     v5r::FileFault);
+    }
+    dir_.Write("pages/00/wp0001.kvf", "1 0 COL\n50 10 (f1:10) C(0) |Abbott 555-0101| T\n"
+                                      "50 22 (f1:10) C(0) |Baker 555-0102| T\n");
+    page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), "", 1, 0);
+    EXPECT_EQ(PageRuns(page_).size(), 2u);
 }
 
 TEST_F(KvPageFile, PageRectangleOfPortraitAndLandscapePages) {
