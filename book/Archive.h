@@ -34,7 +34,8 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     // Reads the file; throws v5r::FileFault when it is missing, cannot be read (not a regular
-    // file among them), is larger than kMaxFileBytes or does not read as a catalogue, V5R_EXCEPTION for a book folder or index file outside the catalogue folder.
+    // file among them), is larger than kMaxFileBytes or does not read as a catalogue, V5R_EXCEPTION
+    // for a book folder or index file outside the catalogue folder.
     void LoadArchiveFile();
 
     Book* FirstBook();

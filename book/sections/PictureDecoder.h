@@ -6,9 +6,9 @@
 // decoders never see a book's bytes: a damaged picture is refused here, never handed on.
 //
 // A picture of more than kMaxPixels pixels, or a file of more than kMaxFileBytes, is refused
-// before its pixels are allocated; a JPEG's decoding is given up when its scans would cover
-// more than kMaxDecodeWork blocks, which keeps the worst picture's decode to a moment of the
-// window's thread (bench_images measures it).
+// before its pixels are allocated; a JPEG's decoding is given up past a bound on its work (see
+// kMaxDecodePasses), which keeps the costliest picture's decode to a moment of the window's
+// thread (bench_cover_picture measures it).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +23,11 @@ class PictureDecoder {
 public:
     static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
-    // Blocks of 8x8 samples covered by a JPEG's scans, summed over its scans: sixteen passes
-    // over the three components of the largest frame. A real cover's progressive scans (ten
-    // or so, most over one component) come to a quarter of it at that size.
-    static constexpr std::int64_t kMaxDecodeWork = 16 * 3 * (kMaxPixels / 64);
+    // A JPEG's decoding is given up when its scans would cover more blocks of 8x8 samples,
+    // summed over its scans, than this many passes over the three components of the largest
+    // frame the pixel limit allows. A real picture's progressive scans (ten or so, most over
+    // one component) come to under five.
+    static constexpr std::int64_t kMaxDecodePasses = 16;
 
     // The picture of the bytes; empty when they are no GIF, BMP or JPEG picture, or a damaged,
     // cut or larger one than the limit.

@@ -45,7 +45,6 @@ private:
     int fd_;
 };
 
-
 void WriteAll(int fd, const std::string& bytes, const fs::path& file) {
     std::size_t done = 0;
     while (done < bytes.size()) {

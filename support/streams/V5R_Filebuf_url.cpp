@@ -150,9 +150,9 @@ bool V5R_Filebuf::OpenCachedCopy(int fd, const std::string& name) {
 // complete: every byte read without failure, as many as the size found at open, which the
 // source still reports at the end (a reader may learn another length from its GET, a local
 // file may have grown), and every byte on disk. No more is read than the size found at open,
-// or, for a source of unknown size, than the size ceiling. A URL of unknown size (a chunked reply) is
-// whole when the reader, having reached the end of the reply, reports the length copied. So
-// a download cut short or mixed from two versions can never be found as a cache hit.
+// or, for a source of unknown size, than the size ceiling. A URL of unknown size (a chunked reply)
+// is whole when the reader, having reached the end of the reply, reports the length copied. So a
+// download cut short or mixed from two versions can never be found as a cache hit.
 int V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name,
                                v5r::StreamSource& from) {
     std::string temp;
@@ -164,7 +164,8 @@ int V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name,
     bool ok = true;
     try {
         while (ok && (most < 0 || total < most)) {
-            const std::int64_t wanted = most < 0 ? kBufferSize : std::min<std::int64_t>(kBufferSize, most - total);
+            const std::int64_t wanted =
+                most < 0 ? kBufferSize : std::min<std::int64_t>(kBufferSize, most - total);
             const std::int64_t got = from.Read(chunk.data(), static_cast<std::size_t>(wanted));
             if (got <= 0) break;
             ok = WriteAll(fd, chunk.data(), static_cast<std::size_t>(got));

@@ -56,6 +56,11 @@ bool NextLine(std::streambuf& buf, std::string& line, std::size_t limit, bool& t
     return true;
 }
 
+bool NextLine(std::streambuf& buf, std::string& line, std::size_t limit, bool& tooLong) {
+    bool ended = false;
+    return NextLine(buf, line, limit, tooLong, ended);
+}
+
 // Calls handle(tag, line) for every line of at most KvPage::kMaxLineLength characters. True
 // when the file holds lines and its last one ends with a line feed, as every line of a page
 // file is written; an empty file or one that stops inside a line was emptied or cut.

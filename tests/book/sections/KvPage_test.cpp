@@ -366,8 +366,8 @@ TEST_F(KvPageFile, DamagedOrNoPageFilesAreToldNamingTheFile) {
         {"past the ceiling",
          [&] { varolis::testing::MakeSparseFile(path, KVF::KvPage::kMaxFileBytes + 1); },
          Kind::kDamaged},
-        {"a link to a device",
-         [&] { varolis::testing::LinkToZeroDevice(path); }, Kind::kUnreadable},
+        {"a link to a device", [&] { varolis::testing::LinkToZeroDevice(path); },
+         Kind::kUnreadable},
     };
     dir_.Write("wp.fnt", kHeader);
     for (const auto& c : cases) {
@@ -387,11 +387,11 @@ TEST_F(KvPageFile, DamagedOrNoPageFilesAreToldNamingTheFile) {
     fs::remove(path);
     {
         const varolis::testing::HeldPipe pipe(path, whole);
-        EXPECT_THROW(page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), "", 1, 0),
-                     v5r::FileFault);
+        EXPECT_THROW(page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), "", 1, 0), v5r::FileFault);
     }
-    dir_.Write("pages/00/wp0001.kvf", "1 0 COL\n50 10 (f1:10) C(0) |Abbott 555-0101| T\n"
-                                      "50 22 (f1:10) C(0) |Baker 555-0102| T\n");
+    dir_.Write("pages/00/wp0001.kvf",
+               "1 0 COL\n50 10 (f1:10) C(0) |Abbott 555-0101| T\n"
+               "50 22 (f1:10) C(0) |Baker 555-0102| T\n");
     page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), "", 1, 0);
     EXPECT_EQ(PageRuns(page_).size(), 2u);
 }

@@ -36,12 +36,9 @@ TEST(RegularFile, ReadsOnlyWholeRegularFilesWithinTheCeiling) {
         FileRead read;
         std::size_t size;
     } cases[] = {
-        {"settings.ini", FileRead::kRead, 8},
-        {"at-ceiling", FileRead::kRead, kCeiling},
-        {"past-ceiling", FileRead::kTooLarge, 0},
-        {"missing", FileRead::kMissing, 0},
-        {"folder", FileRead::kUnreadable, 0},
-        {"zero", FileRead::kUnreadable, 0},
+        {"settings.ini", FileRead::kRead, 8},     {"at-ceiling", FileRead::kRead, kCeiling},
+        {"past-ceiling", FileRead::kTooLarge, 0}, {"missing", FileRead::kMissing, 0},
+        {"folder", FileRead::kUnreadable, 0},     {"zero", FileRead::kUnreadable, 0},
         {"pipe", FileRead::kUnreadable, 0},
     };
     for (const auto& c : cases) {

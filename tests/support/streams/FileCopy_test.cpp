@@ -208,9 +208,10 @@ void LogIn(const ScratchDir& dir, const std::string& message) {
 // in a line never reach it.
 TEST(SupportLog, IsPrivateAndHoldsNoPasswords) {
     ScratchDir dir;
-    LogIn(dir, "The book's cover is no picture the program can show: "
-               "http://user:secret@127.0.0.1:8080/yel26/banners/cover.gif and "
-               "https://who@example.test/x");
+    LogIn(dir,
+          "The book's cover is no picture the program can show: "
+          "http://user:secret@127.0.0.1:8080/yel26/banners/cover.gif and "
+          "https://who@example.test/x");
     const std::string log = ScratchDir::Read(dir / "v5rlog.txt");
     EXPECT_NE(log.find(" http://127.0.0.1:8080/yel26/banners/cover.gif and https://example.test/x"),
               std::string::npos)
