@@ -18,10 +18,10 @@ using std::ios_base;
 using varolis::testing::HeldPipe;
 using varolis::testing::ScratchDir;
 
-constexpr ios_base::openmode kReadBinary = ios_base::in | ios_base::binary;
+constexpr ios_base::openmode kReadLocal = ios_base::in | ios_base::binary;
 
 // The files of a cache folder, whole or temporary.
-std::size_t FilesIn(const fs::path& folder) {
+std::size_t CacheFilesIn(const fs::path& folder) {
     std::size_t files = 0;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; it != end; it.increment(error)) ++files;
@@ -51,11 +51,11 @@ TEST_F(LocalSources, APipeADeviceOrAFolderIsNotOpenedForReading) {
             SCOPED_TRACE(std::string(name) + " through cache mode " + std::to_string(mode));
             V5R_Filebuf buf(mode == 0 ? 0 : 1);
             if (mode != 0) buf.SetCacheMgr(&cache_);
-            EXPECT_EQ(buf.open((dir_ / name).string(), kReadBinary), nullptr);
+            EXPECT_EQ(buf.open((dir_ / name).string(), kReadLocal), nullptr);
             EXPECT_FALSE(buf.PastCeiling());
         }
     }
-    EXPECT_EQ(FilesIn(dir_ / "cache"), 0u);
+    EXPECT_EQ(CacheFilesIn(dir_ / "cache"), 0u);
     EXPECT_EQ(pipe_.Drain(), "bytes that a reader would take");
 }
 
@@ -69,15 +69,15 @@ TEST_F(LocalSources, AFilePastTheCeilingIsNeitherOpenedNorCopied) {
         V5R_Filebuf buf(mode == 0 ? 0 : 1);
         if (mode != 0) buf.SetCacheMgr(&cache_);
         buf.SetSizeCeiling(4096);
-        EXPECT_EQ(buf.open(large, kReadBinary), nullptr);
+        EXPECT_EQ(buf.open(large, kReadLocal), nullptr);
         EXPECT_TRUE(buf.PastCeiling());
-        ASSERT_NE(buf.open(fitting, kReadBinary), nullptr);
+        ASSERT_NE(buf.open(fitting, kReadLocal), nullptr);
         EXPECT_FALSE(buf.PastCeiling());
         EXPECT_EQ(buf.GetFileSize(), 4096);
         buf.close();
     }
     // Only the fitting file was copied, once, and is served from there.
-    EXPECT_EQ(FilesIn(dir_ / "cache"), 1u);
+    EXPECT_EQ(CacheFilesIn(dir_ / "cache"), 1u);
 }
 
 TEST_F(LocalSources, ADeviceIsStillWritten) {
