@@ -16,8 +16,9 @@ namespace v5r {
 namespace {
 
 // The log is appended to only when it is the program's own: a regular file with no other name.
-// A named pipe in its place would hold the program in open(), and a hard link (which O_NOFOLLOW
-// does not stop) would put the lines into the file it names.
+// A named pipe in its place would hold the program in write() once its reader stops reading
+// (it is opened without waiting for one), and a hard link (which O_NOFOLLOW does not stop)
+// would put the lines into the file it names.
 bool IsOwnLog(int fd) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
@@ -37,7 +38,7 @@ void Log(std::string_view message) {
     line += "\r\n";
     // A link planted under the log's name is refused, so a line never lands in the file it
     // names. Opened for appending, a line of up to 4 KB goes out in one write, so the lines of
-    // several threads do not interleave. Made readable by its owner only: lines may name the
+    // several threads do not interleave. Created readable by its owner only: lines may name the
     // user's files.
     const int log = platform::shell::OpenWithoutWaiting(
         "v5rlog.txt", O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);

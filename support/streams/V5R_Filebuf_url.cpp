@@ -150,16 +150,18 @@ bool V5R_Filebuf::OpenCachedCopy(int fd, const std::string& name) {
 // complete: every byte read without failure, as many as the size found at open, which the
 // source still reports at the end (a reader may learn another length from its GET, a local
 // file may have grown), and every byte on disk. No more is read than the size found at open,
-// or, for a source of unknown size, than the size ceiling. A URL of unknown size (a chunked reply)
-// is whole when the reader, having reached the end of the reply, reports the length copied. So a
-// download cut short or mixed from two versions can never be found as a cache hit.
+// or, for a source of unknown size, than a byte past the size ceiling: one that passes it is not
+// copied, and PastCeiling tells why. A URL of unknown size (a chunked reply) is whole when the
+// reader, having reached the end of the reply, reports the length copied. So a download cut
+// short or mixed from two versions can never be found as a cache hit.
 int V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name,
                                v5r::StreamSource& from) {
     std::string temp;
     const int fd = v5r::CreateTempFile(cache.Directory().string(), "", temp);
     if (fd < 0) return -1;
     std::vector<char> chunk(kBufferSize);
-    const std::int64_t most = settings_.size >= 0 ? settings_.size : sizeCeiling_;
+    const bool sized = settings_.size >= 0;
+    const std::int64_t most = sized ? settings_.size : sizeCeiling_ >= 0 ? sizeCeiling_ + 1 : -1;
     std::int64_t total = 0;
     bool ok = true;
     try {
@@ -176,8 +178,9 @@ int V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name,
         ::unlink(temp.c_str());
         throw;
     }
-    if (::close(fd) != 0 || from.ReadFailed() || (settings_.size >= 0 && total != settings_.size) ||
-        from.End() != total) {
+    pastCeiling_ = !sized && sizeCeiling_ >= 0 && total > sizeCeiling_;
+    if (::close(fd) != 0 || from.ReadFailed() || (sized && total != settings_.size) ||
+        pastCeiling_ || from.End() != total) {
         ok = false;
     }
     const int copy = ok ? ::open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "support/online/NetworkFailure.h"
 #include "support/streams/StreamSettings.h"
 #include "tests/testing/CatalogueFixture.h"
+#include "tests/testing/ChildRun.h"
 #include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/InstalledDownloadCache.h"
 #include "tests/testing/NotAFile.h"
@@ -43,18 +43,17 @@ std::string LongBookFile() {
 namespace fs = std::filesystem;
 using varolis::testing::HeldPipe;
 
-// The pipes the cases below plant, held until each case ends.
-std::vector<std::unique_ptr<HeldPipe>> pipes;
-
-// The file fault the action throws; nothing when it throws none or something else.
-std::optional<v5r::FileFault> FaultOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const v5r::FileFault& fault) {
-        return fault;
-    } catch (...) {
-    }
-    return std::nullopt;
+// What the action tells, run in a child with a deadline (a read of a pipe or a copy of a device
+// would never end): the file fault's path and reason, else what it did.
+std::string FaultOf(const std::function<void()>& action) {
+    return varolis::testing::RunInChild([&]() -> std::string {
+        try {
+            action();
+        } catch (const v5r::FileFault& fault) {
+            return fault.GetPath() + ": " + v5r::FileFault::Reason(fault.GetKind());
+        }
+        return "no fault told";
+    });
 }
 
 // Records the network failures handed to the application while it lives.
@@ -163,13 +162,17 @@ TEST(HostileInput, ACatalogueOrBookFileThatIsNoFileOrPastItsCeilingIsToldAndNotC
     using Kind = v5r::FileFault::Kind;
     // Planted as the catalogue, the book file or both.
     enum class As { kBoth, kCatalogue, kBookFile };
+    // The pipes a case plants, held until it ends.
+    std::vector<std::unique_ptr<HeldPipe>> pipes;
     const struct {
         const char* what;
         std::function<void(const fs::path&)> make;
         As as;
     } cases[] = {
         {"a named pipe",
-         [](const fs::path& file) { pipes.push_back(std::make_unique<HeldPipe>(file, "text")); },
+         [&pipes](const fs::path& file) {
+             pipes.push_back(std::make_unique<HeldPipe>(file, "text"));
+         },
          As::kBoth},
         {"a link to /dev/zero", varolis::testing::LinkToZeroDevice, As::kBoth},
         {"a catalogue past its ceiling",
@@ -189,20 +192,20 @@ TEST(HostileInput, ACatalogueOrBookFileThatIsNoFileOrPastItsCeilingIsToldAndNotC
             fs::remove(catalogue);
             c.make(catalogue);
             Kv::Archive archive(catalogue.string(), false);
-            const std::optional<v5r::FileFault> fault = FaultOf([&] { archive.GetBookCount(); });
-            ASSERT_TRUE(fault.has_value());
-            EXPECT_EQ(fault->GetPath(), catalogue.string());
-            EXPECT_EQ(fault->GetKind(),
-                      c.as == As::kCatalogue ? Kind::kDamaged : Kind::kUnreadable);
+            EXPECT_EQ(FaultOf([&] { archive.GetBookCount(); }),
+                      catalogue.string() + ": " +
+                          v5r::FileFault::Reason(c.as == As::kCatalogue ? Kind::kDamaged
+                                                                        : Kind::kUnreadable));
         }
         if (c.as != As::kCatalogue) {
             fs::remove(bookFile);
             c.make(bookFile);
             Kv::Book book("T", (dir / "cat/AB05").string(), false);
-            const std::optional<v5r::FileFault> fault = FaultOf([&] { book.GetCompanyCode(); });
-            ASSERT_TRUE(fault.has_value());
-            EXPECT_EQ(fault->GetPath(), bookFile.string());
-            if (c.as == As::kBookFile) EXPECT_EQ(fault->GetKind(), Kind::kDamaged);
+            const std::string told = FaultOf([&] { book.GetCompanyCode(); });
+            EXPECT_EQ(told.rfind(bookFile.string() + ": ", 0), 0u) << told;
+            if (c.as == As::kBookFile) {
+                EXPECT_EQ(told, bookFile.string() + ": " + v5r::FileFault::Reason(Kind::kDamaged));
+            }
         }
         pipes.clear();
     }

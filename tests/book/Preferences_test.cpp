@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "book/Preferences_for_windows.h"
 #include "platform/registry/IniFile.h"
+#include "tests/testing/ChildRun.h"
 #include "tests/testing/NotAFile.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -166,12 +168,17 @@ TEST_F(PreferencesTest, ASettingsFileThatIsNoneIsToldAndReadAsEmpty) {
     }
     fs::remove(Hive());
     varolis::testing::HeldPipe pipe(Hive(), "[kvwin\\DEFAULTS]\nZOOM_LEVEL=3\n");
-    Preferences_for_windows prefs(Program(), Hive());
-    prefs.Load("/d/");
-    EXPECT_EQ(prefs.GetZoomLevel(), 2);
-    const std::optional<v5r::FileFault> fault = prefs.SettingsFault();
-    ASSERT_TRUE(fault.has_value());
-    EXPECT_EQ(fault->GetKind(), v5r::FileFault::Kind::kUnreadable);
+    // In a child with a deadline: a read of the pipe would never end.
+    EXPECT_EQ(varolis::testing::RunInChild([&]() -> std::string {
+                  Preferences_for_windows prefs(Program(), Hive());
+                  prefs.Load("/d/");
+                  const std::optional<v5r::FileFault> fault = prefs.SettingsFault();
+                  return "zoom " + std::to_string(prefs.GetZoomLevel()) + ", " +
+                         (fault ? fault->GetPath() + ": " + v5r::FileFault::Reason(fault->GetKind())
+                                : "nothing told");
+              }),
+              "zoom 2, " + Hive().string() + ": " +
+                  v5r::FileFault::Reason(v5r::FileFault::Kind::kUnreadable));
     Preferences_for_windows usable(Program("[Settings]\nPath=/srv\n"), dir_ / "other.ini");
     usable.Load("/d/");
     EXPECT_FALSE(usable.SettingsFault().has_value());

@@ -114,8 +114,6 @@ bool KvApp::InitInstance(const KvCommandLine& commandLine) {
     return true;
 }
 
-// A settings file that was no settings file was read as empty and is replaced on the next
-// write; the user is told once, over the window.
 void KvApp::TellSettingsFault() {
     const std::optional<v5r::FileFault> fault = preferences_.SettingsFault();
     if (!fault) return;

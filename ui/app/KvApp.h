@@ -63,7 +63,6 @@ public:
     void InitVarolis();
     // The command line's catalogue request into the profile's "ARGS" group.
     void StoreArgs(const KvCommandLine& commandLine);
-    void TellSettingsFault();
 
     std::string GetProgId() const;
     static std::string ProgIdOf(const kvwin::Preferences_for_windows& preferences);
@@ -199,6 +198,9 @@ private:
     void SetUpCaches();
     void InstallNetworkFailureHandler();
     void ShowTell(const std::string& text, wxWindow* parent = nullptr);
+    // A settings file found to be no settings file was read as empty and is replaced on the
+    // next write: told once, over the shown window, after the start.
+    void TellSettingsFault();
     bool ToggleToolMode(ProductionModes::Flag flag, const char* name);
     void ToggleProductionTools();
     void ToggleOverlay(ProductionModes::Flag overlay);

@@ -8,6 +8,7 @@
 
 #include "support/online/V5R_CacheMgr.h"
 #include "support/streams/V5R_Fstream.h"
+#include "tests/testing/ChildRun.h"
 #include "tests/testing/NotAFile.h"
 #include "tests/testing/ScratchDir.h"
 
@@ -44,15 +45,20 @@ protected:
     V5R_CacheMgr_for_Windows cache_;
 };
 
+// Each open runs in a child with a deadline: one that reads the pipe or copies the device
+// would never end.
 TEST_F(LocalSources, APipeADeviceOrAFolderIsNotOpenedForReading) {
     for (const int mode : {0, 1, 2}) {
         cache_.SetMode(mode);
         for (const char* name : {"pipe", "zero", "folder"}) {
             SCOPED_TRACE(std::string(name) + " through cache mode " + std::to_string(mode));
-            V5R_Filebuf buf(mode == 0 ? 0 : 1);
-            if (mode != 0) buf.SetCacheMgr(&cache_);
-            EXPECT_EQ(buf.open((dir_ / name).string(), kReadLocal), nullptr);
-            EXPECT_FALSE(buf.PastCeiling());
+            EXPECT_EQ(varolis::testing::RunInChild([&] {
+                          V5R_Filebuf buf(mode == 0 ? 0 : 1);
+                          if (mode != 0) buf.SetCacheMgr(&cache_);
+                          if (buf.open((dir_ / name).string(), kReadLocal)) return "opened";
+                          return buf.PastCeiling() ? "refused past the ceiling" : "refused";
+                      }),
+                      "refused");
         }
     }
     EXPECT_EQ(CacheFilesIn(dir_ / "cache"), 0u);
