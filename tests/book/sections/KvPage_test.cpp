@@ -357,7 +357,7 @@ TEST_F(KvPageFile, DamagedOrNoPageFilesAreToldNamingTheFile) {
                                      "50 22 (f1:10) C(0) |Baker 555-0102| T"});
     const std::string path = Prefix() + "00/wp0001.kvf";
     const auto told = [&path](v5r::FileFault::Kind kind) {
-        return path + ": " + v5r::FileFault::Reason(kind) + ", the page clear";
+        return path + " | " + v5r::FileFault::Reason(kind) + " | the page clear";
     };
     using Kind = v5r::FileFault::Kind;
     std::unique_ptr<varolis::testing::HeldPipe> pipe;
@@ -399,8 +399,8 @@ TEST_F(KvPageFile, DamagedOrNoPageFilesAreToldNamingTheFile) {
                           for (const std::string& run : PageRuns(page_)) runs += " " + run;
                           return runs;
                       } catch (const v5r::FileFault& fault) {
-                          return fault.GetPath() + ": " + v5r::FileFault::Reason(fault.GetKind()) +
-                                 (PageRuns(page_).empty() ? ", the page clear" : ", the page kept");
+                          return fault.GetPath() + " | " + v5r::FileFault::Reason(fault.GetKind()) +
+                                 (PageRuns(page_).empty() ? " | the page clear" : " | the page kept");
                       }
                   }),
                   c.told);

@@ -75,7 +75,7 @@ TEST_F(LocalSources, AFilePastTheCeilingIsNeitherOpenedNorCopied) {
         V5R_Filebuf buf(mode == 0 ? 0 : 1);
         if (mode != 0) buf.SetCacheMgr(&cache_);
         buf.SetSizeCeiling(4096);
-        EXPECT_EQ(buf.open(large, kReadLocal), nullptr);
+        EXPECT_FALSE(buf.open(large, kReadLocal));
         EXPECT_TRUE(buf.PastCeiling());
         ASSERT_NE(buf.open(fitting, kReadLocal), nullptr);
         EXPECT_FALSE(buf.PastCeiling());
