@@ -25,9 +25,10 @@ public:
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
     // A JPEG's decoding is given up when its scans would cover more blocks of 8x8 samples,
     // summed over its scans, than this many passes over the three components of the largest
-    // frame the pixel limit allows. A real picture's progressive scans (ten or so, most over
-    // one component) come to under five.
-    static constexpr std::int64_t kMaxDecodePasses = 16;
+    // frame the pixel limit allows. cjpeg's progression (ten scans, most over one component)
+    // of a picture at the pixel limit comes to 4.7 passes with full-size chroma, 2.3 with the
+    // usual halved chroma; bench_cover_picture times the costliest pictures given up.
+    static constexpr std::int64_t kMaxDecodePasses = 6;
 
     // The picture of the bytes; empty when they are no GIF, BMP or JPEG picture, or a damaged,
     // cut or larger one than the limit.

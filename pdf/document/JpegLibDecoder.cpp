@@ -19,17 +19,24 @@ struct Limits {
 
 // libjpeg's progress monitor, which it calls before each row of input it decodes: each scan
 // is charged the blocks it covers when it starts, and the decode stops before the scan that
-// passes the bound. libjpeg hands back the address of `manager`, the first member.
+// passes the bound. With stopAtDamage it also stops before decoding on once libjpeg warned of
+// damage (a picture is refused for it at the end anyway): a scan repeated hundreds of times,
+// which libjpeg warns of as a bogus progression, then costs no more than the scans before it.
+// libjpeg hands back the address of `manager`, the first member.
 struct ScanWork {
     jpeg_progress_mgr manager{};
     std::int64_t bound = 0;
     std::int64_t charged = 0;
     int scan = 0;
+    bool stopAtDamage = false;
 
     static void Charge(j_common_ptr common) {
         auto* info = reinterpret_cast<j_decompress_ptr>(common);
         auto* work = reinterpret_cast<ScanWork*>(info->progress);
         if (info->input_scan_number > kMostScans) common->err->error_exit(common);
+        if (work->stopAtDamage && reinterpret_cast<JpegJumpingErrors*>(common->err)->damaged) {
+            common->err->error_exit(common);
+        }
         if (info->input_scan_number == work->scan) return;
         work->scan = info->input_scan_number;
         for (int i = 0; i < info->comps_in_scan; ++i) {
@@ -73,6 +80,7 @@ bool DecodeWholeFrame(const std::uint8_t* data, std::size_t length, const Limits
     ScanWork work;
     work.manager.progress_monitor = ScanWork::Charge;
     work.bound = limits.blockScans;
+    work.stopAtDamage = picture;
     info.err = errors.Install();
     if (setjmp(errors.back)) {
         jpeg_destroy_decompress(&info);

@@ -272,10 +272,11 @@ std::string SingleCoefficientScans() {
 
 }  // namespace
 
-// A JPEG's decoding stops at a bound on its work, sixteen passes over the three components of
-// the largest frame the pixel limit allows: a grey frame at the limit decodes in cjpeg's own
-// progression and is given up in 64 scans, which decodes under a limit that allows more.
-// The limit is checked on the frame's pixels from its header, whatever its components.
+// A JPEG's decoding stops at a bound on its work, kMaxDecodePasses passes over the three
+// components of the largest frame the pixel limit allows: a grey frame at the limit decodes in
+// cjpeg's own progression and is given up in 64 scans, which decode under a limit whose bound
+// takes them. The limit is checked on the frame's pixels from its header, whatever its
+// components.
 TEST_F(PictureDecoder, GivesUpAJpegPastItsWorkOrPixelLimit) {
     VAROLIS_REQUIRE_PROGRAMS("cjpeg");
     constexpr int kSide = 256;
@@ -286,9 +287,11 @@ TEST_F(PictureDecoder, GivesUpAJpegPastItsWorkOrPixelLimit) {
         return Kv::PictureDecoder::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                           bytes.size(), maxPixels);
     };
+    static_assert(3 * Kv::PictureDecoder::kMaxDecodePasses < 64);
+    const std::int64_t roomy = kPixels * 64 / (3 * Kv::PictureDecoder::kMaxDecodePasses) + kPixels;
     EXPECT_TRUE(decode(usual, kPixels).has_value());
     EXPECT_FALSE(decode(costly, kPixels).has_value());
-    const std::optional<Kv::Picture> allowed = decode(costly, 2 * kPixels);
+    const std::optional<Kv::Picture> allowed = decode(costly, roomy);
     ASSERT_TRUE(allowed.has_value());
     EXPECT_EQ(allowed->rgba, decode(usual, kPixels)->rgba);
     EXPECT_FALSE(decode(usual, kPixels - 1).has_value());
