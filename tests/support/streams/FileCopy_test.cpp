@@ -95,6 +95,16 @@ TEST(FileCopy, AFailedCopyOntoADeviceLeavesTheDevice) {
     EXPECT_TRUE(fs::exists("/dev/full"));
 }
 
+// A copy with a size ceiling is made of a source up to it; a larger one is not copied at all.
+TEST(FileCopy, ASourcePastTheSizeCeilingIsNotCopied) {
+    ScratchDir dir;
+    const std::string source = dir.Write("source.bin", std::string(5000, 's')).string();
+    EXPECT_EQ(v5r::CopyFile(source, (dir / "fits").string(), 0, 0, 5000), 1);
+    EXPECT_EQ(ScratchDir::Read(dir / "fits"), std::string(5000, 's'));
+    EXPECT_EQ(v5r::CopyFile(source, (dir / "past").string(), 0, 0, 4999), 0);
+    EXPECT_FALSE(fs::exists(dir / "past"));
+}
+
 TEST(FileCopy, CharwiseCopyEnciphersTheTarget) {
     ScratchDir dir;
     const std::string source = dir.Write("a.txt", "line one\r\nline two\r\n").string();
