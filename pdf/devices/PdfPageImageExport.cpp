@@ -1,6 +1,7 @@
 #include "pdf/devices/PdfPageImageExport.h"
 
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -163,6 +164,25 @@ void PdfPageImageExport::SavePageJpeg(const PdfPagePicture& picture, const std::
     const std::unique_ptr<WorkFile> file = MakeWorkFile(path, kJpegFailure);
     if (picture.failure) std::rethrow_exception(picture.failure);
     if (!file->Replace(picture.bytes)) throw V5R_EXCEPTION(kJpegFailure);
+}
+
+PdfPagePixels PdfPageImageExport::RenderPage(PdfDocument& document, double zoom, std::int32_t index,
+                                             v5r::Rect region) {
+    const char* const failure = "PdfDocument::RenderPage()";
+    CheckZoom(zoom, failure);
+    PdfPageUse page(document, index);
+    const Frame frame = FrameOf(*page.get(), zoom, region, failure);
+    PdfPagePixels pixels;
+    Render(page.get(), zoom, frame, failure, [&](PdfImage& image) {
+        const std::uint8_t* rgb = image.GetRGB();
+        if (!rgb || image.GetRGBWidth() <= 0 || image.GetRGBHeight() <= 0) return false;
+        pixels.width = image.GetRGBWidth();
+        pixels.height = image.GetRGBHeight();
+        pixels.rgb.assign(rgb, rgb + static_cast<std::size_t>(pixels.width) *
+                                         static_cast<std::size_t>(pixels.height) * 3);
+        return true;
+    });
+    return pixels;
 }
 
 void PdfPageImageExport::ExportPageGif(PdfDocument& document, const std::string& path, double zoom,
