@@ -1,9 +1,9 @@
 // The page control under the mouse and keys, as a person uses it: a click puts the caret on the
-// word under it, the highlighter drag stores a highlight note in the book's notes file, up to
-// where the button came up, each kind of link does what it should, a file link that leaves the
-// book folder is refused, the link tip follows the mouse while the production tools are on, and
-// the arrows move the caret. Every check after the mouse or a key waits for what it checks, with
-// a deadline.
+// word under it, the highlighter drag stores a highlight note in the book's notes file with the
+// text it tints, up to where the button came up, each kind of link does what it should, a file
+// link that leaves the book folder is refused, the link tip follows the mouse while the
+// production tools are on, and the arrows move the caret. Every check after the mouse or a key
+// waits for what it checks, with a deadline.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
@@ -205,6 +205,37 @@ TEST_F(PdfCtrlMouse, TheHighlighterStoresAHighlightNoteInTheBooksNotesFile) {
     const wxColour tinted = varolis::testing::PixelAt(picture, bill.x, bill.y - 6);
     EXPECT_GT(tinted.Red(), 200);
     EXPECT_LT(tinted.Blue(), 200) << "the stored highlight stays on screen in yellow";
+}
+
+// A drag begun inside a line's first letter tints that letter, and the note keeps it: the
+// notes file, and the export that writes its text, hold the line from its first letter.
+TEST_F(PdfCtrlMouse, AHighlightBegunInsideTheFirstLetterKeepsThatLetter) {
+    HighlightIntoNotes();
+    const Word& first = Find(words, "Abbott");
+    const Word& last = Find(words, "555-0101");
+    // Right of the middle of the "A" (Helvetica's is 0.667 of the 14 point size wide).
+    const double inside = first.xMin + 0.7 * 0.667 * 14;
+    arriving.MoveTo(OnLine(first, inside));
+    arriving.Down();
+    arriving.MoveTo(OnLine(first, (first.xMax + last.xMin) / 2));
+    arriving.MoveTo(OnLine(last, last.xMax - 1));
+    arriving.Up();
+    const std::shared_ptr<Kv::StickyNote> note = StoredNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetTitle(), "Abbott Anna 12 Main Street 555-0101");
+    EXPECT_EQ(note->GetTextForExport(), "Abbott Anna 12 Main Street 555-0101");
+    // The paper of the letter's right half shows the highlight's yellow.
+    const wxImage picture = page_testing::Grab(control());
+    const wxPoint left = control().ScreenToClient(Screen(inside, first.yMin));
+    const wxPoint right = control().ScreenToClient(Screen(first.xMin + 0.667 * 14, first.yMax));
+    int yellow = 0;
+    for (int y = left.y; y < right.y; ++y) {
+        for (int x = left.x + 1; x < right.x; ++x) {
+            const wxColour pixel = varolis::testing::PixelAt(picture, x, y);
+            yellow += pixel.Red() > 200 && pixel.Green() > 200 && pixel.Blue() < 150;
+        }
+    }
+    EXPECT_GT(yellow, 0) << varolis::testing::SaveForInspection(picture, "first_letter_highlight");
 }
 
 // A fast drag: the pointer runs over the words and the button comes up on the last one while
