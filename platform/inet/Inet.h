@@ -73,6 +73,11 @@ std::string WithoutCredentials(std::string_view url);
 // removed: for a message or a log line that may quote addresses.
 std::string AddressesWithoutCredentials(std::string_view text);
 
+// The URL a request for url asks for, as libcurl reads it and writes it back: scheme and the
+// rest as read, dot segments worked out, a user name and password kept. The url as it is when
+// libcurl cannot read it.
+std::string AsRequested(const std::string& url);
+
 struct Credentials {
     std::string user;
     std::string password;
