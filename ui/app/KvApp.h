@@ -198,6 +198,9 @@ private:
     void SetUpCaches();
     void InstallNetworkFailureHandler();
     void ShowTell(const std::string& text, wxWindow* parent = nullptr);
+    // A settings file found to be no settings file was read as empty and is replaced on the
+    // next write: told once, over the shown window, after the start.
+    void TellSettingsFault();
     bool ToggleToolMode(ProductionModes::Flag flag, const char* name);
     void ToggleProductionTools();
     void ToggleOverlay(ProductionModes::Flag overlay);
