@@ -1,9 +1,14 @@
 #include "book/sections/LocalImageFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "book/sections/PictureDecoder.h"
+#include "platform/shell/RegularFile.h"
 #include "support/core/FileFault.h"
 #include "support/core/Paths.h"
 #include "support/core/V5R_Exception.h"
@@ -23,17 +28,23 @@ std::string LocalImageFiles::CopySource(const std::string& source, const std::st
     localCopy_ = MakeTempFile(extension);
     const std::string& target = localCopy_->GetName();
     const std::string from = v5r::IsUrl(source) ? source : v5r::ResolvePathNoCase(source);
-    if (v5r::CopyFile(from, target, 0, reportProgress ? 1 : 0)) return target;
-    // The copy failed for the picture unless the picture reads: then the copy could not be
-    // written.
+    if (v5r::CopyFile(from, target, 0, reportProgress ? 1 : 0, PictureDecoder::kMaxFileBytes))
+        return target;
+    // The copy failed for the picture unless the picture reads: then it is larger than any
+    // picture the program shows, or the copy could not be written.
     if (v5r::IsUrl(from) || !OpensAsFile(from)) throw v5r::FileFault::NotOpened(from);
+    std::error_code error;
+    if (std::filesystem::file_size(from, error) > PictureDecoder::kMaxFileBytes && !error)
+        throw v5r::FileFault(from, v5r::FileFault::Kind::kDamaged);
     throw V5R_EXCEPTION("Kv::LocalImageFiles::CopySource(). Could not write: " + target);
 }
 
 bool LocalImageFiles::OpensAsFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    return std::ifstream(path, std::ios::binary).is_open();
+    const int fd = platform::shell::OpenWithoutWaiting(path, O_RDONLY);
+    if (fd < 0) return false;
+    const bool regular = platform::shell::IsRegularFile(fd);
+    ::close(fd);
+    return regular;
 }
 
 std::string LocalImageFiles::WritePage(const std::string& html) {

@@ -17,8 +17,8 @@ public:
 
     // Replaces the local copy with a new copy of source, with the extension; answers its path.
     // Throws v5r::FileFault naming the source when it is missing or cannot be read (a folder
-    // in its place, an address that does not answer), and V5R_EXCEPTION when the copy cannot
-    // be written.
+    // or a named pipe in its place, an address that does not answer) or is larger than any
+    // picture (damaged), and V5R_EXCEPTION when the copy cannot be written.
     std::string CopySource(const std::string& source, const std::string& extension,
                            bool reportProgress);
     // Writes the page's text, replacing what it held; answers the page's path.
@@ -26,7 +26,7 @@ public:
 
 private:
     static std::shared_ptr<v5r::TempFile> MakeTempFile(const std::string& extension);
-    // A regular file that opens for reading.
+    // A regular file that opens for reading, opened without waiting on a named pipe.
     static bool OpensAsFile(const std::string& path);
 
     std::shared_ptr<v5r::TempFile> htmlPage_;

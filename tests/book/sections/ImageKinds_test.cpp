@@ -18,9 +18,11 @@
 #include "book/sections/ImageBMP.h"
 #include "book/sections/ImageGIF.h"
 #include "book/sections/ImagePDF.h"
+#include "book/sections/PictureDecoder.h"
 #include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/Factory.h"
+#include "tests/testing/NotAFile.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
@@ -376,15 +378,20 @@ TEST_F(ImageKinds, DisplayFilesAreLocalCopiesShownByHtmlPages) {
 }
 
 // A picture that cannot be copied for its page is the picture's fault, named whole with what
-// is wrong with it: missing when nothing is there, cannot be read when a folder stands there.
+// is wrong with it: missing when nothing is there, cannot be read when a folder or a named pipe
+// stands there, damaged when it is larger than any picture (and then not copied at all).
 TEST_F(ImageKinds, APictureThatCannotBeCopiedIsToldAsItsFilesFault) {
     std::filesystem::create_directory(dir_ / "folder.gif");
+    const varolis::testing::HeldPipe pipe(dir_ / "pipe.gif", "GIF89a");
+    varolis::testing::MakeSparseFile(dir_ / "huge.gif", Kv::PictureDecoder::kMaxFileBytes + 1);
     const struct {
         const char* name;
         v5r::FileFault::Kind kind;
     } cases[] = {
         {"gone.gif", v5r::FileFault::Kind::kMissing},
         {"folder.gif", v5r::FileFault::Kind::kUnreadable},
+        {"pipe.gif", v5r::FileFault::Kind::kUnreadable},
+        {"huge.gif", v5r::FileFault::Kind::kDamaged},
     };
     for (const auto& c : cases) {
         const std::string path = (dir_ / c.name).string();
