@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,18 @@ int ProcessThreads() {
         if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
     }
     return 0;
+}
+
+// The threads of this process once those above `expected` are gone, within a deadline: a joined
+// thread has ended, but the system may list it a moment longer while it lets it go.
+int ProcessThreadsSettlingTo(int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int threads = ProcessThreads();
+    while (threads > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        threads = ProcessThreads();
+    }
+    return threads;
 }
 
 // The most threads the process had while work ran, counted by a thread of its own.
@@ -360,7 +373,7 @@ TEST_F(SectionJpegExportTest, ACancelFromAnotherThreadKeepsTheFinishedPictures) 
     EXPECT_FALSE(progress->IsRunning());
     // The pages were drawn on threads (the watcher and at least two more), all ended now.
     EXPECT_GE(most, before + 3);
-    EXPECT_EQ(ProcessThreads(), before);
+    EXPECT_EQ(ProcessThreadsSettlingTo(before), before);
     // The export stopped between pictures: the files there are the first pictures of the list,
     // each whole, and no work file is left.
     const std::set<std::string> files = OutFiles();
@@ -485,7 +498,7 @@ TEST_F(SectionJpegExportTest, ThreadsWriteTheBytesAndNamesOfTheCallersThreadAlon
                 const OneProcessor one;
                 EXPECT_LE(MostThreadsDuring(work), before + 1) << name;
             }
-            EXPECT_EQ(ProcessThreads(), before) << name;
+            EXPECT_EQ(ProcessThreadsSettlingTo(before), before) << name;
             EXPECT_EQ(allWritten, c.allWritten) << name;
             EXPECT_EQ(progress->GetStatusText(), std::to_string(c.pages.size()) + " of " +
                                                      std::to_string(c.pages.size()) + " Pages")
