@@ -162,6 +162,12 @@ bool SectionPDF::HoldsAsRead(const Document& document) const {
     return opened_ && document_.get() == &document && !FileChanged();
 }
 
+v5r::FileFault SectionPDF::FaultOfRead(const PdfDocument& document) const {
+    const bool asRead = opened_ && pdf_.get() == &document && !FileChanged();
+    if (!asRead) return {pdfPath_, v5r::FileFault::Kind::kChanged};
+    return FaultOfFile(true);
+}
+
 bool SectionPDF::Open(bool classicRead) {
     if (opened_ && holds_ == 0 && FileChanged()) Unload();
     if (opened_) return true;

@@ -201,6 +201,10 @@ public:
     // is now (edits not yet saved keep it so); false once the file was changed, cut or replaced
     // since, or the section let it go.
     bool HoldsAsRead(const Document& document) const;
+    // The fault of a failed read of a document the section handed out (to an index, say):
+    // changed while it was open unless the section holds it as read, else missing, unreadable or
+    // damaged as the file is now.
+    v5r::FileFault FaultOfRead(const PdfDocument& document) const;
 
 private:
     // A local file as it was when the document read it: size and modification time.

@@ -191,8 +191,8 @@ void KvView::OnPageGoToR(RegisteredMessageEvent& event) {
     std::string path;
     try {
         if (!link.GetFileSpec().GetPath_Win(path)) return;
-    } catch (const V5R_EXCEPTION& error) {
-        Tell(error.what());
+    } catch (const V5R_EXCEPTION&) {
+        TellUnreadablePage(std::current_exception());
         return;
     }
     bool found = false;
@@ -246,8 +246,8 @@ void KvView::OnPageLaunch(RegisteredMessageEvent& event) {
     std::string path;
     try {
         if (!const_cast<PdfLink&>(*event.link).GetFileSpec().GetPath_Win(path)) return;
-    } catch (const V5R_EXCEPTION& error) {
-        Tell(error.what());
+    } catch (const V5R_EXCEPTION&) {
+        TellUnreadablePage(std::current_exception());
         return;
     }
     if (platform::shell::IsOutsideLink(path)) {
