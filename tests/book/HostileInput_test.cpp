@@ -9,6 +9,7 @@
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/StickyNoteList.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/StreamSettings.h"
 #include "support/online/NetworkFailure.h"
@@ -122,8 +123,11 @@ TEST(HostileInput, AnEndlessLineFailsEveryTextReaderWithAMessage) {
     const std::string expected = "ReadRecordLine(). A line longer than 1048576 bytes";
     Kv::Archive archive((dir / "cat/_bksinst.kva").string(), true);
     EXPECT_EQ(varolis::testing::ThrownText([&] { archive.GetBookCount(); }), expected);
+    // A book file is read at the boundary that tells its own fault.
     Kv::Book book("T", (dir / "cat/AB05").string(), true);
-    EXPECT_EQ(varolis::testing::ThrownText([&] { book.GetCompanyCode(); }), expected);
+    EXPECT_EQ(varolis::testing::ThrownText([&] { book.GetCompanyCode(); }),
+              v5r::FileFault::Text((dir / "cat/AB05/AB05.kvb").string(),
+                                   v5r::FileFault::Kind::kDamaged));
     Kv::StickyNoteList notes((dir / "notes").string(), "AB", 5);
     EXPECT_EQ(varolis::testing::ThrownText([&] { notes.Load(); }), expected);
 }
