@@ -179,8 +179,6 @@ bool SectionPDF::Open(bool classicRead) {
     const bool initialized = v5r::ReadFile([&] { return pdf->Init(path, classicRead, kPageRingSize); },
                                            [this] { return FaultOfFile(true); });
     if (!initialized) throw FaultOfFile(false);
-    // An empty file holds no PDF, though the reader takes it for a new document to be written.
-    if (pdf->IsNewFile()) throw FaultOfFile(true);
     pdf->SetPageParity(IsFacingModeFlipped() ? ',' : '+');
     // The document's reads fail with the fault of the file as this open found it, whoever holds
     // the document by then.

@@ -136,11 +136,17 @@ bool KvView::GoToRequestedHeading() {
 }
 
 // The section's document, opened; a PDF section's file that cannot be opened throws its
-// v5r::FileFault (see Kv::SectionPDF::Open), and one without a path is missing.
+// v5r::FileFault (see Kv::SectionPDF::Open), and one without a path is missing. An empty file
+// holds no PDF to show, though the reader takes it for a new document to be written (a
+// brochure left without pages is saved so).
 std::shared_ptr<Kv::Document> KvView::OpenSectionDocument(Kv::Section& section) {
     std::shared_ptr<Kv::Document> document = section.GetDocument(false);
     auto* pdf = dynamic_cast<Kv::SectionPDF*>(&section);
-    if (pdf && !document) throw v5r::FileFault::NotOpened(pdf->GetPdfPath());
+    if (!pdf) return document;
+    if (!document) throw v5r::FileFault::NotOpened(pdf->GetPdfPath());
+    const std::shared_ptr<PdfDocument> file = pdf->GetPdfDocument(false);
+    if (file && file->IsNewFile() && document->GetPageCount() <= 0)
+        throw v5r::FileFault(pdf->GetPdfPath(), v5r::FileFault::Kind::kDamaged);
     return document;
 }
 

@@ -123,7 +123,7 @@ TEST_F(SectionPdfTest, AMissingFileIsReportedAndOpensNothing) {
 
 TEST_F(SectionPdfTest, ADamagedFileThrowsAndIsTriedAgainOnTheNextAccess) {
     const std::string bad = (dir_ / "B105" / "bad.pdf").string();
-    for (const std::string& bytes : {std::string("this is no PDF file"), std::string()}) {
+    for (const std::string& bytes : {std::string("this is no PDF file"), std::string("%PDF-1.4")}) {
         dir_.Write("B105/bad.pdf", bytes);
         auto section = Section("bad.pdf");
         EXPECT_EQ(ThrownText([&] { section->GetDocument(false); }),
