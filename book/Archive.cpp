@@ -192,10 +192,13 @@ void Archive::ReadShortcut(std::istream& in) {
 
 // A catalogue read from a server may only lead to catalogues of that server and scheme: its
 // data must not make the program open local files or other hosts. A catalogue named elsewhere
-// is noted and left out, so that the catalogue itself still opens.
+// is noted, by the address the program would have asked, and left out, so that the catalogue
+// itself still opens.
 std::shared_ptr<Archive> Archive::LinkedCatalogue(const std::string& path) {
-    if (v5r::IsUrl(path_) && UrlOrigin(path) != UrlOrigin(path_)) {
-        refusedCatalogues_.push_back(path);
+    if (!v5r::IsUrl(path_)) return std::make_shared<Archive>(path, false);
+    const std::string origin = UrlOrigin(path);
+    if (origin.empty() || origin != UrlOrigin(path_)) {
+        refusedCatalogues_.push_back(RequestedUrl(path));
         return nullptr;
     }
     return std::make_shared<Archive>(path, false);

@@ -63,8 +63,9 @@ public:
     std::shared_ptr<Archive> GetParentArchive();
     std::shared_ptr<Archive> GetHistoricalArchive();
     // The parent and historical catalogues the file names that a catalogue read from a server
-    // may not lead to (a local file, another server, port or scheme), as the file names them:
-    // they are left out and the catalogue opens without them.
+    // may not lead to (a local file, another server, port or scheme), each a URL as the program
+    // would have asked for it (RequestedUrl, user name and password kept), another path as the
+    // file names it: they are left out and the catalogue opens without them.
     const std::vector<std::string>& GetRefusedCatalogues();
     bool HasShortcut();
     std::string GetShortcutName();

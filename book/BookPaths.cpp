@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "support/core/Ascii.h"
+#include "platform/inet/Inet.h"
 #include "support/core/Paths.h"
 #include "support/core/StringUtils.h"
 
@@ -74,13 +74,14 @@ std::string UrlOrigin(const std::string& url) {
     if (!v5r::IsUrl(url)) return {};
     std::string text = url;
     v5r::NormalizeUrl(text);
-    const std::size_t colon = text.find(':');
-    std::size_t host = colon + 1;
-    while (host < text.size() && text[host] == '/') ++host;
-    const std::size_t end = text.find_first_of("/?#", host);
-    std::string origin = text.substr(0, colon) + "://" + text.substr(host, end - host);
-    v5r::ToAsciiLower(origin);
-    return origin;
+    return platform::inet::OriginOf(text);
+}
+
+std::string RequestedUrl(const std::string& url) {
+    if (!v5r::IsUrl(url)) return url;
+    std::string text = url;
+    v5r::NormalizeUrl(text);
+    return platform::inet::AsRequested(text);
 }
 
 bool ResolveInsideFolder(const std::string& base, const std::string& relative, std::string& out) {

@@ -23,7 +23,15 @@ bool ResolveInsideFolder(const std::string& base, const std::string& relative, s
 // last ':'; npos when there is none.
 std::size_t LastSeparatorOf(const std::string& path);
 
-// "scheme://authority" of an http or https URL, in lower case; empty for anything else.
+// "scheme://host:port" of an http or https URL as a request for it goes out (v5r::NormalizeUrl,
+// then libcurl's reading): the host in lower case, the scheme's own port when none is
+// written, no user name or password. Empty for anything else and for a URL that cannot be
+// asked for.
 std::string UrlOrigin(const std::string& url);
+
+// The address the program asks for when it opens an http or https URL: the URL as the
+// streams hand it on (v5r::NormalizeUrl) as libcurl reads it (platform::inet::AsRequested),
+// with any user name and password. Anything else as it is written.
+std::string RequestedUrl(const std::string& url);
 
 }  // namespace Kv

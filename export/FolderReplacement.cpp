@@ -19,50 +19,51 @@ namespace fs = std::filesystem;
 using platform::shell::MountBoundary;
 using platform::shell::SiblingTemporary;
 
-namespace {
-
-fs::path Resolved(const fs::path& target, std::error_code& error) {
-    fs::path path = fs::weakly_canonical(fs::absolute(target, error), error);
-    if (!path.has_filename()) path = path.parent_path();
-    return path;
-}
-
-}  // namespace
-
 FolderReplacement::FolderReplacement(const fs::path& target, Start start, std::string failure,
-                                     Turn turn)
-    : target_(target), failure_(std::move(failure)) {
-    std::error_code error;
-    target_ = Resolved(target, error);
+                                     const std::vector<fs::path>& written)
+    : target_(ExportLock::Key(target)), failure_(std::move(failure)) {
     // The root folder has no folder beside it to build in.
-    if (error || !target_.has_filename()) Fail();
-    fs::create_directories(target_.parent_path(), error);
-    // Two runs that write into one folder (two editions beside each other, an edition in an
-    // export root) take turns, so the second copies what the first put in place rather than
-    // swapping it away.
-    if (turn == Turn::kParent) turn_ = std::make_unique<ExportLock>(target_.parent_path(), failure_);
-    const bool exists = fs::exists(target_, error);
-    if (exists && !fs::is_directory(target_, error)) Fail();
-    if (exists) Inspect();
+    if (!target_.has_filename()) Fail();
+    std::error_code error;
+    if (fs::exists(target_, error) && !fs::is_directory(target_, error)) Fail();
+    // Runs that write into one folder or replace it take turns: an edition in an export root
+    // waits for the section text written there, and the section text for the edition, so
+    // neither swaps the other's files away. Two editions beside each other take the turn of
+    // the folder that holds both.
+    std::vector<fs::path> folders = written;
+    folders.push_back(target_.parent_path());
+    folders.push_back(target_);
+    turns_ = ExportLock::InOrder(folders, failure_);
     try {
-        work_ = std::make_unique<SiblingTemporary>(target_, SiblingTemporary::Kind::kFolder);
-    } catch (const std::system_error&) {
-        Fail();
-    }
-    try {
+        if (!fs::is_directory(target_, error)) Fail();
+        Inspect();
+        try {
+            work_ = std::make_unique<SiblingTemporary>(target_, SiblingTemporary::Kind::kFolder);
+        } catch (const std::system_error&) {
+            Fail();
+        }
         TakeMode(work_->path());
-        if (start == Start::kCopy && exists && !CopyTree(target_, work_->path())) Fail();
+        if (start == Start::kCopy && !CopyTree(target_, work_->path())) Fail();
+        KeepLockFile(work_->path());
     } catch (...) {
         // A constructor that throws runs no destructor.
-        MountBoundary::RemoveTree(work_->path());
+        Abandon();
         throw;
     }
-    if (exists) KeepLockFile(work_->path());
 }
 
-FolderReplacement::~FolderReplacement() {
+FolderReplacement::~FolderReplacement() { Abandon(); }
+
+void FolderReplacement::Abandon() {
     if (trial_) MountBoundary::RemoveTree(trial_->path());
+    trial_.reset();
     if (work_) MountBoundary::RemoveTree(work_->path());
+    work_.reset();
+    const auto turn = turns_.find(target_);
+    if (committed_ || turn == turns_.end() || !turn->second->MadeFolder()) return;
+    // Its lock file goes with its turn; the folder's own turn is held meanwhile.
+    turns_.erase(turn);
+    ::rmdir(target_.c_str());
 }
 
 void FolderReplacement::Inspect() {
@@ -81,9 +82,8 @@ void FolderReplacement::Inspect() {
 }
 
 void FolderReplacement::KeepLockFile(const fs::path& folder) const {
+    if (!turns_.at(target_)->InFolder()) return;
     const fs::path lock = target_ / ExportLock::kFileName;
-    struct stat status {};
-    if (::lstat(lock.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
     ::link(lock.c_str(), (folder / ExportLock::kFileName).c_str());
 }
 
@@ -166,10 +166,12 @@ void FolderReplacement::Commit() {
     std::error_code error;
     if (!fs::exists(target_, error)) {
         if (::rename(work.c_str(), target_.c_str()) != 0) Fail();
+        committed_ = true;
         v5r::SyncFolderOf(target_.string());
         return;
     }
     if (!mounts_ && Exchange()) {
+        committed_ = true;
         // The work folder's name now holds the old folder, which goes.
         v5r::SyncFolderOf(target_.string());
         MountBoundary::RemoveTree(work);
@@ -177,5 +179,6 @@ void FolderReplacement::Commit() {
     }
     const std::string failure = FileByFileReplacement(work, target_).Run();
     if (!failure.empty()) Fail(failure);
+    committed_ = true;
     MountBoundary::RemoveTree(work);
 }

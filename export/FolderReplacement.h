@@ -14,8 +14,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-class ExportLock;
+#include "export/ExportLock.h"
 
 namespace platform::shell {
 class SiblingTemporary;
@@ -28,19 +29,16 @@ public:
         // The work folder starts as a copy of the target, for a writer that replaces part of it.
         kCopy,
     };
-    enum class Turn {
-        // The replacement waits for the turn of the target's parent folder (ExportLock).
-        kParent,
-        // The caller holds the turn of a folder the target lies in.
-        kHeld,
-    };
 
-    // A target reached through a link is replaced where it lies, the link kept. Makes the
-    // target's parent folders when they are missing. Throws V5R_EXCEPTION with `failure`
-    // followed by the target's path (and the reason for a refusal) when the work folder
-    // cannot be made or the target cannot be replaced safely.
+    // Waits for the turns (ExportLock) of the folders the replacement writes into or replaces,
+    // the target's parent folder and the target, and of those the caller writes into besides
+    // (written), all taken together in one fixed order. A missing target (and its parent
+    // folders) is made for its turn; dropped without a commit, it goes again when it is still
+    // empty. A target reached through a link is replaced where it lies, the link kept. Throws
+    // V5R_EXCEPTION with `failure` followed by the target's path (and the reason for a
+    // refusal) when the work folder cannot be made or the target cannot be replaced safely.
     FolderReplacement(const std::filesystem::path& target, Start start, std::string failure,
-                      Turn turn = Turn::kParent);
+                      const std::vector<std::filesystem::path>& written = {});
     ~FolderReplacement();
     FolderReplacement(const FolderReplacement&) = delete;
     FolderReplacement& operator=(const FolderReplacement&) = delete;
@@ -66,12 +64,15 @@ private:
     // any failure.
     static bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
     [[noreturn]] void Fail(const std::string& reason = std::string()) const;
+    // Removes the work folders, and the target when it was made for the run and is still
+    // empty; the turns are let go after it.
+    void Abandon();
     // Refuses a target that holds a link to a folder; notes whether a file system is mounted
     // on it or on a folder or file inside it.
     void Inspect();
-    // The target's own lock file (the target is a folder other runs write into) stays the
-    // same file through the swap: the folder (the work folder or a trial) takes another name
-    // of it.
+    // The target's own lock file stays the same file through the swap, so that a run that
+    // comes for the target's turn after the swap, while this one still holds it, waits for it:
+    // the folder (the work folder or a trial) takes another name of it.
     void KeepLockFile(const std::filesystem::path& folder) const;
     void TakeMode(const std::filesystem::path& folder) const;
     // Exchanges the work folder and the target; false when their file system cannot.
@@ -79,8 +80,9 @@ private:
 
     std::filesystem::path target_;
     std::string failure_;
-    std::unique_ptr<ExportLock> turn_;
+    ExportLock::Turns turns_;
     std::unique_ptr<platform::shell::SiblingTemporary> work_;
     std::unique_ptr<platform::shell::SiblingTemporary> trial_;
     bool mounts_ = false;
+    bool committed_ = false;
 };

@@ -286,9 +286,12 @@ void PdfDevice_HTML::WritePieceImage(const std::vector<std::uint8_t>& pixels, st
         PadForGif(pixels.data(), width, height, piece);
         PdfColorSpace_Indexed palette;
         piece.ReducePalette(kGifColours, palette);
-        WholeFile::WriteWith(
-            gif,
-            [&](const std::string& work) { return piece.WriteGIF(work, &palette, false) != 0; },
+        // Encoded here and written straight into the file's one temporary: the image's own
+        // writer would make a temporary of that temporary, which no sweep of the piece's name
+        // finds.
+        const std::vector<std::uint8_t> bytes = piece.EncodeGIF(&palette, false);
+        WholeFile::Write(
+            gif, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
             "PdfDevice_HTML::ConvertPage");
     };
     const auto writeJpeg = [&] {

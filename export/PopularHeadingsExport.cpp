@@ -12,7 +12,6 @@
 #include "book/Book.h"
 #include "book/IsOutOfDate.h"
 #include "book/sections/SectionPDF.h"
-#include "export/ExportLock.h"
 #include "export/FolderReplacement.h"
 #include "export/SectionTextExport.h"
 #include "export/WebText.h"
@@ -214,11 +213,11 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
     const std::string sourceFolder = source.substr(0, source.find_last_of("/\\") + 1);
     if (!IsOutOfDate(source, page, force) && !force && !book->IsExportOutOfDate(folder)) return;
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Exporting Top Categories Index");
-    // Runs that write into one export root take turns: the section text's and this one's.
+    // Runs that write into one export root take turns: the section text's, this one's and an
+    // edition's published there. The list goes into the book's data folder.
     const char* const failure = "Kv::SectionPDF::ExportPopularHeadings - cannot write ";
-    const ExportLock turn(root, failure);
     FolderReplacement swap(folder, FolderReplacement::Start::kEmpty, failure,
-                           FolderReplacement::Turn::kHeld);
+                           {root, book->GetDbExportFolder(root)});
     const fs::path& work = swap.Work();
     const std::string fragment = ReadWhole(source);
     std::ostringstream out;

@@ -1,8 +1,6 @@
 #include "export/SectionTextExport.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
@@ -17,8 +15,6 @@
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
 #include "support/core/V5R_Exception.h"
-
-namespace fs = std::filesystem;
 
 namespace Kv {
 
@@ -158,8 +154,6 @@ void SectionTextExport::Export(const std::string& root, const std::string& first
     // record beside another's page labels. The rest of the root (the web site's folders, other
     // exports) is neither copied nor moved. Runs that write into the root take turns.
     const char* const failure = "Kv::SectionPDF::ExportSectionText - cannot write ";
-    std::error_code error;
-    fs::create_directories(root, error);
     const ExportLock turn(root, failure);
     const std::string prefix = group_;
     FileSetReplacement files(

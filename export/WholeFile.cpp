@@ -11,22 +11,18 @@
 
 namespace fs = std::filesystem;
 
-void WholeFile::Write(const fs::path& target, std::string_view bytes, const char* caller) {
-    WriteWith(
-        target,
-        [bytes](const std::string& path) {
-            std::FILE* out = std::fopen(path.c_str(), "wb");
-            const bool written =
-                out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-            const bool closed = out && std::fclose(out) == 0;
-            return written && closed;
-        },
-        caller);
+namespace {
+
+bool WriteBytes(const fs::path& path, std::string_view bytes) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const bool closed = out && std::fclose(out) == 0;
+    return written && closed;
 }
 
-void WholeFile::WriteWith(const fs::path& target,
-                          const std::function<bool(const std::string& path)>& writer,
-                          const char* caller) {
+}  // namespace
+
+void WholeFile::Write(const fs::path& target, std::string_view bytes, const char* caller) {
     const std::string failure = std::string(caller) + " - cannot write " + target.string();
     std::unique_ptr<platform::shell::SiblingTemporary> temporary;
     try {
@@ -36,7 +32,7 @@ void WholeFile::WriteWith(const fs::path& target,
         throw V5R_EXCEPTION(failure);
     }
     const fs::path& work = temporary->path();
-    if (writer(work.string()) && v5r::TakeReplacedMode(work, target) &&
+    if (WriteBytes(work, bytes) && v5r::TakeReplacedMode(work, target) &&
         v5r::SyncAndRename(work, target))
         return;
     std::error_code error;

@@ -4,8 +4,6 @@
 // interrupted export never leaves half a page where a reader would take it for a whole one.
 
 #include <filesystem>
-#include <functional>
-#include <string>
 #include <string_view>
 
 class WholeFile {
@@ -13,9 +11,4 @@ public:
     // Throws V5R_EXCEPTION naming the caller and the file when it cannot be written.
     static void Write(const std::filesystem::path& target, std::string_view bytes,
                       const char* caller);
-    // As Write, for a writer that makes the file itself at the path it is given and answers
-    // whether every byte was written.
-    static void WriteWith(const std::filesystem::path& target,
-                          const std::function<bool(const std::string& path)>& writer,
-                          const char* caller);
 };

@@ -189,6 +189,31 @@ def write_placed_listings(folder, placed):
     _write_files(folder, data, keywords, phones)
 
 
+def write_keyword_listings(folder, listings, data_name, map_name):
+    """Writes listing records and their keyword index alone (no phone index) into folder, as
+    data_name and map_name: each of listings is (fields, page, words), the record's fields as
+    the module's docstring lays them out, its page index and the (text as printed, box) of
+    what the index finds it by, in order; a gap of one position lies between listings."""
+    os.makedirs(folder, exist_ok=True)
+    data = bytearray()
+    keywords = []
+    position = 1
+    for fields, page, words in listings:
+        raw = "|".join(fields).encode("latin-1")
+        offset = len(data)
+        data += raw + b"\r\n"
+        for token, box in words:
+            for word in words_of(token):
+                key = word.encode("ascii") + b"\0" + struct.pack(">I", position)
+                keywords.append((key, occurrence(page, box, len(raw), offset,
+                                                 plain(token).upper())))
+                position += 1
+        position += 1
+    with open(os.path.join(folder, data_name), "wb") as f:
+        f.write(data)
+    make_keyed_file.write_keyed_file(os.path.join(folder, map_name), keywords, 3)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("output")

@@ -54,9 +54,11 @@ that any static web server serves the sample online as it is:
                                    PDF that the guide's links open, their map files, a file
                                    the guide launches and a section banner
   OUTPUT/books/TXT26/, CAT26/       a textbook and a catalog, one PDF section each
-                                   (tools/sample_shelf.py); the catalog's book file as the
-                                   program saves it after adding two sections, their files
-                                   named by the section codes and the next code written last
+                                   (tools/sample_shelf.py), the catalog's with a keyword index,
+                                   a page of featured products and a contents button; the
+                                   catalog's book file as the program saves it after adding two
+                                   sections, their files named by the section codes and the
+                                   next code written last
   OUTPUT/parent/_bksinst.kva       the parent catalogue with one earlier book, its default
                                    book by name
   OUTPUT/parent/OLD25/OLD25.kvb    the earlier book: a "** SectionKVP **" and a

@@ -8,7 +8,12 @@ a catalog, each one PDF section made by Ghostscript with an outline.
                              the section's term index; the contents term is a smart bookmark
     CAT26/cat/marine.pdf     a chandlery's catalog: a cover and product pages of four items
                              each (picture, item number, description, price), every item an
-                             article thread so that its name is searched
+                             article thread so that its name is searched; the first product's
+                             is the smart bookmark of the contents button
+    CAT26/cat/keywords.map,  the catalog's keyword index (tools/make_free_text_index.py): each
+    products.dat             product found by the words of its name and item line and by its
+                             department
+    CAT26/cat/featured.htm   its page of featured products, links to their headings
     CAT26/AAAAAAAG/, AAAAAAAH/ the two sections the program added to the catalog and saved:
                              "Specials" (product pages 1 and 2) and "Clearance" (product page
                              3), each a PDF file named by the section code it took; the book
@@ -20,6 +25,7 @@ import os
 import random
 import subprocess
 
+import make_free_text_index
 import sample_sections
 from sample_type import LATIN1_PROLOGUE, ps_text, width
 
@@ -116,6 +122,36 @@ def _textbook_postscript(title):
     return "\n".join(ps) + "\n"
 
 
+# Products stand four to a page, from the page after the cover.
+PRODUCTS_PER_PAGE = 4
+
+# The department each product is listed under in the catalog's keyword index.
+DEPARTMENTS = {
+    "Anchor": "Mooring", "Boat Hook": "Deck", "Buoy": "Mooring", "Compass": "Navigation",
+    "Deck Shoes": "Clothing", "Dock Line": "Mooring", "Fender": "Mooring", "Flare Kit": "Safety",
+    "Foul Weather Jacket": "Clothing", "Hand Pump": "Deck", "Life Jacket": "Safety",
+    "Mooring Rope": "Mooring", "Navigation Light": "Navigation", "Oars": "Deck",
+    "Rope Cleat": "Deck", "Sail Repair Tape": "Sails", "Shackle": "Deck",
+    "Signal Horn": "Safety", "Tide Clock": "Navigation", "Winch Handle": "Sails",
+}
+
+# The products of the catalog's page of featured products, in its order.
+FEATURED = ["Life Jacket", "Compass", "Anchor", "Flare Kit"]
+
+
+def _product_slots():
+    """Each product in catalog order with its page number (from 1), the lower left corner of
+    its box and its item number."""
+    for n, product in enumerate(PRODUCTS):
+        slot = n % PRODUCTS_PER_PAGE
+        yield (product, n // PRODUCTS_PER_PAGE + 2, 40 + 276 * (slot % 2),
+               410 - 350 * (slot // 2), 100 + n)
+
+
+def _item_line(number):
+    return "Item HM-%04d - marine grade, salt-water tested" % number
+
+
 def _catalog_postscript(title):
     rng = random.Random(11)
     ps = ["<< /PageSize [612 792] >> setpagedevice", LATIN1_PROLOGUE,
@@ -124,12 +160,12 @@ def _catalog_postscript(title):
           "40 350 moveto %s show" % ps_text(title),
           _font("Helvetica", 16) + " 40 250 moveto (Spring catalog 2026) show", "showpage"]
     outline = []
-    for start in range(0, len(PRODUCTS), 4):
-        page = start // 4 + 2
+    slots = list(_product_slots())
+    for start in range(0, len(slots), PRODUCTS_PER_PAGE):
+        page = slots[start][1]
         ps.append("0 setgray " + _font("Helvetica-Bold", 12) + " 40 760 moveto %s show"
                   % ps_text(title.upper()))
-        for slot, product in enumerate(PRODUCTS[start:start + 4]):
-            x, y = 40 + 276 * (slot % 2), 410 - 350 * (slot // 2)
+        for product, _, x, y, item in slots[start:start + PRODUCTS_PER_PAGE]:
             colour = "%.2f %.2f %.2f" % (rng.uniform(0.2, 0.9), rng.uniform(0.2, 0.9),
                                          rng.uniform(0.2, 0.9))
             ps += ["0.93 setgray %d %d 256 330 rectfill" % (x, y),
@@ -137,8 +173,7 @@ def _catalog_postscript(title):
                    "0 setgray " + _font("Helvetica-Bold", 14),
                    "%d %d moveto %s show" % (x + 10, y + 120, ps_text(product)),
                    _font("Helvetica", 9),
-                   "%d %d moveto %s show" % (x + 10, y + 100, ps_text(
-                       "Item HM-%04d - marine grade, salt-water tested" % (100 + start + slot))),
+                   "%d %d moveto %s show" % (x + 10, y + 100, ps_text(_item_line(item))),
                    _font("Helvetica-Bold", 18),
                    "%d %d moveto %s show" % (x + 10, y + 20,
                                              ps_text("$%d.95" % rng.randrange(4, 180))),
@@ -148,6 +183,45 @@ def _catalog_postscript(title):
         ps += [_font("Helvetica", 9) + " 300 30 moveto (%d) show" % page, "showpage"]
     ps += _outline(outline)
     return "\n".join(ps) + "\n"
+
+
+def _word_boxes(font, size, x, baseline, text):
+    """(word, box) of each word of the text set from x on the baseline, in the page's points."""
+    boxes, cursor = [], x
+    for word in text.split(" "):
+        w = width(font, size, word)
+        boxes.append((word, (round(cursor), round(baseline - 2), round(cursor + w),
+                             round(baseline + size))))
+        cursor += w + width(font, size, " ")
+    return boxes
+
+
+def _product_listings():
+    """The products as listings of the catalog's keyword index (the fields of
+    make_free_text_index's listing records: name, department, page index, box, ...), each found
+    by the words of its name and of its item line where they are printed and by its
+    department (over the product's box)."""
+    listings = []
+    for product, page, x, y, item in _product_slots():
+        box = (x, y, x + 256, y + 330)
+        department = DEPARTMENTS[product]
+        index = page - 1
+        fields = [product, department, str(index), *map(str, box), "", "0", "0", str(index),
+                  *map(str, box), "", "HM-%04d" % item, "P%04d" % item]
+        words = (_word_boxes("Helvetica-Bold", 14, x + 10, y + 120, product)
+                 + [(department, box)]
+                 + _word_boxes("Helvetica", 9, x + 10, y + 100, _item_line(item)))
+        listings.append((fields, index, words))
+    return listings
+
+
+def _featured_page():
+    """The catalog's page of featured products (its popular-headings page): one link a line,
+    each to the product's heading in the shown section."""
+    rows = ['<a href="app:heading=%s" style="display:block;height:22px">%s</a>'
+            % (product.replace(" ", "%20"), product) for product in FEATURED]
+    return "\r\n".join(["<html>", '<body style="margin:0;font-family:sans-serif">']
+                       + rows + ["</body>", "</html>"]) + "\r\n"
 
 
 def make_textbook(book_folder, title):
@@ -162,13 +236,21 @@ def make_textbook(book_folder, title):
 
 
 def make_catalog(book_folder, title):
-    """Writes the catalog's PDF; answers its section records."""
-    os.makedirs(os.path.join(book_folder, "cat"), exist_ok=True)
-    sample_sections.write_pdf(_catalog_postscript(title),
-                              os.path.join(book_folder, "cat", "marine.pdf"))
+    """Writes the catalog's PDF, its keyword index and its page of featured products; answers
+    its section records."""
+    folder = os.path.join(book_folder, "cat")
+    os.makedirs(folder, exist_ok=True)
+    sample_sections.write_pdf(_catalog_postscript(title), os.path.join(folder, "marine.pdf"))
+    make_free_text_index.write_keyword_listings(folder, _product_listings(), "products.dat",
+                                                "keywords.map")
+    with open(os.path.join(folder, "featured.htm"), "w", encoding="latin-1", newline="") as f:
+        f.write(_featured_page())
     return ["** Section4.0 **", "Products|4|cat\\marine.pdf|1",
             "Index4.0|Products|2|1||enu",
-            "Index4.0|Contents|3|2||enu"]
+            "Index4.0|Contents|3|2||enu",
+            "Index4.0|Keywords|8|7|cat\\keywords.map|enu|cat\\products.dat|",
+            "PopularHeading4.0|cat\\featured.htm",
+            "SmartBookmark|TOCButton|2|ANCHOR"]
 
 
 # The sections the program added to the catalog before it saved the book: title, pages of

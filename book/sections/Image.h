@@ -5,8 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "book/sections/Picture.h"
 
 namespace Kv {
 
@@ -31,6 +34,11 @@ public:
     // Exports of a cover; the other kinds export nothing.
     virtual void ExportAsPdf(const std::string&) {}
     virtual void ExportAsJpeg(const std::string&) {}
+    // A cover's picture drawn to fit within width x height pixels, its proportions kept; the
+    // other kinds draw none (their file is their picture).
+    virtual std::optional<Picture> RenderPicture(std::int32_t, std::int32_t) {
+        return std::nullopt;
+    }
     // True when the file exists; otherwise appends the text of the missing image.
     virtual bool Validate(std::vector<std::string>& errors);
 

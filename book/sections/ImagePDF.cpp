@@ -1,10 +1,14 @@
 #include "book/sections/ImagePDF.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 
 #include "book/sections/PageJpeg.h"
 #include "pdf/content/page/PdfPage.h"
+#include "pdf/content/page/PdfPageUse.h"
+#include "pdf/devices/PdfPageImageExport.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/Ascii.h"
 #include "support/core/Paths.h"
@@ -55,6 +59,24 @@ void ImagePDF::ExportAsJpeg(const std::string& path) {
         throw V5R_EXCEPTION("Kv::ImagePDF::ExportAsJpeg(). Could not open: " + GetFileName());
     }
     PageJpeg::Write(cover, 0, WithExtension(path, ".jpg"));
+}
+
+std::optional<Picture> ImagePDF::RenderPicture(std::int32_t width, std::int32_t height) {
+    PdfDocument cover;
+    if (!cover.Init(GetFileName(), false, kPageRingSize) || cover.GetPageCount() < 1) {
+        throw V5R_EXCEPTION("Kv::ImagePDF::RenderPicture(). Could not open: " + GetFileName());
+    }
+    const v5r::Rect visible = PdfPageUse(cover, 0).get()->GetCropBox();
+    const double zoom = std::min(width / visible.width, height / visible.height);
+    const PdfPagePixels pixels = PdfPageImageExport::RenderPage(cover, zoom, 0, visible);
+    Picture picture;
+    picture.width = pixels.width;
+    picture.height = pixels.height;
+    picture.rgba.assign(pixels.rgb.size() / 3 * 4, 255);
+    for (std::size_t from = 0, to = 0; from < pixels.rgb.size(); from += 3, to += 4) {
+        std::copy_n(pixels.rgb.data() + from, 3, picture.rgba.data() + to);
+    }
+    return picture;
 }
 
 }  // namespace Kv

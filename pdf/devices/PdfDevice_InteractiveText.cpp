@@ -21,6 +21,13 @@ bool Meets(const v5r::Rect& a, const v5r::Rect& b) {
 double Right(const v5r::Rect& r) { return r.x + r.width; }
 double Bottom(const v5r::Rect& r) { return r.y + r.height; }
 
+// Whether a selection rectangle tints any of a character of its line: a drag begun or ended
+// inside a letter tints part of it, and the text selected is the text tinted.
+bool Tints(const v5r::Rect& selection, const v5r::Rect& glyph) {
+    return glyph.x < Right(selection) && selection.x < Right(glyph) && selection.y <= glyph.y &&
+           glyph.y < Bottom(selection);
+}
+
 }  // namespace
 
 PdfDevice_InteractiveText::~PdfDevice_InteractiveText() { ReleaseEngine(); }
@@ -409,8 +416,9 @@ void PdfDevice_InteractiveText::GetSelectedText(v5r::Point corner1, v5r::Point c
         const PdfTextRun& piece = it->second;
         std::string kept;
         for (std::size_t i = 0; i < piece.GetLength(); ++i) {
-            const v5r::Rect glyph = piece.GetBox(static_cast<std::int64_t>(i), static_cast<std::int64_t>(i));
-            if (r.Contains(glyph.x + glyph.width / 2, glyph.y)) kept += piece.GetText()[i];
+            // The character from its origin to the next one's.
+            const auto index = static_cast<std::int64_t>(i);
+            if (Tints(r, piece.GetBox(index, index + 1))) kept += piece.GetText()[i];
         }
         if (!out.empty() && out.back() != ' ' && !kept.empty()) out += ' ';
         out += kept;

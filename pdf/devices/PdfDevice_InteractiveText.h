@@ -74,7 +74,8 @@ public:
     void SelectRect(v5r::Point start, v5r::Point& end, std::vector<v5r::Rect>& out);
     bool IsInSelection(v5r::Point start, v5r::Point end, v5r::Point point);
     // The text of the selection rectangles (made by SelectRect) from the first piece the
-    // rectangle of the two corners meets; the text is left as it was when nothing is there.
+    // rectangle of the two corners meets: every character a rectangle covers any part of, as
+    // it tints them; the text is left as it was when nothing is there.
     void GetSelectedText(v5r::Point corner1, v5r::Point corner2, std::string& out, const std::vector<v5r::Rect>& rects);
 
 protected:

@@ -1,11 +1,14 @@
 #include "pdf/devices/PdfPageImageExport.h"
 
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "pdf/content/engine/PdfEngine.h"
 #include "pdf/content/image/PdfImage.h"
@@ -26,7 +29,9 @@ namespace {
 // The picture is drawn at this many times its size and reduced, which smooths its edges.
 constexpr double kOversampling = 4;
 
-// A work file beside the target, removed unless it took the target's place.
+// A work file beside the target, removed unless it took the target's place. The picture's
+// bytes go straight into it: a writer's own temporary of it would be a temporary of a
+// temporary, which a run killed meanwhile leaves where no sweep of the target's name looks.
 class WorkFile {
 public:
     explicit WorkFile(const fs::path& target)
@@ -39,16 +44,22 @@ public:
     }
     WorkFile(const WorkFile&) = delete;
     WorkFile& operator=(const WorkFile&) = delete;
-    std::string Name() const { return path_->string(); }
-    // Moves a complete, non-empty work file over the target; false leaves the target alone.
-    bool Commit() {
-        std::error_code error;
-        if (!fs::exists(*path_, error) || fs::file_size(*path_, error) == 0 || error) return false;
+    // Writes the bytes (a whole picture, never none) into the work file and moves it over the
+    // target, synced; false leaves the target alone.
+    bool Replace(const std::vector<std::uint8_t>& bytes) {
+        if (bytes.empty()) return false;
+        {
+            std::ofstream out(*path_, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            if (!out) return false;
+        }
         // The work file is private; the picture gets the mode of the file it replaces, or
         // that of a new file under the umask.
-        if (!v5r::TakeReplacedMode(path_->string(), target_.string())) return false;
-        fs::rename(*path_, target_, error);
-        if (error) return false;
+        if (!v5r::TakeReplacedMode(path_->string(), target_.string()) ||
+            !v5r::SyncAndRename(path_->string(), target_.string()))
+            return false;
         path_.reset();
         return true;
     }
@@ -152,8 +163,26 @@ void PdfPageImageExport::SavePageJpeg(const PdfPagePicture& picture, const std::
     if (picture.failure && picture.failedEarly) std::rethrow_exception(picture.failure);
     const std::unique_ptr<WorkFile> file = MakeWorkFile(path, kJpegFailure);
     if (picture.failure) std::rethrow_exception(picture.failure);
-    if (!PdfImage::WriteFileBytes(file->Name(), picture.bytes) || !file->Commit())
-        throw V5R_EXCEPTION(kJpegFailure);
+    if (!file->Replace(picture.bytes)) throw V5R_EXCEPTION(kJpegFailure);
+}
+
+PdfPagePixels PdfPageImageExport::RenderPage(PdfDocument& document, double zoom, std::int32_t index,
+                                             v5r::Rect region) {
+    const char* const failure = "PdfDocument::RenderPage()";
+    CheckZoom(zoom, failure);
+    PdfPageUse page(document, index);
+    const Frame frame = FrameOf(*page.get(), zoom, region, failure);
+    PdfPagePixels pixels;
+    Render(page.get(), zoom, frame, failure, [&](PdfImage& image) {
+        const std::uint8_t* rgb = image.GetRGB();
+        if (!rgb || image.GetRGBWidth() <= 0 || image.GetRGBHeight() <= 0) return false;
+        pixels.width = image.GetRGBWidth();
+        pixels.height = image.GetRGBHeight();
+        pixels.rgb.assign(rgb, rgb + static_cast<std::size_t>(pixels.width) *
+                                         static_cast<std::size_t>(pixels.height) * 3);
+        return true;
+    });
+    return pixels;
 }
 
 void PdfPageImageExport::ExportPageGif(PdfDocument& document, const std::string& path, double zoom,
@@ -164,7 +193,10 @@ void PdfPageImageExport::ExportPageGif(PdfDocument& document, const std::string&
     PdfPageUse page(document, index);
     const Frame frame = FrameOf(*page.get(), zoom, region, failure);
     const std::unique_ptr<WorkFile> file = MakeWorkFile(path, failure);
-    Render(page.get(), zoom, frame, failure,
-           [&](PdfImage& image) { return image.WriteGIF(file->Name(), palette, dither) != 0; });
-    if (!file->Commit()) throw V5R_EXCEPTION(failure);
+    std::vector<std::uint8_t> bytes;
+    Render(page.get(), zoom, frame, failure, [&](PdfImage& image) {
+        bytes = image.EncodeGIF(palette, dither);
+        return true;
+    });
+    if (!file->Replace(bytes)) throw V5R_EXCEPTION(failure);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of one page of a document: a region of the page rendered by the off-screen image
 // device at four times the asked zoom, reduced to its final size and written as a JPEG or GIF
-// file.
+// file, or handed over as its pixels.
 //
 // The picture is written beside its path first and moved over it only when it is complete, so
 // a failed export leaves an earlier file at the path as it was. Everything runs on the
@@ -25,6 +25,14 @@ struct PdfPagePicture {
     bool failedEarly = false;
 };
 
+// A page's picture as pixels: width x height, rows from the top, three bytes (red, green, blue)
+// a pixel.
+struct PdfPagePixels {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
 class PdfPageImageExport {
 public:
     // Makes these the picture exports that pages call (PdfPageExport::SetImageExports).
@@ -45,6 +53,11 @@ public:
                                          v5r::Rect region, std::int32_t resolution,
                                          std::int32_t quality);
     static void SavePageJpeg(const PdfPagePicture& picture, const std::string& path);
+    // The picture ExportPageJpeg encodes, as its pixels. Throws "PdfDocument::RenderPage()"
+    // when nothing could be rendered, and passes on the exceptions of the document and the
+    // interpreter.
+    static PdfPagePixels RenderPage(PdfDocument& document, double zoom, std::int32_t index,
+                                    v5r::Rect region);
     // The same picture as a GIF through the palette (made from the picture when none is
     // given), dithered or mapped to its nearest colours. Throws
     // "PdfDocument::ExportPageGif()" as the JPEG export does.

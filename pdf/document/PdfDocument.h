@@ -112,6 +112,10 @@ public:
     // or writes a new file in full. Both return true; failures throw, leaving the file whole.
     bool SaveAs(const std::string& path, bool enciphered);
     bool Save();
+    // Writes the file SaveAs writes, not enciphered, to out (whose state tells whether every
+    // byte was written): for a caller that made the file, its own temporary, itself. The
+    // document stays tied to its own file. Failures of the document throw.
+    void WriteCopy(std::ostream& out);
 
     // Editing, on the owner thread. Edits change loaded objects and mark them modified;
     // nothing reaches the file before Save or SaveAs. Pages are given by their dictionaries,
@@ -322,6 +326,8 @@ private:
     void WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done,
                    const StopCheck& stop) const;
     void ResolveCaches();
+    // Frees the objects the trailer does not reach, before a whole rewrite.
+    void FreeUnreached();
     bool SniffLinearization(std::istream& in);
     void OpenRoads();
     void InitNonLinear();

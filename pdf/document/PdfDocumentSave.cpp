@@ -45,6 +45,20 @@ bool PdfDocument::SaveAs(const std::string& path, bool enciphered) {
         file.Commit();
         return true;
     }
+    FreeUnreached();
+    xref_.SaveAs(path, enciphered);
+    newFile_ = false;
+    return true;
+}
+
+void PdfDocument::WriteCopy(std::ostream& out) {
+    // A document without pages is the plain empty file: nothing at all.
+    if (!initialized_) return;
+    FreeUnreached();
+    xref_.WriteCopy(out);
+}
+
+void PdfDocument::FreeUnreached() {
     ReportProgress("Deleting unused objects...", 0, 1);
     // The marks start from the whole trailer, not only the catalogue: /Info, /ID and every
     // other object the trailer names must survive the rewrite. The copy belongs to the table
@@ -54,9 +68,6 @@ bool PdfDocument::SaveAs(const std::string& path, bool enciphered) {
     roots.MarkRecursive(true);
     std::int32_t progress = 0;
     xref_.DeleteUnmarkedObjects(true, progress);
-    xref_.SaveAs(path, enciphered);
-    newFile_ = false;
-    return true;
 }
 
 bool PdfDocument::Save() {

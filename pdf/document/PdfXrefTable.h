@@ -115,6 +115,9 @@ public:
     // document's own file, which is synced and renamed over it (nothing when no entry changed):
     // a failed or killed update leaves the earlier revision whole. Owner thread only.
     void SaveAs(const std::string& path, bool enciphered);
+    // The whole file SaveAs writes unenciphered, to out (whose state tells whether every byte
+    // was written); the document is not reopened.
+    void WriteCopy(std::ostream& out);
     void IncrementalUpdate();
 
 private:

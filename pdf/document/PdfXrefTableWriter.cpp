@@ -180,6 +180,11 @@ void PdfXrefTable::SaveAs(const std::string& path, bool enciphered) {
     document.ReportProgress("", 0, 1);
 }
 
+void PdfXrefTable::WriteCopy(std::ostream& out) {
+    if (!document_ || document_->IsLinearRoad()) throw V5R_EXCEPTION(kSaveAsFailure);
+    WriteFullRewrite(out, true);
+}
+
 void PdfXrefTable::IncrementalUpdate() {
     if (!document_) throw V5R_EXCEPTION(kUpdateFailure);
     document_->ReportProgress("Incremental update...", 0, 1);

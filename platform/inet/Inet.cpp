@@ -84,6 +84,17 @@ std::optional<UrlParts> ParseUrl(const std::string& url) {
     return parts;
 }
 
+std::string AsRequested(const std::string& url) {
+    InitCurl();
+    const CurlLibrary& curl = CurlLibrary::Get();
+    std::unique_ptr<CURLU, decltype(curl.url_cleanup)> handle(curl.url(), curl.url_cleanup);
+    if (!handle || curl.url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return url;
+    }
+    std::string asked = CurlPart(handle.get(), CURLUPART_URL);
+    return asked.empty() ? url : asked;
+}
+
 std::string WithoutCredentials(std::string_view url) {
     std::string text(url);
     std::size_t start = text.find("://");

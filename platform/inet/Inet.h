@@ -70,6 +70,11 @@ std::optional<UrlParts> ParseUrl(const std::string& url);
 // The URL with any user:password part removed, for messages and logs.
 std::string WithoutCredentials(std::string_view url);
 
+// The URL a request for url asks for, as libcurl reads it and writes it back: scheme and the
+// rest as read, dot segments worked out, a user name and password kept. The url as it is when
+// libcurl cannot read it.
+std::string AsRequested(const std::string& url);
+
 struct Credentials {
     std::string user;
     std::string password;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/Archive.h"
+#include "book/BookPaths.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/StreamSettings.h"
 #include "tests/testing/CatalogueFixture.h"
@@ -107,6 +108,90 @@ TEST_F(OnlineCatalogue, LinkedCataloguesElsewhereAreLeftOutAndTheCatalogueOpens)
     // Read again, the catalogue notes each refused catalogue once.
     archive.LoadArchiveFile();
     EXPECT_EQ(archive.GetRefusedCatalogues(), std::vector<std::string>{"/local/_bksinst.kva"});
+}
+
+// The user's address may carry a user name and password, and the catalogue's entries may
+// write the server's name in another letter case or its scheme's port: a catalogue on the
+// same scheme, host and port is the same server's, and it is read.
+TEST_F(OnlineCatalogue, ACatalogueOnTheSameServerIsTakenWhateverCredentialsTheAddressesCarry) {
+    const std::string port = std::to_string(server_.Port());
+    server_.Put("online/parent/_bksinst.kva", CatalogueOf(3));
+    const struct {
+        std::string catalogue;
+        std::string parent;
+    } cases[] = {
+        {"http://reader:secret@127.0.0.1:" + port + "/cat1/_bksinst.kva",
+         server_.Url("online/parent/_bksinst.kva")},
+        {server_.Url("cat2/_bksinst.kva"),
+         "http://reader:secret@127.0.0.1:" + port + "/online/parent/_bksinst.kva"},
+        {"http://reader@127.0.0.1:" + port + "/cat3/_bksinst.kva",
+         "HTTP://other:word@127.0.0.1:" + port + "\\online\\parent\\_bksinst.kva"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.catalogue + " naming " + c.parent);
+        const std::string file = c.catalogue.substr(c.catalogue.find("/cat") + 1);
+        server_.Put(file, CatalogueOf(2) + "** Parent Archive **\r\n" + c.parent + "\r\n");
+        Kv::Archive archive(c.catalogue, false);
+        EXPECT_EQ(archive.GetBookCount(), 2u);
+        EXPECT_TRUE(archive.GetRefusedCatalogues().empty());
+        ASSERT_NE(archive.GetParentArchive(), nullptr);
+        EXPECT_EQ(archive.GetParentArchive()->GetBookCount(), 3u);
+    }
+}
+
+// A refused catalogue is named as the program would have asked for it: an entry whose
+// backslash ends the server part ("…:PORT\@127.0.0.1:OTHER/…") names the server before it,
+// never the one after the '@', which nothing would have asked.
+TEST_F(OnlineCatalogue, ARefusedCatalogueIsNamedByTheAddressTheProgramWouldHaveAsked) {
+    const std::string port = std::to_string(server_.Port());
+    const std::string other = std::to_string(server_.Port() + 1);
+    const struct {
+        std::string entry;
+        std::string asked;
+    } cases[] = {
+        {"http://localhost:" + port + "\\@127.0.0.1:" + other + "/parent/_bksinst.kva",
+         "http://localhost:" + port + "/@127.0.0.1:" + other + "/parent/_bksinst.kva"},
+        {"http:\\\\user:secret@Other.Invalid\\parent\\_bksinst.kva",
+         "http://user:secret@other.invalid/parent/_bksinst.kva"},
+        {"https://127.0.0.1:" + port + "/a/../parent/_bksinst.kva",
+         "https://127.0.0.1:" + port + "/parent/_bksinst.kva"},
+    };
+    int count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string file = "named" + std::to_string(++count) + "/_bksinst.kva";
+        server_.Put(file, CatalogueOf(2) + "** Historical Archive **\r\n" + c.entry + "\r\n");
+        Kv::Archive archive(server_.Url(file), false);
+        EXPECT_EQ(archive.GetBookCount(), 2u);
+        EXPECT_EQ(archive.GetHistoricalArchive(), nullptr);
+        EXPECT_EQ(archive.GetRefusedCatalogues(), std::vector<std::string>{c.asked});
+    }
+}
+
+// The origin a catalogue on a server may lead within: scheme, host in any letter case and
+// port, the scheme's own port when none is written; never a user name or password.
+TEST(CatalogueOrigin, SchemeHostAndPortAloneMakeTheOrigin) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"http://reader:secret@127.0.0.1:8080/a.kva", "http://127.0.0.1:8080/b/c.kva", true},
+        {"http://reader@Books.Example/a.kva", "http://books.example:80/b.kva", true},
+        {"https://books.example/a.kva", "https://BOOKS.example:443/b.kva", true},
+        {"http://books.example:8080\\@127.0.0.1:9/a.kva", "http://books.example:8080/b.kva", true},
+        {"http://books.example/a.kva", "https://books.example/a.kva", false},
+        {"http://books.example:8080/a.kva", "http://books.example/a.kva", false},
+        {"https://books.example/a.kva", "https://books.example:80/a.kva", false},
+        {"http://books.example/a.kva", "http://books.example.invalid/a.kva", false},
+        {"http://a@books.example/a.kva", "http://books.example@a/a.kva", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Kv::UrlOrigin(c.a) == Kv::UrlOrigin(c.b), c.same) << c.a << " " << c.b;
+        EXPECT_FALSE(Kv::UrlOrigin(c.a).empty()) << c.a;
+    }
+    for (const char* none : {"/local/_bksinst.kva", "file:///etc/_bksinst.kva", "http:books/a.kva"})
+        EXPECT_EQ(Kv::UrlOrigin(none), "") << none;
 }
 
 // A local catalogue may name any catalogue; nothing is refused.

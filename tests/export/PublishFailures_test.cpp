@@ -89,12 +89,13 @@ protected:
 };
 
 // A converter stopped at the time limit takes the processes it started with it; without the
-// option the limit is minutes.
+// option the limit is minutes. The first run, failed, leaves no edition folder.
 TEST_F(PublishFailures, TheTimeLimitEndsTheConverterAndWhatItStarted) {
     UseWrapper("sleep 300 & echo $! > child.pid\nexec sleep 300");
     const web::Outcome outcome =
         Publish(3, true, {"--time-limit", "3", "--first", "0", "--last", "0"});
     EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_FALSE(fs::exists(Out()));
     EXPECT_NE(outcome.output.find(" did not finish within 3000 ms and was stopped."),
               std::string::npos)
         << outcome.output;
@@ -233,23 +234,33 @@ TEST_F(PublishFailures, TheNextRunSweepsWhatAKilledRunLeft) {
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
 }
 
-// The JPEG files of a 3.x edition (previews and thumbnails) are written each into one
-// temporary beside it and renamed: never into a temporary of that temporary, which a run killed
-// meanwhile would leave where no sweep of the page's name looks.
-TEST_F(PublishFailures, AJpegIsWrittenIntoOneTemporaryOnly) {
+// Every file of an edition is written into one temporary beside it and renamed: the JPEG files
+// of a 3.x edition (previews and thumbnails), the Flash pages and the one-page PDF each hands the
+// converter, and the HTML edition's GIF pieces. Never into a temporary of that temporary, which
+// a run killed meanwhile would leave where no sweep of the page's name looks.
+TEST_F(PublishFailures, EveryFileIsWrittenIntoOneTemporaryOnly) {
     VAROLIS_REQUIRE_PROGRAMS("strace");
-    const fs::path trace = dir_ / "trace.txt";
-    // The leak check of a sanitized build cannot run under a tracer.
-    launcher_ = {"strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
-                 "trace=open,openat,creat", "-o", trace.string()};
-    const web::Outcome outcome = Publish(6, false);
-    ASSERT_EQ(outcome.status, 0) << outcome.output;
-    const std::string opened = web::ReadFile(trace);
-    const std::regex jpegTemporary(R"(/\.[^/"]+\.jpg\.[A-Za-z0-9]{6}\.tmp")");
-    const std::regex nested(R"(\.jpg\.[A-Za-z0-9]{6}\.tmp\.[A-Za-z0-9]{6}\.tmp")");
-    EXPECT_TRUE(std::regex_search(opened, jpegTemporary)) << "no JPEG written through a temporary";
-    std::smatch match;
-    EXPECT_FALSE(std::regex_search(opened, match, nested)) << match.str();
+    struct Case {
+        int kind;
+        const char* written;
+    };
+    for (const Case& c : {Case{6, "jpg"}, Case{3, "swf"}, Case{7, "gif"}}) {
+        SCOPED_TRACE(c.written);
+        const fs::path trace = dir_ / ("trace-" + std::string(c.written) + ".txt");
+        // The leak check of a sanitized build cannot run under a tracer.
+        launcher_ = {"strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                     "trace=open,openat,creat", "-o", trace.string()};
+        const web::Outcome outcome = Publish(c.kind, false);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        const std::string opened = web::ReadFile(trace);
+        const std::regex temporary(R"(/\.[^/"]+\.)" + std::string(c.written) +
+                                   R"(\.[A-Za-z0-9]{6}\.tmp")");
+        const std::regex nested(R"("[^"]*\.tmp\.[A-Za-z0-9]{6}\.tmp")");
+        EXPECT_TRUE(std::regex_search(opened, temporary))
+            << "no " << c.written << " file written through a temporary";
+        std::smatch match;
+        EXPECT_FALSE(std::regex_search(opened, match, nested)) << match.str();
+    }
 }
 
 // The lines of a run are printed as they happen: with the converter held on the second page,

@@ -29,6 +29,8 @@ public:
     int Finish(std::chrono::seconds limit);
     // What the process wrote so far.
     const std::string& Output() const { return output_; }
+    // The process's id, -1 once it was reaped.
+    pid_t Pid() const { return pid_; }
 
 private:
     // Reads what the pipe holds, waiting until the deadline for something; false at the end of

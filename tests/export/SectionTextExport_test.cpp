@@ -11,13 +11,18 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "export/ExportLock.h"
+#include "tests/export/FileLocks.h"
 #include "tests/export/HtmlEditionFixtures.h"
 #include "tests/export/PublishProcess.h"
 #include "tests/export/WebEditionFixtures.h"
 #include "tests/testing/FileSizeLimit.h"
+#include "tests/testing/Peers.h"
+#include "tests/testing/ScopedVariable.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/testing/TestMounts.h"
 
@@ -25,7 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace web = varolis::testing::web;
+using varolis::testing::ScopedVariable;
 using varolis::testing::ScratchDir;
+
+const char* const kHeadingFragment =
+    "<table><tr><td class=x><a href=\"c.asp?heading=Pipes\">Plumbers</a></td></tr></table>\n";
 
 using Record = std::vector<std::string>;
 
@@ -105,12 +114,14 @@ protected:
         }
     }
 
-    web::Outcome Export(const std::vector<std::string>& extra) {
+    std::vector<std::string> Argv(const std::vector<std::string>& extra) const {
         std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(),
                                          "--section-name", "White | Pages\nNorth", "--group", "2"};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        return web::Run(argv);
+        return argv;
     }
+
+    web::Outcome Export(const std::vector<std::string>& extra) { return web::Run(Argv(extra)); }
 
     ScratchDir dir_;
 };
@@ -325,8 +336,10 @@ TEST_F(SectionTextExportTest, TheSectionTextChangesOnlyItsOwnFilesInTheRoot) {
 
 // Anyone who can read the export root's folder, or the folder that holds an edition, may lock
 // it (flock -s): the runs take their turns by a file of their own and are not held up. A link
-// planted under that file's name is refused, and the file it names stays as it was.
+// planted under that file's name neither stops a run nor is written through: the file it names
+// stays as it was.
 TEST_F(SectionTextExportTest, ALockOnTheRootsFolderHoldsNoRunUp) {
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
     const fs::path root = dir_ / "root";
     fs::create_directories(root);
     std::vector<int> held;
@@ -352,13 +365,139 @@ TEST_F(SectionTextExportTest, ALockOnTheRootsFolderHoldsNoRunUp) {
 
     const fs::path other = dir_.Write("other.txt", "someone else's file");
     fs::create_symlink(other, root / ".varolis-publish.lock");
-    const web::Outcome refused = Export({"--section-text", root.string(), "--kind", "2", "--force"});
-    EXPECT_EQ(refused.status, 2) << refused.output;
-    EXPECT_NE(refused.output.find("cannot write " + (root / ".varolis-publish.lock").string() +
-                                  " (a link stands under the lock file's name)"),
-              std::string::npos)
-        << refused.output;
+    const web::Outcome linked = Export({"--section-text", root.string(), "--kind", "2", "--force"});
+    EXPECT_EQ(linked.status, 0) << linked.output;
+    EXPECT_NE(linked.output.find(" Done\n"), std::string::npos) << linked.output;
+    EXPECT_EQ(fs::read_symlink(root / ".varolis-publish.lock"), other);
     EXPECT_EQ(web::ReadFile(other), "someone else's file");
+}
+
+// Another user's file under the lock file's name, in shared folders with the sticky bit as
+// /tmp has (where the user cannot remove it): private and free, open to all and held with
+// flock, or a link to another user's file. No run waits for it or is refused, and it stays as
+// it was; the runs take their turns by a lock file in a folder of the user's own, and still
+// take them.
+TEST_F(SectionTextExportTest, AnotherUsersFileUnderTheLockFilesNameHoldsNoRunUp) {
+    VAROLIS_REQUIRE_PEER(::geteuid() == 0, "root, to give a lock file to another user");
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
+    constexpr uid_t kOther = 65534;
+    constexpr auto kLimit = std::chrono::seconds(120);
+    dir_.Write("frag/top.htm", kHeadingFragment);
+    enum class Planted { kPrivate, kHeld, kLink };
+    for (const Planted planted : {Planted::kPrivate, Planted::kHeld, Planted::kLink}) {
+        const std::string name = planted == Planted::kPrivate ? "private" : planted == Planted::kHeld ? "held" : "link";
+        SCOPED_TRACE(name);
+        const fs::path shared = dir_ / ("shared-" + name);
+        const fs::path root = shared / "root";
+        const fs::path edition = shared / "edition";
+        const fs::path other = dir_.Write("shared-" + name + "/other.txt", "someone else's file");
+        ASSERT_EQ(::chown(other.c_str(), kOther, kOther), 0);
+        std::vector<int> held;
+        std::map<fs::path, struct stat> lockFiles;
+        for (const fs::path& folder : {shared, root, edition}) {
+            fs::create_directories(folder);
+            fs::permissions(folder, fs::perms(01777));
+            const fs::path lock = folder / ".varolis-publish.lock";
+            if (planted == Planted::kLink) {
+                fs::create_symlink(other, lock);
+                ASSERT_EQ(::lchown(lock.c_str(), kOther, kOther), 0);
+            } else {
+                dir_.Write(lock.lexically_relative(dir_.path()).string(), "someone else's lock");
+                ASSERT_EQ(::chown(lock.c_str(), kOther, kOther), 0);
+                fs::permissions(lock, fs::perms(planted == Planted::kHeld ? 0666 : 0600));
+            }
+            if (planted == Planted::kHeld) {
+                held.push_back(::open(lock.c_str(), O_RDONLY | O_CLOEXEC));
+                ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+            }
+            ASSERT_EQ(::lstat(lock.c_str(), &lockFiles[lock]), 0);
+        }
+        struct Run {
+            std::vector<std::string> extra;
+            // The folder the run replaces, whose files go.
+            fs::path replaced;
+        };
+        const std::vector<Run> runs = {
+            {{"--section-text", root.string(), "--kind", "7"}, {}},
+            {{"--popular-headings", root.string(), "--heading-file", (dir_ / "frag/top.htm").string()}, {}},
+            {{"--out", edition.string(), "--kind", "7", "--zoom", "0:612", "--last", "0"}, edition},
+        };
+        for (const Run& run : runs) {
+            web::PublishProcess process(Argv(run.extra));
+            ASSERT_EQ(process.Finish(kLimit), 0) << run.extra[0] << "\n" << process.Output();
+            EXPECT_NE(process.Output().find(" Done\n"), std::string::npos) << process.Output();
+            for (const auto& [lock, before] : lockFiles) {
+                if (lock.parent_path() == run.replaced) continue;
+                struct stat after {};
+                ASSERT_EQ(::lstat(lock.c_str(), &after), 0) << run.extra[0] << " removed " << lock;
+                EXPECT_EQ(after.st_ino, before.st_ino) << lock;
+                EXPECT_EQ(after.st_uid, kOther) << lock;
+                EXPECT_EQ(after.st_mode, before.st_mode) << lock;
+            }
+        }
+        EXPECT_EQ(web::ReadFile(other), "someone else's file");
+        EXPECT_EQ(web::ReadFile(root / ".varolis-publish.lock"),
+                  planted == Planted::kLink ? "someone else's file" : "someone else's lock");
+        std::unique_ptr<web::PublishProcess> waiting;
+        {
+            const ExportLock turn(root, "the test cannot take the root's turn: ");
+            waiting = std::make_unique<web::PublishProcess>(
+                Argv({"--section-text", root.string(), "--kind", "7", "--force"}));
+            web::PublishProcess& run = *waiting;
+            EXPECT_TRUE(web::WaitForLockWait(run.Pid(), [&run] { return run.Running(); }, kLimit))
+                << "the section text did not wait for the root's turn\n" << run.Output();
+        }
+        EXPECT_EQ(waiting->Finish(kLimit), 0) << waiting->Output();
+        for (const int fd : held) ::close(fd);
+    }
+    const fs::path ownLocks = dir_ / "runtime/varolis-publish";
+    struct stat own {};
+    ASSERT_EQ(::lstat(ownLocks.c_str(), &own), 0);
+    EXPECT_TRUE(S_ISDIR(own.st_mode));
+    EXPECT_EQ(own.st_mode & 07777, 0700u);
+    EXPECT_TRUE(fs::is_empty(ownLocks)) << ::testing::PrintToString(web::ListTree(ownLocks));
+}
+
+// A web edition published into the export root replaces the root whole, so it takes turns with
+// the section text and the popular headings written there: what each run wrote stands at the
+// end, whatever their order. The test holds the root's turn, as a run would, until the three
+// runs wait for it; they then run one after another.
+TEST_F(SectionTextExportTest, AnEditionPublishedIntoTheRootTakesTurnsWithTheRootsOtherRuns) {
+    const fs::path root = dir_ / "root";
+    dir_.Write("frag/top.htm", kHeadingFragment);
+    const web::Outcome first =
+        Export({"--section-text", root.string(), "--key1", "OLD1", "--key2", "OLD2", "--kind", "7"});
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::vector<std::vector<std::string>> runs = {
+        {"--out", root.string(), "--kind", "7", "--zoom", "0:612", "--last", "0"},
+        {"--section-text", root.string(), "--key1", "NEW1", "--key2", "NEW2", "--kind", "7", "--force"},
+        {"--popular-headings", root.string(), "--heading-file", (dir_ / "frag/top.htm").string()},
+    };
+    std::vector<std::unique_ptr<web::PublishProcess>> started;
+    {
+        const ExportLock turn(root, "the test cannot take the root's turn: ");
+        for (const std::vector<std::string>& extra : runs) {
+            started.push_back(std::make_unique<web::PublishProcess>(Argv(extra)));
+            web::PublishProcess& run = *started.back();
+            EXPECT_TRUE(web::WaitForLockWait(run.Pid(), [&run] { return run.Running(); },
+                                             std::chrono::seconds(120)))
+                << extra[0] << " did not wait for the root's turn\n" << run.Output();
+        }
+    }
+    for (const std::unique_ptr<web::PublishProcess>& run : started) {
+        EXPECT_EQ(run->Finish(std::chrono::seconds(300)), 0) << run->Output();
+        EXPECT_NE(run->Output().find(" Done\n"), std::string::npos) << run->Output();
+    }
+    const std::vector<Record> section = Records(root / "002section.out");
+    ASSERT_EQ(section.size(), 1u);
+    EXPECT_EQ(Record(section[0].begin(), section[0].begin() + 2), (Record{"NEW1", "NEW2"}));
+    EXPECT_TRUE(fs::is_regular_file(root / "html/1.asp")) << ::testing::PrintToString(web::ListTree(root));
+    EXPECT_TRUE(fs::is_regular_file(root / "bo00htm/002/topcat/topcat.htm"));
+    EXPECT_TRUE(fs::is_regular_file(root / "bo00_db/002top_cat.out"));
+    for (const fs::path& folder : {root, dir_.path()}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ void KvApp::SetUpLocale() {
 
 bool KvApp::Initialize(int& argc, wxChar** argv) {
     PrepareToolkitEnvironment();
-    ToolkitAssertions::Install(ToolkitAssertions::OfThisBuild());
+    ToolkitAssertions::Install(ToolkitAssertions::Asked());
     return wxApp::Initialize(argc, argv);
 }
 

@@ -7,6 +7,7 @@
 #include "book/Book.h"
 #include "book/SectionGroup.h"
 #include "pdf/document/PdfDocument.h"
+#include "platform/inet/Inet.h"
 #include "platform/shell/UserFolders.h"
 #include "support/core/Ascii.h"
 #include "support/core/FileFault.h"
@@ -124,12 +125,14 @@ bool KvDoc::Open(const std::string& givenPath) {
     return true;
 }
 
-// Told once as the catalogue opens, not each time the catalogues are looked for.
+// Told once as the catalogue opens, not each time the catalogues are looked for; each by the
+// address the program would have asked, without the user name and password.
 void KvDoc::TellRefusedCatalogues() {
     const std::vector<std::string>& refused = catalogue_->GetRefusedCatalogues();
     if (refused.empty()) return;
     std::string places;
-    for (const std::string& place : refused) places += place + "\n";
+    for (const std::string& place : refused)
+        places += platform::inet::WithoutCredentials(place) + "\n";
     KvAskTellDlg(kMessageBox, nullptr)
         .Tell("Unable to access data at:\n\n" + places +
               "\nA catalogue on a server can only lead to catalogues on the same server.");

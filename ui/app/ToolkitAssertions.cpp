@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace ToolkitAssertions {
 
@@ -31,12 +32,9 @@ void Stop(const wxString& file, int line, const wxString& function, const wxStri
 
 }  // namespace
 
-Outcome OfThisBuild() {
-#if VAROLIS_STOP_ON_TOOLKIT_ASSERTIONS
-    return Outcome::kStop;
-#else
-    return Outcome::kLog;
-#endif
+Outcome Asked() {
+    const char* stop = std::getenv("VAROLIS_STOP_ON_TOOLKIT_ASSERTIONS");
+    return stop && std::string_view(stop) == "1" ? Outcome::kStop : Outcome::kLog;
 }
 
 void Install(Outcome outcome) { wxSetAssertHandler(outcome == Outcome::kStop ? Stop : Log); }

@@ -127,6 +127,12 @@ int CFileExportDialog::InitialType(const std::string& fileName, const std::vecto
 std::string CFileExportDialog::NameForType(const std::string& name, const std::vector<FileType>& types,
                                            const std::string& extension) {
     if (name.empty()) return "*" + extension;
+    return NameWithExtension(name, types, extension);
+}
+
+std::string CFileExportDialog::NameWithExtension(const std::string& name,
+                                                 const std::vector<FileType>& types,
+                                                 const std::string& extension) {
     if (name.size() >= extension.size() &&
         name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
         return name;

@@ -48,11 +48,14 @@ public:
     static std::string InitialName(const std::string& fileName, const std::vector<FileType>& types);
     // The type (from 1) whose extension equals the name's text from its first '.'; else 1.
     static int InitialType(const std::string& fileName, const std::vector<FileType>& types);
-    // The name with the extension: "*" and the extension for an empty name; the name as it
-    // is when it ends in the extension; the name with its own extension (from the last '.' of
-    // its last component, a leading '.' being none) replaced when that is one of the types'
-    // in any letter case; else the name with the extension added, so that a dot inside a name
-    // ("Dr. Smith", "1.5 km") keeps what follows it.
+    // The name with the extension: the name as it is when it ends in the extension; the name
+    // with its own extension (from the last '.' of its last component, a leading '.' being
+    // none) replaced when that is one of the types' in any letter case; else the name with the
+    // extension added, so that a dot inside a name ("Dr. Smith", "1.5 km") keeps what follows
+    // it. The listing export names its files by the same rule.
+    static std::string NameWithExtension(const std::string& name, const std::vector<FileType>& types,
+                                         const std::string& extension);
+    // As NameWithExtension, with "*" and the extension for an empty name.
     static std::string NameForType(const std::string& name, const std::vector<FileType>& types,
                                    const std::string& extension);
 

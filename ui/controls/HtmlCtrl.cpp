@@ -367,8 +367,14 @@ void HtmlCtrl::OnNewWindow(wxWebViewEvent& event) {
         Decide(address, asked);
         return;
     }
-    if (asked && platform::shell::IsOutsideLink(address))
-        platform::shell::OpenOutsideLink(address);
+    if (!asked || !platform::shell::IsOutsideLink(address)) return;
+    // A web address in a new window is tested as the page's own outside links are; a mail or
+    // phone address needs no connection to be handed on.
+    if (IsWeb(address)) {
+        TestReachability(address, Opening::kBrowser);
+        return;
+    }
+    platform::shell::OpenOutsideLink(address);
 }
 
 bool HtmlCtrl::IsOwn(const std::string& address) {
@@ -403,19 +409,19 @@ bool HtmlCtrl::DecideWeb(const std::string& address, bool asked) {
         return true;
     }
     if (asked) {
-        TestReachability(address);
+        TestReachability(address, Opening::kHere);
         return false;
     }
     if (topLoadPending_) return true;
     return !IsTrustedOrigin(view_->GetCurrentURL().utf8_string()) || IsTrustedOrigin(address);
 }
 
-void HtmlCtrl::TestReachability(const std::string& address) {
+void HtmlCtrl::TestReachability(const std::string& address, Opening opening) {
     if (testing_) return;
     testing_ = true;
     if (tester_.joinable()) tester_.join();
     const std::shared_ptr<HtmlCtrl*> self = alive_;
-    tester_ = std::thread([address, self]() {
+    tester_ = std::thread([address, opening, self]() {
         bool answered = false;
         try {
             platform::inet::Session session("Varolis");
@@ -428,18 +434,22 @@ void HtmlCtrl::TestReachability(const std::string& address) {
             answered = false;
         }
         // The guard is read on the window's thread only, where the control clears it.
-        wxTheApp->CallAfter([self, address, answered]() {
-            if (*self) (*self)->Reached(address, answered);
+        wxTheApp->CallAfter([self, address, opening, answered]() {
+            if (*self) (*self)->Reached(address, opening, answered);
         });
     });
 }
 
-void HtmlCtrl::Reached(const std::string& address, bool answered) {
+void HtmlCtrl::Reached(const std::string& address, Opening opening, bool answered) {
     // The tester that reported has nothing left to do but return.
     if (tester_.joinable()) tester_.join();
     testing_ = false;
     if (!answered) {
         MessageBox()(this, UiResources::LoadString(kNoConnectionString));
+        return;
+    }
+    if (opening == Opening::kBrowser) {
+        platform::shell::OpenOutsideLink(address);
         return;
     }
     RegisteredMessageEvent url(HTMLCTRL_MESSAGE_URL_JX, this);

@@ -18,8 +18,10 @@
 //   nothing; none is ever shown;
 // - every other scheme is refused;
 // - a link that asks for a new window (target="_blank", as the banners' pages write their web
-//   links) opens no window: clicked by a person, an outside address goes to the user's browser
-//   and an app link is taken as above.
+//   links) opens no window: clicked by a person, an http or https address is tested as above
+//   and goes to the user's browser only when it answered (otherwise the user is told that a
+//   connection is needed), a mail or phone address goes to the desktop at once, and an app
+//   link is taken as above.
 // WebKitGTK does not say which frame a navigation is for, so these rules never need to know:
 // nothing a frame asks for is ever loaded as the top page except a link the user clicked.
 // The decided event goes on to the parent, vetoed or not.
@@ -101,8 +103,10 @@ private:
     void WatchWebProcess();
     static void OnWebProcessEnded(void* webView, unsigned reason, void* self);
     void WebProcessEnded();
-    void TestReachability(const std::string& address);
-    void Reached(const std::string& address, bool answered);
+    // Where an outside address that answered its test opens.
+    enum class Opening { kHere, kBrowser };
+    void TestReachability(const std::string& address, Opening opening);
+    void Reached(const std::string& address, Opening opening, bool answered);
 
     wxWebView* view_ = nullptr;
     // The address of the program's own navigation until WebKit has decided on every request

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "book/AtomicTextFile.h"
+#include "ui/controls/CFileExportDialog.h"
 #include "ui/controls/UiResources.h"
 #include "ui/listings/ListingText.h"
 
@@ -39,11 +40,10 @@ std::vector<std::string> ListingExport::SplitListing(const std::string& line, st
 }
 
 std::string ListingExport::WithExtension(const std::string& path, const std::string& delimiter) {
-    const std::size_t separator = path.find_last_of("/\\");
-    const std::size_t name = separator == std::string::npos ? 0 : separator + 1;
-    const std::size_t dot = path.rfind('.');
-    const bool cut = dot != std::string::npos && dot > name;
-    return (cut ? path.substr(0, dot) : path) + (delimiter == "," ? ".csv" : ".txt");
+    using MFC_Controls::CFileExportDialog;
+    static const std::vector<CFileExportDialog::FileType> types =
+        CFileExportDialog::ParseTypes("CSV Files (*.csv)|Text Files (*.txt)");
+    return CFileExportDialog::NameWithExtension(path, types, delimiter == "," ? ".csv" : ".txt");
 }
 
 std::string ListingExport::ListingLine(const std::vector<std::string>& columns, bool business) {

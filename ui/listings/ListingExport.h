@@ -30,8 +30,9 @@ public:
     // The listing line's fields: six for business listings, seven for residential ones; the last
     // field is the rest of the line, a missing field is empty.
     static std::vector<std::string> SplitListing(const std::string& line, std::size_t count);
-    // The export file name for the delimiter: ".csv" for a single comma, else ".txt", in place of
-    // the extension of the name's last path component.
+    // The export file name for the delimiter: ".csv" for a single comma, else ".txt", by the
+    // save chooser's rule (CFileExportDialog::NameWithExtension): in place of a ".csv" or
+    // ".txt" ending in any letter case, else added, so a dot inside a name keeps what follows.
     static std::string WithExtension(const std::string& path, const std::string& delimiter);
     // The listing line as a residential or business listing line, from the result list's six
     // columns (the name column splits at its first comma).

@@ -5,12 +5,11 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 
 #include "book/Book.h"
 #include "book/sections/BookImages.h"
 #include "book/sections/Image.h"
-#include "platform/shell/TempFiles.h"
 #include "support/core/Ascii.h"
 #include "support/streams/Log.h"
 #include "ui/controls/BookPicture.h"
@@ -477,18 +476,15 @@ namespace {
 
 constexpr int kBackground = 178;
 
-// The cover as a picture: a GIF or BMP as it is, a one-page PDF rendered; not OK when there
-// is none or it cannot be read or decoded.
-wxImage CoverPicture(Kv::Image& cover) {
+// The cover as a picture for a logo of the size: a GIF or BMP as it is, a one-page PDF
+// rendered to fit the size; not OK when there is none or it cannot be read or decoded.
+wxImage CoverPicture(Kv::Image& cover, const wxSize& size) {
     if (cover.GetKind() != Kv::Image::kPdfCover) {
         return MFC_Controls::BookPicture::Load(cover.GetSourceFile());
     }
-    const std::filesystem::path file =
-        platform::shell::CreateUniqueFile(platform::shell::ProcessTempFolder(), "cover", ".jpg");
-    cover.ExportAsJpeg(file.string());
-    wxImage picture = MFC_Controls::BookPicture::Load(file.string());
-    std::filesystem::remove(file);
-    return picture;
+    const std::optional<Kv::Picture> picture =
+        cover.RenderPicture(size.GetWidth(), size.GetHeight());
+    return picture ? MFC_Controls::BookPicture::ToImage(*picture) : wxImage();
 }
 
 // The picture over the background colour, its transparent pixels showing the background.
@@ -532,19 +528,14 @@ bool ViewToolbar::ShowCoverOnLogo(Kv::Book& book, MFC_Controls::SkinButtonCtrl& 
     const wxSize size = logo.GetBitmapSize();
     if (size.GetWidth() <= 0 || size.GetHeight() <= 0) return false;
     try {
-        const wxImage picture = CoverPicture(*images->cover);
+        const wxImage picture = CoverPicture(*images->cover, size);
         if (!picture.IsOk()) {
             v5r::Log("The book's cover is no picture the program can show: " +
                      images->cover->GetFileName());
             return false;
         }
-        const std::filesystem::path file =
-            platform::shell::CreateUniqueFile(platform::shell::ProcessTempFolder(), "logo", ".png");
-        const bool saved =
-            Fitted(picture, size).SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
-        if (saved) logo.SetBitmapFiles(file.string(), "", file.string(), "", "", "");
-        std::filesystem::remove(file);
-        return saved;
+        logo.SetPicture(Fitted(picture, size));
+        return true;
     } catch (const std::exception& error) {
         v5r::Log(std::string("The book's cover could not be drawn on the logo: ") + error.what());
         return false;

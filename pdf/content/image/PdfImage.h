@@ -89,13 +89,12 @@ public:
     // The bytes WriteJPEG writes; empty where it answers 0 for the picture itself.
     std::vector<std::uint8_t> EncodeJPEG(std::int32_t resolution, std::int32_t quality,
                                          bool useRGB);
-    // Writes bytes as WriteJPEG writes its file: whole to a new file beside the path, synced
-    // and renamed over it. False (nothing left under the path) when a step fails.
-    static bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
     // A GIF89a file of the RGB buffer through the palette (made by ReducePalette(256) when none
     // is given), dithered or mapped. Answers 1, or 0 when the file cannot be written; nothing is
     // left under the path then.
     std::int32_t WriteGIF(const std::string& path, PdfColorSpace_Indexed* palette, bool dither);
+    // The bytes WriteGIF writes.
+    std::vector<std::uint8_t> EncodeGIF(PdfColorSpace_Indexed* palette, bool dither);
     // Fills the Indexed space with at most count colours of the RGB buffer; false (nothing done)
     // for a count above 256 or below 8.
     bool ReducePalette(std::int32_t count, PdfColorSpace_Indexed& space);

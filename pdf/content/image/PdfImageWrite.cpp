@@ -182,10 +182,6 @@ std::int32_t PdfImage::WriteJPEG(const std::string& path, std::int32_t resolutio
     return !bytes.empty() && WriteWholeFile(path, bytes) ? 1 : 0;
 }
 
-bool PdfImage::WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    return WriteWholeFile(path, bytes);
-}
-
 std::vector<std::uint8_t> PdfImage::EncodeJPEG(std::int32_t resolution, std::int32_t quality,
                                                bool useRGB) {
     JpegEncodeJob job;
@@ -257,6 +253,10 @@ bool PdfImage::ReducePalette(std::int32_t count, PdfColorSpace_Indexed& space) {
 
 std::int32_t PdfImage::WriteGIF(const std::string& path, PdfColorSpace_Indexed* palette,
                                 bool dither) {
+    return WriteWholeFile(path, EncodeGIF(palette, dither)) ? 1 : 0;
+}
+
+std::vector<std::uint8_t> PdfImage::EncodeGIF(PdfColorSpace_Indexed* palette, bool dither) {
     if (rgb_.empty()) MakeRGB(width_, height_);
     std::unique_ptr<PdfColorSpace_Indexed> reduced;
     if (!palette) {
@@ -313,5 +313,5 @@ std::int32_t PdfImage::WriteGIF(const std::string& path, PdfColorSpace_Indexed* 
     }
     encoder.End();
     out.push_back(0x3b);
-    return WriteWholeFile(path, out) ? 1 : 0;
+    return out;
 }

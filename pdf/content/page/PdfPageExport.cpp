@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -203,8 +204,10 @@ void PdfPageExport::SetSwfConverterTimeLimit(std::chrono::milliseconds limit) {
 
 const std::string& PdfPageExport::GetSwfConverter() { return Converter(); }
 
-void PdfPageExport::ExportPagePdf(PdfDocument& document, const std::string& path,
-                                  std::int32_t index, v5r::Rect region, bool resetRotation) {
+namespace {
+
+std::unique_ptr<PdfDocument> CroppedPage(PdfDocument& document, std::int32_t index,
+                                         v5r::Rect region, bool resetRotation) {
     std::unique_ptr<PdfDocument> extracted = document.ExtractPage(index);
     {
         PdfPageUse page(*extracted, 0);
@@ -227,7 +230,27 @@ void PdfPageExport::ExportPagePdf(PdfDocument& document, const std::string& path
         device.DetachPage();
     }
     if (resetRotation) extracted->UpdatePageKeyInt(0, "/Rotate", 0);
-    extracted->SaveAs(path, false);
+    return extracted;
+}
+
+// Writes the cropped page as a PDF file into file, a temporary the caller made: straight into
+// it, since a save through a temporary of its own would leave that one where no sweep of the
+// caller's names looks when the run is killed.
+void WriteCroppedPage(PdfDocument& document, const fs::path& file, std::int32_t index,
+                      v5r::Rect region, bool resetRotation) {
+    std::unique_ptr<PdfDocument> page = CroppedPage(document, index, region, resetRotation);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    page->WriteCopy(out);
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace
+
+void PdfPageExport::ExportPagePdf(PdfDocument& document, const std::string& path,
+                                  std::int32_t index, v5r::Rect region, bool resetRotation) {
+    CroppedPage(document, index, region, resetRotation)->SaveAs(path, false);
 }
 
 bool PdfPageExport::ExportPageSwf(PdfDocument& document, const std::string& path,
@@ -243,7 +266,7 @@ bool PdfPageExport::ExportPageSwf(PdfDocument& document, const std::string& path
             SwfWorkFiles files(target);
             files.pdf = files.Make();
             files.first = files.Make();
-            ExportPagePdf(document, files.pdf->string(), index, region, resetRotation);
+            WriteCroppedPage(document, *files.pdf, index, region, resetRotation);
             if (Convert(*files.pdf, *files.first, quality == 0 ? kAutoFirstQuality : quality,
                         folder, lines)) {
                 if (quality == 0) TrySmaller(files, folder, lines);

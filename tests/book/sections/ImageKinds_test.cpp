@@ -3,9 +3,12 @@
 // copies and HTML pages through which the banner strip shows GIF and BMP images.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -419,6 +422,58 @@ TEST_F(ImageKinds, PdfCoverSizeAndExportAsPdf) {
     Kv::ImagePDF missing((dir_ / "none.pdf").string(), "None");
     EXPECT_EQ(missing.GetWidth(), 0);
     EXPECT_THROW(missing.ExportAsPdf((dir_ / "out").string()), V5R_EXCEPTION);
+}
+
+// A letter page whose top quarter ghostscript fills red, drawn into boxes of either proportion:
+// the picture fills the box's tighter side and keeps the page's proportions, red at the top and
+// white at the bottom, every pixel opaque. A wide page fills a box's width; the other kinds
+// draw none, and a cover that cannot be opened throws.
+TEST_F(ImageKinds, PdfCoverDrawsToFitABox) {
+    const std::string path = (dir_ / "red-top.pdf").string();
+    RunTool(
+        "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dFIXEDMEDIA "
+        "-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -o " +
+        ShellQuote(path) + " -c '1 0 0 setrgbcolor 0 594 612 198 rectfill showpage'");
+    Kv::ImagePDF cover(path, "Cover");
+    Kv::ImagePDF wide(GhostscriptPdf(dir_, "wide.pdf", 1300, 500, 1), "Wide");
+    const struct {
+        Kv::ImagePDF& image;
+        std::int32_t boxWidth, boxHeight, width, height;
+    } kBoxes[] = {{cover, 100, 100, 77, 100},
+                  {cover, 200, 50, 39, 50},
+                  {cover, 612, 792, 612, 792},
+                  {wide, 100, 100, 100, 38}};
+    const auto near = [](const std::uint8_t* pixel, std::array<int, 4> rgba) {
+        for (std::size_t i = 0; i < rgba.size(); ++i) {
+            if (std::abs(pixel[i] - rgba[i]) > 8) return false;
+        }
+        return true;
+    };
+    for (const auto& box : kBoxes) {
+        SCOPED_TRACE(std::to_string(box.boxWidth) + " x " + std::to_string(box.boxHeight));
+        const std::optional<Kv::Picture> picture =
+            box.image.RenderPicture(box.boxWidth, box.boxHeight);
+        ASSERT_TRUE(picture.has_value());
+        EXPECT_EQ(picture->width, box.width);
+        EXPECT_EQ(picture->height, box.height);
+        ASSERT_EQ(picture->rgba.size(), static_cast<std::size_t>(picture->width) *
+                                            static_cast<std::size_t>(picture->height) * 4);
+        for (std::size_t at = 3; at < picture->rgba.size(); at += 4) {
+            ASSERT_EQ(picture->rgba[at], 255) << "pixel " << at / 4;
+        }
+        const auto pixel = [&](std::int32_t x, std::int32_t y) {
+            return picture->rgba.data() + (static_cast<std::size_t>(y) * picture->width + x) * 4;
+        };
+        const bool redTop = &box.image == &cover;
+        EXPECT_TRUE(near(pixel(picture->width / 2, 1),
+                         redTop ? std::array{255, 0, 0, 255} : std::array{255, 255, 255, 255}));
+        EXPECT_TRUE(near(pixel(picture->width / 2, picture->height - 2), {255, 255, 255, 255}));
+    }
+
+    Kv::ImageGIF gif((dir_ / "none.gif").string(), "gif");
+    EXPECT_FALSE(gif.RenderPicture(100, 100).has_value());
+    Kv::ImagePDF missing((dir_ / "none.pdf").string(), "None");
+    EXPECT_THROW(missing.RenderPicture(100, 100), V5R_EXCEPTION);
 }
 
 }  // namespace

@@ -126,9 +126,9 @@ TEST_F(InteractiveText, SelectionByRectangle) {
 
     std::string text;
     layer.GetSelectedText(start, end, text, rects);
-    // Characters whose origin lies in the line's rectangle: from the blank before "Plumbing" on
-    // the first line, up to the "a" of "Drains" on the last.
-    EXPECT_EQ(text, " Plumbing 555-0100 " + Line(0, 1) + " City Dra");
+    // Every character the line's rectangle covers any part of, as the drag tints them: from the
+    // "e" the drag began inside on the first line, up to the "a" of "Drains" on the last.
+    EXPECT_EQ(text, "e Plumbing 555-0100 " + Line(0, 1) + " City Dra");
 
     v5r::Point across = PointOnLine(1, 2);
     std::vector<v5r::Rect> clamped;

@@ -79,6 +79,19 @@ TEST(InetUrl, CredentialsAreRemovedForDisplay) {
     for (const auto& [url, shown] : cases) EXPECT_EQ(inet::WithoutCredentials(url), shown) << url;
 }
 
+// The address a request asks for is libcurl's reading of the URL: its dot segments worked out,
+// the user part kept (it ends at the first '@'); a URL libcurl cannot read stays as written.
+TEST(InetUrl, TheAddressAskedForIsTheUrlAsLibcurlReadsIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://user:secret@host:80/a/../b.kva", "http://user:secret@host:80/b.kva"},
+        {"http://host:81/@127.0.0.1:82/c.kva", "http://host:81/@127.0.0.1:82/c.kva"},
+        {"https://host", "https://host/"},
+        {"http://us@er:pa@ss@host/x", "http://us@er:pa@ss@host/x"},
+        {"not a url", "not a url"},
+    };
+    for (const auto& [url, asked] : cases) EXPECT_EQ(inet::AsRequested(url), asked) << url;
+}
+
 TEST(InetUrl, RedirectsNeverLowerTheScheme) {
     const struct {
         const char* from;

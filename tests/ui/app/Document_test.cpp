@@ -13,6 +13,7 @@
 #include "indexes/Libraries.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/V5R_HttpProtocol_for_Windows.h"
+#include "tests/testing/CatalogueFixture.h"
 #include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/ui/testing/ModalAnswers.h"
@@ -26,6 +27,8 @@
 
 namespace {
 
+using varolis::testing::HttpConnection;
+using varolis::testing::HttpRequest;
 using varolis::testing::InProcessHttpServer;
 using varolis::testing::ModalAnswers;
 using varolis::testing::ScratchDir;
@@ -103,6 +106,36 @@ TEST(Document, AnUnreachableCatalogueIsToldWithItsWholeAddress) {
         EXPECT_EQ(message,
                   "Unable to access data at:\n\n" + address + "\n\nThe file cannot be read.");
     }
+}
+
+// A catalogue read from a server with the user's name and password in its address leads to a
+// catalogue of the same server; those it names elsewhere are told once as it opens, each by
+// the address the program would have asked for, without the user name and password the
+// catalogue writes.
+TEST(Document, CataloguesElsewhereAreToldWithoutTheirCredentials) {
+    const auto bookFile = varolis::testing::ServeContent("** CompanyCode **\r\nonline\r\n");
+    InProcessHttpServer server([&bookFile](const HttpRequest& request, HttpConnection& connection) {
+        if (request.target.ends_with(".kvb")) return bookFile(request, connection);
+        // The same server's parent, by the address the request came to.
+        const std::string catalogue =
+            varolis::testing::CatalogueOf(1) + "** Parent Archive **\r\nhttp://" +
+            request.Header("Host").value_or("") + "/parent/_bksinst.kva\r\n"
+            "** Historical Archive **\r\nhttp://reader:secret@history.invalid/old/_bksinst.kva\r\n"
+            "** Historical Archive **\r\nhttp://localhost:81\\@127.0.0.1:82/p/_bksinst.kva\r\n";
+        varolis::testing::ServeContent(catalogue)(request, connection);
+    });
+    std::string message;
+    AnswerMessage(message);
+    KvDoc document(KvApp::Get());
+    ASSERT_TRUE(document.OnOpenDocument("http://reader:secret@127.0.0.1:" +
+                                        std::to_string(server.Port()) + "/cat/_bksinst.kva"));
+    EXPECT_NE(document.GetCatalogue()->GetParentArchive(), nullptr);
+    EXPECT_EQ(message,
+              "Unable to access data at:\n\nhttp://history.invalid/old/_bksinst.kva\n"
+              "http://localhost:81/@127.0.0.1:82/p/_bksinst.kva\n\n"
+              "A catalogue on a server can only lead to catalogues on the same server.");
+    EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
+    ModalAnswers::Instance().Clear();
 }
 
 TEST(Document, TheCataloguesIconIsCopiedUnderAHashedNameAndOnlyWhenItIsAnImage) {

@@ -2,8 +2,9 @@
 // folder names it, as a client's build does), on the sample's books: a smart
 // bookmark found in the section's own index becomes a button that shows its page; the open
 // pane stands under its header inside the tab with the other headers after it; a section
-// without a popular-headings page shows an empty page; resizing the window rebuilds the panes
-// without taking the focus.
+// without a popular-headings page shows an empty page; the sample's product catalog fills the
+// button, the page and the keyword pane; resizing the window rebuilds the panes without taking
+// the focus.
 #include <wx/textctrl.h>
 #include <wx/webview.h>
 
@@ -12,11 +13,13 @@
 
 #include "book/sections/Index.h"
 #include "tests/ui/search/SearchFixture.h"
+#include "tests/ui/testing/ScreenPixels.h"
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/skin/SkinShadeCtrl.h"
 #include "ui/controls/skin/SkinShadePage.h"
 #include "ui/tabs/catalog/ShadeBtnForSmartBookmark.h"
 #include "ui/tabs/catalog/TabPageForCatalog.h"
+#include "ui/tabs/search/ShadeForKeywordSearch.h"
 
 namespace {
 
@@ -33,6 +36,22 @@ bool WaitForPage(const std::function<bool()>& condition) {
 
 class CatalogTab : public SearchFixture {
 protected:
+    // The lines of the tab's web page, 22 pixels each from its top, that show link text (the
+    // web view's link blue).
+    static int LinesOfLinks(TabPageForCatalog& tab) {
+        const wxImage shown = varolis::testing::GrabScreen(tab.GetHtml()->GetScreenRect());
+        int lines = 0;
+        for (int top = 0; top + 22 <= shown.GetHeight(); top += 22) {
+            bool blue = false;
+            for (int y = top; y < top + 22 && !blue; ++y) {
+                for (int x = 0; x < shown.GetWidth() && !blue; ++x)
+                    blue = shown.GetBlue(x, y) > shown.GetRed(x, y) + 120;
+            }
+            if (!blue) break;
+            ++lines;
+        }
+        return lines;
+    }
     // The book on the frame, which shows its Catalog tab.
     void OpenAsCatalog(const std::string& book, const std::string& section) {
         Open(book, section);
@@ -115,6 +134,59 @@ TEST_F(CatalogTab, ResizingTheWindowRebuildsThePanesAndLeavesTheFocus) {
     wxWindow* focus = wxWindow::FindFocus();
     EXPECT_EQ(focus, &page) << (focus ? focus->GetClassInfo()->GetClassName() : L"none") << " "
                             << (focus ? focus->GetId() : 0);
+}
+
+// The sample's product catalog gives each part of the tab something to show: its contents
+// button shows the first product page; its page of featured products lists them, and a click
+// on the first shows that product's page; its keyword pane finds a product by a word of its
+// name and a chosen row shows the product's page.
+TEST_F(CatalogTab, TheSamplesProductCatalogShowsItsButtonItsPageAndItsKeywordPane) {
+    OpenAsCatalog("CAT", "Products");
+    TabPageForCatalog& tab = Tab();
+    const auto& buttons = tab.GetBookmarkButtons();
+    ASSERT_EQ(buttons.size(), 2u) << "the contents button and the divider under it";
+    ASSERT_TRUE(buttons[0]->IsShownOnScreen());
+    Click(*buttons[0]);
+    EXPECT_EQ(ShownPage(), 1) << "the first product page";
+
+    EXPECT_TRUE(wxRect(tab.GetClientSize()).Contains(tab.GetHtml()->GetRect()))
+        << "the page stands whole inside the tab, under the title";
+    wxWebView& web = *tab.GetHtml()->GetWebView();
+    ASSERT_TRUE(WaitForPage([&] {
+        return !web.IsBusy() && web.GetCurrentURL().EndsWith(wxS("/featured.htm"));
+    })) << "the featured products' page, not " << web.GetCurrentURL();
+    ASSERT_TRUE(WaitForPage([&] { return LinesOfLinks(tab) == 4; }))
+        << "the four featured products' links; the tab is in "
+        << varolis::testing::SaveForInspection(varolis::testing::GrabScreen(tab.GetScreenRect()),
+                                               "catalog-tab");
+    ClickAt(tab.GetHtml()->GetScreenPosition() + wxPoint(20, 10));
+    EXPECT_TRUE(PumpUntil([&] { return ShownPage() == 3; }, "the life jackets' page"))
+        << "shown: page " << ShownPage();
+
+    Tabs::View::ShadeForKeywordSearch* pane = nullptr;
+    for (MFC_Controls::SkinShadePage* shown : tab.GetPanes()) {
+        if (auto* keywords = dynamic_cast<Tabs::View::ShadeForKeywordSearch*>(shown)) pane = keywords;
+    }
+    ASSERT_NE(pane, nullptr) << "the keyword pane";
+    ASSERT_TRUE(pane->IsShownOnScreen()) << "it opens first";
+    Type(*pane->FindWindow(Tabs::SearchPane::kQueryBox), "tide");
+    Click(*pane->FindWindow(Tabs::SearchPane::kSearchButton));
+    MFC_Controls::CCherryTree& tree = pane->GetResults()->Tree();
+    MFC_Controls::HTREEITEM found = 0;
+    for (MFC_Controls::HTREEITEM group = tree.GetChildItem(MFC_Controls::TVI_ROOT); group && !found;
+         group = tree.GetNextSiblingItem(group)) {
+        if (tree.GetItemText(group).find("Tide Clock") == std::string::npos) continue;
+        found = tree.GetItemData(group) >= 0 ? group : tree.GetChildItem(group);
+    }
+    ASSERT_NE(found, 0u) << "no row of the tide clock; the results read "
+                         << pane->Results().GetText();
+    tree.EnsureVisible(found);
+    PageFrame::Settle();
+    wxRect label;
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetItemPartRect(found, label, true); },
+                          "the row scrolled into view"));
+    ClickAt(tree.ClientToScreen(label.GetPosition() + wxPoint(4, label.height / 2)));
+    EXPECT_EQ(ShownPage(), 5) << "the tide clock's page";
 }
 
 // The Catalog tab's pane headers are no tab stops: Tab and Shift+Tab from a box of the open

@@ -30,16 +30,37 @@ using varolis::testing::NginxServer;
 using varolis::testing::Pump;
 using varolis::testing::PumpUntil;
 
-// Two links filling the top of the page: an app link and an outside link.
-std::string LinkPage(const std::string& outside) {
+// Two links filling the top of the page: an app link and an outside link, which asks for a
+// window of its own when a target is given ("_blank", as the banners' pages write theirs).
+std::string LinkPage(const std::string& outside, const std::string& target = "") {
     return "<html><body style=\"margin:0\">"
            "<a href=\"app:book=Yellow%20Pages&amp;page=3\" "
            "style=\"display:block;width:400px;height:80px;background:#8c8\">app</a>"
            "<a href=\"" +
-           outside +
-           "\" style=\"display:block;width:400px;height:80px;background:#c88\">out</a>"
+           outside + "\"" + (target.empty() ? "" : " target=\"" + target + "\"") +
+           " style=\"display:block;width:400px;height:80px;background:#c88\">out</a>"
            "</body></html>";
 }
+
+// The two roads of an outside link: the page itself, and a new window.
+const std::string kLinkTargets[] = {"", "_blank"};
+
+// The arguments of every program the shell layer starts while it lives, caught so nothing
+// opens.
+class CaughtLaunches {
+public:
+    CaughtLaunches() {
+        platform::shell::SetLauncher([this](const std::vector<std::string>& arguments) {
+            launched.push_back(arguments);
+            return true;
+        });
+    }
+    ~CaughtLaunches() { platform::shell::SetLauncher({}); }
+    CaughtLaunches(const CaughtLaunches&) = delete;
+    CaughtLaunches& operator=(const CaughtLaunches&) = delete;
+
+    std::vector<std::vector<std::string>> launched;
+};
 
 // An address on 127.0.0.1 where nothing listens: a port just given up by a socket.
 std::string ClosedAddress(const std::string& name) {
@@ -317,16 +338,8 @@ TEST_F(HtmlCtrlTest, OtherSchemesAreRefused) {
 // A mail link clicked on a page opens the mail program through the shell layer's launcher, as
 // the program's other outside links do; the page stays and nothing is tested or announced.
 TEST_F(HtmlCtrlTest, AMailLinkOpensTheMailProgramThroughTheLauncher) {
-    std::vector<std::vector<std::string>> launched;
-    struct Recorder {
-        explicit Recorder(std::vector<std::vector<std::string>>& into) {
-            platform::shell::SetLauncher([&into](const std::vector<std::string>& arguments) {
-                into.push_back(arguments);
-                return true;
-            });
-        }
-        ~Recorder() { platform::shell::SetLauncher({}); }
-    } recorder(launched);
+    const CaughtLaunches caught;
+    const std::vector<std::vector<std::string>>& launched = caught.launched;
     const std::string mail = "mailto:editor@harbourcity.example?subject=Guide";
     server_.Put("links.html", LinkPage(mail));
     Load(server_.Url("links.html"));
@@ -343,16 +356,8 @@ TEST_F(HtmlCtrlTest, AMailLinkOpensTheMailProgramThroughTheLauncher) {
 // that sends the page to one, again and again. Nothing of that opens the mail program; the
 // user's click on a mail link of the same page opens it once.
 TEST_F(HtmlCtrlTest, MailOpensOnlyForTheUsersClickOncePerClick) {
-    std::vector<std::vector<std::string>> launched;
-    struct Recorder {
-        explicit Recorder(std::vector<std::vector<std::string>>& into) {
-            platform::shell::SetLauncher([&into](const std::vector<std::string>& arguments) {
-                into.push_back(arguments);
-                return true;
-            });
-        }
-        ~Recorder() { platform::shell::SetLauncher({}); }
-    } recorder(launched);
+    const CaughtLaunches caught;
+    const std::vector<std::vector<std::string>>& launched = caught.launched;
     const std::string clicked = "mailto:editor@harbourcity.example?subject=Guide";
     NginxServer outside;
     outside.Put("mail.html",
@@ -381,21 +386,28 @@ TEST_F(HtmlCtrlTest, MailOpensOnlyForTheUsersClickOncePerClick) {
     EXPECT_TRUE(urls_.empty());
 }
 
+// On the page and in a new window alike: the message, the page stays, nothing is announced and
+// the user's browser is not started.
 TEST_F(HtmlCtrlTest, AnOutsideLinkToAnUnreachableAddressShowsTheMessageAndCancels) {
+    const CaughtLaunches browser;
     const std::string closed = ClosedAddress("nothing.html");
     const std::string schemes[] = {closed, "https" + closed.substr(4)};
-    for (const std::string& address : schemes) {
-        messages_.clear();
-        server_.Put("links.html", LinkPage(address));
-        Load(server_.Url("links.html"));
-        ClickLink(1);
-        ASSERT_TRUE(WaitFor([&] { return !messages_.empty(); })) << address;
-        EXPECT_EQ(
-            messages_.front().rfind("This operation requires a connection to the Internet.", 0),
-            0u);
-        Pump();
-        EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), server_.Url("links.html"));
-        EXPECT_TRUE(urls_.empty());
+    for (const std::string& target : kLinkTargets) {
+        for (const std::string& address : schemes) {
+            messages_.clear();
+            server_.Put("links.html", LinkPage(address, target));
+            Load(server_.Url("links.html"));
+            ClickLink(1);
+            ASSERT_TRUE(WaitFor([&] { return !messages_.empty(); })) << address << " " << target;
+            EXPECT_EQ(
+                messages_.front().rfind("This operation requires a connection to the Internet.", 0),
+                0u);
+            Pump();
+            EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(),
+                      server_.Url("links.html"));
+            EXPECT_TRUE(urls_.empty());
+            EXPECT_TRUE(browser.launched.empty()) << browser.launched.front().back();
+        }
     }
 }
 
@@ -411,6 +423,27 @@ TEST_F(HtmlCtrlTest, AnOutsideLinkThatAnswersIsAnnouncedAndFollowed) {
     int heads = 0;
     for (const auto& request : server_.Requests()) heads += request.method == "HEAD";
     EXPECT_EQ(heads, 1);
+}
+
+// A link asking for a new window is tested the same way; once it answered, the address goes to
+// the user's browser, once, and the control stays on its page.
+TEST_F(HtmlCtrlTest, AnOutsideLinkForANewWindowThatAnswersOpensInTheUsersBrowser) {
+    const CaughtLaunches browser;
+    server_.Put("next.html", "<html><body>next</body></html>");
+    server_.Put("links.html", LinkPage(server_.Url("next.html"), "_blank"));
+    Load(server_.Url("links.html"));
+    ClickLink(1);
+    ASSERT_TRUE(WaitFor([&] { return !browser.launched.empty(); })) << "the browser not started";
+    Pump();
+    EXPECT_EQ(browser.launched,
+              (std::vector<std::vector<std::string>>{{"xdg-open", server_.Url("next.html")}}));
+    int heads = 0;
+    for (const auto& request : server_.Requests()) heads += request.method == "HEAD";
+    EXPECT_EQ(heads, 1) << "the address was not tested first";
+    EXPECT_EQ(html_->GetWebView()->GetCurrentURL().utf8_string(), server_.Url("links.html"));
+    EXPECT_TRUE(urls_.empty());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_FALSE(html_->IsTesting());
 }
 
 TEST_F(HtmlCtrlTest, TheOwnNavigationMarkIsGoneAfterALoadError) {

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ListingExportFile, TheExtensionRuleLeavesFolderNamesAlone) {
+TEST(ListingExportFile, TheExtensionRuleReplacesOnlyTheExportsOwnAndLeavesFolderNamesAlone) {
     const struct {
         const char* path;
         const char* delimiter;
@@ -26,6 +26,12 @@ TEST(ListingExportFile, TheExtensionRuleLeavesFolderNamesAlone) {
         {"/home/a/.hidden", ",", "/home/a/.hidden.csv"},
         {"export", ";", "export.txt"},
         {"C:\\lists.d\\export", ",", "C:\\lists.d\\export.csv"},
+        // A dot inside a name is no extension: only the export's own are replaced.
+        {"/home/a/Dr. Smith", ",", "/home/a/Dr. Smith.csv"},
+        {"/home/a/1.5 km", "|", "/home/a/1.5 km.txt"},
+        {"/home/a/list.CSV", ";", "/home/a/list.txt"},
+        {"/home/a/list.TXT", ",", "/home/a/list.csv"},
+        {"/home/a/list.pdf", ",", "/home/a/list.pdf.csv"},
     };
     for (const auto& c : cases) EXPECT_EQ(ListingExport::WithExtension(c.path, c.delimiter), c.renamed);
 }

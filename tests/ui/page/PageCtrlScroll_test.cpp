@@ -61,6 +61,8 @@ TEST_F(PageCtrlScroll, EachScrollBarActionEndsWithOneMessage) {
     mouse.MouseMove(wxPoint(rect.x + rect.width / 2, rect.GetBottom() - 30));
     PageFrame::Settle();
     mouse.MouseClick();
+    varolis::testing::PumpUntil([&] { return frame->Count(PAGECTRL_MESSAGE_SCROLL_V5R) > 0; },
+                                "the scroll's message");
     PageFrame::Settle();
     EXPECT_GT(Vertical(), 0);
     EXPECT_EQ(frame->Count(PAGECTRL_MESSAGE_SCROLL_V5R), 1u);

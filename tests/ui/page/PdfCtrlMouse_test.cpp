@@ -1,19 +1,27 @@
 // The page control under the mouse and keys, as a person uses it: a click puts the caret on the
-// word under it, the highlighter drag stores a highlight note in the book's notes file, each
-// kind of link does what it should, a file link that leaves the book folder is refused, the
-// link tip follows the mouse while the production tools are on, and the arrows move the caret.
+// word under it, the highlighter drag stores a highlight note in the book's notes file with the
+// text it tints, up to where the button came up, each kind of link does what it should, a file
+// link that leaves the book folder is refused, the link tip follows the mouse while the
+// production tools are on, and the arrows move the caret. Every check after the mouse or a key
+// waits for what it checks, with a deadline.
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
+#include <memory>
 #include <regex>
+#include <string_view>
 
 #include "book/BookFileLink.h"
+#include "book/StickyNote.h"
 #include "book/StickyNoteList.h"
 #include "pdf/document/PdfLink.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/page/TestPdfs.h"
 #include "tests/ui/production/ScriptedHost.h"
+#include "tests/ui/testing/ArrivingMouse.h"
+#include "tests/ui/testing/HeldInput.h"
+#include "tests/ui/testing/QueuedInput.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/page/LinkTipWindow.h"
 
@@ -71,11 +79,35 @@ protected:
     wxPoint Centre(const Word& word) {
         return Screen((word.xMin + word.xMax) / 2, (word.yMin + word.yMax) / 2);
     }
-    void Click(const wxPoint& at) {
-        mouse.MouseMove(at);
-        PageFrame::Settle();
-        mouse.MouseClick();
-        PageFrame::Settle();
+    // The screen point at the x of pdftotext's space on the word's line.
+    wxPoint OnLine(const Word& word, double x) { return Screen(x, (word.yMin + word.yMax) / 2); }
+    void Click(const wxPoint& at) { arriving.Click(at); }
+    // Waits until the control has sent the message the number of times.
+    void WaitForMessages(wxEventType type, std::size_t count, std::string_view what) {
+        varolis::testing::PumpUntil([&] { return frame->Count(type) >= count; }, what);
+    }
+    // The highlighter on, storing into a notes file of its own in the scratch folder.
+    void HighlightIntoNotes() {
+        fs::create_directories(NotesFolder());
+        PdfCtrl::NoteTarget target;
+        target.notes = &notes;
+        target.bookCode = "BOOK";
+        target.bookYear = 2026;
+        target.sectionIndex = 1;
+        target.notesChanged = [this] { ++notesChanged; };
+        control().SetNoteTarget(target);
+        control().SetHighlighter(true);
+    }
+    fs::path NotesFolder() const { return scratch.path() / "notes"; }
+    // The one note of the notes file as it reads back from the disk, once the control stored it.
+    std::shared_ptr<Kv::StickyNote> StoredNote() {
+        if (!varolis::testing::PumpUntil([&] { return notesChanged > 0; }, "the highlight note"))
+            return nullptr;
+        EXPECT_EQ(notesChanged, 1);
+        Kv::StickyNoteList reread(NotesFolder().string(), "BOOK", 2026);
+        reread.Load();
+        EXPECT_EQ(reread.GetNotes().size(), 1u) << reread.GetFileName();
+        return reread.GetNotes().empty() ? nullptr : reread.GetNotes().front();
     }
 
     varolis::testing::ScratchDir scratch;
@@ -84,10 +116,14 @@ protected:
     FrameHolder frame;
     std::vector<Word> words;
     wxUIActionSimulator mouse;
+    varolis::testing::ArrivingMouse arriving{control()};
+    Kv::StickyNoteList notes{NotesFolder().string(), "BOOK", 2026};
+    int notesChanged = 0;
 };
 
 TEST_F(PdfCtrlMouse, AClickPutsTheCaretOnTheWordUnderIt) {
     Click(Centre(Find(words, "Oak")));
+    WaitForMessages(PAGECTRL_MESSAGE_SELECTION_V5R, 1, "the caret's message");
     ASSERT_TRUE(control().HasSelection());
     std::string text;
     EXPECT_EQ(control().GetCaretWordText(text), 1);
@@ -108,11 +144,12 @@ TEST_F(PdfCtrlMouse, AClickPutsTheCaretOnTheWordUnderIt) {
 
 TEST_F(PdfCtrlMouse, DownMovesTheCaretAndWithoutACaretScrolls) {
     Click(Centre(Find(words, "Baker")));
+    WaitForMessages(PAGECTRL_MESSAGE_SELECTION_V5R, 1, "the caret's message");
     std::string before;
     control().GetCaretWordText(before);
     control().SetFocus();
     mouse.Char(WXK_DOWN);
-    PageFrame::Settle();
+    WaitForMessages(PAGECTRL_MESSAGE_SELECTION_V5R, 2, "the moved caret's message");
     std::string after;
     control().GetCaretWordText(after);
     EXPECT_NE(before, after);
@@ -122,61 +159,45 @@ TEST_F(PdfCtrlMouse, DownMovesTheCaretAndWithoutACaretScrolls) {
     std::int32_t h = 0, v = 0;
     control().GetScrollPos(h, v);
     mouse.Char(WXK_DOWN);
-    PageFrame::Settle();
     std::int32_t h2 = 0, v2 = 0;
-    control().GetScrollPos(h2, v2);
+    varolis::testing::PumpUntil(
+        [&] {
+            control().GetScrollPos(h2, v2);
+            return v2 != v;
+        },
+        "the scroll of the key");
     EXPECT_EQ(v2, v + MFC_Controls::PageCtrl::kLineStep);
 }
 
 TEST_F(PdfCtrlMouse, TheHighlighterStoresAHighlightNoteInTheBooksNotesFile) {
-    const fs::path notesFolder = scratch.path() / "notes";
-    fs::create_directories(notesFolder);
-    Kv::StickyNoteList notes(notesFolder.string(), "BOOK", 2026);
-    int changed = 0;
-    PdfCtrl::NoteTarget target;
-    target.notes = &notes;
-    target.bookCode = "BOOK";
-    target.bookYear = 2026;
-    target.sectionIndex = 1;
-    target.notesChanged = [&changed] { ++changed; };
-    control().SetNoteTarget(target);
-    control().SetHighlighter(true);
+    HighlightIntoNotes();
     const Word& from = Find(words, "Baker");
     const Word& to = Find(words, "Oak");
     const wxPoint oak = control().ScreenToClient(Centre(to));
     const wxColour oakBefore =
         varolis::testing::PixelAt(page_testing::Grab(control()), oak.x, oak.y - 6);
-    mouse.MouseMove(Screen(from.xMin, (from.yMin + from.yMax) / 2));
-    PageFrame::Settle();
-    mouse.MouseDown();
-    PageFrame::Settle();
-    mouse.MouseMove(Screen((from.xMax + to.xMin) / 2, (from.yMin + from.yMax) / 2));
-    PageFrame::Settle();
-    mouse.MouseMove(Screen(to.xMax - 1, (to.yMin + to.yMax) / 2));
-    // The release must come after the control has followed the pointer to the last word, which
-    // a busy machine may deliver late.
+    arriving.MoveTo(OnLine(from, from.xMin));
+    arriving.Down();
+    arriving.MoveTo(OnLine(from, (from.xMax + to.xMin) / 2));
+    arriving.MoveTo(OnLine(to, to.xMax - 1));
     ASSERT_TRUE(varolis::testing::PumpUntil(
         [&] {
             return varolis::testing::PixelAt(page_testing::Grab(control()), oak.x, oak.y - 6) !=
                    oakBefore;
         },
-        "the drag to reach the last word"));
+        "the drag to tint the last word"));
     varolis::testing::SaveForInspection(page_testing::Grab(control()), "highlighter_drag");
-    mouse.MouseUp();
-    PageFrame::Settle();
-    EXPECT_EQ(changed, 1);
-    Kv::StickyNoteList reread(notesFolder.string(), "BOOK", 2026);
-    reread.Load();
-    ASSERT_EQ(reread.GetNotes().size(), 1u) << reread.GetFileName();
-    const Kv::StickyNote& note = *reread.GetNotes().front();
-    EXPECT_EQ(note.GetKind(), Kv::StickyNote::kHighlight);
-    EXPECT_NE(note.GetTitle().find("Baker Bill 34 Oak"), std::string::npos) << note.GetTitle();
-    EXPECT_EQ(note.GetTitle().find("Abbott"), std::string::npos) << note.GetTitle();
-    EXPECT_EQ(note.GetTitle().find("Carter"), std::string::npos) << note.GetTitle();
-    EXPECT_EQ(note.GetLocation().GetSectionIndex(), 1);
-    EXPECT_EQ(note.GetLocation().GetPageIndex(), 0);
-    ASSERT_EQ(note.GetLocation().GetRectangles().size(), 1u);
-    const v5r::Rect rect = note.GetLocation().GetRectangles().front();
+    arriving.Up();
+    const std::shared_ptr<Kv::StickyNote> note = StoredNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetKind(), Kv::StickyNote::kHighlight);
+    EXPECT_NE(note->GetTitle().find("Baker Bill 34 Oak"), std::string::npos) << note->GetTitle();
+    EXPECT_EQ(note->GetTitle().find("Abbott"), std::string::npos) << note->GetTitle();
+    EXPECT_EQ(note->GetTitle().find("Carter"), std::string::npos) << note->GetTitle();
+    EXPECT_EQ(note->GetLocation().GetSectionIndex(), 1);
+    EXPECT_EQ(note->GetLocation().GetPageIndex(), 0);
+    ASSERT_EQ(note->GetLocation().GetRectangles().size(), 1u);
+    const v5r::Rect rect = note->GetLocation().GetRectangles().front();
     EXPECT_NEAR(rect.x, from.xMin, 1.0);
     const wxImage picture = page_testing::Grab(control());
     varolis::testing::SaveForInspection(picture, "highlight_stored");
@@ -186,8 +207,75 @@ TEST_F(PdfCtrlMouse, TheHighlighterStoresAHighlightNoteInTheBooksNotesFile) {
     EXPECT_LT(tinted.Blue(), 200) << "the stored highlight stays on screen in yellow";
 }
 
+// A drag begun inside a line's first letter tints that letter, and the note keeps it: the
+// notes file, and the export that writes its text, hold the line from its first letter.
+TEST_F(PdfCtrlMouse, AHighlightBegunInsideTheFirstLetterKeepsThatLetter) {
+    HighlightIntoNotes();
+    const Word& first = Find(words, "Abbott");
+    const Word& last = Find(words, "555-0101");
+    // Right of the middle of the "A" (Helvetica's is 0.667 of the 14 point size wide).
+    const double inside = first.xMin + 0.7 * 0.667 * 14;
+    arriving.MoveTo(OnLine(first, inside));
+    arriving.Down();
+    arriving.MoveTo(OnLine(first, (first.xMax + last.xMin) / 2));
+    arriving.MoveTo(OnLine(last, last.xMax - 1));
+    arriving.Up();
+    const std::shared_ptr<Kv::StickyNote> note = StoredNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetTitle(), "Abbott Anna 12 Main Street 555-0101");
+    EXPECT_EQ(note->GetTextForExport(), "Abbott Anna 12 Main Street 555-0101");
+    // The paper of the letter's right half shows the highlight's yellow.
+    const wxImage picture = page_testing::Grab(control());
+    const wxPoint left = control().ScreenToClient(Screen(inside, first.yMin));
+    const wxPoint right = control().ScreenToClient(Screen(first.xMin + 0.667 * 14, first.yMax));
+    int yellow = 0;
+    for (int y = left.y; y < right.y; ++y) {
+        for (int x = left.x + 1; x < right.x; ++x) {
+            const wxColour pixel = varolis::testing::PixelAt(picture, x, y);
+            yellow += pixel.Red() > 200 && pixel.Green() > 200 && pixel.Blue() < 150;
+        }
+    }
+    EXPECT_GT(yellow, 0) << varolis::testing::SaveForInspection(picture, "first_letter_highlight");
+}
+
+// A fast drag: the pointer runs over the words and the button comes up on the last one while
+// the window is busy, so its moves and the release arrive together (the toolkit then hands on
+// only the first of the moves). The release's place ends the drag.
+TEST_F(PdfCtrlMouse, AFastHighlighterDragEndsWhereTheButtonComesUp) {
+    varolis::testing::QueuedInput queued;
+    ASSERT_TRUE(queued.Ready()) << "no XTest on the display";
+    HighlightIntoNotes();
+    const Word& from = Find(words, "Baker");
+    const Word& to = Find(words, "Oak");
+    arriving.MoveTo(OnLine(from, from.xMin));
+    arriving.Down();
+    queued.Move(OnLine(from, (from.xMax + to.xMin) / 2)).Move(OnLine(to, to.xMax - 1)).Release();
+    queued.Send();
+    const std::shared_ptr<Kv::StickyNote> note = StoredNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_NE(note->GetTitle().find("Baker Bill 34 Oak"), std::string::npos) << note->GetTitle();
+    EXPECT_EQ(note->GetTitle().find("Avenue"), std::string::npos) << note->GetTitle();
+}
+
+// What a test stopped between the press and the release of a drag holds is let go before its
+// windows go: the button comes up, no window keeps the mouse, and a click works again.
+TEST_F(PdfCtrlMouse, ADragLeftHeldIsLetGoOf) {
+    HighlightIntoNotes();
+    const Word& from = Find(words, "Baker");
+    arriving.MoveTo(OnLine(from, from.xMin));
+    arriving.Down();
+    ASSERT_TRUE(control().HasCapture());
+    varolis::testing::LetGoOfHeldInput();
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    EXPECT_FALSE(wxGetMouseState().LeftIsDown());
+    control().SetHighlighter(false);
+    Click(Screen(122, 792 - 735));
+    WaitForMessages(PAGECTRL_MESSAGE_GOTO_V5R, 1, "the go-to link's message");
+}
+
 TEST_F(PdfCtrlMouse, AGoToLinkTurnsToItsPageAtItsFit) {
     Click(Screen(122, 792 - 735));
+    WaitForMessages(PAGECTRL_MESSAGE_GOTO_V5R, 1, "the go-to link's message");
     ASSERT_NE(control().GetShownPage(), nullptr);
     EXPECT_EQ(control().GetShownPage()->GetPageIndex(), 1);
     EXPECT_EQ(control().GetZoom(), 0.0) << "FitH switches to fit width";
@@ -197,6 +285,7 @@ TEST_F(PdfCtrlMouse, AGoToLinkTurnsToItsPageAtItsFit) {
 TEST_F(PdfCtrlMouse, AMapLinkArrivesWithTheMapLinkBase) {
     control().SetMapLinkBase("https://maps.example.org/find");
     Click(Screen(242, 792 - 735));
+    WaitForMessages(PAGECTRL_MESSAGE_URL_V5R, 1, "the map link's message");
     ASSERT_EQ(frame->Count(PAGECTRL_MESSAGE_URL_V5R), 1u);
     EXPECT_EQ(frame->messages.back().text, "https://maps.example.org/find?q=Main+Street");
     EXPECT_EQ(control().MapLinkAddress("https://other.example.org/geomaps"),
@@ -214,41 +303,42 @@ TEST_F(PdfCtrlMouse, LinksToOtherFilesGoToTheParentAndAFileOutsideTheBookIsRefus
         event.Skip();
     });
     Click(Screen(362, 792 - 735));
+    WaitForMessages(PAGECTRL_MESSAGE_GOTOR_V5R, 1, "the other file's link message");
     ASSERT_EQ(frame->Count(PAGECTRL_MESSAGE_GOTOR_V5R), 1u);
     EXPECT_NE(frame->messages.back().link, nullptr);
     Click(Screen(482, 792 - 735));
+    WaitForMessages(PAGECTRL_MESSAGE_LAUNCH_V5R, 1, "the launch link's message");
     ASSERT_EQ(frame->Count(PAGECTRL_MESSAGE_LAUNCH_V5R), 1u);
     EXPECT_EQ(outcome, "The link names a file outside the book's folder; it is not opened.");
 }
 
 TEST_F(PdfCtrlMouse, WithTheProductionToolsOnTheLinkTipFollowsTheMouseOverAWebLink) {
-    mouse.MouseMove(Screen(220, 792 - 735));
-    PageFrame::Settle();
+    arriving.MoveTo(Screen(220, 792 - 735));
+    WaitForMessages(PAGECTRL_MESSAGE_FLYOVER_V5R, 1, "the web link's flyover message");
     EXPECT_EQ(control().GetLinkTip(), nullptr) << "no tip without the production tools";
-    mouse.MouseMove(Screen(300, 792 - 400));
-    PageFrame::Settle();
+    arriving.MoveTo(Screen(300, 792 - 400));
     ScriptedHost host;
     host.toolsOn = true;
     control().SetProductionHost(&host);
+    const auto tipAt = [&](const wxPoint& mouse) {
+        const MFC_Controls::LinkTipWindow* tip = control().GetLinkTip();
+        return tip && tip->IsShown() &&
+               tip->GetPosition() == mouse + wxPoint(MFC_Controls::LinkTipWindow::kOffset,
+                                                     MFC_Controls::LinkTipWindow::kOffset);
+    };
     const wxPoint first = Screen(220, 792 - 735);
-    mouse.MouseMove(first);
-    PageFrame::Settle();
-    ASSERT_NE(control().GetLinkTip(), nullptr);
-    EXPECT_TRUE(control().GetLinkTip()->IsShown());
+    arriving.MoveTo(first);
+    ASSERT_TRUE(varolis::testing::PumpUntil([&] { return tipAt(first); },
+                                            "the link tip beside the mouse over the link"));
     EXPECT_EQ(control().GetLinkTip()->GetText(), kMapLink);
-    EXPECT_EQ(control().GetLinkTip()->GetPosition(),
-              first + wxPoint(MFC_Controls::LinkTipWindow::kOffset,
-                              MFC_Controls::LinkTipWindow::kOffset));
     const wxPoint second = Screen(260, 792 - 740);
-    mouse.MouseMove(second);
-    PageFrame::Settle();
-    EXPECT_EQ(control().GetLinkTip()->GetPosition(),
-              second + wxPoint(MFC_Controls::LinkTipWindow::kOffset,
-                               MFC_Controls::LinkTipWindow::kOffset));
-    EXPECT_GE(frame->Count(PAGECTRL_MESSAGE_FLYOVER_V5R), 2u);
-    mouse.MouseMove(Screen(300, 792 - 400));
-    varolis::testing::PumpUntil([&] { return !control().GetLinkTip()->IsShown(); },
-                                "the link tip to go once the mouse left the link");
+    arriving.MoveTo(second);
+    EXPECT_TRUE(varolis::testing::PumpUntil([&] { return tipAt(second); },
+                                            "the link tip to follow the mouse"));
+    EXPECT_GE(frame->Count(PAGECTRL_MESSAGE_FLYOVER_V5R), 3u);
+    arriving.MoveTo(Screen(300, 792 - 400));
+    EXPECT_TRUE(varolis::testing::PumpUntil([&] { return !control().GetLinkTip()->IsShown(); },
+                                            "the link tip to go once the mouse left the link"));
     control().SetProductionHost(nullptr);
 }
 

@@ -3,7 +3,7 @@
 // for field, with the heading row and addressee options, and a value holding the delimiter, a
 // quote and a line break comes back whole. Accented names are written in UTF-8 with CR LF line
 // ends; the name typed is written as typed, whatever files of other letter cases the folder
-// holds; Browse takes the name saved in the toolkit's own chooser.
+// holds, a dot inside it kept; Browse takes the name saved in the toolkit's own chooser.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -226,6 +226,17 @@ TEST_F(ListingExportRun, TheFileTypedIsWrittenWhateverNamesOfOtherCasesExist) {
     const fs::path elsewhere = scratch.path() / "OUT" / "listings.csv";
     EXPECT_EQ(ExportTyped(elsewhere), elsewhere.string() + " could not be written.");
     EXPECT_TRUE(fs::is_empty(scratch.path() / "out")) << "written into the folder of another case";
+}
+
+// A dot inside the name typed is no extension: the delimiter's extension is added to the whole
+// name, as the save chooser adds it.
+TEST_F(ListingExportRun, ANameTypedWithADotKeepsWhatFollowsTheDot) {
+    Type(Pane::kLastName, "b");
+    Search();
+    ClickRow(0);
+    EXPECT_EQ(ExportTyped(scratch.path() / "Dr. Smith"), "1 listings have been exported.");
+    EXPECT_TRUE(fs::exists(scratch.path() / "Dr. Smith.csv"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "Dr.csv"));
 }
 
 // Browse opens the toolkit's save chooser, without file types; the name typed there and saved

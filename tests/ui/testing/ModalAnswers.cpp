@@ -47,7 +47,14 @@ int ModalAnswers::Enter(wxDialog* dialog) {
         if (entry.step) entry.step(*dialog);
         return entry.result;
     }
-    dialog->CallAfter([dialog, step = std::move(entry.step)] { step(*dialog); });
+    dialog->CallAfter([dialog, step = std::move(entry.step)] {
+        const bool failed = ::testing::Test::HasFatalFailure();
+        step(*dialog);
+        // A step that stopped on a failed assertion may not have ended the dialog: its modal
+        // loop would hold the test for good.
+        if (!failed && ::testing::Test::HasFatalFailure() && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    });
     return wxID_NONE;
 }
 

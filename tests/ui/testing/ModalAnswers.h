@@ -19,7 +19,7 @@ public:
     static ModalAnswers& Instance();
 
     // The next dialog shows; the step runs inside its modal loop once it is up and must end it
-    // (a click, a key).
+    // (a click, a key). A step stopped by a failed assertion leaves it to be cancelled.
     void ExpectShown(Step step);
     // The next dialog is answered with the result without showing; look sees it first.
     void ExpectAnswered(int result, Step look = {});

@@ -28,13 +28,22 @@ QueuedInput& QueuedInput::Key(unsigned long keysym) {
     return *this;
 }
 
-QueuedInput& QueuedInput::Click(const wxPoint& screen) {
-    auto* display = static_cast<Display*>(display_);
-    motion_(display, -1, screen.x, screen.y, 0);
-    button_(display, Button1, True, 0);
-    button_(display, Button1, False, 0);
+QueuedInput& QueuedInput::Move(const wxPoint& screen) {
+    motion_(display_, -1, screen.x, screen.y, 0);
     return *this;
 }
+
+QueuedInput& QueuedInput::Press() {
+    button_(display_, Button1, True, 0);
+    return *this;
+}
+
+QueuedInput& QueuedInput::Release() {
+    button_(display_, Button1, False, 0);
+    return *this;
+}
+
+QueuedInput& QueuedInput::Click(const wxPoint& screen) { return Move(screen).Press().Release(); }
 
 void QueuedInput::Send() { XSync(static_cast<Display*>(display_), False); }
 

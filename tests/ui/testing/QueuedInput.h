@@ -19,6 +19,10 @@ public:
     bool Ready() const { return display_ && key_ && button_ && motion_; }
 
     QueuedInput& Key(unsigned long keysym);
+    // Moves the pointer to the point; presses or releases the left button where the pointer is.
+    QueuedInput& Move(const wxPoint& screen);
+    QueuedInput& Press();
+    QueuedInput& Release();
     // Moves the pointer to the point and clicks the left button there.
     QueuedInput& Click(const wxPoint& screen);
     // Waits until the server has made every event asked for so far.

@@ -9,11 +9,24 @@
 #include <cstdlib>
 
 #include "tests/testing/ScratchDir.h"
+#include "tests/ui/testing/HeldInput.h"
 #include "tests/ui/testing/ModalAnswers.h"
 
 namespace varolis::testing {
 
 namespace {
+
+// A test that stops part way lets go of what it holds before its windows go, and no test leaves
+// dialog answers to the next one.
+class HeldInputRelease : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (result.fatally_failed()) LetGoOfHeldInput();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        LetGoOfHeldInput();
+        ModalAnswers::Instance().Clear();
+    }
+};
 
 void FailOnAssert(const wxString& file, int line, const wxString& function,
                   const wxString& condition, const wxString& message) {
@@ -38,6 +51,8 @@ int RunUiTests(int argc, char** argv, const std::function<wxApp*()>& makeApp,
     }
     setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
+    // The program these tests start stops on a toolkit assertion, which fails the test.
+    setenv("VAROLIS_STOP_ON_TOOLKIT_ASSERTIONS", "1", 1);
     wxApp::SetInstance(makeApp());
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "The toolkit did not start (no display?)\n");
@@ -49,6 +64,7 @@ int RunUiTests(int argc, char** argv, const std::function<wxApp*()>& makeApp,
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
     ModalAnswers::Instance().Register();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HeldInputRelease);
     if (afterStart) afterStart();
     const int result = RUN_ALL_TESTS();
     ModalAnswers::Instance().Unregister();

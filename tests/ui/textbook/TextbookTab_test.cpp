@@ -205,6 +205,20 @@ TEST_F(TextbookTab, TheResultsLineFollowsTheIndexAndASingleExactTermMovesAtOnce)
     }
 }
 
+// The yellow pages have neither a term index nor a free-text index to search: a search there
+// ends at once as one without hits, the wait cursor off.
+TEST_F(TextbookTab, ASearchInASectionWithoutATermOrTextIndexEndsWithoutHits) {
+    SearchFixture::TearDown();
+    frame = nullptr;
+    Open("yel", "Listings");
+    ASSERT_EQ(view().GetTabs()->KindAt(view().GetTabs()->GetCurSel()), ViewTabs::kTextBook);
+    ASSERT_EQ(Tab().GetSearchIndex(), nullptr);
+    SearchFor("plumb");
+    EXPECT_EQ(Line(), "Results: No Match Found");
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_FALSE(wxIsBusy()) << "the wait cursor stays on";
+}
+
 TEST_F(TextbookTab, TheContentsButtonGoesToTheContentsPage) {
     ASSERT_EQ(section().GetSmartBookmarks().size(), 1u);
     const std::vector<Kv::IndexHit> hits = Terms().Search("CONTENTS", nullptr, nullptr);

@@ -1,11 +1,14 @@
 // The banner strip under the tab strip fed by the banner rotation, the border lines of the page
-// frame, the download progress in the strip's bar, and the book's cover on the logo button, on
-// the sample catalogue.
+// frame, the download progress in the strip's bar, the book's cover on the logo button, and a
+// banner's link tested before the user's browser gets it, on the sample catalogue.
 #include <gtest/gtest.h>
 
+#include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +16,9 @@
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "platform/shell/OpenLink.h"
+#include "tests/testing/NginxServer.h"
+#include "tests/testing/Process.h"
+#include "tests/ui/app/CopiedSample.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/page/PageFixture.h"
 #include "tests/ui/testing/ScreenPixels.h"
@@ -202,29 +208,81 @@ public:
     std::vector<std::string> addresses;
 };
 
-TEST_F(Banners, AClickOnTheTopBannerOpensItsLinkInTheUsersBrowser) {
+// The yellow pages of a copy of the sample whose catalogue sends its outside links through a
+// redirector at another address than the sample's.
+class BannersThroughARedirector : public varolis::testing::CopiedSampleTest {
+protected:
+    void OpenWithRedirector(const std::string& redirector) {
+        const std::filesystem::path catalogue = Books() / "_bksinst.kva";
+        std::string text = varolis::testing::ScratchDir::Read(catalogue);
+        const std::string sample = "http://127.0.0.1/redirect?";
+        const std::size_t at = text.find(sample);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, sample.size(), redirector);
+        std::ofstream(catalogue, std::ios::binary | std::ios::trunc) << text;
+        ASSERT_TRUE(OpenCopy("yel", "Yellow Pages"));
+        ASSERT_TRUE(view_testing::YellowPagesBannersShown(view()));
+    }
+    MFC_Controls::CBannerCtrl& TopBanner() { return *view().GetBannerStrip()->GetTopBanner(); }
+    // Clicks the middle of the top banner, whose page opens its link in a new window.
+    void ClickTopBanner() {
+        const wxRect shown = TopBanner().GetScreenRect();
+        mouse.MouseMove(shown.GetPosition() + wxPoint(shown.width / 2, shown.height / 2));
+        PageFrame::Settle();
+        mouse.MouseClick();
+    }
+    // The banner still shows its picture: nothing was opened inside it.
+    bool BannerStillShown() {
+        MFC_Controls::CBannerCtrl& banner = TopBanner();
+        const wxColour top = ScreenPixel(banner, wxPoint(banner.GetSize().GetWidth() / 2, 2));
+        return Near(top, kNavy) || Near(top, kYellow);
+    }
+};
+
+// The redirector's address answers: it is asked first, then the user's browser gets it.
+TEST_F(BannersThroughARedirector, AClickOnTheTopBannerOpensItsLinkInTheUsersBrowser) {
+    const varolis::testing::NginxServer redirector;
+    OpenWithRedirector(redirector.Url("redirect?"));
     const CaughtLaunches launches;
-    ASSERT_TRUE(view_testing::YellowPagesBannersShown(view()));
-    MFC_Controls::CBannerCtrl& banner = *strip().GetTopBanner();
-    std::string link = banner.GetBanner().GetLink();
+    std::string link = TopBanner().GetBanner().GetLink();
     ASSERT_FALSE(link.empty());
-    const wxRect shown = banner.GetScreenRect();
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(shown.GetPosition() + wxPoint(shown.width / 2, shown.height / 2));
-    PageFrame::Settle();
-    mouse.MouseClick();
+    ClickTopBanner();
     ASSERT_TRUE(varolis::testing::PumpUntil([&] { return !launches.addresses.empty(); },
                                             "the banner's link to reach the browser"));
+    PageFrame::Settle();
     ASSERT_EQ(launches.addresses.size(), 1u);
     // The catalogue's redirector takes the link, its '&' written as '^'.
     std::replace(link.begin(), link.end(), '&', '^');
-    EXPECT_EQ(launches.addresses[0].rfind("http://127.0.0.1/redirect?", 0), 0u)
+    EXPECT_EQ(launches.addresses[0].rfind(redirector.Url("redirect?"), 0), 0u)
         << launches.addresses[0];
     EXPECT_NE(launches.addresses[0].find("url=" + link + "&"), std::string::npos)
         << launches.addresses[0];
-    // The banner still shows its picture: nothing was opened inside it.
-    const wxColour top = ScreenPixel(banner, wxPoint(banner.GetSize().GetWidth() / 2, 2));
-    EXPECT_TRUE(Near(top, kNavy) || Near(top, kYellow));
+    const auto requests = redirector.Requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+        return request.method == "HEAD";
+    })) << "the address was not tested before the browser got it";
+    EXPECT_TRUE(BannerStillShown());
+}
+
+// Nothing answers at the redirector's address: the user is told a connection is needed, and no
+// browser starts.
+TEST_F(BannersThroughARedirector, AClickOnTheTopBannerWithoutAnAnswerSaysAConnectionIsNeeded) {
+    OpenWithRedirector("http://127.0.0.1:" + std::to_string(varolis::testing::FreePort()) +
+                       "/redirect?");
+    const CaughtLaunches launches;
+    std::string told;
+    varolis::testing::ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&told](wxDialog& dialog) {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+            told = box->GetMessage().utf8_string();
+    });
+    ClickTopBanner();
+    ASSERT_TRUE(varolis::testing::PumpUntil(
+        [&] { return varolis::testing::ModalAnswers::Instance().Pending() == 0; },
+        "the message that a connection is needed"));
+    PageFrame::Settle();
+    EXPECT_EQ(told.rfind("This operation requires a connection to the Internet.", 0), 0u) << told;
+    EXPECT_TRUE(launches.addresses.empty()) << launches.addresses.front();
+    EXPECT_TRUE(BannerStillShown());
 }
 
 }  // namespace

@@ -146,12 +146,15 @@ void PdfCtrl::OnLeftDown(wxMouseEvent& event) {
 void PdfCtrl::OnLeftUp(wxMouseEvent& event) {
     if (HasCapture()) ReleaseMouse();
     event.Skip();
+    const v5r::Point point{static_cast<double>(event.GetX()), static_cast<double>(event.GetY())};
+    // A band or a drag ends where the button is let go, whatever motion came before: the
+    // toolkit drops the moves of a fast drag that come while an earlier one is still on its way.
     if (bandStart_) {
-        // The band ends where the button is let go, whatever motion came before.
-        StretchBand({static_cast<double>(event.GetX()), static_cast<double>(event.GetY())});
+        StretchBand(point);
         EndBand();
         return;
     }
+    if (drag_ && !AtOrigin(drag_->start) && device_.GetTextLayer()) DragTo(point);
     EndDrag();
 }
 

@@ -1,30 +1,11 @@
 #include "ui/controls/skin/SkinButtonCtrl.h"
 
-#include <wx/log.h>
+#include <wx/bitmap.h>
 #include <wx/settings.h>
 
 #include "ui/controls/skin/SkinDrawing.h"
 
 namespace MFC_Controls {
-
-namespace {
-
-SkinBitmap FromFile(const std::string& path) {
-    if (path.empty()) return SkinBitmap();
-    wxLogNull quiet;
-    return SkinBitmap(wxBitmap(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY));
-}
-
-SkinBitmap FromResourceName(const std::string& name) {
-    if (name.empty()) return SkinBitmap();
-    try {
-        return LoadSkinBitmap(std::stoi(name));
-    } catch (const std::exception&) {
-        return SkinBitmap();
-    }
-}
-
-}  // namespace
 
 SkinButtonCtrl::SkinButtonCtrl(wxWindow* parent, wxWindowID id, const wxString& text,
                                const wxPoint& pos, const wxSize& size, Kind kind)
@@ -57,17 +38,11 @@ void SkinButtonCtrl::SetBitmaps(int normal, int pressed, int hover, int disabled
     Repaint();
 }
 
-void SkinButtonCtrl::SetBitmapFiles(const std::string& normal, const std::string& pressed,
-                                    const std::string& hover, const std::string& disabled,
-                                    const std::string& focus, const std::string& mask) {
+void SkinButtonCtrl::SetPicture(const wxImage& picture) {
     ClearBitmaps();
-    normal_ = FromFile(normal);
-    pressedBitmap_ = FromFile(pressed);
-    hoverBitmap_ = FromFile(hover);
-    focus_ = FromFile(focus);
-    disabled_ = disabled.empty() ? normal_ : FromResourceName(disabled);
-    mask_ = FromResourceName(mask);
-    if (mask_.IsOk()) ShapeFromMask();
+    normal_ = SkinBitmap(wxBitmap(picture));
+    hoverBitmap_ = normal_;
+    disabled_ = normal_;
     Repaint();
 }
 

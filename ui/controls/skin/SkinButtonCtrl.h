@@ -1,10 +1,10 @@
 #pragma once
 // The program's skinned button: one of six state bitmaps from the resource module (normal,
-// pressed, hover, disabled, focus and a mask that shapes it), its own check state for check
-// boxes and radio buttons, a hand cursor and a tooltip. A click reaches the parent as a
-// button event with the control's id.
+// pressed, hover, disabled, focus and a mask that shapes it) or a picture the program made
+// (the logo's cover), its own check state for check boxes and radio buttons, a hand cursor and
+// a tooltip. A click reaches the parent as a button event with the control's id.
 
-#include <string>
+#include <wx/image.h>
 
 #include "ui/controls/skin/SkinButtonBase.h"
 
@@ -20,12 +20,10 @@ public:
     // normal bitmap sizes the button to itself.
     void SetBitmaps(int normal, int pressed, int hover, int disabled, int focus, int mask,
                     int drawMode, bool border, int margin, bool showText);
-    // Bitmap files for normal, pressed, hover and focus, resource names (numbers) for disabled
-    // and mask; empty for none. A missing disabled bitmap takes the normal one. The size and
-    // the drawing settings stay as they are.
-    void SetBitmapFiles(const std::string& normal, const std::string& pressed,
-                        const std::string& hover, const std::string& disabled,
-                        const std::string& focus, const std::string& mask);
+    // A picture the program made, shown normal, under the pointer and disabled; no other state
+    // has a bitmap, and no mask shapes the button. The size and the drawing settings stay as
+    // they are.
+    void SetPicture(const wxImage& picture);
 
     bool GetCheck() const override { return checked_; }
     // A push button stays unchecked; a radio button that becomes checked unchecks the others

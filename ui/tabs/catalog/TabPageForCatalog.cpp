@@ -86,7 +86,10 @@ TabPageForCatalog::~TabPageForCatalog() { DestroyButtons(); }
 
 void TabPageForCatalog::OnInitPage() {
     if (auto* title = dynamic_cast<wxStaticBitmap*>(FindWindow(kTitle))) {
-        title->SetBitmap(UiResources::LoadBitmap(kTitleBitmap));
+        // The title takes its picture's size, and the HTML page under it the title's width.
+        const wxBitmap bitmap = UiResources::LoadBitmap(kTitleBitmap);
+        title->SetBitmap(bitmap);
+        if (bitmap.IsOk()) title->SetSize(bitmap.GetSize());
     }
     html_ = MFC_Controls::WebModule::MakeHtmlCtrlInPlace(kHtmlPlaceholder, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {

@@ -192,7 +192,8 @@ void TabPageForTextBook::Search() {
     fill_.Stop();
     tree_->DeleteAllItems();
     results_.Searching();
-    if (!index_) return;
+    // A section without a term or free-text index has nothing to search: no hits.
+    if (!index_) return results_.AfterIdle(ResultsLine::kNoMatch);
     wxBusyCursor wait;
     const auto* box = dynamic_cast<wxTextCtrl*>(FindWindow(kQueryBox));
     const std::string query = box ? box->GetValue().utf8_string() : std::string();

@@ -55,7 +55,8 @@ public:
     void RefreshNotes() { notes_.Refresh(); }
     void LayoutShades(int cx, int cy) override;
 
-    // The search, as the Search button and Enter in the query box run it.
+    // The search, as the Search button and Enter in the query box run it. Without a search
+    // index it ends at once as a search without hits.
     void Search();
     // What a click on the item's label does.
     void ActivateItem(MFC_Controls::HTREEITEM item);
