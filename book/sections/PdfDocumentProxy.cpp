@@ -7,8 +7,7 @@
 
 namespace Kv {
 
-PdfDocumentProxy::PdfDocumentProxy(std::shared_ptr<PdfDocument> document,
-                                   FaultOfFile faultOfFile)
+PdfDocumentProxy::PdfDocumentProxy(std::shared_ptr<PdfDocument> document, FaultOfFile faultOfFile)
     : document_(std::move(document)), faultOfFile_(std::move(faultOfFile)) {}
 
 PdfDocumentProxy::~PdfDocumentProxy() = default;

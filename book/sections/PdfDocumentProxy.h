@@ -24,8 +24,7 @@ public:
     // The fault the file's reads throw, made when one fails.
     using FaultOfFile = std::function<v5r::FileFault()>;
 
-    explicit PdfDocumentProxy(std::shared_ptr<PdfDocument> document,
-                              FaultOfFile faultOfFile = {});
+    explicit PdfDocumentProxy(std::shared_ptr<PdfDocument> document, FaultOfFile faultOfFile = {});
     ~PdfDocumentProxy() override;
 
     bool IsPageDescription() override { return false; }

@@ -144,7 +144,8 @@ v5r::FileFault SectionPDF::FaultOf(const std::string& named, const std::string& 
     if (read && StampOf(path) != read) return {named, v5r::FileFault::Kind::kChanged};
     // The file is looked for where it was opened, which may differ from the book's name for it
     // in letter case.
-    const v5r::FileFault found = opened ? v5r::FileFault::NotRead(path) : v5r::FileFault::NotOpened(path);
+    const v5r::FileFault found =
+        opened ? v5r::FileFault::NotRead(path) : v5r::FileFault::NotOpened(path);
     return {named, found.GetKind()};
 }
 
@@ -176,8 +177,9 @@ bool SectionPDF::Open(bool classicRead) {
     if (!incrementalAccess_) pdf->SetReadMode('4');
     const std::string path = v5r::IsUrl(pdfPath_) ? pdfPath_ : v5r::ResolvePathNoCase(pdfPath_);
     const std::optional<FileStamp> stamp = StampOfFile();
-    const bool initialized = v5r::ReadFile([&] { return pdf->Init(path, classicRead, kPageRingSize); },
-                                           [this] { return FaultOfFile(true); });
+    const bool initialized =
+        v5r::ReadFile([&] { return pdf->Init(path, classicRead, kPageRingSize); },
+                      [this] { return FaultOfFile(true); });
     if (!initialized) throw FaultOfFile(false);
     pdf->SetPageParity(IsFacingModeFlipped() ? ',' : '+');
     // The document's reads fail with the fault of the file as this open found it, whoever holds

@@ -125,9 +125,9 @@ TEST(HostileInput, AnEndlessLineFailsEveryTextReaderWithAMessage) {
     EXPECT_EQ(varolis::testing::ThrownText([&] { archive.GetBookCount(); }), expected);
     // A book file is read at the boundary that tells its own fault.
     Kv::Book book("T", (dir / "cat/AB05").string(), true);
-    EXPECT_EQ(varolis::testing::ThrownText([&] { book.GetCompanyCode(); }),
-              v5r::FileFault::Text((dir / "cat/AB05/AB05.kvb").string(),
-                                   v5r::FileFault::Kind::kDamaged));
+    EXPECT_EQ(
+        varolis::testing::ThrownText([&] { book.GetCompanyCode(); }),
+        v5r::FileFault::Text((dir / "cat/AB05/AB05.kvb").string(), v5r::FileFault::Kind::kDamaged));
     Kv::StickyNoteList notes((dir / "notes").string(), "AB", 5);
     EXPECT_EQ(varolis::testing::ThrownText([&] { notes.Load(); }), expected);
 }

@@ -38,9 +38,8 @@ void KvView::UpdateNoteTarget() {
         target.sectionName = section_->GetName();
         target.sectionType = section_->GetSectionType();
         // A section's file that cannot be read is told, and the note is not placed.
-        target.articleTitleAt =
-            [this, section = section_](
-                const Kv::PageLocation& place) -> std::optional<std::string> {
+        target.articleTitleAt = [this, section = section_](
+                                    const Kv::PageLocation& place) -> std::optional<std::string> {
             try {
                 return PdfArticleRef(section->GetArticleAt(place, false)).GetTitle();
             } catch (const v5r::FileFault& fault) {

@@ -91,8 +91,8 @@ void ViewBanners::SetHeadingGroup() {
     const v5r::Point caret = current->WindowToPage(current->GetSelectionPoint());
     PdfArticleRef article;
     try {
-        article = PdfArticleRef(section->GetArticleAt(
-            Kv::PageLocation(view_.GetPageIndex(), caret.x, caret.y), false));
+        article = PdfArticleRef(
+            section->GetArticleAt(Kv::PageLocation(view_.GetPageIndex(), caret.x, caret.y), false));
     } catch (const v5r::FileFault&) {
         // The banners stay as they are; the view tells the file where the user reads it (see
         // KvView::ReadsShownSection), never from this quiet step after every move.

@@ -36,8 +36,8 @@
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/lists/KvCascadeCB.h"
 #include "ui/controls/lists/KvCascadeLB.h"
-#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/page/KvViewCtrl.h"
+#include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
 #include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/dialogs/PageExportForm.h"
@@ -213,7 +213,8 @@ protected:
         const fs::path file = sample.YellowPdf();
         if (std::get<1>(GetParam()) == Change::kCut)
             return fs::resize_file(file, fs::file_size(file) / 2);
-        const fs::path other = sample.scratch / "sample" / "books" / "WHP26" / "white" / "white.pdf";
+        const fs::path other =
+            sample.scratch / "sample" / "books" / "WHP26" / "white" / "white.pdf";
         fs::resize_file(other, fs::file_size(other) / 2);
         fs::rename(other, file);
     }
@@ -280,8 +281,7 @@ protected:
     }
 
     void ChooseFrontMatter() {
-        MFC_Controls::KvCascadeCB& combo =
-            *search_testing::ViewTab(View()).GetSectionCombo();
+        MFC_Controls::KvCascadeCB& combo = *search_testing::ViewTab(View()).GetSectionCombo();
         combo.SetFocus();
         PageFrame::Settle();
         Key(WXK_DOWN);
@@ -344,8 +344,8 @@ protected:
                 return ClickOnScreen(ArticleLine(1));
             case Road::kMultipleSearchHit:
                 ASSERT_NE(multiple, nullptr);
-                return ClickFirstRow(*dynamic_cast<wxListCtrl*>(multiple->GetResultControl(
-                    Tabs::View::ShadeForMultipleSearch::kCategory)));
+                return ClickFirstRow(*dynamic_cast<wxListCtrl*>(
+                    multiple->GetResultControl(Tabs::View::ShadeForMultipleSearch::kCategory)));
             case Road::kSectionBox:
                 return ChooseFrontMatter();
             case Road::kHeadingSearch: {

@@ -142,9 +142,9 @@ TEST(ToldInTheProgramsWords, APlaceThatCannotBeOpenedNamesTheFileOrTheBook) {
     EXPECT_EQ(FailureText(std::make_exception_ptr(fault), &book), fault.what());
     EXPECT_EQ(FailureText(std::make_exception_ptr(std::string("The book is gone.")), &book),
               "The book is gone.");
-    EXPECT_EQ(FailureText(std::make_exception_ptr(V5R_EXCEPTION("PdfDocument::InitNonLinear()")),
-                          &book),
-              unreadable);
+    EXPECT_EQ(
+        FailureText(std::make_exception_ptr(V5R_EXCEPTION("PdfDocument::InitNonLinear()")), &book),
+        unreadable);
     EXPECT_EQ(FailureText(std::make_exception_ptr(V5R_EXCEPTION("PdfDocument::Init()")), nullptr),
               "Internal Application Error");
 }

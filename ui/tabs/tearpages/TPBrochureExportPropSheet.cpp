@@ -58,7 +58,8 @@ std::shared_ptr<Kv::Document> OpenCover(Kv::Image& cover) {
     const std::string file = cover.GetFileName();
     const auto fault = [file] { return v5r::FileFault::NotRead(file); };
     auto pdf = std::make_shared<PdfDocument>();
-    const bool opened = v5r::ReadFile([&] { return pdf->Init(file, false, kCoverRingSize); }, fault);
+    const bool opened =
+        v5r::ReadFile([&] { return pdf->Init(file, false, kCoverRingSize); }, fault);
     if (!opened) throw v5r::FileFault::NotOpened(file);
     return std::make_shared<Kv::PdfDocumentProxy>(pdf, fault);
 }
@@ -197,8 +198,7 @@ bool TPBrochureExportPropSheet::AddToBrochure() {
     }
     const std::shared_ptr<Kv::Document>& document = form.Document();
     if (form.IsPage() && document) {
-        v5r::ReadFile([&] { place(document->GetPage(form.Page()), page.PageName()); },
-                      sourceFault);
+        v5r::ReadFile([&] { place(document->GetPage(form.Page()), page.PageName()); }, sourceFault);
         Log(form.Page(), kLogPage, std::string(), 1);
     }
     if ((form.IsHeading() || form.IsRange()) && document) {
@@ -213,9 +213,8 @@ bool TPBrochureExportPropSheet::AddToBrochure() {
                 for (std::int32_t index = first; index <= last; ++index) {
                     Kv::Page* added = document->GetPage(index);
                     if (!added) continue;
-                    place(added, first == last
-                                     ? page.PageName()
-                                     : page.PageName() + " " + std::to_string(counter++));
+                    place(added, first == last ? page.PageName()
+                                               : page.PageName() + " " + std::to_string(counter++));
                     if (added->IsDoubleTruck()) ++index;
                 }
             },

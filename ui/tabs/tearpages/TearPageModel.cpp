@@ -6,8 +6,8 @@
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
 #include "indexes/IndexAdobeOutline.h"
-#include "support/core/StringUtils.h"
 #include "support/core/FileFault.h"
+#include "support/core/StringUtils.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/Log.h"
 
