@@ -104,9 +104,11 @@ void Archive::LoadArchiveFile() {
         cache->SetMode(1);
         stream.rdbuf()->SetCacheMgr(cache.get());
     }
+    stream.rdbuf()->SetSizeCeiling(kMaxFileBytes);
     stream.open(path_, std::ios::in);
     const std::string unreadable = v5r::FileFault::Text(path_, v5r::FileFault::Kind::kUnreadable);
     stream.check_read(unreadable);
+    if (stream.rdbuf()->PastCeiling()) throw v5r::FileFault(path_, v5r::FileFault::Kind::kDamaged);
     if (!stream.is_open()) throw v5r::FileFault::NotOpened(path_);
     if (stream.good() && ReadHeader(stream)) {
         ReadBody(stream);

@@ -20,6 +20,10 @@ class AtomicTextFile;
 
 class Archive {
 public:
+    // A catalogue lists books and indexes in a few kilobytes; a file larger than this is
+    // damaged, and is neither read nor copied into the download cache.
+    static constexpr std::int64_t kMaxFileBytes = std::int64_t{16} << 20;
+
     // A catalogue read from a file or URL on first use. The first catalogue made while there
     // is no main catalogue becomes the main one.
     Archive(const std::string& path, bool bookCreation);
@@ -29,8 +33,9 @@ public:
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
-    // Reads the file; throws v5r::FileFault when it is missing, cannot be read or does not read
-    // as a catalogue, V5R_EXCEPTION for a book folder or index file outside the catalogue folder.
+    // Reads the file; throws v5r::FileFault when it is missing, cannot be read (not a regular
+    // file among them), is larger than kMaxFileBytes or does not read as a catalogue, V5R_EXCEPTION
+    // for a book folder or index file outside the catalogue folder.
     void LoadArchiveFile();
 
     Book* FirstBook();

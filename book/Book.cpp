@@ -105,6 +105,9 @@ bool Book::OpenBookFile(V5R_Fstream& stream) {
     if (language != "ENU") {
         const std::string translated = folder_ + GetSeparator() + name_ + language + ".kvb";
         stream.open(translated, std::ios::in);
+        if (stream.rdbuf()->PastCeiling()) {
+            throw v5r::FileFault(translated, v5r::FileFault::Kind::kDamaged);
+        }
         if (stream.good()) {
             language_ = language;
             return true;
@@ -127,6 +130,7 @@ bool Book::Load() {
         cache->SetMode(1);
         stream.rdbuf()->SetCacheMgr(cache.get());
     }
+    stream.rdbuf()->SetSizeCeiling(kMaxFileBytes);
     // Whatever reading the records throws is the book file's fault.
     try {
         v5r::ReadFile(

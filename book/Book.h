@@ -25,6 +25,10 @@ class GroupStack;
 
 class Book : public SectionGroup {
 public:
+    // A book file lists sections, pictures and banners; one larger than this is damaged, and
+    // is neither read nor copied into the download cache.
+    static constexpr std::int64_t kMaxFileBytes = std::int64_t{64} << 20;
+
     // A new, empty book (loaded from the start).
     Book(const std::string& title, const std::string& companyCode,
          const v5r::Version& minimumAppVersion);
@@ -50,7 +54,8 @@ public:
     // symbolic link: anything else throws V5R_EXCEPTION and removes nothing.
     void DeleteFiles();
 
-    // Reads the book file; false when it cannot be opened.
+    // Reads the book file; false when it cannot be opened or is larger than kMaxFileBytes.
+    // Throws v5r::FileFault for a translated book file larger than that.
     bool Load();
     // Reads an open book file to its end.
     bool ReadBookFile(std::istream& in);

@@ -1,15 +1,17 @@
 #include "book/BookFileLink.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 
 #include "platform/shell/OpenLink.h"
+#include "platform/shell/RegularFile.h"
 
 namespace Kv {
 
@@ -80,11 +82,15 @@ bool Fits(Content content, std::string_view head) {
     return false;
 }
 
+// Empty when the path no longer names a regular file: one put in its place since it was looked
+// at (a named pipe would hold the read) is no document.
 std::string ReadHead(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    const int fd = platform::shell::OpenWithoutWaiting(path.string(), O_RDONLY);
+    if (fd < 0) return {};
     std::string head(kHeadSize, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    ssize_t got = platform::shell::IsRegularFile(fd) ? ::read(fd, head.data(), head.size()) : 0;
+    ::close(fd);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return head;
 }
 

@@ -66,7 +66,7 @@ bool CreateCopy(Entry& entry) {
         entry.copyFile.clear();
         return false;
     }
-    if (v5r::CopyFile(entry.fontFile, entry.copyFile, 0, 0) != 1) {
+    if (v5r::CopyFile(entry.fontFile, entry.copyFile, 0, 0, FontInstaller::kMaxFileBytes) != 1) {
         RemoveCopy(entry);
         return false;
     }

@@ -12,18 +12,24 @@
 // One process-wide table; all calls come from the user-interface thread, so it has no lock.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace Kv {
 
 class FontInstaller {
 public:
+    // A font file holds at most some tens of megabytes (one with every CJK ideograph about 30);
+    // a larger one is neither copied nor used.
+    static constexpr std::int64_t kMaxFileBytes = std::int64_t{64} << 20;
+
     // The application object holds one instance; making it clears the installed flag.
     FontInstaller() { Reset(); }
 
     // Makes the face usable: records a system face, or copies the font file (a local path or
     // URL) and adds the copy. Non-zero when the face can be used; 0, leaving no entry, when
-    // the file cannot be copied or read as a font.
+    // the file cannot be copied (no regular file among them, or one larger than kMaxFileBytes)
+    // or read as a font.
     static int Register(const std::string& faceName, const std::string& fontFile);
     // Adds every registered private font that is not added; on activation and before drawing.
     static void InstallAll();

@@ -31,6 +31,20 @@ std::string CataloguePath(const std::string& value, const fs::path& programFolde
     return text + "_bksinst.kva";
 }
 
+// The fault of a settings file found as `read`; nothing for a usable or missing one.
+std::optional<v5r::FileFault> FaultOf(const fs::path& file, platform::shell::FileRead read) {
+    switch (read) {
+        case platform::shell::FileRead::kUnreadable:
+            return v5r::FileFault(file.string(), v5r::FileFault::Kind::kUnreadable);
+        case platform::shell::FileRead::kTooLarge:
+            return v5r::FileFault(file.string(), v5r::FileFault::Kind::kDamaged);
+        case platform::shell::FileRead::kRead:
+        case platform::shell::FileRead::kMissing:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Preferences_for_windows::Preferences_for_windows()
@@ -53,6 +67,12 @@ void Preferences_for_windows::ReadIniSettings() {
     componentKey_ = ini_.Get(kSettings, "CKey").value_or("");
     const std::int32_t type = v5r::ParseLeadingInt(ini_.Get(kSettings, "ClientType").value_or("0"));
     clientType_ = type >= 1 && type <= 3 ? type : 0;
+}
+
+std::optional<v5r::FileFault> Preferences_for_windows::SettingsFault() const {
+    if (auto fault = FaultOf(hive_.File(), hive_.Refused())) return fault;
+    if (!iniRead_) return std::nullopt;
+    return FaultOf(iniPath_, ini_.Found());
 }
 
 std::string Preferences_for_windows::Section(const std::string& group) const {

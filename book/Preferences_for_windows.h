@@ -12,6 +12,7 @@
 #include "book/Preferences.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/IniFile.h"
+#include "support/core/FileFault.h"
 
 namespace kvwin {
 
@@ -48,6 +49,10 @@ public:
     // sections are "<application name>\<group>".
     void SetRegistryKey(const std::string& key) { registryKey_ = key; }
     const std::string& GetRegistryKey() const { return registryKey_; }
+
+    // The settings file found to be no settings file (a pipe, a device, one past the ceiling):
+    // its fault, for the user to be told; it was read as empty. Nothing when both were usable.
+    std::optional<v5r::FileFault> SettingsFault() const;
 
     const std::string& GetIniPath() const { return iniPath_; }
     const std::string& GetModuleFileName() const { return moduleFileName_; }

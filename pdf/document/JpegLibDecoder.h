@@ -3,7 +3,10 @@
 // does not take (progressive ones among them) and for pictures. libjpeg's errors come back as
 // an empty answer instead of ending the process; a frame larger than the limit is refused from
 // its header, before libjpeg allocates anything for it, and so is a progressive frame of more
-// scans than any encoder writes.
+// scans than any encoder writes. A picture's decoding also stops at a bound on its work, and at
+// the first damage libjpeg warns of: a progressive frame is worked through once per scan, so a
+// small file of many scans (or of one scan repeated) over a large frame would otherwise cost
+// minutes.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +28,17 @@ struct JpegFrame {
 // when libjpeg failed or the frame would decode to more than `limit` bytes.
 std::string DecodeJpegWithLibjpeg(const std::uint8_t* data, std::size_t length, std::size_t limit);
 
+// What decoding a picture may cost: the pixels of its frame, and the work, counted in blocks of
+// 8x8 samples that a scan covers, summed over every scan.
+struct JpegBounds {
+    std::int64_t maxPixels = 0;
+    std::int64_t maxBlockScans = 0;
+};
+
 // The frame with libjpeg's smooth chroma upsampling, as picture viewers show it; empty when
-// libjpeg failed, when the data is cut short or damaged (libjpeg would make up samples for it),
-// or when the frame would decode to more than `limit` bytes.
+// libjpeg failed, when the data is cut short or damaged (libjpeg would make up samples for it;
+// given up at the first scan after its warning), when the header gives the frame more pixels than the bound (refused before decoding), or
+// when its scans would cover more blocks than the bound (given up at the first scan past it,
+// before that scan is decoded).
 std::optional<JpegFrame> DecodeJpegFrame(const std::uint8_t* data, std::size_t length,
-                                         std::size_t limit);
+                                         const JpegBounds& bounds);

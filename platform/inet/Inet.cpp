@@ -107,6 +107,23 @@ std::string WithoutCredentials(std::string_view url) {
     return text.erase(start, at + 1 - start);
 }
 
+std::string AddressesWithoutCredentials(std::string_view text) {
+    std::string plain;
+    std::size_t from = 0;
+    for (std::size_t scheme = text.find("://"); scheme != std::string_view::npos;
+         scheme = text.find("://", from)) {
+        const std::size_t start = scheme + 3;
+        // The authority ends where the path, query or fragment starts, or at a blank or quote
+        // of the text around the address.
+        const std::size_t end = std::min(text.find_first_of("/?#\"' \t\r\n", start), text.size());
+        const std::size_t at = text.substr(start, end - start).rfind('@');
+        plain.append(text.substr(from, start - from));
+        from = at == std::string_view::npos ? start : start + at + 1;
+    }
+    plain.append(text.substr(from));
+    return plain;
+}
+
 void SetAuthenticationPrompt(AuthenticationPrompt prompt) {
     std::lock_guard lock(settingsMutex);
     authenticationPrompt = std::move(prompt);

@@ -69,6 +69,9 @@ std::optional<UrlParts> ParseUrl(const std::string& url);
 
 // The URL with any user:password part removed, for messages and logs.
 std::string WithoutCredentials(std::string_view url);
+// A text with the user:password part of every address in it ("scheme://user:password@host")
+// removed: for a message or a log line that may quote addresses.
+std::string AddressesWithoutCredentials(std::string_view text);
 
 // The URL a request for url asks for, as libcurl reads it and writes it back: scheme and the
 // rest as read, dot segments worked out, a user name and password kept. The url as it is when

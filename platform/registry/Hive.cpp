@@ -9,13 +9,13 @@
 #include <boost/property_tree/ptree.hpp>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/registry/IniFile.h"
+#include "platform/shell/RegularFile.h"
 #include "platform/shell/SiblingTemporary.h"
 #include "platform/shell/TempFiles.h"
 
@@ -44,16 +44,6 @@ public:
 private:
     int fd_;
 };
-
-pt::ptree ReadTree(const fs::path& file) {
-    pt::ptree tree;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return tree;
-    std::ostringstream text;
-    text << in.rdbuf();
-    IniFile::Parse(text.str(), tree);
-    return tree;
-}
 
 void WriteAll(int fd, const std::string& bytes, const fs::path& file) {
     std::size_t done = 0;
@@ -117,8 +107,21 @@ fs::path Hive::Folder() {
     return base / "Morvant Software";
 }
 
+pt::ptree Hive::ReadTree() const {
+    pt::ptree tree;
+    std::string text;
+    const shell::FileRead read = shell::ReadRegularFile(file_, IniFile::kMaxFileBytes, text);
+    if (read == shell::FileRead::kRead) {
+        IniFile::Parse(text, tree);
+    } else if (read != shell::FileRead::kMissing) {
+        shell::FileRead none = shell::FileRead::kRead;
+        refused_.compare_exchange_strong(none, read);
+    }
+    return tree;
+}
+
 std::optional<std::string> Hive::Get(const std::string& section, const std::string& key) const {
-    const pt::ptree tree = ReadTree(file_);
+    const pt::ptree tree = ReadTree();
     const pt::ptree* group = IniFile::Child(tree, section);
     if (!group) return std::nullopt;
     const pt::ptree* value = IniFile::Child(*group, key);
@@ -153,7 +156,7 @@ void Hive::RemoveKey(const std::string& key) {
         return name == lower || name.rfind(lower + "\\", 0) == 0;
     };
     // An uninstaller removes what is there: a hive without the key is not even locked.
-    const pt::ptree stored = ReadTree(file_);
+    const pt::ptree stored = ReadTree();
     if (std::none_of(stored.begin(), stored.end(),
                      [&under](const auto& section) { return under(section.first); })) {
         return;
@@ -174,7 +177,8 @@ void Hive::Change(const std::function<void(pt::ptree&)>& change) {
     while (::flock(lockFd.get(), LOCK_EX) != 0) {
         if (errno != EINTR) ThrowErrno("flock " + lockFile.string());
     }
-    pt::ptree tree = ReadTree(file_);
+    // A file that is no settings file is replaced by one that holds the change.
+    pt::ptree tree = ReadTree();
     change(tree);
     std::ostringstream text;
     pt::ini_parser::write_ini(text, tree);

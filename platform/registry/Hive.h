@@ -8,12 +8,15 @@
 // therefore always sees a whole file, written before or after a change, never a torn one;
 // and two writers never lose each other's keys.
 
+#include <atomic>
 #include <boost/property_tree/ptree_fwd.hpp>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/shell/RegularFile.h"
 
 namespace platform::registry {
 
@@ -37,17 +40,26 @@ public:
     // user's (MakePrivateFolder); the old file then stays whole.
     void RemoveKey(const std::string& key);
 
+    // kRead while every read found a settings file or none; else how the first file that was
+    // none was found: kUnreadable for a pipe, a device or a file that could not be read,
+    // kTooLarge for one larger than any settings file (IniFile::kMaxFileBytes). Such a file
+    // reads as an empty hive, and the next write replaces it.
+    shell::FileRead Refused() const { return refused_; }
+
     // The folder of the hive files for the current environment.
     static std::filesystem::path Folder();
     // The file of a named hive: <Folder()>/<name>.ini.
     static std::filesystem::path FileOf(const std::string& name);
 
 private:
+    // The file's tree; empty when there is none or it is no settings file (see Refused).
+    boost::property_tree::ptree ReadTree() const;
     // Runs the change on the file's content under the locks and writes the result.
     void Change(const std::function<void(boost::property_tree::ptree&)>& change);
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
+    mutable std::atomic<shell::FileRead> refused_{shell::FileRead::kRead};
 };
 
 }  // namespace platform::registry

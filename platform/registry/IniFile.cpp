@@ -2,7 +2,6 @@
 
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -11,12 +10,11 @@ namespace platform::registry {
 namespace pt = boost::property_tree;
 
 IniFile::IniFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    found_ = shell::ReadRegularFile(path, kMaxFileBytes, text);
+    if (found_ != shell::FileRead::kRead) return;
     auto tree = std::make_shared<pt::ptree>();
-    loaded_ = Parse(text.str(), *tree);
+    loaded_ = Parse(text, *tree);
     tree_ = std::move(tree);
 }
 

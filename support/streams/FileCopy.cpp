@@ -46,13 +46,14 @@ CopyResult Pump(V5R_Filebuf& source, V5R_Filebuf& target, const std::string& tar
 }
 
 CopyResult CopyThrough(const std::string& sourcePath, const std::string& targetPath, int useCache,
-                       int reportProgress, bool raw) {
+                       int reportProgress, bool raw, std::int64_t sizeCeiling = -1) {
     std::string from = sourcePath;
     std::string to = targetPath;
     NormalizeUrl(from);
     NormalizeUrl(to);
     V5R_Filebuf source(useCache);
     source.SetReportProgress(reportProgress);
+    source.SetSizeCeiling(sizeCeiling);
     const bool opened =
         raw ? source.OpenRaw(from) != nullptr
             : source.open(from, std::ios_base::in | std::ios_base::binary) != nullptr;
@@ -117,8 +118,9 @@ int DownloadFile(const std::string& source, const std::string& target, int useCa
 }
 
 int CopyFile(const std::string& source, const std::string& target, int useCache,
-             int reportProgress) {
-    return CopyThrough(source, target, useCache, reportProgress, false) == CopyResult::kDone;
+             int reportProgress, std::int64_t sizeCeiling) {
+    return CopyThrough(source, target, useCache, reportProgress, false, sizeCeiling) ==
+           CopyResult::kDone;
 }
 
 int CopyFileCharwise(const std::string& source, const std::string& target,

@@ -4,6 +4,7 @@
 // A target that was opened and then could not be written completely (a write, the final
 // flush or the source failed) is removed, so a half copy never stands in for a whole one.
 
+#include <cstdint>
 #include <ios>
 #include <string>
 
@@ -15,9 +16,10 @@ namespace v5r {
 int DownloadFile(const std::string& source, const std::string& target, int useCache,
                  int reportProgress);
 
-// Copies the decoded content of a file or URL. 1 on success, 0 on failure.
+// Copies the decoded content of a file or URL. 1 on success, 0 on failure; a source larger
+// than sizeCeiling bytes (when not negative) fails without a byte copied.
 int CopyFile(const std::string& source, const std::string& target, int useCache,
-             int reportProgress);
+             int reportProgress, std::int64_t sizeCeiling = -1);
 
 // Copies a file read with sourceMode (plus in) into an enciphered target, character by
 // character. 1 on success, 0 on failure.

@@ -6,16 +6,20 @@
 
 #include <cerrno>
 
+#include "platform/shell/RegularFile.h"
+
 namespace v5r {
 
 LocalSource::~LocalSource() { Close(); }
 
+// A file read is used only when it is a regular file; one written may also be a device.
 bool LocalSource::Open(const std::string& path, int flags) {
     Close();
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    const int fd = platform::shell::OpenWithoutWaiting(path, flags);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const bool reads = (flags & O_ACCMODE) == O_RDONLY;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (reads && !S_ISREG(st.st_mode))) {
         ::close(fd);
         return false;
     }

@@ -13,8 +13,8 @@ public:
     LocalSource() = default;
     ~LocalSource() override;
 
-    // Opens the path with the open(2) flags (close-on-exec added); false for a failure or a
-    // folder.
+    // Opens the path with the open(2) flags (close-on-exec added) without waiting on a named
+    // pipe; false for a failure, a folder, or anything but a regular file opened for reading.
     bool Open(const std::string& path, int flags);
     // Takes over an open descriptor, positioned at its start.
     void Adopt(int fd);

@@ -99,6 +99,7 @@ V5R_Filebuf* V5R_Filebuf::OpenSource(const std::string& path, ios_base::openmode
         ResetBufferState();
         return nullptr;
     }
+    pastCeiling_ = false;
     settings_.knownUrl.reset();
     settings_.path = normalized;
     settings_.mode = mode;
@@ -156,15 +157,20 @@ bool V5R_Filebuf::OpenLocal(ios_base::openmode mode) {
         return OpenLocalCached(*cache);
     }
     if (!local_.Open(settings_.path, flags)) return false;
-    TakeFileStatus();
-    return true;
+    TakeFileStatus(local_.Descriptor());
+    if (!in || out || WithinCeiling()) return true;
+    local_.Close();
+    return false;
 }
 
-void V5R_Filebuf::TakeFileStatus() {
+bool V5R_Filebuf::WithinCeiling() {
+    pastCeiling_ = sizeCeiling_ >= 0 && settings_.size > sizeCeiling_;
+    return !pastCeiling_;
+}
+
+void V5R_Filebuf::TakeFileStatus(int fd) {
     struct stat st {};
-    const int status =
-        local_.IsOpen() ? ::fstat(local_.Descriptor(), &st) : ::stat(settings_.path.c_str(), &st);
-    if (status != 0) {
+    if (::fstat(fd, &st) != 0) {
         settings_.size = -1;
         settings_.lastModified.clear();
         settings_.modTime = 0;

@@ -62,6 +62,12 @@ public:
     V5R_Filebuf* OpenRaw(const std::string& path);
 
     bool is_open() const { return local_.IsOpen() || (url_ && url_->IsOpen()); }
+    // A source to be read that is larger than `bytes` as stored is not opened (nor copied into
+    // a cache): the open fails and PastCeiling tells why, so that a reader can tell such a file
+    // as damaged. For the kinds of file whose real ones are far smaller; none by default.
+    void SetSizeCeiling(std::int64_t bytes) { sizeCeiling_ = bytes; }
+    // True when the last open failed on a source larger than the size ceiling.
+    bool PastCeiling() const { return pastCeiling_; }
     // True once reading the source failed (as opposed to reaching its end); readers see end
     // of file either way, copies use this to tell a truncated source from a whole one.
     bool ReadFailed() const { return Source().ReadFailed(); }
@@ -212,7 +218,10 @@ private:
     // Where an announced range (source offsets) needs bytes beyond the get area: its start
     // unless the get area of a plain binary URL holds its first bytes.
     std::int64_t FetchFrom(std::int64_t start, std::int64_t end) const;
-    void TakeFileStatus();
+    // The size and version of the local file open on the descriptor.
+    void TakeFileStatus(int fd);
+    // False, and PastCeiling set, when the source to be read is larger than the size ceiling.
+    bool WithinCeiling();
     bool ReadHeader(bool raw);
     bool WriteHeader();
     void ResetBufferState();
@@ -256,6 +265,8 @@ private:
     // Source offset at which the next fill stops (exact ranges); -1 for none.
     std::int64_t fillEnd_ = -1;
 
+    std::int64_t sizeCeiling_ = -1;  // -1 for none
+    bool pastCeiling_ = false;
     v5r::LocalSource local_;
     // Made by the first open of a URL.
     std::unique_ptr<v5r::UrlSource> url_;

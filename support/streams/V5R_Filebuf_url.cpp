@@ -49,6 +49,10 @@ bool V5R_Filebuf::OpenUrl(ios_base::openmode mode) {
     const int cacheMode = cache ? cache->Mode() : 0;
     if (cacheMode == 2) return OpenUrlOffline(*cache);
     if (!OpenReader()) return false;
+    if (!WithinCeiling()) {
+        url_->Close();
+        return false;
+    }
     if (cacheMode != 1) return true;
     // Without a validator a copy of another version could have the same size: such a copy
     // serves only the run that made it.
@@ -67,6 +71,10 @@ bool V5R_Filebuf::OpenUrlOffline(V5R_CacheMgr& cache) {
     const int fd = OpenWholeHit(cache, "", 0, -1, name);
     if (fd >= 0) return OpenCachedCopy(fd, name);
     if (name.empty() || !OpenReader()) return false;
+    if (!WithinCeiling()) {
+        url_->Close();
+        return false;
+    }
     const int copy = CopyIntoCache(cache, name, *url_);
     url_->Close();
     return OpenCachedCopy(copy, name);
@@ -111,15 +119,18 @@ bool V5R_Filebuf::ReopenUrl() {
     return SeekTo(0) != pos_type(-1);
 }
 
+// Only a regular file of a known size within the ceiling is copied, and no further than that
+// size: the original is opened (which refuses anything else) before the cache is looked at.
 bool V5R_Filebuf::OpenLocalCached(V5R_CacheMgr& cache) {
-    TakeFileStatus();
-    if (settings_.size < 0) return false;
+    v5r::LocalSource original;
+    if (!original.Open(settings_.path, O_RDONLY)) return false;
+    TakeFileStatus(original.Descriptor());
+    if (settings_.size < 0 || !WithinCeiling()) return false;
     std::string name;
     const int fd =
         OpenWholeHit(cache, settings_.localVersion, settings_.size, settings_.size, name);
     if (fd >= 0) return OpenCachedCopy(fd, name);
-    v5r::LocalSource original;
-    if (name.empty() || !original.Open(settings_.path, O_RDONLY)) return false;
+    if (name.empty()) return false;
     return OpenCachedCopy(CopyIntoCache(cache, name, original), name);
 }
 
@@ -130,7 +141,7 @@ bool V5R_Filebuf::OpenCachedCopy(int fd, const std::string& name) {
     settings_.source = kLocalFile;
     settings_.path = name;
     local_.Adopt(fd);
-    TakeFileStatus();
+    TakeFileStatus(fd);
     return true;
 }
 
@@ -138,20 +149,26 @@ bool V5R_Filebuf::OpenCachedCopy(int fd, const std::string& name) {
 // -1. The copy is written under a temporary name and takes its cache name only when it is
 // complete: every byte read without failure, as many as the size found at open, which the
 // source still reports at the end (a reader may learn another length from its GET, a local
-// file may have grown), and every byte on disk. A URL of unknown size (a chunked reply) is
-// whole when the reader, having reached the end of the reply, reports the length copied. So
-// a download cut short or mixed from two versions can never be found as a cache hit.
+// file may have grown), and every byte on disk. No more is read than the size found at open,
+// or, for a source of unknown size, than a byte past the size ceiling: one that passes it is not
+// copied, and PastCeiling tells why. A URL of unknown size (a chunked reply) is whole when the
+// reader, having reached the end of the reply, reports the length copied. So a download cut
+// short or mixed from two versions can never be found as a cache hit.
 int V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name,
                                v5r::StreamSource& from) {
     std::string temp;
     const int fd = v5r::CreateTempFile(cache.Directory().string(), "", temp);
     if (fd < 0) return -1;
     std::vector<char> chunk(kBufferSize);
+    const bool sized = settings_.size >= 0;
+    const std::int64_t most = sized ? settings_.size : sizeCeiling_ >= 0 ? sizeCeiling_ + 1 : -1;
     std::int64_t total = 0;
     bool ok = true;
     try {
-        while (ok) {
-            const std::int64_t got = from.Read(chunk.data(), chunk.size());
+        while (ok && (most < 0 || total < most)) {
+            const std::int64_t wanted =
+                most < 0 ? kBufferSize : std::min<std::int64_t>(kBufferSize, most - total);
+            const std::int64_t got = from.Read(chunk.data(), static_cast<std::size_t>(wanted));
             if (got <= 0) break;
             ok = WriteAll(fd, chunk.data(), static_cast<std::size_t>(got));
             total += got;
@@ -161,8 +178,9 @@ int V5R_Filebuf::CopyIntoCache(V5R_CacheMgr& cache, const std::string& name,
         ::unlink(temp.c_str());
         throw;
     }
-    if (::close(fd) != 0 || from.ReadFailed() || (settings_.size >= 0 && total != settings_.size) ||
-        from.End() != total) {
+    pastCeiling_ = !sized && sizeCeiling_ >= 0 && total > sizeCeiling_;
+    if (::close(fd) != 0 || from.ReadFailed() || (sized && total != settings_.size) ||
+        pastCeiling_ || from.End() != total) {
         ok = false;
     }
     const int copy = ok ? ::open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;

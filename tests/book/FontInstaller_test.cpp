@@ -117,4 +117,15 @@ TEST_F(FontInstallerTest, UnreadableFontFileLeavesNoEntryAndNoFile) {
     EXPECT_EQ(FilesWithPrefix(platform::shell::ProcessTempFolder()), 0U);
 }
 
+// A font file larger than any font (here a real font followed by zeros, which would still read
+// as a font) is neither copied nor used.
+TEST_F(FontInstallerTest, AFontFileLargerThanAnyFontIsNotCopied) {
+    ScratchDir dir;
+    std::filesystem::copy_file(kFontFile, dir / "large.ttf");
+    std::filesystem::resize_file(dir / "large.ttf", Kv::FontInstaller::kMaxFileBytes + 1);
+    EXPECT_EQ(Kv::FontInstaller::Register("Varolis Large", (dir / "large.ttf").string()), 0);
+    EXPECT_EQ(Kv::FontInstaller::CountEntries(), 0U);
+    EXPECT_EQ(FilesWithPrefix(platform::shell::ProcessTempFolder()), 0U);
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,11 +14,13 @@
 #include "book/StickyNoteList.h"
 #include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
-#include "support/streams/StreamSettings.h"
 #include "support/online/NetworkFailure.h"
+#include "support/streams/StreamSettings.h"
 #include "tests/testing/CatalogueFixture.h"
+#include "tests/testing/ChildRun.h"
 #include "tests/testing/InProcessHttpServer.h"
 #include "tests/testing/InstalledDownloadCache.h"
+#include "tests/testing/NotAFile.h"
 #include "tests/testing/ScratchDir.h"
 #include "tests/testing/Thrown.h"
 
@@ -33,6 +38,22 @@ std::string LongBookFile() {
     std::string text = "** CompanyCode **\r\nacme\r\n";
     for (int i = 0; i < 2000; ++i) text += "** Unknown" + std::to_string(i) + " **\r\nvalue\r\n";
     return text + "** LinkStyle **\r\nBOX\r\n";
+}
+
+namespace fs = std::filesystem;
+using varolis::testing::HeldPipe;
+
+// What the action tells, run in a child with a deadline (a read of a pipe or a copy of a device
+// would never end): the file fault's path and reason, else what it did.
+std::string FaultOf(const std::function<void()>& action) {
+    return varolis::testing::RunInChild([&]() -> std::string {
+        try {
+            action();
+        } catch (const v5r::FileFault& fault) {
+            return fault.GetPath() + ": " + v5r::FileFault::Reason(fault.GetKind());
+        }
+        return "no fault told";
+    });
 }
 
 // Records the network failures handed to the application while it lives.
@@ -130,6 +151,68 @@ TEST(HostileInput, AnEndlessLineFailsEveryTextReaderWithAMessage) {
         v5r::FileFault::Text((dir / "cat/AB05/AB05.kvb").string(), v5r::FileFault::Kind::kDamaged));
     Kv::StickyNoteList notes((dir / "notes").string(), "AB", 5);
     EXPECT_EQ(varolis::testing::ThrownText([&] { notes.Load(); }), expected);
+}
+
+// A catalogue or book file that is no file (a named pipe a writer holds, a link to /dev/zero)
+// or is larger than any real one is told naming it, and nothing of it reaches the download
+// cache the program reads local files through.
+TEST(HostileInput, ACatalogueOrBookFileThatIsNoFileOrPastItsCeilingIsToldAndNotCopied) {
+    varolis::testing::InstalledDownloadCache cache(2);
+    const varolis::testing::ScratchDir& dir = cache.Dir();
+    fs::create_directories(dir / "cat/AB05");
+    const fs::path catalogue = dir / "cat/_bksinst.kva";
+    const fs::path bookFile = dir / "cat/AB05/AB05.kvb";
+    using Kind = v5r::FileFault::Kind;
+    // Planted as the catalogue, the book file or both.
+    enum class As { kBoth, kCatalogue, kBookFile };
+    // The pipes a case plants, held until it ends.
+    std::vector<std::unique_ptr<HeldPipe>> pipes;
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        As as;
+    } cases[] = {
+        {"a named pipe",
+         [&pipes](const fs::path& file) {
+             pipes.push_back(std::make_unique<HeldPipe>(file, "text"));
+         },
+         As::kBoth},
+        {"a link to /dev/zero", varolis::testing::LinkToZeroDevice, As::kBoth},
+        {"a catalogue past its ceiling",
+         [](const fs::path& file) {
+             varolis::testing::MakeSparseFile(file, Kv::Archive::kMaxFileBytes + 1);
+         },
+         As::kCatalogue},
+        {"a book file past its ceiling",
+         [](const fs::path& file) {
+             varolis::testing::MakeSparseFile(file, Kv::Book::kMaxFileBytes + 1);
+         },
+         As::kBookFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.as != As::kBookFile) {
+            fs::remove(catalogue);
+            c.make(catalogue);
+            Kv::Archive archive(catalogue.string(), false);
+            EXPECT_EQ(FaultOf([&] { archive.GetBookCount(); }),
+                      catalogue.string() + ": " +
+                          v5r::FileFault::Reason(c.as == As::kCatalogue ? Kind::kDamaged
+                                                                        : Kind::kUnreadable));
+        }
+        if (c.as != As::kCatalogue) {
+            fs::remove(bookFile);
+            c.make(bookFile);
+            Kv::Book book("T", (dir / "cat/AB05").string(), false);
+            const std::string told = FaultOf([&] { book.GetCompanyCode(); });
+            EXPECT_EQ(told.rfind(bookFile.string() + ": ", 0), 0u) << told;
+            if (c.as == As::kBookFile) {
+                EXPECT_EQ(told, bookFile.string() + ": " + v5r::FileFault::Reason(Kind::kDamaged));
+            }
+        }
+        pipes.clear();
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "cache"));
 }
 
 }  // namespace

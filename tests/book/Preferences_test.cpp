@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "book/Preferences_for_windows.h"
 #include "platform/registry/IniFile.h"
+#include "tests/testing/ChildRun.h"
+#include "tests/testing/NotAFile.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -145,6 +148,40 @@ TEST_F(PreferencesTest, ConcurrentWritersNeverTearTheProfile) {
         EXPECT_EQ(prefs.GetBookCode(), "B" + std::to_string(w));
         EXPECT_EQ(prefs.GetBookYear(), 4);
     }
+}
+
+// A settings file that is no settings file (past the ceiling, a named pipe held by a writer)
+// is read as empty without waiting, and its fault names it for the user to be told.
+TEST_F(PreferencesTest, ASettingsFileThatIsNoneIsToldAndReadAsEmpty) {
+    fs::create_directories(Hive().parent_path());
+    dir_.Write("config/HKEY_CURRENT_USER.ini",
+               "[kvwin\\DEFAULTS]\nZOOM_LEVEL=3\n;" +
+                   std::string(platform::registry::IniFile::kMaxFileBytes, 'x') + "\n");
+    {
+        Preferences_for_windows prefs(Program(), Hive());
+        prefs.Load("/d/");
+        EXPECT_EQ(prefs.GetZoomLevel(), 2);
+        const std::optional<v5r::FileFault> fault = prefs.SettingsFault();
+        ASSERT_TRUE(fault.has_value());
+        EXPECT_EQ(fault->GetPath(), Hive().string());
+        EXPECT_EQ(fault->GetKind(), v5r::FileFault::Kind::kDamaged);
+    }
+    fs::remove(Hive());
+    varolis::testing::HeldPipe pipe(Hive(), "[kvwin\\DEFAULTS]\nZOOM_LEVEL=3\n");
+    // In a child with a deadline: a read of the pipe would never end.
+    EXPECT_EQ(varolis::testing::RunInChild([&]() -> std::string {
+                  Preferences_for_windows prefs(Program(), Hive());
+                  prefs.Load("/d/");
+                  const std::optional<v5r::FileFault> fault = prefs.SettingsFault();
+                  return "zoom " + std::to_string(prefs.GetZoomLevel()) + ", " +
+                         (fault ? fault->GetPath() + ": " + v5r::FileFault::Reason(fault->GetKind())
+                                : "nothing told");
+              }),
+              "zoom 2, " + Hive().string() + ": " +
+                  v5r::FileFault::Reason(v5r::FileFault::Kind::kUnreadable));
+    Preferences_for_windows usable(Program("[Settings]\nPath=/srv\n"), dir_ / "other.ini");
+    usable.Load("/d/");
+    EXPECT_FALSE(usable.SettingsFault().has_value());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/registry/IniFile.h"
 #include "platform/shell/TempFiles.h"
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
 #include "support/core/MachineInfo.h"
 #include "support/core/V5R_Exception.h"
 #include "support/keyed/V5R_FreeTextIndex.h"
@@ -109,7 +110,14 @@ bool KvApp::InitInstance(const KvCommandLine& commandLine) {
     frame_->Show();
     frame_->Update();
     frame_->GetView()->FocusResultsOnReverseSearch();
+    TellSettingsFault();
     return true;
+}
+
+void KvApp::TellSettingsFault() {
+    const std::optional<v5r::FileFault> fault = preferences_.SettingsFault();
+    if (!fault) return;
+    CallAfter([this, text = std::string(fault->what())] { ShowTell(text, frame_); });
 }
 
 void KvApp::StoreArgs(const KvCommandLine& commandLine) {

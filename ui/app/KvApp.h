@@ -207,6 +207,9 @@ private:
     // Tells a file's fault that reached the run loop over the main window, unless the same fault
     // is being told already (a window painted again under the message meets it once more).
     void TellFileFault(const std::string& text);
+    // A settings file found to be no settings file was read as empty and is replaced on the
+    // next write: told once, over the shown window, after the start.
+    void TellSettingsFault();
     bool ToggleToolMode(ProductionModes::Flag flag, const char* name);
     void ToggleProductionTools();
     void ToggleOverlay(ProductionModes::Flag overlay);

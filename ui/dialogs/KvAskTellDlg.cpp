@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/inet/Inet.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/skin/KvLabel.h"
 
@@ -33,19 +34,19 @@ KvAskTellDlg::KvAskTellDlg(int templateId, wxWindow* parent) : KvSkinDlg(templat
 
 int KvAskTellDlg::Tell(const std::string& text) {
     mode_ = kTell;
-    text_ = text;
+    text_ = platform::inet::AddressesWithoutCredentials(text);
     return ShowModal();
 }
 
 int KvAskTellDlg::AskYesNo(const std::string& text) {
     mode_ = kAskYesNo;
-    text_ = text;
+    text_ = platform::inet::AddressesWithoutCredentials(text);
     return ShowModal() == IDOK ? IDYES : IDNO;
 }
 
 int KvAskTellDlg::AskContinue(const std::string& text) {
     mode_ = kAskContinue;
-    text_ = text;
+    text_ = platform::inet::AddressesWithoutCredentials(text);
     return ShowModal() == IDOK ? IDYES : IDNO;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The program's message box on dialog 392: a message with OK, a question with Yes and No, or
 // a warning with Continue Anyway and Cancel. The dialog grows to fit the message and lays out
-// its label, frame and buttons around it.
+// its label, frame and buttons around it. An address in a message is shown without its user
+// name and password.
 
 #include <string>
 

@@ -34,8 +34,10 @@ std::int32_t Saturate(std::int64_t value) {
 std::int32_t Add(std::int32_t a, std::int64_t b) { return Saturate(std::int64_t{a} + b); }
 
 // Reads one line into line, keeping at most limit characters and dropping the CR of a CR LF;
-// tooLong tells that the line held more, the rest of which is consumed. False at the end.
-bool NextLine(std::streambuf& buf, std::string& line, std::size_t limit, bool& tooLong) {
+// tooLong tells that the line held more, the rest of which is consumed, and ended that a line
+// feed ended it. False at the end.
+bool NextLine(std::streambuf& buf, std::string& line, std::size_t limit, bool& tooLong,
+              bool& ended) {
     line.clear();
     tooLong = false;
     int c = buf.sbumpc();
@@ -48,22 +50,39 @@ bool NextLine(std::streambuf& buf, std::string& line, std::size_t limit, bool& t
         }
         c = buf.sbumpc();
     }
+    ended = c == '\n';
     if (!tooLong && !line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > limit) tooLong = true;
     return true;
 }
 
-// Calls handle(tag, line) for every line of at most KvPage::kMaxLineLength characters.
+bool NextLine(std::streambuf& buf, std::string& line, std::size_t limit, bool& tooLong) {
+    bool ended = false;
+    return NextLine(buf, line, limit, tooLong, ended);
+}
+
+// Calls handle(tag, line) for every line of at most KvPage::kMaxLineLength characters. True
+// when the file holds lines and its last one ends with a line feed, as every line of a page
+// file is written; an empty file or one that stops inside a line was emptied or cut.
 template <typename Handler>
-void ForEachRecord(std::istream& in, Handler handle) {
+bool ForEachRecord(std::istream& in, Handler handle) {
     std::string line;
     bool tooLong = false;
-    while (NextLine(*in.rdbuf(), line, KvPage::kMaxLineLength, tooLong)) {
+    bool ended = false;
+    while (NextLine(*in.rdbuf(), line, KvPage::kMaxLineLength, tooLong, ended)) {
         if (tooLong) continue;
         const std::string_view view(line);
         const std::size_t blank = view.rfind(' ');
         handle(blank == std::string_view::npos ? view : view.substr(blank + 1), view);
     }
+    return ended;
+}
+
+// Opens a page or header file for reading; a file larger than any real one is damaged.
+void OpenPageFile(V5R_Fstream& in, const std::string& path) {
+    in.rdbuf()->SetSizeCeiling(KvPage::kMaxFileBytes);
+    in.open(path, std::ios::in | std::ios::binary);
+    if (in.rdbuf()->PastCeiling()) throw v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
 }
 
 // The last component of a name from a file, so that it cannot leave its folder; empty for
@@ -244,14 +263,22 @@ std::int32_t KvPage::Load(std::int32_t kind, const std::string& prefix,
     number_ = pageNumber;
     firstOffset_ = firstOffset;
     ReadHeader(headerPath);
-    const std::string path = PagePath(prefix, pageNumber, "kvf");
-    V5R_Fstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open())
-        in.open(PagePath(prefix, pageNumber, "pls"), std::ios::in | std::ios::binary);
+    std::string path = PagePath(prefix, pageNumber, "kvf");
+    V5R_Fstream in;
+    OpenPageFile(in, path);
+    if (!in.is_open()) {
+        const std::string plain = PagePath(prefix, pageNumber, "pls");
+        OpenPageFile(in, plain);
+        if (in.is_open()) path = plain;
+    }
     if (!in.is_open()) throw v5r::FileFault::NotOpened(path);
     relativeTotal_ = 0;
-    ForEachRecord(in,
-                  [this](std::string_view tag, std::string_view line) { ReadPageLine(tag, line); });
+    const bool whole = ForEachRecord(
+        in, [this](std::string_view tag, std::string_view line) { ReadPageLine(tag, line); });
+    if (!whole) {
+        Clear();
+        throw v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
+    }
     Finish();
     return 1;
 }
@@ -259,7 +286,8 @@ std::int32_t KvPage::Load(std::int32_t kind, const std::string& prefix,
 void KvPage::ReadHeader(const std::string& path) {
     fonts_.clear();
     header_ = PageHeader{};
-    V5R_Fstream in(path, std::ios::in | std::ios::binary);
+    V5R_Fstream in;
+    OpenPageFile(in, path);
     if (!in.is_open()) throw v5r::FileFault::NotOpened(path);
     ForEachRecord(
         in, [this](std::string_view tag, std::string_view line) { ReadHeaderLine(tag, line); });

@@ -30,13 +30,16 @@ struct RecordTag;
 class KvPage : public Kv::Page {
 public:
     static constexpr std::size_t kMaxLineLength = 510;
+    // No real page or header file comes near this size; a larger one is damaged.
+    static constexpr std::int64_t kMaxFileBytes = std::int64_t{16} << 20;
 
     KvPage() = default;
     ~KvPage() override = default;
 
     // Clears the page and reads the header file and the page file of pageNumber ("NN/wpNNNN.kvf"
-    // under the prefix, else ".pls"); returns 1. Throws V5R_EXCEPTION naming the file when the
-    // header or the page file cannot be opened.
+    // under the prefix, else ".pls"); returns 1. Throws v5r::FileFault naming the file when the
+    // header or the page file cannot be opened or is larger than kMaxFileBytes, and when the
+    // page file is empty or stops inside a line (cut short); the page is then left clear.
     std::int32_t Load(std::int32_t kind, const std::string& prefix, const std::string& headerPath,
                       const std::string& fontFolder, std::int32_t pageNumber,
                       std::int32_t firstOffset);

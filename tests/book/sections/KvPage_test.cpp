@@ -5,18 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/StreamSettings.h"
 #include "tests/book/sections/PageModelText.h"
+#include "tests/testing/ChildRun.h"
 #include "tests/testing/InstalledDownloadCache.h"
 #include "tests/testing/NginxServer.h"
+#include "tests/testing/NotAFile.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using varolis::testing::DescribePage;
 using varolis::testing::NginxServer;
 using varolis::testing::PageRuns;
@@ -339,6 +346,66 @@ TEST_F(KvPageFile, MissingFilesThrowNamingTheFile) {
         EXPECT_NE(std::string(e.what()).find(Prefix() + "00/wp0005.kvf"), std::string::npos);
     }
     EXPECT_THROW(page_.Load(7, Prefix(), (dir_ / "none.fnt").string(), "", 5, 0), V5R_EXCEPTION);
+}
+
+// A page file emptied, cut inside a line, larger than any real one, or no file at all (a named
+// pipe a writer holds, a link to a device) is told naming it, and the page is left clear. A
+// page whose lines end with a bare line feed reads as usual. Each load runs in a child with a
+// deadline: a read of the pipe or the device would never end.
+TEST_F(KvPageFile, DamagedOrNoPageFilesAreToldNamingTheFile) {
+    const std::string whole = Lines({"1 0 COL", "50 10 (f1:10) C(0) |Abbott 555-0101| T",
+                                     "50 22 (f1:10) C(0) |Baker 555-0102| T"});
+    const std::string path = Prefix() + "00/wp0001.kvf";
+    const auto told = [&path](v5r::FileFault::Kind kind) {
+        return path + " | " + v5r::FileFault::Reason(kind) + " | the page clear";
+    };
+    using Kind = v5r::FileFault::Kind;
+    std::unique_ptr<varolis::testing::HeldPipe> pipe;
+    const struct {
+        const char* damage;
+        std::function<void()> make;
+        std::string told;
+    } cases[] = {
+        {"emptied", [&] { dir_.Write("pages/00/wp0001.kvf", ""); }, told(Kind::kDamaged)},
+        {"cut inside a line",
+         [&] { dir_.Write("pages/00/wp0001.kvf", whole.substr(0, whole.size() - 12)); },
+         told(Kind::kDamaged)},
+        {"past the ceiling",
+         [&] { varolis::testing::MakeSparseFile(path, KVF::KvPage::kMaxFileBytes + 1); },
+         told(Kind::kDamaged)},
+        {"a link to a device", [&] { varolis::testing::LinkToZeroDevice(path); },
+         told(Kind::kUnreadable)},
+        {"a named pipe", [&] { pipe = std::make_unique<varolis::testing::HeldPipe>(path, whole); },
+         told(Kind::kUnreadable)},
+        {"whole, with bare line feeds",
+         [&] {
+             dir_.Write("pages/00/wp0001.kvf",
+                        "1 0 COL\n50 10 (f1:10) C(0) |Abbott 555-0101| T\n"
+                        "50 22 (f1:10) C(0) |Baker 555-0102| T\n");
+         },
+         "read: 50,10,T:Abbott 555-0101 50,22,T:Baker 300,22,R: 555-0102"},
+    };
+    dir_.Write("wp.fnt", kHeader);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        fs::remove(path);
+        Read({"1 0 COL", "50 10 (f1:10) C(0) |left from before| T"});
+        fs::remove(path);
+        c.make();
+        EXPECT_EQ(varolis::testing::RunInChild([&]() -> std::string {
+                      try {
+                          page_.Load(7, Prefix(), (dir_ / "wp.fnt").string(), "", 1, 0);
+                          std::string runs = "read:";
+                          for (const std::string& run : PageRuns(page_)) runs += " " + run;
+                          return runs;
+                      } catch (const v5r::FileFault& fault) {
+                          return fault.GetPath() + " | " + v5r::FileFault::Reason(fault.GetKind()) +
+                                 (PageRuns(page_).empty() ? " | the page clear" : " | the page kept");
+                      }
+                  }),
+                  c.told);
+        pipe.reset();
+    }
 }
 
 TEST_F(KvPageFile, PageRectangleOfPortraitAndLandscapePages) {

@@ -239,3 +239,60 @@ TEST_F(PictureDecoder, RefusesHeadersItCannotTake) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grey picture of side x side pixels, made by cjpeg from a PGM file: progressive with
+// cjpeg's own scans, or with the scans of the script.
+std::string GreyJpeg(const ScratchDir& dir, int side, const std::string& scans) {
+    std::string pgm = "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) pgm.push_back(static_cast<char>((x * 7 + y * 13) & 0xFF));
+    }
+    const fs::path source = dir.Write("grey.pgm", pgm);
+    std::vector<std::string> argv = {"cjpeg", "-grayscale", "-progressive"};
+    if (!scans.empty()) {
+        argv.push_back("-scans");
+        argv.push_back(dir.Write("scans.txt", scans).string());
+    }
+    argv.insert(argv.end(), {"-outfile", (dir / "grey.jpg").string(), source.string()});
+    EXPECT_EQ(RunProgram(argv), 0);
+    return ScratchDir::Read(dir / "grey.jpg");
+}
+
+// The DC coefficients, then each of the 63 others in a scan of its own: a valid progression
+// that works through the whole frame 64 times.
+std::string SingleCoefficientScans() {
+    std::string scans = "0: 0-0, 0, 0;\n";
+    for (int k = 1; k < 64; ++k) {
+        scans += "0: " + std::to_string(k) + "-" + std::to_string(k) + ", 0, 0;\n";
+    }
+    return scans;
+}
+
+}  // namespace
+
+// A JPEG's decoding stops at a bound on its work, kMaxDecodePasses passes over the three
+// components of the largest frame the pixel limit allows: a grey frame at the limit decodes in
+// cjpeg's own progression and is given up in 64 scans, which decode under a limit whose bound
+// takes them. The limit is checked on the frame's pixels from its header, whatever its
+// components.
+TEST_F(PictureDecoder, GivesUpAJpegPastItsWorkOrPixelLimit) {
+    VAROLIS_REQUIRE_PROGRAMS("cjpeg");
+    constexpr int kSide = 256;
+    constexpr std::int64_t kPixels = kSide * kSide;
+    const std::string usual = GreyJpeg(dir, kSide, "");
+    const std::string costly = GreyJpeg(dir, kSide, SingleCoefficientScans());
+    const auto decode = [](const std::string& bytes, std::int64_t maxPixels) {
+        return Kv::PictureDecoder::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                          bytes.size(), maxPixels);
+    };
+    static_assert(3 * Kv::PictureDecoder::kMaxDecodePasses < 64);
+    const std::int64_t roomy = kPixels * 64 / (3 * Kv::PictureDecoder::kMaxDecodePasses) + kPixels;
+    EXPECT_TRUE(decode(usual, kPixels).has_value());
+    EXPECT_FALSE(decode(costly, kPixels).has_value());
+    const std::optional<Kv::Picture> allowed = decode(costly, roomy);
+    ASSERT_TRUE(allowed.has_value());
+    EXPECT_EQ(allowed->rgba, decode(usual, kPixels)->rgba);
+    EXPECT_FALSE(decode(usual, kPixels - 1).has_value());
+}

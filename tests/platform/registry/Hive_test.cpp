@@ -155,3 +155,32 @@ TEST(IniFile, ReadsWindowsLinesAndNamesTheFileBesideTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hive whose keys are followed by more than any settings file holds.
+std::string OversizedHive() {
+    return "[Varolis\\DEFAULTS]\nZOOM_LEVEL=3\n;" +
+           std::string(platform::registry::IniFile::kMaxFileBytes, 'x') + "\n";
+}
+
+// A settings file larger than any real one reads as empty and is told as such; the next write
+// replaces it with a settings file that holds the change.
+TEST(Hive, ASettingsFilePastTheCeilingIsReadAsNoneAndReplaced) {
+    ScratchDir dir;
+    dir.Write("user.ini", OversizedHive());
+    Hive hive(dir / "user.ini");
+    EXPECT_FALSE(hive.Get("Varolis\\DEFAULTS", "ZOOM_LEVEL"));
+    EXPECT_EQ(hive.Refused(), platform::shell::FileRead::kTooLarge);
+    hive.Set("Varolis\\DEFAULTS", "KVVIEW_FONT_SIZE", "20");
+    EXPECT_EQ(hive.Get("Varolis\\DEFAULTS", "KVVIEW_FONT_SIZE"), "20");
+    EXPECT_LT(fs::file_size(dir / "user.ini"), 100u);
+    EXPECT_EQ(hive.Refused(), platform::shell::FileRead::kTooLarge);
+
+    dir.Write("beside.ctl", OversizedHive());
+    const IniFile ini(dir / "beside.ctl");
+    EXPECT_FALSE(ini.Get("Varolis\\DEFAULTS", "ZOOM_LEVEL"));
+    EXPECT_EQ(ini.Found(), platform::shell::FileRead::kTooLarge);
+}
+
+}  // namespace

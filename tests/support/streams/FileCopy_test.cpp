@@ -12,6 +12,7 @@
 
 #include "support/streams/Log.h"
 #include "support/streams/V5R_Fstream.h"
+#include "tests/testing/NotAFile.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -92,6 +93,16 @@ TEST(FileCopy, AFailedCopyOntoADeviceLeavesTheDevice) {
     const std::string source = dir.Write("a.bin", Pattern(1000)).string();
     EXPECT_EQ(v5r::DownloadFile(source, "/dev/full", 0, 0), 1);
     EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// A copy with a size ceiling is made of a source up to it; a larger one is not copied at all.
+TEST(FileCopy, ASourcePastTheSizeCeilingIsNotCopied) {
+    ScratchDir dir;
+    const std::string source = dir.Write("source.bin", std::string(5000, 's')).string();
+    EXPECT_EQ(v5r::CopyFile(source, (dir / "fits").string(), 0, 0, 5000), 1);
+    EXPECT_EQ(ScratchDir::Read(dir / "fits"), std::string(5000, 's'));
+    EXPECT_EQ(v5r::CopyFile(source, (dir / "past").string(), 0, 0, 4999), 0);
+    EXPECT_FALSE(fs::exists(dir / "past"));
 }
 
 TEST(FileCopy, CharwiseCopyEnciphersTheTarget) {
@@ -193,6 +204,47 @@ TEST(SupportLog, AppendsTimeStampedLinesWithCrLf) {
     EXPECT_GT(std::stoll(first.substr(0, blank)), 1600000000);
     EXPECT_EQ(first.substr(blank), " first message");
     EXPECT_TRUE(log.ends_with(" second\r\n"));
+}
+
+// Runs the logging in the scratch folder, where the log is written.
+void LogIn(const ScratchDir& dir, const std::string& message) {
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir.path());
+    v5r::Log(message);
+    fs::current_path(saved);
+}
+
+// The log is made readable by its owner only, and the user name and password of an address
+// in a line never reach it.
+TEST(SupportLog, IsPrivateAndHoldsNoPasswords) {
+    ScratchDir dir;
+    LogIn(dir,
+          "The book's cover is no picture the program can show: "
+          "http://user:secret@127.0.0.1:8080/yel26/banners/cover.gif and "
+          "https://who@example.test/x");
+    const std::string log = ScratchDir::Read(dir / "v5rlog.txt");
+    EXPECT_NE(log.find(" http://127.0.0.1:8080/yel26/banners/cover.gif and https://example.test/x"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+    EXPECT_EQ(log.find("user"), std::string::npos);
+    EXPECT_EQ(fs::status(dir / "v5rlog.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A named pipe in the log's place (a reader holding it, so that opening it for writing would
+// not wait) and a hard link under its name get no line; the file the link names stays whole.
+TEST(SupportLog, APipeOrAHardLinkUnderTheLogsNameGetsNoLine) {
+    ScratchDir pipeDir;
+    varolis::testing::HeldPipe pipe(pipeDir / "v5rlog.txt", "");
+    LogIn(pipeDir, "a message");
+    EXPECT_EQ(pipe.Drain(), "");
+
+    ScratchDir linkDir;
+    const fs::path other = linkDir.Write("other.txt", "someone else's file");
+    fs::create_hard_link(other, linkDir / "v5rlog.txt");
+    LogIn(linkDir, "a message");
+    EXPECT_EQ(ScratchDir::Read(other), "someone else's file");
 }
 
 }  // namespace

@@ -487,6 +487,33 @@ TEST(V5R_FilebufUrl, AReplyOfUnknownLengthOpensThroughTheCacheWhole) {
     }
 }
 
+// A reply of unknown length is copied into the cache no further than a byte past the reader's
+// size ceiling: one larger than the ceiling is neither opened nor cached, and the reader tells
+// why; one of the ceiling's size opens whole.
+TEST(V5R_FilebufUrl, AReplyOfUnknownLengthPastTheCeilingIsNeitherOpenedNorCached) {
+    const std::string content = Pattern(50000);
+    InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
+                                   varolis::testing::HttpConnection& connection) {
+        const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        connection.Send(request.method == "HEAD" ? head : head + ChunkedBody(content));
+    });
+    for (int mode : {1, 2}) {
+        Cache cache(mode);
+        V5R_Fstream past(1);
+        past.rdbuf()->SetSizeCeiling(49999);
+        past.open(server.Url("/book.bin"), kBinaryIn);
+        EXPECT_FALSE(past.is_open()) << mode;
+        EXPECT_TRUE(past.rdbuf()->PastCeiling()) << mode;
+        EXPECT_EQ(cache.Files(), 0u) << mode;
+        V5R_Fstream fitting(1);
+        fitting.rdbuf()->SetSizeCeiling(50000);
+        fitting.open(server.Url("/book.bin"), kBinaryIn);
+        ASSERT_TRUE(fitting.is_open()) << mode;
+        EXPECT_FALSE(fitting.rdbuf()->PastCeiling()) << mode;
+        EXPECT_TRUE(ReadAll(fitting) == content) << mode;
+    }
+}
+
 // A length that is not a number is a failed read, never the bytes its leading digits count.
 TEST(V5R_FilebufUrl, AMalformedContentLengthIsAFailedRead) {
     const std::string content = Pattern(40);

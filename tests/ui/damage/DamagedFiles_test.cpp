@@ -315,6 +315,8 @@ const Case kCases[] = {
     {"NameListCut", "books/KVF26/residents.lst", Damage::kCut, Action::kStart, "KVF", "Residence", "", Outcome::kTold},
     {"GovernmentListEmptied", "books/WHP26/gov/government.lst", Damage::kEmptied, Action::kStart, "WHP", "Government Offices", "", Outcome::kToldOnOther},
     {"PageFileRemoved", "books/KVF26/s00/00/wp0002.kvf", Damage::kRemoved, Action::kPageTurn, "KVF", "Residence", "", Outcome::kTold},
+    {"PageFileCut", "books/KVF26/s00/00/wp0002.kvf", Damage::kCut, Action::kPageTurn, "KVF", "Residence", "", Outcome::kTold},
+    {"PageFileEmptied", "books/KVF26/s00/00/wp0002.kvf", Damage::kEmptied, Action::kPageTurn, "KVF", "Residence", "", Outcome::kTold},
     {"NotesEmptied", "KvStickyNotes/yel26.kvq", Damage::kEmptied, Action::kStart, "yel", "Yellow Pages", "", Outcome::kTold},
     // The indexes, read by the searches.
     {"NamesIndexCut", "books/WHP26/index/names.map", Damage::kCut, Action::kNameSearch, "WHP", "Residential", "SMITH", Outcome::kTold},

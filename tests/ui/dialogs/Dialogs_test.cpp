@@ -4,6 +4,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <string>
+
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ScreenPixels.h"
 #include "ui/controls/skin/KvLabel.h"
@@ -22,6 +24,7 @@ struct Seen {
     wxSize templateSize;
     wxSize size;
     wxString title;
+    std::string text;
     wxRect label;
     int lineHeight = 0;
     std::size_t lines = 0;
@@ -56,6 +59,7 @@ protected:
             auto* cancel = dynamic_cast<wxButton*>(shown.FindWindow(2));
             seen_.size = shown.GetSize();
             seen_.title = shown.GetTitle();
+            seen_.text = label->GetText();
             seen_.label = label->GetRect();
             wxClientDC dc(label);
             dc.SetFont(label->GetFont());
@@ -155,6 +159,23 @@ TEST_F(MessageBox, AQuestionAnswersYesOrNoAndEscapeIsNo) {
     EXPECT_EQ(Show([](KvAskTellDlg& d) { return d.AskYesNo("Clear?"); },
                    [](wxDialog& d) { ModalAnswers::PressEscape(d); }),
               KvSkinDlg::IDNO);
+}
+
+// Whatever a message quotes, a message, a question or a warning shows each address in it
+// without the user name and password it was given with.
+TEST_F(MessageBox, AddressesAreShownWithoutTheirUserNameAndPassword) {
+    const std::string text =
+        "Unable to access data at:\n\nhttp://user:secret@127.0.0.1:8080/yel26/yel26.kvb\n\n"
+        "The file cannot be read.";
+    const std::string shown =
+        "Unable to access data at:\n\nhttp://127.0.0.1:8080/yel26/yel26.kvb\n\n"
+        "The file cannot be read.";
+    Show([&](KvAskTellDlg& d) { return d.Tell(text); }, [](wxDialog& d) { Click(d, 1); });
+    EXPECT_EQ(seen_.text, shown);
+    Show([&](KvAskTellDlg& d) { return d.AskYesNo(text); }, [](wxDialog& d) { Click(d, 2); });
+    EXPECT_EQ(seen_.text, shown);
+    Show([&](KvAskTellDlg& d) { return d.AskContinue(text); }, [](wxDialog& d) { Click(d, 2); });
+    EXPECT_EQ(seen_.text, shown);
 }
 
 TEST_F(MessageBox, AWarningOffersContinueAnywayAndCancel) {
