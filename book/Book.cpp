@@ -15,6 +15,7 @@
 #include "book/SectionRecords.h"
 #include "support/core/Ascii.h"
 #include "support/core/FileFault.h"
+#include "support/core/FileRead.h"
 #include "support/core/NumberText.h"
 #include "support/core/Paths.h"
 #include "support/core/StringUtils.h"
@@ -111,10 +112,10 @@ bool Book::OpenBookFile(V5R_Fstream& stream) {
             language_ = language;
             return true;
         }
-        stream.check_read(v5r::FileFault::Text(translated, v5r::FileFault::Kind::kUnreadable));
+        stream.check_read(v5r::FileFault(translated, v5r::FileFault::Kind::kUnreadable));
     }
     stream.open(folder_ + fileName_, std::ios::in);
-    stream.check_read(v5r::FileFault::Text(folder_ + fileName_, v5r::FileFault::Kind::kUnreadable));
+    stream.check_read(v5r::FileFault(folder_ + fileName_, v5r::FileFault::Kind::kUnreadable));
     return stream.good();
 }
 
@@ -130,12 +131,16 @@ bool Book::Load() {
         stream.rdbuf()->SetCacheMgr(cache.get());
     }
     stream.rdbuf()->SetSizeCeiling(kMaxFileBytes);
+    // Whatever reading the records throws is the book file's fault.
     try {
-        if (OpenBookFile(stream) && ReadBookFile(stream)) {
-            stream.check_read(
-                v5r::FileFault::Text(folder_ + fileName_, v5r::FileFault::Kind::kUnreadable));
-            loaded_ = true;
-        }
+        v5r::ReadFile(
+            [&] {
+                if (!OpenBookFile(stream) || !ReadBookFile(stream)) return;
+                stream.check_read(
+                    v5r::FileFault(folder_ + fileName_, v5r::FileFault::Kind::kUnreadable));
+                loaded_ = true;
+            },
+            [this] { return v5r::FileFault::NotRead(folder_ + fileName_); });
     } catch (...) {
         // What was read before the failure is not the book.
         Unload();

@@ -83,7 +83,7 @@ void Database::Load() {
     if (!in.is_open() || in.fail()) throw v5r::FileFault::NotOpened(schemaPath_);
     if (UsesTextConversion()) in.rdbuf()->AttachEncoding(1, 2);
     ParseSchema(in);
-    in.check_read(v5r::FileFault::Text(schemaPath_, v5r::FileFault::Kind::kUnreadable));
+    in.check_read(v5r::FileFault(schemaPath_, v5r::FileFault::Kind::kUnreadable));
     in.close();
     // A schema names at least one table: one that names none is cut or emptied, not a
     // database without records.

@@ -133,8 +133,9 @@ PageLocation IndexAdobeArticle::GetHitTarget(const IndexHit& hit) {
     } catch (const v5r::V5R_INTERRUPT_EXCEPTION&) {
         throw;
     } catch (const std::exception&) {
-        // The bead's page object is read here: a damaged one is told by the file it is in.
-        throw v5r::FileFault(document_->GetPath(), v5r::FileFault::Kind::kDamaged);
+        // The bead's page object is read here: a damaged one is told by the file it is in, as
+        // changed while open when the file changed since the index read it.
+        throw section_->FaultOfRead(*document_);
     }
 }
 

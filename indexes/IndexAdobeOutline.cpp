@@ -13,6 +13,8 @@
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
 #include "pdf/document/PdfOutlineItem.h"
+#include "support/core/FileFault.h"
+#include "support/core/FileRead.h"
 
 namespace Kv {
 
@@ -65,8 +67,10 @@ PageLocation IndexAdobeOutline::GetHitTarget(const IndexHit& hit) {
     if (link.GetActionType() != PdfLink::kGoTo) return {};
     std::int32_t page = 0;
     PdfDirectObj* destination = link.GetDestObject();
-    if (destination && destination->GetKind() == PdfDirectObj::kRef && document_)
-        page = document_->GetPageNumber(destination->GetRefNum());
+    if (destination && destination->GetKind() == PdfDirectObj::kRef && document_) {
+        page = v5r::ReadFile([&] { return document_->GetPageNumber(destination->GetRefNum()); },
+                             [this] { return section_->FaultOfRead(*document_); });
+    }
     return PointOf(page, link.GetDestRect());
 }
 
@@ -81,16 +85,21 @@ void IndexAdobeOutline::Load() {
     if (loaded_ || !section_) return;
     document_ = section_->GetPdfDocument(false);
     entries_.clear();
+    // A damaged outline or thread is told by the file it is in.
     try {
-        if (document_ && document_->HasOutline()) {
-            if (PdfOutlineItem* root = document_->GetOutlineRoot()) {
-                std::int32_t counter = 0;
-                std::set<PdfDirectObj*> visited;
-                WalkOutline(*root, counter, 0, visited);
-            }
-        } else if (document_ && PdfArticleIndex(*document_).HasThreads()) {
-            LoadThreads();
-        }
+        v5r::ReadFile(
+            [this] {
+                if (document_ && document_->HasOutline()) {
+                    if (PdfOutlineItem* root = document_->GetOutlineRoot()) {
+                        std::int32_t counter = 0;
+                        std::set<PdfDirectObj*> visited;
+                        WalkOutline(*root, counter, 0, visited);
+                    }
+                } else if (document_ && PdfArticleIndex(*document_).HasThreads()) {
+                    LoadThreads();
+                }
+            },
+            [this] { return section_->FaultOfRead(*document_); });
     } catch (...) {
         entries_.clear();
         document_.reset();

@@ -1,8 +1,11 @@
 #pragma once
 // The document of a PDF section: forwards to a PdfDocument that the section, the view and any
-// exporter share, its page labels and spread mode included.
+// exporter share, its page labels and spread mode included. A proxy made with the fault of its
+// file throws that v5r::FileFault for whatever a read of its pages, labels and open action
+// throws (see v5r::ReadFile).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,11 +13,18 @@
 
 class PdfDocument;
 
+namespace v5r {
+class FileFault;
+}
+
 namespace Kv {
 
 class PdfDocumentProxy : public Document {
 public:
-    explicit PdfDocumentProxy(std::shared_ptr<PdfDocument> document);
+    // The fault the file's reads throw, made when one fails.
+    using FaultOfFile = std::function<v5r::FileFault()>;
+
+    explicit PdfDocumentProxy(std::shared_ptr<PdfDocument> document, FaultOfFile faultOfFile = {});
     ~PdfDocumentProxy() override;
 
     bool IsPageDescription() override { return false; }
@@ -31,7 +41,12 @@ public:
     const std::shared_ptr<PdfDocument>& GetPdfDocument() const { return document_; }
 
 private:
+    // What read answers, with a failure of the file made its fault when the proxy has one.
+    template <typename Read>
+    decltype(auto) Reading(Read&& read);
+
     std::shared_ptr<PdfDocument> document_;
+    FaultOfFile faultOfFile_;
 };
 
 }  // namespace Kv

@@ -9,10 +9,13 @@
 #include "book/IsOutOfDate.h"
 #include "book/NewFolders.h"
 #include "pdf/content/page/PdfPage.h"
+#include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfArticleIndex.h"
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
+#include "support/core/FileRead.h"
 #include "support/core/Paths.h"
 
 namespace Kv {
@@ -71,6 +74,15 @@ bool IsInside(const fs::path& file, const fs::path& folder) {
     return mismatch.first == base.end();
 }
 
+// The bead's article, its title read now, while a failure to read it is still the file's fault:
+// the article keeps the title, so later reads of it do not go to the file again.
+std::shared_ptr<PdfArticle> ArticleOf(PdfBead& bead) {
+    auto article = std::make_shared<PdfArticle>(bead.GetArticle());
+    std::string title;
+    article->GetTitle(title, false);
+    return article;
+}
+
 // The dictionary of a PDF page; null for a page of another kind.
 PdfDirectObj* PdfPageDictionary(Page* page) {
     auto* pdfPage = dynamic_cast<PdfPage*>(page);
@@ -114,7 +126,10 @@ void SectionPDF::ReleaseDocument() {
 
 std::optional<SectionPDF::FileStamp> SectionPDF::StampOfFile() const {
     if (pdfPath_.empty() || v5r::IsUrl(pdfPath_)) return std::nullopt;
-    const fs::path path = v5r::ResolvePathNoCase(pdfPath_);
+    return StampOf(v5r::ResolvePathNoCase(pdfPath_));
+}
+
+std::optional<SectionPDF::FileStamp> SectionPDF::StampOf(const std::string& path) {
     std::error_code error;
     FileStamp stamp;
     stamp.size = fs::file_size(path, error);
@@ -122,6 +137,21 @@ std::optional<SectionPDF::FileStamp> SectionPDF::StampOfFile() const {
     stamp.time = fs::last_write_time(path, error);
     if (error) return std::nullopt;
     return stamp;
+}
+
+v5r::FileFault SectionPDF::FaultOf(const std::string& named, const std::string& path,
+                                   const std::optional<FileStamp>& read, bool opened) {
+    if (read && StampOf(path) != read) return {named, v5r::FileFault::Kind::kChanged};
+    // The file is looked for where it was opened, which may differ from the book's name for it
+    // in letter case.
+    const v5r::FileFault found =
+        opened ? v5r::FileFault::NotRead(path) : v5r::FileFault::NotOpened(path);
+    return {named, found.GetKind()};
+}
+
+v5r::FileFault SectionPDF::FaultOfFile(bool opened) const {
+    const std::string path = v5r::IsUrl(pdfPath_) ? pdfPath_ : v5r::ResolvePathNoCase(pdfPath_);
+    return FaultOf(pdfPath_, path, readFrom_, opened);
 }
 
 bool SectionPDF::FileChanged() const {
@@ -133,6 +163,12 @@ bool SectionPDF::HoldsAsRead(const Document& document) const {
     return opened_ && document_.get() == &document && !FileChanged();
 }
 
+v5r::FileFault SectionPDF::FaultOfRead(const PdfDocument& document) const {
+    const bool asRead = opened_ && pdf_.get() == &document && !FileChanged();
+    if (!asRead) return {pdfPath_, v5r::FileFault::Kind::kChanged};
+    return FaultOfFile(true);
+}
+
 bool SectionPDF::Open(bool classicRead) {
     if (opened_ && holds_ == 0 && FileChanged()) Unload();
     if (opened_) return true;
@@ -141,13 +177,20 @@ bool SectionPDF::Open(bool classicRead) {
     if (!incrementalAccess_) pdf->SetReadMode('4');
     const std::string path = v5r::IsUrl(pdfPath_) ? pdfPath_ : v5r::ResolvePathNoCase(pdfPath_);
     const std::optional<FileStamp> stamp = StampOfFile();
-    if (!pdf->Init(path, classicRead, kPageRingSize)) return false;
+    const bool initialized =
+        v5r::ReadFile([&] { return pdf->Init(path, classicRead, kPageRingSize); },
+                      [this] { return FaultOfFile(true); });
+    if (!initialized) throw FaultOfFile(false);
     pdf->SetPageParity(IsFacingModeFlipped() ? ',' : '+');
-    auto proxy = std::make_shared<PdfDocumentProxy>(pdf);
+    // The document's reads fail with the fault of the file as this open found it, whoever holds
+    // the document by then.
+    auto proxy = std::make_shared<PdfDocumentProxy>(
+        pdf, [named = pdfPath_, path, stamp] { return FaultOf(named, path, stamp, true); });
     pdf_ = std::move(pdf);
     const std::int32_t answer = proxy->SetSpreadMode(classicRead ? 0 : 2);
     document_ = std::move(proxy);
     stamp_ = stamp;
+    readFrom_ = stamp;
     opened_ = true;
     return answer != 0;
 }
@@ -182,6 +225,7 @@ void SectionPDF::ResetDocument() {
     createdFile_.clear();
     Section::Unload();
     ReleaseDocument();
+    readFrom_.reset();
     defaultSection_ = false;
     aggregate_ = false;
     incrementalAccess_ = true;
@@ -236,21 +280,26 @@ void SectionPDF::SetPageTitle(std::int32_t pageIndex, const std::string& title) 
 std::shared_ptr<PdfArticle> SectionPDF::GetArticleAt(const PageLocation& location,
                                                      bool searchEarlier) {
     if (!Open(false)) return nullptr;
+    return v5r::ReadFile([&] { return ArticleAt(location, searchEarlier); },
+                         [this] { return FaultOfFile(true); });
+}
+
+std::shared_ptr<PdfArticle> SectionPDF::ArticleAt(const PageLocation& location,
+                                                  bool searchEarlier) {
     PdfArticleIndex threads(*pdf_);
     if (!threads.HasThreads()) return nullptr;
     const std::int32_t pageIndex = location.GetPageIndex();
     if (pageIndex < 0 || pageIndex >= pdf_->GetPageCount()) return nullptr;
     PdfPage* page = pdf_->GetPage(pageIndex);
     if (PdfBead* bead = page->GetArticleBeadAt(v5r::Point{location.GetX(), location.GetY()})) {
-        return std::make_shared<PdfArticle>(bead->GetArticle());
+        return ArticleOf(*bead);
     }
     if (!searchEarlier) return nullptr;
     for (std::int32_t earlier = pageIndex - 1; earlier >= 0; --earlier) {
         PdfPage* before = pdf_->GetPage(earlier);
         for (std::int32_t i = before->GetBeadCount() - 1; i >= 0; --i) {
             PdfBead* bead = before->GetBead(i);
-            if (bead && !bead->IsCutMarker())
-                return std::make_shared<PdfArticle>(bead->GetArticle());
+            if (bead && !bead->IsCutMarker()) return ArticleOf(*bead);
         }
     }
     return nullptr;
@@ -258,7 +307,8 @@ std::shared_ptr<PdfArticle> SectionPDF::GetArticleAt(const PageLocation& locatio
 
 bool SectionPDF::HasArticles() {
     if (!IsInteractive() || !Open(false)) return false;
-    return PdfArticleIndex(*pdf_).HasThreads();
+    return v5r::ReadFile([this] { return PdfArticleIndex(*pdf_).HasThreads(); },
+                         [this] { return FaultOfFile(true); });
 }
 
 std::string SectionPDF::MakeLinkKey(const std::string& link) {
@@ -318,6 +368,7 @@ bool SectionPDF::IsExportOutOfDate(const std::string& target, bool force) {
 }
 
 void SectionPDF::SetPaths(const std::string& pdfPath, const std::string& pdfFileName) {
+    if (pdfPath != pdfPath_) readFrom_.reset();
     pdfPath_ = pdfPath;
     pdfFileName_ = pdfFileName;
 }
@@ -335,7 +386,7 @@ bool SectionPDF::SaveDocument(const std::string& pdfPath, const std::string& pdf
         folders.emplace(pdfPath_.substr(0, folderEnd));
     if (pdf_->IsFileAvailable()) {
         pdf_->Save();
-        if (stamp_) stamp_ = StampOfFile();
+        if (stamp_) stamp_ = readFrom_ = StampOfFile();
         return true;
     }
     pdf_->SaveAs(pdfPath_, true);

@@ -21,6 +21,7 @@ class PdfDocument;
 struct PdfPagePicture;
 
 namespace v5r {
+class FileFault;
 class TimeStamp;
 }
 
@@ -37,10 +38,14 @@ public:
                std::string pdfFileName, std::int32_t recordNumber, bool aggregate);
     ~SectionPDF() override;
 
-    // True when the document is open; false when there is no path or the file cannot be
-    // opened. A damaged file throws the document's V5R_EXCEPTION and stays closed. A document
-    // read from a local file whose size or modification time changed since is read again.
+    // True when the document is open; false when there is no path. A document read from a local
+    // file whose size or modification time changed since is read again. A file that cannot be
+    // opened or read throws its v5r::FileFault naming the file as the book names it: changed
+    // while it was open when a document of this section read it and it changed since, else
+    // missing, unreadable or damaged; the section stays closed and tries again at the next use.
     bool Open(bool classicRead);
+    // The open document (null when there is no path); throws as Open does. The reads of the
+    // section's document throw the file's fault the same way (see PdfDocumentProxy).
     std::shared_ptr<PdfDocument> GetPdfDocument(bool classicRead);
     std::shared_ptr<Document> GetDocument(bool classicRead) override;
     // Unloads the indexes and lets the document go; the next access opens it again.
@@ -60,6 +65,8 @@ public:
     void DeletePage(std::int32_t pageIndex) override;
     void SetPageTitle(std::int32_t pageIndex, const std::string& title) override;
 
+    // Both open the document and read its pages and their beads: a file that fails them throws
+    // its fault as Open does.
     std::shared_ptr<PdfArticle> GetArticleAt(const PageLocation& location,
                                              bool searchEarlier) override;
     bool HasArticles() override;
@@ -171,7 +178,7 @@ public:
     // made and dropped on the thread that runs the export.
     class DocumentHold {
     public:
-        // Throws V5R_EXCEPTION naming the file when the document cannot be opened.
+        // Throws the file's v5r::FileFault when the document cannot be opened.
         explicit DocumentHold(SectionPDF& section);
         ~DocumentHold();
         DocumentHold(const DocumentHold&) = delete;
@@ -194,6 +201,10 @@ public:
     // is now (edits not yet saved keep it so); false once the file was changed, cut or replaced
     // since, or the section let it go.
     bool HoldsAsRead(const Document& document) const;
+    // The fault of a failed read of a document the section handed out (to an index, say):
+    // changed while it was open unless the section holds it as read, else missing, unreadable or
+    // damaged as the file is now.
+    v5r::FileFault FaultOfRead(const PdfDocument& document) const;
 
 private:
     // A local file as it was when the document read it: size and modification time.
@@ -204,6 +215,15 @@ private:
     };
     // The file's stamp; none for a URL or a file that cannot be read.
     std::optional<FileStamp> StampOfFile() const;
+    static std::optional<FileStamp> StampOf(const std::string& path);
+    // The fault of the file named so in the book, at the path, after an open (opened false) or a
+    // read failed: changed while it was open when it was read with the stamp and differs now,
+    // else missing, unreadable or damaged as the file is now.
+    static v5r::FileFault FaultOf(const std::string& named, const std::string& path,
+                                  const std::optional<FileStamp>& read, bool opened);
+    // The same for this section's file.
+    v5r::FileFault FaultOfFile(bool opened) const;
+    std::shared_ptr<PdfArticle> ArticleAt(const PageLocation& location, bool searchEarlier);
     // True when the open document, without edits of its own, was read from a file that has
     // changed since.
     bool FileChanged() const;
@@ -246,6 +266,9 @@ private:
     std::shared_ptr<PdfDocument> pdf_;
     // The file as the open document read or last wrote it; none for a new or online document.
     std::optional<FileStamp> stamp_;
+    // The file as the last document of this section read or wrote it, kept after the document
+    // goes: a file that fails a later open was changed since, not damaged from the start.
+    std::optional<FileStamp> readFrom_;
     bool defaultSection_ = false;
     bool aggregate_ = false;
     bool incrementalAccess_ = true;

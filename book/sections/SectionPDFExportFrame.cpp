@@ -4,6 +4,7 @@
 
 #include "book/sections/SectionPDF.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/FileFault.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
 #include "support/core/V5R_Exception.h"
@@ -20,8 +21,12 @@ void SectionPDF::ReportProgress(const std::shared_ptr<v5r::TaskProgress>& progre
 
 void SectionPDF::ReportRenderFailure(std::int32_t& pageIndex,
                                      const std::shared_ptr<v5r::TaskProgress>& progress) {
-    // The document at hand, never one read again: the export's devices still point to it.
-    if (!opened_) Open(false);
+    // The document at hand, never one read again: the export's devices still point to it. A
+    // file that no longer opens leaves the line without the spread partner.
+    try {
+        if (!opened_) Open(false);
+    } catch (const v5r::FileFault&) {
+    }
     const bool right = opened_ && pdf_->IsRightPage(pageIndex);
     std::string line = "BAD RENDER: Render failed for page index " + std::to_string(pageIndex);
     if (!right && opened_ && pageIndex + 1 < pdf_->GetPageCount()) {
@@ -52,8 +57,7 @@ void SectionPDF::CheckCancel(const std::shared_ptr<v5r::TaskProgress>& progress)
 }
 
 SectionPDF::DocumentHold::DocumentHold(SectionPDF& section) : section_(section) {
-    if (!section_.Open(false))
-        throw V5R_EXCEPTION("Kv::SectionPDF - cannot open " + section_.GetPdfPath());
+    if (!section_.Open(false)) throw v5r::FileFault::NotOpened(section_.GetPdfPath());
     document_ = section_.pdf_;
     ++section_.holds_;
 }

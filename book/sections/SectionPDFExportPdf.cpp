@@ -11,6 +11,8 @@
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
+#include "support/core/FileRead.h"
 #include "support/core/Paths.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/V5R_Exception.h"
@@ -54,23 +56,30 @@ void SectionPDF::AppendPages(PdfDocument& output, PdfDocument& source, std::int3
     }
 }
 
+// The book's cover or brochure insert: a file that fails to open or read throws its fault.
 void SectionPDF::AppendBookPages(PdfDocument& output, const std::string& file, bool allPages) {
     PdfDocument source;
-    if (!source.Init(LocalPath(file), false, kExportRingSize)) {
-        throw V5R_EXCEPTION("Kv::SectionPDF::ExportPagesPdf(). Could not open: " + file);
-    }
-    const std::int32_t count = source.GetPageCount();
-    if (count < 1) return;
-    AppendPages(output, source, 0, allPages ? count - 1 : 0);
+    const std::string path = LocalPath(file);
+    v5r::ReadFile(
+        [&] {
+            if (!source.Init(path, false, kExportRingSize)) throw v5r::FileFault::NotOpened(file);
+            const std::int32_t count = source.GetPageCount();
+            if (count < 1) return;
+            AppendPages(output, source, 0, allPages ? count - 1 : 0);
+        },
+        [&] { return v5r::FileFault(file, v5r::FileFault::NotRead(path).GetKind()); });
 }
 
+// The section's file as it is now; one that fails to open throws its fault.
 void SectionPDF::ExportPdf(const std::string& path) {
-    Open(false);
+    if (!Open(false)) throw v5r::FileFault::NotOpened(pdfPath_);
     const std::string target = WithExtension(path, ".PDF");
     PdfDocument copy;
-    if (pdfPath_.empty() || !copy.Init(LocalPath(pdfPath_), true, kExportRingSize)) {
-        throw V5R_EXCEPTION("Kv::SectionPDF::ExportPdf(). Could not open: " + pdfPath_);
-    }
+    v5r::ReadFile(
+        [&] {
+            if (!copy.Init(LocalPath(pdfPath_), true, kExportRingSize)) throw FaultOfFile(false);
+        },
+        [this] { return FaultOfFile(true); });
     copy.SaveAs(target, false);
 }
 
@@ -93,8 +102,14 @@ void SectionPDF::ExportPagesPdf(const std::vector<std::int32_t>& pages, const st
     const std::string target = WithExtension(path, ".PDF");
     PdfDocument output;
     std::error_code error;
-    if (fs::exists(target, error) && !output.Init(target, true, kExportRingSize)) {
-        throw V5R_EXCEPTION("Kv::SectionPDF::ExportPagesPdf(). Could not open: " + target);
+    // The pages go after those of a PDF file the target already is, which is read as any other.
+    if (fs::exists(target, error)) {
+        v5r::ReadFile(
+            [&] {
+                if (!output.Init(target, true, kExportRingSize))
+                    throw v5r::FileFault::NotOpened(target);
+            },
+            [&] { return v5r::FileFault::NotRead(target); });
     }
     const Book* book = GetBook();
     const std::shared_ptr<BookImages> images = book ? book->PeekImages() : nullptr;
@@ -107,7 +122,8 @@ void SectionPDF::ExportPagesPdf(const std::vector<std::int32_t>& pages, const st
     const auto total = static_cast<std::int32_t>(pages.size());
     for (std::int32_t done = 0; done < total; ++done) {
         ReportProgress(progress, done, total);
-        AppendPages(output, *pdf_, pages[done], pages[done]);
+        v5r::ReadFile([&] { AppendPages(output, *pdf_, pages[done], pages[done]); },
+                      [this] { return FaultOfFile(true); });
         CheckCancel(progress);
     }
     ReportProgress(progress, total, total);

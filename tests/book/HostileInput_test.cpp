@@ -144,8 +144,11 @@ TEST(HostileInput, AnEndlessLineFailsEveryTextReaderWithAMessage) {
     const std::string expected = "ReadRecordLine(). A line longer than 1048576 bytes";
     Kv::Archive archive((dir / "cat/_bksinst.kva").string(), true);
     EXPECT_EQ(varolis::testing::ThrownText([&] { archive.GetBookCount(); }), expected);
+    // A book file is read at the boundary that tells its own fault.
     Kv::Book book("T", (dir / "cat/AB05").string(), true);
-    EXPECT_EQ(varolis::testing::ThrownText([&] { book.GetCompanyCode(); }), expected);
+    EXPECT_EQ(
+        varolis::testing::ThrownText([&] { book.GetCompanyCode(); }),
+        v5r::FileFault::Text((dir / "cat/AB05/AB05.kvb").string(), v5r::FileFault::Kind::kDamaged));
     Kv::StickyNoteList notes((dir / "notes").string(), "AB", 5);
     EXPECT_EQ(varolis::testing::ThrownText([&] { notes.Load(); }), expected);
 }

@@ -53,7 +53,13 @@ public:
     int OnRun() override;
     int OnExit() override;
     int FilterEvent(wxEvent& event) override;
+    // A handler's v5r::FileFault is told over the main window and the loop goes on; anything
+    // else goes on to the guard of OnRun, which ends the program. The toolkit calls it from
+    // inside its catch block for the handlers of window events and timers, in the loops of
+    // modal windows too; ProcessPendingEvents does the same for queued calls, which the
+    // toolkit runs outside that guard.
     bool OnExceptionInMainLoop() override;
+    void ProcessPendingEvents() override;
     bool StoreCurrentException() override;
     void RethrowStoredException() override;
 
@@ -198,6 +204,9 @@ private:
     void SetUpCaches();
     void InstallNetworkFailureHandler();
     void ShowTell(const std::string& text, wxWindow* parent = nullptr);
+    // Tells a file's fault that reached the run loop over the main window, unless the same fault
+    // is being told already (a window painted again under the message meets it once more).
+    void TellFileFault(const std::string& text);
     // A settings file found to be no settings file was read as empty and is replaced on the
     // next write: told once, over the shown window, after the start.
     void TellSettingsFault();
@@ -258,6 +267,9 @@ private:
     // The watch of a start that ends once its window has settled.
     std::unique_ptr<SettledWindow> settledWatch_;
     std::exception_ptr storedException_;
+    // The files' faults the run loop tells now, each until the loop has handled what came while
+    // its message was up.
+    std::vector<std::string> faultsTold_;
     std::chrono::system_clock::time_point toolkitReady_;
     std::chrono::system_clock::time_point documentOpen_;
     std::chrono::system_clock::time_point firstPaint_;

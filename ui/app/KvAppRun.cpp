@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -14,6 +15,7 @@
 
 #include "book/Book.h"
 #include "indexes/Libraries.h"
+#include "support/core/FileFault.h"
 #include "support/core/MachineInfo.h"
 #include "support/core/NumberText.h"
 #include "support/core/V5R_Exception.h"
@@ -57,7 +59,37 @@ long long Milliseconds(std::chrono::system_clock::time_point point) {
 
 }  // namespace
 
-bool KvApp::OnExceptionInMainLoop() { throw; }
+// A file's fault that reached the loop came from data the program does not control (a damaged,
+// missing or changed book file on a road that did not tell it where it was read): it is told as
+// file faults are, and the loop goes on. Anything else is the program's own fault and is thrown
+// on to the guard.
+bool KvApp::OnExceptionInMainLoop() {
+    try {
+        throw;
+    } catch (const v5r::FileFault& fault) {
+        TellFileFault(fault.what());
+        return true;
+    }
+}
+
+// Queued calls (CallAfter) and posted events run here, outside the toolkit's guard of the
+// handlers of window events: a file's fault from one is told as above, and the calls queued after
+// it run at the next pass, which is asked for at once.
+void KvApp::ProcessPendingEvents() {
+    try {
+        wxApp::ProcessPendingEvents();
+    } catch (const v5r::FileFault& fault) {
+        TellFileFault(fault.what());
+        WakeUpIdle();
+    }
+}
+
+void KvApp::TellFileFault(const std::string& text) {
+    if (std::find(faultsTold_.begin(), faultsTold_.end(), text) != faultsTold_.end()) return;
+    faultsTold_.push_back(text);
+    ShowTell(text, GetTopWindow());
+    CallAfter([this, text] { std::erase(faultsTold_, text); });
+}
 
 bool KvApp::StoreCurrentException() {
     storedException_ = std::current_exception();

@@ -3,6 +3,8 @@
 #include <wx/choice.h>
 #include <wx/utils.h>
 
+#include <exception>
+
 #include "book/Archive.h"
 #include "book/Preferences_for_windows.h"
 #include "support/core/V5R_Exception.h"
@@ -15,11 +17,12 @@ namespace MFC_Controls {
 KvFileExport::KvFileExport(PageExportSource& view)
     : KvSkinDlg(kTemplate, view.GetExportWindow()),
       view_(view),
-      form_(view, *this, PageExportForm::HeadingPoint::kCaretWord) {}
+      form_(view, *this, PageExportForm::HeadingPoint::kCaretWord) {
+    form_.Init();
+}
 
 void KvFileExport::OnInitDialog() {
     KvSkinDlg::OnInitDialog();
-    form_.Init();
     form_.InitFileFields();
     form_.SelectCurrentType();
     if (wxChoice* types = form_.Types())
@@ -52,8 +55,8 @@ void KvFileExport::OnButton(int id) {
         preferences.SetTearPageExportType(preferences.GetCurrentTearPageExportType());
         try {
             exported = form_.ExportToFile();
-        } catch (const V5R_EXCEPTION& failure) {
-            form_.Tell(failure.what());
+        } catch (const V5R_EXCEPTION&) {
+            form_.Tell(form_.FailureText(std::current_exception()));
         }
     }
     if (!exported) return;

@@ -24,8 +24,11 @@ public:
     static constexpr int kFolder = PageExportForm::kFolder;
     static constexpr int kBrowse = PageExportForm::kBrowse;
 
-    // The dialog sits over the view it exports from.
+    // The dialog sits over the view it exports from. It reads the view's section when it is
+    // made: a file that cannot be read leaves its fault in ReadFault, and the dialog is not to
+    // be shown.
     explicit KvFileExport(PageExportSource& view);
+    const std::optional<v5r::FileFault>& ReadFault() const { return form_.ReadFault(); }
 
 protected:
     void OnInitDialog() override;

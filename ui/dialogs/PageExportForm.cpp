@@ -16,7 +16,9 @@
 #include "book/sections/BookImages.h"
 #include "book/sections/PageViewLog.h"
 #include "book/sections/Section.h"
+#include "book/sections/SectionPDF.h"
 #include "platform/shell/UserFolders.h"
+#include "support/core/Paths.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/dialogs/DialogHost.h"
@@ -45,6 +47,7 @@ constexpr int kBadFolder = 188;
 constexpr int kReplace = 199;
 constexpr int kBadName = 200;
 constexpr int kSectionWithHeadings = 4;
+constexpr const char* kNotWritten = " could not be written.";
 
 // The log types of the page exports.
 constexpr std::int32_t kLogPage = 12;
@@ -88,8 +91,16 @@ void PageExportForm::Init() {
     book_ = view_.GetCurrentBook();
     section_ = view_.GetSection();
     page_ = view_.GetPageIndex();
-    if (section_) document_ = section_->GetDocument(false);
-    BuildTypeList();
+    try {
+        if (section_) document_ = section_->GetDocument(false);
+        BuildTypeList();
+    } catch (const v5r::FileFault& fault) {
+        readFault_ = fault;
+        document_.reset();
+        heading_ = PdfArticleRef();
+        if (types_) types_->Clear();
+        headingItem_ = pageItem_ = rangeItem_ = coverItem_ = -1;
+    }
     if (auto* cover = dynamic_cast<wxCheckBox*>(Control(kAddCover))) {
         cover->SetValue(DialogHost::Get().GetPreferences().GetTearPageAddCover() != 0);
         cover->Bind(wxEVT_CHECKBOX, [cover](wxCommandEvent&) {
@@ -307,6 +318,7 @@ bool PageExportForm::ExportChosen(const std::string& folder, const std::string& 
                                   bool addCover, const std::string& coverPath) {
     const fs::path single = ExportTarget::FileFor(folder, name, jpeg);
     const std::string base = (fs::path(folder) / single.filename()).string();
+    target_ = WritesOneFile(jpeg) ? single.string() : folder;
     if (IsHeading()) {
         const auto [first, last] = heading_.GetPageRange();
         if (jpeg) {
@@ -363,12 +375,37 @@ bool PageExportForm::ExportToFile() {
     preferences.SetTearPageFileFormat(jpeg ? 1 : 0);
     preferences.SetTearPageExportPath(folder);
     preferences.SetTearPageAddCover(addCover ? 1 : 0);
+    CheckSource();
     std::string coverPath;
     if (!IsCover() && addCover && book_) {
         coverPath = FileNameInFolder(folder, CoverName()).string();
         Log(-1, kLogCover, std::string(), 1);
     }
     return ExportChosen(folder, Text(kFileName), jpeg, addCover, coverPath);
+}
+
+void PageExportForm::CheckSource() const {
+    const auto* pdf = dynamic_cast<const Kv::SectionPDF*>(section_);
+    if (pdf && document_ && !pdf->HoldsAsRead(*document_)) throw SourceFault();
+}
+
+v5r::FileFault PageExportForm::SourceFault() const {
+    const auto* pdf = dynamic_cast<const Kv::SectionPDF*>(section_);
+    if (!pdf) return v5r::FileFault::NotRead(book_ ? book_->GetFolder() : std::string());
+    const std::string& named = pdf->GetPdfPath();
+    if (document_ && !pdf->HoldsAsRead(*document_))
+        return v5r::FileFault(named, v5r::FileFault::Kind::kChanged);
+    return v5r::FileFault(named, v5r::FileFault::NotRead(v5r::ResolvePathNoCase(named)).GetKind());
+}
+
+std::string PageExportForm::FailureText(const std::exception_ptr& failure) const {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const v5r::FileFault& fault) {
+        return fault.what();
+    } catch (...) {
+        return target_ + kNotWritten;
+    }
 }
 
 }  // namespace MFC_Controls

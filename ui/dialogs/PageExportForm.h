@@ -8,10 +8,13 @@
 // settings of the preferences. Used on the user-interface thread only.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "book/sections/PdfArticleRef.h"
+#include "support/core/FileFault.h"
 
 namespace Kv {
 class Book;
@@ -51,8 +54,11 @@ public:
     PageExportForm(PageExportSource& view, wxWindow& window, HeadingPoint headingPoint);
 
     // Takes the view's book, section, page and heading and builds the type list; the cover box
-    // keeps the "TP_ADD_COVER" setting at every click.
+    // keeps the "TP_ADD_COVER" setting at every click. A section's file that cannot be read
+    // leaves the list without the section's types and its fault in ReadFault.
     void Init();
+    // The fault of the section's file met by Init; the form's window is not to be shown then.
+    const std::optional<v5r::FileFault>& ReadFault() const { return readFault_; }
     // The format, folder and cover box from the settings.
     void InitFileFields();
     // Selects the type item of the current export type, else item 0.
@@ -95,8 +101,17 @@ public:
     // the first that fails is told and ends the checks.
     bool ValidateFileExport();
     // Writes the chosen pages to the file (or files); the format, folder and cover box are kept
-    // in the settings first. False when the user declined the range warning.
+    // in the settings first. False when the user declined the range warning. A section's file
+    // changed since the form read it throws its fault before anything is written.
     bool ExportToFile();
+    // Throws the section's fault when its file changed since the form read it (SourceFault).
+    void CheckSource() const;
+    // The fault of the section's file after a read of it failed: changed while it was open when
+    // it changed since the form read it, else missing or damaged as the file is now.
+    v5r::FileFault SourceFault() const;
+    // What to tell of a failed export, in the program's words: a file's own fault, else the file
+    // the export was writing could not be written.
+    std::string FailureText(const std::exception_ptr& failure) const;
 
     std::string Text(int id) const;
     void SetText(int id, const std::string& text);
@@ -122,6 +137,9 @@ private:
     std::int32_t page_ = -1;
     std::shared_ptr<Kv::Document> document_;
     PdfArticleRef heading_;
+    std::optional<v5r::FileFault> readFault_;
+    // The file (or, for pictures of several pages, the folder) the export writes.
+    std::string target_;
     int coverItem_ = -1;
     int headingItem_ = -1;
     int pageItem_ = -1;

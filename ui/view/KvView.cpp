@@ -195,7 +195,7 @@ bool KvView::AskYesNo(const std::string& question) {
 void KvView::OnPrint() {
     if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch)
         return PrintListings();
-    if (!current_) return;
+    if (!current_ || !ReadsShownSection()) return;
     if (current_ == pdf_ && !pdf_->HasSelection()) return Tell(kPrintNeedsAWord);
     current_->Print(0);
     current_->SetFocus();

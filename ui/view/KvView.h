@@ -193,6 +193,9 @@ public:
     bool SetPage(std::int32_t page);
     // Reads what showing the page reads; a damaged page is told, false answered.
     bool ReadsPage(std::int32_t page, bool facing = false);
+    // Before a command draws or reads the shown page again: the section's file read again when
+    // it changed (ReadsSectionFileAgain); one that cannot be is told, false answered.
+    bool ReadsShownSection();
     // Reads more of a page of the current section than showing it reads (its notes, its beads)
     // through read; a page whose objects are damaged is told as ReadsPage tells it, and false
     // answered, as for a page the section does not have.

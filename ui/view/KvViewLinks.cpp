@@ -191,8 +191,8 @@ void KvView::OnPageGoToR(RegisteredMessageEvent& event) {
     std::string path;
     try {
         if (!link.GetFileSpec().GetPath_Win(path)) return;
-    } catch (const V5R_EXCEPTION& error) {
-        Tell(error.what());
+    } catch (const V5R_EXCEPTION&) {
+        TellUnreadablePage(std::current_exception());
         return;
     }
     bool found = false;
@@ -246,8 +246,8 @@ void KvView::OnPageLaunch(RegisteredMessageEvent& event) {
     std::string path;
     try {
         if (!const_cast<PdfLink&>(*event.link).GetFileSpec().GetPath_Win(path)) return;
-    } catch (const V5R_EXCEPTION& error) {
-        Tell(error.what());
+    } catch (const V5R_EXCEPTION&) {
+        TellUnreadablePage(std::current_exception());
         return;
     }
     if (platform::shell::IsOutsideLink(path)) {
@@ -257,12 +257,15 @@ void KvView::OnPageLaunch(RegisteredMessageEvent& event) {
     links_.OpenBookFile(path, std::string());
 }
 
+// A word clicked: the live state takes the caret, and the title view, when it is on, shows the
+// word and the banners of its heading, read from the section's file.
 void KvView::OnPageSelection(RegisteredMessageEvent&) {
     Kv::KvStateItem& live = history_.Live();
     current_->GetScrollPosition(live.scrollX, live.scrollY);
     const v5r::Point caret = current_->GetSelectionPoint();
     live.pointX = caret.x;
     live.pointY = caret.y;
+    if (settings_.magnifierOn && !ReadsShownSection()) return;
     RefreshTitle();
 }
 

@@ -135,26 +135,18 @@ bool KvView::GoToRequestedHeading() {
     return true;
 }
 
-// The section's document, opened; throws v5r::FileFault naming the file of a PDF section
-// that cannot be opened, with the program's own text rather than the reader's: missing or
-// unreadable, changed while it was open, or damaged. An empty file holds no PDF, though the
-// reader takes it for a new document to be written.
+// The section's document, opened; a PDF section's file that cannot be opened throws its
+// v5r::FileFault (see Kv::SectionPDF::Open), and one without a path is missing. An empty file
+// holds no PDF to show, though the reader takes it for a new document to be written (a
+// brochure left without pages is saved so).
 std::shared_ptr<Kv::Document> KvView::OpenSectionDocument(Kv::Section& section) {
+    std::shared_ptr<Kv::Document> document = section.GetDocument(false);
     auto* pdf = dynamic_cast<Kv::SectionPDF*>(&section);
-    if (!pdf) return section.GetDocument(false);
-    std::shared_ptr<Kv::Document> document;
-    try {
-        document = pdf->GetDocument(false);
-    } catch (const v5r::FileFault&) {
-        throw;
-    } catch (...) {
-        throw v5r::FileFault::NotRead(pdf->GetPdfPath());
-    }
-    if (!document || !pdf->IsOpened()) throw v5r::FileFault::NotOpened(pdf->GetPdfPath());
+    if (!pdf) return document;
+    if (!document) throw v5r::FileFault::NotOpened(pdf->GetPdfPath());
     const std::shared_ptr<PdfDocument> file = pdf->GetPdfDocument(false);
-    if (file && file->IsNewFile() && document->GetPageCount() <= 0) {
+    if (file && file->IsNewFile() && document->GetPageCount() <= 0)
         throw v5r::FileFault(pdf->GetPdfPath(), v5r::FileFault::Kind::kDamaged);
-    }
     return document;
 }
 
@@ -285,6 +277,11 @@ bool KvView::ReadsPage(std::int32_t page, bool facing) {
         TellUnreadablePage(std::current_exception());
         return false;
     }
+}
+
+bool KvView::ReadsShownSection() {
+    if (!section_ || !sectionDocument_) return true;
+    return ReadsSectionFileAgain(PageToRead(history_.Live().pageIndex));
 }
 
 bool KvView::ReadsPageParts(std::int32_t page, const std::function<void(Kv::Page&)>& read) {

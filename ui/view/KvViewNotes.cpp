@@ -1,6 +1,8 @@
 // KvView: the open book's sticky notes (ViewNotes), the add-note command and the note panes.
 #include <wx/menu.h>
 
+#include <optional>
+
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/PageLocation.h"
@@ -9,6 +11,7 @@
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/Section.h"
 #include "pdf/content/page/Page.h"
+#include "support/core/FileFault.h"
 #include "ui/controls/UiResources.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/view/KvView.h"
@@ -34,8 +37,15 @@ void KvView::UpdateNoteTarget() {
     if (section_) {
         target.sectionName = section_->GetName();
         target.sectionType = section_->GetSectionType();
-        target.articleTitleAt = [section = section_](const Kv::PageLocation& place) {
-            return PdfArticleRef(section->GetArticleAt(place, false)).GetTitle();
+        // A section's file that cannot be read is told, and the note is not placed.
+        target.articleTitleAt = [this, section = section_](
+                                    const Kv::PageLocation& place) -> std::optional<std::string> {
+            try {
+                return PdfArticleRef(section->GetArticleAt(place, false)).GetTitle();
+            } catch (const v5r::FileFault& fault) {
+                Tell(fault.what());
+                return std::nullopt;
+            }
         };
     }
     target.notesChanged = [this] { RefreshNotePanes(); };

@@ -348,7 +348,7 @@ bool KvView::SwitchBook(const std::shared_ptr<Kv::Archive>& held, std::int32_t b
     Kv::Book* next = nullptr;
     try {
         next = catalogue->GetBook(static_cast<std::size_t>(book));
-        if (!next) throw V5R_EXCEPTION("The book is no longer in the catalogue.");
+        if (!next) throw std::string("The book is no longer in the catalogue.");
         app_.SelectCacheFolders(next->GetCode());
         const auto section = static_cast<std::int32_t>(next->FindSectionByName(sectionName));
         if (OpenSection(held, book, section)) {

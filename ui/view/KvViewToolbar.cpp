@@ -45,13 +45,18 @@ void KvView::InstallPageExport(std::function<void(KvView&)> run) {
 }
 
 // Pages are exported through the tear pages' brochure sheet; without the tear pages (switched
-// off) the sheet has nowhere to put them, and the page export dialog serves.
+// off) the sheet has nowhere to put them, and the page export dialog serves. A section's file
+// that the dialog cannot read is told instead of the dialog.
 void KvView::OnPageExport() {
     if (InstalledPageExport() && !ViewToolbar::SwitchIs(kTearPagesSwitch, "OFF")) {
         InstalledPageExport()(*this);
     } else {
         MFC_Controls::KvFileExport dialog(*this);
-        dialog.ShowModal();
+        if (dialog.ReadFault()) {
+            Tell(dialog.ReadFault()->what());
+        } else {
+            dialog.ShowModal();
+        }
     }
     if (pdf_) pdf_->SetFocus();
 }

@@ -6,6 +6,7 @@
 #include "book/sections/BookImages.h"
 #include "book/sections/PdfArticleRef.h"
 #include "book/sections/Section.h"
+#include "support/core/FileFault.h"
 #include "ui/controls/page/PageCtrl.h"
 #include "ui/controls/skin/BannerWnd.h"
 #include "ui/view/KvView.h"
@@ -88,8 +89,15 @@ void ViewBanners::SetHeadingGroup() {
     MFC_Controls::PageCtrl* current = view_.GetCurrentPageControl();
     if (!section || section->GetBannerGroups().empty() || !current->GetPage()) return;
     const v5r::Point caret = current->WindowToPage(current->GetSelectionPoint());
-    const PdfArticleRef article(
-        section->GetArticleAt(Kv::PageLocation(view_.GetPageIndex(), caret.x, caret.y), false));
+    PdfArticleRef article;
+    try {
+        article = PdfArticleRef(
+            section->GetArticleAt(Kv::PageLocation(view_.GetPageIndex(), caret.x, caret.y), false));
+    } catch (const v5r::FileFault&) {
+        // The banners stay as they are; the view tells the file where the user reads it (see
+        // KvView::ReadsShownSection), never from this quiet step after every move.
+        return;
+    }
     if (article.IsEmpty() || article.GetTitle().empty()) return;
     manager_->SetBanners(article.GetTitle());
 }

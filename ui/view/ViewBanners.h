@@ -38,7 +38,8 @@ public:
     void StopTicks() { timer_.Stop(); }
     // Takes changed banners from the rotation into the strip.
     void UpdateStrip();
-    // The banners of the article heading at the caret, when the section groups its banners.
+    // The banners of the article heading at the caret, when the section groups its banners; a
+    // section's file that cannot be read leaves them as they are.
     void SetHeadingGroup();
     // The strip shows its banners or not, by the selected tab.
     void ShowForTab();

@@ -31,28 +31,28 @@ const std::vector<ViewCommandTable::Command>& ViewCommandTable::Table() {
          [](ViewCommandTable& commands) { return commands.GetPageTurns().previous; }},
         {kNextPage, 0, [](KvView& view) { view.OnNextPage(); },
          [](ViewCommandTable& commands) { return commands.GetPageTurns().next; }},
-        {kFacing, kMenuFacing, [](KvView& view) { view.OnFacing(); }, pageShown},
-        {kFitPage, kMenuFitPage, [](KvView& view) { view.OnFitPage(); }, pageShown},
-        {kFitWidth, kMenuFitWidth, [](KvView& view) { view.OnFitWidth(); }, pageShown},
-        {kOptimal, kMenuOptimal, [](KvView& view) { view.OnOptimalZoom(); }, pageShown},
+        {kFacing, kMenuFacing, [](KvView& view) { view.OnFacing(); }, pageShown, true},
+        {kFitPage, kMenuFitPage, [](KvView& view) { view.OnFitPage(); }, pageShown, true},
+        {kFitWidth, kMenuFitWidth, [](KvView& view) { view.OnFitWidth(); }, pageShown, true},
+        {kOptimal, kMenuOptimal, [](KvView& view) { view.OnOptimalZoom(); }, pageShown, true},
         {kZoomIn, kMenuZoomIn, [](KvView& view) { view.OnZoomIn(); },
-         [](ViewCommandTable& commands) { return commands.CanZoomIn(); }},
+         [](ViewCommandTable& commands) { return commands.CanZoomIn(); }, true},
         {kZoomOut, kMenuZoomOut, [](KvView& view) { view.OnZoomOut(); },
-         [](ViewCommandTable& commands) { return commands.CanZoomOut(); }},
+         [](ViewCommandTable& commands) { return commands.CanZoomOut(); }, true},
         {0, kMenuDeleteHighlight, [](KvView& view) { view.GetHighlighter().DeleteAt(true); },
          nullptr},
         {kPrint, 0, [](KvView& view) { view.OnPrint(); }, nullptr},
         {kPageExport, 0, [](KvView& view) { view.OnPageExport(); },
-         [](ViewCommandTable& commands) { return commands.CanExportPage(); }},
+         [](ViewCommandTable& commands) { return commands.CanExportPage(); }, true},
         {kOptions, 0, [](KvView& view) { view.OnOptions(); }, nullptr},
         {kLogo, 0, [](KvView& view) { view.OnLogo(); }, nullptr},
         {kCart, 0, [](KvView& view) { view.OnCart(); }, nullptr},
         {kHelp, 0, [](KvView& view) { view.OnHelp(); }, nullptr},
-        {kTitleViewButton, 0, [](KvView& view) { view.OnToggleTitleView(); }, nullptr},
+        {kTitleViewButton, 0, [](KvView& view) { view.OnToggleTitleView(); }, nullptr, true},
         {kTabsPane, 0, [](KvView& view) { view.OnToggleTabsPane(); }, nullptr},
         {kClose, 0, [](KvView& view) { view.OnClose(); }, nullptr},
-        {kAddNote, 0, [](KvView& view) { view.OnAddNote(); }, nullptr},
-        {kAddHighlight, 0, [](KvView& view) { view.GetHighlighter().Toggle(); }, nullptr},
+        {kAddNote, 0, [](KvView& view) { view.OnAddNote(); }, nullptr, true},
+        {kAddHighlight, 0, [](KvView& view) { view.GetHighlighter().Toggle(); }, nullptr, true},
         {kViewMenu, 0, [](KvView& view) { view.OnViewMenu(); }, nullptr},
         {kCommentKind0, 0, [](KvView& view) { view.SetCommentKind(0); }, nullptr},
         {kCommentKind1, 0, [](KvView& view) { view.SetCommentKind(1); }, nullptr},
@@ -78,7 +78,9 @@ bool ViewCommandTable::IsEnabled(int id) {
 bool ViewCommandTable::Run(int id) {
     const Command* command = Find(id);
     if (!command) return false;
-    if (!command->enabled || command->enabled(*this)) command->run(view_);
+    if (command->enabled && !command->enabled(*this)) return true;
+    if (command->readsShownPage && !view_.ReadsShownSection()) return true;
+    command->run(view_);
     return true;
 }
 

@@ -12,16 +12,18 @@ constexpr const char* kInternalError = "Internal Application Error";
 }  // namespace
 
 // The text of an error thrown while a place was opened.
-// The program's own texts say what failed; a standard library's text ("vector::_M_range_check")
-// is no message for a user, so such a failure names the book whose data could not be read.
+// A file's fault and a text the program throws as a string say what failed; an exception's own
+// text names the method that threw it ("PdfDocument::InitNonLinear()") or a standard library's
+// ("vector::_M_range_check"), no message for a user, so such a failure names the book whose data
+// could not be read.
 std::string FailureText(const std::exception_ptr& error, const Kv::Book* book) {
     const std::string unreadable =
         book ? v5r::FileFault::Text(book->GetFolder(), v5r::FileFault::Kind::kUnreadable)
              : std::string(kInternalError);
     try {
         std::rethrow_exception(error);
-    } catch (const V5R_EXCEPTION& thrown) {
-        return thrown.what();
+    } catch (const v5r::FileFault& fault) {
+        return fault.what();
     } catch (const std::string& thrown) {
         return thrown;
     } catch (const char* thrown) {

@@ -8,8 +8,9 @@ namespace Kv {
 class Book;
 }
 
-// The text of an error thrown while a place was opened; a failure of no text of the program's
-// own names the book whose data could not be read.
+// The text of an error thrown while a place was opened: a file's fault, a text the program
+// threw as a string, else the book whose data could not be read (without a book, the program's
+// "Internal Application Error"), never an exception's own text.
 std::string FailureText(const std::exception_ptr& error, const Kv::Book* book);
 // The text that tells a book file that cannot be read, naming the file.
 std::string BookFileFailure(const Kv::Book& book);

@@ -11,12 +11,14 @@
 #include "book/sections/SectionPDF.h"
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/FileFault.h"
 #include "support/streams/StreamSettings.h"
 #include "tests/book/sections/SectionFixtures.h"
 #include "tests/testing/InstalledDownloadCache.h"
 #include "tests/testing/NginxServer.h"
 #include "tests/testing/PdfFixture.h"
 #include "tests/testing/ScratchDir.h"
+#include "tests/testing/Thrown.h"
 
 namespace {
 
@@ -50,8 +52,10 @@ TEST_F(OnlineSection, APdfSectionOpensOverHttpThroughTheCache) {
     auto& gone = dynamic_cast<Kv::SectionPDF&>(*book.GetSection(0));
     auto& yellow = dynamic_cast<Kv::SectionPDF&>(*book.GetSection(1));
     EXPECT_EQ(yellow.GetPdfPath(), server_.Url("B105") + "/s01.pdf");
-    // A section whose file the server does not have opens nothing; the book stays usable.
-    EXPECT_EQ(gone.GetDocument(false), nullptr);
+    // A section whose file the server does not have opens nothing and says so; the book stays
+    // usable.
+    EXPECT_EQ(varolis::testing::ThrownText([&] { gone.GetDocument(false); }),
+              v5r::FileFault::Text(gone.GetPdfPath(), v5r::FileFault::Kind::kUnreadable));
     std::shared_ptr<Kv::Document> document = yellow.GetDocument(false);
     ASSERT_TRUE(document);
     EXPECT_TRUE(yellow.GetPdfDocument(false)->IsLinearRoad());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/document/PdfArticle.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/book/sections/SectionFixtures.h"
 #include "tests/testing/FileSizeLimit.h"
@@ -26,6 +28,7 @@ namespace fs = std::filesystem;
 using varolis::testing::RunTool;
 using varolis::testing::ScratchDir;
 using varolis::testing::ShellQuote;
+using varolis::testing::ThrownText;
 
 class SectionPdfTest : public ::testing::Test {
 protected:
@@ -106,24 +109,87 @@ TEST_F(SectionPdfTest, AZeroWidthCropBoxIsServedWithoutFailing) {
 
 TEST_F(SectionPdfTest, AMissingFileIsReportedAndOpensNothing) {
     auto section = Section("missing.pdf");
-    EXPECT_EQ(section->GetDocument(false), nullptr);
-    EXPECT_FALSE(section->HasArticles());
+    const std::string missing = (dir_ / "B105" / "missing.pdf").string();
+    EXPECT_EQ(ThrownText([&] { section->GetDocument(false); }),
+              v5r::FileFault::Text(missing, v5r::FileFault::Kind::kMissing));
+    EXPECT_EQ(ThrownText([&] { section->HasArticles(); }),
+              v5r::FileFault::Text(missing, v5r::FileFault::Kind::kMissing));
+    EXPECT_FALSE(section->IsOpened());
     std::vector<std::string> errors;
     EXPECT_FALSE(section->Validate(errors));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0],
-              "[64] PDF file missing: " + (dir_ / "B105" / "missing.pdf").string() + ".");
+    EXPECT_EQ(errors[0], "[64] PDF file missing: " + missing + ".");
 }
 
 TEST_F(SectionPdfTest, ADamagedFileThrowsAndIsTriedAgainOnTheNextAccess) {
-    dir_.Write("B105/bad.pdf", "this is no PDF file");
-    auto section = Section("bad.pdf");
-    EXPECT_EQ(varolis::testing::ThrownText([&] { section->GetDocument(false); }),
-              "PdfDocument::Init()");
-    EXPECT_FALSE(section->IsOpened());
-    dir_.Write("B105/bad.pdf", varolis::testing::ThreadedSectionPdf());
-    ASSERT_TRUE(section->GetDocument(false));
-    EXPECT_EQ(section->GetDocument(false)->GetPageCount(), 4);
+    const std::string bad = (dir_ / "B105" / "bad.pdf").string();
+    for (const std::string& bytes : {std::string("this is no PDF file"), std::string("%PDF-1.4")}) {
+        dir_.Write("B105/bad.pdf", bytes);
+        auto section = Section("bad.pdf");
+        EXPECT_EQ(ThrownText([&] { section->GetDocument(false); }),
+                  v5r::FileFault::Text(bad, v5r::FileFault::Kind::kDamaged))
+            << bytes.size() << " bytes";
+        EXPECT_FALSE(section->IsOpened());
+        dir_.Write("B105/bad.pdf", varolis::testing::ThreadedSectionPdf());
+        ASSERT_TRUE(section->GetDocument(false));
+        EXPECT_EQ(section->GetDocument(false)->GetPageCount(), 4);
+    }
+}
+
+// The section's file changed after the section read it: cut short, or another file renamed over
+// it. Every read of the section, and of its document held from before, throws the file's fault
+// as changed while it was open, naming the file as the book names it; the file put back whole
+// opens again.
+TEST_F(SectionPdfTest, AFileChangedWhileOpenIsToldAsChangedOnEveryRead) {
+    const fs::path file = dir_ / "B105" / "s01.pdf";
+    const std::string whole = ScratchDir::Read(file);
+    const std::string changed = v5r::FileFault::Text(file.string(), v5r::FileFault::Kind::kChanged);
+    const Kv::PageLocation outside(3, 5, 5);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"cut short", [&] { fs::resize_file(file, whole.size() / 2); }},
+        {"another file renamed over it",
+         [&] {
+             dir_.Write("B105/other.pdf", whole.substr(0, whole.size() / 3));
+             fs::rename(dir_ / "B105" / "other.pdf", file);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        dir_.Write("B105/s01.pdf", whole);
+        auto section = Section("s01.pdf");
+        const std::shared_ptr<Kv::Document> held = section->GetDocument(false);
+        ASSERT_TRUE(held);
+        ASSERT_EQ(held->GetPageCount(), 4);
+        c.change();
+        EXPECT_EQ(ThrownText([&] { section->GetDocument(false); }), changed);
+        EXPECT_EQ(ThrownText([&] { section->GetPdfDocument(false); }), changed);
+        EXPECT_EQ(ThrownText([&] { section->GetArticleAt(outside, true); }), changed);
+        EXPECT_EQ(ThrownText([&] { section->HasArticles(); }), changed);
+        EXPECT_FALSE(section->IsOpened());
+        // The document held from before reads its pages from the file as it is now.
+        EXPECT_EQ(ThrownText([&] { held->GetPage(2); }), changed);
+        dir_.Write("B105/s01.pdf", whole);
+        EXPECT_EQ(TitleOf(section->GetArticleAt(outside, true)), "Loop");
+    }
+}
+
+// A page the walk back to an earlier article reads that cannot be read fails the read with the
+// file's fault: the file, unchanged since the section read it, is damaged.
+TEST_F(SectionPdfTest, APageTheArticleWalkCannotReadIsADamagedFile) {
+    const fs::path file = dir_ / "B105" / "s01.pdf";
+    std::string text = ScratchDir::Read(file);
+    const std::size_t page = text.find("\n5 0 obj");
+    ASSERT_NE(page, std::string::npos);
+    const std::size_t open = text.find("<<", page);
+    text.replace(open, 2, "xx");
+    dir_.Write("B105/s01.pdf", text);
+    auto section = Section("s01.pdf");
+    ASSERT_EQ(section->GetDocument(false)->GetPageCount(), 4);
+    EXPECT_EQ(ThrownText([&] { section->GetArticleAt(Kv::PageLocation(3, 5, 5), true); }),
+              v5r::FileFault::Text(file.string(), v5r::FileFault::Kind::kDamaged));
 }
 
 TEST_F(SectionPdfTest, ValidationReportsBothMissingFilesInOrder) {

@@ -21,6 +21,7 @@ class wxPrintout;
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,11 @@ public:
         std::int32_t sectionIndex = 0;
         std::int32_t pageIndex = 0;
         // The shown section's name and type number, and the title of its article at a place of
-        // its page (empty where there is none); a new note keeps them.
+        // its page (empty where there is none; none when the section's file cannot be read,
+        // which the view has told); a new note keeps them.
         std::string sectionName;
         std::int32_t sectionType = 0;
-        std::function<std::string(const Kv::PageLocation&)> articleTitleAt;
+        std::function<std::optional<std::string>(const Kv::PageLocation&)> articleTitleAt;
         // Runs after a note was added, moved to another page, edited or deleted (the view
         // refreshes its note panes).
         std::function<void()> notesChanged;
@@ -198,8 +200,9 @@ public:
     // The notes stay in memory for the next save.
     bool SaveNotes();
     void NotesChanged();
-    // A new note takes its place and the section's name, type and article there.
-    void PlaceNewNote(Kv::StickyNote& note, const Kv::PageLocation& location) const;
+    // A new note takes its place and the section's name, type and article there; false when the
+    // article cannot be read, and the note is not to be added.
+    bool PlaceNewNote(Kv::StickyNote& note, const Kv::PageLocation& location) const;
 
     // A scroll-bar action: the arrows, page steps, 11 and 12 (300 pixels up or down, the
     // wheel), top, bottom, thumb track and release.

@@ -98,18 +98,22 @@ void PageCtrl::AddStickyNote() {
     location.SetBookCode(noteTarget_.bookCode);
     location.SetBookYear(noteTarget_.bookYear);
     location.SetCataloguePath(noteTarget_.cataloguePath);
-    PlaceNewNote(*note, location);
+    if (!PlaceNewNote(*note, location)) return;
     MakeNoteWindow(note, wxRect(left, top, kNewNoteSize, kNewNoteSize));
     noteTarget_.notes->Add(note);
     SaveNotes();
     NotesChanged();
 }
 
-void PageCtrl::PlaceNewNote(Kv::StickyNote& note, const Kv::PageLocation& location) const {
+bool PageCtrl::PlaceNewNote(Kv::StickyNote& note, const Kv::PageLocation& location) const {
     note.SetLocation(location);
     note.SetSectionName(noteTarget_.sectionName);
     note.SetSectionType(noteTarget_.sectionType);
-    if (noteTarget_.articleTitleAt) note.SetArticleTitle(noteTarget_.articleTitleAt(location));
+    if (!noteTarget_.articleTitleAt) return true;
+    const std::optional<std::string> title = noteTarget_.articleTitleAt(location);
+    if (!title) return false;
+    note.SetArticleTitle(*title);
+    return true;
 }
 
 void PageCtrl::ClearStickyNotes() {

@@ -319,7 +319,7 @@ void PdfCtrl::StoreHighlightNote(const Drag& drag, const std::string& text) {
     location.SetBookYear(noteTarget_.bookYear);
     location.SetCataloguePath(noteTarget_.cataloguePath);
     auto note = std::make_shared<Kv::StickyNote>();
-    PlaceNewNote(*note, location);
+    if (!PlaceNewNote(*note, location)) return;
     note->SetKind(Kv::StickyNote::kHighlight);
     note->SetTitle(text);
     note->SetText(Shortened(text, kNoteTextLength));

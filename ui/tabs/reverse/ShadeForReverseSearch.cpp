@@ -24,6 +24,7 @@
 #include "ui/dialogs/KvSkinDlg.h"
 #include "ui/tabs/search/SearchGuard.h"
 #include "ui/view/KvView.h"
+#include "ui/view/ViewFailureTexts.h"
 
 namespace Tabs::ReverseSearch {
 
@@ -79,8 +80,8 @@ Kv::DBTable* TableOf(Kv::Book& book, std::size_t position, std::string& failure)
     if (!database) return nullptr;
     try {
         return database->GetTable(0);
-    } catch (const std::exception& error) {
-        failure = error.what();
+    } catch (const std::exception&) {
+        failure = FailureText(std::current_exception(), &book);
         return nullptr;
     }
 }
@@ -454,10 +455,10 @@ void ShadeForReverseSearch::RunSearch(Kv::IndexPowerSearch& index) {
         if (!FindHits(index, hits)) return;
     } catch (const v5r::V5R_INTERRUPT_EXCEPTION&) {
         return EndSearch(index);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         // A damaged index or record file is told naming the file; the pane stays usable.
         EndSearch(index);
-        return Tell(error.what());
+        return Tell(FailureText(std::current_exception(), view_.GetCurrentBook()));
     }
     if (!hits.empty()) return StartFill(index, std::move(hits));
     view_.SetResultCountText(CountText(0, 0));
@@ -516,13 +517,13 @@ void ShadeForReverseSearch::FillStep() {
     const std::size_t first = fill.next;
     try {
         AddRows(fill, list);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         // A record file cut or emptied since its indexes were made: the rows added so far stay
         // and the file is told.
         list.SetItemCount(list.GetRowCount());
         view_.SetResultCountText(CountText(fill.next, total));
         EndSearch(*fill.index);
-        return Tell(error.what());
+        return Tell(FailureText(std::current_exception(), view_.GetCurrentBook()));
     }
     view_.SetSearchProgress(static_cast<int>(fill.next * 100 / total));
     const bool blockDone = fill.next % kBlock == 0 || fill.next == total;

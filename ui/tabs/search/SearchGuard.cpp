@@ -8,6 +8,7 @@
 
 #include "support/core/V5R_Exception.h"
 #include "ui/tabs/search/ResultsLine.h"
+#include "ui/view/ViewFailureTexts.h"
 
 namespace Tabs {
 
@@ -21,8 +22,8 @@ bool SearchGuard::Run(ResultsLine& results, const std::function<void()>& search)
         } catch (const v5r::V5R_INTERRUPT_EXCEPTION&) {
             results.Idle();
             return false;
-        } catch (const std::exception& e) {
-            failure = e.what();
+        } catch (const std::exception&) {
+            failure = FailureText(std::current_exception(), nullptr);
         }
     }
     results.Idle();
@@ -36,9 +37,12 @@ bool SearchGuard::Look(const std::function<void()>& lookup) {
         return true;
     } catch (const v5r::V5R_INTERRUPT_EXCEPTION&) {
         return false;
-    } catch (const std::exception& e) {
-        if (wxTheApp)
-            wxTheApp->CallAfter([text = std::string(e.what())] { ResultsLine::Tell(text); });
+    } catch (const std::exception&) {
+        if (wxTheApp) {
+            wxTheApp->CallAfter([text = FailureText(std::current_exception(), nullptr)] {
+                ResultsLine::Tell(text);
+            });
+        }
         return false;
     }
 }

@@ -2,7 +2,9 @@
 // Runs a pane's search under the wait cursor and restores the pane when the search ends by
 // an exception: Escape held during an index search (v5r::V5R_INTERRUPT_EXCEPTION) puts the
 // results line back to "Results:" and says nothing more; any other failure does the same and
-// shows its text in the message box. Either way the pane stays usable for the next search.
+// tells it in the message box, a file's fault by its own text, anything else in the program's
+// words (FailureText), never an exception's text. Either way the pane stays usable for the next
+// search.
 // Lookups in an index that the user did not send as a search go through Look.
 
 #include <functional>

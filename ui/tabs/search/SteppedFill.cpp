@@ -9,6 +9,7 @@
 #include "support/core/MachineInfo.h"
 #include "ui/tabs/search/ResultsLine.h"
 #include "ui/view/ListFillLock.h"
+#include "ui/view/ViewFailureTexts.h"
 
 namespace Tabs {
 
@@ -21,16 +22,6 @@ constexpr int kStepPause = 1;
 bool EscapePressed() {
     static v5r::MachineInfo_for_Windows machine;
     return machine.IsEscapePressed();
-}
-
-std::string FailureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown exception";
-    }
 }
 
 }  // namespace
@@ -70,7 +61,7 @@ void SteppedFill::Step() {
         for (; next_ < last; ++next_) job_.row(next_);
         if (job_.progress) job_.progress(next_);
     } catch (...) {
-        const std::string text = FailureText(std::current_exception());
+        const std::string text = FailureText(std::current_exception(), nullptr);
         End(Outcome::kFailed, true);
         ResultsLine::Tell(text);
         return;

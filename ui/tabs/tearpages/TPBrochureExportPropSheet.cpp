@@ -5,7 +5,9 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "book/Archive.h"
@@ -17,6 +19,8 @@
 #include "pdf/content/page/Page.h"
 #include "pdf/document/PdfDocument.h"
 #include "platform/shell/UserFolders.h"
+#include "support/core/FileFault.h"
+#include "support/core/FileRead.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
@@ -48,14 +52,16 @@ void Log(std::int32_t page, std::int32_t type, const std::string& heading, std::
     Kv::PageViewLog().Send(page, type, heading, std::string(), count);
 }
 
-// The book's one-page PDF cover as a document of its own.
+// The book's one-page PDF cover as a document of its own; a cover that cannot be opened or
+// read throws its fault.
 std::shared_ptr<Kv::Document> OpenCover(Kv::Image& cover) {
+    const std::string file = cover.GetFileName();
+    const auto fault = [file] { return v5r::FileFault::NotRead(file); };
     auto pdf = std::make_shared<PdfDocument>();
-    if (!pdf->Init(cover.GetFileName(), false, kCoverRingSize)) {
-        throw V5R_EXCEPTION("TPBrochureExportPropSheet. Could not open the cover: " +
-                            cover.GetFileName());
-    }
-    return std::make_shared<Kv::PdfDocumentProxy>(pdf);
+    const bool opened =
+        v5r::ReadFile([&] { return pdf->Init(file, false, kCoverRingSize); }, fault);
+    if (!opened) throw v5r::FileFault::NotOpened(file);
+    return std::make_shared<Kv::PdfDocumentProxy>(pdf, fault);
 }
 
 }  // namespace
@@ -98,6 +104,12 @@ void TPBrochureExportPropSheet::RunForView(KvView& view) {
     const std::string folder = (platform::shell::DocumentsFolder() / "My TearPages").string();
     TPBrochureExportPropSheet sheet(view, view.GetDocument().GetTearPages(), folder,
                                     KvApp::Get().GetProgramVersion());
+    // Both pages read the view's section alike: a file that cannot be read is told once, in
+    // place of the sheet.
+    if (const std::optional<v5r::FileFault>& fault = sheet.brochure_->Form().ReadFault()) {
+        view.Tell(fault->what());
+        return;
+    }
     sheet.ShowModal();
 }
 
@@ -117,8 +129,8 @@ void TPBrochureExportPropSheet::OnOK() {
         preferences.SetTearPageExportType(preferences.GetCurrentTearPageExportType());
         try {
             done = toFile ? ExportToFile() : AddToBrochure();
-        } catch (const V5R_EXCEPTION& failure) {
-            Active().Form().Tell(failure.what());
+        } catch (const V5R_EXCEPTION&) {
+            Active().Form().Tell(Active().Form().FailureText(std::current_exception()));
         }
     }
     if (!done) return;
@@ -141,11 +153,16 @@ bool TPBrochureExportPropSheet::AddToBrochure() {
     preferences.SetTearPageLocation(page.Location());
     preferences.SetTearPageAddCover(form.AddsCover() ? 1 : 0);
     if (!tearPages_) return false;
-    // A declined warning leaves the tear pages as they were: it is asked before any page goes in.
+    // A section's file changed since the sheet read it, or one whose pages fail to be read, is
+    // told as its fault; a declined warning leaves the tear pages as they were: both come
+    // before any page goes in.
+    form.CheckSource();
+    const auto sourceFault = [&form] { return form.SourceFault(); };
     std::int32_t first = -1;
     std::int32_t last = -1;
     if (form.IsHeading()) {
-        std::tie(first, last) = form.Heading().GetPageRange();
+        std::tie(first, last) =
+            v5r::ReadFile([&form] { return form.Heading().GetPageRange(); }, sourceFault);
     } else if (form.IsRange()) {
         form.RangeIndexes(first, last);
     }
@@ -174,12 +191,14 @@ bool TPBrochureExportPropSheet::AddToBrochure() {
     };
     if (Kv::Image* image = form.PdfCover(); image && (form.IsCover() || form.AddsCover())) {
         cover = OpenCover(*image);
-        place(cover->GetPage(0), form.IsCover() ? page.PageName() : form.CoverName());
+        v5r::ReadFile(
+            [&] { place(cover->GetPage(0), form.IsCover() ? page.PageName() : form.CoverName()); },
+            [image] { return v5r::FileFault::NotRead(image->GetFileName()); });
         Log(-1, kLogCover, std::string(), 1);
     }
     const std::shared_ptr<Kv::Document>& document = form.Document();
     if (form.IsPage() && document) {
-        place(document->GetPage(form.Page()), page.PageName());
+        v5r::ReadFile([&] { place(document->GetPage(form.Page()), page.PageName()); }, sourceFault);
         Log(form.Page(), kLogPage, std::string(), 1);
     }
     if ((form.IsHeading() || form.IsRange()) && document) {
@@ -189,13 +208,17 @@ bool TPBrochureExportPropSheet::AddToBrochure() {
             Log(first, kLogRange, std::string(), last - first + 1);
         }
         int counter = 1;
-        for (std::int32_t index = first; index <= last; ++index) {
-            Kv::Page* added = document->GetPage(index);
-            if (!added) continue;
-            place(added, first == last ? page.PageName()
-                                       : page.PageName() + " " + std::to_string(counter++));
-            if (added->IsDoubleTruck()) ++index;
-        }
+        v5r::ReadFile(
+            [&] {
+                for (std::int32_t index = first; index <= last; ++index) {
+                    Kv::Page* added = document->GetPage(index);
+                    if (!added) continue;
+                    place(added, first == last ? page.PageName()
+                                               : page.PageName() + " " + std::to_string(counter++));
+                    if (added->IsDoubleTruck()) ++index;
+                }
+            },
+            sourceFault);
     }
     const std::string failure = model.SaveAndDescribe();
     if (failure.empty()) return true;

@@ -5,12 +5,14 @@
 #include <wx/utils.h>
 
 #include <filesystem>
+#include <string>
 
 #include "book/Archive.h"
 #include "book/Book.h"
 #include "book/KvStateHistory.h"
 #include "book/sections/PageViewLog.h"
 #include "book/sections/SectionPDF.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "ui/app/KvApp.h"
 #include "ui/app/KvDoc.h"
@@ -435,11 +437,18 @@ void TPTreeCtrl::OnSaveAs() {
     const std::filesystem::path chosen(choose.GetPathName());
     const std::string title = chosen.stem().string();
     const bool jpeg = choose.GetChosenType() == 2;
+    // A brochure's file that cannot be read is told by its fault; any other failure is the
+    // chosen file's, which could not be written.
+    std::string failure;
     try {
         ExportItem(contextItem_, chosen.parent_path().string(), title, jpeg, chosen);
-    } catch (const V5R_EXCEPTION& failure) {
-        wxMessageDialog(this, wxString::FromUTF8(failure.what()), wxS("Varolis"), wxOK).ShowModal();
+    } catch (const v5r::FileFault& fault) {
+        failure = fault.what();
+    } catch (const V5R_EXCEPTION&) {
+        failure = chosen.string() + " could not be written.";
     }
+    if (!failure.empty())
+        wxMessageDialog(this, wxString::FromUTF8(failure), wxS("Varolis"), wxOK).ShowModal();
 }
 
 bool TPTreeCtrl::ExportItem(HTREEITEM item, const std::string& folder, const std::string& title,

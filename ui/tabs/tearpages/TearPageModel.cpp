@@ -7,6 +7,7 @@
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
 #include "indexes/IndexAdobeOutline.h"
+#include "support/core/FileFault.h"
 #include "support/core/StringUtils.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/Log.h"
@@ -387,16 +388,16 @@ bool TearPageModel::Save() {
     return true;
 }
 
+// The failure names the tear pages' folder, where the files go; an exception's own text is no
+// message for a user.
 std::string TearPageModel::SaveAndDescribe() {
-    std::string reason;
     try {
         if (Save()) return {};
-    } catch (const V5R_EXCEPTION& error) {
-        reason = error.what();
+    } catch (const v5r::FileFault& fault) {
+        return fault.what();
+    } catch (const V5R_EXCEPTION&) {
     }
-    std::string text = "The tear pages could not be saved; the earlier file is kept.";
-    if (!reason.empty()) text += "\n\n" + reason;
-    return text;
+    return "The tear pages could not be saved in " + folder_ + "; the earlier file is kept.";
 }
 
 }  // namespace Tabs::TearPages
