@@ -73,7 +73,7 @@ KvView::KvView(wxWindow* parent, ViewHost& app, ViewDocument& document)
     app_.SetView(this);
     reads_ = std::make_unique<ViewOnlineReads>(
         *this, [this] { app_.EndOnPendingNetworkFailure(); },
-        [this](const std::exception_ptr& error) { TellUnreadablePage(error); });
+        [this](const std::exception_ptr& error) { sectionReads_.TellUnreadablePage(error); });
     StartOnRequestedSection();
 }
 
@@ -186,6 +186,10 @@ wxRect KvView::GetPageArea() const { return current_->GetRect(); }
 
 void KvView::Tell(const std::string& text) { KvAskTellDlg(kMessageBox, this).Tell(text); }
 
+void KvView::TellLater(const std::string& text) {
+    CallAfter([this, text] { Tell(text); });
+}
+
 bool KvView::AskYesNo(const std::string& question) {
     return KvAskTellDlg(kMessageBox, this).AskYesNo(question) == KvSkinDlg::IDYES;
 }
@@ -195,7 +199,7 @@ bool KvView::AskYesNo(const std::string& question) {
 void KvView::OnPrint() {
     if (tabs_ && tabs_->KindAt(tabs_->GetCurSel()) == ViewTabs::kReverseSearch)
         return PrintListings();
-    if (!current_ || !ReadsShownSection()) return;
+    if (!current_ || !sectionReads_.ReadsShownSection()) return;
     if (current_ == pdf_ && !pdf_->HasSelection()) return Tell(kPrintNeedsAWord);
     current_->Print(0);
     current_->SetFocus();

@@ -20,6 +20,8 @@
 //   online reading  reads_ (ViewOnlineReads): places of an online catalogue read on a worker
 //   links           links_ (ViewLinks); "app:" links are the view's own (KvViewLinks.cpp)
 //   page views      pageViews_ (ViewPageViews): the page-view reports
+//   section reads   sectionReads_ (ViewSectionReads): the section's file read before the view
+//                   shows or draws more of it; cover_ (ViewCover) the cover read before it shows
 // A click on a toolbar button or a view-menu entry runs its entry of the command table
 // (commands_, ViewCommandTable), which also decides the buttons' enabled states. The messages
 // the view answers are the page controls' registered messages (the OnPage... and OnHtml...
@@ -30,16 +32,17 @@
 #include <wx/panel.h>
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "book/KvStateHistory.h"
+#include "support/core/Rect.h"
 #include "ui/dialogs/KvOptions.h"
 #include "ui/dialogs/PageExportSource.h"
 #include "ui/view/ViewBanners.h"
 #include "ui/view/ViewCommandTable.h"
+#include "ui/view/ViewCover.h"
 #include "ui/view/ViewDocument.h"
 #include "ui/view/ViewDownloadProgress.h"
 #include "ui/view/ViewHighlighter.h"
@@ -51,6 +54,7 @@
 #include "ui/view/ViewOnlineReads.h"
 #include "ui/view/ViewPageViews.h"
 #include "ui/view/ViewProduction.h"
+#include "ui/view/ViewSectionReads.h"
 #include "ui/view/ViewServices.h"
 #include "ui/view/ViewTabStates.h"
 #include "ui/view/ViewTabs.h"
@@ -59,15 +63,10 @@
 class RegisteredMessageEvent;
 class wxMenu;
 class wxTextCtrl;
-namespace v5r {
-struct Point;
-}
 namespace Kv {
 class Archive;
 class Book;
 class Document;
-class Image;
-class Page;
 class PageLocation;
 class Section;
 class StickyNoteList;
@@ -103,8 +102,10 @@ public:
     ViewLinks& GetLinks() { return links_; }
     ViewPageViews& GetPageViews() { return pageViews_; }
 
-    // The program's message box over the view: tells the text; asks the question (true: yes).
+    // The program's message box over the view: tells the text (TellLater: once the view's
+    // change at hand is done); asks the question (true: yes).
     void Tell(const std::string& text);
+    void TellLater(const std::string& text);
     bool AskYesNo(const std::string& question);
     // The catalogue's name, and the book's title with the requested section.
     wxString GetCatalogueText() const;
@@ -191,15 +192,8 @@ public:
     void EndChange() override { history_.EndChange(); }
     // Shows a page of the current section (-1 its opening page); false when it cannot.
     bool SetPage(std::int32_t page);
-    // Reads what showing the page reads; a damaged page is told, false answered.
-    bool ReadsPage(std::int32_t page, bool facing = false);
-    // Before a command draws or reads the shown page again: the section's file read again when
-    // it changed (ReadsSectionFileAgain); one that cannot be is told, false answered.
-    bool ReadsShownSection();
-    // Reads more of a page of the current section than showing it reads (its notes, its beads)
-    // through read; a page whose objects are damaged is told as ReadsPage tells it, and false
-    // answered, as for a page the section does not have.
-    bool ReadsPageParts(std::int32_t page, const std::function<void(Kv::Page&)>& read);
+    // The reads of the section's file before the view shows or draws more of it.
+    ViewSectionReads& GetSectionReads() { return sectionReads_; }
     void GoToTypedLabel(const std::string& typed);
     void GoToSection(std::int32_t section, std::int32_t page);
     // Shows a section of a book of a catalogue (null: the document's), by its name.
@@ -243,12 +237,7 @@ public:
     Kv::StickyNoteList* GetNotes();
     void RefreshNotePanes();
 
-    // What the Reverse Search pane asks (KvViewListings.cpp).
-    void SetResultCountText(const wxString& text);
-    wxString GetResultCountText() const;
-    void SetSearchProgress(int percent);
-    void EnableReversePaneControlA(bool enable);
-    void EnableReversePaneControlB(bool enable);
+    // What the Reverse Search pane asks besides its lists' part (KvViewListings.cpp).
     void ShowResultList();
     // On the Reverse Search tab: the focus goes back to the result list in the page area.
     void FocusResultsOnReverseSearch();
@@ -258,6 +247,9 @@ public:
     void LayOutSinglePagesAnew();
 
 private:
+    // Reads and replaces the section's document (sectionDocument_) as its file changes.
+    friend class ViewSectionReads;
+
     // The messages the view answers.
     void OnPageGoTo(RegisteredMessageEvent& event);
     void OnPageGoToR(RegisteredMessageEvent& event);
@@ -286,7 +278,6 @@ private:
     void ApplyBookProductionMode();
 
     // Opening books and sections (KvViewNavigation.cpp, KvViewTabs.cpp).
-    std::shared_ptr<Kv::Document> OpenSectionDocument(Kv::Section& section);
     bool OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                      std::int32_t sectionIndex);
     bool OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
@@ -311,9 +302,6 @@ private:
 
     // Showing the page and the history (KvViewDisplay.cpp, KvViewNavigation.cpp).
     bool ShowCurrentPage();
-    std::shared_ptr<Kv::Image> CoverFor(std::int32_t& page);
-    std::int32_t ReadCover(std::int32_t page);
-    std::shared_ptr<Kv::Document> OpenCover(const std::string& path);
     bool TakeCover(std::int32_t& page);
     bool FollowOpenAction();
     void UsePageControl(MFC_Controls::PageCtrl* control);
@@ -326,11 +314,6 @@ private:
     void ToggleFacing();
     std::int32_t FacingPlace(v5r::Point& point);
     void TurnToPage(std::int32_t page);
-    std::int32_t PageToRead(std::int32_t page);
-    void TellUnreadablePage(const std::exception_ptr& error);
-    bool ReadsSectionFileAgain(std::int32_t index);
-    bool TellChangedFile();
-    std::string TrimmedLabel(std::int32_t page);
     std::string TrimmedLabel(Kv::Document& document, std::int32_t page) const;
     void ShowPageLabel();
     void MeasureSectionLabels();
@@ -371,10 +354,8 @@ private:
     MFC_Controls::HtmlCtrl* web_ = nullptr;
     MFC_Controls::PageCtrl* current_ = nullptr;
     std::shared_ptr<Kv::Document> shownDocument_;
-    // The cover PDF SetPage read for the page it shows, or the page showing its cover picture,
-    // until TakeCover shows it.
-    std::shared_ptr<Kv::Document> readCover_;
-    std::string coverPage_;
+    // The cover SetPage read for the page it shows, until TakeCover shows it.
+    ViewCover cover_{app_.GetCacheB(), [this](const std::string& text) { TellLater(text); }};
     // The section whose page or cover is shown; null forces the next SetPage to show anew.
     Kv::Section* shownSection_ = nullptr;
     // Set while a cover shows and at the start: the next page takes its zoom afresh.
@@ -398,6 +379,7 @@ private:
     ViewNotes notes_;
     ViewHighlighter highlighter_{*this};
     ViewProduction production_{app_, *this};
+    ViewSectionReads sectionReads_{*this};
     ViewCommandTable commands_{*this};
     ViewLinks links_{*this, app_};
     ViewPageViews pageViews_;

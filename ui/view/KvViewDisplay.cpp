@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr std::int16_t kCoverRingSize = 3;
 constexpr double kPageDescriptionOptimalZoom = 1.15;
 constexpr double kDesignPageWidth = 760;
 constexpr float kDefaultDesignRatio = 2.0F;
@@ -80,16 +79,16 @@ void KvView::ShowPageArea(std::int32_t kind) {
 }
 
 // Shows a page of the current section (-1 its opening page); false when it has none, or
-// when the page cannot be read (see ReadsPage). A cover that cannot be read gives way to the
-// opening page (see ReadCover).
+// when the page cannot be read (see ViewSectionReads). A cover that cannot be read gives way to the
+// opening page (see ViewCover).
 bool KvView::SetPage(std::int32_t page) {
     if (!sectionDocument_ || page < kBookCover || page >= sectionDocument_->GetPageCount()) {
         return false;
     }
     Kv::KvStateItem& live = history_.Live();
     if (page != live.pageIndex || shownSection_ != section_) {
-        page = ReadCover(page);
-        if (!ReadsPage(page)) return false;
+        page = cover_.Read(*book_, *section_, page);
+        if (!sectionReads_.ReadsPage(page)) return false;
         const std::int32_t before = live.pageIndex;
         live.pageIndex = page;
         if (!ShowCurrentPage()) {
@@ -136,7 +135,7 @@ bool KvView::ShowCurrentPage() {
     } else {
         shownPage_ = 0;
     }
-    const std::string label = TrimmedLabel(live.pageIndex);
+    const std::string label = TrimmedLabel(*shownDocument_, live.pageIndex);
     current_->SetLabel(wxString::FromUTF8(label));
     GetPageBox()->ChangeValue(wxString::FromUTF8(label));
     UpdateNoteTarget();
@@ -163,7 +162,7 @@ bool KvView::FollowOpenAction() {
     }
     if (!current_->GetPage()) return false;
     zoomReset_ = false;
-    current_->SetLabel(wxString::FromUTF8(TrimmedLabel(shownPage_)));
+    current_->SetLabel(wxString::FromUTF8(TrimmedLabel(*shownDocument_, shownPage_)));
     current_->RequestFocus();
     current_->Refresh(false);
     ShowPageArea(kShowsPage);
@@ -171,86 +170,24 @@ bool KvView::FollowOpenAction() {
     return true;
 }
 
-// The cover shown for the page asked, the page moved on to the one shown: a book without a
-// cover shows its section's cover, a section without one its opening page. Null when no cover
-// shows.
-std::shared_ptr<Kv::Image> KvView::CoverFor(std::int32_t& page) {
-    if (page == kBookCover) {
-        const std::shared_ptr<Kv::BookImages> images = book_->GetImages();
-        if (images && images->cover) return images->cover;
-        page = kSectionCover;
-    }
-    if (page == kSectionCover) {
-        if (std::shared_ptr<Kv::Image> cover = section_->GetSectionImage()) return cover;
-        page = kOpeningPage;
-    }
-    return nullptr;
-}
-
-// The page SetPage shows for the page asked. A cover is read first: a PDF with its page into
-// readCover_, a picture copied into the page that shows it, coverPage_, both for TakeCover;
-// one that cannot be read is told naming its file once the view has moved, and the section's
-// opening page shows in its place.
-std::int32_t KvView::ReadCover(std::int32_t page) {
-    readCover_.reset();
-    coverPage_.clear();
-    std::int32_t shown = page;
-    const std::shared_ptr<Kv::Image> cover = CoverFor(shown);
-    if (!cover) return page;
-    const bool pdf = cover->GetKind() == Kv::Image::kPdfCover;
-    const std::string path = pdf ? cover->GetSourceFile() : cover->GetFileName();
-    std::string text;
-    try {
-        if (pdf) {
-            readCover_ = OpenCover(path);
-        } else {
-            coverPage_ = cover->GetDisplayFile();
-        }
-        return page;
-    } catch (const v5r::FileFault& fault) {
-        text = fault.what();
-    } catch (...) {
-        text = v5r::FileFault::Text(path, v5r::FileFault::Kind::kDamaged);
-    }
-    CallAfter([this, text] { Tell(text); });
-    return kOpeningPage;
-}
-
-// The cover PDF's document with its page read; throws v5r::FileFault for a file that cannot be
-// opened or holds no page, and the reader's failure for a damaged one.
-std::shared_ptr<Kv::Document> KvView::OpenCover(const std::string& path) {
-    auto pdf = std::make_shared<PdfDocument>();
-    pdf->SetCacheMgr(&app_.GetCacheB());
-    pdf->SetAltCacheMgr(nullptr);
-    if (!pdf->Init(path, false, kCoverRingSize)) throw v5r::FileFault::NotOpened(path);
-    auto document = std::make_shared<Kv::PdfDocumentProxy>(std::move(pdf));
-    if (document->GetPageCount() <= 0) {
-        throw v5r::FileFault(path, v5r::FileFault::Kind::kDamaged);
-    }
-    document->GetPage(0);
-    return document;
-}
-
-// Shows the cover for the page asked, moving the page on as CoverFor does: a PDF cover becomes
-// the document shown (true), a picture shows in the web control (false). SetPage read either,
-// or gave way to the opening page.
+// Shows the cover for the page asked, moving the page on as ViewCover::For does: a PDF cover
+// becomes the document shown (true), a picture shows in the web control (false). SetPage read
+// either, or gave way to the opening page.
 bool KvView::TakeCover(std::int32_t& page) {
-    const std::shared_ptr<Kv::Image> cover = CoverFor(page);
+    const std::shared_ptr<Kv::Image> cover = ViewCover::For(*book_, *section_, page);
     if (!cover) return true;
     if (cover->GetKind() == Kv::Image::kPdfCover) {
-        shownDocument_ = std::move(readCover_);
+        shownDocument_ = cover_.TakeDocument();
         return true;
     }
     shownDocument_.reset();
     shownPage_ = -1;
     GetPageBox()->ChangeValue(wxString());
-    ShowHtmlPage(std::exchange(coverPage_, std::string()));
+    ShowHtmlPage(cover_.TakePage());
     ShowPageArea(kShowsWebPage);
     commands_.SetCoverInWebControl(true);
     return false;
 }
-
-std::string KvView::TrimmedLabel(std::int32_t page) { return TrimmedLabel(*shownDocument_, page); }
 
 std::string KvView::TrimmedLabel(Kv::Document& document, std::int32_t page) const {
     std::string label;

@@ -177,7 +177,7 @@ void KvView::OnPageGoTo(RegisteredMessageEvent&) {
         current_->HasSelection() ? current_->GetSelectionPoint() : v5r::Point{0, 0};
     live.pointX = caret.x;
     live.pointY = caret.y;
-    const std::string label = TrimmedLabel(shownPage_);
+    const std::string label = TrimmedLabel(*shownDocument_, shownPage_);
     GetPageBox()->ChangeValue(wxString::FromUTF8(label));
     // The control turned the page itself: new notes go on the page it shows now.
     UpdateNoteTarget();
@@ -192,7 +192,7 @@ void KvView::OnPageGoToR(RegisteredMessageEvent& event) {
     try {
         if (!link.GetFileSpec().GetPath_Win(path)) return;
     } catch (const V5R_EXCEPTION&) {
-        TellUnreadablePage(std::current_exception());
+        sectionReads_.TellUnreadablePage(std::current_exception());
         return;
     }
     bool found = false;
@@ -247,7 +247,7 @@ void KvView::OnPageLaunch(RegisteredMessageEvent& event) {
     try {
         if (!const_cast<PdfLink&>(*event.link).GetFileSpec().GetPath_Win(path)) return;
     } catch (const V5R_EXCEPTION&) {
-        TellUnreadablePage(std::current_exception());
+        sectionReads_.TellUnreadablePage(std::current_exception());
         return;
     }
     if (platform::shell::IsOutsideLink(path)) {
@@ -265,7 +265,7 @@ void KvView::OnPageSelection(RegisteredMessageEvent&) {
     const v5r::Point caret = current_->GetSelectionPoint();
     live.pointX = caret.x;
     live.pointY = caret.y;
-    if (settings_.magnifierOn && !ReadsShownSection()) return;
+    if (settings_.magnifierOn && !sectionReads_.ReadsShownSection()) return;
     RefreshTitle();
 }
 

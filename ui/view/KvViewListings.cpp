@@ -1,39 +1,16 @@
 // KvView: the reverse search's lists (ViewListings) in the page area, the count label beside
 // them and the toolbar commands on the selected listings.
 
-#include <algorithm>
-
 #include "ui/controls/HtmlCtrl.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
 #include "ui/controls/page/PageCtrl.h"
-#include "ui/controls/skin/BannerWnd.h"
 #include "ui/controls/skin/KvLabel.h"
 #include "ui/view/KvView.h"
 
 void KvView::CreateListingChildren() {
-    listings_ = std::make_unique<ViewListings>(this);
+    listings_ = std::make_unique<ViewListings>(this, *toolbar_, *banners_);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportListings(); }, kListingExport);
-}
-
-// The row-count label beside button 1032.
-void KvView::SetResultCountText(const wxString& text) {
-    toolbar_->GetCountLabel(0)->SetText(text.utf8_string());
-}
-
-wxString KvView::GetResultCountText() const {
-    return wxString::FromUTF8(toolbar_->GetCountLabel(0)->GetText());
-}
-
-// The banner strip's progress bar, at most 100.
-void KvView::SetSearchProgress(int percent) { banners_->SetProgressPos(std::min(percent, 100)); }
-
-void KvView::EnableReversePaneControlA(bool enable) {
-    if (wxWindow* button = FindWindow(kListingExport)) button->Enable(enable);
-}
-
-void KvView::EnableReversePaneControlB(bool enable) {
-    if (wxWindow* button = FindWindow(kPrint)) button->Enable(enable);
 }
 
 // The result list in the page area (view kind 3).

@@ -135,21 +135,6 @@ bool KvView::GoToRequestedHeading() {
     return true;
 }
 
-// The section's document, opened; a PDF section's file that cannot be opened throws its
-// v5r::FileFault (see Kv::SectionPDF::Open), and one without a path is missing. An empty file
-// holds no PDF to show, though the reader takes it for a new document to be written (a
-// brochure left without pages is saved so).
-std::shared_ptr<Kv::Document> KvView::OpenSectionDocument(Kv::Section& section) {
-    std::shared_ptr<Kv::Document> document = section.GetDocument(false);
-    auto* pdf = dynamic_cast<Kv::SectionPDF*>(&section);
-    if (!pdf) return document;
-    if (!document) throw v5r::FileFault::NotOpened(pdf->GetPdfPath());
-    const std::shared_ptr<PdfDocument> file = pdf->GetPdfDocument(false);
-    if (file && file->IsNewFile() && document->GetPageCount() <= 0)
-        throw v5r::FileFault(pdf->GetPdfPath(), v5r::FileFault::Kind::kDamaged);
-    return document;
-}
-
 bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t bookIndex,
                          std::int32_t sectionIndex) {
     Kv::Archive* catalogue = held ? held.get() : document_.GetCatalogue();
@@ -158,7 +143,7 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     auto* section =
         dynamic_cast<Kv::Section*>(book->GetSection(static_cast<std::size_t>(sectionIndex)));
     if (!section) return false;
-    std::shared_ptr<Kv::Document> document = OpenSectionDocument(*section);
+    std::shared_ptr<Kv::Document> document = ViewSectionReads::Open(*section);
     if (!document || document->GetPageCount() <= 0) return false;
     current_->SetPage(nullptr);
     const bool newBook = book != book_;
@@ -181,12 +166,12 @@ bool KvView::OpenSection(const std::shared_ptr<Kv::Archive>& held, std::int32_t 
     // once the open is done; the rest of the book shows.
     if (newBook && book->HasUnreadableRecords()) {
         const std::string text = BookFileFailure(*book);
-        CallAfter([this, text] { Tell(text); });
+        TellLater(text);
     }
     if (newBook) {
         for (const v5r::FileFault& fault : book->GetSectionFaults()) {
             const std::string text = fault.what();
-            CallAfter([this, text] { Tell(text); });
+            TellLater(text);
         }
     }
     return true;
@@ -210,7 +195,7 @@ bool KvView::OpenSectionOrAnother(const std::shared_ptr<Kv::Archive>& held, std:
     for (std::int32_t other = 0; other < count; ++other) {
         if (other == sectionIndex || !OpensQuietly(held, bookIndex, other)) continue;
         const std::string text = FailureText(failure, book);
-        CallAfter([this, text] { Tell(text); });
+        TellLater(text);
         return true;
     }
     std::rethrow_exception(failure);
@@ -252,92 +237,11 @@ void KvView::TurnToPage(std::int32_t page) {
     });
 }
 
-// The page of the section that showing the page reads; -1 when a cover picture shows.
-std::int32_t KvView::PageToRead(std::int32_t page) {
-    if (page >= 0) return page;
-    return CoverFor(page) ? -1 : 0;
-}
-
-// Reads the page of the current section that showing the page reads (with facing, the page
-// beside it in its spread too): a page whose objects are damaged is told naming the
-// section's file, and false answered, before anything the view shows changes.
-bool KvView::ReadsPage(std::int32_t page, bool facing) {
-    if (!section_ || !sectionDocument_) return true;
-    try {
-        const std::int32_t index = PageToRead(page);
-        if (!ReadsSectionFileAgain(index)) return false;
-        if (index < 0 || index >= sectionDocument_->GetPageCount()) return true;
-        sectionDocument_->GetPage(index);
-        const auto* proxy = dynamic_cast<const Kv::PdfDocumentProxy*>(sectionDocument_.get());
-        const std::int32_t beside =
-            facing && proxy ? BookLoader::FacingNeighbour(*proxy->GetPdfDocument(), index) : -1;
-        if (beside >= 0) sectionDocument_->GetPage(beside);
-        return true;
-    } catch (...) {
-        TellUnreadablePage(std::current_exception());
-        return false;
-    }
-}
-
-bool KvView::ReadsShownSection() {
-    if (!section_ || !sectionDocument_) return true;
-    return ReadsSectionFileAgain(PageToRead(history_.Live().pageIndex));
-}
-
-bool KvView::ReadsPageParts(std::int32_t page, const std::function<void(Kv::Page&)>& read) {
-    if (!sectionDocument_ || page < 0 || page >= sectionDocument_->GetPageCount()) return false;
-    try {
-        Kv::Page* held = sectionDocument_->GetPage(page);
-        if (!held) return false;
-        read(*held);
-        return true;
-    } catch (...) {
-        TellUnreadablePage(std::current_exception());
-        return false;
-    }
-}
-
-// A PDF section whose file was changed, cut or replaced since the view's document read it is
-// read again before the view shows more of it, and the view goes on with the file as it is
-// now. One that cannot be read again, or no longer holds the page of the index, is told (see
-// TellChangedFile) and false answered.
-bool KvView::ReadsSectionFileAgain(std::int32_t index) {
-    auto* pdf = dynamic_cast<Kv::SectionPDF*>(section_);
-    if (!pdf || pdf->HoldsAsRead(*sectionDocument_)) return true;
-    try {
-        std::shared_ptr<Kv::Document> document = OpenSectionDocument(*pdf);
-        if (document->GetPageCount() > 0) sectionDocument_ = std::move(document);
-        if (pdf->HoldsAsRead(*sectionDocument_) && index < sectionDocument_->GetPageCount())
-            return true;
-    } catch (...) {
-        // Told below: what matters to the user is that the file changed under the view.
-    }
-    return TellChangedFile();
-}
-
-// Tells that the section's file changed while the view had it open, naming the file; the page
-// box shows the page shown again. False, for the page asked is not shown.
-bool KvView::TellChangedFile() {
-    const auto* pdf = dynamic_cast<const Kv::SectionPDF*>(section_);
-    Tell(v5r::FileFault::Text(pdf ? pdf->GetPdfPath() : std::string(),
-                              v5r::FileFault::Kind::kChanged));
-    ShowPageLabel();
-    return false;
-}
-
-// Tells a page of the section that cannot be read, naming a PDF section's file; the page
-// box shows the page shown again.
-void KvView::TellUnreadablePage(const std::exception_ptr& error) {
-    const auto* pdf = dynamic_cast<const Kv::SectionPDF*>(section_);
-    Tell(pdf ? FileFailureText(error, pdf->GetPdfPath()) : FailureText(error, book_));
-    ShowPageLabel();
-}
-
 // The page box shows the label of the page shown (nothing on a cover), whatever was typed.
 void KvView::ShowPageLabel() {
     const std::int32_t shown = history_.Live().pageIndex;
     GetPageBox()->ChangeValue(
-        wxString::FromUTF8(shownDocument_ ? TrimmedLabel(shown) : std::string()));
+        wxString::FromUTF8(shownDocument_ ? TrimmedLabel(*shownDocument_, shown) : std::string()));
 }
 
 // The page the previous-page command turns to: the one before the shown page, or before

@@ -95,7 +95,7 @@ void ViewBanners::SetHeadingGroup() {
             section->GetArticleAt(Kv::PageLocation(view_.GetPageIndex(), caret.x, caret.y), false));
     } catch (const v5r::FileFault&) {
         // The banners stay as they are; the view tells the file where the user reads it (see
-        // KvView::ReadsShownSection), never from this quiet step after every move.
+        // ViewSectionReads::ReadsShownSection), never from this quiet step after every move.
         return;
     }
     if (article.IsEmpty() || article.GetTitle().empty()) return;

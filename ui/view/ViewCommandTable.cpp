@@ -79,7 +79,7 @@ bool ViewCommandTable::Run(int id) {
     const Command* command = Find(id);
     if (!command) return false;
     if (command->enabled && !command->enabled(*this)) return true;
-    if (command->readsShownPage && !view_.ReadsShownSection()) return true;
+    if (command->readsShownPage && !view_.GetSectionReads().ReadsShownSection()) return true;
     command->run(view_);
     return true;
 }
@@ -161,6 +161,5 @@ void ViewCommandTable::UpdateListingButtons() {
         return;
     }
     const bool chosen = view_.GetListings().SelectedCount() > 0;
-    view_.EnableReversePaneControlA(chosen);
-    view_.EnableReversePaneControlB(chosen);
+    view_.GetListings().EnableSelectionCommands(chosen);
 }

@@ -20,8 +20,8 @@ public:
         void (*run)(KvView&);
         bool (*enabled)(ViewCommandTable&);
         // The command draws or reads the shown page again: it runs once the view has read the
-        // section's file again when it changed (KvView::ReadsShownSection), and not when the
-        // file cannot be read, which is told.
+        // section's file again when it changed (ViewSectionReads::ReadsShownSection), and not when
+        // the file cannot be read, which is told.
         bool readsShownPage = false;
     };
     static const std::vector<Command>& Table();

@@ -2,11 +2,17 @@
 
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+
 #include "ui/controls/UiResources.h"
 #include "ui/controls/lists/ReverseListCtrl.h"
+#include "ui/controls/skin/BannerWnd.h"
+#include "ui/controls/skin/KvLabel.h"
 #include "ui/dialogs/CDlgExport.h"
 #include "ui/dialogs/CDlgPrintSetDlg.h"
 #include "ui/listings/ListingExport.h"
+#include "ui/view/ViewIds.h"
+#include "ui/view/ViewToolbar.h"
 
 namespace {
 
@@ -22,8 +28,11 @@ void TellListingRule(wxWindow* parent, int text) {
 
 }  // namespace
 
-ViewListings::ViewListings(wxWindow* view)
-    : view_(view), flags_(std::make_unique<MFC_Controls::ListingFlags>()) {
+ViewListings::ViewListings(wxWindow* view, ViewToolbar& toolbar, MFC_Controls::BannerWnd& banners)
+    : view_(view),
+      toolbar_(toolbar),
+      banners_(banners),
+      flags_(std::make_unique<MFC_Controls::ListingFlags>()) {
     resultList_ = new MFC_Controls::ReverseListCtrl(view, kResultListId, *flags_);
     dataList_ = new MFC_Controls::ReverseListCtrl(view, kDataListId, *flags_);
     resultList_->SetDataList(dataList_);
@@ -33,6 +42,25 @@ ViewListings::ViewListings(wxWindow* view)
 }
 
 ViewListings::~ViewListings() = default;
+
+// The row-count label is the toolbar's first count label.
+void ViewListings::SetResultCountText(const wxString& text) {
+    toolbar_.GetCountLabel(0)->SetText(text.utf8_string());
+}
+
+wxString ViewListings::GetResultCountText() const {
+    return wxString::FromUTF8(toolbar_.GetCountLabel(0)->GetText());
+}
+
+void ViewListings::SetSearchProgress(int percent) {
+    banners_.SetProgressPos(std::min(percent, 100));
+}
+
+void ViewListings::EnableSelectionCommands(bool enable) {
+    for (const int id : {ViewIds::kListingExport, ViewIds::kPrint}) {
+        if (wxWindow* button = view_->FindWindow(id)) button->Enable(enable);
+    }
+}
 
 void ViewListings::ShowAt(const wxRect& area) {
     resultList_->SetSize(area);

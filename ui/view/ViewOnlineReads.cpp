@@ -41,11 +41,11 @@ void ViewOnlineReads::PageThen(std::int32_t page, std::function<void()> then) {
 // network; else reads the pages still to come (with facing on, the page beside it in its
 // spread too) on the loader's worker, then runs then on the window's thread. Nothing runs
 // while an earlier read runs, as page turns are not taken meanwhile, nor when the page
-// cannot be read (ReadsPage tells it).
+// cannot be read (ViewSectionReads::ReadsPage tells it).
 void ViewOnlineReads::PageThen(std::int32_t page, bool facing, std::function<void()> then) {
     if (IsBusy()) return;
     auto readable = [this, page, facing, then = std::move(then)] {
-        if (view_.ReadsPage(page, facing)) then();
+        if (view_.GetSectionReads().ReadsPage(page, facing)) then();
     };
     std::vector<std::int32_t> pages = PagesToRead(page, facing);
     if (pages.empty()) return NotePartnerThen(page, std::move(readable));

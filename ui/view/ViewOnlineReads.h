@@ -39,7 +39,7 @@ public:
 
     // A page of the shown section, with facing the page beside it in its spread too (without,
     // facing as the section's pages are); then runs when the page can be read (the view's
-    // ReadsPage tells it when not).
+    // ViewSectionReads::ReadsPage tells it when not).
     void PageThen(std::int32_t page, bool facing, std::function<void()> then);
     void PageThen(std::int32_t page, std::function<void()> then);
     // The page a go-to link of the shown section's document names.

@@ -74,7 +74,8 @@ TEST_F(ReverseSearch, NameAddressAndPhoneQueriesListTheRowsTheDatabaseAnswers) {
         Search();
         EXPECT_EQ(Rows(data()), expected);
         ASSERT_EQ(results().GetItemCount(), static_cast<long>(expected.size()));
-        EXPECT_EQ(view().GetResultCountText(), wxString::Format(wxS("%zu"), expected.size()));
+        EXPECT_EQ(view().GetListings().GetResultCountText(),
+                  wxString::Format(wxS("%zu"), expected.size()));
         const std::vector<std::string> first = Shown(0);
         EXPECT_EQ(first[0], expected[0][0] + ", " + expected[0][1]);
         EXPECT_EQ(first[5], "(" + expected[0][2] + ") " + expected[0][3] + "-" + expected[0][4]);
@@ -142,7 +143,8 @@ TEST_F(ReverseSearch, ThePhoneBoxesShowAllTheirDigits) {
         Type(id, digits);
         auto& box = dynamic_cast<wxTextCtrl&>(*pane->FindWindow(id));
         EXPECT_EQ(box.GetValue(), wxString::FromAscii(digits));
-        const wxSize needed = box.GetSizeFromTextSize(box.GetTextExtent(wxString::FromAscii(digits)));
+        const wxSize needed =
+            box.GetSizeFromTextSize(box.GetTextExtent(wxString::FromAscii(digits)));
         EXPECT_GE(box.GetSize().GetWidth(), needed.GetWidth());
     }
     SaveForInspection(GrabWindow(*frame), "reverse-search-phone");
@@ -164,7 +166,7 @@ TEST_F(ReverseSearch, BusinessRowsShowTheBusinessNameAloneAndHideTheFirstNameBox
 TEST_F(ReverseSearch, EmptyBoxesListNothingAndBlankTheCount) {
     Search();
     EXPECT_EQ(results().GetItemCount(), 0);
-    EXPECT_EQ(view().GetResultCountText(), wxS(" "));
+    EXPECT_EQ(view().GetListings().GetResultCountText(), wxS(" "));
 }
 
 TEST_F(ReverseSearch, ANameNoListingHasToldNoMatch) {
@@ -176,7 +178,7 @@ TEST_F(ReverseSearch, ANameNoListingHasToldNoMatch) {
     Type(Pane::kLastName, "zzqx");
     Search();
     EXPECT_EQ(told, "No Match Found");
-    EXPECT_EQ(view().GetResultCountText(), wxS("0 of 0"));
+    EXPECT_EQ(view().GetListings().GetResultCountText(), wxS("0 of 0"));
     EXPECT_EQ(ModalAnswers::Instance().Pending(), 0u);
 }
 
@@ -203,10 +205,10 @@ TEST_F(ReverseSearch, EscapeStopsTheFillAndKeepsTheRowsAdded) {
     // found every listing, and the count then tells of those it found.
     long shown = -1;
     unsigned long found = 0;
-    ASSERT_EQ(std::sscanf(view().GetResultCountText().utf8_string().c_str(), "%ld of %lu", &shown,
-                          &found),
+    ASSERT_EQ(std::sscanf(view().GetListings().GetResultCountText().utf8_string().c_str(),
+                          "%ld of %lu", &shown, &found),
               2)
-        << view().GetResultCountText().utf8_string();
+        << view().GetListings().GetResultCountText().utf8_string();
     EXPECT_EQ(shown, added);
     EXPECT_GE(found, static_cast<unsigned long>(added));
     EXPECT_LE(found, expected.size());

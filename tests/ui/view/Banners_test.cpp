@@ -2,7 +2,6 @@
 // frame, the download progress in the strip's bar, the book's cover on the logo button, and a
 // banner's link tested before the user's browser gets it, on the sample catalogue.
 #include <gtest/gtest.h>
-
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
@@ -164,7 +163,7 @@ TEST_F(Banners, DownloadProgressMovesTheBarOnlyForLargeByteCounts) {
     PageFrame::Settle();
     EXPECT_EQ(strip().GetProgressPos(), 25);
     // A full bar is emptied by the next banner update; the search's progress stops at 100.
-    view().SetSearchProgress(150);
+    view().GetListings().SetSearchProgress(150);
     EXPECT_EQ(strip().GetProgressPos(), 100);
     view().GetBanners().UpdateStrip();
     EXPECT_EQ(strip().GetProgressPos(), 0);

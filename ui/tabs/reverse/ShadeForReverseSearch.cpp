@@ -431,13 +431,12 @@ void ShadeForReverseSearch::OnSearch() {
         table ? dynamic_cast<Kv::IndexPowerSearch*>(table->FindIndex(kPowerSearchId)) : nullptr;
     view_.GetListings().GetResultList()->DeleteAllRows();
     view_.GetListings().GetDataList()->DeleteAllRows();
-    view_.SetResultCountText(wxS("0"));
-    view_.EnableReversePaneControlA(false);
-    view_.EnableReversePaneControlB(false);
+    view_.GetListings().SetResultCountText(wxS("0"));
+    view_.GetListings().EnableSelectionCommands(false);
     // Without the chosen table or its index nothing can be searched: as with empty criteria;
     // a table whose schema could not be read is told.
     if (!index || BuildCriteria().empty()) {
-        view_.SetResultCountText(wxS(" "));
+        view_.GetListings().SetResultCountText(wxS(" "));
         const std::string& failure = Business() ? businessFailure_ : residenceFailure_;
         if (!index && !failure.empty() && !BuildCriteria().empty()) Tell(failure);
         return;
@@ -461,8 +460,8 @@ void ShadeForReverseSearch::RunSearch(Kv::IndexPowerSearch& index) {
         return Tell(FailureText(std::current_exception(), view_.GetCurrentBook()));
     }
     if (!hits.empty()) return StartFill(index, std::move(hits));
-    view_.SetResultCountText(CountText(0, 0));
-    view_.SetSearchProgress(0);
+    view_.GetListings().SetResultCountText(CountText(0, 0));
+    view_.GetListings().SetSearchProgress(0);
     Tell(UiResources::LoadString(kNoMatch));
     EndSearch(index);
 }
@@ -511,7 +510,7 @@ void ShadeForReverseSearch::FillStep() {
     if (FillStopped()) {
         // The rows added so far stay; the list no longer counts the rows that did not come.
         list.SetItemCount(list.GetRowCount());
-        view_.SetResultCountText(CountText(fill.next, total));
+        view_.GetListings().SetResultCountText(CountText(fill.next, total));
         return EndSearch(*fill.index);
     }
     const std::size_t first = fill.next;
@@ -521,14 +520,14 @@ void ShadeForReverseSearch::FillStep() {
         // A record file cut or emptied since its indexes were made: the rows added so far stay
         // and the file is told.
         list.SetItemCount(list.GetRowCount());
-        view_.SetResultCountText(CountText(fill.next, total));
+        view_.GetListings().SetResultCountText(CountText(fill.next, total));
         EndSearch(*fill.index);
         return Tell(FailureText(std::current_exception(), view_.GetCurrentBook()));
     }
-    view_.SetSearchProgress(static_cast<int>(fill.next * 100 / total));
+    view_.GetListings().SetSearchProgress(static_cast<int>(fill.next * 100 / total));
     const bool blockDone = fill.next % kBlock == 0 || fill.next == total;
-    view_.SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total)
-                                       : CountText(fill.next, total));
+    view_.GetListings().SetResultCountText(blockDone ? wxString::Format(wxS("%zu"), total)
+                                                     : CountText(fill.next, total));
     RefreshFilledRows(list, first, fill.next);
     if (fill.next == total) return EndSearch(*fill.index);
     CallAfter(&ShadeForReverseSearch::FillStep);
@@ -568,7 +567,7 @@ void ShadeForReverseSearch::EndSearch(Kv::IndexPowerSearch& index) {
     MFC_Controls::ListingFlags& flags = view_.GetListings().GetFlags();
     if (fill_) flags.businessRows = fill_->business;
     if (!flags.searchIdle) {
-        view_.SetSearchProgress(0);
+        view_.GetListings().SetSearchProgress(0);
         view_.GetListings().FocusResults();
     }
     flags.searchIdle = true;

@@ -102,7 +102,7 @@ void ShadeForProduction::ListPage() {
     const std::int32_t index = nextPage_++;
     // A page whose objects cannot be read is told by the view and left out of the list.
     std::vector<std::pair<std::string, std::int32_t>> rows;
-    view_.ReadsPageParts(index, [&rows, index](Kv::Page& page) {
+    view_.GetSectionReads().ReadsPageParts(index, [&rows, index](Kv::Page& page) {
         const std::int32_t count = page.CountNotes(kNotFoundTitle);
         for (std::int32_t i = 0; i < count; ++i) {
             if (PdfNote* note = page.GetNote(i, kNotFoundTitle))
@@ -169,7 +169,7 @@ void ShadeForProduction::OnItemSelected() {
     std::int32_t found = ordinal;
     // A note that cannot be read is told by the view; production then works on no note.
     std::vector<std::string> lines;
-    if (!view_.ReadsPageParts(row->page - 1, [&](Kv::Page& page) {
+    if (!view_.GetSectionReads().ReadsPageParts(row->page - 1, [&](Kv::Page& page) {
             if (PdfNote* note = NoteOfRow(page, *row, ordinal, found)) lines = DetailLines(*note);
         })) {
         return;
@@ -188,7 +188,7 @@ void ShadeForProduction::OnItemSelected() {
 
 void ShadeForProduction::OutlineLinkedAds(std::int32_t pageIndex) {
     std::vector<v5r::Rect> linked;
-    view_.ReadsPageParts(pageIndex, [&linked](Kv::Page& held) {
+    view_.GetSectionReads().ReadsPageParts(pageIndex, [&linked](Kv::Page& held) {
         auto* page = dynamic_cast<PdfPage*>(&held);
         if (!page) return;
         for (std::int32_t i = 0; i < page->GetBeadCount(); ++i) {
