@@ -8,7 +8,6 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
-#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/printdlg.h>
 #include <wx/textctrl.h>
@@ -30,6 +29,7 @@
 #include "pdf/devices/PdfDevice_InteractiveText.h"
 #include "support/core/FileFault.h"
 #include "tests/ui/app/CopiedSample.h"
+#include "tests/ui/damage/ToldMessages.h"
 #include "tests/ui/search/SearchFixture.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ResourceOverride.h"
@@ -39,7 +39,6 @@
 #include "ui/controls/page/KvViewCtrl.h"
 #include "ui/controls/page/PdfCtrl.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/dialogs/PageExportForm.h"
 #include "ui/tabs/search/ShadeForHeadingSearch.h"
 #include "ui/tabs/search/ShadeForMultipleSearch.h"
@@ -193,19 +192,10 @@ protected:
         PageFrame::Settle();
     }
 
-    // Every message box from now on: its text kept, answered with OK. A dialog of another kind
-    // is kept by its title, so a dialog that should not have opened is seen.
+    // Every message box from now on: its text kept, answered with OK (see CatchMessage).
     void CatchTold() {
         for (int i = 0; i < kMostTold; ++i) {
-            ModalAnswers::Instance().ExpectAnswered(wxID_OK, [this](wxDialog& dialog) {
-                if (auto* box = dynamic_cast<KvAskTellDlg*>(&dialog)) {
-                    told.push_back(box->GetText());
-                } else if (auto* message = dynamic_cast<wxMessageDialog*>(&dialog)) {
-                    told.push_back(message->GetMessage().utf8_string());
-                } else {
-                    told.push_back("(a dialog: " + dialog.GetTitle().utf8_string() + ")");
-                }
-            });
+            CatchMessage(told);
         }
     }
 

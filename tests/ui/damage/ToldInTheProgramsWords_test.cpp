@@ -5,7 +5,6 @@
 // the book.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
-#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
@@ -18,11 +17,11 @@
 #include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "tests/ui/app/SampleFrame.h"
+#include "tests/ui/damage/ToldMessages.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ResourceOverride.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/skin/SkinButtonCtrl.h"
-#include "ui/dialogs/KvAskTellDlg.h"
 #include "ui/dialogs/KvFileExport.h"
 #include "ui/dialogs/KvSkinDlg.h"
 #include "ui/tabs/search/ResultsLine.h"
@@ -38,19 +37,6 @@ namespace {
 using MFC_Controls::KvFileExport;
 using page_testing::PageFrame;
 using Tabs::TearPages::TPBrochureExportPropSheet;
-
-// The next message, a toolkit message box or the program's, answered with OK; its text kept.
-void CatchMessage(std::vector<std::string>& told) {
-    ModalAnswers::Instance().ExpectAnswered(wxID_OK, [&told](wxDialog& dialog) {
-        if (auto* box = dynamic_cast<KvAskTellDlg*>(&dialog)) {
-            told.push_back(box->GetText());
-        } else if (auto* message = dynamic_cast<wxMessageDialog*>(&dialog)) {
-            told.push_back(message->GetMessage().utf8_string());
-        } else {
-            told.push_back("(a dialog: " + dialog.GetTitle().utf8_string() + ")");
-        }
-    });
-}
 
 void TypeInto(wxWindow& box, const std::string& text) {
     ClickMiddleOf(box);

@@ -17,6 +17,7 @@
 #include "support/core/FileFault.h"
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
+#include "tests/ui/tearpages/TreeItems.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/WindowWaits.h"
 #include "ui/controls/skin/KvLabel.h"
@@ -36,36 +37,13 @@ using MFC_Controls::HTREEITEM;
 using Tabs::TearPages::TabPageForTearPages;
 using Tabs::TearPages::TearPageModel;
 using Tabs::TearPages::TPTreeCtrl;
+using varolis::testing::FindTreeItem;
 using varolis::testing::ModalAnswers;
 using varolis::testing::PumpUntil;
 using varolis::testing::TearPageFixture;
+using varolis::testing::TreeText;
 
 constexpr int kMessageText = 1096;
-
-// The tree's items, children indented by two blanks.
-std::string Shown(const TPTreeCtrl& tree) {
-    std::string text;
-    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
-        for (; item; item = tree.GetNextSiblingItem(item)) {
-            text += std::string(static_cast<std::size_t>(depth) * 2, ' ') + tree.GetItemText(item) +
-                    "\n";
-            walk(tree.GetChildItem(item), depth + 1);
-        }
-    };
-    walk(tree.GetRootItem(), 0);
-    return text;
-}
-
-HTREEITEM FindItem(const TPTreeCtrl& tree, const std::string& text) {
-    std::function<HTREEITEM(HTREEITEM)> walk = [&](HTREEITEM item) -> HTREEITEM {
-        for (; item; item = tree.GetNextSiblingItem(item)) {
-            if (tree.GetItemText(item) == text) return item;
-            if (HTREEITEM found = walk(tree.GetChildItem(item))) return found;
-        }
-        return 0;
-    };
-    return walk(tree.GetRootItem());
-}
 
 // The files the program wrote for the tear pages: presentation A's book file and folder, and
 // its first brochure's file.
@@ -176,10 +154,10 @@ TEST_F(DamagedTearPages, TheTabTellsTheFileOnceAndTheOtherBrochuresOpen) {
         page_testing::PageFrame::Settle();
         EXPECT_EQ(told_,
                   std::vector<std::string>{v5r::FileFault::Text(damaged.string(), loss.kind)});
-        EXPECT_EQ(Shown(Tree()), loss.tree);
+        EXPECT_EQ(TreeText(Tree()), loss.tree);
 
         // The other presentation's page opens in the view.
-        const HTREEITEM two = FindItem(Tree(), "two");
+        const HTREEITEM two = FindTreeItem(Tree(), "two");
         ASSERT_NE(two, 0u);
         wxRect label;
         ASSERT_TRUE(Tree().GetItemPartRect(two, label, true));
@@ -195,7 +173,7 @@ TEST_F(DamagedTearPages, TheTabTellsTheFileOnceAndTheOtherBrochuresOpen) {
         ClickTab(ViewTabs::kTearPages);
         page_testing::PageFrame::Settle();
         EXPECT_EQ(told_.size(), 1u);
-        EXPECT_EQ(Shown(Tree()), loss.tree);
+        EXPECT_EQ(TreeText(Tree()), loss.tree);
         EXPECT_TRUE(frame_->IsShownOnScreen());
 
         frame_->Destroy();

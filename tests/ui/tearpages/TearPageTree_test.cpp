@@ -21,6 +21,7 @@
 #include "tests/ui/app/SampleFrame.h"
 #include "tests/ui/controls/TestSkin.h"
 #include "tests/ui/tearpages/TearPageFixture.h"
+#include "tests/ui/tearpages/TreeItems.h"
 #include "tests/ui/testing/ModalAnswers.h"
 #include "tests/ui/testing/ResourceOverride.h"
 #include "tests/ui/testing/ScreenPixels.h"
@@ -39,36 +40,13 @@ using Tabs::TearPages::ShadeForBrochures;
 using Tabs::TearPages::TabPageForTearPages;
 using Tabs::TearPages::TearPageModel;
 using Tabs::TearPages::TPTreeCtrl;
+using varolis::testing::FindTreeItem;
 using varolis::testing::ModalAnswers;
 using varolis::testing::Outline;
 using varolis::testing::Pump;
 using varolis::testing::PumpUntil;
 using varolis::testing::TearPageFixture;
-
-// The tree's items as "text" lines indented by two blanks a level.
-std::string Shown(const TPTreeCtrl& tree) {
-    std::string text;
-    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
-        for (; item; item = tree.GetNextSiblingItem(item)) {
-            text += std::string(static_cast<std::size_t>(depth) * 2, ' ') + tree.GetItemText(item) +
-                    "\n";
-            walk(tree.GetChildItem(item), depth + 1);
-        }
-    };
-    walk(tree.GetRootItem(), 0);
-    return text;
-}
-
-HTREEITEM FindItem(const TPTreeCtrl& tree, const std::string& text) {
-    std::function<HTREEITEM(HTREEITEM)> walk = [&](HTREEITEM item) -> HTREEITEM {
-        for (; item; item = tree.GetNextSiblingItem(item)) {
-            if (tree.GetItemText(item) == text) return item;
-            if (HTREEITEM found = walk(tree.GetChildItem(item))) return found;
-        }
-        return 0;
-    };
-    return walk(tree.GetRootItem());
-}
+using varolis::testing::TreeText;
 
 class TearPageTreeTest : public ::testing::Test, public TearPageFixture {
 protected:
@@ -127,7 +105,7 @@ protected:
     }
 
     wxPoint OnLabel(const std::string& text) {
-        const HTREEITEM item = FindItem(*tree_, text);
+        const HTREEITEM item = FindTreeItem(*tree_, text);
         EXPECT_NE(item, 0u) << text;
         varolis::testing::Shown(*tree_);
         wxRect label;
@@ -142,7 +120,7 @@ protected:
         Pump();
         sim_.MouseClick(button);
         if (button != wxMOUSE_BTN_LEFT) return;
-        const HTREEITEM item = FindItem(*tree_, text);
+        const HTREEITEM item = FindTreeItem(*tree_, text);
         PumpUntil([&] { return tree_->GetSelectedItem() == item; }, "the click selecting " + text);
         KvView& view = *frame_->GetView();
         PumpUntil([&] { return view.GetCurrentCatalogue() == catalogue_; },
@@ -206,7 +184,7 @@ protected:
         sim_.MouseMove(target + wxPoint(0, 8));
         PumpUntil([&] { return tree_->IsDragging(); }, "the drag from " + from + " to start");
         sim_.MouseMove(target);
-        const HTREEITEM item = FindItem(*tree_, to);
+        const HTREEITEM item = FindTreeItem(*tree_, to);
         PumpUntil([&] { return tree_->GetDropItem() == item; }, to + " as the drop target");
     }
     void Drop() {
@@ -245,7 +223,7 @@ protected:
 };
 
 TEST_F(TearPageTreeTest, KeysRenameAndDelete) {
-    EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    one\n    two\n  a2\n    three\n");
+    EXPECT_EQ(TreeText(*tree_), "A\n  a1\n    zero\n    one\n    two\n  a2\n    three\n");
     Click("one");
     StartRename();
     ASSERT_NE(tree_->GetLabelEditor(), nullptr);
@@ -286,7 +264,7 @@ TEST_F(TearPageTreeTest, KeysRenameAndDelete) {
 
     // The next start shows the same tree.
     OpenPane();
-    EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    uno\n");
+    EXPECT_EQ(TreeText(*tree_), "A\n  a1\n    zero\n    uno\n");
 }
 
 // A publisher's delete questions are never formats: the item's name takes the first %s, any
@@ -337,9 +315,10 @@ TEST_F(TearPageTreeTest, NamesWithAnAmpersandKeepItEverywhere) {
     tree_->GetLabelEditor()->ChangeValue(wxS("Q&A"));
     EndRename();
     ExpectSaved("A{Q&A[zero,one,two]a2[three]}");
-    EXPECT_EQ(Shown(*tree_), "A\n  Q&&A\n    zero\n    one\n    two\n  a2\n    three\n");
-    EXPECT_EQ(MFC_Controls::CCherryTree::LabelText(tree_->GetItemText(FindItem(*tree_, "Q&&A"))),
-              "Q&A");
+    EXPECT_EQ(TreeText(*tree_), "A\n  Q&&A\n    zero\n    one\n    two\n  a2\n    three\n");
+    EXPECT_EQ(
+        MFC_Controls::CCherryTree::LabelText(tree_->GetItemText(FindTreeItem(*tree_, "Q&&A"))),
+        "Q&A");
 
     Click("Q&&A");
     StartRename();
@@ -360,7 +339,7 @@ TEST_F(TearPageTreeTest, NamesWithAnAmpersandKeepItEverywhere) {
     // The item menu: Save As..., Delete, Rename, Duplicate.
     AnswerMenu({WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN});
     Click("Q&&A", wxMOUSE_BTN_RIGHT);
-    ASSERT_TRUE(PumpUntil([&] { return FindItem(*tree_, "Copy of Q&&A") != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return FindTreeItem(*tree_, "Copy of Q&&A") != 0; }));
     ExpectSaved("A{Q&A[zero,one,two]a2[three]Copy of Q&A[zero,one,two]}");
 }
 
@@ -368,7 +347,7 @@ TEST_F(TearPageTreeTest, TheMouseDuplicatesCopiesAndMoves) {
     // The item menu: Save As..., Delete, Rename, Duplicate.
     AnswerMenu({WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN});
     Click("a2", wxMOUSE_BTN_RIGHT);
-    ASSERT_TRUE(PumpUntil([&] { return FindItem(*tree_, "Copy of a2") != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return FindTreeItem(*tree_, "Copy of a2") != 0; }));
     ExpectSaved("A{a1[zero,one,two]a2[three]Copy of a2[three]}");
 
     // The drop menu: Copy Here, Move Here.
@@ -398,7 +377,7 @@ TEST_F(TearPageTreeTest, ABrochureWhoseLastPageIsDeletedStaysAndTakesPagesAgain)
     ModalAnswers::Instance().ExpectAnswered(wxID_YES);
     Click("three");
     Delete();
-    EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    one\n    two\n  a2\n");
+    EXPECT_EQ(TreeText(*tree_), "A\n  a1\n    zero\n    one\n    two\n  a2\n");
     ExpectSaved("A{a1[zero,one,two]a2[]}");
 
     Click("one");
@@ -416,15 +395,15 @@ TEST_F(TearPageTreeTest, ABrochureWhoseLastPageIsDeletedStaysAndTakesPagesAgain)
     ExpectSaved("A{a1[zero,uno,two]a2[zero]}");
 
     OpenPane();
-    EXPECT_EQ(Shown(*tree_), "A\n  a1\n    zero\n    uno\n    two\n  a2\n    zero\n");
+    EXPECT_EQ(TreeText(*tree_), "A\n  a1\n    zero\n    uno\n    two\n  a2\n    zero\n");
 }
 
 TEST_F(TearPageTreeTest, TheDragIsDrawnInsideTheTree) {
     DragOver("three", "a1");
-    ASSERT_EQ(tree_->GetDropItem(), FindItem(*tree_, "a1"));
+    ASSERT_EQ(tree_->GetDropItem(), FindTreeItem(*tree_, "a1"));
     const wxImage during = varolis::testing::Shown(*tree_);
     wxRect label;
-    ASSERT_TRUE(tree_->GetItemPartRect(FindItem(*tree_, "a1"), label, true));
+    ASSERT_TRUE(tree_->GetItemPartRect(FindTreeItem(*tree_, "a1"), label, true));
     const wxColour frame = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
     EXPECT_EQ(varolis::testing::PixelAt(during, label.GetLeft(), label.GetTop() + label.height / 2),
               frame);
