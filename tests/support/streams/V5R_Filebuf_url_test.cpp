@@ -466,15 +466,20 @@ std::string ChunkedBody(const std::string& body) {
     return out + "0\r\n\r\n";
 }
 
+// Serves the content to every request as a reply of unknown length (chunked, no length).
+InProcessHttpServer::Handler ServesChunked(const std::string& content) {
+    return [content](const varolis::testing::HttpRequest& request,
+                     varolis::testing::HttpConnection& connection) {
+        const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        connection.Send(request.method == "HEAD" ? head : head + ChunkedBody(content));
+    };
+}
+
 // A reply of unknown length opens through a cache of modes 1 and 2: it is downloaded whole
 // and cached once complete, and mode 2 then finds it without a request.
 TEST(V5R_FilebufUrl, AReplyOfUnknownLengthOpensThroughTheCacheWhole) {
     const std::string content = Pattern(50000);
-    InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
-                                   varolis::testing::HttpConnection& connection) {
-        const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-        connection.Send(request.method == "HEAD" ? head : head + ChunkedBody(content));
-    });
+    InProcessHttpServer server(ServesChunked(content));
     for (int mode : {1, 2}) {
         Cache cache(mode);
         for (int round = 0; round < 2; ++round) {
@@ -492,11 +497,7 @@ TEST(V5R_FilebufUrl, AReplyOfUnknownLengthOpensThroughTheCacheWhole) {
 // why; one of the ceiling's size opens whole.
 TEST(V5R_FilebufUrl, AReplyOfUnknownLengthPastTheCeilingIsNeitherOpenedNorCached) {
     const std::string content = Pattern(50000);
-    InProcessHttpServer server([&](const varolis::testing::HttpRequest& request,
-                                   varolis::testing::HttpConnection& connection) {
-        const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-        connection.Send(request.method == "HEAD" ? head : head + ChunkedBody(content));
-    });
+    InProcessHttpServer server(ServesChunked(content));
     for (int mode : {1, 2}) {
         Cache cache(mode);
         V5R_Fstream past(1);
