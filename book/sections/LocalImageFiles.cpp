@@ -1,8 +1,5 @@
 #include "book/sections/LocalImageFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -32,19 +29,12 @@ std::string LocalImageFiles::CopySource(const std::string& source, const std::st
         return target;
     // The copy failed for the picture unless the picture reads: then it is larger than any
     // picture the program shows, or the copy could not be written.
-    if (v5r::IsUrl(from) || !OpensAsFile(from)) throw v5r::FileFault::NotOpened(from);
+    if (v5r::IsUrl(from) || !platform::shell::OpensAsRegularFile(from))
+        throw v5r::FileFault::NotOpened(from);
     std::error_code error;
     if (std::filesystem::file_size(from, error) > PictureDecoder::kMaxFileBytes && !error)
         throw v5r::FileFault(from, v5r::FileFault::Kind::kDamaged);
     throw V5R_EXCEPTION("Kv::LocalImageFiles::CopySource(). Could not write: " + target);
-}
-
-bool LocalImageFiles::OpensAsFile(const std::string& path) {
-    const int fd = platform::shell::OpenWithoutWaiting(path, O_RDONLY);
-    if (fd < 0) return false;
-    const bool regular = platform::shell::IsRegularFile(fd);
-    ::close(fd);
-    return regular;
 }
 
 std::string LocalImageFiles::WritePage(const std::string& html) {

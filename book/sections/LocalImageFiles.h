@@ -26,8 +26,6 @@ public:
 
 private:
     static std::shared_ptr<v5r::TempFile> MakeTempFile(const std::string& extension);
-    // A regular file that opens for reading, opened without waiting on a named pipe.
-    static bool OpensAsFile(const std::string& path);
 
     std::shared_ptr<v5r::TempFile> htmlPage_;
     std::shared_ptr<v5r::TempFile> localCopy_;

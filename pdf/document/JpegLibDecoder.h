@@ -37,8 +37,8 @@ struct JpegBounds {
 
 // The frame with libjpeg's smooth chroma upsampling, as picture viewers show it; empty when
 // libjpeg failed, when the data is cut short or damaged (libjpeg would make up samples for it;
-// given up at the first scan after its warning), when the header gives the frame more pixels than the bound (refused before decoding), or
-// when its scans would cover more blocks than the bound (given up at the first scan past it,
-// before that scan is decoded).
+// given up at the first scan after its warning), when the header gives the frame more pixels
+// than the bound (refused before decoding), or when its scans would cover more blocks than the
+// bound (given up at the first scan past it, before that scan is decoded).
 std::optional<JpegFrame> DecodeJpegFrame(const std::uint8_t* data, std::size_t length,
                                          const JpegBounds& bounds);

@@ -24,6 +24,14 @@ bool IsRegularFile(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool OpensAsRegularFile(const std::string& path) {
+    const int fd = OpenWithoutWaiting(path, O_RDONLY);
+    if (fd < 0) return false;
+    const bool regular = IsRegularFile(fd);
+    ::close(fd);
+    return regular;
+}
+
 FileRead ReadRegularFile(const std::filesystem::path& path, std::uintmax_t ceiling,
                          std::string& text) {
     text.clear();

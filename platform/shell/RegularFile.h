@@ -20,6 +20,8 @@ int OpenWithoutWaiting(const std::string& path, int flags, mode_t mode = 0666);
 
 // True when the open descriptor is a regular file.
 bool IsRegularFile(int fd);
+// True when the path names a regular file that opens for reading, opened without waiting.
+bool OpensAsRegularFile(const std::string& path);
 
 // How a whole file was read by ReadRegularFile.
 enum class FileRead {

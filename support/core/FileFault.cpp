@@ -1,10 +1,10 @@
 #include "support/core/FileFault.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/inet/Inet.h"
+#include "platform/shell/RegularFile.h"
 
 namespace v5r {
 
@@ -14,19 +14,12 @@ bool IsAddress(const std::string& path) {
     return path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0;
 }
 
-// A regular file that opens for reading. What is not (a folder, a file without the right to
-// read it) is asked nothing more, so no open waits on a device or a pipe.
-bool OpensAsFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) return false;
-    return std::ifstream(path, std::ios::binary).is_open();
-}
-
 }  // namespace
 
 // An address's user name and password are never shown nor kept with the fault.
 FileFault::FileFault(std::string path, Kind kind)
-    : V5R_EXCEPTION(Text(path, kind)), path_(platform::inet::WithoutCredentials(path)),
+    : V5R_EXCEPTION(Text(path, kind)),
+      path_(platform::inet::WithoutCredentials(path)),
       kind_(kind) {}
 
 FileFault FileFault::NotOpened(const std::string& path) {
@@ -40,7 +33,8 @@ FileFault FileFault::NotRead(const std::string& path) {
     if (IsAddress(path)) return FileFault(path, Kind::kDamaged);
     FileFault opened = NotOpened(path);
     if (opened.GetKind() == Kind::kMissing) return opened;
-    return FileFault(path, OpensAsFile(path) ? Kind::kDamaged : Kind::kUnreadable);
+    return FileFault(
+        path, platform::shell::OpensAsRegularFile(path) ? Kind::kDamaged : Kind::kUnreadable);
 }
 
 std::string FileFault::Text(const std::string& path, Kind kind) {
