@@ -121,6 +121,11 @@ TEST_F(HighlightDelete, TheContextMenuDeletesTheHighlightUnderThePointOnly) {
     ASSERT_TRUE(view().GetHighlighter().IsOn());
     Drag(Screen(marked.box.x + 1, middle), Screen(marked.box.x + marked.box.width - 1, middle));
     ASSERT_EQ(HighlightsInFile(), 1u) << marked.text;
+    // The drag began and ended inside the line's first and last letters, which the tint covers:
+    // the note keeps the line's text whole.
+    for (const auto& note : ReadFile()) {
+        if (note->GetKind() == Kv::StickyNote::kHighlight) EXPECT_EQ(note->GetTitle(), marked.text);
+    }
     const int yellow = YellowIn(marked.box);
     EXPECT_GT(yellow, marked.box.width * marked.box.height / 4) << "the highlight shows";
 
