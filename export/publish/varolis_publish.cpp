@@ -48,12 +48,13 @@ the fragment FILE) into the popular-headings page and list under ROOT. --page-la
 book's Flash page layout that the section text gives kinds 3 to 5 (default 2); --link-colour
 has the HTML edition draw the text on web links in that colour. --time-limit (default 600)
 is how long one run of the converter may take; it is then stopped with every process it
-started, and the page fails. Runs that write into one folder (an export root, the folder that
-holds an edition) take turns by a lock file of their own in it, ".varolis-publish.lock".
+started, and the page fails. Runs that write into or replace one folder (an export root, an
+edition, the folder that holds an edition) take turns by the user's own lock file in it,
+".varolis-publish.lock", or by one in a folder of the user's own where that name is another's.
 Progress and warnings are printed as the export's lines, each as it happens, with the page the
-export has reached ("N of M Pages"). Relative paths are taken from the
-current folder. Exit status 0 when every page was published, 1 when a page failed, 2 for a bad
-command line or a section that cannot be opened.
+export has reached ("N of M Pages"). Relative paths are taken from the current folder. Exit
+status 0 when every page was published, 1 when a page failed, 2 for a bad command line or a
+section that cannot be opened.
 )";
 
 struct Command {
