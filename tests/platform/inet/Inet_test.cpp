@@ -106,8 +106,7 @@ TEST(InetUrl, CredentialsAreRemovedFromEveryAddressInAText) {
          "Unable to access data at:\n\nhttp://127.0.0.1:8080/books/x.kva\n\nThe file is missing."},
         {"'http://user:it's@host/a' and (HTTPS://who@Example.test/b)",
          "'http://host/a' and (https://example.test/b)"},
-        {"at:http:user:secret@host/a, ftp://user:secret@host/b",
-         "at:http:host/a, ftp://host/b"},
+        {"at:http:user:secret@host/a, ftp://user:secret@host/b", "at:http:host/a, ftp://host/b"},
         {"c:\\books\\x.pdf: user:secret@host is no address",
          "c:\\books\\x.pdf: user:secret@host is no address"},
     };

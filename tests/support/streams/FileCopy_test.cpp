@@ -245,7 +245,8 @@ TEST(SupportLog, HoldsNoPasswordOfAnyFormOfAnAddress) {
     const std::string log = ScratchDir::Read(dir / "v5rlog.txt");
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
     EXPECT_EQ(log.find("it's"), std::string::npos) << log;
-    EXPECT_NE(log.find(" http://127.0.0.1:8080/yel26/banners/cover.gif\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" http://127.0.0.1:8080/yel26/banners/cover.gif\r\n"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("\n\nhttp://127.0.0.1:8080/books/x.kva\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("opened http://127.0.0.1:8080/books/x.kva\r\n"), std::string::npos) << log;
 }
