@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,72 +38,33 @@ protected:
         // Until the test releases it, the converter says it is held and waits; then it and
         // every later call convert as the fixture's converter does.
         const fs::path real = converter_;
-        converter_ = dir_.Write("held-converter", "#!/bin/sh\nif [ ! -e '" + Marker("released") +
-                                                      "' ]; then\n"
-                                                      "  touch '" +
-                                                      Marker("held") +
-                                                      "'\n"
-                                                      "  while [ ! -e '" +
-                                                      Marker("released") +
-                                                      "' ]; do sleep 0.05; done\n"
-                                                      "fi\nexec '" +
-                                                      real.string() + "' \"$@\"\n");
+        std::ostringstream script;
+        script << "#!/bin/sh\nDIR='" << dir_.path().string() << "'\n"
+               << "if [ ! -e \"$DIR/released\" ]; then\n  touch \"$DIR/held\"\n"
+               << "  while [ ! -e \"$DIR/released\" ]; do sleep 0.05; done\nfi\n"
+               << "exec '" << real.string() << "' \"$@\"\n";
+        converter_ = dir_.Write("held-converter", script.str());
         fs::permissions(converter_, fs::perms::owner_all);
     }
 
     std::string Marker(const char* name) const { return (dir_ / name).string(); }
 
-    // A Flash 2.x edition of the first page into the folder, which the held converter stops.
-    std::vector<std::string> FlashEdition(const fs::path& out) const {
-        return {VAROLIS_PUBLISH_PROGRAM,
-                "--pdf",
-                (dir_ / "book/s01.pdf").string(),
-                "--out",
-                out.string(),
-                "--kind",
-                "3",
-                "--templates",
-                (dir_ / "Templates").string(),
-                "--converter",
-                converter_.string(),
-                "--webshot",
-                webshot_.string(),
-                "--first",
-                "0",
-                "--last",
-                "0",
-                "--zoom",
-                "0:300"};
+    // An edition of the first page into the folder: kind 7 (HTML) needs no converter, kind 3
+    // (Flash 2.x) goes through the held one.
+    std::vector<std::string> Edition(const fs::path& out, const char* kind) const {
+        std::vector<std::string> argv = {VAROLIS_PUBLISH_PROGRAM, "--pdf", Pdf(), "--out",
+                                         out.string()};
+        argv.insert(argv.end(), {"--kind", kind, "--first", "0", "--last", "0", "--zoom", "0:300"});
+        argv.insert(argv.end(), {"--templates", (dir_ / "Templates").string(), "--converter",
+                                 converter_.string(), "--webshot", webshot_.string()});
+        return argv;
     }
 
-    // An HTML edition of the first page into the folder, which needs no converter.
-    std::vector<std::string> HtmlEdition(const fs::path& out) const {
-        return {VAROLIS_PUBLISH_PROGRAM,
-                "--pdf",
-                (dir_ / "book/s01.pdf").string(),
-                "--out",
-                out.string(),
-                "--kind",
-                "7",
-                "--last",
-                "0",
-                "--zoom",
-                "0:300"};
-    }
+    std::string Pdf() const { return (dir_ / "book/s01.pdf").string(); }
 
     std::vector<std::string> SectionText(const fs::path& root, const std::string& key) const {
-        return {VAROLIS_PUBLISH_PROGRAM,
-                "--pdf",
-                (dir_ / "book/s01.pdf").string(),
-                "--group",
-                "2",
-                "--section-text",
-                root.string(),
-                "--key1",
-                key,
-                "--kind",
-                "7",
-                "--force"};
+        return {VAROLIS_PUBLISH_PROGRAM, "--pdf",  Pdf(), "--group", "2", "--section-text",
+                root.string(),           "--key1", key,   "--kind",  "7", "--force"};
     }
 
     // Starts the run and waits until its converter is held.
@@ -154,11 +116,11 @@ TEST_F(ExportLockTest, RunsInsideAFolderAnEditionReplacesTakeTurnsWithIt) {
     const web::Outcome first = web::Run(SectionText(root, "OLD"));
     ASSERT_EQ(first.status, 0) << first.output;
 
-    std::unique_ptr<web::PublishProcess> outer = StartHeld(FlashEdition(nest));
+    std::unique_ptr<web::PublishProcess> outer = StartHeld(Edition(nest, "3"));
     std::unique_ptr<web::PublishProcess> text =
         StartWaiting(SectionText(root, "NEW"), "the section text");
     std::unique_ptr<web::PublishProcess> inner =
-        StartWaiting(HtmlEdition(nest / "a/edition"), "the inner edition");
+        StartWaiting(Edition(nest / "a/edition", "7"), "the inner edition");
     Release();
     ExpectDone(*outer, "the edition of the folder");
     ExpectDone(*text, "the section text inside it");
@@ -169,9 +131,9 @@ TEST_F(ExportLockTest, RunsInsideAFolderAnEditionReplacesTakeTurnsWithIt) {
     EXPECT_TRUE(fs::is_regular_file(nest / "html/1.asp"))
         << ::testing::PrintToString(web::ListTree(nest));
 
-    std::unique_ptr<web::PublishProcess> held = StartHeld(FlashEdition(nest / "a/flash"));
+    std::unique_ptr<web::PublishProcess> held = StartHeld(Edition(nest / "a/flash", "3"));
     std::unique_ptr<web::PublishProcess> replacing =
-        StartWaiting(HtmlEdition(nest), "the edition of the folder");
+        StartWaiting(Edition(nest, "7"), "the edition of the folder");
     Release();
     ExpectDone(*held, "the edition inside the folder");
     ExpectDone(*replacing, "the edition of the folder");
@@ -193,7 +155,7 @@ TEST_F(ExportLockTest, AnotherUsersLockFileThatGoesLeavesTheRunsOnOneLock) {
     ASSERT_EQ(::chown(planted.c_str(), kOther, kOther), 0);
     fs::permissions(planted, fs::perms(0600));
 
-    std::unique_ptr<web::PublishProcess> edition = StartHeld(FlashEdition(shared / "edition"));
+    std::unique_ptr<web::PublishProcess> edition = StartHeld(Edition(shared / "edition", "3"));
     fs::remove(planted);
     std::unique_ptr<web::PublishProcess> text =
         StartWaiting(SectionText(shared, "NEW"), "the section text");
@@ -221,10 +183,10 @@ TEST_F(ExportLockTest, ARunWithoutALockFileOfTheUsersOwnIsRefusedInTheProgramsWo
         fs::path written;
     } runs[] = {
         {"section text", SectionText(root, "A"), root},
-        {"web edition", HtmlEdition(root), root},
+        {"web edition", Edition(root, "7"), root},
         {"popular headings",
-         {VAROLIS_PUBLISH_PROGRAM, "--pdf", (dir_ / "book/s01.pdf").string(), "--popular-headings",
-          root.string(), "--heading-file", (dir_ / "frag/top.htm").string()},
+         {VAROLIS_PUBLISH_PROGRAM, "--pdf", Pdf(), "--popular-headings", root.string(),
+          "--heading-file", (dir_ / "frag/top.htm").string()},
          root / "bo00htm/000/topcat"},
     };
     for (const auto& run : runs) {
