@@ -8,12 +8,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <system_error>
 
+#include "export/PublishFailure.h"
 #include "platform/shell/TempFiles.h"
-#include "support/core/V5R_Exception.h"
 
 namespace fs = std::filesystem;
 
@@ -23,8 +22,9 @@ constexpr const char* kOwnFolderName = "varolis-publish";
 // Non-blocking, so that a FIFO under the name cannot hold the open up.
 constexpr int kOpenFlags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-bool Locked(int fd) {
-    while (::flock(fd, LOCK_EX) != 0) {
+// Waits for the lock; false when the file system cannot lock files.
+bool Locked(int fd, int operation) {
+    while (::flock(fd, operation) != 0) {
         if (errno != EINTR) return false;
     }
     return true;
@@ -47,73 +47,84 @@ bool UsersOwnFile(int fd) {
            status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
 }
 
-// The user's own folder of lock files: in the runtime folder the session gives the user, else
-// in the user's cache folder. Throws std::exception when it cannot be made private.
-fs::path OwnLockFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || *runtime != '/') return platform::shell::UserCacheFolder(kOwnFolderName);
-    const fs::path folder = fs::path(runtime) / kOwnFolderName;
-    platform::shell::MakePrivateFolder(folder);
-    return folder;
-}
-
 }  // namespace
 
-ExportLock::ExportLock(const fs::path& folder, const std::string& failure) : folder_(folder) {
-    for (;;) {
-        // Made again when the run before made it, failed and removed it while this one waited.
-        std::error_code error;
-        if (fs::create_directories(folder_, error)) madeFolder_ = true;
-        fd_ = OpenInFolder();
-        inFolder_ = fd_ >= 0;
-        if (!inFolder_) fd_ = OpenOwn(failure);
-        if (!Locked(fd_)) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        if (StillNamed(fd_, file_) && (inFolder_ || SameFolder())) return;
-        ::close(fd_);
+ExportLock::ExportLock(const fs::path& folder, const std::string& failure, Use use)
+    : folder_(folder), use_(use) {
+    // Every run takes its own lock file first, then the folder's.
+    while (!TakeOwn(failure)) {
+    }
+    if (use_ != Use::kWrite) return;
+    while (!TakeInFolder()) {
     }
 }
 
 ExportLock::~ExportLock() {
-    if (fd_ < 0) return;
-    // Removed while it is held, so a run that opened it meanwhile sees it gone and tries again.
-    ::unlink(file_.c_str());
-    ::close(fd_);
+    Release(inFolder_);
+    Release(own_);
 }
 
-int ExportLock::OpenInFolder() {
-    file_ = folder_ / kFileName;
-    const int fd = ::open(file_.c_str(), kOpenFlags, 0600);
-    if (fd < 0 || UsersOwnFile(fd)) return fd;
-    ::close(fd);
-    return -1;
-}
-
-int ExportLock::OpenOwn(const std::string& failure) {
+bool ExportLock::TakeOwn(const std::string& failure) {
+    // Made again when the run before made it, failed and removed it while this one waited.
+    std::error_code error;
+    if (fs::create_directories(folder_, error)) madeFolder_ = true;
     struct stat status {};
     if (::stat(folder_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        throw V5R_EXCEPTION(failure + folder_.string() + " (the folder cannot be made)");
+        throw PublishFailure(failure + folder_.string() + " (the folder cannot be made)");
     device_ = status.st_dev;
     inode_ = status.st_ino;
-    fs::path own;
-    try {
-        own = OwnLockFolder();
-    } catch (const std::exception&) {
-        throw V5R_EXCEPTION(failure + file_.string() +
-                            " (no lock file of the user's own can be made there or in the "
-                            "user's runtime or cache folder)");
-    }
+    const fs::path folder = OwnFolder(failure, folder_);
     char name[64];
     std::snprintf(name, sizeof name, "%jx-%jx.lock", static_cast<std::uintmax_t>(device_),
                   static_cast<std::uintmax_t>(inode_));
-    file_ = own / name;
-    const int fd = ::open(file_.c_str(), kOpenFlags, 0600);
-    if (fd >= 0 && UsersOwnFile(fd)) return fd;
-    if (fd >= 0) ::close(fd);
-    throw V5R_EXCEPTION(failure + file_.string() + " (the lock file cannot be made)");
+    own_.path = folder / name;
+    own_.fd = ::open(own_.path.c_str(), kOpenFlags, 0600);
+    if (own_.fd < 0 || !UsersOwnFile(own_.fd)) {
+        if (own_.fd >= 0) ::close(own_.fd);
+        own_.fd = -1;
+        throw PublishFailure(failure + folder_.string() + " (the lock file " + own_.path.string() +
+                             " cannot be made)");
+    }
+    const bool locked = Locked(own_.fd, use_ == Use::kWrite ? LOCK_EX : LOCK_SH);
+    if (locked && StillNamed(own_.fd, own_.path) && SameFolder()) return true;
+    ::close(own_.fd);
+    own_.fd = -1;
+    // Without locks on the file system the run goes without; else the file was removed or the
+    // folder replaced while the run waited.
+    return !locked;
+}
+
+bool ExportLock::TakeInFolder() {
+    inFolder_.path = folder_ / kFileName;
+    inFolder_.fd = ::open(inFolder_.path.c_str(), kOpenFlags, 0600);
+    if (inFolder_.fd < 0) return true;
+    // Anything but a file of the user's, or a file system without locks: the own lock alone.
+    const bool alone = !UsersOwnFile(inFolder_.fd) || !Locked(inFolder_.fd, LOCK_EX);
+    if (!alone && StillNamed(inFolder_.fd, inFolder_.path)) return true;
+    ::close(inFolder_.fd);
+    inFolder_.fd = -1;
+    return alone;
+}
+
+void ExportLock::Release(LockFile& file) {
+    if (file.fd < 0) return;
+    // Removed only by its last holder, while it holds it alone: a run that opened it meanwhile
+    // sees it gone and tries again. Tried without waiting: while another run holds the file too,
+    // the file stays.
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(file.fd, file.path))
+        ::unlink(file.path.c_str());
+    ::close(file.fd);
+    file.fd = -1;
+}
+
+fs::path ExportLock::OwnFolder(const std::string& failure, const fs::path& folder) {
+    try {
+        return platform::shell::UserCacheFolder(kOwnFolderName);
+    } catch (const std::exception&) {
+        throw PublishFailure(failure + folder.string() +
+                             " (no lock file of the user's own can be made in the user's cache "
+                             "folder)");
+    }
 }
 
 bool ExportLock::SameFolder() const {
@@ -132,9 +143,21 @@ fs::path ExportLock::Key(const fs::path& folder) {
 
 ExportLock::Turns ExportLock::InOrder(const std::vector<fs::path>& folders,
                                       const std::string& failure) {
+    if (folders.empty()) return {};
+    // Told of the folder the run writes, not of the first folder above it.
+    OwnFolder(failure, Key(folders.back()));
+    std::map<fs::path, Use> uses;
+    for (const fs::path& folder : folders) {
+        const fs::path key = Key(folder);
+        uses[key] = Use::kWrite;
+        for (fs::path above = key; above.has_relative_path();) {
+            above = above.parent_path();
+            uses.emplace(above, Use::kInside);
+        }
+    }
     Turns turns;
-    for (const fs::path& folder : folders) turns.emplace(Key(folder), nullptr);
-    for (auto& [folder, turn] : turns) turn = std::make_unique<ExportLock>(folder, failure);
+    for (const auto& [folder, use] : uses)
+        turns.emplace(folder, std::make_unique<ExportLock>(folder, failure, use));
     return turns;
 }
 

@@ -6,10 +6,10 @@
 #include <system_error>
 #include <vector>
 
+#include "export/PublishFailure.h"
 #include "platform/shell/MountBoundary.h"
 #include "platform/shell/SiblingTemporary.h"
 #include "support/core/FileSync.h"
-#include "support/core/V5R_Exception.h"
 
 namespace fs = std::filesystem;
 using platform::shell::MountBoundary;
@@ -51,7 +51,7 @@ FileSetReplacement::~FileSetReplacement() { MountBoundary::RemoveTree(work_->pat
 const fs::path& FileSetReplacement::Work() const { return work_->path(); }
 
 void FileSetReplacement::Fail(const std::string& reason) const {
-    throw V5R_EXCEPTION(failure_ + folder_.string() + (reason.empty() ? "" : " (" + reason + ")"));
+    throw PublishFailure(failure_ + folder_.string() + (reason.empty() ? "" : " (" + reason + ")"));
 }
 
 bool FileSetReplacement::Seed(const std::function<bool(const std::string&)>& writes) const {

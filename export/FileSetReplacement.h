@@ -19,7 +19,7 @@ class FileSetReplacement {
 public:
     // The work folder is named after `name` (a file of the set), so a killed run's goes with
     // the next run of the same export. Makes the folder when it is missing. Throws
-    // V5R_EXCEPTION with `failure` followed by the folder's path when the work folder cannot be
+    // PublishFailure with `failure` followed by the folder's path when the work folder cannot be
     // made or filled.
     FileSetReplacement(const std::filesystem::path& folder, const std::string& name,
                        const std::function<bool(const std::string&)>& writes, std::string failure);
@@ -28,7 +28,7 @@ public:
     FileSetReplacement& operator=(const FileSetReplacement&) = delete;
 
     const std::filesystem::path& Work() const;
-    // Throws V5R_EXCEPTION when a file cannot be moved into the folder; the files moved before
+    // Throws PublishFailure when a file cannot be moved into the folder; the files moved before
     // it are then the new ones (the message says so).
     void Commit();
 

@@ -13,7 +13,7 @@
 #include "pdf/document/PdfBead.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
-#include "support/core/V5R_Exception.h"
+#include "support/core/FileFault.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ FlashLinkElement::Ad FlashLinkElement::DisplayAdTarget(std::int32_t target, v5r:
     double scale = exportWidth / targetPage->GetPageRect().width;
     if (!targetPage->IsDoubleTruck()) {
         if (!paired.Init(document.GetPath(), false, 2))
-            throw V5R_EXCEPTION("PdfDevice_SWF_Paged::DisplayAdTarget - cannot open " + document.GetPath());
+            throw v5r::FileFault::NotOpened(document.GetPath());
         paired.SetDoubleTruckMode(')');
         pairedUse.emplace(paired, target);
         adPage = pairedUse->get();

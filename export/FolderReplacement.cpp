@@ -10,10 +10,10 @@
 
 #include "export/ExportLock.h"
 #include "export/FileByFileReplacement.h"
+#include "export/PublishFailure.h"
 #include "platform/shell/MountBoundary.h"
 #include "platform/shell/SiblingTemporary.h"
 #include "support/core/FileSync.h"
-#include "support/core/V5R_Exception.h"
 
 namespace fs = std::filesystem;
 using platform::shell::MountBoundary;
@@ -29,7 +29,9 @@ FolderReplacement::FolderReplacement(const fs::path& target, Start start, std::s
     // Runs that write into one folder or replace it take turns: an edition in an export root
     // waits for the section text written there, and the section text for the edition, so
     // neither swaps the other's files away. Two editions beside each other take the turn of
-    // the folder that holds both.
+    // the folder that holds both. Every run inside the target shares the target's turn, so an
+    // edition that replaces a folder above an export root or another edition waits for the
+    // runs there, and they for it.
     std::vector<fs::path> folders = written;
     folders.push_back(target_.parent_path());
     folders.push_back(target_);
@@ -135,7 +137,7 @@ bool FolderReplacement::CopyTree(const fs::path& from, const fs::path& to) {
 const fs::path& FolderReplacement::Work() const { return (trial_ ? trial_ : work_)->path(); }
 
 void FolderReplacement::Fail(const std::string& reason) const {
-    throw V5R_EXCEPTION(failure_ + target_.string() + (reason.empty() ? "" : " (" + reason + ")"));
+    throw PublishFailure(failure_ + target_.string() + (reason.empty() ? "" : " (" + reason + ")"));
 }
 
 void FolderReplacement::TakeMode(const fs::path& folder) const {

@@ -30,13 +30,14 @@ public:
         kCopy,
     };
 
-    // Waits for the turns (ExportLock) of the folders the replacement writes into or replaces,
-    // the target's parent folder and the target, and of those the caller writes into besides
-    // (written), all taken together in one fixed order. A missing target (and its parent
-    // folders) is made for its turn; dropped without a commit, it goes again when it is still
-    // empty. A target reached through a link is replaced where it lies, the link kept. Throws
-    // V5R_EXCEPTION with `failure` followed by the target's path (and the reason for a
-    // refusal) when the work folder cannot be made or the target cannot be replaced safely.
+    // Waits for the turns (ExportLock::InOrder) of the folders the replacement writes into or
+    // replaces, the target's parent folder and the target, of those the caller writes into
+    // besides (written), and of every folder above them, all taken together in one fixed order. A
+    // missing target (and its parent folders) is made for its turn; dropped without a commit, it
+    // goes again when it is still empty. A target reached through a link is replaced where it lies,
+    // the link kept. Throws PublishFailure with `failure` followed by the target's path (and the
+    // reason for a refusal) when the work folder cannot be made or the target cannot be replaced
+    // safely.
     FolderReplacement(const std::filesystem::path& target, Start start, std::string failure,
                       const std::vector<std::filesystem::path>& written = {});
     ~FolderReplacement();
@@ -53,7 +54,7 @@ public:
     void BeginTrial();
     void KeepTrial();
     void DropTrial();
-    // Puts the work folder in the target's place and removes the old one. Throws V5R_EXCEPTION
+    // Puts the work folder in the target's place and removes the old one. Throws PublishFailure
     // when it cannot; the target is then as it was, unless a file-by-file replacement failed
     // while it renamed the new files into place (the message says so).
     void Commit();

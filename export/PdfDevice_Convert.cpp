@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "book/IsOutOfDate.h"
+#include "export/PublishFailure.h"
 #include "export/WholeFile.h"
 #include "pdf/content/image/PdfImage.h"
-#include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfDoubleTruck.h"
+#include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageExport.h"
 #include "pdf/devices/PdfDevice_for_DType_Image.h"
 #include "pdf/document/PdfDocument.h"
+#include "support/core/FileFault.h"
 #include "support/core/V5R_Exception.h"
 #include "support/streams/FileCopy.h"
 
@@ -100,7 +102,7 @@ void PdfDevice_Convert::CreateFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error))
-        throw V5R_EXCEPTION("PdfDevice_Convert - cannot create folder " + folder.string());
+        throw PublishFailure("cannot make the folder " + folder.string());
 }
 
 bool PdfDevice_Convert::CheckSwfSize(const fs::path& swf) {
@@ -125,21 +127,20 @@ PdfDocument& PdfDevice_Convert::OpenPrivateDocument() {
     if (!document_) throw V5R_EXCEPTION("PdfDevice_Convert::OpenPrivateDocument - no document");
     private_->Close();
     if (!private_->Init(document_->GetPath(), false, kPrivateRing))
-        throw V5R_EXCEPTION("PdfDevice_Convert::OpenPrivateDocument - cannot open " +
-                            document_->GetPath());
+        throw v5r::FileFault::NotOpened(document_->GetPath());
     private_->SetDoubleTruckMode('(');
     return *private_;
 }
 
 void PdfDevice_Convert::ExportSwf(PdfDocument& document, std::int32_t index, const fs::path& swf,
                                   const v5r::Rect& region, std::int32_t quality,
-                                  bool removeRotation, const char* device) {
+                                  bool removeRotation) {
     std::string report;
     if (PdfPageExport::ExportPageSwf(document, swf.string(), index, region, quality,
                                      removeRotation, &report))
         return;
     while (!report.empty() && report.back() == '\n') report.pop_back();
-    throw V5R_EXCEPTION(std::string(device) + "::ConvertPage - no SWF file made: " + report);
+    throw PublishFailure("no SWF file made: " + report);
 }
 
 bool PdfDevice_Convert::IsSwfCurrent(const fs::path& swf) const {
@@ -178,8 +179,7 @@ std::unique_ptr<PdfDevice_for_DType_Image> PdfDevice_Convert::RenderImage(PdfPag
     device->Render(kRenderNoViewUpdate);
     device->DetachPage();
     if (!device->GetResultImage())
-        throw V5R_EXCEPTION("PdfDevice_Convert::RenderImage - page " +
-                            std::to_string(page.GetPageIndex()) + " gave no image");
+        throw V5R_EXCEPTION("page " + std::to_string(page.GetPageIndex()) + " gave no image");
     return device;
 }
 
@@ -193,9 +193,7 @@ void PdfDevice_Convert::WriteJpeg(PdfImage& image, const fs::path& path, std::in
     // Encoded here and written straight into the file's one temporary: the image's own writer
     // would make a temporary of that temporary, which no sweep of the page's name finds.
     const std::vector<std::uint8_t> bytes = image.EncodeJPEG(-1, quality, true);
-    if (bytes.empty())
-        throw V5R_EXCEPTION("PdfDevice_Convert::WriteJpeg - cannot write " + path.string());
+    if (bytes.empty()) throw PublishFailure("cannot write " + path.string());
     WholeFile::Write(path,
-                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                     "PdfDevice_Convert::WriteJpeg");
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -82,7 +82,7 @@ protected:
     // Logs "Large SWF file generated" when the file exists and is larger than the limit;
     // answers whether it is.
     bool CheckSwfSize(const std::filesystem::path& swf);
-    // Makes the folder with its parents. Throws V5R_EXCEPTION naming the folder when it cannot
+    // Makes the folder with its parents. Throws PublishFailure naming the folder when it cannot
     // be made or something else stands at its path.
     static void CreateFolder(const std::filesystem::path& folder);
     // Copies a template folder; false when the copy was incomplete or the folder is missing.
@@ -90,10 +90,9 @@ protected:
     // Opens the private document on the section's file, single pages.
     PdfDocument& OpenPrivateDocument();
     // Writes the page or a region of it as a Flash file through the outside converter.
-    // Throws V5R_EXCEPTION naming the device and the converter's report when no file was made.
+    // Throws PublishFailure with the converter's report when no file was made.
     void ExportSwf(PdfDocument& document, std::int32_t index, const std::filesystem::path& swf,
-                   const v5r::Rect& region, std::int32_t quality, bool removeRotation,
-                   const char* device);
+                   const v5r::Rect& region, std::int32_t quality, bool removeRotation);
     // True when the Flash file of an earlier run may stand: it exists and is not older than
     // the section's PDF file.
     bool IsSwfCurrent(const std::filesystem::path& swf) const;
@@ -107,7 +106,7 @@ protected:
     // page is drawn by that one.
     void TakeWarnings(const PdfDevice& renderer);
     // Writes the image's RGB pixels as a JPEG file, replacing the file only by a whole new
-    // one. Throws V5R_EXCEPTION naming the file when it cannot be written.
+    // one. Throws PublishFailure naming the file when it cannot be written.
     static void WriteJpeg(PdfImage& image, const std::filesystem::path& path,
                           std::int32_t quality);
     // The page's label with leading blanks removed.

@@ -10,6 +10,7 @@
 #include "export/HtmlLinkLines.h"
 #include "export/HtmlPageFile.h"
 #include "export/PdfDevice_Null.h"
+#include "export/PublishFailure.h"
 #include "export/WholeFile.h"
 #include "pdf/content/color/PdfColorSpace_Indexed.h"
 #include "pdf/content/image/PdfImage.h"
@@ -184,7 +185,7 @@ void PdfDevice_HTML::Convert(std::vector<Half> halves, bool spread) {
     }
     for (const Half& half : halves) RemoveStalePieces(half.index);
     missingImages_ = missing_;
-    if (missing_ > 0) throw V5R_EXCEPTION("PdfDevice_HTML::ConvertPage - Possible missing image(s)");
+    if (missing_ > 0) throw V5R_EXCEPTION("Possible missing image(s)");
 }
 
 void PdfDevice_HTML::PrepareBackground(PdfPage& page) {
@@ -222,8 +223,7 @@ void PdfDevice_HTML::TakeBackground(PdfPage& page, PdfArticle& article, bool per
     PdfImage padded;
     PadForGif(image.GetRGB(), image.GetWidth(), image.GetHeight(), padded);
     const std::string path = (HtmlFolder() / backgroundFile_).string();
-    if (padded.WriteGIF(path, nullptr, false) == 0)
-        throw V5R_EXCEPTION("PdfDevice_HTML::ConvertPage - cannot write " + path);
+    if (padded.WriteGIF(path, nullptr, false) == 0) throw PublishFailure("cannot write " + path);
     if (!perPage) backgroundWritten_ = true;
 }
 
@@ -291,8 +291,7 @@ void PdfDevice_HTML::WritePieceImage(const std::vector<std::uint8_t>& pixels, st
         // finds.
         const std::vector<std::uint8_t> bytes = piece.EncodeGIF(&palette, false);
         WholeFile::Write(
-            gif, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-            "PdfDevice_HTML::ConvertPage");
+            gif, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     };
     const auto writeJpeg = [&] {
         PdfImage piece;
@@ -339,8 +338,7 @@ void PdfDevice_HTML::WriteDisplayAdPage(PdfPage& page, PdfDevice_Null& mapping, 
         const std::string body = lines.SpanLine(i, piece.rect);
         if (!body.empty()) popup.linkBodies.push_back(body);
     }
-    WholeFile::Write(folder / (piece.id + PageExtension()), HtmlPageFile::DisplayAdPage(popup),
-                     "PdfDevice_HTML::WriteDisplayAdPage");
+    WholeFile::Write(folder / (piece.id + PageExtension()), HtmlPageFile::DisplayAdPage(popup));
     writtenPieces_.insert(folder / (piece.id + PageExtension()));
 }
 
@@ -366,13 +364,13 @@ void PdfDevice_HTML::RemoveStalePieces(std::int32_t pageIndex) const {
 
 void PdfDevice_HTML::WriteCommonFiles(std::int32_t zoomCount) {
     const std::string_view blank = BlankGif::Bytes();
-    WholeFile::Write(HtmlFolder() / "blank.gif", blank, "PdfDevice_HTML::WriteBlankGif");
+    WholeFile::Write(HtmlFolder() / "blank.gif", blank);
     for (std::int32_t i = 0; i < zoomCount; ++i)
-        WholeFile::Write(ImagesFolder(i) / "blank.gif", blank, "PdfDevice_HTML::WriteBlankGif");
+        WholeFile::Write(ImagesFolder(i) / "blank.gif", blank);
     if (!firstPage_) return;
-    WholeFile::Write(HtmlFolder() / "skin.css", HtmlPageFile::SkinCss(), "PdfDevice_HTML::WriteSkinFiles");
-    WholeFile::Write(HtmlFolder() / "skin.js", HtmlPageFile::SkinJs(), "PdfDevice_HTML::WriteSkinFiles");
-    WholeFile::Write(HtmlFolder() / "page.js", HtmlPageFile::PageJs(), "PdfDevice_HTML::WriteSkinFiles");
+    WholeFile::Write(HtmlFolder() / "skin.css", HtmlPageFile::SkinCss());
+    WholeFile::Write(HtmlFolder() / "skin.js", HtmlPageFile::SkinJs());
+    WholeFile::Write(HtmlFolder() / "page.js", HtmlPageFile::PageJs());
 }
 
 void PdfDevice_HTML::WritePageFile(const std::vector<Half>& halves,
@@ -427,6 +425,6 @@ void PdfDevice_HTML::WritePageFile(const std::vector<Half>& halves,
     values.boxWidth = width;
     values.width = static_cast<std::int32_t>(width + 0.99);
     values.height = static_cast<std::int32_t>(height + 0.99);
-    WholeFile::Write(HtmlFolder() / (fileLabel + PageExtension()), HtmlPageFile::Page(values, style, body),
-                     "PdfDevice_HTML::WritePageFile");
+    WholeFile::Write(HtmlFolder() / (fileLabel + PageExtension()),
+                     HtmlPageFile::Page(values, style, body));
 }

@@ -23,13 +23,13 @@ void PdfDevice_SWF_1x::NameSwfFiles() {
 
 void PdfDevice_SWF_1x::MakeSwfFilesAtBegin() {
     if (!IsSpread()) {
-        ExportSwf(*document_, PageIndex(), swfPath_, v5r::Rect(), kSwfQuality, true, "PdfDevice_SWF_1x");
+        ExportSwf(*document_, PageIndex(), swfPath_, v5r::Rect(), kSwfQuality, true);
         CheckSwfSize(swfPath_);
         return;
     }
     PdfDocument& own = OpenPrivateDocument();
-    ExportSwf(own, PageIndex(), swfPath_, v5r::Rect(), kSwfQuality, true, "PdfDevice_SWF_1x");
-    ExportSwf(own, PageIndex() + 1, rightSwfPath_, v5r::Rect(), kSwfQuality, true, "PdfDevice_SWF_1x");
+    ExportSwf(own, PageIndex(), swfPath_, v5r::Rect(), kSwfQuality, true);
+    ExportSwf(own, PageIndex() + 1, rightSwfPath_, v5r::Rect(), kSwfQuality, true);
 }
 
 std::string PdfDevice_SWF_1x::PreloadTerm() const {

@@ -76,7 +76,7 @@ void PdfDevice_SWF_2x::MakeSwf(PdfDocument& own, std::int32_t index, const fs::p
                                bool removeRotation) {
     PdfPageUse use(own, index);
     ProbeDisplayAds(*use.get());
-    ExportSwf(own, index, swf, v5r::Rect(), kSwfQuality, removeRotation, "PdfDevice_SWF_2x");
+    ExportSwf(own, index, swf, v5r::Rect(), kSwfQuality, removeRotation);
     ReduceSwf(swf, *use.get());
 }
 
@@ -146,8 +146,7 @@ void PdfDevice_SWF_2x::Rasterize(PdfPage& page, const v5r::Rect& area) {
     PdfEngine::CmdList* commands = device.GetCommands();
     if (!image || !commands) {
         device.DetachPage();
-        throw V5R_EXCEPTION("PdfDevice_SWF_2x::Rasterize - page " +
-                            std::to_string(page.GetPageIndex()) + " gave no image");
+        throw V5R_EXCEPTION("page " + std::to_string(page.GetPageIndex()) + " gave no image");
     }
     image->MakeRGB(std::max(1, image->GetWidth() / 2), std::max(1, image->GetHeight() / 2));
     v5r::Rect grown = deviceArea;
@@ -180,12 +179,11 @@ void PdfDevice_SWF_2x::ReduceSwf(const fs::path& swf, PdfPage& page) {
         const std::uintmax_t jpeg = GetFileSize(testJpg);
         if (jpeg > 0 && WorthRaster(GetFileSize(swf), jpeg)) {
             Rasterize(page, page.GetPageRect());
-            ExportSwf(own, index, swf, v5r::Rect(), kSwfQuality, false, "PdfDevice_SWF_2x");
+            ExportSwf(own, index, swf, v5r::Rect(), kSwfQuality, false);
         }
         RemoveQuietly(testJpg);
     }
     const std::uintmax_t size = GetFileSize(swf);
     if (size <= kLargeSwfBytes) return;
-    ExportSwf(own, index, swf, v5r::Rect(), size >= kVeryLargeSwfBytes ? 25 : 50, false,
-              "PdfDevice_SWF_2x");
+    ExportSwf(own, index, swf, v5r::Rect(), size >= kVeryLargeSwfBytes ? 25 : 50, false);
 }

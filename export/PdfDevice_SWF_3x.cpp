@@ -24,6 +24,7 @@
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfLink.h"
 #include "platform/shell/TempFiles.h"
+#include "support/core/FileFault.h"
 #include "support/core/MD5.h"
 #include "support/core/V5R_Exception.h"
 
@@ -91,8 +92,7 @@ void PdfDevice_SWF_3x::RenderThumbnails(PdfPage& page, std::string& folder) {
 
 void PdfDevice_SWF_3x::RenderPreview(PdfPage& page, const fs::path& folder, std::int32_t width,
                                      std::int32_t height, std::int32_t quality) {
-    if (width <= 0 || height <= 0)
-        throw V5R_EXCEPTION("PdfDevice_SWF_3x::RenderPreview - preview box without area");
+    if (width <= 0 || height <= 0) throw V5R_EXCEPTION("the preview has no width or height");
     double factor = 4;
     while (double(width) * height * 3 * factor * factor > kPreviewBudget && factor > 1) factor -= 1;
     const v5r::Rect box = page.GetPageRect();
@@ -182,7 +182,7 @@ void PdfDevice_SWF_3x::EndPage() {
         const bool rotated = page_ && page_->GetRotationMatrix().IsRotated();
         if (!IsSwfCurrent(swfPath_) || rotated) {
             PdfDocument& own = OpenPrivateDocument();
-            ExportSwf(own, pageIndex_, swfPath_, v5r::Rect(), 0, false, "PdfDevice_SWF_3x");
+            ExportSwf(own, pageIndex_, swfPath_, v5r::Rect(), 0, false);
         }
         largeSwf_ = CheckSwfSize(swfPath_);
     }
@@ -253,7 +253,7 @@ void PdfDevice_SWF_3x::WriteSectionXml() {
                 (document_->IsRightPage(i) ? "r" : "l") + "\" />\n";
     }
     text += "</section>\n";
-    WholeFile::Write(HtmlFolder() / "section.xml", text, "PdfDevice_SWF_3x::WriteSectionXml");
+    WholeFile::Write(HtmlFolder() / "section.xml", text);
 }
 
 std::string PdfDevice_SWF_3x::AttributesLine() const {
@@ -281,7 +281,7 @@ void PdfDevice_SWF_3x::WritePageXml() {
         }
     }
     text += "  </hotspots>\n</page>\n";
-    WholeFile::Write(PageFile(".xml"), text, "PdfDevice_SWF_3x::WritePageXml");
+    WholeFile::Write(PageFile(".xml"), text);
 }
 
 std::string PdfDevice_SWF_3x::MakeHotspot(std::int32_t linkIndex, const v5r::Rect& pageViewRect) {
@@ -339,8 +339,7 @@ v5r::Rect PdfDevice_SWF_3x::GetDisplayAdRect(std::int32_t targetIndex, v5r::Poin
     }
     PdfDocument paired;
     if (!paired.Init(document_->GetPath(), false, 2))
-        throw V5R_EXCEPTION("PdfDevice_SWF_3x::GetDisplayAdRect - cannot open " +
-                            document_->GetPath());
+        throw v5r::FileFault::NotOpened(document_->GetPath());
     paired.SetDoubleTruckMode(')');
     PdfPageUse spreadUse(paired, targetIndex);
     PdfPage& spread = *spreadUse.get();

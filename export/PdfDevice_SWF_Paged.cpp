@@ -41,7 +41,7 @@ PdfDevice_SWF_Paged::PdfDevice_SWF_Paged(std::int32_t version) : version_(versio
 PdfDevice_SWF_Paged::~PdfDevice_SWF_Paged() { ReleaseEngine(); }
 
 void PdfDevice_SWF_Paged::WriteBlankGif(const fs::path& path) {
-    WholeFile::Write(path, BlankGif::Bytes(), "PdfDevice_SWF_Paged::WriteBlankGif");
+    WholeFile::Write(path, BlankGif::Bytes());
 }
 
 void PdfDevice_SWF_Paged::ConvertPage(std::int32_t& pageIndex, bool firstPage) {
@@ -145,7 +145,6 @@ void PdfDevice_SWF_Paged::EndPage() {
     values.ratios = steps_.relative;
     values.title = "Page " + pageLabel_;
     values.linkCount = links;
-    WholeFile::Write(pageFile_, FlashPageFile::Page(values, stylePart_, bodyPart_),
-                     "PdfDevice_SWF_Paged::WritePage");
+    WholeFile::Write(pageFile_, FlashPageFile::Page(values, stylePart_, bodyPart_));
     MakeSwfFilesAtEnd();
 }

@@ -13,6 +13,7 @@
 #include "book/IsOutOfDate.h"
 #include "book/sections/SectionPDF.h"
 #include "export/FolderReplacement.h"
+#include "export/PublishFailure.h"
 #include "export/SectionTextExport.h"
 #include "export/WebText.h"
 #include "export/WholeFile.h"
@@ -20,7 +21,6 @@
 #include "support/core/StringUtils.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
-#include "support/core/V5R_Exception.h"
 #include "support/streams/FileCopy.h"
 #include "support/streams/V5R_Fstream.h"
 
@@ -215,7 +215,7 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Exporting Top Categories Index");
     // Runs that write into one export root take turns: the section text's, this one's and an
     // edition's published there. The list goes into the book's data folder.
-    const char* const failure = "Kv::SectionPDF::ExportPopularHeadings - cannot write ";
+    const char* const failure = "cannot write ";
     FolderReplacement swap(folder, FolderReplacement::Start::kEmpty, failure,
                            {root, book->GetDbExportFolder(root)});
     const fs::path& work = swap.Work();
@@ -237,8 +237,7 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
                                   " left out: " + refusal);
         if (copied &&
             v5r::DownloadFile(*file, (work / icon).string(), 0, 0) == 1)
-            throw V5R_EXCEPTION("Kv::SectionPDF::ExportPopularHeadings - cannot write " + folder +
-                                "/" + icon);
+            throw PublishFailure(failure + folder + "/" + icon);
         out << "<tr>\n";
         out << "<td  valign=\"middle\" nowrap><a class='links' "
                "href='../../../content.asp?from=top30heading&headingname="
@@ -254,10 +253,8 @@ void PopularHeadingsExport::Export(const std::string& root, bool force,
              << "\n";
     }
     out << "</table>\n</body>\n</html>\n";
-    WholeFile::Write(work / "topcat.htm", out.str(),
-                     "Kv::SectionPDF::ExportPopularHeadings");
-    WholeFile::Write(book->GetTopCategoryFile(root, group), list.str(),
-                     "Kv::SectionPDF::ExportPopularHeadings");
+    WholeFile::Write(work / "topcat.htm", out.str());
+    WholeFile::Write(book->GetTopCategoryFile(root, group), list.str());
     swap.Commit();
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Done");
 }

@@ -33,7 +33,7 @@ public:
     explicit PopularHeadingsExport(SectionPDF& section) : section_(section) {}
 
     // Writes the page, its icons and the list whole before they replace the earlier ones; a
-    // failure throws V5R_EXCEPTION and leaves the earlier output as it was. Waits for the turns
+    // failure throws PublishFailure and leaves the earlier output as it was. Waits for the turns
     // of the root and of the folders it writes into (FolderReplacement).
     void Export(const std::string& root, bool force,
                 const std::shared_ptr<v5r::TaskProgress>& progress);

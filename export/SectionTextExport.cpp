@@ -12,6 +12,7 @@
 #include "pdf/document/PdfDirectObj.h"
 #include "pdf/document/PdfDocument.h"
 #include "pdf/document/PdfFetch.h"
+#include "support/core/FileFault.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
 #include "support/core/V5R_Exception.h"
@@ -32,7 +33,7 @@ std::string LeadingBlanksRemoved(std::string text) {
 
 PdfDocument& DocumentOf(SectionPDF& section) {
     std::shared_ptr<PdfDocument> document = section.GetPdfDocument(true);
-    if (!document) throw V5R_EXCEPTION("Kv::SectionPDF::ExportSectionText - no document");
+    if (!document) throw v5r::FileFault::NotRead(section.GetPdfPath());
     return *document;
 }
 
@@ -96,14 +97,12 @@ void SectionTextExport::WriteSection(const std::string& file, std::int32_t kind)
     const Book* book = section_.GetBook();
     const std::int32_t layout = book ? book->GetFlashPageLayout() : Book::kDefaultFlashPageLayout;
     WholeFile::Write(
-        file,
-        Record({section_.GetName(), std::to_string(section_.GetSectionType()),
-                std::to_string(DocumentOf(section_).GetPageCount()), std::to_string(kResolution),
-                Flag(section_.IsAggregate()), std::to_string(section_.GetGroupType()),
-                Flag(section_.IsInteractive()), Flag(opens), std::to_string(openPage),
-                Flag(section_.IsFacingPagesAllowed()),
-                std::to_string(LayoutCode(kind, section_.GetGroupType(), layout))}),
-        "Kv::SectionPDF::ExportSectionText");
+        file, Record({section_.GetName(), std::to_string(section_.GetSectionType()),
+                      std::to_string(DocumentOf(section_).GetPageCount()),
+                      std::to_string(kResolution), Flag(section_.IsAggregate()),
+                      std::to_string(section_.GetGroupType()), Flag(section_.IsInteractive()),
+                      Flag(opens), std::to_string(openPage), Flag(section_.IsFacingPagesAllowed()),
+                      std::to_string(LayoutCode(kind, section_.GetGroupType(), layout))}));
 }
 
 void SectionTextExport::WritePageLabels(const std::string& file,
@@ -127,7 +126,7 @@ void SectionTextExport::WritePageLabels(const std::string& file,
                         document.IsRightPage(index) ? "RIGHT" : "LEFT", Flag(marked), shown});
         SectionPDF::CheckCancel(progress);
     }
-    WholeFile::Write(file, text, "Kv::SectionPDF::ExportPageLabels");
+    WholeFile::Write(file, text);
     SectionPDF::PushTimeStampLine(progress, v5r::TimeStamp(), " Done");
 }
 
@@ -135,15 +134,14 @@ void SectionTextExport::WriteIndexList(const std::string& file) {
     std::string text;
     for (std::size_t i = 0; i < section_.GetIndexCount(); ++i)
         text += Record({std::to_string(section_.GetIndex(i)->GetRoleId())});
-    WholeFile::Write(file, text, "Kv::SectionPDF::ExportSectionText");
+    WholeFile::Write(file, text);
 }
 
 void SectionTextExport::Export(const std::string& root, const std::string& firstKey,
                                const std::string& secondKey, bool force, std::int32_t kind,
                                const std::shared_ptr<v5r::TaskProgress>& progress) {
     section_.Unload();
-    if (!section_.Open(true))
-        throw V5R_EXCEPTION("Kv::SectionPDF::ExportSectionText - cannot open " + section_.GetPdfPath());
+    if (!section_.Open(true)) throw v5r::FileFault::NotOpened(section_.GetPdfPath());
     first_ = firstKey;
     second_ = secondKey;
     char group[16];
@@ -152,9 +150,10 @@ void SectionTextExport::Export(const std::string& root, const std::string& first
     // The files of a run are written into a work folder in the root and take their places only
     // when all of them are written: a run that fails part-way never leaves one PDF's section
     // record beside another's page labels. The rest of the root (the web site's folders, other
-    // exports) is neither copied nor moved. Runs that write into the root take turns.
-    const char* const failure = "Kv::SectionPDF::ExportSectionText - cannot write ";
-    const ExportLock turn(root, failure);
+    // exports) is neither copied nor moved. Runs that write into the root, replace it or a
+    // folder above it take turns.
+    const char* const failure = "cannot write ";
+    const ExportLock::Turns turns = ExportLock::InOrder({root}, failure);
     const std::string prefix = group_;
     FileSetReplacement files(
         root, group_ + "section.out",

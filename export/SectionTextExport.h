@@ -26,7 +26,7 @@ public:
     // them with force); kind is the web-edition kind that gives the layout code. The files of
     // the export (those of its group's prefix ending in ".out") change together or not at all
     // (FileSetReplacement); nothing else in the root is touched. Waits for the root's turn
-    // (ExportLock).
+    // and a shared turn of every folder above it (ExportLock::InOrder).
     void Export(const std::string& root, const std::string& firstKey, const std::string& secondKey,
                 bool force, std::int32_t kind, const std::shared_ptr<v5r::TaskProgress>& progress);
 
@@ -41,7 +41,7 @@ private:
                     const std::shared_ptr<v5r::TaskProgress>& progress);
     std::string Record(std::initializer_list<std::string> fields) const;
     // Each file is written whole before it replaces the one before; a failure throws
-    // V5R_EXCEPTION and leaves the earlier file as it was.
+    // PublishFailure and leaves the earlier file as it was.
     void WriteSection(const std::string& file, std::int32_t kind);
     void WritePageLabels(const std::string& file,
                          const std::shared_ptr<v5r::TaskProgress>& progress);

@@ -3,16 +3,16 @@
 #include "book/Book.h"
 #include "book/sections/SectionPDF.h"
 #include "export/FolderReplacement.h"
-#include "export/PdfDevice_SWF_1x.h"
 #include "export/PdfDevice_HTML.h"
+#include "export/PdfDevice_SWF_1x.h"
 #include "export/PdfDevice_SWF_2x.h"
+#include "export/PublishFailure.h"
 #include "pdf/content/color/PdfColor.h"
 #include "pdf/content/page/PdfPage.h"
 #include "pdf/content/page/PdfPageUse.h"
 #include "pdf/document/PdfDocument.h"
 #include "support/core/TaskProgress.h"
 #include "support/core/TimeStamp.h"
-#include "support/core/V5R_Exception.h"
 
 namespace Kv {
 
@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kMaxZoom = 3.0;
 
-const char* const kNoFolder = "Kv::SectionPDF::ExportWebEdition - cannot write ";
+const char* const kNoFolder = "cannot write ";
 
 void Push(const std::shared_ptr<v5r::TaskProgress>& progress, const std::string& text) {
     if (progress) progress->PushMessage(text);
@@ -184,7 +184,8 @@ bool WebEditionExport::ExportFlash2xThen3x(FolderReplacement& edition, const Zoo
     } catch (const v5r::AbortException&) {
         throw;
     } catch (const std::exception& error) {
-        Push(progress, failed + ": " + error.what() + kept);
+        const std::string told = PublishFailure::Told(error);
+        Push(progress, failed + (told.empty() ? "" : ": " + told) + kept);
     }
     edition.DropTrial();
     return true;

@@ -5,9 +5,9 @@
 #include <string>
 #include <system_error>
 
+#include "export/PublishFailure.h"
 #include "platform/shell/SiblingTemporary.h"
 #include "support/core/FileSync.h"
-#include "support/core/V5R_Exception.h"
 
 namespace fs = std::filesystem;
 
@@ -22,14 +22,14 @@ bool WriteBytes(const fs::path& path, std::string_view bytes) {
 
 }  // namespace
 
-void WholeFile::Write(const fs::path& target, std::string_view bytes, const char* caller) {
-    const std::string failure = std::string(caller) + " - cannot write " + target.string();
+void WholeFile::Write(const fs::path& target, std::string_view bytes) {
+    const std::string failure = "cannot write " + target.string();
     std::unique_ptr<platform::shell::SiblingTemporary> temporary;
     try {
         temporary = std::make_unique<platform::shell::SiblingTemporary>(
             target, platform::shell::SiblingTemporary::Kind::kFile);
     } catch (const std::system_error&) {
-        throw V5R_EXCEPTION(failure);
+        throw PublishFailure(failure);
     }
     const fs::path& work = temporary->path();
     if (WriteBytes(work, bytes) && v5r::TakeReplacedMode(work, target) &&
@@ -37,5 +37,5 @@ void WholeFile::Write(const fs::path& target, std::string_view bytes, const char
         return;
     std::error_code error;
     fs::remove(work, error);
-    throw V5R_EXCEPTION(failure);
+    throw PublishFailure(failure);
 }

@@ -8,7 +8,6 @@
 
 class WholeFile {
 public:
-    // Throws V5R_EXCEPTION naming the caller and the file when it cannot be written.
-    static void Write(const std::filesystem::path& target, std::string_view bytes,
-                      const char* caller);
+    // Throws PublishFailure naming the file when it cannot be written.
+    static void Write(const std::filesystem::path& target, std::string_view bytes);
 };

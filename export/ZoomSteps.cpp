@@ -4,10 +4,10 @@
 
 ZoomSteps ZoomSteps::Compute(const ZoomSizes& sizes, const v5r::Rect& box, double maxZoom) {
     if (!(box.width > 0) || !(box.height > 0))
-        throw V5R_EXCEPTION("PdfDevice_Convert::ComputeZoom - page box without area");
+        throw V5R_EXCEPTION("the page has no width or height");
     ZoomSteps steps;
     for (const auto& [dimension, pixels] : sizes) {
-        if (pixels <= 0) throw V5R_EXCEPTION("PdfDevice_Convert::ComputeZoom - zoom size without pixels");
+        if (pixels <= 0) throw V5R_EXCEPTION("a zoom size without pixels");
         double ratio = pixels / (dimension == 0 ? box.width : box.height);
         if (maxZoom != 0 && ratio > maxZoom) ratio = maxZoom;
         steps.capped.push_back(ratio);

@@ -15,14 +15,14 @@ ExportFile::ExportFile(std::string target) : target_(std::move(target)) {
     try {
         temporary_ = std::make_unique<SiblingTemporary>(target_, SiblingTemporary::Kind::kFile);
     } catch (const std::system_error&) {
-        throw V5R_EXCEPTION("ExportFile: no temporary file beside " + target_);
+        throw V5R_EXCEPTION("cannot write " + target_);
     }
     tempPath_ = temporary_->path().string();
     out_.open(tempPath_, std::ios::binary | std::ios::trunc);
     if (!out_) {
         std::error_code ignored;
         std::filesystem::remove(tempPath_, ignored);
-        throw V5R_EXCEPTION("ExportFile: cannot open " + tempPath_);
+        throw V5R_EXCEPTION("cannot write " + tempPath_);
     }
 }
 
@@ -38,7 +38,7 @@ void ExportFile::Close() {
     out_.flush();
     const bool written = static_cast<bool>(out_);
     out_.close();
-    if (!written || out_.fail()) throw V5R_EXCEPTION("ExportFile: cannot write " + tempPath_);
+    if (!written || out_.fail()) throw V5R_EXCEPTION("cannot write " + tempPath_);
 }
 
 void ExportFile::Commit() {
@@ -46,11 +46,10 @@ void ExportFile::Commit() {
     // The temporary is private; the export is read by the web server as the file it replaces
     // was, or as a new file under the umask.
     if (!v5r::TakeReplacedMode(tempPath_, target_) || !v5r::SyncFile(tempPath_))
-        throw V5R_EXCEPTION("ExportFile: cannot write " + tempPath_);
+        throw V5R_EXCEPTION("cannot write " + tempPath_);
     std::error_code error;
     std::filesystem::rename(tempPath_, target_, error);
-    if (error)
-        throw V5R_EXCEPTION("ExportFile: cannot replace " + target_ + ": " + error.message());
+    if (error) throw V5R_EXCEPTION("cannot replace " + target_);
     kept_ = true;
     v5r::SyncFolderOf(target_);
 }

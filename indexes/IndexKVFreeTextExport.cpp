@@ -139,13 +139,12 @@ void IndexKVFreeText::SortEntriesByPage(const std::string& workPath, std::int32_
             const std::string bytes = data.str();
             if (!builder.AddRecord(static_cast<int>(key.size()), key.data(),
                                    static_cast<int>(bytes.size()), bytes.data()))
-                throw V5R_EXCEPTION("IndexKVFreeText::ExportToText(): entry " +
-                                    std::to_string(record) + " too large for " + workPath);
+                throw V5R_EXCEPTION("cannot write " + workPath + " (entry " +
+                                    std::to_string(record) + " is too large)");
         }
         CheckAbort(steps.progress);
     }
-    if (!builder.Finish(-1))
-        throw V5R_EXCEPTION("IndexKVFreeText::ExportToText(): cannot write " + workPath);
+    if (!builder.Finish(-1)) throw V5R_EXCEPTION("cannot write " + workPath);
 }
 
 void IndexKVFreeText::WriteSortedEntries(const std::string& workPath, std::ostream& out,
@@ -166,8 +165,7 @@ void IndexKVFreeText::WriteSortedEntries(const std::string& workPath, std::ostre
             std::string(sorted.GetData(record), static_cast<std::size_t>(sorted.GetDataLen(record))),
             "|\r");
         if (fields.size() < 9)
-            throw V5R_EXCEPTION("IndexKVFreeText::ExportToText(): damaged record " +
-                                std::to_string(record) + " in " + workPath);
+            throw V5R_EXCEPTION("damaged record " + std::to_string(record) + " in " + workPath);
         const v5r::Rect box{static_cast<double>(fields.GetInt(0)), static_cast<double>(fields.GetInt(1)),
                             static_cast<double>(fields.GetInt(2)), static_cast<double>(fields.GetInt(3))};
         const PageLocation location(v5r::ParseLeadingInt(key), box.x, box.y, {box});

@@ -129,8 +129,8 @@ void IndexKVMapFile::ExportListings(const std::string& folder, const std::string
         const auto [key, data] = KeyAndData(Reader(), record);
         const std::vector<std::string> fields = SplitAt(data, '|');
         if (fields.size() < 5)
-            throw V5R_EXCEPTION("IndexKVMapFile::ExportToText(): record " + std::to_string(record) +
-                                " of " + GetMapFilePath() + " has fewer than five fields");
+            throw V5R_EXCEPTION("record " + std::to_string(record) + " of " + GetMapFilePath() +
+                                " has fewer than five fields");
         const std::string shownKey = ExportField(key);
         out(kPhone) << shownKey << '|' << ExportField(fields[1]) << '|' << ExportField(fields[2])
                     << kLineEnd;

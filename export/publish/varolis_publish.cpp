@@ -15,12 +15,15 @@
 #include "book/Book.h"
 #include "book/BookFactory.h"
 #include "book/sections/SectionPDF.h"
+#include "export/PublishFailure.h"
 #include "export/SectionExports.h"
 #include "indexes/Libraries.h"
 #include "pdf/content/page/PdfPageExport.h"
 #include "support/core/Ascii.h"
+#include "support/core/FileFault.h"
+#include "support/core/FileRead.h"
 #include "support/core/TaskProgress.h"
-#include "support/core/V5R_Exception.h"
+#include "support/streams/Log.h"
 
 namespace {
 
@@ -49,8 +52,9 @@ book's Flash page layout that the section text gives kinds 3 to 5 (default 2); -
 has the HTML edition draw the text on web links in that colour. --time-limit (default 600)
 is how long one run of the converter may take; it is then stopped with every process it
 started, and the page fails. Runs that write into or replace one folder (an export root, an
-edition, the folder that holds an edition) take turns by the user's own lock file in it,
-".varolis-publish.lock", or by one in a folder of the user's own where that name is another's.
+edition, the folder that holds an edition) take turns, and so do a run that replaces a folder
+and the runs inside it: by lock files of the user's own in the user's cache folder
+(varolis-publish), and by ".varolis-publish.lock" in the folder where that file is the user's.
 Progress and warnings are printed as the export's lines, each as it happens, with the page the
 export has reached ("N of M Pages"). Relative paths are taken from the current folder. Exit
 status 0 when every page was published, 1 when a page failed, 2 for a bad command line or a
@@ -248,7 +252,8 @@ void PrintLines(v5r::TaskProgress& progress) {
 }
 
 // The section to publish: a section of a book of the catalogue, or a bare PDF file in a book of
-// its folder. Throws V5R_EXCEPTION naming what was not found.
+// its folder. Throws PublishFailure naming what was not found, and the catalogue's fault when it
+// cannot be read.
 class Source {
 public:
     explicit Source(const Command& command) {
@@ -264,22 +269,26 @@ public:
 
 private:
     void OpenBook(const Command& command) {
-        archive_ = std::make_unique<Kv::Archive>(
-            std::filesystem::absolute(command.catalogue).string(), false);
-        archive_->LoadArchiveFile();
+        const std::string catalogue = std::filesystem::absolute(command.catalogue).string();
+        archive_ = std::make_unique<Kv::Archive>(catalogue, false);
+        v5r::ReadFile([this] { archive_->LoadArchiveFile(); },
+                      [&catalogue] { return v5r::FileFault::NotRead(catalogue); });
         bool found = false;
         const std::size_t index = archive_->FindBookByName(command.bookTitle, found);
         if (!found)
-            throw V5R_EXCEPTION("no book " + command.bookTitle + " in " + command.catalogue);
+            throw PublishFailure("no book " + command.bookTitle + " in " + command.catalogue);
         book_ = archive_->GetBook(index);
-        if (!book_->Load()) throw V5R_EXCEPTION("cannot read the book " + command.bookTitle);
+        if (!book_->Load()) throw PublishFailure("cannot read the book " + command.bookTitle);
         const std::string wanted = v5r::AsciiUpperCopy(command.sectionName);
         for (std::size_t i = 0; i < book_->GetSectionCount() && !section_; ++i) {
             auto* section = dynamic_cast<Kv::Section*>(book_->GetSection(i));
             if (section && v5r::AsciiUpperCopy(section->GetName()) == wanted) section_ = section;
         }
         if (!section_)
-            throw V5R_EXCEPTION("no section " + command.sectionName + " in " + command.bookTitle);
+            throw PublishFailure("no section " + command.sectionName + " in " + command.bookTitle);
+        if (!dynamic_cast<Kv::SectionPDF*>(section_))
+            throw PublishFailure("the section " + section_->GetName() +
+                                 " has no PDF pages to publish");
     }
 
     void OpenFile(const Command& command) {
@@ -314,6 +323,15 @@ std::string Root(const std::string& folder) {
     std::string path = std::filesystem::absolute(folder).string();
     if (!path.empty() && path.back() != '/') path += '/';
     return path;
+}
+
+// What the tool tells of a failure that ends a run: its text when it is told in the program's
+// words, else the program's own fault, whose words go to the support log.
+std::string FailureText(const std::exception& failure) {
+    std::string told = PublishFailure::Told(failure);
+    if (!told.empty()) return told;
+    v5r::Log(std::string("varolis-publish: ") + failure.what());
+    return "Internal Application Error";
 }
 
 int Publish(const Command& command, const std::shared_ptr<v5r::TaskProgress>& shared) {
@@ -365,16 +383,8 @@ int main(int argc, char** argv) {
     progress->SetRunning(true);
     try {
         return Publish(command, progress);
-    } catch (const V5R_EXCEPTION& failure) {
-        std::cerr << "varolis-publish: " << failure.what() << '\n';
-        return 2;
     } catch (const std::exception& failure) {
-        std::cerr << "varolis-publish: " << failure.what() << '\n';
-        return 2;
-    } catch (const char* failure) {
-        // The catalogue reader names the reading that failed.
-        std::cerr << "varolis-publish: cannot read " << command.catalogue << ": " << failure
-                  << '\n';
+        std::cerr << "varolis-publish: " << FailureText(failure) << '\n';
         return 2;
     }
 }

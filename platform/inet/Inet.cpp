@@ -58,6 +58,64 @@ std::string CurlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
     return text;
 }
 
+// An address the program asks for: "http:" or "https:" in any letter case, then anything (see
+// v5r::IsUrl).
+bool IsAskedAddress(std::string_view text) {
+    return boost::algorithm::istarts_with(text, "http:") ||
+           boost::algorithm::istarts_with(text, "https:");
+}
+
+bool IsSchemeCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+// Where the next address in the text starts, from the position on: a scheme at the start of a
+// word followed by "://", or "http:" or "https:" followed by anything, as the program reads an
+// address. npos when there is none.
+std::size_t AddressStart(std::string_view text, std::size_t from) {
+    for (std::size_t colon = text.find(':', from); colon != std::string_view::npos;
+         colon = text.find(':', colon + 1)) {
+        std::size_t start = colon;
+        while (start > from && IsSchemeCharacter(text[start - 1])) --start;
+        if (start == colon || !std::isalpha(static_cast<unsigned char>(text[start]))) continue;
+        if (IsAskedAddress(text.substr(start)) || text.substr(colon + 1, 2) == "//") return start;
+    }
+    return std::string_view::npos;
+}
+
+// The address without everything from the start of its authority to the authority's last '@':
+// for an address libcurl cannot read, whatever it holds before that '@' is taken for a user
+// name and password.
+std::string WithoutUserPart(std::string address, std::size_t start) {
+    if (start >= address.size()) return address;
+    const std::size_t end = std::min(address.find_first_of("/?#", start), address.size());
+    const std::size_t at = address.rfind('@', end - 1);
+    if (at == std::string::npos || at < start) return address;
+    return address.erase(start, at + 1 - start);
+}
+
+// libcurl's reading of the address with no user name, password or login options, its host in
+// lower case; none when libcurl cannot read it.
+std::optional<std::string> ReadWithoutCredentials(const std::string& address) {
+    try {
+        InitCurl();
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    const CurlLibrary& curl = CurlLibrary::Get();
+    std::unique_ptr<CURLU, decltype(curl.url_cleanup)> handle(curl.url(), curl.url_cleanup);
+    if (!handle || curl.url_set(handle.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS})
+        curl.url_set(handle.get(), part, nullptr, 0);
+    std::string host = CurlPart(handle.get(), CURLUPART_HOST);
+    boost::algorithm::to_lower(host, std::locale::classic());
+    curl.url_set(handle.get(), CURLUPART_HOST, host.c_str(), 0);
+    std::string read = CurlPart(handle.get(), CURLUPART_URL);
+    if (read.empty()) return std::nullopt;
+    return read;
+}
+
 }  // namespace
 
 std::optional<UrlParts> ParseUrl(const std::string& url) {
@@ -97,28 +155,27 @@ std::string AsRequested(const std::string& url) {
 
 std::string WithoutCredentials(std::string_view url) {
     std::string text(url);
-    std::size_t start = text.find("://");
-    if (start == std::string::npos) return text;
-    start += 3;
-    std::size_t end = text.find_first_of("/?#", start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t at = text.rfind('@', end - 1);
-    if (at == std::string::npos || at < start) return text;
-    return text.erase(start, at + 1 - start);
+    if (IsAskedAddress(text)) {
+        // Asked for with its backslashes as slashes.
+        std::replace(text.begin(), text.end(), '\\', '/');
+        if (std::optional<std::string> read = ReadWithoutCredentials(text)) return *read;
+        return WithoutUserPart(text, text.find_first_not_of('/', text.find(':') + 1));
+    }
+    const std::size_t scheme = text.find("://");
+    if (scheme == std::string::npos) return text;
+    return WithoutUserPart(text, scheme + 3);
 }
 
 std::string AddressesWithoutCredentials(std::string_view text) {
     std::string plain;
     std::size_t from = 0;
-    for (std::size_t scheme = text.find("://"); scheme != std::string_view::npos;
-         scheme = text.find("://", from)) {
-        const std::size_t start = scheme + 3;
-        // The authority ends where the path, query or fragment starts, or at a blank or quote
-        // of the text around the address.
-        const std::size_t end = std::min(text.find_first_of("/?#\"' \t\r\n", start), text.size());
-        const std::size_t at = text.substr(start, end - start).rfind('@');
+    for (std::size_t start = AddressStart(text, 0); start != std::string_view::npos;
+         start = AddressStart(text, from)) {
+        // An address runs to the next blank or line end.
+        const std::size_t end = std::min(text.find_first_of(" \t\r\n\v\f", start), text.size());
         plain.append(text.substr(from, start - from));
-        from = at == std::string_view::npos ? start : start + at + 1;
+        plain += WithoutCredentials(text.substr(start, end - start));
+        from = end;
     }
     plain.append(text.substr(from));
     return plain;

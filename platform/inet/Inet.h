@@ -67,10 +67,16 @@ struct UrlParts {
 // Splits an http or https URL; empty for anything else or a malformed URL.
 std::optional<UrlParts> ParseUrl(const std::string& url);
 
-// The URL with any user:password part removed, for messages and logs.
+// The URL without its user name and password, for messages and logs. An address the program
+// asks for ("http:" or "https:" in any letter case, then any slashes or backslashes) is told as
+// it is asked for: backslashes as slashes, as libcurl reads it, without whatever libcurl reads
+// as its user name, password and login options, its host in lower case; one libcurl cannot
+// read loses everything between the slashes after its scheme and the last '@' before its path.
+// In any other text only a "user:password@" right after "://" goes.
 std::string WithoutCredentials(std::string_view url);
-// A text with the user:password part of every address in it ("scheme://user:password@host")
-// removed: for a message or a log line that may quote addresses.
+// A text with every address in it told as WithoutCredentials tells it: for a message or a log
+// line that may quote addresses. An address starts with its scheme at the start of a word and
+// runs to the next blank or line end.
 std::string AddressesWithoutCredentials(std::string_view text);
 
 // The URL a request for url asks for, as libcurl reads it and writes it back: scheme and the

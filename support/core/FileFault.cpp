@@ -5,16 +5,9 @@
 
 #include "platform/inet/Inet.h"
 #include "platform/shell/RegularFile.h"
+#include "support/core/Paths.h"
 
 namespace v5r {
-
-namespace {
-
-bool IsAddress(const std::string& path) {
-    return path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0;
-}
-
-}  // namespace
 
 // An address's user name and password are never shown nor kept with the fault.
 FileFault::FileFault(std::string path, Kind kind)
@@ -23,14 +16,14 @@ FileFault::FileFault(std::string path, Kind kind)
       kind_(kind) {}
 
 FileFault FileFault::NotOpened(const std::string& path) {
-    if (IsAddress(path)) return FileFault(path, Kind::kUnreadable);
+    if (IsUrl(path)) return FileFault(path, Kind::kUnreadable);
     std::error_code error;
     const bool there = std::filesystem::exists(std::filesystem::path(path), error);
     return FileFault(path, there || error ? Kind::kUnreadable : Kind::kMissing);
 }
 
 FileFault FileFault::NotRead(const std::string& path) {
-    if (IsAddress(path)) return FileFault(path, Kind::kDamaged);
+    if (IsUrl(path)) return FileFault(path, Kind::kDamaged);
     FileFault opened = NotOpened(path);
     if (opened.GetKind() == Kind::kMissing) return opened;
     return FileFault(

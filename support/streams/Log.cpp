@@ -15,13 +15,15 @@ namespace v5r {
 
 namespace {
 
-// The log is appended to only when it is the program's own: a regular file with no other name.
-// A named pipe in its place would hold the program in write() once its reader stops reading
-// (it is opened without waiting for one), and a hard link (which O_NOFOLLOW does not stop)
-// would put the lines into the file it names.
+// The log is appended to only when it is the program's own: a regular file of the user with no
+// other name. A named pipe in its place would hold the program in write() once its reader stops
+// reading (it is opened without waiting for one), a hard link (which O_NOFOLLOW does not stop)
+// would put the lines into the file it names, and another user's file (in a folder of theirs
+// the program runs from) would take lines naming the user's files.
 bool IsOwnLog(int fd) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+           st.st_uid == ::geteuid();
 }
 
 }  // namespace

@@ -303,9 +303,8 @@ TEST_F(FlashRunTest, AMissingConverterFailsEveryPageWithItsText) {
         const web::Outcome outcome = Publish(kind, false);
         EXPECT_EQ(outcome.status, 1) << outcome.output;
         EXPECT_TRUE(HasLine(outcome.output, "BAD RENDER: Render failed for page index 0")) << outcome.output;
-        EXPECT_NE(outcome.output.find("::ConvertPage - no SWF file made: " + converter_.string() +
-                                      " not found."),
-                  std::string::npos)
+        EXPECT_TRUE(
+            HasLine(outcome.output, "no SWF file made: " + converter_.string() + " not found."))
             << outcome.output;
     }
 }

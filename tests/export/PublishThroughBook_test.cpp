@@ -366,6 +366,37 @@ TEST_F(PublishThroughBook, TheCommandLineAnswersHelpAndNamesWhatIsMissing) {
         << both.output;
 }
 
+// What ends a run is told in the program's words, never by a function's name: a section
+// without PDF pages says so, and a catalogue that names a book folder outside itself is told as
+// a damaged file.
+TEST_F(PublishThroughBook, WhatEndsARunIsToldInTheProgramsWords) {
+    const fs::path hostile = dir_.Write("books/_bksinst.kva",
+                                        "4.2.0\r\n\r\n4.2.0\r\n\r\n\r\n** Books **\r\n"
+                                        "Elsewhere\r\n..\\outside\r\n");
+    const struct {
+        const char* what;
+        std::string catalogue;
+        const char* book;
+        const char* section;
+        std::string told;
+    } runs[] = {
+        {"a section without PDF pages", kCatalogue.string(), "Harbour City Residence Pages",
+         "Residence", "varolis-publish: the section Residence has no PDF pages to publish\n"},
+        {"a catalogue naming a folder outside it", hostile.string(), "Elsewhere", "Listings",
+         "varolis-publish: Unable to access data at:\n\n" + hostile.string() +
+             "\n\nThe file is damaged.\n"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        const web::Outcome outcome =
+            web::Run({VAROLIS_PUBLISH_PROGRAM, "--catalogue", run.catalogue, "--book", run.book,
+                      "--section", run.section, "--out", (dir_ / "out").string(), "--kind", "7"});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.output, run.told);
+        EXPECT_FALSE(fs::exists(dir_ / "out"));
+    }
+}
+
 // A section whose pages are no PDF pages has none of the production exports, and says so.
 TEST(SectionExports, ASectionWithoutPdfPagesRefusesThem) {
     Kv::SectionKVF section("Residence", "", 5, 0, 0, nullptr, "", "", {});

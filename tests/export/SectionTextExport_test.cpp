@@ -339,7 +339,7 @@ TEST_F(SectionTextExportTest, TheSectionTextChangesOnlyItsOwnFilesInTheRoot) {
 // planted under that file's name neither stops a run nor is written through: the file it names
 // stays as it was.
 TEST_F(SectionTextExportTest, ALockOnTheRootsFolderHoldsNoRunUp) {
-    const ScopedVariable runtime("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
+    const ScopedVariable cache("XDG_CACHE_HOME", (dir_ / "cache").string());
     const fs::path root = dir_ / "root";
     fs::create_directories(root);
     std::vector<int> held;
@@ -379,7 +379,7 @@ TEST_F(SectionTextExportTest, ALockOnTheRootsFolderHoldsNoRunUp) {
 // take them.
 TEST_F(SectionTextExportTest, AnotherUsersFileUnderTheLockFilesNameHoldsNoRunUp) {
     VAROLIS_REQUIRE_PEER(::geteuid() == 0, "root, to give a lock file to another user");
-    const ScopedVariable runtime("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
+    const ScopedVariable cache("XDG_CACHE_HOME", (dir_ / "cache").string());
     constexpr uid_t kOther = 65534;
     constexpr auto kLimit = std::chrono::seconds(120);
     dir_.Write("frag/top.htm", kHeadingFragment);
@@ -450,7 +450,7 @@ TEST_F(SectionTextExportTest, AnotherUsersFileUnderTheLockFilesNameHoldsNoRunUp)
         EXPECT_EQ(waiting->Finish(kLimit), 0) << waiting->Output();
         for (const int fd : held) ::close(fd);
     }
-    const fs::path ownLocks = dir_ / "runtime/varolis-publish";
+    const fs::path ownLocks = dir_ / "cache/varolis-publish";
     struct stat own {};
     ASSERT_EQ(::lstat(ownLocks.c_str(), &own), 0);
     EXPECT_TRUE(S_ISDIR(own.st_mode));

@@ -46,7 +46,14 @@ TEST(ExportFile, ReplacesItsTargetWholeOrLeavesItAsItWas) {
     }
     EXPECT_EQ(ScratchDir::Read(target), "new\n");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"s01index1.out"});
-    EXPECT_THROW(Kv::ExportFile((dir / "missing/s01index1.out").string()), V5R_EXCEPTION);
+    // Told as the publishing tool prints it: the file, in the program's words.
+    const std::string missing = (dir / "missing/s01index1.out").string();
+    try {
+        Kv::ExportFile file(missing);
+        ADD_FAILURE() << "made in a missing folder";
+    } catch (const V5R_EXCEPTION& failure) {
+        EXPECT_EQ(std::string(failure.what()), "cannot write " + missing);
+    }
 }
 
 // A writer killed (SIGKILL) while it writes leaves its file; the next writer of the same target

@@ -68,6 +68,10 @@ TEST(InetUrl, SplitsHttpAndHttpsUrlsOnly) {
     EXPECT_FALSE(inet::ParseUrl("not a url"));
 }
 
+// An address is shown as the program asks for it, in every form the program takes for an
+// address ("http:" or "https:" in any letter case, then any slashes or backslashes), without
+// whatever libcurl reads as its user name, password and login options, quotes and blanks in
+// them too. An address libcurl cannot read loses everything before the last '@' of its host.
 TEST(InetUrl, CredentialsAreRemovedForDisplay) {
     const std::pair<const char*, const char*> cases[] = {
         {"http://user:secret@host/a", "http://host/a"},
@@ -75,8 +79,39 @@ TEST(InetUrl, CredentialsAreRemovedForDisplay) {
         {"http://host/a@b", "http://host/a@b"},
         {"http://us@er:pa@ss@host", "http://host"},
         {"c:\\books\\x.pdf", "c:\\books\\x.pdf"},
+        {"http:/user:secret@127.0.0.1:8080/books/x.kva", "http://127.0.0.1:8080/books/x.kva"},
+        {"http:\\\\user:secret@127.0.0.1:8080\\books\\x.kva", "http://127.0.0.1:8080/books/x.kva"},
+        {"HTTPS:///user:secret@Books.Example.com/x.kva", "https://books.example.com/x.kva"},
+        {"http://user:it's@host/a", "http://host/a"},
+        {"http://user:\"secret\"@host/a", "http://host/a"},
+        {"http://user:secret;auth=NTLM@host/a", "http://host/a"},
+        {"http://user:my secret@host/a", "http://host/a"},
+        {"http:user:secret@host/a", "http:host/a"},
+        {"http:////user:secret@host/a", "http:////host/a"},
+        {"ftp://user:secret@host/a", "ftp://host/a"},
     };
     for (const auto& [url, shown] : cases) EXPECT_EQ(inet::WithoutCredentials(url), shown) << url;
+}
+
+// Every address quoted in a text is shown as WithoutCredentials shows it, however it is
+// written and whatever stands around it; a text without addresses stays as it is.
+TEST(InetUrl, CredentialsAreRemovedFromEveryAddressInAText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The book's cover is no picture the program can show: "
+         "http:/user:secret@127.0.0.1:8080/yel26/banners/cover.gif",
+         "The book's cover is no picture the program can show: "
+         "http://127.0.0.1:8080/yel26/banners/cover.gif"},
+        {"Unable to access data at:\n\nhttp:\\\\user:secret@127.0.0.1:8080\\books\\x.kva\n\n"
+         "The file is missing.",
+         "Unable to access data at:\n\nhttp://127.0.0.1:8080/books/x.kva\n\nThe file is missing."},
+        {"'http://user:it's@host/a' and (HTTPS://who@Example.test/b)",
+         "'http://host/a' and (https://example.test/b)"},
+        {"at:http:user:secret@host/a, ftp://user:secret@host/b", "at:http:host/a, ftp://host/b"},
+        {"c:\\books\\x.pdf: user:secret@host is no address",
+         "c:\\books\\x.pdf: user:secret@host is no address"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(inet::AddressesWithoutCredentials(text), shown) << text;
 }
 
 // The address a request asks for is libcurl's reading of the URL: its dot segments worked out,

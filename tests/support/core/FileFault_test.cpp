@@ -37,6 +37,26 @@ TEST(FileFault, AnAddressIsNamedWithoutItsUserNameAndPassword) {
               std::string::npos);
 }
 
+// Every form the program takes for an address is told as an address: the way the program asks
+// for it, without what libcurl reads as its user name and password, and as a file that cannot
+// be read (not opened) or is damaged (not read), never as a missing local file.
+TEST(FileFault, EveryFormOfAnAddressIsToldAsTheProgramAsksForIt) {
+    const char* const shown = "http://127.0.0.1:8080/books/nothere.kva";
+    for (const char* address : {"http://user:secret@127.0.0.1:8080/books/nothere.kva",
+                                "http:/user:secret@127.0.0.1:8080/books/nothere.kva",
+                                "HTTP:///user:secret@127.0.0.1:8080/books/nothere.kva",
+                                "http:\\\\user:secret@127.0.0.1:8080\\books\\nothere.kva",
+                                "http:\\user:it's@127.0.0.1:8080\\books/nothere.kva"}) {
+        SCOPED_TRACE(address);
+        const v5r::FileFault opened = v5r::FileFault::NotOpened(address);
+        EXPECT_EQ(opened.GetKind(), Kind::kUnreadable);
+        EXPECT_EQ(opened.GetPath(), shown);
+        EXPECT_EQ(std::string(opened.what()), "Unable to access data at:\n\n" + std::string(shown) +
+                                                  "\n\nThe file cannot be read.");
+        EXPECT_EQ(v5r::FileFault::NotRead(address).GetKind(), Kind::kDamaged);
+    }
+}
+
 TEST(FileFault, AFileNotOpenedIsMissingOnlyWhenNothingIsThere) {
     varolis::testing::ScratchDir dir;
     const std::filesystem::path there = dir.path() / "names.map";

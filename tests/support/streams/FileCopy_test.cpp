@@ -13,6 +13,7 @@
 #include "support/streams/Log.h"
 #include "support/streams/V5R_Fstream.h"
 #include "tests/testing/NotAFile.h"
+#include "tests/testing/Peers.h"
 #include "tests/testing/ScratchDir.h"
 
 namespace {
@@ -230,6 +231,38 @@ TEST(SupportLog, IsPrivateAndHoldsNoPasswords) {
     EXPECT_EQ(log.find("user"), std::string::npos);
     EXPECT_EQ(fs::status(dir / "v5rlog.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Every form the program takes for an address (any letter case, any slashes or backslashes
+// after the scheme) loses its user name and password in the log, quotes in the password too.
+TEST(SupportLog, HoldsNoPasswordOfAnyFormOfAnAddress) {
+    ScratchDir dir;
+    LogIn(dir,
+          "The book's cover is no picture the program can show: "
+          "http:/user:secret@127.0.0.1:8080/yel26/banners/cover.gif");
+    LogIn(dir, "Unable to access data at:\n\nHTTP:\\\\user:secret@127.0.0.1:8080\\books\\x.kva");
+    LogIn(dir, "opened http://user:it's@127.0.0.1:8080/books/x.kva");
+    const std::string log = ScratchDir::Read(dir / "v5rlog.txt");
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("it's"), std::string::npos) << log;
+    EXPECT_NE(log.find(" http://127.0.0.1:8080/yel26/banners/cover.gif\r\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\n\nhttp://127.0.0.1:8080/books/x.kva\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("opened http://127.0.0.1:8080/books/x.kva\r\n"), std::string::npos) << log;
+}
+
+// Run from another user's folder, the program writes no line into that user's log, even one
+// anybody may write: the lines name the user's files.
+TEST(SupportLog, AnotherUsersLogGetsNoLine) {
+    VAROLIS_REQUIRE_PEER(::geteuid() == 0, "root, to give the log to another user");
+    constexpr uid_t kOther = 65534;
+    ScratchDir dir;
+    const fs::path log = dir.Write("v5rlog.txt", "their line\r\n");
+    ASSERT_EQ(::chown(log.c_str(), kOther, kOther), 0);
+    fs::permissions(log, fs::perms(0666));
+    ASSERT_EQ(::chown(dir.path().c_str(), kOther, kOther), 0);
+    LogIn(dir, "opened /home/user/books/_bksinst.kva");
+    EXPECT_EQ(ScratchDir::Read(log), "their line\r\n");
 }
 
 // A named pipe in the log's place (a reader holding it, so that opening it for writing would

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/inet/Inet.h"
 #include "support/core/V5R_Exception.h"
 #include "support/online/V5R_CacheMgr.h"
 #include "support/online/V5R_HttpProtocol.h"
@@ -117,6 +119,30 @@ TEST(V5R_FilebufUrl, CredentialsInTheUrlKeepTheirCase) {
     ASSERT_TRUE(in.is_open());
     EXPECT_TRUE(ReadAll(in) == content);
     EXPECT_EQ(server.Requests().back().target, "/Book.bin");
+}
+
+// A server that wants a name and password has the user asked by the address the program asks
+// for, whatever form the address was written in, never with the password it carries.
+TEST(V5R_FilebufUrl, TheCredentialsPromptNamesTheAddressWithoutItsPassword) {
+    const std::string content = Pattern(2000);
+    for (const std::string prefix : {"http://", "http:/", "HTTP:///", "http:\\\\"}) {
+        SCOPED_TRACE(prefix);
+        InProcessHttpServer server(
+            varolis::testing::ServeContent(content, {.basicAuth = "reader:open sesame"}));
+        const std::string asked = server.Url("/Book.bin");
+        std::string url = prefix + "someone:hunter2@" + asked.substr(std::strlen("http://"));
+        if (prefix.back() == '\\') std::replace(url.begin() + 7, url.end(), '/', '\\');
+        std::vector<std::string> prompted;
+        platform::inet::SetAuthenticationPrompt([&prompted](const std::string& shown, bool) {
+            prompted.push_back(shown);
+            return std::optional(platform::inet::Credentials{"reader", "open sesame"});
+        });
+        V5R_Fstream in(url, kBinaryIn);
+        platform::inet::SetAuthenticationPrompt({});
+        ASSERT_TRUE(in.is_open()) << url;
+        EXPECT_TRUE(ReadAll(in) == content);
+        EXPECT_EQ(prompted, std::vector<std::string>{asked});
+    }
 }
 
 TEST(V5R_FilebufUrl, OpeningForOutputOrAMissingUrlFails) {

@@ -108,6 +108,23 @@ TEST(Document, AnUnreachableCatalogueIsToldWithItsWholeAddress) {
     }
 }
 
+// A catalogue's address written with a user name and password, in any form the program takes
+// for an address, is told by the address the program asked for, without them, as a file that
+// cannot be read.
+TEST(Document, AnUnreachableCatalogueIsToldWithoutTheUserNameAndPasswordOfItsAddress) {
+    for (const std::string address : {"http:/user:secret@127.0.0.1:9/books/nothere.kva",
+                                      "http:\\\\user:secret@127.0.0.1:9\\books\\nothere.kva"}) {
+        SCOPED_TRACE(address);
+        std::string message;
+        AnswerMessage(message);
+        EXPECT_FALSE(KvApp::Get().InitInstance(KvCommandLine::Parse({"-d", address})));
+        EXPECT_EQ(KvApp::Get().GetFrame(), nullptr);
+        EXPECT_EQ(message,
+                  "Unable to access data at:\n\nhttp://127.0.0.1:9/books/nothere.kva\n\n"
+                  "The file cannot be read.");
+    }
+}
+
 // A catalogue read from a server with the user's name and password in its address leads to a
 // catalogue of the same server; those it names elsewhere are told once as it opens, each by
 // the address the program would have asked for, without the user name and password the
