@@ -28,6 +28,22 @@ void WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+Bytes RepeatLastScan(Bytes jpeg, int scans) {
+    int have = 0;
+    std::size_t last = 0;
+    for (std::size_t at = 0; at + 1 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA) {
+            ++have;
+            last = at;
+        }
+    }
+    const Bytes scan(jpeg.begin() + static_cast<std::ptrdiff_t>(last), jpeg.end() - 2);
+    for (; have < scans; ++have) {
+        jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+    }
+    return jpeg;
+}
+
 namespace {
 
 // Reads the next decimal number of a PNM header, skipping white space and comments.

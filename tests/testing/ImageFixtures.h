@@ -30,6 +30,10 @@ struct Pnm {
 Pnm ReadPnm(const std::filesystem::path& file);
 void WritePnm(const std::filesystem::path& file, const Pnm& picture);
 
+// The JPEG with its last scan (from its last start-of-scan marker to the end-of-image marker)
+// repeated until it holds `scans` scans: a small file that libjpeg works through once a scan.
+Bytes RepeatLastScan(Bytes jpeg, int scans);
+
 // Colour or grey picture with gradients, hard edges and fine detail, so that every DCT
 // coefficient range is exercised.
 Pnm DrawPicture(int width, int height, int channels);

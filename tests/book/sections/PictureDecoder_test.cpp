@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/document/JpegLibDecoder.h"
 #include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
@@ -272,9 +273,9 @@ std::string SingleCoefficientScans() {
 
 }  // namespace
 
-// A JPEG's decoding stops at a bound on its work, kMaxDecodePasses passes over the three
-// components of the largest frame the pixel limit allows: a grey frame at the limit decodes in
-// cjpeg's own progression and is given up in 64 scans, which decode under a limit whose bound
+// A JPEG's decoding stops at a bound on its work, JpegBounds::kMaxDecodePasses passes over the
+// three components of the largest frame the pixel limit allows: a grey frame at the limit decodes
+// in cjpeg's own progression and is given up in 64 scans, which decode under a limit whose bound
 // takes them. The limit is checked on the frame's pixels from its header, whatever its
 // components.
 TEST_F(PictureDecoder, GivesUpAJpegPastItsWorkOrPixelLimit) {
@@ -287,8 +288,8 @@ TEST_F(PictureDecoder, GivesUpAJpegPastItsWorkOrPixelLimit) {
         return Kv::PictureDecoder::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                           bytes.size(), maxPixels);
     };
-    static_assert(3 * Kv::PictureDecoder::kMaxDecodePasses < 64);
-    const std::int64_t roomy = kPixels * 64 / (3 * Kv::PictureDecoder::kMaxDecodePasses) + kPixels;
+    static_assert(3 * JpegBounds::kMaxDecodePasses < 64);
+    const std::int64_t roomy = kPixels * 64 / (3 * JpegBounds::kMaxDecodePasses) + kPixels;
     EXPECT_TRUE(decode(usual, kPixels).has_value());
     EXPECT_FALSE(decode(costly, kPixels).has_value());
     const std::optional<Kv::Picture> allowed = decode(costly, roomy);
