@@ -62,14 +62,6 @@ namespace images = varolis::testing::images;
 constexpr int kLogoWidth = 236;
 constexpr int kLogoHeight = 57;
 
-std::string SingleCoefficientScans() {
-    std::string scans = "0,1,2: 0-0, 0, 0;\n";
-    for (int k = 1; k < 64; ++k) {
-        scans += "0: " + std::to_string(k) + "-" + std::to_string(k) + ", 0, 0;\n";
-    }
-    return scans + "1: 1-63, 0, 0;\n2: 1-63, 0, 0;\n";
-}
-
 std::string DeepRefinementScans() {
     std::string scans = "0,1,2: 0-0, 0, 0;\n";
     for (int component = 0; component < 3; ++component) {
@@ -80,23 +72,6 @@ std::string DeepRefinementScans() {
         }
     }
     return scans;
-}
-
-// Gradients in steps of whole 8x8 blocks: no detail inside a block, so that the scans of the
-// finer coefficients are nearly empty and a repeated one adds few bytes to the file.
-images::Pnm FlatBlocks(int width, int height, int channels) {
-    images::Pnm picture{width, height, channels, {}};
-    picture.samples.reserve(static_cast<std::size_t>(width) * height * channels);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                const int step = (c == 1 ? x : y) / 8 * 8;
-                const int value = step * 255 / (c == 1 ? width : height);
-                picture.samples.push_back(static_cast<std::uint8_t>(c == 2 ? 255 - value : value));
-            }
-        }
-    }
-    return picture;
 }
 
 struct Jpeg {
@@ -132,7 +107,7 @@ public:
 
     Fixtures() {
         const std::string progressive = "-quality 85 -sample 1x1 -progressive ";
-        const std::string scans = Script("scans.txt", SingleCoefficientScans());
+        const std::string scans = Script("scans.txt", images::SingleCoefficientScans(3));
         const std::string deep = Script("deep.txt", DeepRefinementScans());
         const std::string cmyk = "-colorspace CMYK -quality 85 ";
         const Recipe recipes[] = {

@@ -98,8 +98,8 @@ void ReadConsumedScans(jpeg_decompress_struct& info, JpegJumpingErrors& errors, 
         whole && reach.rows == info.output_height ? JpegEnding::kWhole : JpegEnding::kDamaged;
 }
 
-// Decodes into `frame` as far as the bounds and the damage let it: a picture with smooth
-// chroma, image data with chroma replicated. `reach` tells how it ended, after a jump too.
+// Decodes into `frame` as far as the bounds and the damage let it: a picture as viewers show it,
+// image data as the baseline decoder delivers it. `reach` tells how it ended, after a jump too.
 void Decode(const std::uint8_t* data, std::size_t length, const JpegBounds& bounds, bool picture,
             JpegFrame& frame, Reach& reach) {
     jpeg_decompress_struct info{};
@@ -120,7 +120,10 @@ void Decode(const std::uint8_t* data, std::size_t length, const JpegBounds& boun
         jpeg_destroy_decompress(&info);
         return;
     }
+    // Image data keeps the samples of the coefficients read, without the estimates libjpeg
+    // makes for those a progression has not sent (after damage).
     info.do_fancy_upsampling = picture ? TRUE : FALSE;
+    info.do_block_smoothing = picture ? TRUE : FALSE;
     info.buffered_image = jpeg_has_multiple_scans(&info);
     jpeg_start_decompress(&info);
     frame.width = static_cast<std::int32_t>(info.output_width);

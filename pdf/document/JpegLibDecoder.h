@@ -58,9 +58,10 @@ struct JpegSamples {
 };
 
 // Image data: the samples as the baseline decoder delivers them (chroma replicated, not
-// smoothed). Damage inside a scan keeps what that scan and the scans before it decoded; damage
-// libjpeg cannot read past (a garbled marker) keeps the scans before it, and the rows before it
-// in a frame of one scan. Rows the damage left out are not delivered.
+// smoothed), of the coefficients the data holds. Damage inside a scan keeps the scans before
+// it and what that scan decoded before the damage; damage libjpeg cannot read past (a garbled
+// marker) keeps the scans before it. A frame of one scan keeps the rows before the damage and
+// delivers no others.
 JpegSamples DecodeJpegWithLibjpeg(const std::uint8_t* data, std::size_t length,
                                   const JpegBounds& bounds);
 

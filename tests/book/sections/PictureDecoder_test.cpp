@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pdf/document/JpegLibDecoder.h"
+#include "tests/testing/ImageFixtures.h"
 #include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
@@ -261,16 +262,6 @@ std::string GreyJpeg(const ScratchDir& dir, int side, const std::string& scans) 
     return ScratchDir::Read(dir / "grey.jpg");
 }
 
-// The DC coefficients, then each of the 63 others in a scan of its own: a valid progression
-// that works through the whole frame 64 times.
-std::string SingleCoefficientScans() {
-    std::string scans = "0: 0-0, 0, 0;\n";
-    for (int k = 1; k < 64; ++k) {
-        scans += "0: " + std::to_string(k) + "-" + std::to_string(k) + ", 0, 0;\n";
-    }
-    return scans;
-}
-
 }  // namespace
 
 // A JPEG's decoding stops at a bound on its work, JpegBounds::kMaxDecodePasses passes over the
@@ -283,7 +274,7 @@ TEST_F(PictureDecoder, GivesUpAJpegPastItsWorkOrPixelLimit) {
     constexpr int kSide = 256;
     constexpr std::int64_t kPixels = kSide * kSide;
     const std::string usual = GreyJpeg(dir, kSide, "");
-    const std::string costly = GreyJpeg(dir, kSide, SingleCoefficientScans());
+    const std::string costly = GreyJpeg(dir, kSide, varolis::testing::images::SingleCoefficientScans(1));
     const auto decode = [](const std::string& bytes, std::int64_t maxPixels) {
         return Kv::PictureDecoder::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                           bytes.size(), maxPixels);
