@@ -85,7 +85,7 @@ TEST_F(JpegImageDataTest, GivesUpAProgressionPastTheWorkBound) {
     const JpegSamples reference = DecodeImage(usual, tight);
     ASSERT_EQ(reference.ending, JpegEnding::kWhole);
     EXPECT_EQ(taken.ending, JpegEnding::kWhole);
-    EXPECT_EQ(taken.samples, reference.samples);
+    EXPECT_TRUE(taken.samples == reference.samples);
 }
 
 enum class JpegDamage {
@@ -150,18 +150,18 @@ TEST_P(JpegImageDamage, KeepsWhatTheDataBeforeTheDamageGives) {
     const JpegSamples kept = DecodeImage(Damaged(whole, damage));
     EXPECT_EQ(kept.ending, JpegEnding::kDamaged);
     if (damage == JpegDamage::kLastScanRepeated) {
-        EXPECT_EQ(kept.samples, intact.samples);
+        EXPECT_TRUE(kept.samples == intact.samples);
         return;
     }
     if (damage == JpegDamage::kScanHeaderGarbled) {
-        EXPECT_EQ(kept.samples, DecodeImage(images::ScansBefore(whole, 4)).samples);
-        EXPECT_NE(kept.samples, intact.samples);
+        EXPECT_TRUE(kept.samples == DecodeImage(images::ScansBefore(whole, 4)).samples);
+        EXPECT_TRUE(kept.samples != intact.samples);
         return;
     }
     if (baseline) {
         ASSERT_GT(kept.samples.size(), 0u);
         ASSERT_LT(kept.samples.size(), intact.samples.size());
-        EXPECT_EQ(kept.samples, intact.samples.substr(0, kept.samples.size()));
+        EXPECT_TRUE(kept.samples == intact.samples.substr(0, kept.samples.size()));
         return;
     }
     const std::string before =

@@ -146,11 +146,11 @@ TEST_F(PdfDctBounds, AnImageDamagedInsideKeepsTheScansBeforeTheDamage) {
 
     PdfDirectObj intact = DctStream(whole);
     PdfDirectObj repeated = DctStream(RepeatLastScan(whole, 500));
-    EXPECT_EQ(repeated.GetStream(), intact.GetStream());
+    EXPECT_TRUE(repeated.GetStream() == intact.GetStream());
     PdfDirectObj before = DctStream(ScansBefore(whole, 4));
     PdfDirectObj damaged = DctStream(garbled);
-    EXPECT_EQ(damaged.GetStream(), before.GetStream());
-    EXPECT_NE(damaged.GetStream(), intact.GetStream());
+    EXPECT_TRUE(damaged.GetStream() == before.GetStream());
+    EXPECT_TRUE(damaged.GetStream() != intact.GetStream());
 }
 
 }  // namespace
