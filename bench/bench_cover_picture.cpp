@@ -5,7 +5,7 @@
 // A picture cover, decoded by the book's picture decoder (limit 4096x4096 pixels):
 //   RealCover          4096x4096 RGB, cjpeg's own progression: decoded, the largest real one
 //   RepeatedLastScan   4096x4096 RGB of flat blocks in cjpeg's progression, its last scan
-//                      repeated to 500 scans (2.6 MB): given up at the first repeat, which
+//                      repeated to 500 scans (250 KB): given up at the first repeat, which
 //                      libjpeg warns of as damage
 //   ManyValidScans     4096x4096 RGB in 66 valid scans (each coefficient of the luminance in a
 //                      scan of its own; cjpeg takes scripts of at most 100 scans): given up at
@@ -14,15 +14,17 @@
 //                      and ten refinements per component, the most libjpeg's encoder allows): a
 //                      valid progression of the costliest scans, given up at the bound
 //   GreyPastTheLimit   8192x8192 grey of flat blocks, its last scan repeated to 500 scans
-//                      (300 KB): four times the pixel limit, refused at its header
+//                      (360 KB): four times the pixel limit, refused at its header
 //
 // The one image of a PDF cover (a one-page PDF file, as the white pages' cover is), decoded as
 // image data of a document (limit: a legal page at 300 dpi, 2550x4200 pixels):
 //   LegalRgb, LegalCmyk, LegalCmykProgressive   a page at the limit in cjpeg's progression with
 //                      full-size chroma, and in CMYK as ImageMagick writes it (baseline and
 //                      progressive): decoded, the costliest real ones
-//   LegalRepeatedLastScan, LegalManyValidScans, LegalDeepRefinement   the costly kinds above
-//                      at the limit: given up at the first repeat or at the work bound
+//   LegalRepeatedLastScan   the repeated scan at the limit: decoded to what the scans before
+//                      its first repeat give
+//   LegalManyValidScans, LegalDeepRefinement   the valid costly progressions at the limit:
+//                      given up at the work bound
 //   RealCover, GreyPastTheLimit   past the limit: refused at their headers
 //   LetterScan, A4ScanGrey   scanned pages at 300 dpi: a letter page (2550x3300) in RGB and an
 //                      A4 page (2480x3508) in grey, baseline
@@ -152,7 +154,7 @@ private:
         const std::filesystem::path source = dir_ / (channels == 1 ? "source.pgm" : "source.ppm");
         const std::filesystem::path made = dir_ / "made.jpg";
         images::WritePnm(source, recipe.flat
-                                     ? FlatBlocks(recipe.width, recipe.height, channels)
+                                     ? images::FlatBlocks(recipe.width, recipe.height, channels)
                                      : images::DrawPicture(recipe.width, recipe.height, channels));
         const std::string command =
             recipe.components == 4
