@@ -15,7 +15,8 @@
 class JpegImageData {
 public:
     // A whole page scanned at 300 dpi fits, up to a legal page (8.5 by 14 inches), in grey, RGB
-    // or CMYK; a frame at the bound decodes in under a second on a loaded machine.
+    // or CMYK; the costliest frame at the bound (CMYK) decodes in about a second on a loaded
+    // machine.
     static constexpr std::int64_t kMaxPixels = std::int64_t{2550} * 4200;
 
     static JpegBounds Bounds() { return JpegBounds::ForPixels(kMaxPixels); }

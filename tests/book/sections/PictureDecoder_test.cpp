@@ -274,7 +274,8 @@ TEST_F(PictureDecoder, GivesUpAJpegPastItsWorkOrPixelLimit) {
     constexpr int kSide = 256;
     constexpr std::int64_t kPixels = kSide * kSide;
     const std::string usual = GreyJpeg(dir, kSide, "");
-    const std::string costly = GreyJpeg(dir, kSide, varolis::testing::images::SingleCoefficientScans(1));
+    const std::string costly =
+        GreyJpeg(dir, kSide, varolis::testing::images::SingleCoefficientScans(1));
     const auto decode = [](const std::string& bytes, std::int64_t maxPixels) {
         return Kv::PictureDecoder::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                           bytes.size(), maxPixels);
