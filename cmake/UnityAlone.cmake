@@ -20,6 +20,7 @@ set(VAROLIS_UNITY_ALONE
   pdf/devices/PdfDevice_for_DTypeImage.cpp
   pdf/devices/PdfDevice_for_DTypePaint.cpp
   pdf/devices/PdfDevice_for_DTypeRenderImage.cpp
+  pdf/document/PdfArticleIndex.cpp
   pdf/document/PdfBead.cpp
   pdf/document/PdfDirectObjLexer.cpp
   pdf/document/PdfDocumentEdit.cpp

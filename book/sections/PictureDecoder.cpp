@@ -1,6 +1,5 @@
 #include "book/sections/PictureDecoder.h"
 
-#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -60,14 +59,10 @@ void FromCmyk(const std::uint8_t* cmyk, bool inverted, std::uint8_t* rgb) {
     }
 }
 
-std::int64_t MaxBlockScans(std::int64_t maxPixels) {
-    return PictureDecoder::kMaxDecodePasses * 3 * std::max<std::int64_t>(1, maxPixels / 64);
-}
-
 std::optional<Picture> DecodeJpeg(const std::uint8_t* data, std::size_t size,
                                   std::int64_t maxPixels) {
     const std::optional<JpegFrame> frame =
-        DecodeJpegFrame(data, size, JpegBounds{maxPixels, MaxBlockScans(maxPixels)});
+        DecodeJpegFrame(data, size, JpegBounds::ForPixels(maxPixels));
     if (!frame) return std::nullopt;
     if (frame->components != 1 && frame->components != 3 && frame->components != 4) {
         return std::nullopt;

@@ -7,8 +7,8 @@
 //
 // A picture of more than kMaxPixels pixels, or a file of more than kMaxFileBytes, is refused
 // before its pixels are allocated; a JPEG's decoding is given up past a bound on its work (see
-// kMaxDecodePasses), which keeps the costliest picture's decode to a moment of the window's
-// thread (bench_cover_picture measures it).
+// JpegBounds::kMaxDecodePasses), which keeps the costliest picture's decode to a moment of the
+// window's thread (bench_cover_picture measures it).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +23,6 @@ class PictureDecoder {
 public:
     static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
     static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
-    // A JPEG's decoding is given up when its scans would cover more blocks of 8x8 samples,
-    // summed over its scans, than this many passes over the three components of the largest
-    // frame the pixel limit allows. cjpeg's progression (ten scans, most over one component)
-    // of a picture at the pixel limit comes to 4.7 passes with full-size chroma, 2.3 with the
-    // usual halved chroma; bench_cover_picture times the costliest pictures given up.
-    static constexpr std::int64_t kMaxDecodePasses = 6;
 
     // The picture of the bytes; empty when they are no GIF, BMP or JPEG picture, or a damaged,
     // cut or larger one than the limit.

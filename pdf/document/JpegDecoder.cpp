@@ -343,21 +343,25 @@ bool JpegDecoder::SetUpGeometry() {
     return true;
 }
 
-int JpegDecoder::GetByte() {
-    if (done_) return -1;
+bool JpegDecoder::RowReady() {
+    if (done_) return false;
     if (delivered_ >= outputLimit_) {
         Finish();
-        return -1;
+        return false;
     }
-    if (rowInMcu_ >= rowsHeld_) {
-        if (row_ >= height_ || !DecodeMcuRow()) {
-            Finish();
-            return -1;
-        }
-        rowsHeld_ = std::min(mcuHeight_, height_ - row_);
-        row_ += mcuHeight_;
-        rowInMcu_ = 0;
+    if (rowInMcu_ < rowsHeld_) return true;
+    if (row_ >= height_ || !DecodeMcuRow()) {
+        Finish();
+        return false;
     }
+    rowsHeld_ = std::min(mcuHeight_, height_ - row_);
+    row_ += mcuHeight_;
+    rowInMcu_ = 0;
+    return true;
+}
+
+int JpegDecoder::GetByte() {
+    if (!RowReady()) return -1;
     const Component& c = components_[component_];
     const int sample = c.rows[static_cast<std::size_t>(rowInMcu_) * rowStride_ + column_];
     if (++component_ == static_cast<int>(components_.size())) {
@@ -369,6 +373,30 @@ int JpegDecoder::GetByte() {
     }
     ++delivered_;
     return sample;
+}
+
+std::size_t JpegDecoder::Read(std::uint8_t* out, std::size_t count) {
+    const int components = static_cast<int>(components_.size());
+    std::size_t read = 0;
+    while (read < count && RowReady()) {
+        const std::size_t room = std::min(count - read, outputLimit_ - delivered_);
+        const std::size_t base = static_cast<std::size_t>(rowInMcu_) * rowStride_;
+        std::size_t taken = 0;
+        while (taken < room && column_ < width_) {
+            out[read + taken++] = components_[component_].rows[base + column_];
+            if (++component_ == components) {
+                component_ = 0;
+                ++column_;
+            }
+        }
+        if (column_ == width_) {
+            column_ = 0;
+            ++rowInMcu_;
+        }
+        read += taken;
+        delivered_ += taken;
+    }
+    return read;
 }
 
 bool JpegDecoder::DecodeMcuRow() {

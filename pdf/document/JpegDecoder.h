@@ -29,11 +29,19 @@ public:
     void Start(const std::uint8_t* data, std::size_t length);
     // The next sample (0 to 255), or -1 once every row has been delivered or decoding failed.
     int GetByte();
+    // The next samples, as GetByte would deliver them one by one, into `out`, at most `count`;
+    // answers how many, fewer than asked only at the end.
+    std::size_t Read(std::uint8_t* out, std::size_t count);
     // True once the decoder has nothing more to deliver: after an unacceptable header at once,
     // otherwise when GetByte has answered -1. A caller that stops on this flag loses no byte.
     bool IsDone() const { return done_; }
 
     std::size_t Delivered() const { return delivered_; }
+    // The frame the headers describe, once Start has read them and the decoder is not done: the
+    // samples delivered when nothing is damaged are width x height x components.
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    int GetComponents() const { return static_cast<int>(components_.size()); }
     void SetOutputLimit(std::size_t limit) { outputLimit_ = limit; }
 
 private:
@@ -66,6 +74,9 @@ private:
     bool ReadScan(std::size_t at, std::size_t end);
     bool SetUpGeometry();
 
+    // Makes the next image row ready at rowInMcu_, decoding an MCU row when the held one is
+    // used up; false at the end.
+    bool RowReady();
     bool DecodeMcuRow();
     bool Restart();
     bool DecodeBlock(Component& c, std::array<std::int32_t, 64>& coefficients);

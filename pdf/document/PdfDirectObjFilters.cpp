@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "pdf/document/CCITTFaxDecoder.h"
-#include "pdf/document/JpegDecoder.h"
-#include "pdf/document/JpegLibDecoder.h"
+#include "pdf/document/JpegImageData.h"
 #include "pdf/document/LZW_Filter.h"
 #include "pdf/document/PdfDirectObj.h"
 #include "support/core/V5R_Exception.h"
@@ -388,21 +387,16 @@ void PdfDirectObj::LZWDecode(int index) {
     if (auto predicted = ApplyPredictor(data_, parms)) ReplaceData(std::move(*predicted));
 }
 
+// Image data past the decoding bounds, or of which nothing decodes, is refused. Data damaged
+// inside decodes as far as the damage (JpegEnding::kDamaged): its samples are kept.
 void PdfDirectObj::DCTDecode(int) {
-    JpegDecoder decoder;
-    decoder.Start(reinterpret_cast<const std::uint8_t*>(data_.data()), data_.size());
-    GrowingOutput out(data_.size(), 8, "PdfDirectObj::DCTDecode()");
-    for (int sample = decoder.GetByte(); sample >= 0; sample = decoder.GetByte()) {
-        out.Put(static_cast<char>(sample));
+    JpegSamples decoded =
+        JpegImageData::Decode(reinterpret_cast<const std::uint8_t*>(data_.data()), data_.size());
+    if (decoded.ending == JpegEnding::kPastBounds) {
+        throw V5R_EXCEPTION("PdfDirectObj::DCTDecode() - Image past the decoding bounds");
     }
-    std::string samples = out.Take();
-    // A frame the baseline decoder does not take (a progressive one) goes to libjpeg.
-    if (samples.empty()) {
-        samples = DecodeJpegWithLibjpeg(reinterpret_cast<const std::uint8_t*>(data_.data()),
-                                        data_.size(), PdfDirectObj::kMaxDecodedSize);
-    }
-    if (samples.empty()) throw V5R_EXCEPTION("PdfDirectObj::DCTDecode()");
-    ReplaceData(std::move(samples));
+    if (decoded.samples.empty()) throw V5R_EXCEPTION("PdfDirectObj::DCTDecode()");
+    ReplaceData(std::move(decoded.samples));
 }
 
 // The decoder delivers every row it decodes, the last one included, so no padding row is added

@@ -28,6 +28,38 @@ void WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+std::vector<std::size_t> ScanStarts(const Bytes& jpeg) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at + 1 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA) starts.push_back(at);
+    }
+    return starts;
+}
+
+Bytes ScansBefore(const Bytes& jpeg, std::size_t scan) {
+    Bytes before(jpeg.begin(),
+                 jpeg.begin() + static_cast<std::ptrdiff_t>(ScanStarts(jpeg).at(scan)));
+    before.insert(before.end(), {0xFF, 0xD9});
+    return before;
+}
+
+Bytes RepeatLastScan(Bytes jpeg, int scans) {
+    const std::vector<std::size_t> starts = ScanStarts(jpeg);
+    const Bytes scan(jpeg.begin() + static_cast<std::ptrdiff_t>(starts.back()), jpeg.end() - 2);
+    for (auto have = static_cast<int>(starts.size()); have < scans; ++have) {
+        jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+    }
+    return jpeg;
+}
+
+std::string SingleCoefficientScans(int components) {
+    std::string scans = components == 1 ? "0: 0-0, 0, 0;\n" : "0,1,2: 0-0, 0, 0;\n";
+    for (int k = 1; k < 64; ++k) {
+        scans += "0: " + std::to_string(k) + "-" + std::to_string(k) + ", 0, 0;\n";
+    }
+    return components == 1 ? scans : scans + "1: 1-63, 0, 0;\n2: 1-63, 0, 0;\n";
+}
+
 namespace {
 
 // Reads the next decimal number of a PNM header, skipping white space and comments.
@@ -103,6 +135,21 @@ Pnm DrawPicture(int width, int height, int channels) {
             for (int c = 0; c < channels; ++c) {
                 picture.samples.push_back(static_cast<std::uint8_t>(
                     channels == 1 ? (values[0] + values[1] + values[2]) / 3 : values[c]));
+            }
+        }
+    }
+    return picture;
+}
+
+Pnm FlatBlocks(int width, int height, int channels) {
+    Pnm picture{width, height, channels, {}};
+    picture.samples.reserve(static_cast<std::size_t>(width) * height * channels);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const int step = (c == 1 ? x : y) / 8 * 8;
+                const int value = step * 255 / (c == 1 ? width : height);
+                picture.samples.push_back(static_cast<std::uint8_t>(c == 2 ? 255 - value : value));
             }
         }
     }

@@ -30,9 +30,27 @@ struct Pnm {
 Pnm ReadPnm(const std::filesystem::path& file);
 void WritePnm(const std::filesystem::path& file, const Pnm& picture);
 
+// Where each start-of-scan marker of the JPEG begins.
+std::vector<std::size_t> ScanStarts(const Bytes& jpeg);
+// The JPEG up to the start of the scan (counted from 0), closed by an end-of-image marker: a
+// valid file of the scans before it.
+Bytes ScansBefore(const Bytes& jpeg, std::size_t scan);
+// The JPEG with its last scan (from its last start-of-scan marker to the end-of-image marker)
+// repeated until it holds `scans` scans: a small file that libjpeg works through once a scan.
+Bytes RepeatLastScan(Bytes jpeg, int scans);
+
+// A cjpeg scan script of a valid progression that works through the whole frame 64 times: the
+// DC coefficients of every component, then each of the 63 others of the first component in a
+// scan of its own, then the others of the other components (of three) in one scan each.
+std::string SingleCoefficientScans(int components);
+
 // Colour or grey picture with gradients, hard edges and fine detail, so that every DCT
 // coefficient range is exercised.
 Pnm DrawPicture(int width, int height, int channels);
+// Picture of gradients in steps of whole 8x8 blocks, each block flat: the scans of a JPEG's
+// finer coefficients hold nearly nothing, so a large frame is quick to make and to read, and a
+// repeated scan adds few bytes to the file.
+Pnm FlatBlocks(int width, int height, int channels);
 // Bilevel picture (P4 layout) with text-like strokes, long runs and a few full black rows.
 Pnm DrawBilevel(int width, int height);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 namespace varolis::testing {
@@ -114,6 +115,31 @@ std::string PagesDrawing(const std::vector<std::string>& words) {
     f.Add(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(words.size()) +
                  " /MediaBox [0 0 300 400] >>");
     f.Add(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    f.SetTrailer("/Root 1 0 R");
+    return f.Build();
+}
+
+std::string PageWithJpeg(const JpegOnPage& page) {
+    static const char* const kSpaces[] = {"/DeviceGray", "/DeviceGray", "/DeviceGray", "/DeviceRGB",
+                                          "/DeviceCMYK"};
+    if (page.components < 1 || page.components > 4 || page.components == 2)
+        throw std::invalid_argument("a JPEG image has one, three or four components");
+    std::ostringstream placed;
+    placed << page.content << "\nq " << page.box[2] << " 0 0 " << page.box[3] << ' ' << page.box[0]
+           << ' ' << page.box[1] << " cm /Im0 Do Q";
+    PdfFixture f;
+    f.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    f.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>");
+    f.Add(3,
+          "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /XObject << /Im0 5 0 R >> "
+          ">> >>");
+    f.AddStream(4, "", placed.str());
+    f.AddStream(5,
+                "/Type /XObject /Subtype /Image /Width " + std::to_string(page.width) +
+                    " /Height " + std::to_string(page.height) + " /ColorSpace " +
+                    kSpaces[page.components] + " /BitsPerComponent 8 /Filter /DCTDecode" +
+                    (page.components == 4 ? " /Decode [1 0 1 0 1 0 1 0]" : ""),
+                page.jpeg);
     f.SetTrailer("/Root 1 0 R");
     return f.Build();
 }

@@ -39,6 +39,19 @@ private:
 // A file of 300 x 400 pages, each drawing one of the words in Helvetica.
 std::string PagesDrawing(const std::vector<std::string>& words);
 
+// A file of one 612 x 792 page that draws its content and then a DCTDecode image of the JPEG,
+// whose frame is width x height with one (grey), three (RGB) or four (CMYK, inverted as
+// Adobe's programs store it) components, over the box (x, y, width, height in points).
+struct JpegOnPage {
+    std::string jpeg;
+    int width = 0;
+    int height = 0;
+    int components = 3;
+    double box[4] = {0, 0, 612, 792};
+    std::string content;
+};
+std::string PageWithJpeg(const JpegOnPage& page);
+
 // Runs a command through the shell and answers what it wrote to standard output; throws
 // when it exits with a non-zero status.
 std::string RunTool(const std::string& command);

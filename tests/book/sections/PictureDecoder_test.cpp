@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/document/JpegLibDecoder.h"
+#include "tests/testing/ImageFixtures.h"
 #include "tests/testing/Peers.h"
 #include "tests/testing/Process.h"
 #include "tests/testing/ScratchDir.h"
@@ -260,21 +262,11 @@ std::string GreyJpeg(const ScratchDir& dir, int side, const std::string& scans) 
     return ScratchDir::Read(dir / "grey.jpg");
 }
 
-// The DC coefficients, then each of the 63 others in a scan of its own: a valid progression
-// that works through the whole frame 64 times.
-std::string SingleCoefficientScans() {
-    std::string scans = "0: 0-0, 0, 0;\n";
-    for (int k = 1; k < 64; ++k) {
-        scans += "0: " + std::to_string(k) + "-" + std::to_string(k) + ", 0, 0;\n";
-    }
-    return scans;
-}
-
 }  // namespace
 
-// A JPEG's decoding stops at a bound on its work, kMaxDecodePasses passes over the three
-// components of the largest frame the pixel limit allows: a grey frame at the limit decodes in
-// cjpeg's own progression and is given up in 64 scans, which decode under a limit whose bound
+// A JPEG's decoding stops at a bound on its work, JpegBounds::kMaxDecodePasses passes over the
+// three components of the largest frame the pixel limit allows: a grey frame at the limit decodes
+// in cjpeg's own progression and is given up in 64 scans, which decode under a limit whose bound
 // takes them. The limit is checked on the frame's pixels from its header, whatever its
 // components.
 TEST_F(PictureDecoder, GivesUpAJpegPastItsWorkOrPixelLimit) {
@@ -282,13 +274,14 @@ TEST_F(PictureDecoder, GivesUpAJpegPastItsWorkOrPixelLimit) {
     constexpr int kSide = 256;
     constexpr std::int64_t kPixels = kSide * kSide;
     const std::string usual = GreyJpeg(dir, kSide, "");
-    const std::string costly = GreyJpeg(dir, kSide, SingleCoefficientScans());
+    const std::string costly =
+        GreyJpeg(dir, kSide, varolis::testing::images::SingleCoefficientScans(1));
     const auto decode = [](const std::string& bytes, std::int64_t maxPixels) {
         return Kv::PictureDecoder::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                           bytes.size(), maxPixels);
     };
-    static_assert(3 * Kv::PictureDecoder::kMaxDecodePasses < 64);
-    const std::int64_t roomy = kPixels * 64 / (3 * Kv::PictureDecoder::kMaxDecodePasses) + kPixels;
+    static_assert(3 * JpegBounds::kMaxDecodePasses < 64);
+    const std::int64_t roomy = kPixels * 64 / (3 * JpegBounds::kMaxDecodePasses) + kPixels;
     EXPECT_TRUE(decode(usual, kPixels).has_value());
     EXPECT_FALSE(decode(costly, kPixels).has_value());
     const std::optional<Kv::Picture> allowed = decode(costly, roomy);

@@ -223,6 +223,38 @@ TEST_F(JpegFixture, StopsAtTheOutputLimit) {
     EXPECT_TRUE(decoder.IsDone());
 }
 
+// Read hands out the samples GetByte would, in pieces of any length: across rows and MCU rows,
+// up to the output limit, and the rows before damage.
+TEST_F(JpegFixture, ReadsInPiecesWhatGetByteDelivers) {
+    const Bytes jpeg = Compress(37, 29, 3, "-quality 90");
+    const Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 2 / 3));
+    for (const std::size_t limit : {JpegDecoder::kDefaultOutputLimit, std::size_t{1000}}) {
+        for (const Bytes* data : {&jpeg, &cut}) {
+            for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{111},
+                                            std::size_t{37 * 3}, std::size_t{1} << 20}) {
+                SCOPED_TRACE(std::to_string(limit) + " " + std::to_string(data->size()) + " " +
+                             std::to_string(piece));
+                JpegDecoder one;
+                one.SetOutputLimit(limit);
+                const Bytes expected = Decode(*data, one);
+                JpegDecoder pieces;
+                pieces.SetOutputLimit(limit);
+                pieces.Start(data->data(), data->size());
+                Bytes read;
+                Bytes buffer(piece);
+                for (std::size_t got = piece; got == piece;) {
+                    got = pieces.Read(buffer.data(), piece);
+                    read.insert(read.end(), buffer.begin(),
+                                buffer.begin() + static_cast<std::ptrdiff_t>(got));
+                }
+                EXPECT_EQ(read, expected);
+                EXPECT_EQ(pieces.Delivered(), expected.size());
+                EXPECT_TRUE(pieces.IsDone());
+            }
+        }
+    }
+}
+
 // Header values that would index past the decoder's tables or divide by zero put the decoder
 // at its end at once.
 TEST_F(JpegFixture, RefusesHeaderValuesOutOfRange) {
